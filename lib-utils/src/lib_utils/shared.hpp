@@ -1,0 +1,72 @@
+#pragma once
+// Shared<T>: a reference-counted handle around a value and a reader-writer lock.
+//
+// Copies of the handle refer to the same value. `read()` and `write()` return RAII
+// guards that hold the lock while they live. Hold a guard only while building
+// what you need; never across a call that may take the same lock again.
+
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+
+namespace lib_utils {
+
+template <class T>
+class Shared {
+    struct Inner {
+        template <class... Args>
+        explicit Inner(Args&&... args) : value(std::forward<Args>(args)...) {}
+        mutable std::shared_mutex mutex;
+        T value;
+    };
+
+public:
+    class ReadGuard {
+    public:
+        explicit ReadGuard(const Inner& inner) : lock_(inner.mutex), value_(&inner.value) {}
+        const T& operator*() const { return *value_; }
+        const T* operator->() const { return value_; }
+        const T& get() const { return *value_; }
+
+    private:
+        std::shared_lock<std::shared_mutex> lock_;
+        const T* value_;
+    };
+
+    class WriteGuard {
+    public:
+        explicit WriteGuard(Inner& inner) : lock_(inner.mutex), value_(&inner.value) {}
+        T& operator*() const { return *value_; }
+        T* operator->() const { return value_; }
+        T& get() const { return *value_; }
+
+    private:
+        std::unique_lock<std::shared_mutex> lock_;
+        T* value_;
+    };
+
+    Shared() : inner_(std::make_shared<Inner>()) {}
+    explicit Shared(T value) : inner_(std::make_shared<Inner>(std::move(value))) {}
+
+    template <class... Args>
+    static Shared make(Args&&... args) {
+        Shared s(NoInit{});
+        s.inner_ = std::make_shared<Inner>(std::forward<Args>(args)...);
+        return s;
+    }
+
+    ReadGuard read() const { return ReadGuard(*inner_); }
+    WriteGuard write() const { return WriteGuard(*inner_); }
+
+    // True when both handles refer to the same value.
+    bool ptr_eq(const Shared& other) const { return inner_ == other.inner_; }
+    long use_count() const { return inner_.use_count(); }
+
+private:
+    struct NoInit {};
+    explicit Shared(NoInit) {}
+    std::shared_ptr<Inner> inner_;
+};
+
+}  // namespace lib_utils

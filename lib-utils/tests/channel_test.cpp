@@ -1,0 +1,64 @@
+#include "lib_utils/channel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using lib_utils::channel;
+using lib_utils::TryRecvError;
+
+TEST(Channel, DeliversInOrderAndReportsEmpty) {
+    auto [tx, rx] = channel<int>();
+    EXPECT_EQ(rx.try_recv().error(), TryRecvError::Empty);
+    tx.send(1);
+    tx.send(2);
+    EXPECT_EQ(*rx.try_recv(), 1);
+    EXPECT_EQ(*rx.try_recv(), 2);
+    EXPECT_EQ(rx.try_recv().error(), TryRecvError::Empty);
+}
+
+TEST(Channel, KnowsWhenEverySenderIsGone) {
+    auto [tx, rx] = channel<int>();
+    {
+        auto copy = tx;
+        copy.send(7);
+        auto moved = std::move(tx);
+    }
+    EXPECT_EQ(*rx.try_recv(), 7);
+    EXPECT_EQ(rx.try_recv().error(), TryRecvError::Disconnected);
+    EXPECT_FALSE(rx.recv().has_value());
+}
+
+TEST(Channel, SendToDroppedReceiverIsSilentlyDropped) {
+    auto [tx, rx] = channel<std::string>();
+    { auto gone = std::move(rx); }
+    EXPECT_FALSE(tx.send("lost"));
+}
+
+TEST(Channel, ManyProducersOneConsumer) {
+    auto [tx, rx] = channel<int>();
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([tx = tx, p] {
+            for (int i = 0; i < 1000; ++i) tx.send(p * 1000 + i);
+        });
+    }
+    { auto drop = std::move(tx); }
+    long sum = 0;
+    int count = 0;
+    while (auto value = rx.recv()) {
+        sum += *value;
+        ++count;
+    }
+    for (auto& t : producers) t.join();
+    EXPECT_EQ(count, 4000);
+    EXPECT_EQ(sum, 3999L * 4000 / 2);
+}
+
+TEST(Channel, RecvTimeoutReportsEmptyOnTimeout) {
+    auto [tx, rx] = channel<int>();
+    EXPECT_EQ(rx.recv_timeout(std::chrono::milliseconds(1)).error(), TryRecvError::Empty);
+    tx.send(3);
+    EXPECT_EQ(*rx.recv_timeout(std::chrono::milliseconds(1)), 3);
+}

@@ -1,0 +1,41 @@
+#include "lib_utils/log.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace lib_utils::log;
+
+TEST(LogFacade, LevelOrderAndNames) {
+    EXPECT_TRUE(at_or_below(Level::Error, LevelFilter::Error));
+    EXPECT_TRUE(at_or_below(Level::Warn, LevelFilter::Info));
+    EXPECT_FALSE(at_or_below(Level::Debug, LevelFilter::Info));
+    EXPECT_FALSE(at_or_below(Level::Error, LevelFilter::Off));
+    EXPECT_EQ(level_name(Level::Warn), "WARN");
+    EXPECT_EQ(parse_level_filter("DeBuG"), LevelFilter::Debug);
+    EXPECT_EQ(parse_level_filter("verbose"), std::nullopt);
+}
+
+namespace {
+struct Capture final : Logger {
+    std::vector<std::string> lines;
+    bool enabled(const Metadata&) const override { return true; }
+    void log(const Record& r) override {
+        lines.push_back(std::string(r.target()) + "|" + std::string(r.message));
+    }
+    void flush() override {}
+};
+}  // namespace
+
+TEST(LogFacade, RecordsBelowTheMaximumAreDroppedBeforeFormatting) {
+    static Capture capture;
+    ASSERT_TRUE(set_logger(capture).has_value());
+    EXPECT_FALSE(set_logger(capture).has_value());
+    set_max_level(LevelFilter::Info);
+    constexpr std::string_view kLogTarget = "lib_utils::tests";
+    int formatted = 0;
+    auto count = [&] { return ++formatted; };
+    OVX_DEBUG("hidden {}", count());
+    OVX_INFO("shown {}", count());
+    EXPECT_EQ(formatted, 1);
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0], "lib_utils::tests|shown 1");
+}

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs the Debian packages the planner needs to build, test and run.
+# Idempotent: does nothing when everything is already present.
+set -eu
+
+PACKAGES="g++ cmake ninja-build ccache make pkg-config git \
+libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev \
+libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth \
+libfreetype-dev libharfbuzz-dev libfribidi-dev \
+fonts-inter fonts-noto-core fonts-noto-cjk \
+libicu-dev rapidjson-dev libzip-dev libhowardhinnant-date-dev \
+libstb-dev libwebp-dev libtiff-dev \
+librsvg2-dev libcairo2-dev libfontconfig-dev libgtk-3-dev xdg-utils"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "Installing missing packages:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+else
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing
