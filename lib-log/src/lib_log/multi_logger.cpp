@@ -6,7 +6,7 @@ namespace lib_log::multi_logger {
 
 using lib_utils::log::Logger;
 
-MultiLogger MULTI_LOGGER;
+MultiLogger& MULTI_LOGGER = *new MultiLogger();
 std::atomic<bool> HAS_MULTI_LOGGER{false};
 
 bool MultiLogger::enabled(const lib_utils::log::Metadata& metadata) const {

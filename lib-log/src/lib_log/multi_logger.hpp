@@ -39,8 +39,9 @@ private:
     std::vector<lib_utils::log::Logger*> loggers_;
 };
 
-// The fan-out logger of the process.
-extern MultiLogger MULTI_LOGGER;
+// The fan-out logger of the process. Never destroyed, so that threads still
+// logging while the process exits find it intact.
+extern MultiLogger& MULTI_LOGGER;
 // Set once `MULTI_LOGGER` has become the facade's global logger.
 extern std::atomic<bool> HAS_MULTI_LOGGER;
 

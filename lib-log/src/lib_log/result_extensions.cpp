@@ -7,7 +7,7 @@ namespace lib_log::result_extensions {
 using lib_utils::log::Level;
 
 SeenMessages& SEEN_MESSAGES() {
-    static SeenMessages seen;
+    static SeenMessages& seen = *new SeenMessages();  // never destroyed
     return seen;
 }
 

@@ -56,16 +56,17 @@ void run_setup() {
     lib_utils::log::set_max_level(max_level);
 
     const bool show_source = max_level == LevelFilter::Debug || max_level == LevelFilter::Trace;
-    // Lives until the process ends, like every logger in the list.
-    static console_logger::ConsoleLogger console(filter,
-                                                 console_logger::ConsoleOptions{show_source});
-    if (auto added = multi_logger::add_logger(console); !added) {
+    // Like every logger in the list, it lives until the process ends (and is never
+    // destroyed, so that threads logging during exit find it intact).
+    auto* console =
+        new console_logger::ConsoleLogger(filter, console_logger::ConsoleOptions{show_source});
+    if (auto added = multi_logger::add_logger(*console); !added) {
         write_stderr(fmt::format("Failed to install logger: {}\n", added.error()));
     }
 
     if (env_var_bool(kPanicOnWarnVariable.data())) {
-        static panic_on_warn::PanicOnWarn panic_on_warn;
-        if (auto added = multi_logger::add_logger(panic_on_warn); !added) {
+        auto* trap = new panic_on_warn::PanicOnWarn();
+        if (auto added = multi_logger::add_logger(*trap); !added) {
             write_stderr(fmt::format("Failed to enable OVX_PANIC_ON_WARN: {}\n", added.error()));
         } else {
             OVX_INFO("OVX_PANIC_ON_WARN: any warning or error will cause OVX to panic.");
