@@ -39,3 +39,21 @@ TEST(LogFacade, RecordsBelowTheMaximumAreDroppedBeforeFormatting) {
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_EQ(capture.lines[0], "lib_utils::tests|shown 1");
 }
+
+TEST(LogFacade, DispatchWithoutSourceFile) {
+    struct Located final : Logger {
+        bool has_file = true;
+        bool has_line = true;
+        bool enabled(const Metadata&) const override { return true; }
+        void log(const Record& r) override {
+            has_file = r.file.has_value();
+            has_line = r.line.has_value();
+        }
+        void flush() override {}
+    };
+    static Located located;
+    ASSERT_TRUE(set_logger(located).has_value());
+    dispatch(Level::Warn, "glib", nullptr, 0, "from C code");
+    EXPECT_FALSE(located.has_file);
+    EXPECT_FALSE(located.has_line);
+}

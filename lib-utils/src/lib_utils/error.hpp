@@ -45,10 +45,13 @@ inline Status ok() { return {}; }
 
 }  // namespace lib_utils
 
+// Formats through `format_to`, which the compiled fmt library provides with
+// <fmt/core.h> alone (the string_view formatter's `format` needs <fmt/format.h>).
 template <>
-struct fmt::formatter<lib_utils::Error> : fmt::formatter<fmt::string_view> {
+struct fmt::formatter<lib_utils::Error> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class FormatContext>
     auto format(const lib_utils::Error& error, FormatContext& ctx) const {
-        return fmt::formatter<fmt::string_view>::format(error.message, ctx);
+        return fmt::format_to(ctx.out(), "{}", error.message);
     }
 };

@@ -78,8 +78,10 @@ void dispatch(Level level, std::string_view target, const char* file, std::uint3
     record.metadata = Metadata{level, target};
     record.message = message;
     record.module_path = target;
-    record.file = file;
-    record.line = line;
+    if (file != nullptr) {
+        record.file = file;
+        record.line = line;
+    }
     logger().log(record);
 }
 

@@ -87,6 +87,7 @@ LevelFilter max_level();
 inline bool level_enabled(Level level) { return at_or_below(level, max_level()); }
 
 // Builds a record and hands it to the global logger (without consulting `enabled`).
+// A null `file` gives a record without a source location.
 void dispatch(Level level, std::string_view target, const char* file, std::uint32_t line,
               std::string_view message);
 

@@ -1,0 +1,123 @@
+#include "lib_log/setup.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include <fmt/core.h>
+
+#include "lib_log/console_logger.hpp"
+#include "lib_log/debug_text.hpp"
+#include "lib_log/multi_logger.hpp"
+#include "lib_log/panic_on_warn.hpp"
+
+namespace lib_log::setup {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_log::setup";
+
+using lib_utils::log::Level;
+using lib_utils::log::LevelFilter;
+
+// The value of an environment variable when it is set and valid UTF-8.
+std::optional<std::string_view> env_text(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    std::string_view text(value);
+    if (!debug_text::is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+void write_stderr(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void run_setup() {
+    using multi_logger::HAS_MULTI_LOGGER;
+    using multi_logger::MULTI_LOGGER;
+
+    if (auto installed = lib_utils::log::set_logger(MULTI_LOGGER); !installed) {
+        write_stderr(fmt::format("Failed to set logger: {}\n", lib_utils::log::kSetLoggerErrorText));
+    } else {
+        HAS_MULTI_LOGGER.exchange(true);
+    }
+
+    const std::string filter = default_log_filter();
+    const LevelFilter max_level = max_level_for_filter(filter);
+    lib_utils::log::set_max_level(max_level);
+
+    const bool show_source = max_level == LevelFilter::Debug || max_level == LevelFilter::Trace;
+    // Like every logger in the list, it lives until the process ends (and is never
+    // destroyed, so that threads logging during exit find it intact).
+    auto* console =
+        new console_logger::ConsoleLogger(filter, console_logger::ConsoleOptions{show_source});
+    if (auto added = multi_logger::add_logger(*console); !added) {
+        write_stderr(fmt::format("Failed to install logger: {}\n", added.error()));
+    }
+
+    if (env_var_bool(kPanicOnWarnVariable.data())) {
+        auto* trap = new panic_on_warn::PanicOnWarn();
+        if (auto added = multi_logger::add_logger(*trap); !added) {
+            write_stderr(fmt::format("Failed to enable OVX_PANIC_ON_WARN: {}\n", added.error()));
+        } else {
+            OVX_INFO("OVX_PANIC_ON_WARN: any warning or error will cause OVX to panic.");
+        }
+    }
+}
+
+}  // namespace
+
+void setup_logging() {
+    static std::once_flag once;
+    std::call_once(once, run_setup);
+}
+
+std::string default_log_filter() { return log_filter_from(env_text(kLogFilterVariable.data())); }
+
+std::string log_filter_from(std::optional<std::string_view> variable) {
+    std::string filter(variable.value_or("info"));
+    for (const NoisyTarget& row : kNoisyTargets) {
+        // A directive the user gave for the target (or one ending in it) wins.
+        if (filter.find(fmt::format("{}=", row.prefix)) != std::string::npos) continue;
+        filter += fmt::format(",{}={}", row.prefix,
+                              ascii_lower(lib_utils::log::level_filter_name(row.cap)));
+    }
+    return filter;
+}
+
+LevelFilter max_level_for_filter(std::string_view filter) {
+    if (filter.find("trace") != std::string_view::npos) return LevelFilter::Trace;
+    if (filter.find("debug") != std::string_view::npos) return LevelFilter::Debug;
+    return LevelFilter::Info;
+}
+
+bool is_log_enabled(LevelFilter max_level, const lib_utils::log::Metadata& metadata) {
+    for (const NoisyTarget& row : kNoisyTargets) {
+        if (metadata.target.starts_with(row.prefix)) {
+            return lib_utils::log::at_or_below(metadata.level, row.cap);
+        }
+    }
+    return lib_utils::log::at_or_below(metadata.level, max_level);
+}
+
+bool env_var_bool(const char* name) {
+    const std::optional<std::string_view> value = env_text(name);
+    if (!value) return false;
+    const std::string lower = ascii_lower(*value);
+    if (lower == "1" || lower == "true" || lower == "yes" || lower == "on") return true;
+    if (lower == "0" || lower == "false" || lower == "no" || lower == "off") return false;
+    OVX_WARN("Invalid value for environment variable {}={}. Expected 'on' or 'off'. It will be ignored",
+             name, debug_text::quoted(*value));
+    return false;
+}
+
+}  // namespace lib_log::setup

@@ -1,0 +1,206 @@
+#include "lib_ovx/main_window.hpp"
+
+#include <atomic>
+
+#include "lib_ovx/fonts.hpp"
+#include "lib_utils/fatal.hpp"
+#include "lib_utils/log.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+// Last: Xlib defines macros (Status, None, Bool) that clash with our names.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
+namespace lib_ovx::main_window {
+namespace {
+
+// GLFW reports its errors under the window-system target of the logging set-up.
+constexpr std::string_view kGlfwTarget = "glfw";
+
+// How long an idle frame waits for window events before drawing anyway.
+constexpr double kIdleWaitSeconds = 0.25;
+// Frames drawn without waiting after any input, so that the UI settles.
+constexpr int kFramesAfterInput = 3;
+
+void on_glfw_error(int code, const char* description) {
+    try {
+        OVX_LOG(lib_utils::log::Level::Error, kGlfwTarget, "GLFW error {:#x}: {}", code,
+                description ? description : "");
+    } catch (const lib_utils::FatalError&) {
+        // The warning trap fired off the main thread; GLFW's C frames can't unwind.
+    }
+}
+
+std::string last_glfw_error() {
+    const char* description = nullptr;
+    const int code = glfwGetError(&description);
+    if (code == GLFW_NO_ERROR) return "unknown error";
+    return description ? description : "unknown error";
+}
+
+}  // namespace
+
+struct MainWindow::Impl {
+    GLFWwindow* window = nullptr;
+    WindowOptions options;
+    ImGuiContext* context = nullptr;
+    bool imgui_glfw = false;
+    bool imgui_opengl = false;
+    bool inter_font = false;
+    int busy_frames = kFramesAfterInput;
+    std::atomic<bool> activity{false};
+    std::atomic<bool> repaint_requested{false};
+
+    ~Impl() {
+        if (context) ImGui::SetCurrentContext(context);
+        if (imgui_opengl) ImGui_ImplOpenGL3_Shutdown();
+        if (imgui_glfw) ImGui_ImplGlfw_Shutdown();
+        if (context) ImGui::DestroyContext(context);
+        if (window) glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+
+    static Impl& of(GLFWwindow* window) {
+        return *static_cast<Impl*>(glfwGetWindowUserPointer(window));
+    }
+    static void note_activity(GLFWwindow* window) { of(window).activity = true; }
+
+    // Installed before the GUI back end, which chains to these.
+    void install_activity_callbacks() {
+        glfwSetWindowUserPointer(window, this);
+        glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { note_activity(w); });
+        glfwSetMouseButtonCallback(window,
+                                   [](GLFWwindow* w, int, int, int) { note_activity(w); });
+        glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note_activity(w); });
+        glfwSetKeyCallback(window, [](GLFWwindow* w, int, int, int, int) { note_activity(w); });
+        glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { note_activity(w); });
+        glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note_activity(w); });
+        glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note_activity(w); });
+        glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note_activity(w); });
+        glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note_activity(w); });
+    }
+};
+
+lib_utils::Result<MainWindow> MainWindow::open(const WindowOptions& options) {
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        return lib_utils::fail("Can't start the window system: {}", last_glfw_error());
+    }
+    auto impl = std::make_unique<Impl>();  // terminates GLFW again on failure
+    impl->options = options;
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+    impl->window = glfwCreateWindow(options.inner_width, options.inner_height,
+                                    options.title.c_str(), nullptr, nullptr);
+    if (impl->window == nullptr) {
+        return lib_utils::fail("Can't create the main window: {}", last_glfw_error());
+    }
+    glfwSetWindowSizeLimits(impl->window, options.min_width, options.min_height, GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+    glfwMakeContextCurrent(impl->window);
+    glfwSwapInterval(1);
+    impl->install_activity_callbacks();
+
+    IMGUI_CHECKVERSION();
+    impl->context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the toolkit stores no UI memory of its own
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+
+    float scale_x = 1.0f;
+    float scale_y = 1.0f;
+    glfwGetWindowContentScale(impl->window, &scale_x, &scale_y);
+    const float scale = scale_x > 0.0f ? scale_x : 1.0f;
+    if (scale != 1.0f) ImGui::GetStyle().ScaleAllSizes(scale);
+    impl->inter_font = fonts::install_base_fonts(scale);
+
+    impl->imgui_glfw = ImGui_ImplGlfw_InitForOpenGL(impl->window, true);
+    if (!impl->imgui_glfw) return lib_utils::fail("Can't start the GUI's window back end");
+    impl->imgui_opengl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!impl->imgui_opengl) return lib_utils::fail("Can't start the GUI's OpenGL renderer");
+    return MainWindow(std::move(impl));
+}
+
+MainWindow::MainWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MainWindow::MainWindow(MainWindow&&) noexcept = default;
+MainWindow& MainWindow::operator=(MainWindow&&) noexcept = default;
+MainWindow::~MainWindow() = default;
+
+void MainWindow::run_frame(const std::function<void()>& draw_ui) {
+    Impl& impl = *impl_;
+    ImGui::SetCurrentContext(impl.context);
+    if (impl.repaint_requested.exchange(false) || impl.busy_frames > 0) {
+        glfwPollEvents();
+    } else {
+        glfwWaitEventsTimeout(kIdleWaitSeconds);
+    }
+    if (impl.activity.exchange(false)) {
+        impl.busy_frames = kFramesAfterInput;
+    } else if (impl.busy_frames > 0) {
+        --impl.busy_frames;
+    }
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    if (draw_ui) draw_ui();
+    ImGui::Render();
+
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(impl.window, &width, &height);
+    glViewport(0, 0, width, height);
+    const ImVec4 background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    glClearColor(background.x, background.y, background.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(impl.window);
+}
+
+std::size_t MainWindow::run(const std::function<void()>& draw_ui,
+                            std::optional<std::size_t> max_frames) {
+    std::size_t frames = 0;
+    while (!close_requested() && (!max_frames || frames < *max_frames)) {
+        run_frame(draw_ui);
+        ++frames;
+    }
+    return frames;
+}
+
+void MainWindow::request_close() { glfwSetWindowShouldClose(impl_->window, GLFW_TRUE); }
+
+bool MainWindow::close_requested() const { return glfwWindowShouldClose(impl_->window); }
+
+void MainWindow::request_repaint() {
+    impl_->repaint_requested = true;
+    glfwPostEmptyEvent();
+}
+
+WindowSize MainWindow::inner_size() const {
+    WindowSize size;
+    glfwGetWindowSize(impl_->window, &size.width, &size.height);
+    return size;
+}
+
+WindowSize MainWindow::minimum_size() const {
+    return WindowSize{impl_->options.min_width, impl_->options.min_height};
+}
+
+bool MainWindow::has_inter_font() const { return impl_->inter_font; }
+
+unsigned long MainWindow::native_handle() const {
+    return static_cast<unsigned long>(glfwGetX11Window(impl_->window));
+}
+
+}  // namespace lib_ovx::main_window

@@ -1,0 +1,75 @@
+// Opens the real window; needs a display (the test run provides a virtual one).
+#include "lib_ovx/main_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <imgui.h>
+
+#include "lib_ovx/app.hpp"
+
+// Last: Xlib defines macros (Status, None, Bool) that clash with our names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using lib_ovx::main_window::MainWindow;
+using lib_ovx::main_window::WindowOptions;
+using lib_ovx::main_window::WindowSize;
+
+namespace {
+
+struct ClassHint {
+    std::string name;
+    std::string class_name;
+};
+
+ClassHint x11_class_of(unsigned long handle) {
+    ClassHint result;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return result;
+    XClassHint hint{};
+    if (XGetClassHint(display, handle, &hint)) {
+        result.name = hint.res_name ? hint.res_name : "";
+        result.class_name = hint.res_class ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XCloseDisplay(display);
+    return result;
+}
+
+}  // namespace
+
+TEST(MainWindow, OpensRunsFramesAndCloses) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    auto window = MainWindow::open(WindowOptions{});
+    ASSERT_TRUE(window.has_value()) << window.error().message;
+
+    EXPECT_EQ(window->inner_size(), (WindowSize{1800, 1100}));
+    EXPECT_EQ(window->minimum_size(), (WindowSize{600, 400}));
+    EXPECT_TRUE(window->has_inter_font());
+    const ClassHint hint = x11_class_of(window->native_handle());
+    EXPECT_EQ(hint.name, "co.qeldr.ovx");
+    EXPECT_EQ(hint.class_name, "co.qeldr.ovx");
+
+    int drawn = 0;
+    std::string font_name;
+    const std::size_t frames = window->run(
+        [&] {
+            lib_ovx::app::draw_central_panel();
+            font_name = ImGui::GetFont()->GetDebugName();
+            ++drawn;
+        },
+        5);
+    EXPECT_EQ(frames, 5u);
+    EXPECT_EQ(drawn, 5);
+    EXPECT_TRUE(font_name.starts_with("Inter")) << font_name;
+    EXPECT_GT(ImGui::GetIO().DisplaySize.x, 0.0f);
+
+    window->request_close();
+    EXPECT_TRUE(window->close_requested());
+    EXPECT_EQ(window->run([&] { ++drawn; }), 0u);
+    EXPECT_EQ(drawn, 5);
+}
