@@ -88,9 +88,10 @@ inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(
 }  // namespace lib_i18n
 
 template <>
-struct fmt::formatter<lib_i18n::Error> : fmt::formatter<fmt::string_view> {
+struct fmt::formatter<lib_i18n::Error> {
+    constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
     template <class FormatContext>
     auto format(const lib_i18n::Error& error, FormatContext& ctx) const {
-        return fmt::formatter<fmt::string_view>::format(error.display(), ctx);
+        return fmt::format_to(ctx.out(), "{}", error.display());
     }
 };

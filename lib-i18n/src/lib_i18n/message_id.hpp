@@ -41,6 +41,7 @@ public:
                 at_start = false;
             } else if (c == '-') {
                 if (at_start) return false;
+                at_start = true;
             } else if (c == '.') {
                 if (at_start || seen_dot) return false;
                 seen_dot = true;
