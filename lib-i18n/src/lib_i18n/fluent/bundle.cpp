@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
@@ -48,21 +49,15 @@ std::string number_text(double value, int fraction_digits) {
 
 }  // namespace
 
-// The locale's cardinal plural rules; categories of small whole numbers are kept
-// ready, others are asked of the rules.
+// The locale's cardinal plural rules, loaded on first use (validation bundles
+// never need them); categories of small whole numbers are kept ready, others are
+// asked of the rules.
 class Bundle::PluralRules {
 public:
-    explicit PluralRules(const std::string& locale) {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale, status);
-        if (U_SUCCESS(status)) {
-            rules_.reset(icu::PluralRules::forLocale(icu_locale, UPLURAL_TYPE_CARDINAL, status));
-            if (U_FAILURE(status)) rules_.reset();
-        }
-        for (std::size_t k = 0; k < small_.size(); ++k) small_[k] = ask(static_cast<double>(k));
-    }
+    explicit PluralRules(std::string locale) : locale_(std::move(locale)) {}
 
     PluralCategory category(double value) const {
+        std::call_once(loaded_, [this] { load(); });
         if (value >= 0.0 && value < static_cast<double>(small_.size()) && value == std::floor(value)) {
             return small_[static_cast<std::size_t>(value)];
         }
@@ -70,6 +65,16 @@ public:
     }
 
 private:
+    void load() const {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale_, status);
+        if (U_SUCCESS(status)) {
+            rules_.reset(icu::PluralRules::forLocale(icu_locale, UPLURAL_TYPE_CARDINAL, status));
+            if (U_FAILURE(status)) rules_.reset();
+        }
+        for (std::size_t k = 0; k < small_.size(); ++k) small_[k] = ask(static_cast<double>(k));
+    }
+
     PluralCategory ask(double value) const {
         if (!rules_) return PluralCategory::Other;
         const icu::UnicodeString keyword = rules_->select(value);
@@ -81,8 +86,10 @@ private:
         return PluralCategory::Other;
     }
 
-    std::unique_ptr<icu::PluralRules> rules_;
-    std::array<PluralCategory, 256> small_{};
+    std::string locale_;
+    mutable std::once_flag loaded_;
+    mutable std::unique_ptr<icu::PluralRules> rules_;
+    mutable std::array<PluralCategory, 128> small_{};
 };
 
 Bundle::Bundle(std::string locale, Options options)
@@ -115,8 +122,8 @@ lib_utils::Status Bundle::add_function(std::string name, Function function) {
     if (entries_.contains(name)) {
         return lib_utils::fail("Attempt to override an existing function: \"{}\".", name);
     }
-    functions_.push_back(std::make_unique<Function>(std::move(function)));
-    entries_.emplace(std::move(name), EntryRef{EntryRef::Kind::Function, functions_.back().get()});
+    functions_.emplace_back(name, std::make_unique<Function>(std::move(function)));
+    entries_.emplace(std::move(name), EntryRef{EntryRef::Kind::Function, functions_.back().second.get()});
     return lib_utils::ok();
 }
 
@@ -150,7 +157,34 @@ struct Bundle::Resolver {
     const std::vector<NamedValue>* local_args = nullptr;  // inside a term: only the call's arguments
     int placeables = 0;
     bool dirty = false;
-    std::vector<const Pattern*> travelled;
+    // The reference chain; a few levels deep at most, so kept inline.
+    struct Chain {
+        std::array<const Pattern*, 16> inline_items{};
+        std::size_t size = 0;
+        std::vector<const Pattern*> more;
+        bool empty() const { return size == 0; }
+        void push_back(const Pattern* pattern) {
+            if (size < inline_items.size()) {
+                inline_items[size] = pattern;
+            } else {
+                more.push_back(pattern);
+            }
+            ++size;
+        }
+        void pop_back() {
+            --size;
+            if (size >= inline_items.size()) more.pop_back();
+        }
+        bool contains(const Pattern* pattern) const {
+            for (std::size_t k = 0; k < size && k < inline_items.size(); ++k) {
+                if (inline_items[k] == pattern) return true;
+            }
+            for (const Pattern* p : more) {
+                if (p == pattern) return true;
+            }
+            return false;
+        }
+    } travelled;
 
     // ---- writing -----------------------------------------------------------------------
 
@@ -354,22 +388,29 @@ struct Bundle::Resolver {
     }
 
     Value call(const FunctionReference& reference) {
-        const auto it = bundle.entries_.find(reference.id);
-        if (it == bundle.entries_.end() || it->second.kind != EntryRef::Kind::Function) {
+        const Function* function = nullptr;
+        for (const auto& [name, registered] : bundle.functions_) {
+            if (name == reference.id) function = registered.get();
+        }
+        if (function == nullptr) {
             errors.push_back(fmt::format("Unknown function: {}()", reference.id));
             return Value::error();
         }
+        const auto& arguments = reference.arguments;
+        // The usual call has one positional argument: no allocation for it.
+        std::optional<Value> single;
         std::vector<Value> positional;
-        positional.reserve(reference.arguments.positional.size());
-        for (const InlineExpression& argument : reference.arguments.positional) {
-            positional.push_back(resolve_inline(argument));
+        if (arguments.positional.size() == 1 && arguments.named.empty()) {
+            single.emplace(resolve_inline(arguments.positional.front()));
+        } else {
+            positional.reserve(arguments.positional.size());
+            for (const InlineExpression& argument : arguments.positional) positional.push_back(resolve_inline(argument));
         }
         std::vector<NamedValue> named;
-        for (const NamedArgument& argument : reference.arguments.named) {
+        for (const NamedArgument& argument : arguments.named) {
             named.push_back(NamedValue{argument.name, resolve_inline(argument.value)});
         }
-        const auto& function = *static_cast<const Function*>(it->second.entry);
-        Value result = function(positional, named);
+        Value result = single ? (*function)(std::span<const Value>(&*single, 1), named) : (*function)(positional, named);
         if (result.is_error()) errors.push_back(fmt::format("Function failed: {}()", reference.id));
         return result;
     }
@@ -377,14 +418,12 @@ struct Bundle::Resolver {
     // ---- references and errors --------------------------------------------------------------
 
     void track(const Pattern& pattern, const InlineExpression& expression, std::string& out) {
-        for (const Pattern* seen : travelled) {
-            if (seen == &pattern) {
-                errors.emplace_back("Cyclical dependency detected");
-                out += '{';
-                write_error_form(expression, out);
-                out += '}';
-                return;
-            }
+        if (travelled.contains(&pattern)) {
+            errors.emplace_back("Cyclical dependency detected");
+            out += '{';
+            write_error_form(expression, out);
+            out += '}';
+            return;
         }
         travelled.push_back(&pattern);
         write_pattern(pattern, out);
@@ -438,6 +477,7 @@ std::string Bundle::format_pattern(const Pattern& pattern, const FluentArgs* arg
     }
     Resolver resolver{*this, args, errors, nullptr, 0, false, {}};
     std::string out;
+    out.reserve(64);
     resolver.write_pattern(pattern, out);
     return out;
 }

@@ -144,7 +144,7 @@ private:
     Options options_;
     std::unique_ptr<PluralRules> plural_rules_;
     std::vector<std::shared_ptr<const Resource>> resources_;
-    std::vector<std::unique_ptr<Function>> functions_;
+    std::vector<std::pair<std::string, std::unique_ptr<Function>>> functions_;  // also in entries_
     std::unordered_map<std::string, EntryRef, StringHash, std::equal_to<>> entries_;
 
     friend struct Resolver;
