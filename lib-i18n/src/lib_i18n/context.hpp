@@ -23,9 +23,13 @@
 #include "lib_i18n/error.hpp"
 #include "lib_i18n/message_id.hpp"
 
+namespace lib_i18n::formatting {
+class RegionalFormatter;
+}
+
 namespace lib_i18n {
 
-class RegionalFormatter;
+using formatting::RegionalFormatter;
 namespace fluent {
 class Bundle;
 }

@@ -223,6 +223,10 @@ icu::UnicodeString with_full_year(const icu::UnicodeString& pattern) {
 
 }  // namespace
 
+}  // namespace lib_i18n
+
+namespace lib_i18n::formatting {
+
 struct RegionalFormatter::Impl {
     std::string locale;
     DecimalFormatter number_formatter;
@@ -320,11 +324,11 @@ Result<std::shared_ptr<const RegionalFormatter>> RegionalFormatter::create_share
 
 const std::string& RegionalFormatter::locale() const { return impl_->locale; }
 
-const formatting::DecimalFormatter& RegionalFormatter::number_formatter() const { return impl_->number_formatter; }
-const formatting::DecimalFormatter& RegionalFormatter::editor_formatter() const { return impl_->editor_formatter; }
+const DecimalFormatter& RegionalFormatter::number_formatter() const { return impl_->number_formatter; }
+const DecimalFormatter& RegionalFormatter::editor_formatter() const { return impl_->editor_formatter; }
 
 Result<std::string> RegionalFormatter::number(double value) const {
-    return formatting::format(impl_->number_formatter, value);
+    return format(impl_->number_formatter, value);
 }
 
 Result<void> RegionalFormatter::append_number(double value, std::string& out) const {
@@ -414,4 +418,4 @@ Result<std::string> RegionalFormatter::date(std::int32_t year, std::uint8_t mont
     return to_utf8(text);
 }
 
-}  // namespace lib_i18n
+}  // namespace lib_i18n::formatting

@@ -22,9 +22,8 @@
 
 #include "lib_i18n/error.hpp"
 
-namespace lib_i18n {
+namespace lib_i18n::formatting {
 
-namespace formatting {
 // One decimal formatter of a `RegionalFormatter` (grouping or not).
 class DecimalFormatter;
 
@@ -32,7 +31,6 @@ class DecimalFormatter;
 // minus sign and grouping; a value that is infinite or not a number fails with
 // "LimitError".
 Result<std::string> format(const DecimalFormatter& formatter, double value);
-}  // namespace formatting
 
 class RegionalFormatter {
 public:
@@ -69,8 +67,8 @@ public:
     // A date that does not exist fails.
     Result<std::string> date(std::int32_t year, std::uint8_t month, std::uint8_t day) const;
 
-    const formatting::DecimalFormatter& number_formatter() const;
-    const formatting::DecimalFormatter& editor_formatter() const;
+    const DecimalFormatter& number_formatter() const;
+    const DecimalFormatter& editor_formatter() const;
 
     struct Impl;
 
@@ -79,4 +77,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+}  // namespace lib_i18n::formatting
+
+namespace lib_i18n {
+// Used everywhere under its short name.
+using formatting::RegionalFormatter;
 }  // namespace lib_i18n

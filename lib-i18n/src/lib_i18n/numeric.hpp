@@ -19,8 +19,11 @@
 
 #include "lib_i18n/error.hpp"
 
-namespace lib_i18n {
+namespace lib_i18n::formatting {
 class RegionalFormatter;
+}
+namespace lib_i18n {
+using formatting::RegionalFormatter;
 }
 
 namespace lib_i18n::numeric {

@@ -1,9 +1,9 @@
 #pragma once
 // The operating system's locale preferences, read from the POSIX environment.
 //
-// Preferred languages: the entries of LANGUAGE (a colon-separated list; glibc
-// honours it only when the messages locale is not "C"/"POSIX"), then the first
-// set of LC_ALL, LC_MESSAGES, LANG. Regional locale: the first set of LC_ALL,
+// Preferred languages: the entries of LANGUAGE (a colon-separated list, ignored
+// when the messages locale is explicitly "C" or "POSIX", as glibc does), then the
+// first set of LC_ALL, LC_MESSAGES, LANG. Regional locale: the first set of LC_ALL,
 // LC_NUMERIC, LANG. POSIX forms such as "de_CH.UTF-8@euro" are read as BCP 47
 // tags ("de-CH"); "C", "POSIX" and unreadable entries are skipped; duplicates are
 // dropped, first occurrence kept.
