@@ -72,6 +72,7 @@ struct Error {
 
     // The user-facing text, e.g. "Unavailable language: de-DE".
     std::string display() const;
+    std::string what() const { return display(); }
     // The variant name and fields, e.g. `MissingMessage("x")`.
     std::string debug() const;
     // The same error as a plain lib_utils error carrying the display text.
