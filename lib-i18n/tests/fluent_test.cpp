@@ -18,6 +18,8 @@ using namespace lib_i18n::fluent;
 constexpr std::string_view kFsi = "\u2068";
 constexpr std::string_view kPdi = "\u2069";
 
+std::string isolated(std::string_view text) { return std::string(kFsi) + std::string(text) + std::string(kPdi); }
+
 // A bundle over one source that must parse without errors.
 struct Fixture {
     std::shared_ptr<const Resource> resource;
@@ -49,7 +51,6 @@ struct Fixture {
     }
 };
 
-std::string isolated(std::string_view text) { return std::string(kFsi) + std::string(text) + std::string(kPdi); }
 
 TEST(FluentBlockText, JoinsContinuationLinesAsTheSyntaxDefines) {
     struct Case {
@@ -87,6 +88,10 @@ TEST(FluentBlockText, LinesStartingWithSpecialCharactersEndThePattern) {
     EXPECT_EQ(key->attributes[0].id, "title");
     EXPECT_EQ(f.text("key"), "value");
     EXPECT_EQ(f.text("other", FluentArgs{{"n", 1}}), "One");
+
+    // A selection that opens on the first line, closes on its own line and is followed by more text.
+    Fixture g("key = { $n ->\n        [one] One\n       *[other] Many\n    }\n    Scope: { $s }\nnext = x\n");
+    EXPECT_EQ(g.text("key", FluentArgs{{"n", 2}, {"s", "B1"}}), isolated("Many") + "\nScope: " + isolated("B1"));
 }
 
 TEST(FluentLiterals, StringEscapesAndNumberLiteralsResolve) {
