@@ -107,6 +107,53 @@ TEST(JsonParse, ByteArraysAreStoredCompactlyUntilAnotherElementAppears) {
     EXPECT_EQ(parse_ok("[1,2]"), Value::array({Value::unsigned_integer(1), Value::unsigned_integer(2)}));
 }
 
+TEST(JsonParse, TheByteArrayFastPathAgreesWithTheGenericReader) {
+    const Value one = Value::unsigned_integer(1);
+    const Value two = Value::unsigned_integer(2);
+    struct Good {
+        const char* text;
+        Value expected;
+    };
+    const Good good[] = {
+        {"[ 1 ,\n 2 ]", Value::bytes({1, 2})},
+        {"[0,10,100,255]", Value::bytes({0, 10, 100, 255})},
+        {"[ ]", Value::bytes({})},
+        {"[1,[2]]", Value::array({one, Value::bytes({2})})},
+        {"[1,256,2]", Value::array({one, Value::unsigned_integer(256), two})},
+        {"[1,2000,2]", Value::array({one, Value::unsigned_integer(2000), two})},
+        {"[1,-2]", Value::array({one, Value::signed_integer(-2)})},
+        {"[1,2.5]", Value::array({one, Value::floating(2.5)})},
+        {"[1,2e1]", Value::array({one, Value::floating(20)})},
+        {"[1,\"x\",2]", Value::array({one, Value::string("x"), two})},
+    };
+    for (const Good& g : good) EXPECT_EQ(parse_ok(g.text), g.expected) << g.text;
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"[1,2,]", "trailing comma at line 1 column 6"},
+        {"[1,2 ,\n ]", "trailing comma at line 2 column 2"},
+        {"[1,2,", "EOF while parsing a value at line 1 column 5"},
+        {"[1,2", "EOF while parsing a list at line 1 column 4"},
+        {"[1,01]", "invalid number at line 1 column 5"},
+        {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        {"[1,,2]", "expected value at line 1 column 4"},
+        {"[1,2 x]", "expected `,` or `]` at line 1 column 6"},
+        {"[1,2x]", "expected `,` or `]` at line 1 column 5"},
+    };
+    for (const Bad& b : bad) {
+        auto v = json::parse(b.text);
+        ASSERT_FALSE(v.has_value()) << b.text;
+        EXPECT_EQ(v.error().text(), b.error) << b.text;
+    }
+
+    // Positions after a run of bytes that spans lines.
+    const Value after = parse_ok("[1,\n2,\n3,\"x\"]");
+    EXPECT_EQ(after[3].position(), (json::Position{3, 5}));
+}
+
 TEST(JsonParse, ValuesKnowWhereTheyAre) {
     const Value v = parse_ok("{\n  \"name\": \"abc\",\n  \"list\": [true, null]\n}");
     EXPECT_EQ(v.position(), (json::Position{1, 1}));

@@ -65,7 +65,7 @@ bool is_number_char(char c) {
 // and switch to generic elements at the first element that is not an integer 0..255.
 class Builder {
 public:
-    Builder(std::string_view text, const rapidjson::MemoryStream& stream, std::uint32_t max_depth)
+    Builder(std::string_view text, rapidjson::MemoryStream& stream, std::uint32_t max_depth)
         : text_(text), stream_(stream), lines_(text), max_depth_(max_depth) {
         stack_.reserve(max_depth + 1);
     }
@@ -75,9 +75,13 @@ public:
     bool Int(int i) { return signed_value(i); }
     bool Int64(std::int64_t i) { return signed_value(i); }
     bool Uint(unsigned u) {
-        if (bytes_top_ != nullptr && u <= 255) {
-            if (bytes_top_->size() == kGrowHintAt) reserve_hint();
-            bytes_top_->push_back(static_cast<std::uint8_t>(u));
+        if (u <= 255 && fill_ != fill_end_) {
+            *fill_++ = static_cast<std::uint8_t>(u);
+            return true;
+        }
+        if (u <= 255 && top_bytes() != nullptr) {
+            grow_bytes();
+            *fill_++ = static_cast<std::uint8_t>(u);
             return true;
         }
         return add(Value::unsigned_integer(u), here());
@@ -97,7 +101,11 @@ public:
         return true;
     }
     bool StartObject() { return open(Value::object({}, here())); }
-    bool StartArray() { return open(Value::bytes({}, here())); }
+    bool StartArray() {
+        if (!open(Value::bytes({}, here()))) return false;
+        scan_bytes();
+        return true;
+    }
     bool EndObject(rapidjson::SizeType) { return close(); }
     bool EndArray(rapidjson::SizeType) { return close(); }
 
@@ -116,9 +124,9 @@ private:
         Position key_position;
     };
 
-    // When a compact array reaches this many elements, its final size is estimated
+    // When a compact array outgrows this many elements, its final size is estimated
     // from the text so that a large byte array is allocated once.
-    static constexpr std::size_t kGrowHintAt = 4096;
+    static constexpr std::size_t kEstimateFrom = 4096;
 
     Position here() { return lines_.at(stream_.Tell()); }
 
@@ -163,14 +171,44 @@ private:
         return false;
     }
 
+    // The compact storage of the innermost open array, or nullptr.
+    Value::Bytes* top_bytes() {
+        if (stack_.empty()) return nullptr;
+        return std::get_if<Value::Bytes>(&stack_.back().value.data_);
+    }
+
+    // While the innermost array is compact, its vector is sized ahead and filled
+    // through `fill_`; `trim_bytes` gives it its true size again.
+    void trim_bytes() {
+        if (fill_ == nullptr) return;
+        Value::Bytes* bytes = top_bytes();
+        bytes->resize(static_cast<std::size_t>(fill_ - bytes->data()));
+        fill_ = fill_end_ = nullptr;
+    }
+
+    void grow_bytes() { grow_bytes_at(stream_.Tell()); }
+
+    void grow_bytes_at(std::size_t text_offset) {
+        Value::Bytes* bytes = top_bytes();
+        const std::size_t count = fill_ == nullptr ? bytes->size() : static_cast<std::size_t>(fill_ - bytes->data());
+        std::size_t size = std::max<std::size_t>(count * 2, 64);
+        if (count >= kEstimateFrom && count < 2 * kEstimateFrom) {
+            size = std::max(size, count + estimate_rest(text_offset));
+        }
+        bytes->resize(size);
+        fill_ = bytes->data() + count;
+        fill_end_ = bytes->data() + size;
+    }
+
     bool open(Value container) {
         if (stack_.size() >= max_depth_) return stop("recursion limit exceeded");
+        trim_bytes();
         stack_.push_back(Frame{std::move(container), {}, {}});
-        bytes_top_ = stack_.back().value.is_bytes() ? &std::get<Value::Bytes>(stack_.back().value.data_) : nullptr;
         return true;
     }
 
     bool close() {
+        trim_bytes();
         Value done = std::move(stack_.back().value);
         stack_.pop_back();
         if (done.is_bytes()) {
@@ -196,34 +234,85 @@ private:
         }
         if (auto* bytes = std::get_if<Value::Bytes>(&top.value.data_)) {
             // The first element that is not a byte: switch to generic elements.
+            trim_bytes();
             Value::Array elements;
             elements.reserve(bytes->size() + 1);
             for (std::uint8_t b : *bytes) elements.push_back(Value::unsigned_integer(b));
             top.value.data_ = std::move(elements);
-            bytes_top_ = nullptr;
         }
         std::get<Value::Array>(top.value.data_).push_back(std::move(value));
         return true;
     }
 
-    // Counts the commas up to the next closing bracket: exact for a flat array of
-    // numbers, an over- or underestimate otherwise (only a capacity hint).
-    void reserve_hint() {
-        const std::size_t from = stream_.Tell();
+    // The fast path for byte arrays, right after an array opened: reads the leading
+    // run of plain integers 0..255 straight from the text and moves the stream past
+    // them, to the next element (or the closing bracket). Anything else (another kind
+    // of element, a malformed one, a trailing comma) is left to the reader, which
+    // carries on from there as if the array had just opened.
+    void scan_bytes() {
+        const char* const begin = text_.data();
+        const char* const end = begin + text_.size();
+        const char* p = begin + stream_.Tell();
+        const char* resume = p;          // where the reader carries on
+        const char* last_start = nullptr;  // where the last element taken began
+        auto skip_space = [end](const char* q) {
+            while (q < end && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+            return q;
+        };
+        while (true) {
+            const char* start = skip_space(p);
+            const char* q = start;
+            if (q == end || static_cast<unsigned>(*q - '0') > 9) break;
+            unsigned value = static_cast<unsigned>(*q++ - '0');
+            if (value != 0) {
+                while (q < end && static_cast<unsigned>(*q - '0') <= 9 && q - start < 4) {
+                    value = value * 10 + static_cast<unsigned>(*q++ - '0');
+                }
+            }
+            if (value > 255) break;
+            if (q < end && (static_cast<unsigned>(*q - '0') <= 9 || *q == '.' || *q == 'e' || *q == 'E')) break;
+            q = skip_space(q);
+            if (q == end || (*q != ',' && *q != ']')) break;
+            if (fill_ == fill_end_) grow_bytes_at(static_cast<std::size_t>(q - begin));
+            *fill_++ = static_cast<std::uint8_t>(value);
+            last_start = start;
+            if (*q == ']') {
+                resume = q;
+                break;
+            }
+            p = q + 1;
+            resume = p;
+        }
+        // After a comma there must be another element: for a trailing comma or the
+        // end of the text, give the last element back so that the reader reports it.
+        if (last_start != nullptr && resume > last_start && *(resume - 1) == ',') {
+            const char* next = skip_space(resume);
+            if (next == end || *next == ']') {
+                --fill_;
+                resume = last_start;
+            }
+        }
+        stream_.src_ = resume;
+    }
+
+    // The number of elements still to come, counted as the commas up to the next
+    // closing bracket: exact for a flat array of numbers, an over- or underestimate
+    // otherwise (it only sizes the storage).
+    std::size_t estimate_rest(std::size_t from) const {
         const char* begin = text_.data() + from;
         const void* close = std::memchr(begin, ']', text_.size() - from);
-        if (close == nullptr) return;
+        if (close == nullptr) return 0;
         const auto* end = static_cast<const char*>(close);
-        const auto commas = static_cast<std::size_t>(std::count(begin, end, ','));
-        bytes_top_->reserve(bytes_top_->size() + commas + 1);
+        return static_cast<std::size_t>(std::count(begin, end, ',')) + 1;
     }
 
     std::string_view text_;
-    const rapidjson::MemoryStream& stream_;
+    rapidjson::MemoryStream& stream_;
     LineCounter lines_;
     std::uint32_t max_depth_;
     std::vector<Frame> stack_;
-    Value::Bytes* bytes_top_ = nullptr;
+    std::uint8_t* fill_ = nullptr;
+    std::uint8_t* fill_end_ = nullptr;
     Value root_;
     std::string stop_message_;
     std::size_t stop_offset_ = 0;
