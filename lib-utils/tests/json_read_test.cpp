@@ -308,9 +308,17 @@ constexpr stored::Record kLegacyKey{"LegacyKeyRepr", [](auto& f, auto& k) {
 }};
 json::ReadStatus from_json(const json::Value& v, LegacyKey& out) { return json::read_record(v, kLegacyKey, out); }
 
-json::ReadResult<Uuid> read_key(const json::Value& v) {
-    return json::read_untagged<Uuid>(
-        v, "Repr", [](const json::Value& v) { return json::read<Uuid>(v); },
+// A key type holding a UUID, read from UUID text or from the legacy slot form.
+struct Key {
+    Key() = default;
+    explicit Key(Uuid u) : id(u) {}
+    Uuid id;
+    std::string to_string() const { return id.to_string(); }
+};
+
+json::ReadResult<Key> read_key(const json::Value& v) {
+    return json::read_untagged<Key>(
+        v, "Repr", json::read<Uuid>,
         [](const json::Value& v) -> json::ReadResult<Uuid> {
             auto legacy = json::read<LegacyKey>(v);
             if (!legacy) return std::unexpected(legacy.error());

@@ -27,6 +27,8 @@
 //   number. Floats are written in the shortest round-trip text (32-bit fields as
 //   32-bit: 0.1f is "0.1"; whole numbers as "1.0"); NaN and infinities are refused.
 //
+// (In the examples `json` and `stored` stand for lib_utils::json and lib_utils::stored.)
+//
 // A record, declared once for reading and writing (and for the application-storage
 // notation, lib_utils/notation.hpp, when the record is stored there too):
 //
@@ -62,19 +64,15 @@
 //     }
 //     void to_json(json::Writer& w, SignCategory c) { json::write_unit_variant(w, kSignCategoryNames, c); }
 //
-// A value with a legacy form:
+// A value with a legacy form (LevelKey is constructed from a Uuid):
 //
 //     json::ReadStatus from_json(const json::Value& v, LevelKey& out) {
 //         auto key = json::read_untagged<LevelKey>(v, "Repr",
-//             [](const json::Value& v) -> json::ReadResult<LevelKey> {
-//                 auto id = json::read<Uuid>(v);
-//                 if (!id) return std::unexpected(id.error());
-//                 return LevelKey{*id};
-//             },
-//             [](const json::Value& v) -> json::ReadResult<LevelKey> {
+//             json::read<Uuid>,                                      // UUID text
+//             [](const json::Value& v) -> json::ReadResult<Uuid> {   // legacy {idx, version}
 //                 auto legacy = json::read<LegacyKeyRepr>(v);
 //                 if (!legacy) return std::unexpected(legacy.error());
-//                 return LevelKey{uuid_from_legacy(kLevelTag, legacy->idx, legacy->version)};
+//                 return uuid_from_legacy(kLevelTag, legacy->idx, legacy->version);
 //             });
 //         if (!key) return std::unexpected(key.error());
 //         out = *key;

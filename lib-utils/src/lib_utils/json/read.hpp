@@ -424,16 +424,17 @@ void write_variant(Writer& w, std::string_view name, const T& payload) {
 
 std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name);
 
-// Tries each `attempt(v) -> ReadResult<T>` in order and returns the first success;
-// when none reads: "data did not match any variant of untagged enum <enum_name>"
-// (the attempts' own errors are dropped).
+// Tries each `attempt(v) -> ReadResult<U>` in order (U is T or something T is
+// constructed from, e.g. `json::read<Uuid>` for a key type wrapping a UUID) and returns
+// the first success; when none reads: "data did not match any variant of untagged
+// enum <enum_name>" (the attempts' own errors are dropped).
 template <class T, class... Attempts>
 ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
-    std::optional<ReadResult<T>> hit;
+    std::optional<T> hit;
     auto attempt = [&](const auto& f) {
-        ReadResult<T> r = f(v);
+        auto r = f(v);
         if (!r) return false;
-        hit.emplace(std::move(r));
+        hit.emplace(std::move(*r));
         return true;
     };
     if ((attempt(attempts) || ...)) return std::move(*hit);

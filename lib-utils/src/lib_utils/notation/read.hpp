@@ -372,11 +372,11 @@ std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view en
 // As json::read_untagged.
 template <class T, class... Attempts>
 ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
-    std::optional<ReadResult<T>> hit;
+    std::optional<T> hit;
     auto attempt = [&](const auto& f) {
-        ReadResult<T> r = f(v);
+        auto r = f(v);
         if (!r) return false;
-        hit.emplace(std::move(r));
+        hit.emplace(std::move(*r));
         return true;
     };
     if ((attempt(attempts) || ...)) return std::move(*hit);
