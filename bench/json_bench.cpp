@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,20 +41,23 @@ void note_alloc(std::size_t size) {
 }
 }  // namespace
 
+// The replacements hand memory from malloc to operator delete, which frees it: the
+// pairing is deliberate.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-    void* p = std::malloc(size + 16);
+    void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = size;
-    note_alloc(size);
-    return static_cast<char*>(p) + 16;
+    note_alloc(malloc_usable_size(p));
+    return p;
 }
 void operator delete(void* p) noexcept {
     if (p == nullptr) return;
-    char* base = static_cast<char*>(p) - 16;
-    g_live.fetch_sub(static_cast<std::int64_t>(*reinterpret_cast<std::size_t*>(base)));
-    std::free(base);
+    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
 
 // --- The document -------------------------------------------------------------------
 
@@ -254,5 +259,17 @@ static void Write(benchmark::State& state) {
     state.counters["text_MB"] = static_cast<double>(size) / 1e6;
 }
 BENCHMARK(Write)->Unit(benchmark::kMillisecond);
+
+// Reading typed records from a parsed document (the 2000 signs).
+static void ReadRecords(benchmark::State& state) {
+    auto doc = json::parse(text());
+    const json::Value& signs = *doc->find("signs");
+    for (auto _ : state) {
+        auto read = json::read<std::vector<Sign>>(signs);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * signs.size()));
+}
+BENCHMARK(ReadRecords)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

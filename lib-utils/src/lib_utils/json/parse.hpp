@@ -8,6 +8,7 @@
 // position of the offending character.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "lib_utils/json/value.hpp"
@@ -27,5 +28,9 @@ struct ParseOptions {
 };
 
 ReadResult<Value> parse(std::string_view text, ParseOptions options = {});
+// The same over a file's bytes.
+inline ReadResult<Value> parse(std::span<const std::uint8_t> bytes, ParseOptions options = {}) {
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options);
+}
 
 }  // namespace lib_utils::json

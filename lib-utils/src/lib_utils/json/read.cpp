@@ -143,11 +143,8 @@ ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const
     }
 }
 
-void FieldTable::add(const FieldSlot& slot) {
-    if (count_ == kCapacity) {
-        fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, slot.name));
-    }
-    slots_[count_++] = slot;
+void FieldTable::too_many_fields(std::string_view name) {
+    fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, name));
 }
 
 ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots,

@@ -137,11 +137,8 @@ ReadResult<std::span<const Value>> tuple_elements(const Value& v, std::size_t n,
     return elements;
 }
 
-void FieldTable::add(const FieldSlot& slot) {
-    if (count_ == kCapacity) {
-        fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, slot.name));
-    }
-    slots_[count_++] = slot;
+void FieldTable::too_many_fields(std::string_view name) {
+    fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, name));
 }
 
 ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <span>
@@ -235,6 +236,8 @@ struct FieldSlot {
     ReadStatus (*read)(const Value&, void*) = nullptr;
 };
 
+static_assert(std::is_trivially_destructible_v<FieldSlot>);
+
 template <class M>
 ReadStatus read_slot(const Value& v, void* target) {
     return from_notation(v, *static_cast<M*>(target));
@@ -249,12 +252,20 @@ public:
         static_assert(!std::is_const_v<M>, "a record is read into a non-const value");
         add(FieldSlot{name, options, IsOptional<M>::value, &member, &read_slot<M>});
     }
-    std::span<const FieldSlot> slots() const { return {slots_.data(), count_}; }
+    std::span<const FieldSlot> slots() const {
+        return {std::launder(reinterpret_cast<const FieldSlot*>(storage_)), count_};
+    }
 
 private:
-    void add(const FieldSlot& slot);
+    void add(const FieldSlot& slot) {
+        if (count_ == kCapacity) too_many_fields(slot.name);
+        new (storage_ + count_ * sizeof(FieldSlot)) FieldSlot(slot);
+        ++count_;
+    }
+    [[noreturn]] static void too_many_fields(std::string_view name);
 
-    std::array<FieldSlot, kCapacity> slots_{};
+    // Left uninitialised: a record's reader builds its table on every read.
+    alignas(FieldSlot) unsigned char storage_[kCapacity * sizeof(FieldSlot)];
     std::size_t count_ = 0;
 };
 
