@@ -22,9 +22,10 @@
 
 namespace lib_utils::stored {
 
-// 1-based line and 1-based byte column; line 0 means "not known". A scalar's
-// position is that of its last character, an array's or object's that of its
-// opening bracket (the place where the reader recognised it).
+// 1-based line and byte column; line 0 means "not known". In JSON a scalar's position
+// is that of its last character and an array's or object's that of its opening
+// bracket (where the reader recognised it, as serde_json reports); in the notation it
+// is the value's first character.
 struct Position {
     std::uint32_t line = 0;
     std::uint32_t column = 0;
