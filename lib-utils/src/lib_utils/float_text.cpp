@@ -1,0 +1,99 @@
+#include "lib_utils/float_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace lib_utils {
+namespace {
+
+// Lays out the digits `digits` (no leading zeros, at least one) of a value
+// d.ddd × 10^(kk-1) the way ryu's pretty printer does. `max_int_digits` and
+// `min_kk` are the thresholds for plain decimals (16 and -4 for 64-bit floats,
+// 13 and -5 for 32-bit floats).
+std::size_t lay_out(bool negative, const char* digits, int length, int kk, int max_int_digits,
+                    int min_kk, char* out) {
+    char* p = out;
+    if (negative) *p++ = '-';
+    const int k = kk - length;  // exponent of the last digit
+    if (0 <= k && kk <= max_int_digits) {
+        std::memcpy(p, digits, static_cast<std::size_t>(length));
+        p += length;
+        for (int i = length; i < kk; ++i) *p++ = '0';
+        *p++ = '.';
+        *p++ = '0';
+    } else if (0 < kk && kk <= max_int_digits) {
+        std::memcpy(p, digits, static_cast<std::size_t>(kk));
+        p += kk;
+        *p++ = '.';
+        std::memcpy(p, digits + kk, static_cast<std::size_t>(length - kk));
+        p += length - kk;
+    } else if (min_kk <= kk && kk <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = kk; i < 0; ++i) *p++ = '0';
+        std::memcpy(p, digits, static_cast<std::size_t>(length));
+        p += length;
+    } else {
+        *p++ = digits[0];
+        if (length > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, static_cast<std::size_t>(length - 1));
+            p += length - 1;
+        }
+        *p++ = 'e';
+        auto [end, ec] = std::to_chars(p, p + 8, kk - 1);
+        (void)ec;
+        p = end;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+template <class F>
+std::size_t write_impl(F value, char* out, int max_int_digits, int min_kk) {
+    if (value == 0) {
+        const bool negative = std::signbit(value);
+        std::memcpy(out, negative ? "-0.0" : "0.0", negative ? 4 : 3);
+        return negative ? 4 : 3;
+    }
+    // The shortest round-trip digits in scientific form: "-d.ddde-XX".
+    char sci[kFloatTextCapacity];
+    auto [end, ec] = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    (void)ec;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[24];
+    int length = 0;
+    while (p < end && *p != 'e') {
+        if (*p != '.') digits[length++] = *p;
+        ++p;
+    }
+    int exponent = 0;
+    if (p < end) {
+        ++p;  // 'e'
+        if (*p == '+') ++p;
+        std::from_chars(p, end, exponent);
+    }
+    // Trailing zeros of the mantissa carry no information (to_chars gives none, but
+    // be safe).
+    while (length > 1 && digits[length - 1] == '0') --length;
+    return lay_out(negative, digits, length, exponent + 1, max_int_digits, min_kk, out);
+}
+
+}  // namespace
+
+std::size_t write_shortest(float value, char* out) { return write_impl(value, out, 13, -5); }
+std::size_t write_shortest(double value, char* out) { return write_impl(value, out, 16, -4); }
+
+std::string shortest_text(float value) {
+    char buffer[kFloatTextCapacity];
+    return std::string(buffer, write_shortest(value, buffer));
+}
+
+std::string shortest_text(double value) {
+    char buffer[kFloatTextCapacity];
+    return std::string(buffer, write_shortest(value, buffer));
+}
+
+}  // namespace lib_utils

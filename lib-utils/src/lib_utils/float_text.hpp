@@ -1,0 +1,27 @@
+#pragma once
+// The shortest text of a floating-point number that reads back to the same value.
+//
+// Layout (as serde_json's writer, i.e. the ryu crate, lays it out): whole numbers keep
+// ".0" (1.0, 2500.0); plain decimals while the number has at most 16 integer digits
+// (13 for 32-bit floats) and, below 1, at most 4 leading zeros after the point (5 for
+// 32-bit floats); exponent form beyond that, without "+" and without leading zeros in
+// the exponent: 1e21, 1.5e300, 1e-7, 1.2e-10. A 32-bit float is written with the digits
+// of the 32-bit value (0.1f gives "0.1", 6.2831855f gives "6.2831855").
+// Zero is "0.0" or "-0.0". Callers handle NaN and infinities themselves.
+
+#include <cstddef>
+#include <string>
+
+namespace lib_utils {
+
+// Room that every call below needs at `out`.
+inline constexpr std::size_t kFloatTextCapacity = 32;
+
+// Writes the text of a finite value at `out` and returns its length.
+std::size_t write_shortest(float value, char* out);
+std::size_t write_shortest(double value, char* out);
+
+std::string shortest_text(float value);
+std::string shortest_text(double value);
+
+}  // namespace lib_utils

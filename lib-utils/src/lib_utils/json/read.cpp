@@ -1,0 +1,244 @@
+#include "lib_utils/json/read.hpp"
+
+#include <fmt/format.h>
+
+#include "lib_utils/fatal.hpp"
+#include "lib_utils/float_text.hpp"
+
+namespace lib_utils::json {
+
+std::string unexpected_text(const Value& v) {
+    switch (v.kind()) {
+    case Kind::Null: return "null";
+    case Kind::Bool: return v.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::UInt: return fmt::format("integer `{}`", v.as_uint());
+    case Kind::Int: return fmt::format("integer `{}`", v.as_int());
+    case Kind::Float: return fmt::format("floating point `{}`", shortest_text(v.as_float()));
+    case Kind::String: return "string " + stored::debug_quoted(v.as_string());
+    case Kind::Array: return "sequence";
+    case Kind::Object: return "map";
+    }
+    return "value";
+}
+
+std::unexpected<ReadError> invalid_type(const Value& v, std::string_view expected) {
+    return stored::read_error(fmt::format("invalid type: {}, expected {}", unexpected_text(v), expected),
+                              v.position());
+}
+
+std::unexpected<ReadError> invalid_value(const Value& v, std::string_view expected) {
+    return stored::read_error(fmt::format("invalid value: {}, expected {}", unexpected_text(v), expected),
+                              v.position());
+}
+
+std::unexpected<ReadError> invalid_length(const Value& v, std::size_t length, std::string_view expected) {
+    return stored::read_error(fmt::format("invalid length {}, expected {}", length, expected), v.position());
+}
+
+std::unexpected<ReadError> error_at(const Value& v, std::string message) {
+    return stored::read_error(std::move(message), v.position());
+}
+
+ReadStatus from_json(const Value& v, bool& out) {
+    if (!v.is_bool()) return invalid_type(v, "a boolean");
+    out = v.as_bool();
+    return {};
+}
+
+ReadStatus from_json(const Value& v, float& out) {
+    switch (v.kind()) {
+    case Kind::UInt: out = static_cast<float>(v.as_uint()); return {};
+    case Kind::Int: out = static_cast<float>(v.as_int()); return {};
+    case Kind::Float: out = static_cast<float>(v.as_float()); return {};
+    default: return invalid_type(v, "f32");
+    }
+}
+
+ReadStatus from_json(const Value& v, double& out) {
+    if (!v.is_number()) return invalid_type(v, "f64");
+    out = v.as_double();
+    return {};
+}
+
+ReadStatus from_json(const Value& v, std::string& out) {
+    if (!v.is_string()) return invalid_type(v, "a string");
+    out = v.as_string();
+    return {};
+}
+
+ReadStatus from_json(const Value& v, Uuid& out) {
+    if (!v.is_string()) return invalid_type(v, "a UUID string");
+    auto id = Uuid::parse(v.as_string());
+    if (!id) return error_at(v, fmt::format("UUID parsing failed: {}", id.error().message));
+    out = *id;
+    return {};
+}
+
+ReadStatus from_json(const Value& v, Value& out) {
+    out = v;
+    return {};
+}
+
+ReadStatus from_json(const Value& v, const Value*& out) {
+    out = &v;
+    return {};
+}
+
+ReadStatus from_json(const Value& v, std::vector<std::uint8_t>& out) {
+    if (v.is_bytes()) {
+        const auto bytes = v.bytes();
+        out.assign(bytes.begin(), bytes.end());
+        return {};
+    }
+    if (!v.is_array()) return invalid_type(v, "a sequence");
+    std::vector<std::uint8_t> items;
+    items.reserve(v.size());
+    auto s = detail::each_element(v, [&](const Value& e) -> ReadStatus {
+        std::uint8_t b = 0;
+        if (auto r = from_json(e, b); !r) return r;
+        items.push_back(b);
+        return {};
+    });
+    if (!s) return s;
+    out = std::move(items);
+    return {};
+}
+
+ReadResult<std::span<const std::uint8_t>> bytes_view(const Value& v) {
+    if (v.is_bytes()) return v.bytes();
+    if (!v.is_array()) return invalid_type(v, "a byte array");
+    // A generic array holds some element that is not an integer 0..255: find it.
+    std::uint8_t b = 0;
+    for (const Value& e : v.elements()) {
+        if (auto r = from_json(e, b); !r) return std::unexpected(stored::with_position(std::move(r).error(), v.position()));
+    }
+    return error_at(v, "a byte array built element by element cannot be viewed as bytes");
+}
+
+namespace detail {
+
+ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, std::uint64_t& out) {
+    switch (v.kind()) {
+    case Kind::UInt:
+        if (v.as_uint() > max) return invalid_value(v, name);
+        out = v.as_uint();
+        return {};
+    case Kind::Int: return invalid_value(v, name);
+    default: return invalid_type(v, name);
+    }
+}
+
+ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
+                       std::int64_t& out) {
+    switch (v.kind()) {
+    case Kind::UInt:
+        if (v.as_uint() > static_cast<std::uint64_t>(max)) return invalid_value(v, name);
+        out = static_cast<std::int64_t>(v.as_uint());
+        return {};
+    case Kind::Int:
+        if (v.as_int() < min) return invalid_value(v, name);
+        out = v.as_int();
+        return {};
+    default: return invalid_type(v, name);
+    }
+}
+
+void FieldTable::too_many_fields(std::string_view name) {
+    fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, name));
+}
+
+ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots,
+                       RecordOptions options) {
+    if (v.is_object()) {
+        std::array<bool, FieldTable::kCapacity> seen{};
+        for (const Member& m : v.members()) {
+            std::size_t i = 0;
+            while (i < slots.size() && slots[i].name != m.key &&
+                   (slots[i].options.alias.empty() || slots[i].options.alias != m.key)) {
+                ++i;
+            }
+            if (i == slots.size()) continue;  // an unknown member: skipped
+            if (seen[i]) {
+                return stored::read_error(fmt::format("duplicate field `{}`", slots[i].name), m.key_position);
+            }
+            seen[i] = true;
+            if (auto s = slots[i].read(m.value, slots[i].target); !s) return s;
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const FieldSlot& slot = slots[i];
+            if (seen[i] || slot.optional_type || slot.options.missing == stored::Missing::Default) continue;
+            return stored::read_error(fmt::format("missing field `{}`", slot.name), v.position());
+        }
+        return {};
+    }
+    if (v.is_array() && options.accept_array) {
+        const std::size_t n = v.size();
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            const FieldSlot& slot = slots[i];
+            if (i < n) {
+                if (auto s = slot.read(v[i], slot.target); !s) {
+                    return std::unexpected(stored::with_position(std::move(s).error(), v.position()));
+                }
+            } else if (slot.options.missing != stored::Missing::Default) {
+                return invalid_length(v, i, fmt::format("struct {} with {} elements", record_name, slots.size()));
+            }
+        }
+        if (n > slots.size()) return invalid_length(v, n, "fewer elements in array");
+        return {};
+    }
+    return invalid_type(v, fmt::format("struct {}", record_name));
+}
+
+}  // namespace detail
+
+ReadStatus Variant::unit() const {
+    if (payload != nullptr && !payload->is_null()) return invalid_type(*payload, "unit");
+    return {};
+}
+
+std::unexpected<ReadError> Variant::unit_variant_error() const {
+    return stored::read_error("invalid type: unit variant, expected newtype variant",
+                              whole != nullptr ? whole->position() : Position{});
+}
+
+namespace {
+
+std::unexpected<ReadError> unknown_variant(std::string_view given, std::span<const std::string_view> names,
+                                           Position at) {
+    if (names.empty()) {
+        return stored::read_error(fmt::format("unknown variant `{}`, there are no variants", given), at);
+    }
+    return stored::read_error(
+        fmt::format("unknown variant `{}`, expected {}", given, stored::one_of(names.data(), names.size())), at);
+}
+
+std::size_t find_name(std::span<const std::string_view> names, std::string_view name) {
+    std::size_t i = 0;
+    while (i < names.size() && names[i] != name) ++i;
+    return i;
+}
+
+}  // namespace
+
+ReadResult<Variant> read_variant(const Value& v, std::span<const std::string_view> names) {
+    if (v.is_string()) {
+        const std::size_t i = find_name(names, v.as_string());
+        if (i == names.size()) return unknown_variant(v.as_string(), names, v.position());
+        return Variant{i, nullptr, &v};
+    }
+    if (v.is_object()) {
+        const auto members = v.members();
+        if (members.size() != 1) return invalid_value(v, "map with a single key");
+        const std::size_t i = find_name(names, members[0].key);
+        if (i == names.size()) return unknown_variant(members[0].key, names, members[0].key_position);
+        return Variant{i, &members[0].value, &v};
+    }
+    return invalid_type(v, "string or map");
+}
+
+std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name) {
+    return stored::read_error(fmt::format("data did not match any variant of untagged enum {}", enum_name),
+                              v.position());
+}
+
+}  // namespace lib_utils::json

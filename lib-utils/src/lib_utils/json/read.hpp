@@ -1,0 +1,455 @@
+#pragma once
+// Reading typed values from the JSON document model, with serde's rules and error
+// texts. See lib_utils/json.hpp for the overview and a complete example.
+//
+// The reading customisation point is an overload, found by argument-dependent lookup,
+//     json::ReadStatus from_json(const json::Value& v, T& out);
+// declared beside T. `json::read<T>(v)` calls it and returns a `ReadResult<T>`.
+// A reader that fails leaves `out` in an unspecified state; the helpers below read into
+// a fresh value and assign only on success.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <new>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "lib_utils/json/value.hpp"
+#include "lib_utils/json/writer.hpp"
+#include "lib_utils/stored.hpp"
+#include "lib_utils/uuid.hpp"
+
+namespace lib_utils::json {
+
+using stored::ReadError;
+using stored::ReadResult;
+using stored::ReadStatus;
+
+// ---------------------------------------------------------------------------
+// Errors, worded as serde words them.
+
+// What was found, as serde names it: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"abc\"", "sequence", "map".
+std::string unexpected_text(const Value& v);
+
+// "invalid type: <found>, expected <expected>"
+std::unexpected<ReadError> invalid_type(const Value& v, std::string_view expected);
+// "invalid value: <found>, expected <expected>"
+std::unexpected<ReadError> invalid_value(const Value& v, std::string_view expected);
+// "invalid length <length>, expected <expected>"
+std::unexpected<ReadError> invalid_length(const Value& v, std::size_t length, std::string_view expected);
+// A record's own message at the value's position ("invalid bits").
+std::unexpected<ReadError> error_at(const Value& v, std::string message);
+template <class... Args>
+std::unexpected<ReadError> error_at(const Value& v, fmt::format_string<Args...> format, Args&&... args) {
+    return error_at(v, fmt::format(format, std::forward<Args>(args)...));
+}
+
+// ---------------------------------------------------------------------------
+// Standard types. Expectations in errors: "a boolean", "u8".."u64", "i8".."i64",
+// "f32", "f64", "a string", "a UUID string", "a sequence", "an array of length N",
+// "a tuple of size N", "a map".
+
+ReadStatus from_json(const Value& v, bool& out);
+// Any number; an integer is converted directly, a float is narrowed from its 64-bit
+// value (a number beyond the 32-bit range reads as an infinity, as serde reads it).
+ReadStatus from_json(const Value& v, float& out);
+ReadStatus from_json(const Value& v, double& out);
+ReadStatus from_json(const Value& v, std::string& out);
+// UUID text in any accepted form ("UUID parsing failed: ..." otherwise).
+ReadStatus from_json(const Value& v, Uuid& out);
+// A copy of the value, unread.
+ReadStatus from_json(const Value& v, Value& out);
+// The value itself, to be read later (it lives as long as the document).
+ReadStatus from_json(const Value& v, const Value*& out);
+// Any array of integers 0..255 (fast for the compact layout).
+ReadStatus from_json(const Value& v, std::vector<std::uint8_t>& out);
+
+// A byte array without copying (valid as long as the document); expectation
+// "a byte array".
+ReadResult<std::span<const std::uint8_t>> bytes_view(const Value& v);
+
+namespace detail {
+ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, std::uint64_t& out);
+ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
+                       std::int64_t& out);
+
+template <class I>
+constexpr const char* integer_name() {
+    if constexpr (std::is_signed_v<I>) {
+        if constexpr (sizeof(I) == 1) return "i8";
+        else if constexpr (sizeof(I) == 2) return "i16";
+        else if constexpr (sizeof(I) == 4) return "i32";
+        else return "i64";
+    } else {
+        if constexpr (sizeof(I) == 1) return "u8";
+        else if constexpr (sizeof(I) == 2) return "u16";
+        else if constexpr (sizeof(I) == 4) return "u32";
+        else return "u64";
+    }
+}
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+// Integers within the type's range: "invalid value: integer `256`, expected u8";
+// a float is "invalid type: floating point `1.5`, expected u8".
+template <std::integral I>
+    requires(!std::same_as<I, bool>)
+ReadStatus from_json(const Value& v, I& out) {
+    if constexpr (std::is_signed_v<I>) {
+        std::int64_t x = 0;
+        auto s = detail::read_signed(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
+                                     detail::integer_name<I>(), x);
+        if (s) out = static_cast<I>(x);
+        return s;
+    } else {
+        std::uint64_t x = 0;
+        auto s = detail::read_unsigned(v, std::numeric_limits<I>::max(), detail::integer_name<I>(), x);
+        if (s) out = static_cast<I>(x);
+        return s;
+    }
+}
+
+// Reads a T with its `from_json`.
+template <class T>
+ReadResult<T> read(const Value& v) {
+    T out{};
+    if (auto s = from_json(v, out); !s) return std::unexpected(std::move(s).error());
+    return out;
+}
+
+// null reads as empty.
+template <class T>
+ReadStatus from_json(const Value& v, std::optional<T>& out) {
+    if (v.is_null()) {
+        out.reset();
+        return {};
+    }
+    T x{};
+    if (auto s = from_json(v, x); !s) return s;
+    out = std::move(x);
+    return {};
+}
+
+namespace detail {
+// Reads every element of an array with `add(element) -> ReadStatus`.
+template <class Add>
+ReadStatus each_element(const Value& v, Add&& add) {
+    for (const Value& e : v.elements()) {
+        if (auto s = add(e); !s) return std::unexpected(stored::with_position(std::move(s).error(), v.position()));
+    }
+    return {};
+}
+}  // namespace detail
+
+template <class T>
+ReadStatus from_json(const Value& v, std::vector<T>& out) {
+    if (!v.is_array()) return invalid_type(v, "a sequence");
+    std::vector<T> items;
+    items.reserve(v.size());
+    auto s = detail::each_element(v, [&](const Value& e) -> ReadStatus {
+        T x{};
+        if (auto r = from_json(e, x); !r) return r;
+        items.push_back(std::move(x));
+        return {};
+    });
+    if (!s) return s;
+    out = std::move(items);
+    return {};
+}
+
+template <class T, class... Rest>
+ReadStatus from_json(const Value& v, std::set<T, Rest...>& out) {
+    if (!v.is_array()) return invalid_type(v, "a sequence");
+    std::set<T, Rest...> items;
+    auto s = detail::each_element(v, [&](const Value& e) -> ReadStatus {
+        T x{};
+        if (auto r = from_json(e, x); !r) return r;
+        items.insert(std::move(x));
+        return {};
+    });
+    if (!s) return s;
+    out = std::move(items);
+    return {};
+}
+
+// Exactly N elements: fewer is "invalid length 2, expected an array of length 3",
+// more is "invalid length 4, expected fewer elements in array".
+template <class T, std::size_t N>
+ReadStatus from_json(const Value& v, std::array<T, N>& out) {
+    if (!v.is_array()) return invalid_type(v, fmt::format("an array of length {}", N));
+    if (v.size() < N) return invalid_length(v, v.size(), fmt::format("an array of length {}", N));
+    if (v.size() > N) return invalid_length(v, v.size(), "fewer elements in array");
+    std::array<T, N> items{};
+    std::size_t i = 0;
+    auto s = detail::each_element(v, [&](const Value& e) { return from_json(e, items[i++]); });
+    if (!s) return s;
+    out = std::move(items);
+    return {};
+}
+
+namespace detail {
+template <class Tuple, std::size_t... I>
+ReadStatus read_tuple(const Value& v, Tuple& items, std::index_sequence<I...>) {
+    ReadStatus status;
+    const bool ok = ((status = from_json(v[I], std::get<I>(items)), status.has_value()) && ...);
+    if (!ok) return std::unexpected(stored::with_position(std::move(status).error(), v.position()));
+    return {};
+}
+
+template <class Tuple>
+ReadStatus read_tuple_value(const Value& v, Tuple& out) {
+    constexpr std::size_t n = std::tuple_size_v<Tuple>;
+    const auto expected = fmt::format("a tuple of size {}", n);
+    if (!v.is_array()) return invalid_type(v, expected);
+    if (v.size() < n) return invalid_length(v, v.size(), expected);
+    if (v.size() > n) return invalid_length(v, v.size(), "fewer elements in array");
+    Tuple items{};
+    if (auto s = read_tuple(v, items, std::make_index_sequence<n>{}); !s) return s;
+    out = std::move(items);
+    return {};
+}
+}  // namespace detail
+
+template <class A, class B>
+ReadStatus from_json(const Value& v, std::pair<A, B>& out) {
+    return detail::read_tuple_value(v, out);
+}
+
+template <class... Ts>
+ReadStatus from_json(const Value& v, std::tuple<Ts...>& out) {
+    return detail::read_tuple_value(v, out);
+}
+
+namespace detail {
+// Map entries in text order; a key given twice keeps the later value. Keys that are
+// not texts are read from a string value holding the key.
+template <class Map>
+ReadStatus read_map(const Value& v, Map& out) {
+    using K = typename Map::key_type;
+    using V = typename Map::mapped_type;
+    if (!v.is_object()) return invalid_type(v, "a map");
+    Map items;
+    for (const Member& m : v.members()) {
+        K key{};
+        if constexpr (std::is_same_v<K, std::string>) {
+            key = m.key;
+        } else {
+            if (auto s = from_json(Value::string(m.key, m.key_position), key); !s) return s;
+        }
+        V value{};
+        if (auto s = from_json(m.value, value); !s) return s;
+        items.insert_or_assign(std::move(key), std::move(value));
+    }
+    out = std::move(items);
+    return {};
+}
+}  // namespace detail
+
+template <class K, class V, class... Rest>
+ReadStatus from_json(const Value& v, std::map<K, V, Rest...>& out) {
+    return detail::read_map(v, out);
+}
+
+template <class K, class V, class... Rest>
+ReadStatus from_json(const Value& v, std::unordered_map<K, V, Rest...>& out) {
+    return detail::read_map(v, out);
+}
+
+// ---------------------------------------------------------------------------
+// Records (see lib_utils/stored.hpp for `Record` and `FieldOptions`).
+
+struct RecordOptions {
+    // Also accept the array of the field values in declaration order.
+    bool accept_array = true;
+};
+
+namespace detail {
+struct FieldSlot {
+    std::string_view name;
+    stored::FieldOptions options;
+    bool optional_type = false;
+    void* target = nullptr;
+    ReadStatus (*read)(const Value&, void*) = nullptr;
+};
+
+static_assert(std::is_trivially_destructible_v<FieldSlot>);
+
+template <class M>
+ReadStatus read_slot(const Value& v, void* target) {
+    return from_json(v, *static_cast<M*>(target));
+}
+
+// The `f` a field list is called with when reading: collects the fields.
+class FieldTable {
+public:
+    static constexpr std::size_t kCapacity = 48;
+
+    template <class M>
+    void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
+        static_assert(!std::is_const_v<M>, "a record is read into a non-const value");
+        add(FieldSlot{name, options, IsOptional<M>::value, &member, &read_slot<M>});
+    }
+
+    std::span<const FieldSlot> slots() const {
+        return {std::launder(reinterpret_cast<const FieldSlot*>(storage_)), count_};
+    }
+
+private:
+    void add(const FieldSlot& slot) {
+        if (count_ == kCapacity) too_many_fields(slot.name);
+        new (storage_ + count_ * sizeof(FieldSlot)) FieldSlot(slot);
+        ++count_;
+    }
+    [[noreturn]] static void too_many_fields(std::string_view name);
+
+    // Left uninitialised: a record's reader builds its table on every read.
+    alignas(FieldSlot) unsigned char storage_[kCapacity * sizeof(FieldSlot)];
+    std::size_t count_ = 0;
+};
+
+// The `f` a field list is called with when writing.
+class FieldWriter {
+public:
+    explicit FieldWriter(Writer& w) : w_(w) {}
+
+    template <class M>
+    void operator()(std::string_view name, const M& member, stored::FieldOptions options = {}) {
+        if (options.written) w_.member(name, member);
+    }
+
+private:
+    Writer& w_;
+};
+
+ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots,
+                       RecordOptions options);
+}  // namespace detail
+
+// Reads a record: an object (members matched by name or alias, unknown members
+// skipped, "duplicate field `x`", then "missing field `x`" for the first missing
+// required field in declaration order) or the array of the values in declaration order
+// ("invalid length N, expected struct X with M elements" when it stops before a field
+// without a default; "invalid length N, expected fewer elements in array" when longer).
+// Any other value: "invalid type: <found>, expected struct X". Fields start at the
+// values of a default-constructed T; `out` is assigned only on success.
+template <class T, class Fields>
+ReadStatus read_record(const Value& v, const stored::Record<Fields>& record, T& out, RecordOptions options = {}) {
+    T value{};
+    detail::FieldTable table;
+    record.fields(table, value);
+    if (auto s = detail::read_fields(v, record.name, table.slots(), options); !s) return s;
+    out = std::move(value);
+    return {};
+}
+
+// Writes a record as an object with its written fields in declaration order.
+template <class T, class Fields>
+void write_record(Writer& w, const stored::Record<Fields>& record, const T& value) {
+    w.begin_object();
+    detail::FieldWriter fields(w);
+    record.fields(fields, value);
+    w.end_object();
+}
+
+// ---------------------------------------------------------------------------
+// Enumerations and externally tagged variants.
+
+// A variant as stored: its name as a string, or an object with the name as its only
+// key and the payload as value.
+struct Variant {
+    std::size_t index = 0;            // position of the name in the list given
+    const Value* payload = nullptr;   // nullptr for the bare-name form
+    const Value* whole = nullptr;     // the stored value
+
+    // A variant without data: the bare name, or the object form holding null
+    // (anything else: "invalid type: <found>, expected unit").
+    ReadStatus unit() const;
+    // The payload of a variant with data ("invalid type: unit variant, expected
+    // newtype variant" for the bare name).
+    template <class T>
+    ReadResult<T> payload_as() const {
+        if (payload == nullptr) return unit_variant_error();
+        return read<T>(*payload);
+    }
+
+private:
+    std::unexpected<ReadError> unit_variant_error() const;
+};
+
+// "unknown variant `X`, expected one of `A`, `B`, `C`" (or "expected `A`",
+// "expected `A` or `B`"); an object with more or fewer than one key: "invalid value:
+// map, expected map with a single key"; anything else: "invalid type: <found>,
+// expected string or map".
+ReadResult<Variant> read_variant(const Value& v, std::span<const std::string_view> names);
+
+// An enumeration of variants without data, stored as the variant's name; `names`
+// lists the names in the order of the enumerators (0, 1, 2, ...).
+template <class E>
+ReadStatus read_unit_variant(const Value& v, std::span<const std::string_view> names, E& out) {
+    auto variant = read_variant(v, names);
+    if (!variant) return std::unexpected(std::move(variant).error());
+    if (auto s = variant->unit(); !s) return s;
+    out = static_cast<E>(variant->index);
+    return {};
+}
+
+template <class E>
+void write_unit_variant(Writer& w, std::span<const std::string_view> names, E value) {
+    const auto index = static_cast<std::size_t>(value);
+    if (index >= names.size()) {
+        w.fail(fmt::format("no stored name for enumerator {}", index));
+        return;
+    }
+    w.string(names[index]);
+}
+
+// {"Name": payload}
+template <class T>
+void write_variant(Writer& w, std::string_view name, const T& payload) {
+    w.begin_object();
+    w.member(name, payload);
+    w.end_object();
+}
+
+// ---------------------------------------------------------------------------
+// Values with several accepted forms.
+
+std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name);
+
+// Tries each `attempt(v) -> ReadResult<U>` in order (U is T or something T is
+// constructed from, e.g. `json::read<Uuid>` for a key type wrapping a UUID) and returns
+// the first success; when none reads: "data did not match any variant of untagged
+// enum <enum_name>" (the attempts' own errors are dropped).
+template <class T, class... Attempts>
+ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
+    std::optional<T> hit;
+    auto attempt = [&](const auto& f) {
+        auto r = f(v);
+        if (!r) return false;
+        hit.emplace(std::move(*r));
+        return true;
+    };
+    if ((attempt(attempts) || ...)) return std::move(*hit);
+    return untagged_mismatch(v, enum_name);
+}
+
+}  // namespace lib_utils::json

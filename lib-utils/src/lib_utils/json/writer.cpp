@@ -1,0 +1,341 @@
+#include "lib_utils/json/writer.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "lib_utils/float_text.hpp"
+#include "lib_utils/json/parse.hpp"
+#include "lib_utils/json/value.hpp"
+#include "lib_utils/utf8.hpp"
+
+namespace lib_utils::json {
+namespace {
+
+// For each byte value its decimal text followed by a comma, and the text's length
+// including the comma.
+struct ByteTexts {
+    char text[256][4];
+    std::uint8_t length[256];
+    constexpr ByteTexts() : text{}, length{} {
+        for (int b = 0; b < 256; ++b) {
+            int n = 0;
+            if (b >= 100) text[b][n++] = static_cast<char>('0' + b / 100);
+            if (b >= 10) text[b][n++] = static_cast<char>('0' + b / 10 % 10);
+            text[b][n++] = static_cast<char>('0' + b % 10);
+            text[b][n++] = ',';
+            for (int i = n; i < 4; ++i) text[b][i] = ',';
+            length[b] = static_cast<std::uint8_t>(n);
+        }
+    }
+};
+constexpr ByteTexts kByteTexts;
+
+// 0: copy as is; 1: needs an escape; 2: non-ASCII (checked as UTF-8).
+struct EscapeClass {
+    std::uint8_t of[256];
+    constexpr EscapeClass() : of{} {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = c < 0x20 || c == '"' || c == '\\' ? 1 : c >= 0x80 ? 2 : 0;
+        }
+    }
+};
+constexpr EscapeClass kEscape;
+
+const char* non_finite_name(double d) {
+    if (std::isnan(d)) return "NaN";
+    return d > 0 ? "inf" : "-inf";
+}
+
+}  // namespace
+
+Writer::Writer(std::size_t capacity) {
+    out_.reserve(capacity);
+    levels_.reserve(16);
+}
+
+void Writer::fail(std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = std::move(message);
+}
+
+bool Writer::before_value() {
+    if (failed_) return false;
+    if (key_mode_) {
+        fail("key must be a string");
+        return false;
+    }
+    if (levels_.empty()) {
+        if (root_written_) {
+            fail("JSON writer misuse: a second value at the top level");
+            return false;
+        }
+        root_written_ = true;
+        return true;
+    }
+    Level& top = levels_.back();
+    if (top.object) {
+        if (!top.key_pending) {
+            fail("JSON writer misuse: a value inside an object without a key");
+            return false;
+        }
+        top.key_pending = false;
+        return true;
+    }
+    if (top.has_items) out_ += ',';
+    top.has_items = true;
+    return true;
+}
+
+void Writer::null() {
+    if (before_value()) out_ += "null";
+}
+
+void Writer::boolean(bool b) {
+    if (before_value()) out_ += b ? "true" : "false";
+}
+
+void Writer::integer(std::uint64_t u) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, u).ptr;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (key_mode_ && !failed_) {
+        raw_key(text);
+        return;
+    }
+    if (before_value()) out_.append(text);
+}
+
+void Writer::integer(std::int64_t i) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, i).ptr;
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    if (key_mode_ && !failed_) {
+        raw_key(text);
+        return;
+    }
+    if (before_value()) out_.append(text);
+}
+
+void Writer::number(float f) {
+    if (failed_) return;
+    if (!std::isfinite(f)) {
+        const std::string_view key(out_.data() + last_key_offset_, last_key_length_);
+        fail(last_key_length_ > 0
+                 ? fmt::format("cannot write {} as a JSON number (after the key \"{}\")", non_finite_name(f), key)
+                 : fmt::format("cannot write {} as a JSON number", non_finite_name(f)));
+        return;
+    }
+    if (!before_value()) return;
+    char buffer[kFloatTextCapacity];
+    out_.append(buffer, write_shortest(f, buffer));
+}
+
+void Writer::number(double d) {
+    if (failed_) return;
+    if (!std::isfinite(d)) {
+        const std::string_view key(out_.data() + last_key_offset_, last_key_length_);
+        fail(last_key_length_ > 0
+                 ? fmt::format("cannot write {} as a JSON number (after the key \"{}\")", non_finite_name(d), key)
+                 : fmt::format("cannot write {} as a JSON number", non_finite_name(d)));
+        return;
+    }
+    if (!before_value()) return;
+    char buffer[kFloatTextCapacity];
+    out_.append(buffer, write_shortest(d, buffer));
+}
+
+void Writer::string(std::string_view s) {
+    if (key_mode_ && !failed_) {
+        raw_key(s);
+        return;
+    }
+    if (before_value()) write_escaped(s);
+}
+
+void Writer::write_escaped(std::string_view s) {
+    if (!is_valid_utf8(s)) {
+        fail("cannot write a text that is not valid UTF-8 as JSON");
+        return;
+    }
+    out_ += '"';
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* run = p;
+    while (p < end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (kEscape.of[c] != 1) {
+            ++p;
+            continue;
+        }
+        out_.append(run, static_cast<std::size_t>(p - run));
+        switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default: {
+            constexpr char kHex[] = "0123456789abcdef";
+            const char text[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            out_.append(text, 6);
+        }
+        }
+        ++p;
+        run = p;
+    }
+    out_.append(run, static_cast<std::size_t>(end - run));
+    out_ += '"';
+}
+
+void Writer::bytes(std::span<const std::uint8_t> data) {
+    if (!before_value()) return;
+    const std::size_t start = out_.size();
+    // At most four characters per byte ("255,"), plus the brackets.
+    out_.resize_and_overwrite(start + data.size() * 4 + 2, [&](char* buffer, std::size_t) {
+        char* p = buffer + start;
+        *p++ = '[';
+        for (std::uint8_t b : data) {
+            std::memcpy(p, kByteTexts.text[b], 4);
+            p += kByteTexts.length[b];
+        }
+        if (!data.empty()) --p;  // the last comma
+        *p++ = ']';
+        return static_cast<std::size_t>(p - buffer);
+    });
+}
+
+void Writer::begin_array() {
+    if (!before_value()) return;
+    if (levels_.size() >= kMaxDepth) {
+        fail(fmt::format("cannot write JSON nested deeper than {} levels", kMaxDepth));
+        return;
+    }
+    out_ += '[';
+    levels_.push_back(Level{false, false, false});
+}
+
+void Writer::end_array() {
+    if (failed_) return;
+    if (levels_.empty() || levels_.back().object) {
+        fail("JSON writer misuse: end_array without a matching begin_array");
+        return;
+    }
+    out_ += ']';
+    levels_.pop_back();
+}
+
+void Writer::begin_object() {
+    if (!before_value()) return;
+    if (levels_.size() >= kMaxDepth) {
+        fail(fmt::format("cannot write JSON nested deeper than {} levels", kMaxDepth));
+        return;
+    }
+    out_ += '{';
+    levels_.push_back(Level{true, false, false});
+}
+
+void Writer::end_object() {
+    if (failed_) return;
+    if (levels_.empty() || !levels_.back().object || levels_.back().key_pending) {
+        fail("JSON writer misuse: end_object without a matching begin_object, or after a key");
+        return;
+    }
+    out_ += '}';
+    levels_.pop_back();
+}
+
+void Writer::key(std::string_view name) {
+    if (failed_) return;
+    if (key_mode_) {
+        fail("JSON writer misuse: key() between begin_key() and end_key()");
+        return;
+    }
+    raw_key(name);
+}
+
+void Writer::raw_key(std::string_view name) {
+    if (failed_) return;
+    if (levels_.empty() || !levels_.back().object || levels_.back().key_pending) {
+        fail("JSON writer misuse: a key outside an object or two keys in a row");
+        return;
+    }
+    if (key_mode_) {
+        if (key_written_) {
+            fail("key must be a string");
+            return;
+        }
+        key_written_ = true;
+    }
+    Level& top = levels_.back();
+    if (top.has_items) out_ += ',';
+    top.has_items = true;
+    last_key_offset_ = out_.size() + 1;
+    write_escaped(name);
+    if (failed_) return;
+    last_key_length_ = out_.size() - 1 - last_key_offset_;
+    out_ += ':';
+    top.key_pending = true;
+}
+
+void Writer::begin_key() {
+    if (failed_) return;
+    key_mode_ = true;
+    key_written_ = false;
+}
+
+void Writer::end_key() {
+    if (failed_) return;
+    key_mode_ = false;
+    if (!key_written_) fail("key must be a string");
+}
+
+void Writer::value_of(const Value& v) {
+    switch (v.kind()) {
+    case Kind::Null: null(); break;
+    case Kind::Bool: boolean(v.as_bool()); break;
+    case Kind::UInt: integer(v.as_uint()); break;
+    case Kind::Int: integer(v.as_int()); break;
+    case Kind::Float: number(v.as_float()); break;
+    case Kind::String: string(v.as_string()); break;
+    case Kind::Array:
+        if (v.is_bytes()) {
+            bytes(v.bytes());
+        } else {
+            begin_array();
+            for (const Value& e : v.elements()) value_of(e);
+            end_array();
+        }
+        break;
+    case Kind::Object:
+        begin_object();
+        for (const Member& m : v.members()) {
+            key(m.key);
+            value_of(m.value);
+        }
+        end_object();
+        break;
+    }
+}
+
+Result<std::string> Writer::finish() && {
+    if (!failed_ && (!levels_.empty() || key_mode_)) fail("JSON writer misuse: unclosed array or object");
+    if (!failed_ && !root_written_) fail("JSON writer misuse: nothing written");
+    if (failed_) return lib_utils::fail(std::move(error_));
+    return std::move(out_);
+}
+
+void to_json(Writer& w, const Uuid& id) {
+    char text[36];
+    id.write_hyphenated(text);
+    w.string(std::string_view(text, 36));
+}
+
+void to_json(Writer& w, const Value& v) { w.value_of(v); }
+
+}  // namespace lib_utils::json

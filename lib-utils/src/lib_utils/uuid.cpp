@@ -1,0 +1,113 @@
+#include "lib_utils/uuid.hpp"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/random.h>
+
+#include "lib_utils/fatal.hpp"
+
+namespace lib_utils {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool fill_random(std::uint8_t* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = getrandom(out + done, size - done, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (done == size) return true;
+    // Kernels without getrandom: the device file.
+    std::FILE* device = std::fopen("/dev/urandom", "rb");
+    if (device == nullptr) return false;
+    const bool ok = std::fread(out, 1, size, device) == size;
+    std::fclose(device);
+    return ok;
+}
+
+// Reads 32 hex digits, skipping hyphens at the positions of the hyphenated form
+// when `hyphenated`.
+Result<Uuid> parse_digits(std::string_view whole, std::string_view digits, bool hyphenated) {
+    Uuid::Bytes bytes{};
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (hyphenated && (i == 4 || i == 6 || i == 8 || i == 10)) {
+            if (digits[pos] != '-') {
+                return fail("invalid UUID `{}`: expected `-` at position {}", whole, pos + 1);
+            }
+            ++pos;
+        }
+        const int hi = hex_value(digits[pos]);
+        const int lo = hex_value(digits[pos + 1]);
+        if (hi < 0 || lo < 0) {
+            const std::size_t bad = hi < 0 ? pos : pos + 1;
+            return fail("invalid UUID `{}`: invalid character `{}` at position {}", whole,
+                        digits[bad], bad + 1);
+        }
+        bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+        pos += 2;
+    }
+    return Uuid(bytes);
+}
+
+}  // namespace
+
+Uuid Uuid::new_v4() {
+    Bytes bytes{};
+    if (!fill_random(bytes.data(), bytes.size())) {
+        fatal_error("the operating system's random source is not available");
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return Uuid(bytes);
+}
+
+Result<Uuid> Uuid::parse(std::string_view text) {
+    constexpr std::string_view kUrnPrefix = "urn:uuid:";
+    switch (text.size()) {
+    case 32: return parse_digits(text, text, false);
+    case 36: return parse_digits(text, text, true);
+    case 38:
+        if (text.front() == '{' && text.back() == '}') {
+            return parse_digits(text, text.substr(1, 36), true);
+        }
+        break;
+    case 45:
+        if (text.starts_with(kUrnPrefix)) return parse_digits(text, text.substr(9), true);
+        break;
+    default: break;
+    }
+    return fail("invalid UUID length {}: expected the hyphenated form (36 characters), "
+                "32 hexadecimal digits, the braced form or the urn:uuid: form",
+                text.size());
+}
+
+void Uuid::write_hyphenated(char* out) const {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[pos++] = '-';
+        out[pos++] = kHexDigits[bytes_[i] >> 4];
+        out[pos++] = kHexDigits[bytes_[i] & 0x0F];
+    }
+}
+
+std::string Uuid::to_string() const {
+    std::string text(36, '\0');
+    write_hyphenated(text.data());
+    return text;
+}
+
+}  // namespace lib_utils

@@ -1,0 +1,167 @@
+#include "lib_utils/json.hpp"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json_fixtures.hpp"
+
+using fixtures::Face;
+using fixtures::Mounting;
+using fixtures::Sign;
+using lib_utils::Uuid;
+
+namespace {
+template <class T>
+std::string text_of(const T& value) {
+    auto text = json::to_text(value);
+    EXPECT_TRUE(text.has_value()) << (text ? "" : text.error().message);
+    return text ? *text : std::string();
+}
+
+template <class T>
+std::string write_error(const T& value) {
+    auto text = json::to_text(value);
+    return text ? "(written)" : text.error().message;
+}
+}  // namespace
+
+TEST(JsonWrite, NumbersInTheirShortestRoundTripText) {
+    EXPECT_EQ(text_of(std::vector<float>{0.1f, 29999.998f, 6.2831855f, 1.0f, 2500.0f, 0.0075f, -0.0f, 1e13f}),
+              "[0.1,29999.998,6.2831855,1.0,2500.0,0.0075,-0.0,1e13]");
+    EXPECT_EQ(text_of(std::vector<double>{0.1, 2500.0, 1e21, 1.5e300, 1e-7, 0.0001, 1e16, 1e15}),
+              "[0.1,2500.0,1e21,1.5e300,1e-7,0.0001,1e16,1000000000000000.0]");
+    EXPECT_EQ(text_of(std::vector<std::int64_t>{0, -1, INT64_MIN, INT64_MAX}),
+              "[0,-1,-9223372036854775808,9223372036854775807]");
+    EXPECT_EQ(text_of(std::uint64_t{18446744073709551615ull}), "18446744073709551615");
+    EXPECT_EQ(text_of(std::uint8_t{44}), "44");
+}
+
+TEST(JsonWrite, NonFiniteNumbersAreRefused) {
+    EXPECT_EQ(write_error(std::numeric_limits<float>::quiet_NaN()), "cannot write NaN as a JSON number");
+    EXPECT_EQ(write_error(std::vector<double>{1.0, -std::numeric_limits<double>::infinity()}),
+              "cannot write -inf as a JSON number");
+    std::map<std::string, float> factors{{"zoom", 0.05f}, {"pad", std::numeric_limits<float>::infinity()}};
+    EXPECT_EQ(write_error(factors), "cannot write inf as a JSON number (after the key \"pad\")");
+}
+
+TEST(JsonWrite, StringsAreEscapedAsSerdeJsonEscapesThem) {
+    struct Case {
+        std::string text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"plain", R"("plain")"},
+        {"q\"b\\s/", R"("q\"b\\s/")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+        {"Fa\xC3\xA7" "ade \xE2\x82\xAC \xF0\x9F\x98\x80", "\"Fa\xC3\xA7" "ade \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+        {"\xE2\x81\xA8x\xE2\x81\xA9", "\"\xE2\x81\xA8x\xE2\x81\xA9\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_of(c.text), c.json);
+    for (std::string bad : {std::string("\xC3"), std::string("a\xFF"), std::string("\xED\xA0\x80")}) {
+        EXPECT_EQ(write_error(bad), "cannot write a text that is not valid UTF-8 as JSON");
+    }
+}
+
+TEST(JsonWrite, RecordsRoundTripThroughHandWrittenFixtures) {
+    struct Case {
+        const char* stored;    // a file's text
+        const char* rewritten; // what writing it back gives
+    };
+    const Case cases[] = {
+        {R"({"code":"A1","mounting":"Overhead","faces":[{"face_idx":0,"note":null,"manual":false},{"face_idx":1,"note":"n","manual":true}],"rotation":6.2831855})",
+         R"({"code":"A1","mounting":"Overhead","faces":[{"face_idx":0,"note":null,"manual":false},{"face_idx":1,"note":"n","manual":true}],"rotation":6.2831855})"},
+        // Legacy and unknown members, aliases, the tagged enum form and the array
+        // form are read and written in the current form.
+        {R"({"rotation":1,"future":[1,{"x":2}],"label":"B","number":7,"mounting":{"Floor":null},"faces":[[2,null]]})",
+         R"({"code":"B","mounting":"Floor","faces":[{"face_idx":2,"note":null,"manual":false}],"rotation":1.0})"},
+        {R"(["C","Wall",[],0.1])", R"({"code":"C","mounting":"Wall","faces":[],"rotation":0.1})"},
+    };
+    for (const Case& c : cases) {
+        auto sign = json::from_text<Sign>(c.stored);
+        ASSERT_TRUE(sign.has_value()) << sign.error().text();
+        EXPECT_EQ(text_of(*sign), c.rewritten);
+        EXPECT_EQ(text_of(*json::from_text<Sign>(c.rewritten)), c.rewritten);
+    }
+}
+
+TEST(JsonWrite, MapsWithKeysThatAreNotTexts) {
+    const Uuid id = *Uuid::parse("4c564c4b-0000-4001-8000-000300000005");
+    std::unordered_map<Uuid, int> by_id{{id, 3}};
+    EXPECT_EQ(text_of(by_id), R"({"4c564c4b-0000-4001-8000-000300000005":3})");
+    EXPECT_EQ(text_of(std::map<int, bool>{{-2, true}, {7, false}}), R"({"-2":true,"7":false})");
+    EXPECT_EQ(write_error(std::map<double, int>{{1.5, 1}}), "key must be a string");
+}
+
+TEST(JsonWrite, ByteArraysTakeTheFastPath) {
+    std::vector<std::uint8_t> bytes;
+    std::string expected = "[";
+    for (int i = 0; i < 600; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(i * 7));
+        expected += std::to_string(static_cast<std::uint8_t>(i * 7)) + ",";
+    }
+    expected.back() = ']';
+    EXPECT_EQ(text_of(bytes), expected);
+    EXPECT_EQ(text_of(std::vector<std::uint8_t>{}), "[]");
+    EXPECT_EQ(text_of(std::vector<std::uint8_t>{0}), "[0]");
+    auto back = json::from_text<std::vector<std::uint8_t>>(expected);
+    EXPECT_EQ(*back, bytes);
+}
+
+TEST(JsonWrite, DocumentsAreWrittenAsRead) {
+    const char* text = R"({"b":[1,2,300,"x"],"a":{"z":null,"z":true},"e":[],"f":-0.0,"g":[1.5,-3]})";
+    auto doc = json::parse(text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(text_of(*doc), text);
+}
+
+TEST(JsonWrite, WhatCouldNotBeReadBackIsRefused) {
+    json::Writer deep;
+    for (std::uint32_t i = 0; i <= json::kMaxDepth; ++i) deep.begin_array();
+    EXPECT_EQ(std::move(deep).finish().error().message, "cannot write JSON nested deeper than 127 levels");
+
+    json::Writer no_key;
+    no_key.begin_object();
+    no_key.integer(1);
+    EXPECT_EQ(std::move(no_key).finish().error().message,
+              "JSON writer misuse: a value inside an object without a key");
+
+    json::Writer unclosed;
+    unclosed.begin_array();
+    EXPECT_EQ(std::move(unclosed).finish().error().message, "JSON writer misuse: unclosed array or object");
+
+    json::Writer two_roots;
+    two_roots.null();
+    two_roots.null();
+    EXPECT_EQ(std::move(two_roots).finish().error().message, "JSON writer misuse: a second value at the top level");
+
+    json::Writer bad_enum;
+    json::write_unit_variant(bad_enum, fixtures::kMountingNames, static_cast<Mounting>(9));
+    EXPECT_EQ(std::move(bad_enum).finish().error().message, "no stored name for enumerator 9");
+}
+
+TEST(JsonWrite, TheWriterPlacesCommasAndColons) {
+    json::Writer w;
+    w.begin_object();
+    w.member("schema", "co.qeldr.ovx.project");
+    w.key("data");
+    w.begin_object();
+    w.member("v", "4");
+    w.key("payload");
+    w.begin_array();
+    w.value(true);
+    w.null();
+    w.value(std::optional<int>());
+    w.value(std::tuple<int, std::string>{1, "x"});
+    w.end_array();
+    w.end_object();
+    w.end_object();
+    EXPECT_EQ(*std::move(w).finish(),
+              R"({"schema":"co.qeldr.ovx.project","data":{"v":"4","payload":[true,null,null,[1,"x"]]}})");
+}

@@ -1,0 +1,90 @@
+#include "lib_utils/uuid.hpp"
+
+#include <set>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+using lib_utils::Uuid;
+
+TEST(Uuid, AcceptedTextFormsAllReadTheSameUuid) {
+    const char* forms[] = {
+        "4c564c4b-0000-4001-8000-000300000005",
+        "4C564C4B-0000-4001-8000-000300000005",
+        "4c564c4b000040018000000300000005",
+        "{4c564c4b-0000-4001-8000-000300000005}",
+        "urn:uuid:4c564c4b-0000-4001-8000-000300000005",
+        "urn:uuid:4C564c4B-0000-4001-8000-000300000005",
+    };
+    const Uuid expected = Uuid::from_u64_pair(0x4c564c4b00004001ull, 0x8000000300000005ull);
+    for (const char* text : forms) {
+        auto id = Uuid::parse(text);
+        ASSERT_TRUE(id.has_value()) << text << ": " << id.error().message;
+        EXPECT_EQ(*id, expected) << text;
+        EXPECT_EQ(id->to_string(), "4c564c4b-0000-4001-8000-000300000005");
+    }
+}
+
+TEST(Uuid, MalformedTextsAreRefusedWithAReason) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "invalid UUID length 0: expected the hyphenated form (36 characters), 32 hexadecimal "
+             "digits, the braced form or the urn:uuid: form"},
+        {"4c564c4b-0000-4001-8000-00030000000", "invalid UUID length 35: expected the hyphenated form "
+                                                "(36 characters), 32 hexadecimal digits, the braced form "
+                                                "or the urn:uuid: form"},
+        {"4c564c4b-0000-4001-8000-00030000000g",
+         "invalid UUID `4c564c4b-0000-4001-8000-00030000000g`: invalid character `g` at position 36"},
+        {"4c564c4b+0000-4001-8000-000300000005",
+         "invalid UUID `4c564c4b+0000-4001-8000-000300000005`: expected `-` at position 9"},
+        {"4c564c4b0000-4001-8000-0003000000051",
+         "invalid UUID `4c564c4b0000-4001-8000-0003000000051`: expected `-` at position 9"},
+        // The braced and URN forms wrap the hyphenated form only.
+        {"{4c564c4b000040018000000300000005}", "invalid UUID length 34: expected the hyphenated form (36 "
+                                               "characters), 32 hexadecimal digits, the braced form or the "
+                                               "urn:uuid: form"},
+        {"(4c564c4b-0000-4001-8000-000300000005)", "invalid UUID length 38: expected the hyphenated form (36 "
+                                                   "characters), 32 hexadecimal digits, the braced form or the "
+                                                   "urn:uuid: form"},
+        {"URN:UUID:4c564c4b-0000-4001-8000-000300000005", "invalid UUID length 45: expected the hyphenated "
+                                                          "form (36 characters), 32 hexadecimal digits, the "
+                                                          "braced form or the urn:uuid: form"},
+    };
+    for (const Case& c : cases) {
+        auto id = Uuid::parse(c.text);
+        ASSERT_FALSE(id.has_value()) << c.text;
+        EXPECT_EQ(id.error().message, c.message);
+    }
+}
+
+TEST(Uuid, RandomUuidsAreVersionFourWithTheRfcVariant) {
+    std::set<Uuid> seen;
+    for (int i = 0; i < 100; ++i) {
+        const Uuid id = Uuid::new_v4();
+        EXPECT_EQ(id.version(), 4u);
+        EXPECT_EQ(id.bytes()[8] & 0xC0, 0x80);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
+
+TEST(Uuid, OrderIsByUnsignedBytesAndTheHalvesRoundTrip) {
+    const Uuid a = Uuid::from_u64_pair(0x0000000000000001ull, 0xFFFFFFFFFFFFFFFFull);
+    const Uuid b = Uuid::from_u64_pair(0x8000000000000000ull, 0);
+    const Uuid c = Uuid::from_u64_pair(0xFF00000000000000ull, 0);
+    EXPECT_LT(Uuid(), a);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(c.high(), 0xFF00000000000000ull);
+    EXPECT_EQ(a.low(), 0xFFFFFFFFFFFFFFFFull);
+    EXPECT_TRUE(Uuid().is_nil());
+    EXPECT_EQ(Uuid::from_bytes(b.bytes()), b);
+    EXPECT_EQ(fmt::format("({})", a), "(00000000-0000-0001-ffff-ffffffffffff)");
+
+    std::unordered_set<Uuid> set{a, b, c, a};
+    EXPECT_EQ(set.size(), 3u);
+}
