@@ -1,0 +1,19 @@
+#include "lib_geometry/types.hpp"
+
+#include <cmath>
+
+namespace lib_geometry {
+
+float Vec2::length() const { return std::hypot(x, y); }
+
+Vec2 Vec2::normalized() const {
+    float len = length();
+    if (len == 0.0f) return *this;
+    return {x / len, y / len};
+}
+
+float Vec2::angle() const { return std::atan2(y, x); }
+
+Vec2 Vec2::angled(float radians) { return {std::cos(radians), std::sin(radians)}; }
+
+}  // namespace lib_geometry
