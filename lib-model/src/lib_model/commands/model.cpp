@@ -1,0 +1,111 @@
+#include "lib_model/commands/model.hpp"
+
+#include <cmath>
+
+#include "lib_utils/float_text.hpp"
+#include "lib_utils/stored.hpp"
+
+namespace lib_model::commands::model {
+
+namespace stored = lib_utils::stored;
+
+namespace {
+
+template <class... Fs>
+struct overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+// Field texts of the debug form, as Rust's `{:?}` writes them.
+std::string debug_field(const std::string& text) { return stored::debug_quoted(text); }
+std::string debug_field(const std::optional<std::string>& text) {
+    return text ? "Some(" + stored::debug_quoted(*text) + ")" : std::string("None");
+}
+std::string debug_field(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0.0f ? "-inf" : "inf";
+    return lib_utils::shortest_text(value);
+}
+std::string debug_field(bool value) { return value ? "true" : "false"; }
+std::string debug_field(units::LengthUnit unit) { return std::string(units::name(unit)); }
+
+template <class T>
+std::string debug_pair(std::string_view variant, const T& before, const T& after) {
+    return fmt::format("{}({}, {})", variant, debug_field(before), debug_field(after));
+}
+
+}  // namespace
+
+CommandDescription ModelCmd::description(const ModelCmd& command) {
+    return std::visit(
+        overloaded{
+            [](const SetProjectPresentation&) { return CommandDescription::plain("history-set-project-presentation"); },
+            [](const SetLengthUnit&) { return CommandDescription::plain("history-set-length-unit"); },
+            [](const UpdateName&) { return CommandDescription::plain("history-update-project-name"); },
+            [](const UpdateDescription&) { return CommandDescription::plain("history-update-project-description"); },
+            [](const UpdateDefaultGroupNamePrefix&) {
+                return CommandDescription::plain("history-update-default-group-name-prefix");
+            },
+            [](const UpdateDefaultGroupDisclosureDistanceM&) {
+                return CommandDescription::plain("history-update-default-group-disclosure-distance");
+            },
+            [](const UpdateDefaultSigningDistanceM&) {
+                return CommandDescription::plain("history-update-default-signing-distance");
+            },
+            [](const UpdateAutoEnableSigningDistance&) {
+                return CommandDescription::plain("history-update-automatic-signing-distance-enablement");
+            },
+            [](const UpdateDefaultDistanceStepM&) {
+                return CommandDescription::plain("history-update-default-distance-step");
+            },
+            [](const UpdateDefaultOnlyKeepBestRoutePerTarget&) {
+                return CommandDescription::plain("history-update-default-decision-point-route-selection");
+            },
+            [](const UpdateDefaultFirstHopConsistencyAggregationGuard&) {
+                return CommandDescription::plain("history-update-default-message-aggregation-guard");
+            },
+        },
+        command.kind);
+}
+
+CommandDescription signtype_description(lib_i18n::MessageId message, std::optional<std::string_view> name) {
+    const std::string_view shown = name && !name->empty() ? *name : std::string_view("?");
+    return CommandDescription::plain(message).with_argument("name", shown);
+}
+
+std::string debug_text(const ModelCmd& command) {
+    using C = ModelCmd;
+    return std::visit(
+        overloaded{
+            [](const C::SetProjectPresentation& c) {
+                return fmt::format("SetProjectPresentation({})", project_presentation::debug_text(c.presentation));
+            },
+            [](const C::SetLengthUnit& c) { return debug_pair("SetLengthUnit", c.before, c.after); },
+            [](const C::UpdateName& c) { return debug_pair("UpdateName", c.before, c.after); },
+            [](const C::UpdateDescription& c) { return debug_pair("UpdateDescription", c.before, c.after); },
+            [](const C::UpdateDefaultGroupNamePrefix& c) {
+                return debug_pair("UpdateDefaultGroupNamePrefix", c.before, c.after);
+            },
+            [](const C::UpdateDefaultGroupDisclosureDistanceM& c) {
+                return debug_pair("UpdateDefaultGroupDisclosureDistanceM", c.before, c.after);
+            },
+            [](const C::UpdateDefaultSigningDistanceM& c) {
+                return debug_pair("UpdateDefaultSigningDistanceM", c.before, c.after);
+            },
+            [](const C::UpdateAutoEnableSigningDistance& c) {
+                return debug_pair("UpdateAutoEnableSigningDistance", c.before, c.after);
+            },
+            [](const C::UpdateDefaultDistanceStepM& c) {
+                return debug_pair("UpdateDefaultDistanceStepM", c.before, c.after);
+            },
+            [](const C::UpdateDefaultOnlyKeepBestRoutePerTarget& c) {
+                return debug_pair("UpdateDefaultOnlyKeepBestRoutePerTarget", c.before, c.after);
+            },
+            [](const C::UpdateDefaultFirstHopConsistencyAggregationGuard& c) {
+                return debug_pair("UpdateDefaultFirstHopConsistencyAggregationGuard", c.before, c.after);
+            },
+        },
+        command.kind);
+}
+
+}  // namespace lib_model::commands::model
