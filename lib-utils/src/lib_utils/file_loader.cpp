@@ -1,0 +1,249 @@
+#include "lib_utils/file_loader.hpp"
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/core.h>
+
+#include "lib_utils/atomic_write.hpp"
+#include "lib_utils/fatal.hpp"
+#include "lib_utils/file_dialog.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_utils::file_loader {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_utils::file_loader";
+
+namespace fs = std::filesystem;
+
+// A path split into components the way the planner's path handling sees them:
+// repeated separators and "." inside the path are dropped (a leading "." of a
+// relative path stays), ".." stays.
+struct Components {
+    bool has_root = false;
+    std::vector<std::string_view> parts;
+};
+
+Components split(const std::string& text) {
+    Components out;
+    std::string_view rest(text);
+    if (!rest.empty() && rest.front() == '/') {
+        out.has_root = true;
+    }
+    bool first = true;
+    while (!rest.empty()) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty()) continue;
+        if (part == "." && !(first && !out.has_root)) {
+            first = false;
+            continue;
+        }
+        first = false;
+        out.parts.push_back(part);
+    }
+    return out;
+}
+
+// The folder a path lies in; nothing for an empty path or a root.
+std::optional<fs::path> parent_folder(const fs::path& path) {
+    const std::string text = path.native();
+    Components c = split(text);
+    if (c.parts.empty()) return std::nullopt;
+    std::string parent = c.has_root ? "/" : "";
+    for (std::size_t i = 0; i + 1 < c.parts.size(); ++i) {
+        if (i > 0) parent += '/';
+        parent += c.parts[i];
+    }
+    return fs::path(parent);
+}
+
+bool valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        } else if ((byte & 0xE0) == 0xC0) {
+            length = 2;
+            cp = byte & 0x1F;
+        } else if ((byte & 0xF0) == 0xE0) {
+            length = 3;
+            cp = byte & 0x0F;
+        } else if ((byte & 0xF8) == 0xF0) {
+            length = 4;
+            cp = byte & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const char32_t min_for_length[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < min_for_length[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Characters written as \u{..} in the optional-text notation: controls and the
+// invisible format characters.
+bool shown_escaped(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD ||
+           (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
+           cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) ||
+           (cp >= 0xE0000 && cp <= 0xE007F);
+}
+
+LoadOutcome read_whole_file(const fs::path& path, const std::optional<std::string>& name) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail("Can't open the file {}", debug_file_name(name));
+    Bytes bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return fail("Can't read the file {}", debug_file_name(name));
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return LoadedFile{path, std::move(bytes)};
+}
+
+file_dialog::FileFilter make_filter(const std::string& name, const std::vector<std::string>& extensions) {
+    return file_dialog::FileFilter{name, extensions};
+}
+
+// The start folder of a save panel; the error when `current_path` has no folder.
+Result<std::optional<fs::path>> start_folder_of(const std::optional<fs::path>& current_path) {
+    if (!current_path) return std::optional<fs::path>{};
+    auto parent = parent_folder(*current_path);
+    if (!parent) return fail("Can't set current directory");
+    // A bare file name lies in no folder of its own: the panel opens where it likes.
+    if (parent->empty()) return std::optional<fs::path>{};
+    return std::optional<fs::path>{*parent};
+}
+
+}  // namespace
+
+std::optional<std::string> file_name_from_path(const fs::path& path) {
+    Components c = split(path.native());
+    if (c.parts.empty()) return std::nullopt;
+    std::string_view last = c.parts.back();
+    if (last == "." || last == "..") return std::nullopt;
+    if (!valid_utf8(last)) return std::nullopt;
+    return std::string(last);
+}
+
+std::string debug_file_name(const std::optional<std::string>& name) {
+    if (!name) return "None";
+    std::string out = "Some(\"";
+    const std::string& text = *name;
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : 4;
+        length = std::min(length, text.size() - i);
+        char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        switch (cp) {
+            case U'\t': out += "\\t"; break;
+            case U'\r': out += "\\r"; break;
+            case U'\n': out += "\\n"; break;
+            case U'\\': out += "\\\\"; break;
+            case U'"': out += "\\\""; break;
+            case U'\0': out += "\\0"; break;
+            default:
+                if (shown_escaped(cp)) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+                } else {
+                    out.append(text, i, length);
+                }
+        }
+        i += length;
+    }
+    out += "\")";
+    return out;
+}
+
+LoadOutcome load_file(const std::optional<fs::path>& path) {
+    if (!path) return fail("No file path provided.");
+    const std::optional<std::string> name = file_name_from_path(*path);
+    LoadOutcome outcome = read_whole_file(*path, name);
+    if (outcome) {
+        OVX_TRACE("Read ({} bytes) from '{}'", outcome->bytes.size(), debug_file_name(name));
+    }
+    return outcome;
+}
+
+Result<std::optional<fs::path>> pick_save_path(const std::string& file_name,
+                                               const std::optional<fs::path>& current_path,
+                                               const std::string& filter_name,
+                                               const std::vector<std::string>& extensions) {
+    auto folder = start_folder_of(current_path);
+    if (!folder) return std::unexpected(folder.error());
+    return file_dialog::installed_file_dialogs()->pick_save(make_filter(filter_name, extensions),
+                                                            file_name, *folder);
+}
+
+void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
+                        LoadCallback callback) {
+    std::optional<fs::path> picked =
+        file_dialog::installed_file_dialogs()->pick_open(make_filter(filter_name, extensions));
+    // The body runs at most once; should the thread not start it stays unrun.
+    auto shared_callback = std::make_shared<LoadCallback>(std::move(callback));
+    Status started = spawn_detached([picked, shared_callback] {
+        (*shared_callback)(load_file(picked));
+    });
+    if (!started) {
+        (*shared_callback)(std::unexpected(started.error()));
+    }
+}
+
+Result<fs::path> save_to_file(const std::string& file_name, const std::optional<fs::path>& current_path,
+                              const std::string& filter_name, const std::vector<std::string>& extensions,
+                              Bytes bytes) {
+    auto folder = start_folder_of(current_path);
+    if (!folder) return std::unexpected(folder.error());
+    std::optional<fs::path> chosen = file_dialog::installed_file_dialogs()->pick_save(
+        make_filter(filter_name, extensions), file_name, *folder);
+    if (!chosen) return fail("No file handle");
+    if (auto written = write_file_atomically(*chosen, bytes); !written) {
+        return std::unexpected(written.error());
+    }
+    return *chosen;
+}
+
+LoadCallback send_outcome_to(Sender<LoadOutcome> sender, std::function<void()> wake) {
+    return [sender = std::move(sender), wake = std::move(wake)](LoadOutcome outcome) {
+        sender.send(std::move(outcome));
+        if (wake) wake();
+    };
+}
+
+}  // namespace lib_utils::file_loader

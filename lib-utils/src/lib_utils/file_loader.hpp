@@ -1,0 +1,93 @@
+#pragma once
+// Asking the user for files, and reading a picked file on a background thread.
+//
+// Every panel is the installed native panel (lib_utils/file_dialog.hpp) with exactly
+// one filter; it runs modally on the calling thread, which must be the main thread.
+// None of these functions raises a notice: the caller decides what the user sees.
+//
+// THREAD CONVENTION FOR LOAD CALLBACKS. `pick_and_load_file` calls its callback on a
+// detached loader thread, never on the main thread. A callback therefore must not
+// touch GUI state (widgets, textures, the open project's views) and must take any
+// lock it needs itself. Do the slow work there (parsing, decoding) and hand the
+// result to the main thread over a lib_utils channel that the main loop drains once
+// per frame, then ask for a repaint; `pick_and_load_file_into` and `send_outcome_to`
+// package exactly that.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib_utils/bytes.hpp"
+#include "lib_utils/channel.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_utils::file_loader {
+
+// A successfully read file: the picked path and the file's whole contents.
+struct LoadedFile {
+    std::filesystem::path path;
+    Bytes bytes;
+};
+
+// What a load callback receives: the file, or an error whose text is one of
+// "No file path provided.", "Can't open the file {}", "Can't read the file {}"
+// (the name in the optional-text notation of `debug_file_name`).
+using LoadOutcome = Result<LoadedFile>;
+using LoadCallback = std::function<void(LoadOutcome)>;
+
+// Asks for a path to save to, suggesting `file_name`; the panel opens in the folder
+// of `current_path` when given. Nothing when the user cancels; the error "Can't set
+// current directory" (before any panel is shown) when `current_path` has no parent
+// folder (it is empty or a root).
+Result<std::optional<std::filesystem::path>> pick_save_path(
+    const std::string& file_name, const std::optional<std::filesystem::path>& current_path,
+    const std::string& filter_name, const std::vector<std::string>& extensions);
+
+// Shows the open panel on the calling thread, then reads the picked file on a new
+// detached thread and calls `callback` there exactly once with the outcome (see the
+// thread convention above). Should the system refuse to start the thread, the
+// callback is called on the calling thread with that error instead.
+void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
+                        LoadCallback callback);
+
+// Asks for a path (as `pick_save_path`; a cancel is the error "No file handle") and
+// writes `bytes` there at once on the calling thread, replacing the file atomically
+// (lib_utils/atomic_write.hpp): a failed write leaves any previous file intact.
+// Returns the path exactly as the user chose it.
+Result<std::filesystem::path> save_to_file(const std::string& file_name,
+                                           const std::optional<std::filesystem::path>& current_path,
+                                           const std::string& filter_name,
+                                           const std::vector<std::string>& extensions, Bytes bytes);
+
+// The last component of `path` as text, when there is one and it is valid UTF-8;
+// nothing for an empty path, a root, a path ending in "..", or a non-UTF-8 name.
+std::optional<std::string> file_name_from_path(const std::filesystem::path& path);
+
+// The optional-text notation used in the loader's error texts: Some("plan.ovx") with
+// backslash escapes inside the quotes, or None.
+std::string debug_file_name(const std::optional<std::string>& name);
+
+// What the loader thread does with a picked path (nothing = cancelled); usable on any
+// thread, e.g. to open a file given by path with the same outcome and texts.
+LoadOutcome load_file(const std::optional<std::filesystem::path>& path);
+
+// A callback that sends the outcome itself to `sender` and then calls `wake` (when set).
+LoadCallback send_outcome_to(Sender<LoadOutcome> sender, std::function<void()> wake = {});
+
+// `pick_and_load_file` whose callback runs `work(outcome)` on the loader thread and
+// sends its result to `sender` (drained by the main thread), then calls `wake`.
+template <class T, class Work>
+void pick_and_load_file_into(const std::string& filter_name,
+                             const std::vector<std::string>& extensions, Sender<T> sender,
+                             Work work, std::function<void()> wake = {}) {
+    pick_and_load_file(filter_name, extensions,
+                       [sender = std::move(sender), work = std::move(work),
+                        wake = std::move(wake)](LoadOutcome outcome) mutable {
+                           sender.send(work(std::move(outcome)));
+                           if (wake) wake();
+                       });
+}
+
+}  // namespace lib_utils::file_loader

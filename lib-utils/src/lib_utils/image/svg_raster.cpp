@@ -1,0 +1,170 @@
+#include "lib_utils/image/svg_raster.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <cairo.h>
+#include <gio/gio.h>
+#include <librsvg/rsvg.h>
+
+namespace lib_utils::image {
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+std::string take_message(GError* error, std::string_view fallback) {
+    if (!error) return std::string(fallback);
+    std::string text = error->message ? error->message : std::string(fallback);
+    g_error_free(error);
+    return text;
+}
+
+struct Document {
+    GPtr<RsvgHandle> handle;
+    SvgSize size;
+};
+
+Result<Document> parse(std::span<const std::uint8_t> svg) {
+    if (svg.size() > kMaxSvgBytes) {
+        return fail("The SVG document is {} bytes, more than the limit of {} bytes", svg.size(), kMaxSvgBytes);
+    }
+    // The stream reads the caller's bytes in place; no base file is given, so nothing
+    // outside the document is ever loaded.
+    GPtr<GInputStream> stream(g_memory_input_stream_new_from_data(svg.data(),
+                                                                  static_cast<gssize>(svg.size()), nullptr));
+    GError* error = nullptr;
+    GPtr<RsvgHandle> handle(
+        rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
+    if (!handle) return fail(take_message(error, "the SVG document could not be parsed"));
+    rsvg_handle_set_dpi(handle.get(), 96.0);
+
+    SvgSize size;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &size.width, &size.height)) {
+        gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
+        RsvgLength width{}, height{};
+        RsvgRectangle view_box{};
+        rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &width, &has_height, &height,
+                                             &has_view_box, &view_box);
+        if (!has_view_box) return fail("The SVG document has no size");
+        size = SvgSize{view_box.width, view_box.height};
+    }
+    if (!(size.width > 0.0) || !(size.height > 0.0) || !std::isfinite(size.width) ||
+        !std::isfinite(size.height)) {
+        return fail("The SVG document has no size");
+    }
+    return Document{std::move(handle), size};
+}
+
+struct Plan {
+    std::uint64_t width = 1;
+    std::uint64_t height = 1;
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+};
+
+std::uint64_t rounded_up(double v) {
+    double r = std::ceil(v);
+    if (r < 1.0) return 1;
+    if (r > 1e12) return 1'000'000'000'000ull;  // far beyond every cap
+    return static_cast<std::uint64_t>(r);
+}
+
+Plan plan_for(const SvgSize& size, const SvgTarget& target) {
+    Plan plan;
+    if (const auto* scale = std::get_if<SvgScale>(&target)) {
+        plan.width = rounded_up(size.width * scale->factor);
+        plan.height = rounded_up(size.height * scale->factor);
+        plan.scale_x = plan.scale_y = scale->factor;
+    } else if (const auto* fit = std::get_if<SvgFit>(&target)) {
+        plan.width = rounded_up(size.width);
+        plan.height = rounded_up(size.height);
+        if (plan.width > fit->max_side || plan.height > fit->max_side) {
+            const float max_side = static_cast<float>(fit->max_side);
+            const float s = std::min(max_side / static_cast<float>(plan.width),
+                                     max_side / static_cast<float>(plan.height));
+            plan.width = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<float>(plan.width) * s));
+            plan.height = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<float>(plan.height) * s));
+            plan.scale_x = plan.scale_y = s;
+        }
+    } else {
+        const auto& exact = std::get<SvgExactSize>(target);
+        plan.width = exact.width;
+        plan.height = exact.height;
+        plan.scale_x = exact.width / size.width;
+        plan.scale_y = exact.height / size.height;
+    }
+    return plan;
+}
+
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDestroy {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+}  // namespace
+
+Result<SvgSize> svg_document_size(std::span<const std::uint8_t> svg) {
+    Result<Document> document = parse(svg);
+    if (!document) return std::unexpected(document.error());
+    return document->size;
+}
+
+Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha) {
+    Result<Document> document = parse(svg);
+    if (!document) return std::unexpected(document.error());
+    const Plan plan = plan_for(document->size, target);
+    if (plan.width == 0 || plan.height == 0) return fail("Failed to create pixmap");
+    if (plan.width > kMaxSvgRasterSide || plan.height > kMaxSvgRasterSide ||
+        plan.width * plan.height > kMaxImagePixels) {
+        return fail("The SVG image is too large: {}x{} pixels", plan.width, plan.height);
+    }
+
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(plan.width), static_cast<int>(plan.height)));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return fail("Failed to create pixmap");
+    {
+        std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
+        cairo_scale(cr.get(), plan.scale_x, plan.scale_y);
+        RsvgRectangle viewport{0.0, 0.0, document->size.width, document->size.height};
+        GError* error = nullptr;
+        if (!rsvg_handle_render_document(document->handle.get(), cr.get(), &viewport, &error)) {
+            return fail(take_message(error, "the SVG document could not be rendered"));
+        }
+    }
+    cairo_surface_flush(surface.get());
+
+    // Cairo's ARGB32 holds each pixel as a native-endian premultiplied A<<24|R<<16|G<<8|B.
+    DynamicImage image = DynamicImage::blank(static_cast<std::uint32_t>(plan.width),
+                                             static_cast<std::uint32_t>(plan.height), PixelLayout::Rgba8);
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint8_t* out = image.pixels.data() + std::size_t{y} * image.row_bytes();
+        for (std::uint32_t x = 0; x < image.width; ++x, out += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, row + std::size_t{x} * 4, 4);
+            const std::uint32_t a = v >> 24;
+            std::uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+            if (alpha == SvgAlpha::Straight && a != 0 && a != 255) {
+                r = std::min(255u, (r * 255u + a / 2) / a);
+                g = std::min(255u, (g * 255u + a / 2) / a);
+                b = std::min(255u, (b * 255u + a / 2) / a);
+            }
+            out[0] = static_cast<std::uint8_t>(r);
+            out[1] = static_cast<std::uint8_t>(g);
+            out[2] = static_cast<std::uint8_t>(b);
+            out[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return image;
+}
+
+}  // namespace lib_utils::image

@@ -1,0 +1,16 @@
+#include "lib_utils/io_error.hpp"
+
+#include <cstring>
+
+#include <fmt/core.h>
+
+namespace lib_utils {
+
+std::string io_error_text(int errno_value) {
+    char buffer[256] = {};
+    // The GNU strerror_r returns the text, which may or may not live in `buffer`.
+    const char* text = strerror_r(errno_value, buffer, sizeof buffer);
+    return fmt::format("{} (os error {})", text, errno_value);
+}
+
+}  // namespace lib_utils

@@ -1,0 +1,232 @@
+#include "lib_utils/zip_archive.hpp"
+
+#include <cstdio>
+#include <list>
+#include <utility>
+
+#include <zip.h>
+
+namespace lib_utils::zip {
+namespace {
+
+std::string error_text(zip_error_t* error) { return zip_error_strerror(error); }
+
+std::string error_text_of_code(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+constexpr zip_uint32_t kRegularFile0644 = (0100644u) << 16;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- writer
+
+struct ZipWriter::Impl {
+    struct Entry {
+        std::string name;
+        Bytes data;
+    };
+    std::list<Entry> entries;  // stable addresses: libzip reads the data at finish
+    bool spent = false;
+};
+
+ZipWriter::ZipWriter() : impl_(std::make_unique<Impl>()) {}
+ZipWriter::~ZipWriter() = default;
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+
+Status ZipWriter::start_entry(std::string name) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    impl_->entries.push_back(Impl::Entry{std::move(name), {}});
+    return ok();
+}
+
+Status ZipWriter::write(std::span<const std::uint8_t> data) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    if (impl_->entries.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    Bytes& target = impl_->entries.back().data;
+    target.insert(target.end(), data.begin(), data.end());
+    return ok();
+}
+
+Status ZipWriter::write(Bytes&& data) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    if (impl_->entries.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    Bytes& target = impl_->entries.back().data;
+    if (target.empty()) {
+        target = std::move(data);
+        return ok();
+    }
+    return write(std::span<const std::uint8_t>(data));
+}
+
+Result<Bytes> ZipWriter::finish() {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    impl_->spent = true;
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!out) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        return fail(std::move(text));
+    }
+    zip_source_keep(out);  // survives zip_close so that its bytes can be read back
+    zip_t* archive = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        zip_source_free(out);
+        zip_source_free(out);
+        return fail(std::move(text));
+    }
+    zip_error_fini(&error);
+
+    auto abandon = [&](std::string text) -> Result<Bytes> {
+        zip_discard(archive);
+        zip_source_free(out);
+        return fail(std::move(text));
+    };
+
+    for (const Impl::Entry& entry : impl_->entries) {
+        zip_source_t* data = zip_source_buffer(archive, entry.data.empty() ? nullptr : entry.data.data(),
+                                               entry.data.size(), 0);
+        if (!data) return abandon(error_text(zip_get_error(archive)));
+        zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(data);
+            return abandon(error_text(zip_get_error(archive)));
+        }
+        auto i = static_cast<zip_uint64_t>(index);
+        if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
+            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kRegularFile0644) != 0) {
+            return abandon(error_text(zip_get_error(archive)));
+        }
+    }
+    if (zip_close(archive) != 0) return abandon(error_text(zip_get_error(archive)));
+
+    // Read the finished archive back out of the buffer source.
+    auto read_failed = [&]() -> Result<Bytes> {
+        std::string text = error_text(zip_source_error(out));
+        zip_source_free(out);
+        return fail(std::move(text));
+    };
+    if (zip_source_open(out) != 0) return read_failed();
+    if (zip_source_seek(out, 0, SEEK_END) != 0) {
+        zip_source_close(out);
+        return read_failed();
+    }
+    zip_int64_t size = zip_source_tell(out);
+    if (size < 0 || zip_source_seek(out, 0, SEEK_SET) != 0) {
+        zip_source_close(out);
+        return read_failed();
+    }
+    Bytes bytes(static_cast<std::size_t>(size));
+    zip_int64_t got = bytes.empty() ? 0 : zip_source_read(out, bytes.data(), bytes.size());
+    if (got != size) {
+        zip_source_close(out);
+        return read_failed();
+    }
+    zip_source_close(out);
+    zip_source_free(out);
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------- reader
+
+struct ZipReader::Impl {
+    zip_t* archive = nullptr;
+    ~Impl() {
+        if (archive) zip_discard(archive);
+    }
+};
+
+ZipReader::ZipReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ZipReader::~ZipReader() = default;
+ZipReader::ZipReader(ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
+
+Result<ZipReader> ZipReader::open(std::span<const std::uint8_t> bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.empty() ? nullptr : bytes.data(),
+                                                    bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        return fail(std::move(text));
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        return fail(std::move(text));
+    }
+    zip_error_fini(&error);
+    auto impl = std::make_unique<Impl>();
+    impl->archive = archive;
+    return ZipReader(std::move(impl));
+}
+
+std::vector<std::string> ZipReader::entry_names() const {
+    std::vector<std::string> names;
+    zip_int64_t count = zip_get_num_entries(impl_->archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(impl_->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name) names.emplace_back(name);
+    }
+    return names;
+}
+
+Result<std::uint64_t> ZipReader::locate(const std::string& name) const {
+    zip_int64_t index = zip_name_locate(impl_->archive, name.c_str(), ZIP_FL_ENC_RAW);
+    if (index < 0) return fail(error_text_of_code(ZIP_ER_NOENT));
+    return static_cast<std::uint64_t>(index);
+}
+
+Result<Bytes> ZipReader::read(std::uint64_t index, std::uint64_t max_bytes) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(impl_->archive, index, 0, &stat) != 0) {
+        return fail(error_text(zip_get_error(impl_->archive)));
+    }
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
+        stat.comp_method != ZIP_CM_DEFLATE) {
+        return fail(error_text_of_code(ZIP_ER_COMPNOTSUPP));
+    }
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > max_bytes) {
+        return fail("The zipped entry is {} bytes, more than the limit of {} bytes", stat.size,
+                    max_bytes);
+    }
+    zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
+    if (!file) return fail(error_text(zip_get_error(impl_->archive)));
+
+    Bytes bytes;
+    if (stat.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<std::size_t>(stat.size));
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        if (n < 0) {
+            std::string text = error_text(zip_file_get_error(file));
+            zip_fclose(file);
+            return fail(std::move(text));
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::uint64_t>(n) > max_bytes) {
+            zip_fclose(file);
+            return fail("The zipped entry is more than the limit of {} bytes", max_bytes);
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    if (int code = zip_fclose(file); code != 0) return fail(error_text_of_code(code));
+    return bytes;
+}
+
+}  // namespace lib_utils::zip

@@ -1,0 +1,67 @@
+#pragma once
+// ZIP archives built and read entirely in memory (libzip underneath).
+//
+//     lib_utils::zip::ZipWriter writer;
+//     writer.start_entry("svg");
+//     writer.write(bytes);
+//     Result<Bytes> archive = writer.finish();
+//
+// Entries are written with Deflate at the default level and Unix permissions 0644.
+// The reader accepts entries stored without compression or with Deflate; it never
+// reads more of an entry than the caller's limit, whatever the entry's header says.
+// Error texts are libzip's ("No such file", "Not a zip archive", ...).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib_utils/bytes.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_utils::zip {
+
+class ZipWriter {
+public:
+    ZipWriter();
+    ~ZipWriter();
+    ZipWriter(ZipWriter&&) noexcept;
+    ZipWriter& operator=(ZipWriter&&) noexcept;
+
+    // Starts a new entry; later writes go to it.
+    Status start_entry(std::string name);
+    // Appends bytes to the entry started last.
+    Status write(std::span<const std::uint8_t> data);
+    // The same, taking the buffer over without a copy when the entry is still empty.
+    Status write(Bytes&& data);
+    // Compresses every entry and returns the complete archive. The writer is spent.
+    Result<Bytes> finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class ZipReader {
+public:
+    // Opens an archive over `archive`, which must outlive the reader (no copy is made).
+    static Result<ZipReader> open(std::span<const std::uint8_t> archive);
+    ~ZipReader();
+    ZipReader(ZipReader&&) noexcept;
+    ZipReader& operator=(ZipReader&&) noexcept;
+
+    std::vector<std::string> entry_names() const;
+    // The index of the entry named exactly `name`; libzip's "No such file" when absent.
+    Result<std::uint64_t> locate(const std::string& name) const;
+    // The entry's whole content, at most `max_bytes` of it: an entry that states a
+    // larger size, or turns out larger while it is read, is an error.
+    Result<Bytes> read(std::uint64_t index, std::uint64_t max_bytes) const;
+
+private:
+    struct Impl;
+    explicit ZipReader(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lib_utils::zip

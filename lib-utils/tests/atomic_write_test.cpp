@@ -1,0 +1,92 @@
+#include "lib_utils/atomic_write.hpp"
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+using lib_utils::Bytes;
+using lib_utils::write_file_atomically;
+using test_support::read_file;
+using test_support::TempDir;
+
+namespace {
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(AtomicWrite, CreatesAndReplacesFilesKeepingTheirPermissions) {
+    TempDir dir;
+    const auto target = dir / "plan.ovx";
+    ASSERT_TRUE(write_file_atomically(target, Bytes{1, 2, 3}).has_value());
+    EXPECT_EQ(read_file(target), (Bytes{1, 2, 3}));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode_of(target), 0666u & ~mask);
+
+    ::chmod(target.c_str(), 0640);
+    ASSERT_TRUE(write_file_atomically(target, Bytes{9}).has_value());
+    EXPECT_EQ(read_file(target), Bytes{9});
+    EXPECT_EQ(mode_of(target), 0640u);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
+}
+
+TEST(AtomicWrite, FailedWriteLeavesThePreviousFileIntact) {
+    TempDir dir;
+    const auto target = dir / "plan.ovx";
+    test_support::write_file(target, std::string("previous good file"));
+
+    // The disk "fills up" part-way through: the file size limit makes write() fail.
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    struct rlimit small = limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto result = write_file_atomically(target, Bytes(100'000, 7));
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().what(), "File too large (os error 27)");
+    EXPECT_EQ(read_file(target), test_support::bytes_of("previous good file"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});  // no temporary left
+}
+
+TEST(AtomicWrite, FailedReplaceOfAFolderRemovesTheTemporaryFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "taken");
+    test_support::write_file(dir / "taken" / "inside", std::string("x"));
+    auto result = write_file_atomically(dir / "taken", Bytes{1});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().what().find("(os error"), std::string::npos);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
+    EXPECT_EQ(read_file(dir / "taken" / "inside"), test_support::bytes_of("x"));
+}
+
+TEST(AtomicWrite, SymbolicLinkStaysAndTheLinkedFileIsReplaced) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    test_support::write_file(dir / "real" / "plan.ovx", std::string("old"));
+    std::filesystem::create_symlink(dir / "real" / "plan.ovx", dir / "link.ovx");
+    ASSERT_TRUE(write_file_atomically(dir / "link.ovx", test_support::bytes_of("new")).has_value());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ovx"));
+    EXPECT_EQ(read_file(dir / "real" / "plan.ovx"), test_support::bytes_of("new"));
+}

@@ -1,0 +1,224 @@
+#include "lib_utils/file_loader.hpp"
+
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lib_utils/file_dialog.hpp"
+#include "test_support.hpp"
+
+using namespace lib_utils;
+using namespace lib_utils::file_loader;
+using lib_utils::file_dialog::FileFilter;
+using lib_utils::file_dialog::ScriptedFileDialogs;
+using test_support::TempDir;
+
+namespace {
+
+std::shared_ptr<ScriptedFileDialogs> install_fake() {
+    auto fake = std::make_shared<ScriptedFileDialogs>();
+    file_dialog::install_file_dialogs(fake);
+    return fake;
+}
+
+struct Received {
+    LoadOutcome outcome;
+    std::thread::id thread;
+};
+
+// Runs pick_and_load_file and waits for the callback, which must come exactly once.
+Received pick_and_wait() {
+    auto [tx, rx] = channel<Received>();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    pick_and_load_file("Drawings", {"png"}, [tx, calls](LoadOutcome outcome) {
+        ++*calls;
+        tx.send(Received{std::move(outcome), std::this_thread::get_id()});
+    });
+    auto got = rx.recv_timeout(std::chrono::seconds(10));
+    EXPECT_TRUE(got.has_value()) << "the callback was not called";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls->load(), 1);
+    return got ? std::move(*got) : Received{fail("no callback"), {}};
+}
+
+}  // namespace
+
+TEST(FileNameFromPath, LastUsableComponent) {
+    struct Case {
+        std::string path;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"plan.ovx", "plan.ovx"},
+        {"/home/ann/plans/plan.ovx", "plan.ovx"},
+        {"plans/level 1/", "level 1"},
+        {"plans/.", "plans"},
+        {"/", std::nullopt},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"plans/..", std::nullopt},
+        {"plans/\xff\xfe.ovx", std::nullopt},
+        {"Grundriss-Erdgeschoß.png", "Grundriss-Erdgeschoß.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(file_name_from_path(c.path), c.name) << "path: " << c.path;
+    }
+}
+
+TEST(FileNameFromPath, OptionalNotationEscapesLikeDebugText) {
+    EXPECT_EQ(debug_file_name(std::nullopt), "None");
+    EXPECT_EQ(debug_file_name("plan.ovx"), "Some(\"plan.ovx\")");
+    EXPECT_EQ(debug_file_name("a\"b\\c"), "Some(\"a\\\"b\\\\c\")");
+    EXPECT_EQ(debug_file_name("tab\there\nx"), "Some(\"tab\\there\\nx\")");
+    EXPECT_EQ(debug_file_name(std::string("bell\x07", 5)), "Some(\"bell\\u{7}\")");
+    EXPECT_EQ(debug_file_name("Übersicht 'B'"), "Some(\"Übersicht 'B'\")");
+}
+
+TEST(PickSavePath, PassesFilterNameAndFolderAndReportsCancelAsNothing) {
+    auto fake = install_fake();
+    fake->answer("/home/ann/new.ovx");
+    auto picked = pick_save_path("plan.ovx", std::filesystem::path("/home/ann/plans/old.ovx"),
+                                 "Orvanta projects", {"ovx"});
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, std::filesystem::path("/home/ann/new.ovx"));
+
+    auto cancelled = pick_save_path("plan.ovx", std::nullopt, "Orvanta projects", {"ovx"});
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_EQ(*cancelled, std::nullopt);
+
+    const auto shown = fake->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].filter, (FileFilter{"Orvanta projects", {"ovx"}}));
+    EXPECT_EQ(shown[0].file_name, "plan.ovx");
+    EXPECT_EQ(shown[0].start_folder, std::filesystem::path("/home/ann/plans"));
+    EXPECT_EQ(shown[1].start_folder, std::nullopt);
+}
+
+TEST(PickSavePath, PathWithoutFolderFailsBeforeAnyDialog) {
+    auto fake = install_fake();
+    for (const char* current : {"/", "", "//"}) {
+        auto picked = pick_save_path("plan.ovx", std::filesystem::path(current), "Projects", {"ovx"});
+        ASSERT_FALSE(picked.has_value()) << current;
+        EXPECT_EQ(picked.error().what(), "Can't set current directory");
+        auto saved = save_to_file("plan.ovx", std::filesystem::path(current), "Projects", {"ovx"}, {1});
+        ASSERT_FALSE(saved.has_value());
+        EXPECT_EQ(saved.error().what(), "Can't set current directory");
+    }
+    EXPECT_TRUE(fake->shown().empty());
+    // A file directly under the root has the root as its folder.
+    fake->answer(std::nullopt);
+    EXPECT_TRUE(pick_save_path("a", std::filesystem::path("/plan.ovx"), "Projects", {"ovx"}).has_value());
+    EXPECT_EQ(fake->shown().at(0).start_folder, std::filesystem::path("/"));
+}
+
+TEST(SaveToFile, WritesTheBytesAndReturnsThePathAsChosen) {
+    TempDir dir;
+    auto fake = install_fake();
+    const auto chosen = dir.path() / "export";  // the panel decides about the extension
+    fake->answer(chosen);
+    auto saved = save_to_file("export.csv", std::nullopt, "CSV tables", {"csv"}, test_support::bytes_of("a;b\n"));
+    ASSERT_TRUE(saved.has_value()) << saved.error().what();
+    EXPECT_EQ(*saved, chosen);
+    EXPECT_EQ(test_support::read_file(chosen), test_support::bytes_of("a;b\n"));
+    EXPECT_EQ(fake->shown().at(0).file_name, "export.csv");
+}
+
+TEST(SaveToFile, CancelIsAnErrorAndAFailedWriteKeepsNothingHalfDone) {
+    TempDir dir;
+    auto fake = install_fake();
+    auto cancelled = save_to_file("x.csv", std::nullopt, "CSV", {"csv"}, {1, 2});
+    ASSERT_FALSE(cancelled.has_value());
+    EXPECT_EQ(cancelled.error().what(), "No file handle");
+
+    fake->answer(dir.path() / "missing-folder" / "x.csv");
+    auto failed = save_to_file("x.csv", std::nullopt, "CSV", {"csv"}, {1, 2});
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().what(), "No such file or directory (os error 2)");
+}
+
+TEST(PickAndLoadFile, CancelCallsBackOnceOnTheLoaderThread) {
+    install_fake();  // no answer queued: the user cancels
+    Received r = pick_and_wait();
+    ASSERT_FALSE(r.outcome.has_value());
+    EXPECT_EQ(r.outcome.error().what(), "No file path provided.");
+    EXPECT_NE(r.thread, std::this_thread::get_id());
+}
+
+TEST(PickAndLoadFile, ReadsThePickedFileWithItsPath) {
+    TempDir dir;
+    auto fake = install_fake();
+    const auto path = dir.path() / "drawing.png";
+    test_support::write_file(path, Bytes{0x89, 'P', 'N', 'G', 0, 255});
+    fake->answer(path);
+    Received r = pick_and_wait();
+    ASSERT_TRUE(r.outcome.has_value()) << r.outcome.error().what();
+    EXPECT_EQ(r.outcome->path, path);
+    EXPECT_EQ(r.outcome->bytes, (Bytes{0x89, 'P', 'N', 'G', 0, 255}));
+    EXPECT_NE(r.thread, std::this_thread::get_id());
+    EXPECT_EQ(fake->shown().at(0).filter, (FileFilter{"Drawings", {"png"}}));
+    EXPECT_FALSE(fake->shown().at(0).save);
+}
+
+TEST(PickAndLoadFile, VanishedUnreadableAndEmptyFiles) {
+    auto& log = test_support::CaptureLogger::install();
+    TempDir dir;
+    auto fake = install_fake();
+
+    fake->answer(dir.path() / "gone.png");
+    Received gone = pick_and_wait();
+    ASSERT_FALSE(gone.outcome.has_value());
+    EXPECT_EQ(gone.outcome.error().what(), "Can't open the file Some(\"gone.png\")");
+
+    std::filesystem::create_directory(dir.path() / "folder");
+    fake->answer(dir.path() / "folder");
+    Received folder = pick_and_wait();
+    ASSERT_FALSE(folder.outcome.has_value());
+    EXPECT_EQ(folder.outcome.error().what(), "Can't read the file Some(\"folder\")");
+
+    fake->answer(std::filesystem::path("/"));
+    Received root = pick_and_wait();
+    ASSERT_FALSE(root.outcome.has_value());
+    EXPECT_EQ(root.outcome.error().what(), "Can't read the file None");
+
+    test_support::write_file(dir.path() / "empty.txt", std::string());
+    fake->answer(dir.path() / "empty.txt");
+    Received empty = pick_and_wait();
+    ASSERT_TRUE(empty.outcome.has_value());
+    EXPECT_TRUE(empty.outcome->bytes.empty());
+    EXPECT_THAT(log.lines(),
+                testing::Contains("TRACE|lib_utils::file_loader|Read (0 bytes) from 'Some(\"empty.txt\")'"));
+}
+
+TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
+    TempDir dir;
+    auto fake = install_fake();
+    test_support::write_file(dir.path() / "data.csv", std::string("12345"));
+    fake->answer(dir.path() / "data.csv");
+
+    auto [tx, rx] = channel<Result<std::size_t>>();
+    std::atomic<int> wakes{0};
+    std::thread::id worker;
+    pick_and_load_file_into(
+        "CSV", {"csv"}, tx,
+        [&worker](LoadOutcome outcome) -> Result<std::size_t> {
+            worker = std::this_thread::get_id();
+            if (!outcome) return std::unexpected(outcome.error());
+            return outcome->bytes.size();  // the slow work happens here, off the main thread
+        },
+        [&wakes] { ++wakes; });
+    auto got = rx.recv_timeout(std::chrono::seconds(10));
+    ASSERT_TRUE(got.has_value());
+    ASSERT_TRUE(got->has_value());
+    EXPECT_EQ(**got, 5u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_NE(worker, std::this_thread::get_id());
+
+    auto [otx, orx] = channel<LoadOutcome>();
+    pick_and_load_file("CSV", {"csv"}, send_outcome_to(otx));  // cancelled
+    auto outcome = orx.recv_timeout(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->error().what(), "No file path provided.");
+}
