@@ -228,6 +228,57 @@ TEST(ImageDecode, LargeImportsShrinkToEightThousandPixelsNearestNeighbour) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+namespace {
+
+// A BMP with a 40-byte information header, built by hand.
+Bytes bmp_file(std::int32_t width, std::int32_t height, int bits, const Bytes& palette, const Bytes& data) {
+    Bytes out{'B', 'M'};
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto offset = static_cast<std::uint32_t>(14 + 40 + palette.size());
+    u32(offset + static_cast<std::uint32_t>(data.size()));
+    u32(0);
+    u32(offset);
+    u32(40);
+    u32(static_cast<std::uint32_t>(width));
+    u32(static_cast<std::uint32_t>(height));
+    u16(1);
+    u16(static_cast<std::uint32_t>(bits));
+    u32(0);  // no compression
+    u32(static_cast<std::uint32_t>(data.size()));
+    u32(2835);
+    u32(2835);
+    u32(static_cast<std::uint32_t>(palette.size() / 4));
+    u32(0);
+    out.insert(out.end(), palette.begin(), palette.end());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(ImageDecode, BmpForms) {
+    // 8-bit with a colour palette (blue, green, red, unused): RGB.
+    const Bytes palette{0, 0, 255, 0, 255, 0, 0, 0};
+    EXPECT_EQ(decoded(bmp_file(2, 1, 8, palette, {1, 0, 0, 0})), img(2, 1, PixelLayout::Rgb8, {0, 0, 255, 255, 0, 0}));
+    // 8-bit with a grey palette: grey, through the palette's values.
+    const Bytes grey_palette{9, 9, 9, 0, 200, 200, 200, 0};
+    EXPECT_EQ(decoded(bmp_file(2, 1, 8, grey_palette, {1, 0, 0, 0})), img(2, 1, PixelLayout::L8, {200, 9}));
+    // 24-bit rows stored top-down (negative height), each padded to four bytes.
+    EXPECT_EQ(decoded(bmp_file(1, -2, 24, {}, {3, 2, 1, 0, 6, 5, 4, 0})),
+              img(1, 2, PixelLayout::Rgb8, {1, 2, 3, 4, 5, 6}));
+    // 16-bit (5-5-5) is left to stb_image.
+    EXPECT_EQ(decoded(bmp_file(1, 1, 16, {}, {0x00, 0x7C, 0, 0})), img(1, 1, PixelLayout::Rgb8, {255, 0, 0}));
+    EXPECT_EQ(decode_error(bmp_file(4, 4, 24, {}, {1, 2, 3})), "Format error decoding BMP: not enough image data");
+    EXPECT_EQ(decode_error(bmp_file(20000, 20000, 24, {}, {})),
+              "The image is too large: 20000x20000 pixels, more than the limit of 134217728 pixels");
+}
+
 TEST(ImageResize, FitWithinAndNearestNeighbour) {
     EXPECT_EQ(fit_within(12000, 6000, 8000, 8000), (std::pair<std::uint32_t, std::uint32_t>{8000, 4000}));
     EXPECT_EQ(fit_within(6000, 12001, 8000, 8000), (std::pair<std::uint32_t, std::uint32_t>{4000, 8000}));
