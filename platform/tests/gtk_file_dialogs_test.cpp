@@ -59,7 +59,7 @@ gboolean look_and_cancel(gpointer data) {
         gchar* folder = gtk_file_chooser_get_current_folder(chooser);
         seen->folder = folder ? folder : "";
         g_free(folder);
-        if (seen->folder.empty() && ++seen->ticks < 100) {  // the folder is still loading
+        if (seen->save && seen->folder.empty() && ++seen->ticks < 100) {  // the folder is still loading
             g_list_free(windows);
             return G_SOURCE_CONTINUE;
         }
