@@ -70,8 +70,10 @@ Result<DynamicImage> decode_image(std::span<const std::uint8_t> bytes) {
     switch (*format) {
         case ImageFormat::Png:
         case ImageFormat::Jpeg:
-        case ImageFormat::Gif:
-        case ImageFormat::Bmp: return detail::decode_stb(bytes, *format);
+        case ImageFormat::Gif: return detail::decode_stb(bytes, *format);
+        case ImageFormat::Bmp:
+            if (auto fast = detail::decode_bmp_fast(bytes)) return std::move(*fast);
+            return detail::decode_stb(bytes, *format);
         case ImageFormat::Pnm: return detail::decode_pnm(bytes);
         case ImageFormat::WebP: return detail::decode_webp(bytes);
         case ImageFormat::Tiff: return detail::decode_tiff(bytes);

@@ -1,0 +1,63 @@
+// The stored form of a large raster drawing: image -> archive bytes -> image.
+#include <benchmark/benchmark.h>
+
+#include "lib_utils/image/stored_image.hpp"
+
+using lib_utils::image::DynamicImage;
+using lib_utils::image::PixelLayout;
+
+namespace {
+
+// A 7000 × 5000 floor drawing: white paper, a grid of dark walls every 50 pixels,
+// thinner lines between them and a band of shaded rooms, as scanned plans look.
+DynamicImage floor_drawing(PixelLayout layout) {
+    const std::uint32_t width = 7000, height = 5000;
+    DynamicImage image = DynamicImage::blank(width, height, layout);
+    const int channels = lib_utils::image::channel_count(layout);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t v = 255;
+            if (x % 50 < 3 || y % 50 < 3) v = 30;
+            else if (x % 10 == 0 || y % 10 == 0) v = 180;
+            else if ((x / 700 + y / 500) % 3 == 0) v = 235;
+            std::uint8_t* p = image.pixels.data() + (std::size_t{y} * width + x) * channels;
+            for (int c = 0; c < channels; ++c) p[c] = v;
+            if (channels == 4) p[3] = 255;
+        }
+    }
+    return image;
+}
+
+void BM_StoreDrawing(benchmark::State& state, PixelLayout layout) {
+    const DynamicImage image = floor_drawing(layout);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto archive = lib_utils::image::store_dynamic_image(image);
+        if (!archive) state.SkipWithError(archive.error().what().c_str());
+        size = archive->size();
+        benchmark::DoNotOptimize(archive);
+    }
+    state.counters["archive_MB"] = static_cast<double>(size) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.pixels.size()));
+}
+
+void BM_RestoreDrawing(benchmark::State& state, PixelLayout layout) {
+    const auto archive = lib_utils::image::store_dynamic_image(floor_drawing(layout));
+    for (auto _ : state) {
+        auto image = lib_utils::image::restore_dynamic_image(*archive);
+        if (!image) state.SkipWithError(image.error().what().c_str());
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["archive_MB"] = static_cast<double>(archive->size()) / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_StoreDrawing, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RestoreDrawing, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_StoreDrawing, rgb_7000x5000, PixelLayout::Rgb8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RestoreDrawing, rgb_7000x5000, PixelLayout::Rgb8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_StoreDrawing, grey_7000x5000, PixelLayout::L8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_RestoreDrawing, grey_7000x5000, PixelLayout::L8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+#include "lib_utils/image/svg_raster.hpp"
+
+#include <gtest/gtest.h>
+
+#include "image_samples.hpp"
+#include "test_support.hpp"
+
+using namespace lib_utils;
+using namespace lib_utils::image;
+
+namespace {
+
+Bytes svg(const std::string& size_attributes, const std::string& body) {
+    return test_support::bytes_of("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+                                  size_attributes + ">" + body + "</svg>");
+}
+
+std::array<int, 4> pixel(const DynamicImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+TEST(SvgRaster, DrawsAtTheDocumentSizeOrAScale) {
+    const Bytes doc = svg("width=\"20\" height=\"10\"",
+                          "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/>"
+                          "<rect x=\"10\" width=\"10\" height=\"10\" fill=\"#0000ff\" fill-opacity=\"0.5\"/>");
+    auto size = svg_document_size(doc);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->width, 20.0);
+    EXPECT_EQ(size->height, 10.0);
+
+    auto straight = rasterize_svg(doc, SvgScale{1.0f});
+    ASSERT_TRUE(straight.has_value()) << straight.error().what();
+    EXPECT_EQ(straight->width, 20u);
+    EXPECT_EQ(straight->height, 10u);
+    EXPECT_EQ(straight->layout, PixelLayout::Rgba8);
+    EXPECT_EQ(pixel(*straight, 5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+    auto half = pixel(*straight, 15, 5);
+    EXPECT_EQ(half[2], 255);  // straight colour
+    EXPECT_NEAR(half[3], 128, 1);
+
+    auto premultiplied = rasterize_svg(doc, SvgScale{1.0f}, SvgAlpha::Premultiplied);
+    ASSERT_TRUE(premultiplied.has_value());
+    EXPECT_NEAR(pixel(*premultiplied, 15, 5)[2], 128, 1);
+
+    auto doubled = rasterize_svg(doc, SvgScale{2.5f});
+    ASSERT_TRUE(doubled.has_value());
+    EXPECT_EQ(doubled->width, 50u);
+    EXPECT_EQ(doubled->height, 25u);
+    EXPECT_EQ(pixel(*doubled, 49, 0)[2], 255);
+
+    auto exact = rasterize_svg(doc, SvgExactSize{4, 4});
+    ASSERT_TRUE(exact.has_value());
+    EXPECT_EQ(pixel(*exact, 0, 3), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+TEST(SvgRaster, FitsDrawingsWithinTheLongestSide) {
+    struct Case {
+        std::string size;
+        std::uint32_t max_side;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {"width=\"20000\" height=\"10000\"", 8000, 8000, 4000},
+        {"width=\"250\" height=\"125\"", 100, 100, 50},
+        {"width=\"100\" height=\"100\"", 100, 100, 100},
+        {"width=\"10.2\" height=\"0.3\"", 100, 11, 1},
+        {"viewBox=\"0 0 30 15\"", 8000, 30, 15},
+    };
+    for (const Case& c : cases) {
+        auto image = rasterize_svg(svg(c.size, "<rect width=\"5\" height=\"5\"/>"), SvgFit{c.max_side});
+        ASSERT_TRUE(image.has_value()) << c.size << ": " << image.error().what();
+        EXPECT_EQ(image->width, c.width) << c.size;
+        EXPECT_EQ(image->height, c.height) << c.size;
+    }
+}
+
+TEST(SvgRaster, UntrustedDocumentsLoadNothingFromOutside) {
+    test_support::TempDir dir;
+    const auto red = dir / "red.png";
+    test_support::write_file(red, samples::png8(1, 1, 3, Bytes{255, 0, 0}));
+    const Bytes doc = svg("width=\"4\" height=\"4\"",
+                          "<image width=\"4\" height=\"4\" xlink:href=\"file://" + red.string() + "\"/>"
+                          "<image width=\"4\" height=\"4\" href=\"" + red.string() + "\"/>");
+    auto image = rasterize_svg(doc, SvgScale{1.0f});
+    ASSERT_TRUE(image.has_value()) << image.error().what();
+    for (std::uint8_t sample : image->pixels) ASSERT_EQ(sample, 0) << "an outside file was drawn";
+}
+
+TEST(SvgRaster, Errors) {
+    EXPECT_FALSE(rasterize_svg(test_support::bytes_of("this is not svg"), SvgScale{1.0f}).has_value());
+    EXPECT_FALSE(rasterize_svg(Bytes{}, SvgScale{1.0f}).has_value());
+    auto huge = rasterize_svg(svg("width=\"1000\" height=\"1000\"", ""), SvgScale{100.0f});
+    ASSERT_FALSE(huge.has_value());
+    EXPECT_EQ(huge.error().what(), "The SVG image is too large: 100000x100000 pixels");
+}

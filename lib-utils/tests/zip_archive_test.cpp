@@ -1,0 +1,141 @@
+#include "lib_utils/zip_archive.hpp"
+
+#include <cstring>
+
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+using namespace lib_utils;
+using namespace lib_utils::zip;
+
+namespace {
+
+Bytes archive_of(std::initializer_list<std::pair<std::string, Bytes>> entries) {
+    ZipWriter writer;
+    for (const auto& [name, data] : entries) {
+        EXPECT_TRUE(writer.start_entry(name).has_value());
+        EXPECT_TRUE(writer.write(data).has_value());
+    }
+    auto archive = writer.finish();
+    EXPECT_TRUE(archive.has_value());
+    return archive ? *archive : Bytes{};
+}
+
+// Builds an archive with libzip directly, one entry with the given method.
+Bytes libzip_archive(const std::string& name, const Bytes& data, zip_int32_t method) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(out);
+    zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
+    zip_source_t* src = zip_source_buffer(za, data.data(), data.size(), 0);
+    zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, 0);
+    EXPECT_EQ(zip_close(za), 0);
+    zip_source_open(out);
+    zip_source_seek(out, 0, SEEK_END);
+    Bytes bytes(static_cast<std::size_t>(zip_source_tell(out)));
+    zip_source_seek(out, 0, SEEK_SET);
+    zip_source_read(out, bytes.data(), bytes.size());
+    zip_source_close(out);
+    zip_source_free(out);
+    return bytes;
+}
+
+std::uint32_t u32_at(const Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+void set_u32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Rewrites the uncompressed size that the local header and the central directory state.
+void claim_size(Bytes& archive, std::uint32_t size) {
+    ASSERT_EQ(u32_at(archive, 0), 0x04034b50u);
+    set_u32(archive, 22, size);
+    for (std::size_t i = 0; i + 4 <= archive.size(); ++i) {
+        if (u32_at(archive, i) == 0x02014b50u) set_u32(archive, i + 24, size);
+    }
+}
+
+}  // namespace
+
+TEST(ZipArchive, EntriesRoundTripDeflatedWithRegularFilePermissions) {
+    Bytes big(100'000, 'a');
+    Bytes archive = archive_of({{"first", test_support::bytes_of("hello")}, {"second", big}, {"empty", {}}});
+    EXPECT_LT(archive.size(), 2'000u);  // deflated
+
+    auto reader = ZipReader::open(archive);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->entry_names(), (std::vector<std::string>{"first", "second", "empty"}));
+    EXPECT_EQ(reader->read(*reader->locate("first"), 100), test_support::bytes_of("hello"));
+    EXPECT_EQ(reader->read(*reader->locate("second"), 1'000'000), big);
+    EXPECT_EQ(reader->read(*reader->locate("empty"), 0), Bytes{});
+
+    // Inspect the entry with libzip itself: Deflate and Unix permissions 0644.
+    zip_error_t error;
+    zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &error);
+    ASSERT_NE(za, nullptr);
+    zip_stat_t stat;
+    zip_stat_index(za, 1, 0, &stat);
+    EXPECT_EQ(stat.comp_method, ZIP_CM_DEFLATE);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, 0, 0, &opsys, &attributes);
+    EXPECT_EQ(opsys, ZIP_OPSYS_UNIX);
+    EXPECT_EQ(attributes >> 16, 0100644u);
+    zip_discard(za);
+}
+
+TEST(ZipArchive, ReadsStoredEntriesAndRefusesOtherMethods) {
+    Bytes stored = libzip_archive("svg", test_support::bytes_of("<svg/>"), ZIP_CM_STORE);
+    auto reader = ZipReader::open(stored);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->read(*reader->locate("svg"), 100), test_support::bytes_of("<svg/>"));
+
+    Bytes bzip2 = libzip_archive("svg", Bytes(1000, 'x'), ZIP_CM_BZIP2);
+    auto other = ZipReader::open(bzip2);
+    ASSERT_TRUE(other.has_value());
+    auto read = other->read(*other->locate("svg"), 10'000);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().what(), "Compression method not supported");
+}
+
+TEST(ZipArchive, ErrorTextsAreLibzips) {
+    Bytes garbage = test_support::bytes_of("this is not an archive at all");
+    auto opened = ZipReader::open(garbage);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().what(), "Not a zip archive");
+
+    Bytes archive = archive_of({{"other", {1}}});
+    auto reader = ZipReader::open(archive);
+    auto located = reader->locate("svg");
+    ASSERT_FALSE(located.has_value());
+    EXPECT_EQ(located.error().what(), "No such file");
+}
+
+TEST(ZipArchive, NeverReadsPastTheLimitWhateverTheHeaderSays) {
+    // The header claims almost 4 GiB: refused before anything is inflated.
+    Bytes claims_huge = archive_of({{"svg", Bytes(1000, 0)}});
+    claim_size(claims_huge, 0xFFFFFFF0u);
+    auto huge = ZipReader::open(claims_huge);
+    ASSERT_TRUE(huge.has_value()) << huge.error().what();
+    auto read_huge = huge->read(0, 512u << 20);
+    ASSERT_FALSE(read_huge.has_value());
+    EXPECT_EQ(read_huge.error().what(),
+              "The zipped entry is 4294967280 bytes, more than the limit of 536870912 bytes");
+
+    // The header claims less than the limit but the data inflates to more: reading
+    // stops at the limit.
+    Bytes lies = archive_of({{"svg", Bytes(100'000, 0)}});
+    claim_size(lies, 50);
+    auto reader = ZipReader::open(lies);
+    ASSERT_TRUE(reader.has_value()) << reader.error().what();
+    auto read = reader->read(0, 1000);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().what(), "The zipped entry is more than the limit of 1000 bytes");
+}

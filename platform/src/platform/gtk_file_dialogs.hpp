@@ -1,0 +1,27 @@
+#pragma once
+// The native open and save panels on Linux: GTK 3's GtkFileChooserNative (which uses
+// the desktop portal where there is one), run modally on the calling (main) thread.
+//
+// Each panel has no title of its own, exactly one filter made of the filter's name
+// and "*.ext" patterns matched without regard to case, and for saving the suggested
+// file name, the start folder and the platform's overwrite confirmation. GTK is
+// initialised on first use; without a display every panel reports a cancel (and the
+// failure is logged).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib_utils/file_dialog.hpp"
+
+namespace platform {
+
+std::shared_ptr<lib_utils::file_dialog::FileDialogs> make_gtk_file_dialogs();
+
+// Installs the GTK panels as the process's file dialogs (at start-up, on the main thread).
+void install_gtk_file_dialogs();
+
+// The glob pattern that matches a file extension in any case: "png" -> "*.[pP][nN][gG]".
+std::string case_insensitive_pattern(std::string_view extension);
+
+}  // namespace platform
