@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "lib_i18n/fluent/ast.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_i18n::contracts {
 
 namespace {
 
 constexpr std::string_view kFormatNumber = "FORMAT_NUMBER";
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 }  // namespace
 
@@ -101,7 +97,7 @@ lib_utils::Status Resolver::expression(const fluent::Expression& expression, Con
 
 lib_utils::Status Resolver::inline_expression(const fluent::InlineExpression& expression, Contract& contract) {
     return std::visit(
-        overloaded{
+        lib_utils::overloaded{
             [](const fluent::StringLiteral&) { return lib_utils::ok(); },
             [](const fluent::NumberLiteral&) { return lib_utils::ok(); },
             [&](const fluent::VariableReference& reference) {

@@ -1,15 +1,11 @@
 #include "lib_i18n/error.hpp"
 
 #include <fmt/format.h>
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_i18n {
 
 namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 // A text as a quoted debug literal: quotes and backslashes escaped.
 std::string quoted(const std::string& text) {
@@ -30,7 +26,7 @@ std::string quoted(const std::string& text) {
 
 std::string Error::display() const {
     return std::visit(
-        overloaded{
+        lib_utils::overloaded{
             [](const Formatting& e) { return fmt::format("Regional formatting failed: {}", e.text); },
             [](const UnavailableLanguage& e) { return fmt::format("Unavailable language: {}", e.language); },
             [](const MissingMessage& e) { return fmt::format("Missing translation: {}", e.id); },
@@ -44,7 +40,7 @@ std::string Error::display() const {
 
 std::string Error::debug() const {
     return std::visit(
-        overloaded{
+        lib_utils::overloaded{
             [](const Formatting& e) { return fmt::format("Formatting({})", quoted(e.text)); },
             [](const UnavailableLanguage& e) { return fmt::format("UnavailableLanguage({})", quoted(e.language)); },
             [](const MissingMessage& e) { return fmt::format("MissingMessage({})", quoted(e.id)); },

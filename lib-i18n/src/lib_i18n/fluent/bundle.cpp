@@ -11,15 +11,11 @@
 
 #include "lib_i18n/decimal.hpp"
 #include "lib_i18n/isolation.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_i18n::fluent {
 
 namespace {
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 enum class PluralCategory { Zero, One, Two, Few, Many, Other };
 
@@ -271,7 +267,7 @@ struct Bundle::Resolver {
 
     void write_inline(const InlineExpression& expression, std::string& out) {
         std::visit(
-            overloaded{
+            lib_utils::overloaded{
                 [&](const StringLiteral& literal) { out += literal.value; },
                 [&](const NumberLiteral& literal) { out += number_text(literal.value, literal.fraction_digits); },
                 [&](const MessageReference& reference) {
@@ -452,7 +448,7 @@ struct Bundle::Resolver {
     }
 
     static void write_error_form(const InlineExpression& expression, std::string& out) {
-        std::visit(overloaded{
+        std::visit(lib_utils::overloaded{
                        [&](const MessageReference& r) {
                            out += r.id;
                            if (r.attribute) out += "." + *r.attribute;

@@ -4,17 +4,13 @@
 
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/stored.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_model::commands::model {
 
 namespace stored = lib_utils::stored;
 
 namespace {
-
-template <class... Fs>
-struct overloaded : Fs... {
-    using Fs::operator()...;
-};
 
 // Field texts of the debug form, as Rust's `{:?}` writes them.
 std::string debug_field(const std::string& text) { return stored::debug_quoted(text); }
@@ -38,7 +34,7 @@ std::string debug_pair(std::string_view variant, const T& before, const T& after
 
 CommandDescription ModelCmd::description(const ModelCmd& command) {
     return std::visit(
-        overloaded{
+        lib_utils::overloaded{
             [](const SetProjectPresentation&) { return CommandDescription::plain("history-set-project-presentation"); },
             [](const SetLengthUnit&) { return CommandDescription::plain("history-set-length-unit"); },
             [](const UpdateName&) { return CommandDescription::plain("history-update-project-name"); },
@@ -76,7 +72,7 @@ CommandDescription signtype_description(lib_i18n::MessageId message, std::option
 std::string debug_text(const ModelCmd& command) {
     using C = ModelCmd;
     return std::visit(
-        overloaded{
+        lib_utils::overloaded{
             [](const C::SetProjectPresentation& c) {
                 return fmt::format("SetProjectPresentation({})", project_presentation::debug_text(c.presentation));
             },

@@ -1,18 +1,11 @@
 #include "lib_model/commands/multi.hpp"
 
+#include "lib_utils/overloaded.hpp"
+
 namespace lib_model::commands {
 
-namespace {
-
-template <class... Fs>
-struct overloaded : Fs... {
-    using Fs::operator()...;
-};
-
-}  // namespace
-
 std::string debug_text(const CompositeItem& item) {
-    return std::visit(overloaded{
+    return std::visit(lib_utils::overloaded{
                           [](const model::ModelCmd& c) { return fmt::format("Model({})", model::debug_text(c)); },
                       },
                       item.kind);
