@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "lib_utils/json.hpp"
-#include "test_support.hpp"
+#include "json_text_helpers.hpp"
 
 namespace json = lib_utils::json;
 using namespace lib_model::sign::sign_type::enums;
-using test_support::read_error;
-using test_support::write;
+using json_text::read_error;
+using json_text::write;
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "lib_utils/json.hpp"
-#include "test_support.hpp"
+#include "json_text_helpers.hpp"
 
 namespace json = lib_utils::json;
 using namespace lib_model;
 using lib_utils::Uuid;
-using test_support::read_error;
-using test_support::write;
+using json_text::read_error;
+using json_text::write;
 
 namespace {
 constexpr const char* kId = "4c564c4b-0000-4001-8000-000300000005";

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "lib_model/keys.hpp"
-#include "test_support.hpp"
+#include "json_text_helpers.hpp"
 
 namespace json = lib_utils::json;
 using namespace lib_model::legacy_keys;
-using test_support::read_error;
+using json_text::read_error;
 
 static_assert(kLevelTag == 0x4C564C4B'00000001ull);
 static_assert(kPathPointTag == 0x50504944'00000001ull);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "lib_model/legacy_keys.hpp"
-#include "test_support.hpp"
+#include "json_text_helpers.hpp"
 
 namespace json = lib_utils::json;
 using namespace lib_model;
-using test_support::read_error;
-using test_support::write;
+using json_text::read_error;
+using json_text::write;
 
 namespace {
 constexpr const char* kSign = "0f8e4a52-3c1d-4b7a-9e2f-61d0c5a8b349";

@@ -6,7 +6,7 @@
 
 #include "lib_utils/json.hpp"
 
-namespace test_support {
+namespace json_text {
 
 // The reader's plain error message for `text`, or "(read)" when it reads.
 template <class T>
@@ -24,4 +24,4 @@ std::string write(const T& value) {
     return *text;
 }
 
-}  // namespace test_support
+}  // namespace json_text
