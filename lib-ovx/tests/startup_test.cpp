@@ -26,14 +26,14 @@ struct Capture final : lib_utils::log::Logger {
 
 TEST(StartupFailure, LogsAndShowsTheMessageWithDetails) {
     EXPECT_EQ(lib_ovx::startup::failure_message("GLX: No GLXFBConfigs returned"),
-              "startup-failure\n\ntechnical-details\nGLX: No GLXFBConfigs returned");
+              "Unable to start the app.\n\nTechnical details\nGLX: No GLXFBConfigs returned");
 
     static Capture capture;
     ASSERT_TRUE(lib_utils::log::set_logger(capture).has_value());
     lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Info);
     lib_utils::set_native_error_handler(record_dialog);
     lib_ovx::startup::show_native_failure("no display");
-    EXPECT_EQ(g_dialog, "Orvanta Planner|startup-failure\n\ntechnical-details\nno display");
+    EXPECT_EQ(g_dialog, "Orvanta Planner|Unable to start the app.\n\nTechnical details\nno display");
     ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_EQ(capture.lines[0], "ERROR startup-failure\n\ntechnical-details\nno display");
+    EXPECT_EQ(capture.lines[0], "ERROR Unable to start the app.\n\nTechnical details\nno display");
 }

@@ -10,9 +10,8 @@ namespace lib_ovx::startup {
 inline constexpr std::string_view kAppName = "Orvanta Planner";
 inline constexpr std::string_view kAppId = "co.qeldr.ovx";
 
-// The dialog's text: the "startup-failure" message, a blank line, the
-// "technical-details" heading and the details. Until the message catalogue is in
-// place the message ids stand for their texts.
+// The dialog's text: the localised "startup-failure" message, a blank line, the
+// "technical-details" heading and the details.
 std::string failure_message(std::string_view details);
 
 // Logs the failure message at error level and shows it in the native error
