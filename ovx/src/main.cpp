@@ -10,6 +10,7 @@
 #include "lib_utils/log.hpp"
 #include "ovx/initial_project_path.hpp"
 #include "platform/glib_log.hpp"
+#include "platform/gtk_file_dialogs.hpp"
 #include "platform/native_error_dialog.hpp"
 
 namespace {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     lib_log::setup::setup_logging();
     platform::glib_log::install_glib_log_bridge();
     platform::install_native_error_dialog();
+    platform::install_gtk_file_dialogs();
 
     std::optional<std::filesystem::path> startup_path;
     for (int i = 1; i < argc; ++i) {
