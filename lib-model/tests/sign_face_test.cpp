@@ -115,3 +115,9 @@ TEST(SignFace, ReadErrors) {
     EXPECT_EQ(read_error<SignFace>(R"({"face_idx":1,"message_order_migration":null})"),
               "invalid type: null, expected struct RawFaceMessageOrderMigrationState");
 }
+
+TEST(SignFace, DebugForm) {
+    EXPECT_EQ(debug_text(SignFace::create(3)),
+              "SignFace { face_idx: 3, manual_message_order: None, message_order_migration: "
+              "FaceMessageOrderMigrationState { suspended_seed: None, terminal_diagnostic: None } }");
+}
