@@ -82,3 +82,29 @@ TEST(FloatText, EveryTextReadsBackToTheSameValue) {
         EXPECT_EQ(std::strtod(shortest_text(d).c_str(), nullptr), d) << shortest_text(d);
     }
 }
+
+TEST(FloatText, PlainTextHasNoExponentAndNoPointOnWholeNumbers) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {7.0f, "7"},
+        {6.0f, "6"},
+        {6.2831855f, "6.2831855"},
+        {-3.5f, "-3.5"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1e-7f, "0.0000001"},
+        {1.25e-7f, "0.000000125"},
+        {1e13f, "10000000000000"},
+        {1e30f, "1000000000000000000000000000000"},
+        {16777216.0f, "16777216"},
+        {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lib_utils::plain_text(c.value), c.text) << c.text;
+    EXPECT_EQ(lib_utils::plain_text(0.1), "0.1");
+    EXPECT_EQ(lib_utils::plain_text(1e21), "1000000000000000000000");
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,28 @@ TEST(JsonWrite, RecordsRoundTripThroughHandWrittenFixtures) {
         EXPECT_EQ(text_of(*sign), c.rewritten);
         EXPECT_EQ(text_of(*json::from_text<Sign>(c.rewritten)), c.rewritten);
     }
+}
+
+namespace {
+struct Note {
+    std::optional<std::string> source;
+    std::optional<int> level;
+};
+constexpr lib_utils::stored::Record kNote{"Note", [](auto& f, auto& r) {
+    f("source", r.source, lib_utils::stored::kOmitEmpty);
+    f("level", r.level);
+}};
+json::ReadStatus from_json(const json::Value& v, Note& out) { return json::read_record(v, kNote, out); }
+void to_json(json::Writer& w, const Note& note) { json::write_record(w, kNote, note); }
+}  // namespace
+
+TEST(JsonWrite, EmptyOptionalMembersMarkedOmitEmptyAreLeftOut) {
+    EXPECT_EQ(text_of(Note{}), R"({"level":null})");
+    EXPECT_EQ(text_of(Note{"a", 1}), R"({"source":"a","level":1})");
+    auto read = json::from_text<Note>(R"({"source":null,"level":2})");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->source.has_value());
+    EXPECT_TRUE(json::from_text<Note>(R"({"level":null})").has_value());
 }
 
 TEST(JsonWrite, MapsWithKeysThatAreNotTexts) {

@@ -49,21 +49,16 @@ std::size_t lay_out(bool negative, const char* digits, int length, int kk, int m
     return static_cast<std::size_t>(p - out);
 }
 
+// The shortest round-trip digits of a finite, non-zero value (no leading or trailing
+// zeros) and the exponent `kk` of the value 0.ddd × 10^kk.
 template <class F>
-std::size_t write_impl(F value, char* out, int max_int_digits, int min_kk) {
-    if (value == 0) {
-        const bool negative = std::signbit(value);
-        std::memcpy(out, negative ? "-0.0" : "0.0", negative ? 4 : 3);
-        return negative ? 4 : 3;
-    }
-    // The shortest round-trip digits in scientific form: "-d.ddde-XX".
+int shortest_digits(F value, char (&digits)[24], bool& negative) {
     char sci[kFloatTextCapacity];
     auto [end, ec] = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
     (void)ec;
     const char* p = sci;
-    const bool negative = *p == '-';
+    negative = *p == '-';
     if (negative) ++p;
-    char digits[24];
     int length = 0;
     while (p < end && *p != 'e') {
         if (*p != '.') digits[length++] = *p;
@@ -75,10 +70,49 @@ std::size_t write_impl(F value, char* out, int max_int_digits, int min_kk) {
         if (*p == '+') ++p;
         std::from_chars(p, end, exponent);
     }
-    // Trailing zeros of the mantissa carry no information (to_chars gives none, but
-    // be safe).
     while (length > 1 && digits[length - 1] == '0') --length;
-    return lay_out(negative, digits, length, exponent + 1, max_int_digits, min_kk, out);
+    digits[length] = '\0';
+    return exponent + 1;
+}
+
+template <class F>
+std::string plain_impl(F value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+    char digits[24];
+    bool negative = false;
+    const int kk = shortest_digits(value, digits, negative);
+    const int length = static_cast<int>(std::strlen(digits));
+    std::string out;
+    if (negative) out += '-';
+    if (kk <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-kk), '0');
+        out.append(digits, static_cast<std::size_t>(length));
+    } else if (kk >= length) {
+        out.append(digits, static_cast<std::size_t>(length));
+        out.append(static_cast<std::size_t>(kk - length), '0');
+    } else {
+        out.append(digits, static_cast<std::size_t>(kk));
+        out += '.';
+        out.append(digits + kk, static_cast<std::size_t>(length - kk));
+    }
+    return out;
+}
+
+template <class F>
+std::size_t write_impl(F value, char* out, int max_int_digits, int min_kk) {
+    if (value == 0) {
+        const bool negative = std::signbit(value);
+        std::memcpy(out, negative ? "-0.0" : "0.0", negative ? 4 : 3);
+        return negative ? 4 : 3;
+    }
+    char digits[24];
+    bool negative = false;
+    const int kk = shortest_digits(value, digits, negative);
+    const int length = static_cast<int>(std::strlen(digits));
+    return lay_out(negative, digits, length, kk, max_int_digits, min_kk, out);
 }
 
 }  // namespace
@@ -95,5 +129,8 @@ std::string shortest_text(double value) {
     char buffer[kFloatTextCapacity];
     return std::string(buffer, write_shortest(value, buffer));
 }
+
+std::string plain_text(float value) { return plain_impl(value); }
+std::string plain_text(double value) { return plain_impl(value); }
 
 }  // namespace lib_utils

@@ -24,4 +24,11 @@ std::size_t write_shortest(double value, char* out);
 std::string shortest_text(float value);
 std::string shortest_text(double value);
 
+// The plain decimal text of a number as messages show it: the same shortest round-trip
+// digits, never an exponent, no ".0" on whole numbers (7.0f gives "7", 1e-7f gives
+// "0.0000001", 1e30f gives "1" and thirty zeros); "-0" for negative zero, "NaN",
+// "inf" and "-inf" for the values that have no digits.
+std::string plain_text(float value);
+std::string plain_text(double value);
+
 }  // namespace lib_utils

@@ -18,6 +18,8 @@
 //   given twice ("duplicate field `x`") and, after the last member, on the first
 //   missing required field in declaration order ("missing field `x`"). Fields marked
 //   `stored::kDefault` keep the record's default, std::optional fields read as empty.
+//   Empty optional fields are written as null, or left out when marked
+//   `stored::kOmitEmpty`.
 //   The array of the values in declaration order is accepted too and never written.
 // - Enumerations are written as the variant's name; reading accepts the name or
 //   {"Name": null}. Variants with data are {"Name": payload}.

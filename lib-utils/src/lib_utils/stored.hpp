@@ -73,12 +73,15 @@ struct FieldOptions {
     Missing missing = Missing::Required;
     bool written = true;          // false: read only (a legacy member), never written
     std::string_view alias = {};  // a second accepted name, never written
+    bool omit_empty = false;      // an empty std::optional is left out when writing
 };
 
 inline constexpr FieldOptions kRequired{};
 inline constexpr FieldOptions kDefault{.missing = Missing::Default};
 // A legacy member: read when present (defaulted when missing), never written.
 inline constexpr FieldOptions kLegacy{.missing = Missing::Default, .written = false};
+// An optional member written only when it holds a value (null and missing read as empty).
+inline constexpr FieldOptions kOmitEmpty{.missing = Missing::Default, .omit_empty = true};
 
 // A record's name (as used in "struct X" errors and as the notation's record name)
 // and its field list: a generic callable `fields(f, record)` that calls

@@ -333,7 +333,11 @@ public:
 
     template <class M>
     void operator()(std::string_view name, const M& member, stored::FieldOptions options = {}) {
-        if (options.written) w_.member(name, member);
+        if (!options.written) return;
+        if constexpr (IsOptional<M>::value) {
+            if (options.omit_empty && !member) return;
+        }
+        w_.member(name, member);
     }
 
 private:

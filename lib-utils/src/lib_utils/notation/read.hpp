@@ -275,7 +275,11 @@ public:
 
     template <class M>
     void operator()(std::string_view name, const M& member, stored::FieldOptions options = {}) {
-        if (options.written) w_.field(name, member);
+        if (!options.written) return;
+        if constexpr (IsOptional<M>::value) {
+            if (options.omit_empty && !member) return;
+        }
+        w_.field(name, member);
     }
 
 private:

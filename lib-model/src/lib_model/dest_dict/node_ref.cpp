@@ -1,0 +1,68 @@
+#include "lib_model/dest_dict/node_ref.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/core.h>
+
+#include "lib_utils/json.hpp"
+
+namespace lib_model::dest_dict::model {
+namespace json = lib_utils::json;
+namespace stored = lib_utils::stored;
+
+namespace {
+
+enum class NodeKind : std::uint8_t { Destination, Group };
+constexpr std::array<std::string_view, 2> kNodeKindNames{"Destination", "Group"};
+
+json::ReadStatus from_json(const json::Value& v, NodeKind& out) { return json::read_unit_variant(v, kNodeKindNames, out); }
+
+// The stored members before the id is read with the reader its kind asks for.
+struct RawNodeRef {
+    NodeKind kind = NodeKind::Destination;
+    const json::Value* id = nullptr;
+};
+
+constexpr stored::Record kRawNodeRef{"DestinationNodeRef", [](auto& f, auto& r) {
+    f("kind", r.kind);
+    f("id", r.id);
+}};
+
+}  // namespace
+
+json::ReadStatus from_json(const json::Value& v, DestinationNodeRef& out) {
+    RawNodeRef raw;
+    if (auto s = json::read_record(v, kRawNodeRef, raw); !s) return s;
+    if (raw.kind == NodeKind::Destination) {
+        auto id = json::read<DestinationId>(*raw.id);
+        if (!id) return std::unexpected(std::move(id).error());
+        out = DestinationNodeRef::destination(*id);
+    } else {
+        auto id = json::read<DestinationGroupId>(*raw.id);
+        if (!id) return std::unexpected(std::move(id).error());
+        out = DestinationNodeRef::group(*id);
+    }
+    return {};
+}
+
+void to_json(json::Writer& w, const DestinationNodeRef& ref) {
+    w.begin_object();
+    if (ref.is<DestinationNodeRef::Destination>()) {
+        w.member("kind", kNodeKindNames[0]);
+        w.member("id", ref.get<DestinationNodeRef::Destination>().id);
+    } else {
+        w.member("kind", kNodeKindNames[1]);
+        w.member("id", ref.get<DestinationNodeRef::Group>().id);
+    }
+    w.end_object();
+}
+
+std::string debug_text(const DestinationNodeRef& ref) {
+    if (ref.is<DestinationNodeRef::Destination>()) {
+        return fmt::format("Destination({:?})", ref.get<DestinationNodeRef::Destination>().id);
+    }
+    return fmt::format("Group({:?})", ref.get<DestinationNodeRef::Group>().id);
+}
+
+}  // namespace lib_model::dest_dict::model

@@ -1,0 +1,53 @@
+#include "lib_model/sign/sign_map.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "lib_utils/json.hpp"
+
+namespace lib_model::sign {
+namespace json = lib_utils::json;
+
+const Sign* SignMap::get(const SignKey& key) const {
+    const auto it = signs_.find(key);
+    return it == signs_.end() ? nullptr : &it->second;
+}
+
+Sign* SignMap::get_mut(const SignKey& key) {
+    const auto it = signs_.find(key);
+    return it == signs_.end() ? nullptr : &it->second;
+}
+
+std::optional<Sign> SignMap::insert(const SignKey& key, Sign sign) {
+    auto [it, inserted] = signs_.try_emplace(key, std::move(sign));
+    if (inserted) return std::nullopt;
+    std::optional<Sign> replaced(std::move(it->second));
+    it->second = std::move(sign);
+    return replaced;
+}
+
+std::optional<Sign> SignMap::remove(const SignKey& key) {
+    auto node = signs_.extract(key);
+    if (node.empty()) return std::nullopt;
+    return std::move(node.mapped());
+}
+
+lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignTypeKey& stk, const LevelKey& lk) {
+    std::vector<SignId> ids;
+    ids.reserve(signs.size());
+    for (const auto& [key, sign] : signs) ids.push_back(sign.id);
+    return next_sign_num(ids, stk, lk);
+}
+
+json::ReadStatus from_json(const json::Value& v, SignMap& out) {
+    SignMap::Map signs;
+    if (auto s = json::from_json(v, signs); !s) return s;
+    SignMap map;
+    for (auto& [key, sign] : signs) map.insert(key, std::move(sign));
+    out = std::move(map);
+    return {};
+}
+
+void to_json(json::Writer& w, const SignMap& signs) { w.value(signs.iter()); }
+
+}  // namespace lib_model::sign

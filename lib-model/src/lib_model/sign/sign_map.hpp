@@ -1,0 +1,59 @@
+#pragma once
+// `SignMap`: all signs of a project, by `SignKey`.
+//
+// Lookup, insertion (a second insertion under one key replaces the earlier sign),
+// removal and iteration over (key, sign) pairs. The map has no defined order: whoever
+// needs the signs in an order sorts them.
+//
+// Stored form: one JSON object, member name = the key's UUID text, member value = the
+// `Sign` (lib_model/sign/sign.hpp), in iteration order. Reading: a member name that is
+// not UUID text fails the read; a key given twice keeps the later sign.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "lib_model/keys.hpp"
+#include "lib_model/sign/sign.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_model::sign {
+
+class SignMap {
+public:
+    using Map = std::unordered_map<SignKey, Sign>;
+
+    const Sign* get(const SignKey& key) const;
+    Sign* get_mut(const SignKey& key);
+    bool contains(const SignKey& key) const { return signs_.contains(key); }
+
+    // Inserts `sign` under `key`; returns the sign it replaced, if any.
+    std::optional<Sign> insert(const SignKey& key, Sign sign);
+    // Removes the sign under `key`; returns it, if there was one.
+    std::optional<Sign> remove(const SignKey& key);
+    void clear() { signs_.clear(); }
+
+    std::size_t size() const { return signs_.size(); }
+    bool empty() const { return signs_.empty(); }
+
+    // (key, sign) pairs in no defined order: `for (const auto& [key, sign] : map.iter())`.
+    const Map& iter() const { return signs_; }
+    Map::const_iterator begin() const { return signs_.begin(); }
+    Map::const_iterator end() const { return signs_.end(); }
+    Map::iterator begin() { return signs_.begin(); }
+    Map::iterator end() { return signs_.end(); }
+
+    bool operator==(const SignMap&) const = default;
+
+private:
+    Map signs_;
+};
+
+// `next_sign_num` over the ids of the signs in `signs`.
+lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignTypeKey& stk, const LevelKey& lk);
+
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMap& out);
+void to_json(lib_utils::json::Writer& w, const SignMap& signs);
+
+}  // namespace lib_model::sign

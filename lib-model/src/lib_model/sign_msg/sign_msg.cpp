@@ -1,0 +1,160 @@
+#include "lib_model/sign_msg/sign_msg.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/core.h>
+
+#include "lib_model/debug_text.hpp"
+#include "lib_model/finite_fields.hpp"
+#include "lib_utils/json.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::sign_msg {
+namespace json = lib_utils::json;
+namespace stored = lib_utils::stored;
+using dest_dict::model::debug_text;
+using lib_model::debug::debug_text;
+using message_sorting::debug_text;
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kMessageNames{"DirAuto", "NavAuto", "IdAuto", "Manual"};
+
+constexpr stored::Record kDirAuto{"SignMsgDirAuto", [](auto& f, auto& m) {
+    f("sfk", m.sfk);
+    f("tp_idx", m.tp_idx);
+    f("distance", m.distance);
+    f("path", m.path);
+    f("direction", m.direction);
+    f("destination_display_ref", m.destination_display_ref);
+    f("selected", m.selected);
+    f("auto_selected", m.auto_selected);
+    f("manual_selected_override", m.manual_selected_override);
+    f("linked_override_active", m.linked_override_active, stored::kDefault);
+    f("order_provenance", m.order_provenance, stored::kOmitEmpty);
+}};
+
+constexpr stored::Record kNavAuto{"SignMsgNavAuto", [](auto& f, auto& m) {
+    f("sfk", m.sfk);
+    f("tp_idx", m.tp_idx);
+    f("distance", m.distance);
+    f("destination_display_ref", m.destination_display_ref);
+    f("selected", m.selected);
+    f("auto_selected", m.auto_selected);
+    f("manual_selected_override", m.manual_selected_override);
+    f("linked_override_active", m.linked_override_active, stored::kDefault);
+    f("order_provenance", m.order_provenance, stored::kOmitEmpty);
+}};
+
+constexpr stored::Record kIdAuto{"SignMsgIdAuto", [](auto& f, auto& m) {
+    f("sfk", m.sfk);
+    f("tp_idx", m.tp_idx);
+    f("selected", m.selected);
+    f("auto_selected", m.auto_selected);
+    f("manual_selected_override", m.manual_selected_override);
+    f("linked_override_active", m.linked_override_active, stored::kDefault);
+}};
+
+constexpr stored::Record kManual{"SignMsgManual", [](auto& f, auto& m) {
+    f("sfk", m.sfk);
+    f("source", m.source, stored::kOmitEmpty);
+    f("text", m.legacy_text, stored::kLegacy);
+    f("tp_idx", m.tp_idx, stored::kOmitEmpty);
+    f("distance", m.distance, stored::kDefault);
+    f("direction", m.direction);
+    f("selected", m.selected);
+}};
+
+// Reads a record whose `distance` sits at `distance_index` of the array form.
+template <class M, class Fields>
+json::ReadStatus read_with_distance(const json::Value& v, const stored::Record<Fields>& record, M& out,
+                                    std::size_t distance_index) {
+    M message;
+    if (auto s = json::read_record(v, record, message); !s) return s;
+    if (auto s = finite_fields::check(
+            v, {{"distance", distance_index, finite_fields::is_finite(message.distance)}});
+        !s) {
+        return s;
+    }
+    out = std::move(message);
+    return {};
+}
+
+}  // namespace
+
+json::ReadStatus from_json(const json::Value& v, SignMsgDirAuto& out) { return read_with_distance(v, kDirAuto, out, 2); }
+void to_json(json::Writer& w, const SignMsgDirAuto& message) { json::write_record(w, kDirAuto, message); }
+
+json::ReadStatus from_json(const json::Value& v, SignMsgNavAuto& out) { return read_with_distance(v, kNavAuto, out, 2); }
+void to_json(json::Writer& w, const SignMsgNavAuto& message) { json::write_record(w, kNavAuto, message); }
+
+json::ReadStatus from_json(const json::Value& v, SignMsgIdAuto& out) { return json::read_record(v, kIdAuto, out); }
+void to_json(json::Writer& w, const SignMsgIdAuto& message) { json::write_record(w, kIdAuto, message); }
+
+json::ReadStatus from_json(const json::Value& v, SignMsgManual& out) { return read_with_distance(v, kManual, out, 4); }
+void to_json(json::Writer& w, const SignMsgManual& message) { json::write_record(w, kManual, message); }
+
+json::ReadStatus from_json(const json::Value& v, SignMsgType& out) {
+    auto variant = json::read_variant(v, kMessageNames);
+    if (!variant) return std::unexpected(std::move(variant).error());
+    auto take = [&out](auto message) -> json::ReadStatus {
+        if (!message) return std::unexpected(std::move(message).error());
+        out = SignMsgType{std::move(*message)};
+        return {};
+    };
+    switch (variant->index) {
+        case 0: return take(variant->payload_as<SignMsgDirAuto>());
+        case 1: return take(variant->payload_as<SignMsgNavAuto>());
+        case 2: return take(variant->payload_as<SignMsgIdAuto>());
+        default: return take(variant->payload_as<SignMsgManual>());
+    }
+}
+
+void to_json(json::Writer& w, const SignMsgType& message) {
+    const std::string_view name = kMessageNames[message.kind.index()];
+    std::visit([&](const auto& record) { json::write_variant(w, name, record); }, message.kind);
+}
+
+std::string debug_text(const SignMsgDirAuto& m) {
+    return fmt::format(
+        "SignMsgDirAuto {{ sfk: {}, tp_idx: {}, distance: {}, path: {}, direction: {}, destination_display_ref: {}, "
+        "selected: {}, auto_selected: {}, manual_selected_override: {}, linked_override_active: {}, "
+        "order_provenance: {} }}",
+        debug_text(m.sfk), debug_text(m.tp_idx), debug_text(m.distance), debug_text(m.path), debug_text(m.direction),
+        debug_text(m.destination_display_ref), debug_text(m.selected), debug_text(m.auto_selected),
+        debug_text(m.manual_selected_override), debug_text(m.linked_override_active), debug_text(m.order_provenance));
+}
+
+std::string debug_text(const SignMsgNavAuto& m) {
+    return fmt::format(
+        "SignMsgNavAuto {{ sfk: {}, tp_idx: {}, distance: {}, destination_display_ref: {}, selected: {}, "
+        "auto_selected: {}, manual_selected_override: {}, linked_override_active: {}, order_provenance: {} }}",
+        debug_text(m.sfk), debug_text(m.tp_idx), debug_text(m.distance), debug_text(m.destination_display_ref),
+        debug_text(m.selected), debug_text(m.auto_selected), debug_text(m.manual_selected_override),
+        debug_text(m.linked_override_active), debug_text(m.order_provenance));
+}
+
+std::string debug_text(const SignMsgIdAuto& m) {
+    return fmt::format(
+        "SignMsgIdAuto {{ sfk: {}, tp_idx: {}, selected: {}, auto_selected: {}, manual_selected_override: {}, "
+        "linked_override_active: {} }}",
+        debug_text(m.sfk), debug_text(m.tp_idx), debug_text(m.selected), debug_text(m.auto_selected),
+        debug_text(m.manual_selected_override), debug_text(m.linked_override_active));
+}
+
+std::string debug_text(const SignMsgManual& m) {
+    return fmt::format(
+        "SignMsgManual {{ sfk: {}, source: {}, legacy_text: {}, tp_idx: {}, distance: {}, direction: {}, "
+        "selected: {} }}",
+        debug_text(m.sfk), debug_text(m.source), debug_text(m.legacy_text), debug_text(m.tp_idx),
+        debug_text(m.distance), debug_text(m.direction), debug_text(m.selected));
+}
+
+std::string debug_text(const SignMsgType& message) {
+    const std::string_view name = kMessageNames[message.kind.index()];
+    return std::visit([&](const auto& record) { return fmt::format("{}({})", name, debug_text(record)); },
+                      message.kind);
+}
+
+}  // namespace lib_model::sign_msg

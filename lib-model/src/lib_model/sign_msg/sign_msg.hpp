@@ -1,0 +1,133 @@
+#pragma once
+// Sign messages as stored: the four message records and `SignMsgType`, the tagged
+// value that holds one of them.
+//
+//   DirAuto  `SignMsgDirAuto`  an automatic direction message (arrow and route)
+//   NavAuto  `SignMsgNavAuto`  an automatic navigation message (no arrow)
+//   IdAuto   `SignMsgIdAuto`   an automatic identification message
+//   Manual   `SignMsgManual`   a message the user entered
+// The declaration order is the variant index (DirAuto 0 ... Manual 3).
+//
+// Stored form: {"DirAuto": {record}} etc. (exactly one member; a bare name fails).
+// Records are objects with their members in declaration order, read in any order with
+// unknown members skipped, "duplicate field `x`", "missing field `x`", the array of the
+// values accepted too. Required: sfk, tp_idx, distance, path, direction, selected of
+// DirAuto (NavAuto: the same without path and direction; IdAuto: sfk, tp_idx,
+// selected; Manual: sfk, selected). Missing `linked_override_active` reads false,
+// missing optional members read absent, a Manual message's missing `distance` reads 0.
+// `order_provenance` (DirAuto, NavAuto) and `source` and `tp_idx` (Manual) are written
+// only when present; the other optional members are written as null when absent. A
+// Manual message's `legacy_text` is read from the member "text" and never written. A
+// distance must be finite ("invalid value: floating point `1e39`, expected a finite
+// f32").
+// Debug form (`debug_text`): "Manual(SignMsgManual { sfk: ..., ... })".
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "lib_model/dest_dict/node_ref.hpp"
+#include "lib_model/keys.hpp"
+#include "lib_model/message_sorting/message_order_identity.hpp"
+#include "lib_model/sign/sign_type/enums.hpp"
+#include "lib_model/sign_face_ref.hpp"
+
+namespace lib_model::sign_msg {
+
+using dest_dict::model::DestinationNodeRef;
+using message_sorting::RoutedMessageOrderProvenance;
+using sign::sign_type::enums::Direction;
+
+struct SignMsgDirAuto {
+    SignFaceRef sfk;
+    PathPointId tp_idx;
+    float distance = 0.0f;
+    std::vector<PathPointId> path;
+    Direction direction = Direction::Forward;
+    std::optional<DestinationNodeRef> destination_display_ref;
+    bool selected = false;
+    std::optional<bool> auto_selected;
+    std::optional<bool> manual_selected_override;
+    bool linked_override_active = false;
+    std::optional<RoutedMessageOrderProvenance> order_provenance;
+
+    bool operator==(const SignMsgDirAuto&) const = default;
+};
+
+struct SignMsgNavAuto {
+    SignFaceRef sfk;
+    PathPointId tp_idx;
+    float distance = 0.0f;
+    std::optional<DestinationNodeRef> destination_display_ref;
+    bool selected = false;
+    std::optional<bool> auto_selected;
+    std::optional<bool> manual_selected_override;
+    bool linked_override_active = false;
+    std::optional<RoutedMessageOrderProvenance> order_provenance;
+
+    bool operator==(const SignMsgNavAuto&) const = default;
+};
+
+struct SignMsgIdAuto {
+    SignFaceRef sfk;
+    PathPointId tp_idx;
+    bool selected = false;
+    std::optional<bool> auto_selected;
+    std::optional<bool> manual_selected_override;
+    bool linked_override_active = false;
+
+    bool operator==(const SignMsgIdAuto&) const = default;
+};
+
+struct SignMsgManual {
+    SignFaceRef sfk;
+    std::optional<DestinationNodeRef> source;
+    // The free text of a manual message of an older project; read, never written.
+    std::optional<std::string> legacy_text;
+    std::optional<PathPointId> tp_idx;
+    float distance = 0.0f;
+    std::optional<Direction> direction;
+    bool selected = false;
+
+    bool operator==(const SignMsgManual&) const = default;
+};
+
+struct SignMsgType {
+    using Kind = std::variant<SignMsgDirAuto, SignMsgNavAuto, SignMsgIdAuto, SignMsgManual>;
+    Kind kind;
+
+    template <class K>
+    bool is() const {
+        return std::holds_alternative<K>(kind);
+    }
+    template <class K>
+    const K& get() const {
+        return std::get<K>(kind);
+    }
+    template <class K>
+    K& get() {
+        return std::get<K>(kind);
+    }
+
+    bool operator==(const SignMsgType&) const = default;
+};
+
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgDirAuto& out);
+void to_json(lib_utils::json::Writer& w, const SignMsgDirAuto& message);
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgNavAuto& out);
+void to_json(lib_utils::json::Writer& w, const SignMsgNavAuto& message);
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgIdAuto& out);
+void to_json(lib_utils::json::Writer& w, const SignMsgIdAuto& message);
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgManual& out);
+void to_json(lib_utils::json::Writer& w, const SignMsgManual& message);
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgType& out);
+void to_json(lib_utils::json::Writer& w, const SignMsgType& message);
+
+std::string debug_text(const SignMsgDirAuto& message);
+std::string debug_text(const SignMsgNavAuto& message);
+std::string debug_text(const SignMsgIdAuto& message);
+std::string debug_text(const SignMsgManual& message);
+std::string debug_text(const SignMsgType& message);
+
+}  // namespace lib_model::sign_msg

@@ -1,0 +1,145 @@
+#include "lib_model/sign_msg/sign_msg.hpp"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json_text_helpers.hpp"
+
+namespace json = lib_utils::json;
+using namespace lib_model;
+using namespace lib_model::sign_msg;
+using json_text::read_error;
+using json_text::write;
+
+namespace {
+
+const std::string kSfk = R"({"sign":"55555555-5555-4555-8555-555555555555","face_idx":1})";
+const std::string kTp = R"("33333333-3333-4333-8333-333333333333")";
+const std::string kDest = R"({"kind":"Destination","id":"77777777-7777-4777-8777-777777777777"})";
+const std::string kGroup = R"({"kind":"Group","id":"88888888-8888-4888-8888-888888888888"})";
+const std::string kProvenance =
+    R"({"covered_target_point_ids":["33333333-3333-4333-8333-333333333333"],"priority_weight":2.5})";
+
+SignMsgType read_message(const std::string& text) {
+    auto message = json::from_text<SignMsgType>(text);
+    EXPECT_TRUE(message.has_value()) << text << "\n" << (message ? "" : message.error().text());
+    return message ? *message : SignMsgType{};
+}
+
+}  // namespace
+
+TEST(DestinationNodeRef, StoredForm) {
+    using dest_dict::model::DestinationNodeRef;
+    auto dest = json::from_text<DestinationNodeRef>(kDest);
+    ASSERT_TRUE(dest.has_value());
+    EXPECT_TRUE(dest->is<DestinationNodeRef::Destination>());
+    EXPECT_EQ(write(*dest), kDest);
+    auto group = json::from_text<DestinationNodeRef>(
+        R"({"id":"88888888-8888-4888-8888-888888888888","x":0,"kind":{"Group":null}})");
+    ASSERT_TRUE(group.has_value()) << group.error().text();
+    EXPECT_TRUE(group->is<DestinationNodeRef::Group>());
+    EXPECT_EQ(write(*group), kGroup);
+    EXPECT_EQ(*json::from_text<DestinationNodeRef>(R"(["Group","88888888-8888-4888-8888-888888888888"])"), *group);
+    // Every destination reference sorts before every group reference.
+    EXPECT_LT(*dest, *group);
+    EXPECT_NE(std::hash<DestinationNodeRef>{}(*dest), std::hash<DestinationNodeRef>{}(*group));
+    EXPECT_EQ(debug_text(*group), "Group(DestinationGroupId(88888888-8888-4888-8888-888888888888))");
+
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"id":"88888888-8888-4888-8888-888888888888"})"),
+              "missing field `kind`");
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"kind":"Group"})"), "missing field `id`");
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"kind":"group","id":"88888888-8888-4888-8888-888888888888"})"),
+              "unknown variant `group`, expected `Destination` or `Group`");
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"kind":"Group","kind":"Group"})"), "duplicate field `kind`");
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"(["Group"])"),
+              "invalid length 1, expected struct DestinationNodeRef with 2 elements");
+}
+
+TEST(SignMsgType, EachKindRoundTrips) {
+    const std::string texts[] = {
+        R"({"DirAuto":{"sfk":)" + kSfk + R"(,"tp_idx":)" + kTp + R"(,"distance":12.5,"path":[)" + kTp +
+            R"(],"direction":"Left","destination_display_ref":)" + kGroup +
+            R"(,"selected":true,"auto_selected":false,"manual_selected_override":true,"linked_override_active":true,)"
+            R"("order_provenance":)" + kProvenance + "}}",
+        R"({"DirAuto":{"sfk":)" + kSfk + R"(,"tp_idx":)" + kTp +
+            R"(,"distance":0.0,"path":[],"direction":"Forward","destination_display_ref":null,"selected":false,)"
+            R"("auto_selected":null,"manual_selected_override":null,"linked_override_active":false}})",
+        R"({"NavAuto":{"sfk":)" + kSfk + R"(,"tp_idx":)" + kTp + R"(,"distance":3.0,"destination_display_ref":)" +
+            kDest +
+            R"(,"selected":true,"auto_selected":true,"manual_selected_override":null,"linked_override_active":false,)"
+            R"("order_provenance":)" + kProvenance + "}}",
+        R"({"IdAuto":{"sfk":)" + kSfk + R"(,"tp_idx":)" + kTp +
+            R"(,"selected":true,"auto_selected":null,"manual_selected_override":false,"linked_override_active":false}})",
+        R"({"Manual":{"sfk":)" + kSfk + R"(,"source":)" + kDest + R"(,"tp_idx":)" + kTp +
+            R"(,"distance":4.25,"direction":"UpLeft","selected":true}})",
+        R"({"Manual":{"sfk":)" + kSfk + R"(,"distance":0.0,"direction":null,"selected":false}})",
+    };
+    for (const std::string& text : texts) EXPECT_EQ(write(read_message(text)), text);
+}
+
+TEST(SignMsgType, MissingMembersAndOlderForms) {
+    // A manual message of an older file: its free text is kept in memory only.
+    const SignMsgType manual = read_message(R"({"Manual":{"sfk":)" + kSfk + R"(,"text":"Exit","selected":true}})");
+    ASSERT_TRUE(manual.is<SignMsgManual>());
+    EXPECT_EQ(manual.get<SignMsgManual>().legacy_text, "Exit");
+    EXPECT_EQ(manual.get<SignMsgManual>().distance, 0.0f);
+    EXPECT_FALSE(manual.get<SignMsgManual>().direction.has_value());
+    EXPECT_EQ(write(manual), R"({"Manual":{"sfk":)" + kSfk + R"(,"distance":0.0,"direction":null,"selected":true}})");
+
+    // Defaults of a direction message; members of other kinds are ignored.
+    const SignMsgType dir = read_message(R"({"DirAuto":{"sfk":)" + kSfk + R"(,"tp_idx":5,"distance":2,"path":[],)"
+                                         R"("direction":"Right","selected":true,"text":"x","order_provenance":null}})");
+    const SignMsgDirAuto& d = dir.get<SignMsgDirAuto>();
+    EXPECT_EQ(d.tp_idx.uuid().to_string(), "50504944-0000-4001-8000-000000000005");
+    EXPECT_EQ(d.distance, 2.0f);
+    EXPECT_FALSE(d.destination_display_ref.has_value());
+    EXPECT_FALSE(d.auto_selected.has_value());
+    EXPECT_FALSE(d.linked_override_active);
+    EXPECT_FALSE(d.order_provenance.has_value());
+
+    // An identification message has no distance; an older face reference is read too.
+    const SignMsgType id = read_message(R"({"IdAuto":{"sfk":{"idx":2,"version":1},"tp_idx":)" + kTp +
+                                        R"(,"selected":false,"distance":9}})");
+    EXPECT_EQ(id.get<SignMsgIdAuto>().sfk.sign.uuid().to_string(), "53464b59-0000-4001-8000-000100000002");
+
+    // The record's array form.
+    const SignMsgType from_array = read_message(R"({"IdAuto":[)" + kSfk + "," + kTp + R"(,true,null,null]})");
+    EXPECT_TRUE(from_array.get<SignMsgIdAuto>().selected);
+}
+
+TEST(SignMsgType, ReadErrors) {
+    const std::string dir_without_path = R"({"DirAuto":{"sfk":)" + kSfk + R"(,"tp_idx":)" + kTp +
+                                         R"(,"distance":1,"direction":"Left","selected":true}})";
+    EXPECT_EQ(read_error<SignMsgType>(dir_without_path), "missing field `path`");
+    EXPECT_EQ(read_error<SignMsgType>(R"({"NavAuto":{"sfk":)" + kSfk + R"(,"tp_idx":)" + kTp + R"(,"selected":true}})"),
+              "missing field `distance`");
+    EXPECT_EQ(read_error<SignMsgType>(R"("Manual")"), "invalid type: unit variant, expected newtype variant");
+    EXPECT_EQ(read_error<SignMsgType>(R"({"Manual":{},"DirAuto":{}})"),
+              "invalid value: map, expected map with a single key");
+    EXPECT_EQ(read_error<SignMsgType>(R"({"manual":{}})"),
+              "unknown variant `manual`, expected one of `DirAuto`, `NavAuto`, `IdAuto`, `Manual`");
+    EXPECT_EQ(read_error<SignMsgType>(R"({"Manual":{"sfk":)" + kSfk + R"(,"selected":null}})"),
+              "invalid type: null, expected a boolean");
+    EXPECT_EQ(read_error<SignMsgType>(R"({"Manual":{"sfk":)" + kSfk + R"(,"selected":true,"selected":true}})"),
+              "duplicate field `selected`");
+    EXPECT_EQ(read_error<SignMsgType>(R"({"Manual":{"sfk":)" + kSfk + R"(,"distance":null,"selected":true}})"),
+              "invalid type: null, expected f32");
+    // A distance beyond the 32-bit range would read as infinity and could not be saved.
+    EXPECT_EQ(read_error<SignMsgType>(R"({"Manual":{"sfk":)" + kSfk + R"(,"distance":1e39,"selected":true}})"),
+              "invalid value: floating point `1e39`, expected a finite f32");
+}
+
+TEST(SignMsgType, DebugForm) {
+    SignMsgManual manual;
+    manual.sfk.face_idx = 1;
+    manual.distance = 1.5f;
+    manual.direction = sign::sign_type::enums::Direction::Left;
+    manual.selected = true;
+    EXPECT_EQ(debug_text(SignMsgType{manual}),
+              "Manual(SignMsgManual { sfk: SignFaceRef { sign: SignKey(00000000-0000-0000-0000-000000000000), "
+              "face_idx: 1 }, source: None, legacy_text: None, tp_idx: None, distance: 1.5, direction: Some(Left), "
+              "selected: true })");
+}
