@@ -1,5 +1,9 @@
 #include "lib_i18n/text_utils.hpp"
 
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/stringpiece.h>
+
 namespace lib_i18n::text_utils {
 
 namespace {
@@ -105,6 +109,26 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
         k = hit + from.size();
     }
     out.append(text.substr(k));
+    return out;
+}
+
+std::string to_lowercase(std::string_view text) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    std::string out;
+    out.reserve(text.size());
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
+                              nullptr, status);
+    if (U_FAILURE(status)) return std::string(text);
     return out;
 }
 

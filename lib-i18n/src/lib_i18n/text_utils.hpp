@@ -19,4 +19,8 @@ char32_t next_code_point(std::string_view text, std::size_t& offset);
 
 void append_utf8(std::string& out, char32_t code_point);
 
+// The text in lower case by the full Unicode case mapping of the root locale (one
+// character may become several: "İ" becomes "i̇"; a final capital sigma becomes "ς").
+std::string to_lowercase(std::string_view text);
+
 }  // namespace lib_i18n::text_utils

@@ -1,0 +1,60 @@
+#include "lib_i18n/collation.hpp"
+
+#include <string>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+#include <unicode/utypes.h>
+
+#include "lib_utils/fatal.hpp"
+
+namespace lib_i18n::collation {
+
+// Comparing through a const ICU collator is thread-safe; the collator is never changed
+// after it is set up here.
+struct Collator::Impl {
+    std::unique_ptr<icu::Collator> collator;
+};
+
+lib_utils::Result<Collator> Collator::create(std::string_view locale, Options options) {
+    const std::string tag = locale.empty() ? std::string("und") : std::string(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icu_locale = icu::Locale::forLanguageTag(tag, status);
+    if (U_FAILURE(status) || icu_locale.isBogus()) {
+        return lib_utils::fail("invalid collation locale {}: {}", tag, u_errorName(status));
+    }
+    auto impl = std::make_shared<Impl>();
+    impl->collator.reset(icu::Collator::createInstance(icu_locale, status));
+    if (U_FAILURE(status) || !impl->collator) {
+        return lib_utils::fail("no collator for {}: {}", tag, u_errorName(status));
+    }
+    impl->collator->setStrength(icu::Collator::TERTIARY);
+    impl->collator->setAttribute(UCOL_NUMERIC_COLLATION, options.numeric ? UCOL_ON : UCOL_OFF, status);
+    if (U_FAILURE(status)) return lib_utils::fail("collator for {}: {}", tag, u_errorName(status));
+    return Collator(std::move(impl));
+}
+
+const Collator& Collator::root_numeric() {
+    static const Collator collator = [] {
+        auto made = create("und", Options{.numeric = true});
+        if (!made) lib_utils::fatal_error("the root collation is missing from ICU: " + made.error().message);
+        return *std::move(made);
+    }();
+    return collator;
+}
+
+std::weak_ordering Collator::compare(std::string_view a, std::string_view b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        impl_->collator->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+                                     icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+    if (U_FAILURE(status)) return std::weak_ordering::equivalent;
+    switch (result) {
+    case UCOL_LESS: return std::weak_ordering::less;
+    case UCOL_GREATER: return std::weak_ordering::greater;
+    default: return std::weak_ordering::equivalent;
+    }
+}
+
+}  // namespace lib_i18n::collation

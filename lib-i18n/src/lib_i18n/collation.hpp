@@ -1,0 +1,42 @@
+#pragma once
+// Collation: comparing texts in the order people of a language sort them.
+//
+// `Collator::root_numeric()` is the root collation (CLDR locale "und") at its default
+// settings (tertiary strength) with numeric ordering switched on, so that a run of
+// decimal digits compares by its numeric value ("D2" before "D10" before "D100"). It
+// is built once, on first use, from the collation data compiled into ICU; comparing
+// with it is safe from any thread. ICU stays inside collation.cpp.
+
+#include <compare>
+#include <memory>
+#include <string_view>
+
+#include "lib_utils/error.hpp"
+
+namespace lib_i18n::collation {
+
+class Collator {
+public:
+    struct Options {
+        // Compare runs of decimal digits by their numeric value.
+        bool numeric = false;
+    };
+
+    // A collator for a BCP 47 locale tag ("und" or "" for the root collation) at
+    // tertiary strength; fails with ICU's error name when the collator cannot be built.
+    static lib_utils::Result<Collator> create(std::string_view locale, Options options);
+
+    // The shared root collator with numeric ordering (see the banner).
+    static const Collator& root_numeric();
+
+    // Compares two UTF-8 texts (ill-formed bytes compare as U+FFFD). Texts that the
+    // collation finds equal give `equivalent` even when their bytes differ.
+    std::weak_ordering compare(std::string_view a, std::string_view b) const;
+
+private:
+    struct Impl;
+    explicit Collator(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+    std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace lib_i18n::collation

@@ -1,0 +1,54 @@
+#include "lib_i18n/collation.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib_i18n/text_utils.hpp"
+
+using lib_i18n::collation::Collator;
+
+TEST(Collation, RootNumericOrdersDigitRunsByValue) {
+    const Collator& collator = Collator::root_numeric();
+    std::vector<std::string> codes{"D100", "d1", "D10", "D2", "E1", "D02", "Ä1", "A1", "a1", "10", "9", ""};
+    std::stable_sort(codes.begin(), codes.end(),
+                     [&](const std::string& a, const std::string& b) { return collator.compare(a, b) < 0; });
+    const std::vector<std::string> expected{"", "9", "10", "a1", "A1", "Ä1", "d1", "D2", "D02", "D10", "D100", "E1"};
+    EXPECT_EQ(codes, expected);
+    // Leading zeros do not count: the two are equivalent (the stable sort kept them).
+    EXPECT_EQ(collator.compare("D2", "D02"), std::weak_ordering::equivalent);
+    EXPECT_EQ(collator.compare("D2", "D2"), std::weak_ordering::equivalent);
+    // Ill-formed bytes compare as U+FFFD and do not fail.
+    EXPECT_EQ(collator.compare("\xff", "\xff"), std::weak_ordering::equivalent);
+}
+
+TEST(Collation, CollatorsForALocale) {
+    auto plain = Collator::create("und", {});
+    ASSERT_TRUE(plain);
+    // Without numeric ordering digits compare one by one.
+    EXPECT_EQ(plain->compare("D10", "D2"), std::weak_ordering::less);
+    auto swedish = Collator::create("sv", {});
+    ASSERT_TRUE(swedish);
+    EXPECT_EQ(swedish->compare("Ö", "Z"), std::weak_ordering::greater);
+    EXPECT_EQ(plain->compare("Ö", "Z"), std::weak_ordering::less);
+}
+
+TEST(TextUtils, LowerCaseIsTheFullUnicodeMapping) {
+    using lib_i18n::text_utils::to_lowercase;
+    struct Case {
+        const char* text;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"D01-Lobby", "d01-lobby"},
+        {"\u00c4RGER", "\u00e4rger"},
+        {"\u0130", "i\u0307"},                        // one character becomes two
+        {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // final sigma
+        {"\u03a3A", "\u03c3a"},
+        {"\u1e9e", "\u00df"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(to_lowercase(c.text), c.lower) << c.text;
+}
