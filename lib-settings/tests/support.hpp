@@ -2,6 +2,7 @@
 // Helpers of the settings tests: reading and writing through both stored forms, a
 // temporary folder and a logger that keeps what is logged.
 
+#include "lib_utils/testing/capture_logger.hpp"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,39 +90,6 @@ inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
     return names;
 }
 
-// Every record as "LEVEL|target|message". Installed once per process.
-class CaptureLogger final : public lib_utils::log::Logger {
-public:
-    static CaptureLogger& install() {
-        static CaptureLogger logger;
-        static bool installed = [] {
-            (void)lib_utils::log::set_logger(logger);
-            lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
-            return true;
-        }();
-        (void)installed;
-        logger.clear();
-        return logger;
-    }
-    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
-    void log(const lib_utils::log::Record& r) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::string(lib_utils::log::level_name(r.level())) + "|" + std::string(r.target()) +
-                         "|" + std::string(r.message));
-    }
-    void flush() override {}
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using lib_utils::test_help::CaptureLogger;
 
 }  // namespace support

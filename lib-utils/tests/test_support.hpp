@@ -2,6 +2,7 @@
 // Small helpers shared by the lib_utils tests: a temporary folder, file access, and a
 // logger that keeps what is logged.
 
+#include "lib_utils/testing/capture_logger.hpp"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -54,39 +55,6 @@ inline lib_utils::Bytes bytes_of(const std::string& text) {
     return lib_utils::Bytes(text.begin(), text.end());
 }
 
-// Every record as "LEVEL|target|message". Installed once per process.
-class CaptureLogger final : public lib_utils::log::Logger {
-public:
-    static CaptureLogger& install() {
-        static CaptureLogger logger;
-        static bool installed = [] {
-            (void)lib_utils::log::set_logger(logger);
-            lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
-            return true;
-        }();
-        (void)installed;
-        logger.clear();
-        return logger;
-    }
-    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
-    void log(const lib_utils::log::Record& r) override {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::string(lib_utils::log::level_name(r.level())) + "|" +
-                         std::string(r.target()) + "|" + std::string(r.message));
-    }
-    void flush() override {}
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using lib_utils::test_help::CaptureLogger;
 
 }  // namespace test_support
