@@ -144,7 +144,9 @@ struct Drawing {
     // Replaces the calibration with the one `input` gives and returns a copy; on an
     // error the drawing is unchanged.
     lib_utils::Result<DrawingCalibration> calibrate(const CalibrationInput& input);
-    // Fills `input` from the present calibration (see the source for the rules).
+    // Puts the present calibration back into `input` at its image's zoom and place:
+    // ss_c_rect, ss_origin, ms_c_rect_size, ms_offset; clears `recalibration`. Without
+    // a calibration it logs a warning, without image placement it does nothing.
     void initialize_recalibration_input(CalibrationInput& input) const;
     // Converts the calibration's ms_ values to `unit` (also when it already is the
     // unit). Fails, leaving the drawing unchanged, when a value would not be finite.
