@@ -1,7 +1,10 @@
-// The stored form of a large raster drawing: image -> archive bytes -> image.
+// The stored form of a large raster drawing: image -> archive bytes -> image, and the
+// whole JSON step: image -> JSON text of the stored form -> image.
 #include <benchmark/benchmark.h>
 
 #include "lib_utils/image/stored_image.hpp"
+#include "lib_utils/image/stored_image_json.hpp"
+#include "lib_utils/json.hpp"
 
 using lib_utils::image::DynamicImage;
 using lib_utils::image::PixelLayout;
@@ -51,6 +54,49 @@ void BM_RestoreDrawing(benchmark::State& state, PixelLayout layout) {
     state.counters["archive_MB"] = static_cast<double>(archive->size()) / 1e6;
 }
 
+// Image -> JSON text (the archive as an array of byte values) -> parsed document ->
+// image, as saving and opening a project does for one level's drawing.
+void BM_DrawingThroughJson(benchmark::State& state, PixelLayout layout) {
+    const DynamicImage image = floor_drawing(layout);
+    std::size_t text_size = 0;
+    for (auto _ : state) {
+        lib_utils::json::Writer w;
+        if (auto s = lib_utils::image::serialize_dynamic_image(image, w); !s) {
+            state.SkipWithError(s.error().what().c_str());
+            break;
+        }
+        auto text = std::move(w).finish();
+        text_size = text->size();
+        auto document = lib_utils::json::parse(*text);
+        if (!document) {
+            state.SkipWithError(document.error().text().c_str());
+            break;
+        }
+        auto back = lib_utils::image::deserialize_dynamic_image(*document);
+        if (!back) {
+            state.SkipWithError(back.error().text().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(back);
+    }
+    state.counters["json_MB"] = static_cast<double>(text_size) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.pixels.size()));
+}
+
+// Reading alone: JSON text of the stored form -> image.
+void BM_DrawingFromJson(benchmark::State& state, PixelLayout layout) {
+    lib_utils::json::Writer w;
+    (void)lib_utils::image::serialize_dynamic_image(floor_drawing(layout), w);
+    const std::string text = *std::move(w).finish();
+    for (auto _ : state) {
+        auto document = lib_utils::json::parse(text);
+        auto back = lib_utils::image::deserialize_dynamic_image(*document);
+        if (!back) state.SkipWithError(back.error().text().c_str());
+        benchmark::DoNotOptimize(back);
+    }
+    state.counters["json_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_StoreDrawing, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -59,5 +105,8 @@ BENCHMARK_CAPTURE(BM_StoreDrawing, rgb_7000x5000, PixelLayout::Rgb8)->Unit(bench
 BENCHMARK_CAPTURE(BM_RestoreDrawing, rgb_7000x5000, PixelLayout::Rgb8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StoreDrawing, grey_7000x5000, PixelLayout::L8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RestoreDrawing, grey_7000x5000, PixelLayout::L8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_DrawingThroughJson, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_DrawingFromJson, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_DrawingThroughJson, grey_7000x5000, PixelLayout::L8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
