@@ -90,8 +90,11 @@ TEST(JsonRead, FloatsAcceptAnyNumber) {
     EXPECT_EQ(*read_text<float>("0.1"), 0.1f);
     EXPECT_EQ(*read_text<float>("0.70710677"), 0.70710677f);
     EXPECT_EQ(*read_text<float>("16777217"), 16777216.0f);
-    // Narrowed from the 64-bit value: beyond the 32-bit range is an infinity.
-    EXPECT_TRUE(std::isinf(*read_text<float>("1e39")));
+    // Narrowed from the 64-bit value; beyond the 32-bit range it would be an infinity,
+    // which could never be written again.
+    EXPECT_EQ(error_of<float>("1e39"), "invalid value: floating point `1e39`, expected a finite f32");
+    EXPECT_EQ(error_of<float>("-3.5e38"), "invalid value: floating point `-3.5e38`, expected a finite f32");
+    EXPECT_EQ(*read_text<float>("3.4028235e38"), 3.4028235e38f);
     EXPECT_EQ(*read_text<double>("18446744073709551615"), 18446744073709551615.0);
     EXPECT_EQ(*read_text<double>("0.1"), 0.1);
     EXPECT_EQ(error_of<float>("\"x\""), "invalid type: string \"x\", expected f32");

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "lib_geometry/stored.hpp"
-#include "lib_model/finite_fields.hpp"
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 
@@ -33,16 +32,7 @@ json::ReadStatus from_json(const json::Value& v, LegacySignFaceKey& out) {
 }
 
 json::ReadStatus from_json(const json::Value& v, LegacySignFace& out) {
-    LegacySignFace face;
-    if (auto s = json::read_record(v, kLegacySignFace, face); !s) return s;
-    if (auto s = finite_fields::check(v, {{"pos2", 3, finite_fields::is_finite(face.pos2)},
-                                          {"rot", 4, finite_fields::is_finite(face.rot)},
-                                          {"label_rayon", 5, finite_fields::is_finite(face.label_rayon)}});
-        !s) {
-        return s;
-    }
-    out = std::move(face);
-    return {};
+    return json::read_record(v, kLegacySignFace, out);
 }
 
 json::ReadResult<LegacySignFaceMap> read_legacy_sign_face_map(const json::Value& v) {

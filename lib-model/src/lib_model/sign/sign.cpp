@@ -10,7 +10,6 @@
 #include "lib_geometry/plan.hpp"
 #include "lib_geometry/stored.hpp"
 #include "lib_model/debug_text.hpp"
-#include "lib_model/finite_fields.hpp"
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -119,18 +118,7 @@ json::ReadStatus from_json(const json::Value& v, SignId& out) { return json::rea
 
 void to_json(json::Writer& w, const SignId& id) { json::write_record(w, kSignId, id); }
 
-json::ReadStatus from_json(const json::Value& v, Sign& out) {
-    Sign sign;
-    if (auto s = json::read_record(v, kSign, sign); !s) return s;
-    if (auto s = finite_fields::check(v, {{"pos2", 3, finite_fields::is_finite(sign.pos2)},
-                                          {"rot", 4, finite_fields::is_finite(sign.rot)},
-                                          {"label_rayon", 7, finite_fields::is_finite(sign.label_rayon)}});
-        !s) {
-        return s;
-    }
-    out = std::move(sign);
-    return {};
-}
+json::ReadStatus from_json(const json::Value& v, Sign& out) { return json::read_record(v, kSign, out); }
 
 void to_json(json::Writer& w, const Sign& sign) { json::write_record(w, kSign, sign); }
 

@@ -6,7 +6,6 @@
 #include <fmt/core.h>
 
 #include "lib_model/debug_text.hpp"
-#include "lib_model/finite_fields.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -66,33 +65,18 @@ constexpr stored::Record kManual{"SignMsgManual", [](auto& f, auto& m) {
     f("selected", m.selected);
 }};
 
-// Reads a record whose `distance` sits at `distance_index` of the array form.
-template <class M, class Fields>
-json::ReadStatus read_with_distance(const json::Value& v, const stored::Record<Fields>& record, M& out,
-                                    std::size_t distance_index) {
-    M message;
-    if (auto s = json::read_record(v, record, message); !s) return s;
-    if (auto s = finite_fields::check(
-            v, {{"distance", distance_index, finite_fields::is_finite(message.distance)}});
-        !s) {
-        return s;
-    }
-    out = std::move(message);
-    return {};
-}
-
 }  // namespace
 
-json::ReadStatus from_json(const json::Value& v, SignMsgDirAuto& out) { return read_with_distance(v, kDirAuto, out, 2); }
+json::ReadStatus from_json(const json::Value& v, SignMsgDirAuto& out) { return json::read_record(v, kDirAuto, out); }
 void to_json(json::Writer& w, const SignMsgDirAuto& message) { json::write_record(w, kDirAuto, message); }
 
-json::ReadStatus from_json(const json::Value& v, SignMsgNavAuto& out) { return read_with_distance(v, kNavAuto, out, 2); }
+json::ReadStatus from_json(const json::Value& v, SignMsgNavAuto& out) { return json::read_record(v, kNavAuto, out); }
 void to_json(json::Writer& w, const SignMsgNavAuto& message) { json::write_record(w, kNavAuto, message); }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgIdAuto& out) { return json::read_record(v, kIdAuto, out); }
 void to_json(json::Writer& w, const SignMsgIdAuto& message) { json::write_record(w, kIdAuto, message); }
 
-json::ReadStatus from_json(const json::Value& v, SignMsgManual& out) { return read_with_distance(v, kManual, out, 4); }
+json::ReadStatus from_json(const json::Value& v, SignMsgManual& out) { return json::read_record(v, kManual, out); }
 void to_json(json::Writer& w, const SignMsgManual& message) { json::write_record(w, kManual, message); }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgType& out) {

@@ -1,5 +1,6 @@
 #include "lib_utils/json/read.hpp"
 
+#include <cmath>
 #include <fmt/format.h>
 
 #include "lib_utils/fatal.hpp"
@@ -45,13 +46,20 @@ ReadStatus from_json(const Value& v, bool& out) {
     return {};
 }
 
+// A 32-bit float must be finite: a JSON number beyond the 32-bit range would read as
+// an infinity, which can't be written again, so a record holding one could be opened
+// but never saved.
 ReadStatus from_json(const Value& v, float& out) {
+    float value = 0.0f;
     switch (v.kind()) {
-    case Kind::UInt: out = static_cast<float>(v.as_uint()); return {};
-    case Kind::Int: out = static_cast<float>(v.as_int()); return {};
-    case Kind::Float: out = static_cast<float>(v.as_float()); return {};
+    case Kind::UInt: value = static_cast<float>(v.as_uint()); break;
+    case Kind::Int: value = static_cast<float>(v.as_int()); break;
+    case Kind::Float: value = static_cast<float>(v.as_float()); break;
     default: return invalid_type(v, "f32");
     }
+    if (!std::isfinite(value)) return invalid_value(v, "a finite f32");
+    out = value;
+    return {};
 }
 
 ReadStatus from_json(const Value& v, double& out) {
