@@ -18,8 +18,8 @@ TEST(ConsoleFilter, ParsesBareLevelsTargetsAndInvalidDirectives) {
     };
     EXPECT_EQ(parsed.directives, expected);
     ASSERT_EQ(parsed.errors.size(), 2u);
-    EXPECT_EQ(parsed.errors[0], "invalid logging spec 'loud'");
-    EXPECT_EQ(parsed.errors[1], "invalid logging spec 'a=b=c'");
+    EXPECT_EQ(parsed.errors[0], "invalid logging directive 'loud'");
+    EXPECT_EQ(parsed.errors[1], "invalid logging directive 'a=b=c'");
 }
 
 TEST(ConsoleFilter, MostSpecificTargetWinsAndUnmatchedTargetsAreOff) {

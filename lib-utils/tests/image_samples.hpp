@@ -122,30 +122,30 @@ struct TiffSpec {
 };
 
 // Writes a TIFF through libtiff (to a temporary file) and returns its bytes.
-inline Bytes tiff(const TiffSpec& spec, const Bytes& raster) {
+inline Bytes tiff(const TiffSpec& layout, const Bytes& raster) {
     test_support::TempDir dir;
     const auto path = dir / "sample.tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, spec.bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, spec.photometric);
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, spec.sample_format);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, layout.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, layout.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, layout.sample_format);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.height);
-    if (spec.extra_alpha) {
-        std::uint16_t extra = spec.extra_alpha;
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, layout.height);
+    if (layout.extra_alpha) {
+        std::uint16_t extra = layout.extra_alpha;
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (!spec.colormap.empty()) {
-        std::vector<std::uint16_t> map = spec.colormap;
+    if (!layout.colormap.empty()) {
+        std::vector<std::uint16_t> map = layout.colormap;
         std::size_t n = map.size() / 3;
         TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
     }
-    const std::size_t row = (std::size_t{spec.width} * spec.samples * spec.bits + 7) / 8;
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
+    const std::size_t row = (std::size_t{layout.width} * layout.samples * layout.bits + 7) / 8;
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
         Bytes line(raster.begin() + y * row, raster.begin() + (y + 1) * row);
         TIFFWriteScanline(tif, line.data(), y, 0);
     }

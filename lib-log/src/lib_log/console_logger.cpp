@@ -45,9 +45,9 @@ std::string timestamp(std::chrono::system_clock::time_point now) {
 
 }  // namespace
 
-ParsedFilter parse_filter(std::string_view spec) {
+ParsedFilter parse_filter(std::string_view filter_text) {
     ParsedFilter result;
-    for (std::string_view raw : split(spec, ',')) {
+    for (std::string_view raw : split(filter_text, ',')) {
         const std::string_view directive = trim(raw);
         if (directive.empty()) continue;
         const auto parts = split(directive, '=');
@@ -65,10 +65,10 @@ ParsedFilter parse_filter(std::string_view spec) {
             } else if (auto level = lib_utils::log::parse_level_filter(level_text)) {
                 result.directives.push_back(Directive{std::string(parts[0]), *level});
             } else {
-                result.errors.push_back(fmt::format("invalid logging spec '{}'", level_text));
+                result.errors.push_back(fmt::format("invalid logging directive '{}'", level_text));
             }
         } else {
-            result.errors.push_back(fmt::format("invalid logging spec '{}'", directive));
+            result.errors.push_back(fmt::format("invalid logging directive '{}'", directive));
         }
     }
     if (result.directives.empty()) {

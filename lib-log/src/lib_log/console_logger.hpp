@@ -33,7 +33,7 @@ struct ParsedFilter {
     std::vector<std::string> errors;    // one text per ignored directive
 };
 
-ParsedFilter parse_filter(std::string_view spec);
+ParsedFilter parse_filter(std::string_view filter_text);
 
 // Whether the directives let a record of this level and target through.
 bool directives_enable(const std::vector<Directive>& directives, lib_utils::log::Level level,
