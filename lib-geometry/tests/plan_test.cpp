@@ -41,8 +41,7 @@ TEST(LabelPosition, EveryDirectionIsItsOwnPosition) {
 TEST(LabelPosition, OtherDirectionsFail) {
     const Vec2 cases[] = {{1.0f, 0.001f}, {2.0f, 1.0f}, {1.0f, 2.0f}, {NAN, 0.0f}, {INFINITY, 0.0f}};
     for (Vec2 v : cases) EXPECT_FALSE(label_position_try_from(v).has_value()) << v.x << ", " << v.y;
-    EXPECT_EQ(label_position_try_from({2.0f, 1.0f}).error().message,
-              "Vector (2, 1) cannot be converted to a label position");
+    EXPECT_EQ(label_position_try_from({2.0f, 1.0f}).error().message, "Cannot convert Vec2 to LabelPosition.");
 }
 
 TEST(AngleToX2Pi, ExactValues) {

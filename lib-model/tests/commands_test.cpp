@@ -6,10 +6,16 @@
 #include "lib_model/commands/multi.hpp"
 
 using namespace lib_model::commands;
+using lib_model::commands::model::DecisionPointChange;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::model::signtype_description;
 using lib_model::project_presentation::ProjectPresentation;
 using lib_model::units::LengthUnit;
+using lib_model::text_render::UniversalFallbackFont;
+
+namespace {
+const lib_model::PathPointId kPoint = *lib_model::PathPointId::from_str("50504944-0000-4001-8000-000000000007");
+}  // namespace
 
 TEST(CommandDescription, PlainDescriptionsAndArguments) {
     const CommandDescription plain = CommandDescription::plain("history-set-length-unit");
@@ -47,6 +53,7 @@ TEST(ModelCmd, DescriptionsAreCatalogueMessages) {
         {{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}}, "history-set-length-unit"},
         {{ModelCmd::UpdateName{"A", "B"}}, "history-update-project-name"},
         {{ModelCmd::UpdateDescription{std::nullopt, "x"}}, "history-update-project-description"},
+        {{ModelCmd::UpdateUniversalFontOrder{}}, "history-update-universal-font-order"},
         {{ModelCmd::UpdateDefaultGroupNamePrefix{"G", "H"}}, "history-update-default-group-name-prefix"},
         {{ModelCmd::UpdateDefaultGroupDisclosureDistanceM{1.0f, 2.0f}},
          "history-update-default-group-disclosure-distance"},
@@ -58,6 +65,10 @@ TEST(ModelCmd, DescriptionsAreCatalogueMessages) {
          "history-update-default-decision-point-route-selection"},
         {{ModelCmd::UpdateDefaultFirstHopConsistencyAggregationGuard{true, false}},
          "history-update-default-message-aggregation-guard"},
+        {{ModelCmd::SetDecisionPointsOnlyKeepBestRoutePerTarget{{{kPoint, false, true}}}},
+         "history-reset-decision-point-route-selection"},
+        {{ModelCmd::SetDecisionPointsFirstHopConsistencyAggregationGuard{}},
+         "history-reset-decision-point-message-aggregation-guard"},
     };
     const auto english = lib_i18n::Catalogues::bundled().ui("en-GB").english();
     for (const Case& c : cases) {
@@ -99,6 +110,14 @@ TEST(ModelCmd, ValuesCompareAndPrintDeeply) {
         {{ModelCmd::UpdateDefaultGroupDisclosureDistanceM{0.1f, 50.0f}},
          "UpdateDefaultGroupDisclosureDistanceM(0.1, 50.0)"},
         {{ModelCmd::UpdateAutoEnableSigningDistance{false, true}}, "UpdateAutoEnableSigningDistance(false, true)"},
+        {{ModelCmd::UpdateUniversalFontOrder{{UniversalFallbackFont::SC, UniversalFallbackFont::SC},
+                                              {UniversalFallbackFont::JP}}},
+         "UpdateUniversalFontOrder([SC, SC], [JP])"},
+        {{ModelCmd::SetDecisionPointsFirstHopConsistencyAggregationGuard{
+             {{kPoint, true, false}, {kPoint, false, false}}}},
+         "SetDecisionPointsFirstHopConsistencyAggregationGuard([(PathPointId(50504944-0000-4001-8000-000000000007), "
+         "true, false), (PathPointId(50504944-0000-4001-8000-000000000007), false, false)])"},
+        {{ModelCmd::SetDecisionPointsOnlyKeepBestRoutePerTarget{}}, "SetDecisionPointsOnlyKeepBestRoutePerTarget([])"},
         {{ModelCmd::SetProjectPresentation{ProjectPresentation{}}},
          R"(SetProjectPresentation(ProjectPresentation { walking_distance_unit: Metres, )"
          R"(sign_dimension_unit: Millimetres, output_language: "en-GB", output_formatting_locale: "en-GB" }))"},

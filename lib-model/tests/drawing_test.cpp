@@ -16,7 +16,7 @@
 
 #include "json_text_helpers.hpp"
 #include "lib_utils/image/limits.hpp"
-#include "log_capture.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 #include "stored_image_fixtures.hpp"
 
 namespace json = lib_utils::json;
@@ -140,7 +140,7 @@ TEST(DrawingImport, SvgBeyondTheStoredFormsCapIsRefused) {
 }
 
 TEST(DrawingCalibration, WorkedExamplesBitExact) {
-    auto& log = log_capture::Lines::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install();
     Drawing drawing = svg_drawing();
     auto dc = drawing.calibrate(worked_input());
     ASSERT_TRUE(dc.has_value()) << dc.error().what();
@@ -230,7 +230,7 @@ TEST(DrawingCalibration, RefusedInputLeavesTheDrawingUnchanged) {
 }
 
 TEST(DrawingCalibration, RecalibrationInputFromTheCalibration) {
-    auto& log = log_capture::Lines::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install();
     Drawing drawing = svg_drawing();
     drawing.dc = kWorked;
 

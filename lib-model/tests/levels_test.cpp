@@ -10,7 +10,7 @@
 
 #include "json_text_helpers.hpp"
 #include "lib_model/legacy_keys.hpp"
-#include "log_capture.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 #include "stored_image_fixtures.hpp"
 
 namespace json = lib_utils::json;
@@ -93,7 +93,7 @@ TEST(Level, NewLevelsSpanTheUnitsDefaultSize) {
 }
 
 TEST(Levels, CodesAndElevationsStayUnique) {
-    auto& log = log_capture::Lines::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install();
     Levels levels;
     auto l0 = levels.insert_level(level("L0", 0.0f));
     ASSERT_TRUE(l0.has_value());
@@ -122,7 +122,7 @@ TEST(Levels, CodesAndElevationsStayUnique) {
 }
 
 TEST(Levels, ValidationLeavesOutTheUpdatedLevelAndLogsEveryConflict) {
-    auto& log = log_capture::Lines::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install();
     Levels levels;
     const LevelKey a = *levels.insert_level(level("A", 1.0f));
     const LevelKey b = *levels.insert_level(level("B", 2.0f));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lib_i18n/catalogues.hpp"
+#include "lib_utils/json.hpp"
 
 namespace json = lib_utils::json;
 using lib_geometry::Pos2;

@@ -47,7 +47,7 @@ lib_utils::Result<LabelPosition> label_position_try_from(Vec2 v) {
     for (std::size_t i = 0; i < kRows.size(); ++i) {
         if (kRows[i].rounded_x == rx && kRows[i].rounded_y == ry) return static_cast<LabelPosition>(i);
     }
-    return lib_utils::fail("Vector ({}, {}) cannot be converted to a label position", v.x, v.y);
+    return lib_utils::fail("Cannot convert Vec2 to LabelPosition.");
 }
 
 float angle_to_x_2pi(Pos2 from, Pos2 to) {

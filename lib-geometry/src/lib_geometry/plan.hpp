@@ -43,8 +43,7 @@ Vec2 label_direction(LabelPosition position);
 
 // The position whose direction `v` has: the normalised vector (zero stays zero),
 // scaled by 1000 and rounded half away from zero, must equal the position's rounded
-// pair exactly. Other directions fail with "Vector (x, y) cannot be converted to a
-// label position".
+// pair exactly. Other directions fail with "Cannot convert Vec2 to LabelPosition.".
 lib_utils::Result<LabelPosition> label_position_try_from(Vec2 v);
 
 // The angle of the line from `from` to `to`, in [0, 2π]: atan2 in float, results

@@ -6,6 +6,8 @@ namespace lib_geometry {
 
 float Vec2::length() const { return std::hypot(x, y); }
 
+bool Vec2::is_finite() const { return std::isfinite(x) && std::isfinite(y); }
+
 Vec2 Vec2::normalized() const {
     float len = length();
     if (len == 0.0f) return *this;

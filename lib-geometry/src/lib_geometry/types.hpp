@@ -30,6 +30,8 @@ struct Vec2 {
 
     float length() const;
     float length_sq() const { return x * x + y * y; }
+    // Both components finite (neither infinite nor not-a-number).
+    bool is_finite() const;
     // The vector scaled to length 1; the zero vector stays zero.
     Vec2 normalized() const;
     // Angle from the positive x axis towards the positive y axis, in (-π, π].
@@ -52,6 +54,7 @@ struct Pos2 {
 
     constexpr Vec2 to_vec2() const { return {x, y}; }
     float distance(Pos2 o) const { return (*this - o).length(); }
+    bool is_finite() const { return to_vec2().is_finite(); }
 };
 
 struct Rect {
@@ -67,6 +70,7 @@ struct Rect {
     constexpr float height() const { return max.y - min.y; }
     constexpr Vec2 size() const { return {width(), height()}; }
     constexpr Pos2 center() const { return {(min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f}; }
+    bool is_finite() const { return min.is_finite() && max.is_finite(); }
     constexpr bool contains(Pos2 p) const {
         return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
     }

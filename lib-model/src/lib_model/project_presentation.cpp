@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "lib_utils/fatal.hpp"
 #include "lib_utils/stored.hpp"
 
 namespace lib_model::project_presentation {
@@ -25,7 +26,9 @@ constexpr stored::Record kProjectPresentation{"ProjectPresentation", [](auto& f,
 lib_i18n::numeric::NumericFormat make_format(std::shared_ptr<const lib_i18n::RegionalFormatter> formatter,
                                              double scale, std::uint8_t decimals) {
     // All four scales are finite and positive, the only condition the format checks.
-    return lib_i18n::numeric::NumericFormat::with_formatter(std::move(formatter), scale, decimals).value();
+    auto format = lib_i18n::numeric::NumericFormat::with_formatter(std::move(formatter), scale, decimals);
+    if (!format) lib_utils::fatal_error("valid unit scale");
+    return *std::move(format);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ std::string_view variant_name(UniversalFallbackFont font) {
     return i < kFontNames.size() ? kFontNames[i] : std::string_view{};
 }
 
+std::string debug_text(UniversalFallbackFont font) { return std::string(variant_name(font)); }
+
 json::ReadStatus from_json(const json::Value& v, UniversalFallbackFont& out) {
     return json::read_unit_variant(v, kFontNames, out);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,8 @@ std::vector<UniversalFallbackFont> ordered_unique_chain(
 
 // "Arabic", "SC", ... (stored form and debug form).
 std::string_view variant_name(UniversalFallbackFont font);
+// The debug form, for records that print a font order ("[SC, TC]").
+std::string debug_text(UniversalFallbackFont font);
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, UniversalFallbackFont& out);
 void to_json(lib_utils::json::Writer& w, UniversalFallbackFont font);

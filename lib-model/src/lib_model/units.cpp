@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "lib_utils/json.hpp"
+
 namespace lib_model::units {
 
 namespace json = lib_utils::json;

@@ -19,7 +19,12 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_i18n/message_id.hpp"
-#include "lib_utils/json.hpp"
+#include "lib_utils/stored.hpp"
+
+namespace lib_utils::json {
+class Value;
+class Writer;
+}  // namespace lib_utils::json
 
 namespace lib_model::units {
 
@@ -77,7 +82,7 @@ lib_i18n::MessageId display_name(LengthUnit unit);
 // Inch, 12 -> "+12.00 \"". NaN is written "NaN", infinities "+inf" and "-inf".
 std::string format_value(LengthUnit unit, float value);
 
-lib_utils::json::ReadStatus from_json(const lib_utils::json::Value& v, LengthUnit& out);
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, LengthUnit& out);
 void to_json(lib_utils::json::Writer& w, LengthUnit unit);
 
 }  // namespace lib_model::units

@@ -55,7 +55,7 @@ notation::ReadStatus from_notation(const notation::Value& v, PathPointKindFlags&
 void to_notation(notation::Writer& w, PathPointKindFlags flags) { w.integer(flags.bits()); }
 
 json::ReadStatus from_json(const json::Value& v, ProjectSettings& out) {
-    return detail::read_json(v, kProjectSettings, out);
+    return json::read_record(v, kProjectSettings, out);
 }
 void to_json(json::Writer& w, const ProjectSettings& settings) {
     json::write_record(w, kProjectSettings, settings);

@@ -1,12 +1,12 @@
 #pragma once
-// Reading the settings records in both stored forms, with one rule the generic record
-// readers leave out: a 32-bit float field must be finite.
+// Reading the settings records from the application-storage notation, with one rule
+// the generic record reader leaves out: a 32-bit float field must be finite.
 //
-// A factor of infinity or not-a-number can only come from a hand-edited stored value
-// (the notation spells `inf` and `NaN`; a JSON number beyond the 32-bit range reads as
-// infinity). The JSON writer refuses such a value, so a record holding one could no
-// longer be saved into a project file; the readers therefore refuse it: "invalid
-// value: floating point `inf`, expected a finite f32", at the field's value.
+// The notation spells `inf` and `NaN`, so a hand-edited stored value can hold them;
+// the JSON writer refuses such a value, so a record holding one could no longer be
+// saved into a project file. The reader therefore refuses it: "invalid value: floating
+// point `inf`, expected a finite f32", at the field's value. (The JSON reader refuses
+// a number that is not a finite 32-bit float by itself.)
 //
 // Used only by the settings records' own sources.
 
@@ -17,17 +17,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "lib_utils/json.hpp"
 #include "lib_utils/notation.hpp"
 #include "lib_utils/stored.hpp"
 
 namespace lib_settings::detail {
 
-// The first float field of a record that is not finite: its name and its place in the
-// declaration order.
+// The first float field of a record that is not finite.
 struct NonFiniteField {
     std::string_view name;
-    std::size_t index = 0;
 };
 
 class FiniteCheck {
@@ -35,14 +32,12 @@ public:
     template <class M>
     void operator()(std::string_view name, const M& member, lib_utils::stored::FieldOptions = {}) {
         if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double>) {
-            if (!found_ && !std::isfinite(member)) found_ = NonFiniteField{name, index_};
+            if (!found_ && !std::isfinite(member)) found_ = NonFiniteField{name};
         }
-        ++index_;
     }
     const std::optional<NonFiniteField>& found() const { return found_; }
 
 private:
-    std::size_t index_ = 0;
     std::optional<NonFiniteField> found_;
 };
 
@@ -54,19 +49,8 @@ std::optional<NonFiniteField> first_non_finite(const lib_utils::stored::Record<F
 }
 
 // The error for a non-finite field, at the stored value of that field.
-lib_utils::stored::ReadStatus non_finite_error(const lib_utils::json::Value& record_value, NonFiniteField field);
 lib_utils::stored::ReadStatus non_finite_error(const lib_utils::notation::Value& record_value,
                                                NonFiniteField field);
-
-template <class T, class Fields>
-lib_utils::json::ReadStatus read_json(const lib_utils::json::Value& v, const lib_utils::stored::Record<Fields>& record,
-                                      T& out) {
-    T value{};
-    if (auto s = lib_utils::json::read_record(v, record, value); !s) return s;
-    if (auto bad = first_non_finite(record, value)) return non_finite_error(v, *bad);
-    out = std::move(value);
-    return {};
-}
 
 template <class T, class Fields>
 lib_utils::notation::ReadStatus read_notation(const lib_utils::notation::Value& v,

@@ -26,7 +26,7 @@ constexpr stored::Record kStyleSettings{"StyleSettings", [](auto& f, auto& s) {
 }  // namespace
 
 json::ReadStatus from_json(const json::Value& v, StyleSettings& out) {
-    return detail::read_json(v, kStyleSettings, out);
+    return json::read_record(v, kStyleSettings, out);
 }
 void to_json(json::Writer& w, const StyleSettings& style) { json::write_record(w, kStyleSettings, style); }
 notation::ReadStatus from_notation(const notation::Value& v, StyleSettings& out) {

@@ -27,7 +27,7 @@ constexpr stored::Record kUserSettings{"UserSettings", [](auto& f, auto& u) {
 
 std::string destination_dictionary_suffix_default() { return "-dd"; }
 
-json::ReadStatus from_json(const json::Value& v, UserSettings& out) { return detail::read_json(v, kUserSettings, out); }
+json::ReadStatus from_json(const json::Value& v, UserSettings& out) { return json::read_record(v, kUserSettings, out); }
 void to_json(json::Writer& w, const UserSettings& user) { json::write_record(w, kUserSettings, user); }
 notation::ReadStatus from_notation(const notation::Value& v, UserSettings& out) {
     return detail::read_notation(v, kUserSettings, out);

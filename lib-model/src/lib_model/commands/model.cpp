@@ -1,36 +1,27 @@
 #include "lib_model/commands/model.hpp"
 
-#include <cmath>
-
-#include "lib_utils/float_text.hpp"
-#include "lib_utils/stored.hpp"
+#include "lib_model/debug_text.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::commands::model {
 
-namespace stored = lib_utils::stored;
-
 namespace {
 
 // Field texts of the debug form, as Rust's `{:?}` writes them.
-std::string debug_field(const std::string& text) { return stored::debug_quoted(text); }
-std::string debug_field(const std::optional<std::string>& text) {
-    return text ? "Some(" + stored::debug_quoted(*text) + ")" : std::string("None");
-}
-std::string debug_field(float value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0.0f ? "-inf" : "inf";
-    return lib_utils::shortest_text(value);
-}
-std::string debug_field(bool value) { return value ? "true" : "false"; }
-std::string debug_field(units::LengthUnit unit) { return std::string(units::name(unit)); }
+using lib_model::debug::debug_text;
+std::string debug_text(units::LengthUnit unit) { return std::string(units::name(unit)); }
 
 template <class T>
 std::string debug_pair(std::string_view variant, const T& before, const T& after) {
-    return fmt::format("{}({}, {})", variant, debug_field(before), debug_field(after));
+    return fmt::format("{}({}, {})", variant, debug_text(before), debug_text(after));
 }
 
 }  // namespace
+
+std::string debug_text(const DecisionPointChange& change) {
+    return fmt::format("({}, {}, {})", lib_model::debug::debug_text(change.point),
+                       lib_model::debug::debug_text(change.before), lib_model::debug::debug_text(change.after));
+}
 
 CommandDescription ModelCmd::description(const ModelCmd& command) {
     return std::visit(
@@ -39,6 +30,9 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
             [](const SetLengthUnit&) { return CommandDescription::plain("history-set-length-unit"); },
             [](const UpdateName&) { return CommandDescription::plain("history-update-project-name"); },
             [](const UpdateDescription&) { return CommandDescription::plain("history-update-project-description"); },
+            [](const UpdateUniversalFontOrder&) {
+                return CommandDescription::plain("history-update-universal-font-order");
+            },
             [](const UpdateDefaultGroupNamePrefix&) {
                 return CommandDescription::plain("history-update-default-group-name-prefix");
             },
@@ -57,8 +51,14 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
             [](const UpdateDefaultOnlyKeepBestRoutePerTarget&) {
                 return CommandDescription::plain("history-update-default-decision-point-route-selection");
             },
+            [](const SetDecisionPointsOnlyKeepBestRoutePerTarget&) {
+                return CommandDescription::plain("history-reset-decision-point-route-selection");
+            },
             [](const UpdateDefaultFirstHopConsistencyAggregationGuard&) {
                 return CommandDescription::plain("history-update-default-message-aggregation-guard");
+            },
+            [](const SetDecisionPointsFirstHopConsistencyAggregationGuard&) {
+                return CommandDescription::plain("history-reset-decision-point-message-aggregation-guard");
             },
         },
         command.kind);
@@ -79,6 +79,9 @@ std::string debug_text(const ModelCmd& command) {
             [](const C::SetLengthUnit& c) { return debug_pair("SetLengthUnit", c.before, c.after); },
             [](const C::UpdateName& c) { return debug_pair("UpdateName", c.before, c.after); },
             [](const C::UpdateDescription& c) { return debug_pair("UpdateDescription", c.before, c.after); },
+            [](const C::UpdateUniversalFontOrder& c) {
+                return debug_pair("UpdateUniversalFontOrder", c.before, c.after);
+            },
             [](const C::UpdateDefaultGroupNamePrefix& c) {
                 return debug_pair("UpdateDefaultGroupNamePrefix", c.before, c.after);
             },
@@ -97,8 +100,14 @@ std::string debug_text(const ModelCmd& command) {
             [](const C::UpdateDefaultOnlyKeepBestRoutePerTarget& c) {
                 return debug_pair("UpdateDefaultOnlyKeepBestRoutePerTarget", c.before, c.after);
             },
+            [](const C::SetDecisionPointsOnlyKeepBestRoutePerTarget& c) {
+                return fmt::format("SetDecisionPointsOnlyKeepBestRoutePerTarget({})", debug_text(c.points));
+            },
             [](const C::UpdateDefaultFirstHopConsistencyAggregationGuard& c) {
                 return debug_pair("UpdateDefaultFirstHopConsistencyAggregationGuard", c.before, c.after);
+            },
+            [](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) {
+                return fmt::format("SetDecisionPointsFirstHopConsistencyAggregationGuard({})", debug_text(c.points));
             },
         },
         command.kind);

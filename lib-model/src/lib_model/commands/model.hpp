@@ -9,26 +9,35 @@
 //
 // Variants still to come, in this relative order around the ones below:
 // SetSignEnumeration (after SetProjectPresentation),
-// UpdateDefaultDestinationMainMessageMode and UpdateUniversalFontOrder (after
-// UpdateDescription), SetDecisionPointsOnlyKeepBestRoutePerTarget (after
-// UpdateDefaultOnlyKeepBestRoutePerTarget),
-// SetDecisionPointsFirstHopConsistencyAggregationGuard, ResetProjectMessageOrder,
-// UpdateMessageSorting, the destination drops, the selection and dictionary batches
-// and the sign type variants (after UpdateDefaultFirstHopConsistencyAggregationGuard):
-// each arrives with the types it carries.
+// UpdateDefaultDestinationMainMessageMode (after UpdateDescription),
+// ResetProjectMessageOrder, UpdateMessageSorting, the destination drops, the selection
+// and dictionary batches and the sign type variants (after
+// SetDecisionPointsFirstHopConsistencyAggregationGuard): each arrives with the types
+// it carries.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <fmt/core.h>
 
 #include "lib_model/commands/description.hpp"
+#include "lib_model/keys.hpp"
 #include "lib_model/project_presentation.hpp"
+#include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
 
 namespace lib_model::commands::model {
+
+// One decision point's route option before and after a change made on many points.
+struct DecisionPointChange {
+    PathPointId point;
+    bool before = false;
+    bool after = false;
+    bool operator==(const DecisionPointChange&) const = default;
+};
 
 struct ModelCmd {
     struct SetProjectPresentation {
@@ -49,6 +58,12 @@ struct ModelCmd {
         std::optional<std::string> before;
         std::optional<std::string> after;
         bool operator==(const UpdateDescription&) const = default;
+    };
+    // Both lists as carried (not passed through `ordered_unique`).
+    struct UpdateUniversalFontOrder {
+        std::vector<text_render::UniversalFallbackFont> before;
+        std::vector<text_render::UniversalFallbackFont> after;
+        bool operator==(const UpdateUniversalFontOrder&) const = default;
     };
     struct UpdateDefaultGroupNamePrefix {
         std::string before;
@@ -80,17 +95,27 @@ struct ModelCmd {
         bool after = false;
         bool operator==(const UpdateDefaultOnlyKeepBestRoutePerTarget&) const = default;
     };
+    struct SetDecisionPointsOnlyKeepBestRoutePerTarget {
+        std::vector<DecisionPointChange> points;
+        bool operator==(const SetDecisionPointsOnlyKeepBestRoutePerTarget&) const = default;
+    };
     struct UpdateDefaultFirstHopConsistencyAggregationGuard {
         bool before = false;
         bool after = false;
         bool operator==(const UpdateDefaultFirstHopConsistencyAggregationGuard&) const = default;
     };
+    struct SetDecisionPointsFirstHopConsistencyAggregationGuard {
+        std::vector<DecisionPointChange> points;
+        bool operator==(const SetDecisionPointsFirstHopConsistencyAggregationGuard&) const = default;
+    };
 
     using Kind = std::variant<SetProjectPresentation, SetLengthUnit, UpdateName, UpdateDescription,
-                              UpdateDefaultGroupNamePrefix, UpdateDefaultGroupDisclosureDistanceM,
-                              UpdateDefaultSigningDistanceM, UpdateAutoEnableSigningDistance,
-                              UpdateDefaultDistanceStepM, UpdateDefaultOnlyKeepBestRoutePerTarget,
-                              UpdateDefaultFirstHopConsistencyAggregationGuard>;
+                              UpdateUniversalFontOrder, UpdateDefaultGroupNamePrefix,
+                              UpdateDefaultGroupDisclosureDistanceM, UpdateDefaultSigningDistanceM,
+                              UpdateAutoEnableSigningDistance, UpdateDefaultDistanceStepM,
+                              UpdateDefaultOnlyKeepBestRoutePerTarget, SetDecisionPointsOnlyKeepBestRoutePerTarget,
+                              UpdateDefaultFirstHopConsistencyAggregationGuard,
+                              SetDecisionPointsFirstHopConsistencyAggregationGuard>;
     Kind kind;
 
     template <class K>
@@ -113,8 +138,12 @@ struct ModelCmd {
 // is present and not empty, otherwise "?". Used by the sign type commands.
 CommandDescription signtype_description(lib_i18n::MessageId message, std::optional<std::string_view> name);
 
+// "(PathPointId(…), true, false)".
+std::string debug_text(const DecisionPointChange& change);
+
 // The debug form: the variant name and its fields in order, e.g.
-// `SetLengthUnit(Meter, Foot)`, `UpdateDescription(Some("a"), None)`.
+// `SetLengthUnit(Meter, Foot)`, `UpdateDescription(Some("a"), None)`,
+// `SetDecisionPointsOnlyKeepBestRoutePerTarget([(PathPointId(…), true, false)])`.
 std::string debug_text(const ModelCmd& command);
 
 }  // namespace lib_model::commands::model

@@ -109,15 +109,11 @@ Result<Drawing> Drawing::from_file_contents(const std::optional<std::filesystem:
 
 namespace {
 
-bool finite(float v) { return std::isfinite(v); }
-bool finite(Vec2 v) { return finite(v.x) && finite(v.y); }
-bool finite(Pos2 p) { return finite(p.x) && finite(p.y); }
-bool finite(const Rect& r) { return finite(r.min) && finite(r.max); }
 bool finite(const DrawingCalibration& c) {
-    return finite(c.ms_rect) && finite(c.ms_origin_offset) && finite(c.ds_c_rect) && finite(c.ms_c_rect_size) &&
-           finite(c.ds_origin);
+    return c.ms_rect.is_finite() && c.ms_origin_offset.is_finite() && c.ds_c_rect.is_finite() &&
+           c.ms_c_rect_size.is_finite() && c.ds_origin.is_finite();
 }
-bool positive(float v) { return v > 0.0f && finite(v); }
+bool positive(float v) { return v > 0.0f && std::isfinite(v); }
 
 // A point or vector as the GUI toolkit's debug text shows it: "[50.0 40.0]".
 std::string debug_text(float x, float y) { return fmt::format("[{:.1f} {:.1f}]", x, y); }

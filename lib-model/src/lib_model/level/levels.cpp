@@ -57,14 +57,9 @@ Status Level::set_length_unit(LengthUnit unit) {
     const Rect rect = units::rect_from_to(ms_rect, ms_mu, unit);
     const Vec2 offset = units::convert(ms_origin_offset, ms_mu, unit);
     const float elevation = units::convert(ms_elevation, ms_mu, unit);
-    const bool finite = std::isfinite(rect.min.x) && std::isfinite(rect.min.y) && std::isfinite(rect.max.x) &&
-                        std::isfinite(rect.max.y) && std::isfinite(offset.x) && std::isfinite(offset.y) &&
-                        std::isfinite(elevation);
+    const bool finite = rect.is_finite() && offset.is_finite() && std::isfinite(elevation);
     // A value that already was not finite cannot be blamed on the conversion.
-    const bool was_finite = std::isfinite(ms_rect.min.x) && std::isfinite(ms_rect.min.y) &&
-                            std::isfinite(ms_rect.max.x) && std::isfinite(ms_rect.max.y) &&
-                            std::isfinite(ms_origin_offset.x) && std::isfinite(ms_origin_offset.y) &&
-                            std::isfinite(ms_elevation);
+    const bool was_finite = ms_rect.is_finite() && ms_origin_offset.is_finite() && std::isfinite(ms_elevation);
     if (!finite && was_finite) {
         return fail("Level {} cannot be expressed in {}: a value would not be a finite number", code,
                     units::name(unit));
