@@ -101,6 +101,8 @@ TEST(Catalogues, ErrorDisplayTexts) {
     EXPECT_EQ(Error::invalid_message("a", "Missing argument: x").display(), "Invalid translation a: Missing argument: x");
     EXPECT_EQ(Error::invalid_catalogue("en-GB", "d").display(), "Invalid catalogue en-GB: d");
     EXPECT_EQ(Error::missing_message("nope").debug(), "MissingMessage(\"nope\")");
+    EXPECT_EQ(Error::invalid_catalogue("en-GB", "[line 2: E0003 Expected token: \"=\"]\t\r").debug(),
+              R"(InvalidCatalogue { language: "en-GB", diagnostic: "[line 2: E0003 Expected token: \"=\"]\t\r" })");
     EXPECT_EQ(fmt::format("{}", Error::unavailable_language("x")), "Unavailable language: x");
 }
 
