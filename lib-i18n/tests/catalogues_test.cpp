@@ -161,6 +161,17 @@ TEST(UiContext, LookupIsolationAndArguments) {
     EXPECT_EQ(ui.text(MessageId::dynamic(id)), "Hello");
 }
 
+TEST(UiContext, PluralRulesFollowTheCataloguesLanguageHoweverItsTagIsWritten) {
+    const Catalogues catalogues =
+        build({{"en-GB", "files = { $n ->\n    [one] one\n   *[other] other\n}\n"},
+               {"pl_PL", "files = { $n ->\n    [one] jeden\n    [few] kilka\n   *[many] wiele\n}\n"}});
+    auto ui = catalogues.ui_with_locale("pl_PL", "pl-PL");
+    ASSERT_TRUE(ui.has_value());
+    EXPECT_EQ(ui->text("files", {{"n", 1}}), "jeden");
+    EXPECT_EQ(ui->text("files", {{"n", 3}}), "kilka");
+    EXPECT_EQ(ui->text("files", {{"n", 5}}), "wiele");
+}
+
 TEST(ContextMessages, LookupErrors) {
     const Catalogues catalogues = build({{"en-GB", kEnglishSource}});
     auto report = catalogues.report_with_locale("en-GB", "en-GB");
