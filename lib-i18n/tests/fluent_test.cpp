@@ -252,6 +252,19 @@ TEST(FluentSelect, ExactNumericKeysComeFirstThenPluralCategories) {
     EXPECT_EQ(f.text("kind", FluentArgs{{"k", 1}}), "elsewhere");
 }
 
+TEST(FluentSelect, NumberLiteralsCountTheFractionDigitsTheyWereWrittenWith) {
+    Fixture f(
+        "-items = { $n ->\n    [one] one\n   *[other] other\n}\n"
+        "whole = { 1 ->\n    [one] one\n   *[other] other\n}\n"
+        "written = { 1.0 ->\n    [one] one\n   *[other] other\n}\n"
+        "term-whole = { -items(n: 1) }\n"
+        "term-written = { -items(n: 1.00) }\n");
+    EXPECT_EQ(f.text("whole"), "one");
+    EXPECT_EQ(f.text("written"), "other");  // 1.0 has a visible fraction digit
+    EXPECT_EQ(f.text("term-whole"), "one");
+    EXPECT_EQ(f.text("term-written"), "other");
+}
+
 TEST(FluentSelect, PluralCategoriesFollowTheBundlesLocale) {
     const char* source = "files = { $n ->\n    [one] one\n    [few] few\n    [many] many\n   *[other] other\n}\n";
     Fixture polish(source, "pl");
