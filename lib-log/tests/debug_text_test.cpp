@@ -26,7 +26,18 @@ TEST(DebugText, EscapesAsTheStandardDebugFormOfAString) {
         {"Zürich ✋ 日本 ← − ’ ©", R"("Zürich ✋ 日本 ← − ’ ©")"},
         {"\xd8\xa8\xd8\xa7\xd8\xa8", R"("باب")"},
         // Bytes that are not UTF-8.
-        {"a\xff" "b\xe2\x82", "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"a\xff" "b\xe2\x82", "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\""},
     };
     for (const Case& c : cases) EXPECT_EQ(quoted(c.text), c.notation) << c.notation;
+}
+
+TEST(DebugText, LossyUtf8ReplacesEachBrokenRunOnce) {
+    using lib_log::debug_text::lossy_utf8;
+    const std::string r = "\xef\xbf\xbd";  // U+FFFD
+    EXPECT_EQ(lossy_utf8("plain ✋"), "plain ✋");
+    EXPECT_EQ(lossy_utf8("caf\xe9.ovx"), "caf" + r + ".ovx");     // Latin-1 byte
+    EXPECT_EQ(lossy_utf8("\xf0\x9f\x98!"), r + "!");              // a sequence cut short
+    EXPECT_EQ(lossy_utf8("\xed\xa0\x80"), r + r + r);             // an encoded surrogate
+    EXPECT_EQ(lossy_utf8("\xc0\xaf"), r + r);                      // an overlong form
+    EXPECT_EQ(lossy_utf8("\xe2\x82"), r);
 }

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include <fmt/core.h>
+
+#include "lib_utils/utf8.hpp"
 
 namespace lib_log::debug_text {
 namespace {
@@ -120,32 +121,46 @@ constexpr Range kEscapedRanges[] = {
     {0xE0020, 0xE007F}, {0xE0100, 0xE01EF}, {0xF0000, 0xFFFFD}, {0x100000, 0x10FFFD},
 };
 
-// Decodes one UTF-8 sequence at `pos`; returns the code point and its length, or
-// nothing when the bytes there are not a valid sequence.
-std::optional<std::pair<char32_t, std::size_t>> decode(std::string_view text, std::size_t pos) {
+// The length of the maximal run at the start of `text` (not valid UTF-8 there)
+// that stands for one replacement character: the bytes that begin a sequence
+// before it breaks off, or the single byte that can begin none.
+std::size_t invalid_run_length(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) return std::pair{static_cast<char32_t>(lead), std::size_t{1}};
+    const unsigned char lead = byte(0);
     std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, min = 0x10000;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
     } else {
-        return std::nullopt;
+        return 1;
     }
-    if (pos + length > text.size()) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char c = byte(pos + i);
-        if ((c & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (c & 0x3F);
+    std::size_t run = 1;
+    if (run < text.size() && byte(run) >= lo && byte(run) <= hi) {
+        ++run;
+        while (run < length - 1 && run < text.size() && byte(run) >= 0x80 && byte(run) <= 0xBF) ++run;
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return std::pair{cp, length};
+    return run;
+}
+
+// Decodes the code point at `pos` of valid UTF-8 and returns it with its length.
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    const char32_t lead = byte(pos);
+    if (lead < 0x80) return {lead, 1};
+    if (lead < 0xE0) return {((lead & 0x1F) << 6) | (byte(pos + 1) & 0x3F), 2};
+    if (lead < 0xF0) return {((lead & 0x0F) << 12) | ((byte(pos + 1) & 0x3F) << 6) | (byte(pos + 2) & 0x3F), 3};
+    return {((lead & 0x07) << 18) | ((byte(pos + 1) & 0x3F) << 12) | ((byte(pos + 2) & 0x3F) << 6) |
+                (byte(pos + 3) & 0x3F),
+            4};
 }
 
 }  // namespace
@@ -159,16 +174,29 @@ bool escaped_as_code_point(char32_t c) {
     return range != std::end(kEscapedRanges) && range->first <= c;
 }
 
+std::string lossy_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t valid = lib_utils::valid_utf8_prefix(text);
+        out.append(text.substr(0, valid));
+        text.remove_prefix(valid);
+        if (text.empty()) break;
+        out += "\xEF\xBF\xBD";  // U+FFFD
+        text.remove_prefix(invalid_run_length(text));
+    }
+    return out;
+}
+
 void append_quoted(std::string& out, std::string_view text) {
+    std::string repaired;
+    if (!lib_utils::is_valid_utf8(text)) {
+        repaired = lossy_utf8(text);
+        text = repaired;
+    }
     out.push_back('"');
     for (std::size_t pos = 0; pos < text.size();) {
-        auto decoded = decode(text, pos);
-        if (!decoded) {
-            out += "\xEF\xBF\xBD";  // U+FFFD
-            ++pos;
-            continue;
-        }
-        const auto [cp, length] = *decoded;
+        const auto [cp, length] = decode(text, pos);
         switch (cp) {
             case U'"': out += "\\\""; break;
             case U'\\': out += "\\\\"; break;

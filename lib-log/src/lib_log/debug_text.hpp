@@ -13,11 +13,15 @@
 namespace lib_log::debug_text {
 
 // The text in double quotes with backslash escapes. Bytes that are not valid
-// UTF-8 become U+FFFD.
+// UTF-8 are read as by `lossy_utf8`.
 std::string quoted(std::string_view text);
 
 // Appends `quoted(text)` to `out`.
 void append_quoted(std::string& out, std::string_view text);
+
+// The text with every maximal run of bytes that does not form valid UTF-8 (an
+// invalid byte, or the start of a sequence cut short) replaced by one U+FFFD.
+std::string lossy_utf8(std::string_view text);
 
 // Whether the character is written as \u{hex} (the characters with escapes of
 // their own, such as \n, aside).
