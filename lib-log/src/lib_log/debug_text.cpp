@@ -163,8 +163,8 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t pos) 
             4};
 }
 
-}  // namespace
-
+// Whether the character is written as \u{hex} (the characters with escapes of
+// their own, such as \n, aside).
 bool escaped_as_code_point(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
     if (c < 0xA0) return false;
@@ -173,6 +173,8 @@ bool escaped_as_code_point(char32_t c) {
                                          [](const Range& r, char32_t v) { return r.last < v; });
     return range != std::end(kEscapedRanges) && range->first <= c;
 }
+
+}  // namespace
 
 std::string lossy_utf8(std::string_view text) {
     std::string out;

@@ -23,8 +23,4 @@ void append_quoted(std::string& out, std::string_view text);
 // invalid byte, or the start of a sequence cut short) replaced by one U+FFFD.
 std::string lossy_utf8(std::string_view text);
 
-// Whether the character is written as \u{hex} (the characters with escapes of
-// their own, such as \n, aside).
-bool escaped_as_code_point(char32_t c);
-
 }  // namespace lib_log::debug_text
