@@ -4,14 +4,19 @@
 //
 // BM_UiLookups runs 100,000 lookups per iteration mixing plain messages, messages
 // with one to three text arguments and plural messages with FORMAT_NUMBER; the
-// counter "per_lookup" is the average time of one lookup.
+// counter "per_lookup" is the average time of one lookup. BM_FormatNumber shows a
+// display number formatted by RegionalFormatter (separators learnt once) next to
+// the same number formatted by ICU's number formatter on every call.
 
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
 
 #include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/formatting.hpp"
 
 namespace {
 
@@ -91,38 +96,36 @@ BENCHMARK(BM_UiLookupsBuildingArguments)->Unit(benchmark::kMillisecond);
 void BM_BundledCatalogues(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(lib_i18n::Catalogues::bundled());
 }
+// Parsing and validating the built-in catalogue (1,069 messages), as every
+// `Catalogues::bundled` call does.
 BENCHMARK(BM_BundledCatalogues)->Unit(benchmark::kMicrosecond);
 
-// A generated catalogue of the full catalogue's size and mix (1,069 messages, 152
-// with arguments, 53 with FORMAT_NUMBER, 16 plural), to estimate the build time of
-// the complete built-in catalogue.
-std::string full_size_catalogue() {
-    std::string text = "## Generated catalogue of full size.\n\n";
-    for (int k = 0; k < 1069; ++k) {
-        const std::string id = "area" + std::to_string(k % 56) + "-message-" + std::to_string(k);
-        if (k < 16) {
-            text += id + " =\n    { $count ->\n        [one] { FORMAT_NUMBER($count) } item was changed on this sign face.\n"
-                         "       *[other] { FORMAT_NUMBER($count) } items were changed on this sign face.\n    }\n";
-        } else if (k < 53) {
-            text += id + " = Covered destinations: { FORMAT_NUMBER($count) } of { FORMAT_NUMBER($total) }\n";
-        } else if (k < 152) {
-            text += id + " = Set pathpoint { $name } route selection on level { $level }\n";
-        } else if (k % 10 == 0) {
-            text += id + " =\n    Only fields you change are applied to the selected items.\n"
-                         "    Mixed fields keep their current per-item values until you edit them.\n";
-        } else {
-            text += id + " = Update items with signing distance enabled and matching the default\n";
+constexpr double kNumbers[] = {7, 1234.5, -98765.4321, 0.1 + 0.2, 12345678901.25, 1e-7, 42, -3};
+
+void BM_FormatNumber(benchmark::State& state) {
+    const auto formatter = *lib_i18n::RegionalFormatter::create("de-CH");
+    for (auto _ : state) {
+        for (double value : kNumbers) benchmark::DoNotOptimize(formatter.number(value));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kNumbers)));
+}
+BENCHMARK(BM_FormatNumber);
+
+void BM_FormatNumberIcu(benchmark::State& state) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto icu_formatter =
+        icu::number::NumberFormatter::withLocale(icu::Locale::forLanguageTag("de-CH-u-nu-latn", status))
+            .precision(icu::number::Precision::unlimited());
+    for (auto _ : state) {
+        for (double value : kNumbers) {
+            std::string text;
+            icu_formatter.formatDouble(value, status).toString(status).toUTF8String(text);
+            benchmark::DoNotOptimize(text);
         }
     }
-    return text;
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(std::size(kNumbers)));
 }
-
-void BM_FullSizeCatalogueBuild(benchmark::State& state) {
-    const std::string text = full_size_catalogue();
-    const lib_i18n::CatalogueSource source{"en-GB", text};
-    for (auto _ : state) benchmark::DoNotOptimize(lib_i18n::Catalogues::from_reviewed_sources(std::span(&source, 1)));
-}
-BENCHMARK(BM_FullSizeCatalogueBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormatNumberIcu);
 
 void BM_UiContextCreation(benchmark::State& state) {
     const auto catalogues = lib_i18n::Catalogues::bundled();

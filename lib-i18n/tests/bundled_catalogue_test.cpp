@@ -107,6 +107,35 @@ TEST(BundledCatalogue, ValidatesAndStartsWithItsResourceComment) {
     EXPECT_EQ(Catalogues::bundled().english()->contracts->size(), catalogues->english()->contracts->size());
 }
 
+TEST(BundledCatalogue, CommentsStandWhereTheyAnnotate) {
+    fl::ParseResult parsed = fl::parse(embedded::en_gb_catalogue());
+    std::vector<std::string> group_comments;        // with the message that follows each
+    std::map<std::string, std::string> attached;     // message -> its plain comment
+    std::string pending_group;
+    for (const fl::Entry& entry : parsed.resource.body) {
+        if (const auto* comment = std::get_if<fl::Comment>(&entry)) {
+            if (comment->level == fl::Comment::Level::Group) pending_group = comment->content;
+        } else if (const auto* message = std::get_if<fl::Message>(&entry)) {
+            if (!pending_group.empty()) group_comments.push_back(pending_group + " | " + message->id);
+            pending_group.clear();
+            if (message->comment) attached[message->id] = message->comment->content;
+        }
+    }
+    // The opening comment, then the two that divide the menus.
+    EXPECT_THAT(group_comments,
+                testing::ElementsAre("OVX-owned English (UK) messages. Identifiers are stable across translations. | "
+                                     "common-cancel",
+                                     "Application File menu | menu-file",
+                                     "Application Project and Help menus | menu-project"));
+    const std::map<std::string, std::string> expected{
+        {"starter-project-name", "Generated once as ordinary editable project content."},
+        {"project-apply-matching-hint",
+         "Matching retains the existing canonical metre comparison regardless of display units."},
+        {"enumeration-x-ascending", "Keep the coordinate axis and ASC/DESC qualifiers unambiguous."},
+    };
+    EXPECT_EQ(attached, expected);
+}
+
 TEST(BundledCatalogue, MessagesHaveValuesStableIdentifiersAndOnlyFormatNumber) {
     const Survey survey = survey_catalogue();
     EXPECT_EQ(survey.terms, 0);

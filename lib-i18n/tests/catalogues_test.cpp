@@ -101,6 +101,8 @@ TEST(Catalogues, ErrorDisplayTexts) {
     EXPECT_EQ(Error::invalid_message("a", "Missing argument: x").display(), "Invalid translation a: Missing argument: x");
     EXPECT_EQ(Error::invalid_catalogue("en-GB", "d").display(), "Invalid catalogue en-GB: d");
     EXPECT_EQ(Error::missing_message("nope").debug(), "MissingMessage(\"nope\")");
+    EXPECT_EQ(Error::invalid_catalogue("en-GB", "[line 2: E0003 Expected token: \"=\"]\t\r").debug(),
+              R"(InvalidCatalogue { language: "en-GB", diagnostic: "[line 2: E0003 Expected token: \"=\"]\t\r" })");
     EXPECT_EQ(fmt::format("{}", Error::unavailable_language("x")), "Unavailable language: x");
 }
 
@@ -157,6 +159,17 @@ TEST(UiContext, LookupIsolationAndArguments) {
     // A runtime identifier.
     const std::string id = "greeting";
     EXPECT_EQ(ui.text(MessageId::dynamic(id)), "Hello");
+}
+
+TEST(UiContext, PluralRulesFollowTheCataloguesLanguageHoweverItsTagIsWritten) {
+    const Catalogues catalogues =
+        build({{"en-GB", "files = { $n ->\n    [one] one\n   *[other] other\n}\n"},
+               {"pl_PL", "files = { $n ->\n    [one] jeden\n    [few] kilka\n   *[many] wiele\n}\n"}});
+    auto ui = catalogues.ui_with_locale("pl_PL", "pl-PL");
+    ASSERT_TRUE(ui.has_value());
+    EXPECT_EQ(ui->text("files", {{"n", 1}}), "jeden");
+    EXPECT_EQ(ui->text("files", {{"n", 3}}), "kilka");
+    EXPECT_EQ(ui->text("files", {{"n", 5}}), "wiele");
 }
 
 TEST(ContextMessages, LookupErrors) {

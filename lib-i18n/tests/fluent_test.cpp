@@ -156,6 +156,19 @@ TEST(FluentParser, ErrorsAreCollectedWithLinesAndParsingGoesOn) {
     EXPECT_THAT(ids, testing::ElementsAre("good1", "good2", "good3", "good4"));
     EXPECT_THAT(junk, testing::ElementsAre("bad1 = { $x\n", "bad2 = }\n  indented = junk\n", "#no space\n"));
     EXPECT_EQ(describe({parsed.errors[1]}), "[line 4: E0027 Unbalanced closing brace in TextElement.]");
+
+    // An error found inside the next entry's line: that entry is read again from its start.
+    parsed = parse("bad = { FN(\ngood = b\nnext = c\n");
+    ASSERT_EQ(parsed.errors.size(), 1u) << describe(parsed.errors);
+    EXPECT_EQ(parsed.errors[0].line, 2u);
+    ids.clear();
+    junk.clear();
+    for (const Entry& entry : parsed.resource.body) {
+        if (const auto* message = std::get_if<Message>(&entry)) ids.push_back(message->id);
+        if (const auto* j = std::get_if<Junk>(&entry)) junk.push_back(j->content);
+    }
+    EXPECT_THAT(ids, testing::ElementsAre("good", "next"));
+    EXPECT_THAT(junk, testing::ElementsAre("bad = { FN(\n"));
 }
 
 TEST(FluentParser, ReportsEachKindOfSyntaxError) {
@@ -237,6 +250,19 @@ TEST(FluentSelect, ExactNumericKeysComeFirstThenPluralCategories) {
     EXPECT_EQ(f.text("count", FluentArgs{{"n", "1"}}), "many");  // a text never matches a plural category
     EXPECT_EQ(f.text("kind", FluentArgs{{"k", "wall"}}), "on a wall");
     EXPECT_EQ(f.text("kind", FluentArgs{{"k", 1}}), "elsewhere");
+}
+
+TEST(FluentSelect, NumberLiteralsCountTheFractionDigitsTheyWereWrittenWith) {
+    Fixture f(
+        "-items = { $n ->\n    [one] one\n   *[other] other\n}\n"
+        "whole = { 1 ->\n    [one] one\n   *[other] other\n}\n"
+        "written = { 1.0 ->\n    [one] one\n   *[other] other\n}\n"
+        "term-whole = { -items(n: 1) }\n"
+        "term-written = { -items(n: 1.00) }\n");
+    EXPECT_EQ(f.text("whole"), "one");
+    EXPECT_EQ(f.text("written"), "other");  // 1.0 has a visible fraction digit
+    EXPECT_EQ(f.text("term-whole"), "one");
+    EXPECT_EQ(f.text("term-written"), "other");
 }
 
 TEST(FluentSelect, PluralCategoriesFollowTheBundlesLocale) {

@@ -74,6 +74,15 @@ TEST(Notice, FullRecordFormAndRoundTrip) {
     EXPECT_EQ(read_back(record), notice);
 }
 
+TEST(Notice, PathArgumentsGiveTheirDisplayText) {
+    const Notice notice = Notice("notice-project-loaded")
+                              .with_argument("name", std::filesystem::path("/home/ana/Plan B.ovx"))
+                              .with_argument("old", std::filesystem::path("/srv/caf\xe9.ovx"));
+    const std::vector<std::pair<std::string, std::string>> arguments{
+        {"name", "/home/ana/Plan B.ovx"}, {"old", "/srv/caf\xef\xbf\xbd.ovx"}};
+    EXPECT_EQ(notice.arguments, arguments);
+}
+
 TEST(Notice, EmitGoesToTheGlobalLoggerWithTheCallersPlace) {
     static CaptureLogger capture;
     ASSERT_TRUE(lib_utils::log::set_logger(capture).has_value());

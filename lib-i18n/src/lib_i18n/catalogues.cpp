@@ -28,11 +28,19 @@ fluent::Function format_number(std::shared_ptr<const RegionalFormatter> formatte
     };
 }
 
+// The bundle locale of a catalogue tag: its language identifier in canonical form
+// ("pl_PL" is "pl-PL"), so that the plural rules are found whatever way the tag is
+// written.
+std::string bundle_locale(std::string_view tag) {
+    auto id = locales::parse_language_identifier(tag);
+    return id ? id->tag() : std::string(tag);
+}
+
 }  // namespace
 
 Result<std::shared_ptr<const ContextMessages>> Catalogue::context(
     std::shared_ptr<const RegionalFormatter> formatter) const {
-    auto bundle = std::make_unique<fluent::Bundle>(language);
+    auto bundle = std::make_unique<fluent::Bundle>(bundle_locale(language));
     if (auto errors = bundle->add_resource(resource); !errors.empty()) {
         return fail(Error::invalid_catalogue(language, fluent::Bundle::describe(errors)));
     }
@@ -48,9 +56,8 @@ Result<Catalogues> Catalogues::from_reviewed_sources(std::span<const CatalogueSo
     Map catalogues;
     for (const CatalogueSource& source : sources) {
         const std::string tag(source.language);
-        if (auto id = locales::parse_language_identifier(tag); !id) {
-            return fail(Error::invalid_catalogue(tag, id.error().message));
-        }
+        const auto id = locales::parse_language_identifier(tag);
+        if (!id) return fail(Error::invalid_catalogue(tag, id.error().message));
         fluent::ParseResult parsed = fluent::parse(source.text);
         if (!parsed.errors.empty()) return fail(Error::invalid_catalogue(tag, fluent::describe(parsed.errors)));
         auto resource = std::make_shared<const fluent::Resource>(std::move(parsed.resource));
@@ -62,7 +69,7 @@ Result<Catalogues> Catalogues::from_reviewed_sources(std::span<const CatalogueSo
 
         {
             // Validation bundle: duplicate identifiers and the function name.
-            fluent::Bundle validation(tag);
+            fluent::Bundle validation(id->tag());
             if (auto errors = validation.add_resource(resource); !errors.empty()) {
                 return fail(Error::invalid_catalogue(tag, fluent::Bundle::describe(errors)));
             }

@@ -2,27 +2,11 @@
 
 #include <fmt/format.h>
 #include "lib_utils/overloaded.hpp"
+#include "lib_utils/stored.hpp"
 
 namespace lib_i18n {
 
-namespace {
-
-// A text as a quoted debug literal: quotes and backslashes escaped.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
-}  // namespace
+using lib_utils::stored::debug_quoted;
 
 std::string Error::display() const {
     return std::visit(
@@ -41,15 +25,18 @@ std::string Error::display() const {
 std::string Error::debug() const {
     return std::visit(
         lib_utils::overloaded{
-            [](const Formatting& e) { return fmt::format("Formatting({})", quoted(e.text)); },
-            [](const UnavailableLanguage& e) { return fmt::format("UnavailableLanguage({})", quoted(e.language)); },
-            [](const MissingMessage& e) { return fmt::format("MissingMessage({})", quoted(e.id)); },
+            [](const Formatting& e) { return fmt::format("Formatting({})", debug_quoted(e.text)); },
+            [](const UnavailableLanguage& e) {
+                return fmt::format("UnavailableLanguage({})", debug_quoted(e.language));
+            },
+            [](const MissingMessage& e) { return fmt::format("MissingMessage({})", debug_quoted(e.id)); },
             [](const InvalidMessage& e) {
-                return fmt::format("InvalidMessage {{ id: {}, diagnostic: {} }}", quoted(e.id), quoted(e.diagnostic));
+                return fmt::format("InvalidMessage {{ id: {}, diagnostic: {} }}", debug_quoted(e.id),
+                                   debug_quoted(e.diagnostic));
             },
             [](const InvalidCatalogue& e) {
-                return fmt::format("InvalidCatalogue {{ language: {}, diagnostic: {} }}", quoted(e.language),
-                                   quoted(e.diagnostic));
+                return fmt::format("InvalidCatalogue {{ language: {}, diagnostic: {} }}", debug_quoted(e.language),
+                                   debug_quoted(e.diagnostic));
             },
         },
         kind);

@@ -12,6 +12,8 @@ namespace lib_log::notice {
 using lib_utils::log::KeyValue;
 using lib_utils::log::Record;
 
+std::string detail::lossy_utf8(std::string_view text) { return debug_text::lossy_utf8(text); }
+
 std::string number_text(double number) {
     if (std::isnan(number)) return "NaN";
     if (std::isinf(number)) return number < 0 ? "-inf" : "inf";

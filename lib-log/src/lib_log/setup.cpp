@@ -10,6 +10,7 @@
 #include "lib_log/debug_text.hpp"
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/panic_on_warn.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_log::setup {
 namespace {
@@ -24,7 +25,7 @@ std::optional<std::string_view> env_text(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     std::string_view text(value);
-    if (!debug_text::is_valid_utf8(text)) return std::nullopt;
+    if (!lib_utils::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <unicode/locid.h>
+#include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 
 #include "lib_i18n/decimal.hpp"
@@ -52,8 +53,11 @@ class Bundle::PluralRules {
 public:
     explicit PluralRules(std::string locale) : locale_(std::move(locale)) {}
 
-    PluralCategory category(double value) const {
+    // The category of a number; a number literal written with fraction digits
+    // ("1.0") counts them as visible digits, so in English 1.0 is "other".
+    PluralCategory category(double value, int fraction_digits) const {
         std::call_once(loaded_, [this] { load(); });
+        if (fraction_digits > 0) return ask_with_fraction_digits(value, fraction_digits);
         if (value >= 0.0 && value < static_cast<double>(small_.size()) && value == std::floor(value)) {
             return small_[static_cast<std::size_t>(value)];
         }
@@ -63,9 +67,9 @@ public:
 private:
     void load() const {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale icu_locale = icu::Locale::forLanguageTag(locale_, status);
+        icu_locale_ = icu::Locale::forLanguageTag(locale_, status);
         if (U_SUCCESS(status)) {
-            rules_.reset(icu::PluralRules::forLocale(icu_locale, UPLURAL_TYPE_CARDINAL, status));
+            rules_.reset(icu::PluralRules::forLocale(icu_locale_, UPLURAL_TYPE_CARDINAL, status));
             if (U_FAILURE(status)) rules_.reset();
         }
         for (std::size_t k = 0; k < small_.size(); ++k) small_[k] = ask(static_cast<double>(k));
@@ -73,7 +77,21 @@ private:
 
     PluralCategory ask(double value) const {
         if (!rules_) return PluralCategory::Other;
-        const icu::UnicodeString keyword = rules_->select(value);
+        return named(rules_->select(value));
+    }
+
+    PluralCategory ask_with_fraction_digits(double value, int fraction_digits) const {
+        if (!rules_) return PluralCategory::Other;
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::number::FormattedNumber number =
+            icu::number::NumberFormatter::withLocale(icu_locale_)
+                .precision(icu::number::Precision::minFraction(fraction_digits))
+                .formatDouble(value, status);
+        const icu::UnicodeString keyword = rules_->select(number, status);
+        return U_SUCCESS(status) ? named(keyword) : ask(value);
+    }
+
+    static PluralCategory named(const icu::UnicodeString& keyword) {
         if (keyword == u"zero") return PluralCategory::Zero;
         if (keyword == u"one") return PluralCategory::One;
         if (keyword == u"two") return PluralCategory::Two;
@@ -84,6 +102,7 @@ private:
 
     std::string locale_;
     mutable std::once_flag loaded_;
+    mutable icu::Locale icu_locale_;
     mutable std::unique_ptr<icu::PluralRules> rules_;
     mutable std::array<PluralCategory, 128> small_{};
 };
@@ -248,7 +267,7 @@ struct Bundle::Resolver {
             if (selector.is_text()) return selector.as_text() == *identifier;
             if (selector.is_number()) {
                 const auto category = category_named(*identifier);
-                return category && bundle.plural_rules_->category(selector.as_number()) == *category;
+                return category && bundle.plural_rules_->category(selector.as_number(), selector.fraction_digits()) == *category;
             }
             return false;
         }

@@ -12,8 +12,9 @@
 //   term's text, seeing only the arguments of the term call;
 // - a selection picks the variant whose key equals the selector (texts equal,
 //   numbers equal) or, for a number selector and a key naming a plural category
-//   (zero, one, two, few, many, other), the variant of the number's category;
-//   otherwise the default variant;
+//   (zero, one, two, few, many, other), the variant of the number's category
+//   (a number literal's written fraction digits count: in English 1.0 is
+//   "other"); otherwise the default variant;
 // - with isolation on (the default), a placeable is wrapped in U+2068 … U+2069
 //   when its pattern has more than one element and it is not a message
 //   reference, a term reference or a string literal;

@@ -174,8 +174,15 @@ private:
     }
 
     void skip_to_next_entry_start(std::size_t entry_start) {
-        // Always move past the failing entry's first character.
-        if (i_ == entry_start && !eof()) ++i_;
+        // When parsing stopped on a later line than the entry's first, that line may
+        // start the next entry: look from its start. Otherwise always move past the
+        // failing entry's first character.
+        const std::size_t newline = s_.rfind('\n', i_);
+        if (newline != std::string_view::npos && newline > entry_start) {
+            i_ = newline + 1;
+        } else if (i_ == entry_start && !eof()) {
+            ++i_;
+        }
         while (!eof()) {
             const bool line_start = i_ == 0 || s_[i_ - 1] == '\n';
             const char c = s_[i_];

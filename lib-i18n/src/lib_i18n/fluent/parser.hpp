@@ -2,9 +2,10 @@
 // The Fluent catalogue parser.
 //
 // `parse` reads the whole text. An entry that fails to parse is kept as junk, its
-// error is collected, and parsing goes on at the next line that can start an entry
-// (a letter, "-" or "#" in the first column), so one mistake never hides the rest
-// of the catalogue. Patterns spread over indented lines are joined as the Fluent
+// error is collected, and parsing goes on at the first line that can start an
+// entry (a letter, "-" or "#" in the first column), from the line where the error
+// was found on (never the entry's own first line), so one mistake never hides the
+// rest of the catalogue. Patterns spread over indented lines are joined as the Fluent
 // syntax defines: the common indentation of the continuation lines is removed,
 // blank lines inside the pattern become line breaks, leading blank lines and
 // trailing white space of the pattern are dropped.
