@@ -197,24 +197,25 @@ TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
     test_support::write_file(dir.path() / "data.csv", std::string("12345"));
     fake->answer(dir.path() / "data.csv");
 
+    // The work and the wake run on the loader thread, which may outlive this frame:
+    // they report through channels, never through references to locals.
     auto [tx, rx] = channel<Result<std::size_t>>();
-    std::atomic<int> wakes{0};
-    std::thread::id worker;
+    auto [wake_tx, wake_rx] = channel<std::thread::id>();
     pick_and_load_file_into(
         "CSV", {"csv"}, tx,
-        [&worker](LoadOutcome outcome) -> Result<std::size_t> {
-            worker = std::this_thread::get_id();
+        [](LoadOutcome outcome) -> Result<std::size_t> {
             if (!outcome) return std::unexpected(outcome.error());
             return outcome->bytes.size();  // the slow work happens here, off the main thread
         },
-        [&wakes] { ++wakes; });
+        [wake_tx] { wake_tx.send(std::this_thread::get_id()); });
     auto got = rx.recv_timeout(std::chrono::seconds(10));
     ASSERT_TRUE(got.has_value());
     ASSERT_TRUE(got->has_value());
     EXPECT_EQ(**got, 5u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(wakes.load(), 1);
-    EXPECT_NE(worker, std::this_thread::get_id());
+    auto woken_on = wake_rx.recv_timeout(std::chrono::seconds(10));
+    ASSERT_TRUE(woken_on.has_value());
+    EXPECT_NE(*woken_on, std::this_thread::get_id());
+    EXPECT_FALSE(wake_rx.recv_timeout(std::chrono::milliseconds(20)).has_value());  // one wake only
 
     auto [otx, orx] = channel<LoadOutcome>();
     pick_and_load_file("CSV", {"csv"}, send_outcome_to(otx));  // cancelled

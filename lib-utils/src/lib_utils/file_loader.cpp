@@ -14,6 +14,7 @@
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_utils::file_loader {
 namespace {
@@ -63,42 +64,6 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
         parent += c.parts[i];
     }
     return fs::path(parent);
-}
-
-bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            cp = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            cp = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            cp = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const char32_t min_for_length[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < min_for_length[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // Characters written as \u{..} in the optional-text notation: controls and the
@@ -155,7 +120,7 @@ std::optional<std::string> file_name_from_path(const fs::path& path) {
     if (c.parts.empty()) return std::nullopt;
     std::string_view last = c.parts.back();
     if (last == "." || last == "..") return std::nullopt;
-    if (!valid_utf8(last)) return std::nullopt;
+    if (!is_valid_utf8(last)) return std::nullopt;
     return std::string(last);
 }
 
