@@ -90,3 +90,12 @@ TEST(AtomicWrite, SymbolicLinkStaysAndTheLinkedFileIsReplaced) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ovx"));
     EXPECT_EQ(read_file(dir / "real" / "plan.ovx"), test_support::bytes_of("new"));
 }
+
+TEST(AtomicWrite, LongestFileNamesCanBeWritten) {
+    TempDir dir;
+    const std::string name = std::string(251, 'p') + ".ovx";  // 255 bytes, the most a name may have
+    ASSERT_TRUE(write_file_atomically(dir / name, Bytes{1}).has_value());
+    ASSERT_TRUE(write_file_atomically(dir / name, Bytes{2}).has_value());
+    EXPECT_EQ(read_file(dir / name), Bytes{2});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+}

@@ -35,7 +35,11 @@ Result<TempFile> create_temp_beside(const fs::path& target) {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::random_device random;
-    const std::string stem = fmt::format(".{}.tmp-", target.filename().string());
+    // The temporary name must fit where the target's name fits (at most 255 bytes):
+    // a long target name is cut short in it.
+    constexpr std::size_t kNameRoom = 200;
+    const std::string name = target.filename().string();
+    const std::string stem = fmt::format(".{}.tmp-", name.substr(0, kNameRoom));
     for (int attempt = 0; attempt < 16; ++attempt) {
         fs::path candidate = folder / fmt::format("{}{:08x}", stem, random());
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
