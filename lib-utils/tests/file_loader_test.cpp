@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -222,4 +225,20 @@ TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
     auto outcome = orx.recv_timeout(std::chrono::seconds(10));
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->error().what(), "No file path provided.");
+}
+
+TEST(LoadFile, AFileLargerThanTheMemoryIsAReadErrorNotACrash) {
+    TempDir dir;
+    const auto path = dir.path() / "huge.ovx";
+    test_support::write_file(path, std::string());
+    ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);  // 64 GiB, sparse
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    struct rlimit small = limit;
+    small.rlim_cur = rlim_t{4} << 30;  // this process may map at most 4 GiB
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
+    LoadOutcome outcome = load_file(path);
+    ::setrlimit(RLIMIT_AS, &limit);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().what(), "Can't read the file Some(\"huge.ovx\")");
 }

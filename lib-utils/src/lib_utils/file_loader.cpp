@@ -1,6 +1,8 @@
 #include "lib_utils/file_loader.hpp"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -76,26 +78,38 @@ bool shown_escaped(char32_t cp) {
            (cp >= 0xE0000 && cp <= 0xE007F);
 }
 
+// Reads the whole of an open file; false when a read fails or the contents don't fit
+// into memory.
+bool read_all(int fd, Bytes& bytes) {
+    try {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            bytes.reserve(static_cast<std::size_t>(info.st_size));
+        }
+        std::uint8_t chunk[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n == 0) return true;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;  // a file larger than the memory is a read failure, not a crash
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 LoadOutcome read_whole_file(const fs::path& path, const std::optional<std::string>& name) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("Can't open the file {}", debug_file_name(name));
     Bytes bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return fail("Can't read the file {}", debug_file_name(name));
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    const bool read = read_all(fd, bytes);
     ::close(fd);
+    if (!read) return fail("Can't read the file {}", debug_file_name(name));
     return LoadedFile{path, std::move(bytes)};
 }
 
