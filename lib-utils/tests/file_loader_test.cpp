@@ -76,6 +76,11 @@ TEST(FileNameFromPath, OptionalNotationEscapesLikeDebugText) {
     EXPECT_EQ(debug_file_name("tab\there\nx"), "Some(\"tab\\there\\nx\")");
     EXPECT_EQ(debug_file_name(std::string("bell\x07", 5)), "Some(\"bell\\u{7}\")");
     EXPECT_EQ(debug_file_name("Übersicht 'B'"), "Some(\"Übersicht 'B'\")");
+    // Invisible characters show as escapes: a no-break space, a zero-width space, a
+    // private-use character, a C1 control.
+    EXPECT_EQ(debug_file_name("a\u00A0b\u200Bc\uE000d\u0085.png"),
+              "Some(\"a\\u{a0}b\\u{200b}c\\u{e000}d\\u{85}.png\")");
+    EXPECT_EQ(debug_file_name("plan\u3000\U0001F5C1.ovx"), "Some(\"plan\\u{3000}\U0001F5C1.ovx\")");
 }
 
 TEST(PickSavePath, PassesFilterNameAndFolderAndReportsCancelAsNothing) {

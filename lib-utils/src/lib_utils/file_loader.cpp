@@ -68,14 +68,27 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
     return fs::path(parent);
 }
 
-// Characters written as \u{..} in the optional-text notation: controls and the
-// invisible format characters.
+// Characters written as \u{..} in the optional-text notation: controls, invisible
+// format characters, separators other than the plain space, and private-use code
+// points (with the unassigned code points next to them).
 bool shown_escaped(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD ||
-           (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
-           cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) ||
-           (cp >= 0xE0000 && cp <= 0xE007F);
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kEscaped[] = {
+        {0x0, 0x1F},         {0x7F, 0xA0},         {0xAD, 0xAD},       {0x600, 0x605},
+        {0x61C, 0x61C},      {0x6DD, 0x6DD},       {0x70F, 0x70F},     {0x890, 0x891},
+        {0x8E2, 0x8E2},      {0x1680, 0x1680},     {0x180E, 0x180E},   {0x2000, 0x200F},
+        {0x2028, 0x202F},    {0x205F, 0x206F},     {0x3000, 0x3000},   {0xD800, 0xF8FF},
+        {0xFEFF, 0xFEFF},    {0xFFF0, 0xFFFB},     {0xFFFE, 0xFFFF},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD},  {0x13430, 0x13438},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE007F},  {0xF0000, 0x10FFFF},
+    };
+    for (const Range& range : kEscaped) {
+        if (cp < range.first) return false;
+        if (cp <= range.last) return true;
+    }
+    return false;
 }
 
 // Reads the whole of an open file; false when a read fails or the contents don't fit
