@@ -75,6 +75,11 @@ void sync_folder(const fs::path& file) {
 
 Status write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes) {
     const fs::path destination = resolve_target(target);
+    // A file the user may not write stays as it is, as a write in place would leave it
+    // (renaming over it needs only the folder's permission).
+    if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
+        return fail(io_error_text(errno));
+    }
     auto temp = create_temp_beside(destination);
     if (!temp) return std::unexpected(temp.error());
 
