@@ -1,6 +1,11 @@
 #include "lib_utils/zip_archive.hpp"
 
 #include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include <sys/resource.h>
 
 #include <zip.h>
 
@@ -138,4 +143,33 @@ TEST(ZipArchive, NeverReadsPastTheLimitWhateverTheHeaderSays) {
     auto read = reader->read(0, 1000);
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().what(), "The zipped entry is more than the limit of 1000 bytes");
+}
+
+TEST(ZipArchive, AStatedSizeBeyondWhatTheDataCanInflateToReservesLittle) {
+    // 1000 compressed bytes can't inflate to 400 MB; with at most 256 MiB more address
+    // space the reader must not try to reserve what the header claims.
+    Bytes claims_much = archive_of({{"svg", Bytes(1000, 'x')}});
+    claim_size(claims_much, 400'000'000u);
+    auto reader = ZipReader::open(claims_much);
+    ASSERT_TRUE(reader.has_value()) << reader.error().what();
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    struct rlimit small = limit;
+    small.rlim_cur = rlim_t{256} << 20;
+    {
+        std::ifstream status("/proc/self/status");  // the address space in use now
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmSize:")) small.rlim_cur += std::stoull(line.substr(7)) << 10;
+        }
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
+    Result<Bytes> read = fail("not read");
+    try {
+        read = reader->read(0, 512u << 20);
+    } catch (const std::bad_alloc&) {
+        read = fail("bad_alloc");
+    }
+    ::setrlimit(RLIMIT_AS, &limit);
+    ASSERT_TRUE(read.has_value()) << read.error().what();
+    EXPECT_EQ(*read, Bytes(1000, 'x'));  // what the entry really holds
 }
