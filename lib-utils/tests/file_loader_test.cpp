@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -237,13 +236,12 @@ TEST(LoadFile, AFileLargerThanTheMemoryIsAReadErrorNotACrash) {
     const auto path = dir.path() / "huge.ovx";
     test_support::write_file(path, std::string());
     ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);  // 64 GiB, sparse
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_AS, &limit);
-    struct rlimit small = limit;
-    small.rlim_cur = rlim_t{4} << 30;  // this process may map at most 4 GiB
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
-    LoadOutcome outcome = load_file(path);
-    ::setrlimit(RLIMIT_AS, &limit);
+    LoadOutcome outcome = fail("not loaded");
+    {
+        test_support::AddressSpaceLimit limit(std::uint64_t{1} << 30);  // 1 GiB more at most
+        ASSERT_TRUE(limit.applied());
+        outcome = load_file(path);
+    }
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error().what(), "Can't read the file Some(\"huge.ovx\")");
 }

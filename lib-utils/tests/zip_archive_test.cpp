@@ -1,11 +1,7 @@
 #include "lib_utils/zip_archive.hpp"
 
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <string>
-
-#include <sys/resource.h>
 
 #include <zip.h>
 
@@ -152,24 +148,16 @@ TEST(ZipArchive, AStatedSizeBeyondWhatTheDataCanInflateToReservesLittle) {
     claim_size(claims_much, 400'000'000u);
     auto reader = ZipReader::open(claims_much);
     ASSERT_TRUE(reader.has_value()) << reader.error().what();
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_AS, &limit);
-    struct rlimit small = limit;
-    small.rlim_cur = rlim_t{256} << 20;
+    Result<Bytes> read = fail("not read");
     {
-        std::ifstream status("/proc/self/status");  // the address space in use now
-        for (std::string line; std::getline(status, line);) {
-            if (line.starts_with("VmSize:")) small.rlim_cur += std::stoull(line.substr(7)) << 10;
+        test_support::AddressSpaceLimit limit(std::uint64_t{256} << 20);
+        ASSERT_TRUE(limit.applied());
+        try {
+            read = reader->read(0, 512u << 20);
+        } catch (const std::bad_alloc&) {
+            read = fail("bad_alloc");
         }
     }
-    ASSERT_EQ(::setrlimit(RLIMIT_AS, &small), 0);
-    Result<Bytes> read = fail("not read");
-    try {
-        read = reader->read(0, 512u << 20);
-    } catch (const std::bad_alloc&) {
-        read = fail("bad_alloc");
-    }
-    ::setrlimit(RLIMIT_AS, &limit);
     ASSERT_TRUE(read.has_value()) << read.error().what();
     EXPECT_EQ(*read, Bytes(1000, 'x'));  // what the entry really holds
 }
