@@ -1,7 +1,15 @@
 // The stored form of a large raster drawing: image -> archive bytes -> image, and the
-// whole JSON step: image -> JSON text of the stored form -> image.
+// whole JSON step: image -> JSON text of the stored form -> image; and the import of an
+// oversized drawing: file bytes -> decoded image shrunk to 8000 pixels a side.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
+#include <fmt/core.h>
+
+#include <string>
+
+#include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/stored_image.hpp"
 #include "lib_utils/image/stored_image_json.hpp"
 #include "lib_utils/json.hpp"
@@ -97,8 +105,36 @@ void BM_DrawingFromJson(benchmark::State& state, PixelLayout layout) {
     state.counters["json_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 
+// Importing a 12000 × 6000 scan: decoding the file, then the nearest-neighbour shrink
+// to 8000 × 4000 (a binary anymap, so that the decoder's own cost stays small).
+void BM_ImportOversizedDrawing(benchmark::State& state, PixelLayout layout) {
+    const DynamicImage image = [&] {
+        DynamicImage large = floor_drawing(layout);  // 7000 × 5000, tiled up to 12000 × 6000
+        DynamicImage out = DynamicImage::blank(12000, 6000, layout);
+        const std::size_t bpp = static_cast<std::size_t>(lib_utils::image::bytes_per_pixel(layout));
+        for (std::uint32_t y = 0; y < out.height; ++y) {
+            for (std::uint32_t x = 0; x < out.width; ++x) {
+                const std::size_t from = (std::size_t{y % large.height} * large.width + x % large.width) * bpp;
+                std::memcpy(out.pixels.data() + (std::size_t{y} * out.width + x) * bpp, large.pixels.data() + from, bpp);
+            }
+        }
+        return out;
+    }();
+    const std::string header = fmt::format("P{} {} {} 255\n", layout == PixelLayout::L8 ? 5 : 6, image.width, image.height);
+    lib_utils::Bytes file(header.begin(), header.end());
+    file.insert(file.end(), image.pixels.begin(), image.pixels.end());
+    for (auto _ : state) {
+        auto imported = lib_utils::image::load_and_optimize_image(file);
+        if (!imported) state.SkipWithError(imported.error().what().c_str());
+        benchmark::DoNotOptimize(imported);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.pixels.size()));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_ImportOversizedDrawing, grey_12000x6000, PixelLayout::L8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ImportOversizedDrawing, rgb_12000x6000, PixelLayout::Rgb8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StoreDrawing, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_RestoreDrawing, rgba_7000x5000, PixelLayout::Rgba8)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_StoreDrawing, rgb_7000x5000, PixelLayout::Rgb8)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +90,26 @@ TEST(AtomicWrite, SymbolicLinkStaysAndTheLinkedFileIsReplaced) {
     ASSERT_TRUE(write_file_atomically(dir / "link.ovx", test_support::bytes_of("new")).has_value());
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ovx"));
     EXPECT_EQ(read_file(dir / "real" / "plan.ovx"), test_support::bytes_of("new"));
+}
+
+TEST(AtomicWrite, LongestFileNamesCanBeWritten) {
+    TempDir dir;
+    const std::string name = std::string(251, 'p') + ".ovx";  // 255 bytes, the most a name may have
+    ASSERT_TRUE(write_file_atomically(dir / name, Bytes{1}).has_value());
+    ASSERT_TRUE(write_file_atomically(dir / name, Bytes{2}).has_value());
+    EXPECT_EQ(read_file(dir / name), Bytes{2});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+}
+
+TEST(AtomicWrite, AFileTheUserMayNotWriteIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+    TempDir dir;
+    const auto target = dir / "plan.ovx";
+    test_support::write_file(target, std::string("protected"));
+    ::chmod(target.c_str(), 0444);
+    auto result = write_file_atomically(target, Bytes{1});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().what(), "Permission denied (os error 13)");
+    EXPECT_EQ(read_file(target), test_support::bytes_of("protected"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 }

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,11 @@ TEST(FileNameFromPath, OptionalNotationEscapesLikeDebugText) {
     EXPECT_EQ(debug_file_name("tab\there\nx"), "Some(\"tab\\there\\nx\")");
     EXPECT_EQ(debug_file_name(std::string("bell\x07", 5)), "Some(\"bell\\u{7}\")");
     EXPECT_EQ(debug_file_name("Übersicht 'B'"), "Some(\"Übersicht 'B'\")");
+    // Invisible characters show as escapes: a no-break space, a zero-width space, a
+    // private-use character, a C1 control.
+    EXPECT_EQ(debug_file_name("a\u00A0b\u200Bc\uE000d\u0085.png"),
+              "Some(\"a\\u{a0}b\\u{200b}c\\u{e000}d\\u{85}.png\")");
+    EXPECT_EQ(debug_file_name("plan\u3000\U0001F5C1.ovx"), "Some(\"plan\\u{3000}\U0001F5C1.ovx\")");
 }
 
 TEST(PickSavePath, PassesFilterNameAndFolderAndReportsCancelAsNothing) {
@@ -197,28 +204,44 @@ TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
     test_support::write_file(dir.path() / "data.csv", std::string("12345"));
     fake->answer(dir.path() / "data.csv");
 
+    // The work and the wake run on the loader thread, which may outlive this frame:
+    // they report through channels, never through references to locals.
     auto [tx, rx] = channel<Result<std::size_t>>();
-    std::atomic<int> wakes{0};
-    std::thread::id worker;
+    auto [wake_tx, wake_rx] = channel<std::thread::id>();
     pick_and_load_file_into(
         "CSV", {"csv"}, tx,
-        [&worker](LoadOutcome outcome) -> Result<std::size_t> {
-            worker = std::this_thread::get_id();
+        [](LoadOutcome outcome) -> Result<std::size_t> {
             if (!outcome) return std::unexpected(outcome.error());
             return outcome->bytes.size();  // the slow work happens here, off the main thread
         },
-        [&wakes] { ++wakes; });
+        [wake_tx] { wake_tx.send(std::this_thread::get_id()); });
     auto got = rx.recv_timeout(std::chrono::seconds(10));
     ASSERT_TRUE(got.has_value());
     ASSERT_TRUE(got->has_value());
     EXPECT_EQ(**got, 5u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(wakes.load(), 1);
-    EXPECT_NE(worker, std::this_thread::get_id());
+    auto woken_on = wake_rx.recv_timeout(std::chrono::seconds(10));
+    ASSERT_TRUE(woken_on.has_value());
+    EXPECT_NE(*woken_on, std::this_thread::get_id());
+    EXPECT_FALSE(wake_rx.recv_timeout(std::chrono::milliseconds(20)).has_value());  // one wake only
 
     auto [otx, orx] = channel<LoadOutcome>();
     pick_and_load_file("CSV", {"csv"}, send_outcome_to(otx));  // cancelled
     auto outcome = orx.recv_timeout(std::chrono::seconds(10));
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->error().what(), "No file path provided.");
+}
+
+TEST(LoadFile, AFileLargerThanTheMemoryIsAReadErrorNotACrash) {
+    TempDir dir;
+    const auto path = dir.path() / "huge.ovx";
+    test_support::write_file(path, std::string());
+    ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);  // 64 GiB, sparse
+    LoadOutcome outcome = fail("not loaded");
+    {
+        test_support::AddressSpaceLimit limit(std::uint64_t{1} << 30);  // 1 GiB more at most
+        ASSERT_TRUE(limit.applied());
+        outcome = load_file(path);
+    }
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().what(), "Can't read the file Some(\"huge.ovx\")");
 }

@@ -315,3 +315,23 @@ TEST(BmpEncoding, EightBitsWithTheSameChannelsWhereBmpAllows) {
     }
     EXPECT_FALSE(encode_bmp(DynamicImage{}).has_value());
 }
+
+TEST(ImageDecode, AnymapHeadersPromisingMoreThanTheFileHoldsAreRefused) {
+    // Within the size caps, but the file stops right after its header.
+    for (const char* file : {"P5 10000 10000 255\n", "P6 5000 5000 65535\n", "P4 16000 8000\n", "P2 9000 9000 255\n1 2 3",
+                             "P1 9000 9000\n0 1"}) {
+        EXPECT_EQ(decode_error(text(file)), "Format error decoding PNM: not enough image data") << file;
+    }
+}
+
+TEST(ImageResize, EmptySizesStayEmpty) {
+    EXPECT_EQ(fit_within(0, 0, 8000, 8000), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+    EXPECT_EQ(fit_within(0, 9000, 8000, 8000), (std::pair<std::uint32_t, std::uint32_t>{0, 9000}));
+}
+
+TEST(BmpEncoding, APixelBufferThatDoesNotMatchTheSizeIsRefused) {
+    DynamicImage short_buffer = img(2, 2, PixelLayout::Rgb8, {1, 2, 3});
+    auto bmp = encode_bmp(short_buffer);
+    ASSERT_FALSE(bmp.has_value());
+    EXPECT_EQ(bmp.error().what(), "The image's pixel buffer holds 3 bytes, not the 12 of a 2x2 Rgb8 image");
+}

@@ -1,5 +1,7 @@
 #include "lib_utils/image/svg_raster.hpp"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "image_samples.hpp"
@@ -96,4 +98,10 @@ TEST(SvgRaster, Errors) {
     auto huge = rasterize_svg(svg("width=\"1000\" height=\"1000\"", ""), SvgScale{100.0f});
     ASSERT_FALSE(huge.has_value());
     EXPECT_EQ(huge.error().what(), "The SVG image is too large: 100000x100000 pixels");
+    const Bytes square = svg("width=\"10\" height=\"10\"", "");
+    for (float factor : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        auto refused = rasterize_svg(square, SvgScale{factor});
+        ASSERT_FALSE(refused.has_value()) << factor;
+        EXPECT_EQ(refused.error().what(), "Failed to create pixmap") << factor;
+    }
 }

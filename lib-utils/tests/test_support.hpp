@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/log.hpp"
 
@@ -54,6 +56,31 @@ inline lib_utils::Bytes read_file(const std::filesystem::path& path) {
 inline lib_utils::Bytes bytes_of(const std::string& text) {
     return lib_utils::Bytes(text.begin(), text.end());
 }
+
+// Limits the process's address space to what it uses now plus `more_bytes` while it
+// lives (allocations beyond fail), then restores the previous limit.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t more_bytes) {
+        ::getrlimit(RLIMIT_AS, &previous_);
+        std::uint64_t in_use = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmSize:")) in_use = std::stoull(line.substr(7)) << 10;
+        }
+        struct rlimit limited = previous_;
+        limited.rlim_cur = static_cast<rlim_t>(in_use + more_bytes);
+        applied_ = ::setrlimit(RLIMIT_AS, &limited) == 0;
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &previous_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+    bool applied() const { return applied_; }
+
+private:
+    struct rlimit previous_ {};
+    bool applied_ = false;
+};
 
 using lib_utils::test_help::CaptureLogger;
 

@@ -1,6 +1,7 @@
 #include "lib_utils/zip_archive.hpp"
 
 #include <cstring>
+#include <new>
 
 #include <zip.h>
 
@@ -138,4 +139,25 @@ TEST(ZipArchive, NeverReadsPastTheLimitWhateverTheHeaderSays) {
     auto read = reader->read(0, 1000);
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().what(), "The zipped entry is more than the limit of 1000 bytes");
+}
+
+TEST(ZipArchive, AStatedSizeBeyondWhatTheDataCanInflateToReservesLittle) {
+    // 1000 compressed bytes can't inflate to 400 MB; with at most 256 MiB more address
+    // space the reader must not try to reserve what the header claims.
+    Bytes claims_much = archive_of({{"svg", Bytes(1000, 'x')}});
+    claim_size(claims_much, 400'000'000u);
+    auto reader = ZipReader::open(claims_much);
+    ASSERT_TRUE(reader.has_value()) << reader.error().what();
+    Result<Bytes> read = fail("not read");
+    {
+        test_support::AddressSpaceLimit limit(std::uint64_t{256} << 20);
+        ASSERT_TRUE(limit.applied());
+        try {
+            read = reader->read(0, 512u << 20);
+        } catch (const std::bad_alloc&) {
+            read = fail("bad_alloc");
+        }
+    }
+    ASSERT_TRUE(read.has_value()) << read.error().what();
+    EXPECT_EQ(*read, Bytes(1000, 'x'));  // what the entry really holds
 }

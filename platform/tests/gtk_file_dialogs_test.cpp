@@ -1,10 +1,17 @@
 #include "platform/gtk_file_dialogs.hpp"
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
+
+#include "lib_utils/fatal.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+#include "platform/gtk_start.hpp"
 
 using lib_utils::file_dialog::FileFilter;
 
@@ -75,7 +82,17 @@ bool have_display() {
     // The in-process panel (not the desktop portal), with settings kept in memory.
     ::setenv("GTK_USE_PORTAL", "0", 1);
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
-    return std::getenv("DISPLAY") && gtk_init_check(nullptr, nullptr);
+    lib_utils::mark_main_thread();
+    return std::getenv("DISPLAY") && platform::detail::gtk_available();
+}
+
+// For the cases that need GTK not yet started: CTest runs each case in a process of
+// its own; a run of the whole binary skips them once an earlier case started GTK.
+bool forget_the_display() {
+    if (gdk_display_get_default() != nullptr) return false;
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    return true;
 }
 
 }  // namespace
@@ -102,4 +119,43 @@ TEST(GtkFileDialogs, PanelsShowOneFilterTheSuggestedNameAndTheFolder) {
     EXPECT_FALSE(open.save);
     EXPECT_EQ(open.filters, 1);
     EXPECT_EQ(open.filter_name, "Drawings");
+}
+
+TEST(GtkFileDialogs, WithoutADisplayStartUpGoesOnAndPanelsReportACancel) {
+    auto& log = lib_utils::test_help::CaptureLogger::install();
+    if (!forget_the_display()) GTEST_SKIP() << "GTK was started by an earlier case";
+    lib_utils::mark_main_thread();
+    platform::install_gtk_file_dialogs();  // at start-up: GTK is not touched yet
+    EXPECT_TRUE(log.lines().empty());
+
+    auto dialogs = lib_utils::file_dialog::installed_file_dialogs();
+    EXPECT_EQ(dialogs->pick_open(FileFilter{"Drawings", {"png"}}), std::nullopt);
+    EXPECT_EQ(dialogs->pick_save(FileFilter{"Projects", {"ovx"}}, "plan.ovx", std::nullopt), std::nullopt);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "ERROR|platform::gtk|GTK could not be started (no display): native panels and "
+                               "dialogs are unavailable"});
+}
+
+TEST(GtkFileDialogs, StartingGtkKeepsTheProcessLocale) {
+    // GTK would set every category from LC_ALL (C.UTF-8 is always installed).
+    if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK was started by an earlier case";
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C");
+    lib_utils::mark_main_thread();
+    (void)platform::detail::gtk_available();  // with or without a display
+    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), "C");
+}
+
+TEST(GtkFileDialogs, PanelsAskedForOffTheMainThreadAreRefused) {
+    if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK was started by an earlier case";
+    auto& log = lib_utils::test_help::CaptureLogger::install();
+    lib_utils::mark_main_thread();
+    auto dialogs = platform::make_gtk_file_dialogs();
+    std::optional<std::filesystem::path> picked{"/not/asked"};
+    std::thread([&] { picked = dialogs->pick_open(FileFilter{"Drawings", {"png"}}); }).join();
+    EXPECT_EQ(picked, std::nullopt);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "ERROR|platform::gtk|GTK can only be used from the main thread: the panel or "
+                               "dialog is not shown"});
+    EXPECT_EQ(gdk_display_get_default(), nullptr);  // GTK was not started on that thread
 }

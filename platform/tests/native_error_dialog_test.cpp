@@ -6,8 +6,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "lib_utils/fatal.hpp"
 #include "lib_utils/native_error.hpp"
+#include "platform/gtk_start.hpp"
 
 namespace {
 
@@ -48,8 +51,9 @@ gboolean answer_dialog(gpointer data) {
 
 TEST(NativeErrorDialog, ShowsAModalErrorDialogWithoutParent) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    lib_utils::mark_main_thread();
     platform::install_native_error_dialog();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    ASSERT_TRUE(platform::detail::gtk_available());
     Seen seen;
     g_timeout_add(20, answer_dialog, &seen);
     lib_utils::show_native_error("Orvanta Planner", "startup-failure\n\ntechnical-details\nno GL");
@@ -58,4 +62,17 @@ TEST(NativeErrorDialog, ShowsAModalErrorDialogWithoutParent) {
     EXPECT_EQ(seen.type, GTK_MESSAGE_ERROR);
     EXPECT_TRUE(seen.modal);
     EXPECT_FALSE(seen.has_parent);
+}
+
+TEST(NativeErrorDialog, WithoutADisplayOrOffTheMainThreadTheTextGoesToStandardError) {
+    // A case of its own process under CTest; in a run of the whole binary GTK may be up.
+    if (gdk_display_get_default() != nullptr) GTEST_SKIP() << "GTK was started by an earlier case";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    lib_utils::mark_main_thread();
+    testing::internal::CaptureStderr();
+    platform::show_gtk_error_dialog("Orvanta Planner", "no display");
+    std::thread([] { platform::show_gtk_error_dialog("Orvanta Planner", "other thread"); }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Orvanta Planner: no display\nOrvanta Planner: other thread\n");
 }

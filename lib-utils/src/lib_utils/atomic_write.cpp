@@ -35,7 +35,11 @@ Result<TempFile> create_temp_beside(const fs::path& target) {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::random_device random;
-    const std::string stem = fmt::format(".{}.tmp-", target.filename().string());
+    // The temporary name must fit where the target's name fits (at most 255 bytes):
+    // a long target name is cut short in it.
+    constexpr std::size_t kNameRoom = 200;
+    const std::string name = target.filename().string();
+    const std::string stem = fmt::format(".{}.tmp-", name.substr(0, kNameRoom));
     for (int attempt = 0; attempt < 16; ++attempt) {
         fs::path candidate = folder / fmt::format("{}{:08x}", stem, random());
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -71,6 +75,11 @@ void sync_folder(const fs::path& file) {
 
 Status write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes) {
     const fs::path destination = resolve_target(target);
+    // A file the user may not write stays as it is, as a write in place would leave it
+    // (renaming over it needs only the folder's permission).
+    if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
+        return fail(io_error_text(errno));
+    }
     auto temp = create_temp_beside(destination);
     if (!temp) return std::unexpected(temp.error());
 

@@ -7,7 +7,8 @@
 // failure the temporary file is removed and the previous file stays as it was. A
 // target that is a symbolic link is resolved: the linked file is replaced and the
 // link kept. A new file gets the usual permissions (0666 less the umask); a replaced
-// file keeps its permission bits. The error text is the system's I/O error text
+// file keeps its permission bits, and a file the user may not write is not replaced,
+// just as writing into it would fail. The error text is the system's I/O error text
 // ("Permission denied (os error 13)").
 //
 // Every saving path of the planner (projects, exports) writes through this.

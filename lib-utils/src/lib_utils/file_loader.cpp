@@ -1,6 +1,8 @@
 #include "lib_utils/file_loader.hpp"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +16,7 @@
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_utils::file_loader {
 namespace {
@@ -65,72 +68,61 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
     return fs::path(parent);
 }
 
-bool valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t cp = 0;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            length = 2;
-            cp = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            length = 3;
-            cp = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            length = 4;
-            cp = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const char32_t min_for_length[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < min_for_length[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
+// Characters written as \u{..} in the optional-text notation: controls, invisible
+// format characters, separators other than the plain space, and private-use code
+// points (with the unassigned code points next to them).
+bool shown_escaped(char32_t cp) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kEscaped[] = {
+        {0x0, 0x1F},         {0x7F, 0xA0},         {0xAD, 0xAD},       {0x600, 0x605},
+        {0x61C, 0x61C},      {0x6DD, 0x6DD},       {0x70F, 0x70F},     {0x890, 0x891},
+        {0x8E2, 0x8E2},      {0x1680, 0x1680},     {0x180E, 0x180E},   {0x2000, 0x200F},
+        {0x2028, 0x202F},    {0x205F, 0x206F},     {0x3000, 0x3000},   {0xD800, 0xF8FF},
+        {0xFEFF, 0xFEFF},    {0xFFF0, 0xFFFB},     {0xFFFE, 0xFFFF},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD},  {0x13430, 0x13438},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE007F},  {0xF0000, 0x10FFFF},
+    };
+    for (const Range& range : kEscaped) {
+        if (cp < range.first) return false;
+        if (cp <= range.last) return true;
     }
-    return true;
+    return false;
 }
 
-// Characters written as \u{..} in the optional-text notation: controls and the
-// invisible format characters.
-bool shown_escaped(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD ||
-           (cp >= 0x600 && cp <= 0x605) || cp == 0x61C || cp == 0x6DD || cp == 0x70F ||
-           cp == 0x180E || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) ||
-           (cp >= 0xE0000 && cp <= 0xE007F);
+// Reads the whole of an open file; false when a read fails or the contents don't fit
+// into memory.
+bool read_all(int fd, Bytes& bytes) {
+    try {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            bytes.reserve(static_cast<std::size_t>(info.st_size));
+        }
+        std::uint8_t chunk[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n == 0) return true;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;  // a file larger than the memory is a read failure, not a crash
+    } catch (const std::length_error&) {
+        return false;
+    }
 }
 
 LoadOutcome read_whole_file(const fs::path& path, const std::optional<std::string>& name) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("Can't open the file {}", debug_file_name(name));
     Bytes bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return fail("Can't read the file {}", debug_file_name(name));
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    const bool read = read_all(fd, bytes);
     ::close(fd);
+    if (!read) return fail("Can't read the file {}", debug_file_name(name));
     return LoadedFile{path, std::move(bytes)};
 }
 
@@ -155,7 +147,7 @@ std::optional<std::string> file_name_from_path(const fs::path& path) {
     if (c.parts.empty()) return std::nullopt;
     std::string_view last = c.parts.back();
     if (last == "." || last == "..") return std::nullopt;
-    if (!valid_utf8(last)) return std::nullopt;
+    if (!is_valid_utf8(last)) return std::nullopt;
     return std::string(last);
 }
 

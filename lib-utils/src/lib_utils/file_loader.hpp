@@ -70,7 +70,8 @@ std::optional<std::string> file_name_from_path(const std::filesystem::path& path
 std::string debug_file_name(const std::optional<std::string>& name);
 
 // What the loader thread does with a picked path (nothing = cancelled); usable on any
-// thread, e.g. to open a file given by path with the same outcome and texts.
+// thread, e.g. to open a file given by path with the same outcome and texts. A file
+// too large for the memory is a read failure ("Can't read the file {}").
 LoadOutcome load_file(const std::optional<std::filesystem::path>& path);
 
 // A callback that sends the outcome itself to `sender` and then calls `wake` (when set).

@@ -209,7 +209,15 @@ Result<Bytes> ZipReader::read(std::uint64_t index, std::uint64_t max_bytes) cons
     if (!file) return fail(error_text(zip_get_error(impl_->archive)));
 
     Bytes bytes;
-    if (stat.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<std::size_t>(stat.size));
+    if (stat.valid & ZIP_STAT_SIZE) {
+        // The stated size is the archive's word; Deflate can't expand data more than
+        // 1032-fold, so a tiny entry claiming a huge size reserves little.
+        std::uint64_t reserve = stat.size;
+        if ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size < reserve / 1032) {
+            reserve = stat.comp_size * 1032 + 64;
+        }
+        bytes.reserve(static_cast<std::size_t>(reserve));
+    }
     std::uint8_t chunk[1 << 16];
     for (;;) {
         zip_int64_t n = zip_fread(file, chunk, sizeof chunk);

@@ -4,30 +4,14 @@
 
 #include <gtk/gtk.h>
 
-#include "lib_utils/log.hpp"
+#include "platform/gtk_start.hpp"
 
 namespace platform {
 namespace {
 
-constexpr std::string_view kLogTarget = "platform::file_dialogs";
-
 namespace fs = std::filesystem;
+using detail::gtk_available;
 using lib_utils::file_dialog::FileFilter;
-
-bool gtk_ready() {
-    static const bool ready = [] {
-        bool ok = gtk_init_check(nullptr, nullptr);
-        if (!ok) OVX_ERROR("GTK could not be initialised: the file panels are unavailable");
-        return ok;
-    }();
-    return ready;
-}
-
-// Lets GTK finish closing the panel before control returns to the caller's loop.
-// Bounded: a desktop with a busy event source must not keep the caller here.
-void pump_events() {
-    for (int i = 0; i < 200 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
-}
 
 void add_filter(GtkFileChooser* chooser, const FileFilter& filter) {
     GtkFileFilter* gtk_filter = gtk_file_filter_new();
@@ -48,14 +32,14 @@ std::optional<fs::path> run(GtkFileChooserNative* dialog) {
     }
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog));
     g_object_unref(dialog);
-    pump_events();
+    detail::pump_gtk_events();  // GTK finishes closing the panel before the caller goes on
     return picked;
 }
 
 class GtkFileDialogs final : public lib_utils::file_dialog::FileDialogs {
 public:
     std::optional<fs::path> pick_open(const FileFilter& filter) override {
-        if (!gtk_ready()) return std::nullopt;
+        if (!gtk_available()) return std::nullopt;
         GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                                    nullptr, nullptr);
         add_filter(GTK_FILE_CHOOSER(dialog), filter);
@@ -64,7 +48,7 @@ public:
 
     std::optional<fs::path> pick_save(const FileFilter& filter, const std::string& file_name,
                                       const std::optional<fs::path>& start_folder) override {
-        if (!gtk_ready()) return std::nullopt;
+        if (!gtk_available()) return std::nullopt;
         GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                                    nullptr, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);

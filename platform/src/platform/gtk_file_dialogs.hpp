@@ -5,8 +5,9 @@
 // Each panel has no title of its own, exactly one filter made of the filter's name
 // and "*.ext" patterns matched without regard to case, and for saving the suggested
 // file name, the start folder and the platform's overwrite confirmation. GTK is
-// initialised on first use; without a display every panel reports a cancel (and the
-// failure is logged).
+// started on the first panel shown, never at installation, so start-up needs no
+// display; without one, or when asked from another thread than the main thread,
+// every panel reports a cancel (and the reason is logged).
 
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@ namespace platform {
 
 std::shared_ptr<lib_utils::file_dialog::FileDialogs> make_gtk_file_dialogs();
 
-// Installs the GTK panels as the process's file dialogs (at start-up, on the main thread).
+// Installs the GTK panels as the process's file dialogs (at start-up, on the main
+// thread). Cheap: GTK itself is not touched until a panel is shown.
 void install_gtk_file_dialogs();
 
 // The glob pattern that matches a file extension in any case: "png" -> "*.[pP][nN][gG]".

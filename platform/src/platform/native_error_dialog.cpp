@@ -5,13 +5,14 @@
 #include <gtk/gtk.h>
 
 #include "lib_utils/native_error.hpp"
+#include "platform/gtk_start.hpp"
 
 namespace platform {
 
 void install_native_error_dialog() { lib_utils::set_native_error_handler(show_gtk_error_dialog); }
 
 void show_gtk_error_dialog(std::string_view title, std::string_view text) {
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!detail::gtk_available()) {
         lib_utils::write_native_error_to_stderr(title, text);
         return;
     }
@@ -22,8 +23,7 @@ void show_gtk_error_dialog(std::string_view title, std::string_view text) {
     gtk_window_set_title(GTK_WINDOW(dialog), title_text.c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));  // the answer is ignored
     gtk_widget_destroy(dialog);
-    // Let the window system take the dialog off the screen.
-    while (gtk_events_pending()) gtk_main_iteration();
+    detail::pump_gtk_events();  // the window system takes the dialog off the screen
 }
 
 }  // namespace platform

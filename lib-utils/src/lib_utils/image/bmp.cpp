@@ -37,6 +37,11 @@ Result<Bytes> encode_bmp(const DynamicImage& source) {
     if (source.width > 0x7FFFFFFF || source.height > 0x7FFFFFFF) {
         return fail("The image is too large for a BMP file: {}x{}", source.width, source.height);
     }
+    if (source.pixels.size() != source.pixel_count() * bytes_per_pixel(source.layout)) {
+        return fail("The image's pixel buffer holds {} bytes, not the {} of a {}x{} {} image",
+                    source.pixels.size(), source.pixel_count() * bytes_per_pixel(source.layout),
+                    source.width, source.height, layout_name(source.layout));
+    }
     DynamicImage converted;
     if (bytes_per_sample(source.layout) != 1) converted = to_8bit(source);
     const DynamicImage& image = bytes_per_sample(source.layout) != 1 ? converted : source;

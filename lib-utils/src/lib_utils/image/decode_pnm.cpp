@@ -186,6 +186,13 @@ Result<DynamicImage> decode_pnm(std::span<const std::uint8_t> bytes) {
         return std::unexpected(fits.error());
     }
 
+    // Every sample takes at least a bit (PBM), a byte or a digit of the file: a header
+    // that promises more than the file holds is refused before the pixels are allocated.
+    const std::uint64_t min_raster = kind == '4' ? (h.width + 7) / 8 * h.height
+                                   : kind == '1' ? h.width * h.height
+                                   : h.width * h.height * h.depth * (h.max_value > 255 && !h.ascii ? 2 : 1);
+    if (in.rest().size() < min_raster) return format_error("not enough image data");
+
     DynamicImage image = DynamicImage::blank(static_cast<std::uint32_t>(h.width),
                                              static_cast<std::uint32_t>(h.height), layout);
     const std::size_t samples = image.pixel_count() * h.depth;
@@ -208,8 +215,7 @@ Result<DynamicImage> decode_pnm(std::span<const std::uint8_t> bytes) {
     if (kind == '4') {
         // Packed bits, each row starting on a byte boundary.
         const std::size_t row_bytes = (image.width + 7) / 8;
-        std::span<const std::uint8_t> raster = in.rest();
-        if (raster.size() < row_bytes * image.height) return format_error("not enough image data");
+        std::span<const std::uint8_t> raster = in.rest();  // long enough: checked above
         for (std::uint32_t y = 0; y < image.height; ++y) {
             for (std::uint32_t x = 0; x < image.width; ++x) {
                 std::uint8_t bit = (raster[y * row_bytes + x / 8] >> (7 - x % 8)) & 1;
@@ -235,9 +241,7 @@ Result<DynamicImage> decode_pnm(std::span<const std::uint8_t> bytes) {
             }
         }
     } else {
-        const std::size_t sample_bytes = sixteen ? 2 : 1;
-        std::span<const std::uint8_t> raster = in.rest();
-        if (raster.size() / sample_bytes < samples) return format_error("not enough image data");
+        std::span<const std::uint8_t> raster = in.rest();  // long enough: checked above
         if (!sixteen && h.max_value == 255) {  // the common case: samples as they are
             std::memcpy(image.pixels.data(), raster.data(), samples);
             return image;

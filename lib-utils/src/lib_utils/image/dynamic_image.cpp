@@ -128,6 +128,7 @@ DynamicImage to_rgba8(const DynamicImage& image) {
 std::pair<std::uint32_t, std::uint32_t> fit_within(std::uint32_t width, std::uint32_t height,
                                                    std::uint32_t max_width,
                                                    std::uint32_t max_height) {
+    if (width == 0 || height == 0) return {width, height};  // nothing to fit
     const double ratio = std::min(static_cast<double>(max_width) / width,
                                   static_cast<double>(max_height) / height);
     auto side = [&](std::uint32_t v) {

@@ -62,7 +62,7 @@ DynamicImage to_8bit(const DynamicImage& image);
 DynamicImage to_rgba8(const DynamicImage& image);
 
 // The largest size of the same aspect ratio that fits within `max_width` × `max_height`
-// (each side rounded to the nearest pixel, at least 1).
+// (each side rounded to the nearest pixel, at least 1); an empty size stays as it is.
 std::pair<std::uint32_t, std::uint32_t> fit_within(std::uint32_t width, std::uint32_t height,
                                                    std::uint32_t max_width,
                                                    std::uint32_t max_height);

@@ -69,7 +69,7 @@ struct Plan {
 
 std::uint64_t rounded_up(double v) {
     double r = std::ceil(v);
-    if (r < 1.0) return 1;
+    if (!(r >= 1.0)) return 1;  // also NaN
     if (r > 1e12) return 1'000'000'000'000ull;  // far beyond every cap
     return static_cast<std::uint64_t>(r);
 }
@@ -119,6 +119,10 @@ Result<SvgSize> svg_document_size(std::span<const std::uint8_t> svg) {
 Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha) {
     Result<Document> document = parse(svg);
     if (!document) return std::unexpected(document.error());
+    if (const auto* scale = std::get_if<SvgScale>(&target);
+        scale && !(scale->factor > 0.0f && std::isfinite(scale->factor))) {
+        return fail("Failed to create pixmap");
+    }
     const Plan plan = plan_for(document->size, target);
     if (plan.width == 0 || plan.height == 0) return fail("Failed to create pixmap");
     if (plan.width > kMaxSvgRasterSide || plan.height > kMaxSvgRasterSide ||

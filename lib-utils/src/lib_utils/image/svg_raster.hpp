@@ -25,7 +25,8 @@ struct SvgSize {
     double height = 0.0;
 };
 
-// Output size: the document size times `factor`, rounded up (at least 1 × 1).
+// Output size: the document size times `factor`, rounded up (at least 1 × 1). A factor
+// that is not a positive finite number is the error "Failed to create pixmap".
 struct SvgScale {
     float factor = 1.0f;
 };
