@@ -184,9 +184,9 @@ TEST(ImageDecode, PortableAnymaps) {
 TEST(ImageDecode, RefusesImagesBeyondTheLimitsFromTheHeaderAlone) {
     // Headers only: nothing is there to decode, so only the size check can answer.
     EXPECT_EQ(decode_error(samples::png_header(30000, 30000, 8, 6)),
-              "The image is too large: 30000x30000 pixels, more than the limit of 134217728 pixels");
+              "The image is too large: 30000x30000 pixels, more than the limit of 268435456 pixels");
     EXPECT_EQ(decode_error(text("P5 20000 20000 255\n")),
-              "The image is too large: 20000x20000 pixels, more than the limit of 134217728 pixels");
+              "The image is too large: 20000x20000 pixels, more than the limit of 268435456 pixels");
     EXPECT_EQ(decode_error(text("P7\nWIDTH 12000\nHEIGHT 6000\nDEPTH 4\nMAXVAL 65535\nENDHDR\n")),
               "The image is too large: 12000x6000 Rgba16 pixels need 576000000 bytes, more than the "
               "limit of 536870912 bytes");
@@ -276,7 +276,7 @@ TEST(ImageDecode, BmpForms) {
     EXPECT_EQ(decoded(bmp_file(1, 1, 16, {}, {0x00, 0x7C, 0, 0})), img(1, 1, PixelLayout::Rgb8, {255, 0, 0}));
     EXPECT_EQ(decode_error(bmp_file(4, 4, 24, {}, {1, 2, 3})), "Format error decoding BMP: not enough image data");
     EXPECT_EQ(decode_error(bmp_file(20000, 20000, 24, {}, {})),
-              "The image is too large: 20000x20000 pixels, more than the limit of 134217728 pixels");
+              "The image is too large: 20000x20000 pixels, more than the limit of 268435456 pixels");
 }
 
 TEST(ImageResize, FitWithinAndNearestNeighbour) {

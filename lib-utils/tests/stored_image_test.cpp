@@ -166,5 +166,5 @@ TEST(StoredDynamicImage, ReaderErrors) {
     // A small entry whose image header claims a huge image is refused by the decoder.
     auto bomb = restore_dynamic_image(archive_with("dynamic_image", test_support::bytes_of("P5 30000 30000 255\n")));
     ASSERT_FALSE(bomb.has_value());
-    EXPECT_EQ(bomb.error().what(), "The image is too large: 30000x30000 pixels, more than the limit of 134217728 pixels");
+    EXPECT_EQ(bomb.error().what(), "The image is too large: 30000x30000 pixels, more than the limit of 268435456 pixels");
 }

@@ -126,7 +126,7 @@ Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgT
     const Plan plan = plan_for(document->size, target);
     if (plan.width == 0 || plan.height == 0) return fail("Failed to create pixmap");
     if (plan.width > kMaxSvgRasterSide || plan.height > kMaxSvgRasterSide ||
-        plan.width * plan.height > kMaxImagePixels) {
+        plan.width * plan.height > kMaxSvgRasterPixels) {
         return fail("The SVG image is too large: {}x{} pixels", plan.width, plan.height);
     }
 

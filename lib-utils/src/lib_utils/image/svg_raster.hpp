@@ -5,7 +5,7 @@
 // SVG documents are untrusted: they are parsed with no base location, so references
 // to other files or URLs never resolve (only inline data: images do), with the XML
 // parser's safety limits on, at most kMaxSvgBytes of text, and an output of at most
-// kMaxImagePixels pixels and kMaxSvgRasterSide pixels a side
+// kMaxSvgRasterPixels pixels and kMaxSvgRasterSide pixels a side
 // (lib_utils/image/limits.hpp). Text uses the system's installed fonts.
 
 #include <cstdint>
