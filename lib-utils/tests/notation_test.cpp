@@ -286,8 +286,11 @@ TEST(Notation, NumbersAndTextsWrittenSoTheyReadBack) {
     EXPECT_EQ(*notation::to_text(std::vector<float>{0.1f, 6.2831855f, 2500.0f}), "[0.1,6.2831855,2500.0]");
     EXPECT_EQ(*notation::from_text<std::vector<double>>("[1.0,0.5,0.1,1e21,1e-7,-0.0,inf,-inf]"), numbers);
 
-    const std::string text = std::string("q\"b\\s\n\r\t\x01\x7f") + "Fa\xC3\xA7" "ade";
-    EXPECT_EQ(*notation::to_text(text), "\"q\\\"b\\\\s\\n\\r\\t\\u{1}\\u{7f}Fa\xC3\xA7" "ade\"");
+    // Escapes as Rust's debug form writes them: \n \r \t \0 by name, the other control
+    // characters (C1 included) as \u{..}.
+    const std::string text = std::string("q\"b\\s\n\r\t\0\x01\x1f\x7f", 12) + "\xC2\x85\xC2\xA0" "Fa\xC3\xA7" "ade";
+    EXPECT_EQ(*notation::to_text(text),
+              "\"q\\\"b\\\\s\\n\\r\\t\\0\\u{1}\\u{1f}\\u{7f}\\u{85}\xC2\xA0" "Fa\xC3\xA7" "ade\"");
     EXPECT_EQ(*notation::from_text<std::string>(*notation::to_text(text)), text);
     EXPECT_EQ(notation::to_text(std::string("\xFF")).error().message, "cannot write a text that is not valid UTF-8");
 

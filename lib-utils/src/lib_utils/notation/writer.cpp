@@ -7,6 +7,7 @@
 
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/notation/parse.hpp"
+#include "lib_utils/stored.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils::notation {
@@ -108,24 +109,7 @@ void Writer::string(std::string_view s) {
         fail("cannot write a text that is not valid UTF-8");
         return;
     }
-    out_ += '"';
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                out_ += fmt::format("\\u{{{:x}}}", c);
-            } else {
-                out_ += ch;
-            }
-        }
-    }
-    out_ += '"';
+    stored::append_debug_quoted(out_, s);
 }
 
 namespace {
