@@ -389,7 +389,7 @@ std::string syntax_message(rapidjson::ParseErrorCode code, std::string_view text
 
 ReadResult<Value> parse(std::string_view text, ParseOptions options) {
     rapidjson::MemoryStream stream(text.data(), text.size());
-    Builder builder(text, stream, options.max_depth);
+    Builder builder(text, stream, std::min(options.max_depth, kMaxDepth));
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
