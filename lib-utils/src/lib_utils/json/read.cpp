@@ -5,6 +5,7 @@
 
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/float_text.hpp"
+#include "lib_utils/json/parse.hpp"
 
 namespace lib_utils::json {
 
@@ -149,6 +150,22 @@ ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const
         return {};
     default: return invalid_type(v, name);
     }
+}
+
+ReadResult<Value> numeric_key(const Member& m) {
+    const std::string_view text = m.key;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!text.empty() && (text.front() == '-' || digit(text.front())) && digit(text.back())) {
+        if (auto number = parse(text)) {
+            switch (number->kind()) {
+            case Kind::UInt: return Value::unsigned_integer(number->as_uint(), m.key_position);
+            case Kind::Int: return Value::signed_integer(number->as_int(), m.key_position);
+            case Kind::Float: return Value::floating(number->as_float(), m.key_position);
+            default: break;
+            }
+        }
+    }
+    return stored::read_error("invalid value: expected key to be a number in quotes", m.key_position);
 }
 
 void FieldTable::too_many_fields(std::string_view name) {

@@ -66,7 +66,8 @@ std::unexpected<ReadError> error_at(const Value& v, fmt::format_string<Args...> 
 
 ReadStatus from_json(const Value& v, bool& out);
 // Any number; an integer is converted directly, a float is narrowed from its 64-bit
-// value (a number beyond the 32-bit range reads as an infinity, as serde reads it).
+// value. A number beyond the 32-bit range is refused ("invalid value: floating point
+// `1e39`, expected a finite f32"): as an infinity it could not be written again.
 ReadStatus from_json(const Value& v, float& out);
 ReadStatus from_json(const Value& v, double& out);
 ReadStatus from_json(const Value& v, std::string& out);
@@ -240,8 +241,13 @@ ReadStatus from_json(const Value& v, std::tuple<Ts...>& out) {
 }
 
 namespace detail {
-// Map entries in text order; a key given twice keeps the later value. Keys that are
-// not texts are read from a string value holding the key.
+// An integer map key as the writer writes it, a number in quotes ("7", "-2"), as the
+// number it holds; otherwise "invalid value: expected key to be a number in quotes".
+ReadResult<Value> numeric_key(const Member& m);
+
+// Map entries in text order; a key given twice keeps the later value. Integer keys are
+// read from their decimal text; other keys that are not texts from a string value
+// holding the key.
 template <class Map>
 ReadStatus read_map(const Value& v, Map& out) {
     using K = typename Map::key_type;
@@ -252,6 +258,10 @@ ReadStatus read_map(const Value& v, Map& out) {
         K key{};
         if constexpr (std::is_same_v<K, std::string>) {
             key = m.key;
+        } else if constexpr (std::is_integral_v<K> && !std::is_same_v<K, bool>) {
+            auto number = numeric_key(m);
+            if (!number) return std::unexpected(std::move(number).error());
+            if (auto s = from_json(*number, key); !s) return s;
         } else {
             if (auto s = from_json(Value::string(m.key, m.key_position), key); !s) return s;
         }
