@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/fatal.hpp"
+
 namespace lib_utils::stored {
 
 std::string ReadError::text() const {
@@ -25,6 +27,36 @@ std::string one_of(const std::string_view* names, std::size_t count) {
     }
     return out;
 }
+
+ReadResult<std::size_t> variant_index(std::span<const std::string_view> names, std::string_view given,
+                                      Position at) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == given) return i;
+    }
+    if (names.empty()) return read_error(fmt::format("unknown variant `{}`, there are no variants", given), at);
+    return read_error(fmt::format("unknown variant `{}`, expected {}", given, one_of(names.data(), names.size())),
+                      at);
+}
+
+std::unexpected<ReadError> untagged_mismatch(std::string_view enum_name, Position at) {
+    return read_error(fmt::format("data did not match any variant of untagged enum {}", enum_name), at);
+}
+
+namespace detail {
+
+void too_many_fields(std::string_view name) {
+    fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kMaxFields, name));
+}
+
+ReadError duplicate_field(std::string_view name, Position at) {
+    return ReadError{fmt::format("duplicate field `{}`", name), at};
+}
+
+ReadError missing_field(std::string_view name, Position at) {
+    return ReadError{fmt::format("missing field `{}`", name), at};
+}
+
+}  // namespace detail
 
 void append_debug_quoted(std::string& out, std::string_view text) {
     out += '"';

@@ -99,6 +99,9 @@ private:
         bool name_pending = false; // a record field's name was written
     };
     bool before_value();
+    // A float or double in its shortest text, or inf, -inf, NaN.
+    template <class F>
+    void floating(F value);
     void open(Container c, char bracket);
     void close(Container c, char bracket);
 
