@@ -200,6 +200,10 @@ TEST(JsonParse, MalformedTextGivesSerdeWordingAndPosition) {
         {"01", "invalid number", {1, 2}},
         {"[-]", "invalid number", {1, 3}},
         {"1e400", "number out of range", {1, 1}},
+        // Numbers that the reader would let through as infinities.
+        {"1844674406845355e308", "number out of range", {1, 1}},
+        {"[0,\n -1.7976931348623159e308]", "number out of range", {2, 2}},
+        {R"({"a":123456789012345678901234567890e290})", "number out of range", {1, 6}},
         {R"("\x")", "invalid escape", {1, 2}},
         {"\"a\x01b\"", "control character (\\u0000-\\u001F) found while parsing a string", {1, 3}},
         {R"("\udc00")", "lone leading surrogate in hex escape", {1, 8}},
