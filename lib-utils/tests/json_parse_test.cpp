@@ -1,6 +1,7 @@
 #include "lib_utils/json/parse.hpp"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,10 @@ TEST(JsonParse, MalformedTextGivesSerdeWordingAndPosition) {
         {"01", "invalid number", {1, 2}},
         {"[-]", "invalid number", {1, 3}},
         {"1e400", "number out of range", {1, 1}},
+        // Numbers that the reader would let through as infinities.
+        {"1844674406845355e308", "number out of range", {1, 1}},
+        {"[0,\n -1.7976931348623159e308]", "number out of range", {2, 2}},
+        {R"({"a":123456789012345678901234567890e290})", "number out of range", {1, 6}},
         {R"("\x")", "invalid escape", {1, 2}},
         {"\"a\x01b\"", "control character (\\u0000-\\u001F) found while parsing a string", {1, 3}},
         {R"("\udc00")", "lone leading surrogate in hex escape", {1, 8}},
@@ -238,7 +243,8 @@ TEST(JsonParse, DeepNestingIsAnErrorNotACrash) {
     ASSERT_FALSE(too_deep.has_value());
     EXPECT_EQ(too_deep.error().text(), "recursion limit exceeded at line 1 column 128");
 
-    auto huge = json::parse(std::string(100000, '['));
+    const std::string huge_text(100000, '[');
+    auto huge = json::parse(huge_text);
     ASSERT_FALSE(huge.has_value());
     EXPECT_EQ(huge.error().message, "recursion limit exceeded");
 
@@ -248,8 +254,13 @@ TEST(JsonParse, DeepNestingIsAnErrorNotACrash) {
     ASSERT_FALSE(deep_objects.has_value());
     EXPECT_EQ(deep_objects.error().message, "recursion limit exceeded");
 
-    // A caller may ask for less.
+    // A caller may ask for less, never for more.
     auto shallow = json::parse("[[[1]]]", {.max_depth = 2});
     ASSERT_FALSE(shallow.has_value());
     EXPECT_EQ(shallow.error().message, "recursion limit exceeded");
+    for (std::uint32_t more : {json::kMaxDepth + 1, std::numeric_limits<std::uint32_t>::max()}) {
+        auto capped = json::parse(huge_text, {.max_depth = more});
+        ASSERT_FALSE(capped.has_value());
+        EXPECT_EQ(capped.error().text(), "recursion limit exceeded at line 1 column 128");
+    }
 }

@@ -120,6 +120,28 @@ TEST(JsonWrite, MapsWithKeysThatAreNotTexts) {
     EXPECT_EQ(text_of(by_id), R"({"4c564c4b-0000-4001-8000-000300000005":3})");
     EXPECT_EQ(text_of(std::map<int, bool>{{-2, true}, {7, false}}), R"({"-2":true,"7":false})");
     EXPECT_EQ(write_error(std::map<double, int>{{1.5, 1}}), "key must be a string");
+
+    // Integer keys read back from their text, with the integer's range checks.
+    using ByNumber = std::map<std::int8_t, bool>;
+    EXPECT_EQ(*json::from_text<ByNumber>(R"({"-2":true,"7":false})"), (ByNumber{{-2, true}, {7, false}}));
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case bad[] = {
+        {R"({"x":true})", "invalid value: expected key to be a number in quotes at line 1 column 4"},
+        {R"({"":true})", "invalid value: expected key to be a number in quotes at line 1 column 3"},
+        {R"({" 7":true})", "invalid value: expected key to be a number in quotes at line 1 column 5"},
+        {R"({"7 ":true})", "invalid value: expected key to be a number in quotes at line 1 column 5"},
+        {R"({"07":true})", "invalid value: expected key to be a number in quotes at line 1 column 5"},
+        {R"({"200":true})", "invalid value: integer `200`, expected i8 at line 1 column 6"},
+        {R"({"1.5":true})", "invalid type: floating point `1.5`, expected i8 at line 1 column 6"},
+    };
+    for (const Case& c : bad) {
+        auto r = json::from_text<ByNumber>(c.text);
+        ASSERT_FALSE(r.has_value()) << c.text;
+        EXPECT_EQ(r.error().text(), c.error) << c.text;
+    }
 }
 
 TEST(JsonWrite, ByteArraysTakeTheFastPath) {

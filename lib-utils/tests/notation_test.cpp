@@ -286,8 +286,11 @@ TEST(Notation, NumbersAndTextsWrittenSoTheyReadBack) {
     EXPECT_EQ(*notation::to_text(std::vector<float>{0.1f, 6.2831855f, 2500.0f}), "[0.1,6.2831855,2500.0]");
     EXPECT_EQ(*notation::from_text<std::vector<double>>("[1.0,0.5,0.1,1e21,1e-7,-0.0,inf,-inf]"), numbers);
 
-    const std::string text = std::string("q\"b\\s\n\r\t\x01\x7f") + "Fa\xC3\xA7" "ade";
-    EXPECT_EQ(*notation::to_text(text), "\"q\\\"b\\\\s\\n\\r\\t\\u{1}\\u{7f}Fa\xC3\xA7" "ade\"");
+    // Escapes as Rust's debug form writes them: \n \r \t \0 by name, the other control
+    // characters (C1 included) as \u{..}.
+    const std::string text = std::string("q\"b\\s\n\r\t\0\x01\x1f\x7f", 12) + "\xC2\x85\xC2\xA0" "Fa\xC3\xA7" "ade";
+    EXPECT_EQ(*notation::to_text(text),
+              "\"q\\\"b\\\\s\\n\\r\\t\\0\\u{1}\\u{1f}\\u{7f}\\u{85}\xC2\xA0" "Fa\xC3\xA7" "ade\"");
     EXPECT_EQ(*notation::from_text<std::string>(*notation::to_text(text)), text);
     EXPECT_EQ(notation::to_text(std::string("\xFF")).error().message, "cannot write a text that is not valid UTF-8");
 
@@ -342,4 +345,42 @@ TEST(Notation, DeepNestingIsAnErrorNotACrash) {
     std::string some;
     for (int i = 0; i < 100000; ++i) some += "Some(";
     EXPECT_EQ(notation::parse(some).error().message, "recursion limit exceeded");
+}
+
+TEST(Notation, VariantsWithDataAndUntaggedForms) {
+    constexpr std::array<std::string_view, 2> kNames{"Text", "Number"};
+    auto doc = notation::parse(R"([Text, Number(5), Text(1), Number, Other(1), Number(1, 2), "Text"])");
+    ASSERT_TRUE(doc.has_value()) << doc.error().text();
+    const auto e = doc->elements();
+    EXPECT_TRUE(notation::read_variant(e[0], kNames)->unit().has_value());
+    auto number = notation::read_variant(e[1], kNames);
+    ASSERT_TRUE(number.has_value());
+    EXPECT_EQ(number->index, 1u);
+    EXPECT_EQ(*number->payload_as<int>(), 5);
+    EXPECT_EQ(notation::read_variant(e[2], kNames)->unit().error().text(),
+              "invalid type: integer `1`, expected unit at line 1 column 24");
+    EXPECT_EQ(notation::read_variant(e[3], kNames)->payload_as<int>().error().message,
+              "invalid type: unit variant, expected newtype variant");
+    EXPECT_EQ(notation::read_variant(e[4], kNames).error().message,
+              "unknown variant `Other`, expected `Text` or `Number`");
+    EXPECT_EQ(notation::read_variant(e[5], kNames).error().message,
+              "invalid type: `Number(..)`, expected variant identifier");
+    EXPECT_EQ(notation::read_variant(e[6], kNames).error().message,
+              "invalid type: string \"Text\", expected variant identifier");
+
+    // A text, or a number read as its text; the first form that reads wins.
+    auto untagged = [](const notation::Value& v) {
+        return notation::read_untagged<std::string>(
+            v, "Repr", notation::read<std::string>, [](const notation::Value& v) -> notation::ReadResult<std::string> {
+                auto n = notation::read<std::int64_t>(v);
+                if (!n) return std::unexpected(n.error());
+                return std::to_string(*n);
+            });
+    };
+    auto forms = notation::parse(R"(["a", -7, true])");
+    ASSERT_TRUE(forms.has_value());
+    EXPECT_EQ(*untagged(forms->elements()[0]), "a");
+    EXPECT_EQ(*untagged(forms->elements()[1]), "-7");
+    EXPECT_EQ(untagged(forms->elements()[2]).error().text(),
+              "data did not match any variant of untagged enum Repr at line 1 column 11");
 }

@@ -43,6 +43,18 @@ TEST(Uuid, MalformedTextsAreRefusedWithAReason) {
          "invalid UUID `4c564c4b+0000-4001-8000-000300000005`: expected `-` at position 9"},
         {"4c564c4b0000-4001-8000-0003000000051",
          "invalid UUID `4c564c4b0000-4001-8000-0003000000051`: expected `-` at position 9"},
+        // Positions count in the whole text; a character is shown whole, or as its byte
+        // when it is not UTF-8 or not printable.
+        {"{4c564c4b-0000-4001-8000-00030000000g}",
+         "invalid UUID `{4c564c4b-0000-4001-8000-00030000000g}`: invalid character `g` at position 37"},
+        {"urn:uuid:4c564c4b_0000-4001-8000-000300000005",
+         "invalid UUID `urn:uuid:4c564c4b_0000-4001-8000-000300000005`: expected `-` at position 18"},
+        {"4c564c4b-0000-4001-8000-0003000000\xC3\xA9",
+         "invalid UUID `4c564c4b-0000-4001-8000-0003000000\xC3\xA9`: invalid character `\xC3\xA9` at position 35"},
+        {"4c564c4b-0000-4001-8000-0003000000\xFF\x01",
+         "invalid UUID `4c564c4b-0000-4001-8000-0003000000\xFF\x01`: invalid character `\\xFF` at position 35"},
+        {"4c564c4b-0000-4001-8000-0003000000\t1",
+         "invalid UUID `4c564c4b-0000-4001-8000-0003000000\t1`: invalid character `\\x09` at position 35"},
         // The braced and URN forms wrap the hyphenated form only.
         {"{4c564c4b000040018000000300000005}", "invalid UUID length 34: expected the hyphenated form (36 "
                                                "characters), 32 hexadecimal digits, the braced form or the "

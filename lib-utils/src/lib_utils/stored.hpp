@@ -9,11 +9,19 @@
 //   that text, so a `ReadResult<T>` converts to a `lib_utils::Result<T>` implicitly.
 // - `FieldOptions` and `Record`: how a record declares its stored fields once for
 //   both notations (see lib_utils/json.hpp for the full example).
+// - What both notations' readers share: the variant-name lookup, `read_untagged` and,
+//   in `detail`, the matching of a record's members to its fields.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/core.h>
@@ -99,9 +107,148 @@ Record(std::string_view, Fields) -> Record<Fields>;
 // serde's way of listing expected names: "`A`", "`A` or `B`", "one of `A`, `B`, `C`".
 std::string one_of(const std::string_view* names, std::size_t count);
 
+// The position of `given` in `names` (an enumeration's variant names), or "unknown
+// variant `X`, expected one of `A`, `B`, `C`" ("..., there are no variants").
+ReadResult<std::size_t> variant_index(std::span<const std::string_view> names, std::string_view given,
+                                      Position at);
+
+// "data did not match any variant of untagged enum <enum_name>"
+std::unexpected<ReadError> untagged_mismatch(std::string_view enum_name, Position at);
+
+// Tries each `attempt(v) -> ReadResult<U>` in order (U is T or something T is
+// constructed from, e.g. `json::read<Uuid>` for a key type wrapping a UUID) and returns
+// the first success; when none reads: "data did not match any variant of untagged
+// enum <enum_name>" (the attempts' own errors are dropped). `Value` is either
+// notation's document value.
+template <class T, class Value, class... Attempts>
+ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
+    std::optional<T> hit;
+    auto attempt = [&](const auto& f) {
+        auto r = f(v);
+        if (!r) return false;
+        hit.emplace(std::move(*r));
+        return true;
+    };
+    if ((attempt(attempts) || ...)) return std::move(*hit);
+    return untagged_mismatch(enum_name, v.position());
+}
+
+// ---------------------------------------------------------------------------
+// The record reading both notations share (lib_utils/json/read.hpp and
+// lib_utils/notation/read.hpp build their `read_record` on it).
+namespace detail {
+
+// serde's names of the integer types, as errors use them ("expected u8").
+template <class I>
+constexpr const char* integer_name() {
+    if constexpr (std::is_signed_v<I>) {
+        if constexpr (sizeof(I) == 1) return "i8";
+        else if constexpr (sizeof(I) == 2) return "i16";
+        else if constexpr (sizeof(I) == 4) return "i32";
+        else return "i64";
+    } else {
+        if constexpr (sizeof(I) == 1) return "u8";
+        else if constexpr (sizeof(I) == 2) return "u16";
+        else if constexpr (sizeof(I) == 4) return "u32";
+        else return "u64";
+    }
+}
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The most fields one record may list.
+inline constexpr std::size_t kMaxFields = 48;
+
+// One stored field as a record's reader sees it: its name, options and where and how
+// its value is read.
+template <class Value>
+struct FieldSlot {
+    std::string_view name;
+    FieldOptions options;
+    bool optional_type = false;
+    void* target = nullptr;
+    ReadStatus (*read)(const Value&, void*) = nullptr;
+
+    bool named(std::string_view key) const {
+        return name == key || (!options.alias.empty() && options.alias == key);
+    }
+    // Missing is an error only for a field that is neither defaulted nor optional.
+    bool required() const { return options.missing == Missing::Required && !optional_type; }
+};
+
+[[noreturn]] void too_many_fields(std::string_view name);
+ReadError duplicate_field(std::string_view name, Position at);
+ReadError missing_field(std::string_view name, Position at);
+
+// The `f` a record's field list is called with when reading: collects the fields.
+// `Reader::read<M>(value, target)` reads a member of type M at `target`.
+template <class Value, class Reader>
+class FieldTable {
+public:
+    template <class M>
+    void operator()(std::string_view name, M& member, FieldOptions options = {}) {
+        static_assert(!std::is_const_v<M>, "a record is read into a non-const value");
+        add(FieldSlot<Value>{name, options, IsOptional<M>::value, &member, &Reader::template read<M>});
+    }
+
+    std::span<const FieldSlot<Value>> slots() const {
+        return {std::launder(reinterpret_cast<const FieldSlot<Value>*>(storage_)), count_};
+    }
+
+private:
+    static_assert(std::is_trivially_destructible_v<FieldSlot<Value>>);
+
+    void add(const FieldSlot<Value>& slot) {
+        if (count_ == kMaxFields) too_many_fields(slot.name);
+        new (storage_ + count_ * sizeof(FieldSlot<Value>)) FieldSlot<Value>(slot);
+        ++count_;
+    }
+
+    // Left uninitialised: a record's reader builds its table on every read.
+    alignas(FieldSlot<Value>) unsigned char storage_[kMaxFields * sizeof(FieldSlot<Value>)];
+    std::size_t count_ = 0;
+};
+
+// Reads a record's named members into its fields, in the order met: names match
+// exactly (or a field's alias), unknown names are skipped, a field met twice is
+// "duplicate field `x`"; `finish` then reports "missing field `x`" for the first
+// missing required field in declaration order.
+template <class Value>
+class FieldMatch {
+public:
+    explicit FieldMatch(std::span<const FieldSlot<Value>> slots) : slots_(slots) {}
+
+    ReadStatus member(std::string_view name, const Value& value, Position name_at) {
+        std::size_t i = 0;
+        while (i < slots_.size() && !slots_[i].named(name)) ++i;
+        if (i == slots_.size()) return {};
+        if (seen_[i]) return std::unexpected(duplicate_field(slots_[i].name, name_at));
+        seen_[i] = true;
+        return slots_[i].read(value, slots_[i].target);
+    }
+
+    ReadStatus finish(Position record_at) const {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (!seen_[i] && slots_[i].required()) return std::unexpected(missing_field(slots_[i].name, record_at));
+        }
+        return {};
+    }
+
+private:
+    std::span<const FieldSlot<Value>> slots_;
+    std::array<bool, kMaxFields> seen_{};
+};
+
+}  // namespace detail
+
 // Rust's debug form of a text: in double quotes, with \" \\ \n \r \t \0 and
-// \u{..} for other control characters.
+// \u{..} for the other control characters (U+0001-U+001F, U+007F-U+009F); everything
+// else as it is. The notation writes its texts in this form too.
 std::string debug_quoted(std::string_view text);
+void append_debug_quoted(std::string& out, std::string_view text);
 
 }  // namespace lib_utils::stored
 

@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+
+#include <fmt/format.h>
 
 #include <sys/random.h>
 
 #include "lib_utils/fatal.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_utils {
 namespace {
@@ -38,15 +42,27 @@ bool fill_random(std::uint8_t* out, std::size_t size) {
     return ok;
 }
 
+// The character that starts at `pos`, whole (a multi-byte UTF-8 character is never
+// cut), or its byte as \xNN when it is not UTF-8.
+std::string character_at(std::string_view text, std::size_t pos) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    const std::string_view character = text.substr(pos, length);
+    if (c >= 0x20 && c != 0x7F && is_valid_utf8(character)) return std::string(character);
+    return fmt::format("\\x{:02X}", c);
+}
+
 // Reads 32 hex digits, skipping hyphens at the positions of the hyphenated form
 // when `hyphenated`.
 Result<Uuid> parse_digits(std::string_view whole, std::string_view digits, bool hyphenated) {
+    // Positions in messages count in `whole`, from 1.
+    const auto offset = static_cast<std::size_t>(digits.data() - whole.data()) + 1;
     Uuid::Bytes bytes{};
     std::size_t pos = 0;
     for (std::size_t i = 0; i < 16; ++i) {
         if (hyphenated && (i == 4 || i == 6 || i == 8 || i == 10)) {
             if (digits[pos] != '-') {
-                return fail("invalid UUID `{}`: expected `-` at position {}", whole, pos + 1);
+                return fail("invalid UUID `{}`: expected `-` at position {}", whole, offset + pos);
             }
             ++pos;
         }
@@ -55,7 +71,7 @@ Result<Uuid> parse_digits(std::string_view whole, std::string_view digits, bool 
         if (hi < 0 || lo < 0) {
             const std::size_t bad = hi < 0 ? pos : pos + 1;
             return fail("invalid UUID `{}`: invalid character `{}` at position {}", whole,
-                        digits[bad], bad + 1);
+                        character_at(digits, bad), offset + bad);
         }
         bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
         pos += 2;

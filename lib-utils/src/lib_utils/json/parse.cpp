@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -87,7 +88,15 @@ public:
         return add(Value::unsigned_integer(u), here());
     }
     bool Uint64(std::uint64_t u) { return add(Value::unsigned_integer(u), here()); }
-    bool Double(double d) { return add(Value::floating(exact_double(d)), here()); }
+    bool Double(double d) {
+        std::size_t start = 0;
+        const double exact = exact_double(d, start);
+        // The reader lets some numbers beyond the double range through as infinities
+        // ("1844674406845355e308"); a document never holds one, as it could not be
+        // written again.
+        if (!std::isfinite(exact)) return stop_at("number out of range", start + 1);
+        return add(Value::floating(exact), here());
+    }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType length, bool) {
         if (!check_surrogates(s, length)) return false;
@@ -137,13 +146,18 @@ private:
         return add(Value::signed_integer(i), here());
     }
 
-    // The reader's double, replaced by a correctly rounded conversion of the text.
-    double exact_double(double fallback) const {
+    // The reader's double, replaced by a correctly rounded conversion of the text
+    // (which starts at `start`). Out of range, the reader's value stands: zero for a
+    // number too small, an infinity for one too large.
+    double exact_double(double fallback, std::size_t& start) const {
         const std::size_t end = stream_.Tell();
-        std::size_t start = end;
+        start = end;
         while (start > 0 && is_number_char(text_[start - 1])) --start;
         double d = 0;
         const auto result = std::from_chars(text_.data() + start, text_.data() + end, d);
+        if (result.ec == std::errc::result_out_of_range && std::abs(fallback) >= 1.0) {
+            return std::copysign(std::numeric_limits<double>::infinity(), fallback);
+        }
         if (result.ec != std::errc() || result.ptr != text_.data() + end) return fallback;
         return d;
     }
@@ -165,9 +179,11 @@ private:
         return true;
     }
 
-    bool stop(std::string message) {
+    bool stop(std::string message) { return stop_at(std::move(message), stream_.Tell()); }
+    // `offset`: just after the character the error is about.
+    bool stop_at(std::string message, std::size_t offset) {
         stop_message_ = std::move(message);
-        stop_offset_ = stream_.Tell();
+        stop_offset_ = offset;
         return false;
     }
 
@@ -389,7 +405,7 @@ std::string syntax_message(rapidjson::ParseErrorCode code, std::string_view text
 
 ReadResult<Value> parse(std::string_view text, ParseOptions options) {
     rapidjson::MemoryStream stream(text.data(), text.size());
-    Builder builder(text, stream, options.max_depth);
+    Builder builder(text, stream, std::min(options.max_depth, kMaxDepth));
     rapidjson::Reader reader;
     constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);

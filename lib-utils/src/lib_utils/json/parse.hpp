@@ -24,6 +24,8 @@ using stored::ReadResult;
 inline constexpr std::uint32_t kMaxDepth = 127;
 
 struct ParseOptions {
+    // A caller may ask for less; more is taken as `kMaxDepth`, the most the writer
+    // writes (and deeper documents would only cost stack).
     std::uint32_t max_depth = kMaxDepth;
 };
 

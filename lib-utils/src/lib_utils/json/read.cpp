@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "lib_utils/fatal.hpp"
 #include "lib_utils/float_text.hpp"
+#include "lib_utils/json/parse.hpp"
 
 namespace lib_utils::json {
 
@@ -151,33 +151,30 @@ ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const
     }
 }
 
-void FieldTable::too_many_fields(std::string_view name) {
-    fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, name));
+ReadResult<Value> numeric_key(const Member& m) {
+    const std::string_view text = m.key;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!text.empty() && (text.front() == '-' || digit(text.front())) && digit(text.back())) {
+        if (auto number = parse(text)) {
+            switch (number->kind()) {
+            case Kind::UInt: return Value::unsigned_integer(number->as_uint(), m.key_position);
+            case Kind::Int: return Value::signed_integer(number->as_int(), m.key_position);
+            case Kind::Float: return Value::floating(number->as_float(), m.key_position);
+            default: break;
+            }
+        }
+    }
+    return stored::read_error("invalid value: expected key to be a number in quotes", m.key_position);
 }
 
 ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots,
                        RecordOptions options) {
     if (v.is_object()) {
-        std::array<bool, FieldTable::kCapacity> seen{};
+        stored::detail::FieldMatch<Value> match(slots);
         for (const Member& m : v.members()) {
-            std::size_t i = 0;
-            while (i < slots.size() && slots[i].name != m.key &&
-                   (slots[i].options.alias.empty() || slots[i].options.alias != m.key)) {
-                ++i;
-            }
-            if (i == slots.size()) continue;  // an unknown member: skipped
-            if (seen[i]) {
-                return stored::read_error(fmt::format("duplicate field `{}`", slots[i].name), m.key_position);
-            }
-            seen[i] = true;
-            if (auto s = slots[i].read(m.value, slots[i].target); !s) return s;
+            if (auto s = match.member(m.key, m.value, m.key_position); !s) return s;
         }
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            const FieldSlot& slot = slots[i];
-            if (seen[i] || slot.optional_type || slot.options.missing == stored::Missing::Default) continue;
-            return stored::read_error(fmt::format("missing field `{}`", slot.name), v.position());
-        }
-        return {};
+        return match.finish(v.position());
     }
     if (v.is_array() && options.accept_array) {
         const std::size_t n = v.size();
@@ -209,44 +206,20 @@ std::unexpected<ReadError> Variant::unit_variant_error() const {
                               whole != nullptr ? whole->position() : Position{});
 }
 
-namespace {
-
-std::unexpected<ReadError> unknown_variant(std::string_view given, std::span<const std::string_view> names,
-                                           Position at) {
-    if (names.empty()) {
-        return stored::read_error(fmt::format("unknown variant `{}`, there are no variants", given), at);
-    }
-    return stored::read_error(
-        fmt::format("unknown variant `{}`, expected {}", given, stored::one_of(names.data(), names.size())), at);
-}
-
-std::size_t find_name(std::span<const std::string_view> names, std::string_view name) {
-    std::size_t i = 0;
-    while (i < names.size() && names[i] != name) ++i;
-    return i;
-}
-
-}  // namespace
-
 ReadResult<Variant> read_variant(const Value& v, std::span<const std::string_view> names) {
     if (v.is_string()) {
-        const std::size_t i = find_name(names, v.as_string());
-        if (i == names.size()) return unknown_variant(v.as_string(), names, v.position());
-        return Variant{i, nullptr, &v};
+        auto i = stored::variant_index(names, v.as_string(), v.position());
+        if (!i) return std::unexpected(std::move(i).error());
+        return Variant{*i, nullptr, &v};
     }
     if (v.is_object()) {
         const auto members = v.members();
         if (members.size() != 1) return invalid_value(v, "map with a single key");
-        const std::size_t i = find_name(names, members[0].key);
-        if (i == names.size()) return unknown_variant(members[0].key, names, members[0].key_position);
-        return Variant{i, &members[0].value, &v};
+        auto i = stored::variant_index(names, members[0].key, members[0].key_position);
+        if (!i) return std::unexpected(std::move(i).error());
+        return Variant{*i, &members[0].value, &v};
     }
     return invalid_type(v, "string or map");
-}
-
-std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name) {
-    return stored::read_error(fmt::format("data did not match any variant of untagged enum {}", enum_name),
-                              v.position());
 }
 
 }  // namespace lib_utils::json

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <span>
@@ -66,7 +65,8 @@ std::unexpected<ReadError> error_at(const Value& v, fmt::format_string<Args...> 
 
 ReadStatus from_json(const Value& v, bool& out);
 // Any number; an integer is converted directly, a float is narrowed from its 64-bit
-// value (a number beyond the 32-bit range reads as an infinity, as serde reads it).
+// value. A number beyond the 32-bit range is refused ("invalid value: floating point
+// `1e39`, expected a finite f32"): as an infinity it could not be written again.
 ReadStatus from_json(const Value& v, float& out);
 ReadStatus from_json(const Value& v, double& out);
 ReadStatus from_json(const Value& v, std::string& out);
@@ -88,25 +88,8 @@ ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, st
 ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
                        std::int64_t& out);
 
-template <class I>
-constexpr const char* integer_name() {
-    if constexpr (std::is_signed_v<I>) {
-        if constexpr (sizeof(I) == 1) return "i8";
-        else if constexpr (sizeof(I) == 2) return "i16";
-        else if constexpr (sizeof(I) == 4) return "i32";
-        else return "i64";
-    } else {
-        if constexpr (sizeof(I) == 1) return "u8";
-        else if constexpr (sizeof(I) == 2) return "u16";
-        else if constexpr (sizeof(I) == 4) return "u32";
-        else return "u64";
-    }
-}
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+using stored::detail::integer_name;
+using stored::detail::IsOptional;
 }  // namespace detail
 
 // Integers within the type's range: "invalid value: integer `256`, expected u8";
@@ -240,8 +223,13 @@ ReadStatus from_json(const Value& v, std::tuple<Ts...>& out) {
 }
 
 namespace detail {
-// Map entries in text order; a key given twice keeps the later value. Keys that are
-// not texts are read from a string value holding the key.
+// An integer map key as the writer writes it, a number in quotes ("7", "-2"), as the
+// number it holds; otherwise "invalid value: expected key to be a number in quotes".
+ReadResult<Value> numeric_key(const Member& m);
+
+// Map entries in text order; a key given twice keeps the later value. Integer keys are
+// read from their decimal text; other keys that are not texts from a string value
+// holding the key.
 template <class Map>
 ReadStatus read_map(const Value& v, Map& out) {
     using K = typename Map::key_type;
@@ -252,6 +240,10 @@ ReadStatus read_map(const Value& v, Map& out) {
         K key{};
         if constexpr (std::is_same_v<K, std::string>) {
             key = m.key;
+        } else if constexpr (std::is_integral_v<K> && !std::is_same_v<K, bool>) {
+            auto number = numeric_key(m);
+            if (!number) return std::unexpected(std::move(number).error());
+            if (auto s = from_json(*number, key); !s) return s;
         } else {
             if (auto s = from_json(Value::string(m.key, m.key_position), key); !s) return s;
         }
@@ -283,48 +275,15 @@ struct RecordOptions {
 };
 
 namespace detail {
-struct FieldSlot {
-    std::string_view name;
-    stored::FieldOptions options;
-    bool optional_type = false;
-    void* target = nullptr;
-    ReadStatus (*read)(const Value&, void*) = nullptr;
-};
-
-static_assert(std::is_trivially_destructible_v<FieldSlot>);
-
-template <class M>
-ReadStatus read_slot(const Value& v, void* target) {
-    return from_json(v, *static_cast<M*>(target));
-}
-
-// The `f` a field list is called with when reading: collects the fields.
-class FieldTable {
-public:
-    static constexpr std::size_t kCapacity = 48;
-
+// How a record's field table reads one member.
+struct FieldReader {
     template <class M>
-    void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
-        static_assert(!std::is_const_v<M>, "a record is read into a non-const value");
-        add(FieldSlot{name, options, IsOptional<M>::value, &member, &read_slot<M>});
+    static ReadStatus read(const Value& v, void* target) {
+        return from_json(v, *static_cast<M*>(target));
     }
-
-    std::span<const FieldSlot> slots() const {
-        return {std::launder(reinterpret_cast<const FieldSlot*>(storage_)), count_};
-    }
-
-private:
-    void add(const FieldSlot& slot) {
-        if (count_ == kCapacity) too_many_fields(slot.name);
-        new (storage_ + count_ * sizeof(FieldSlot)) FieldSlot(slot);
-        ++count_;
-    }
-    [[noreturn]] static void too_many_fields(std::string_view name);
-
-    // Left uninitialised: a record's reader builds its table on every read.
-    alignas(FieldSlot) unsigned char storage_[kCapacity * sizeof(FieldSlot)];
-    std::size_t count_ = 0;
 };
+using FieldTable = stored::detail::FieldTable<Value, FieldReader>;
+using FieldSlot = stored::detail::FieldSlot<Value>;
 
 // The `f` a field list is called with when writing.
 class FieldWriter {
@@ -437,23 +396,9 @@ void write_variant(Writer& w, std::string_view name, const T& payload) {
 // ---------------------------------------------------------------------------
 // Values with several accepted forms.
 
-std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name);
-
-// Tries each `attempt(v) -> ReadResult<U>` in order (U is T or something T is
-// constructed from, e.g. `json::read<Uuid>` for a key type wrapping a UUID) and returns
-// the first success; when none reads: "data did not match any variant of untagged
-// enum <enum_name>" (the attempts' own errors are dropped).
-template <class T, class... Attempts>
-ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
-    std::optional<T> hit;
-    auto attempt = [&](const auto& f) {
-        auto r = f(v);
-        if (!r) return false;
-        hit.emplace(std::move(*r));
-        return true;
-    };
-    if ((attempt(attempts) || ...)) return std::move(*hit);
-    return untagged_mismatch(v, enum_name);
-}
+// Tries each `attempt(v) -> ReadResult<U>` in order and returns the first success;
+// when none reads: "data did not match any variant of untagged enum <enum_name>"
+// (lib_utils/stored.hpp).
+using stored::read_untagged;
 
 }  // namespace lib_utils::json

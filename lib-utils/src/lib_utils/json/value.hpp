@@ -5,7 +5,8 @@
 //   readers report "duplicate field `x`" or let a later entry win, as the record says).
 // - Numbers keep their kind: `UInt` (a non-negative integer up to 2^64-1), `Int` (a
 //   negative integer down to -2^63) or `Float` (anything with a fraction or an
-//   exponent, integers beyond 64 bits, and "-0").
+//   exponent, integers beyond 64 bits, and "-0"; always finite: the parser refuses
+//   what lies beyond the double range).
 // - Every value knows its `Position` in the text (see lib_utils/stored.hpp).
 // - Arrays whose elements are all integers 0..255 are stored compactly, one byte per
 //   element (a drawing travels as a JSON array of bytes); `is_bytes()` tells and

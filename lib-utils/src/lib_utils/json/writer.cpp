@@ -120,33 +120,24 @@ void Writer::integer(std::int64_t i) {
     if (before_value()) out_.append(text);
 }
 
-void Writer::number(float f) {
+template <class F>
+void Writer::floating(F value) {
     if (failed_) return;
-    if (!std::isfinite(f)) {
+    if (!std::isfinite(value)) {
         const std::string_view key(out_.data() + last_key_offset_, last_key_length_);
+        const char* name = non_finite_name(value);
         fail(last_key_length_ > 0
-                 ? fmt::format("cannot write {} as a JSON number (after the key \"{}\")", non_finite_name(f), key)
-                 : fmt::format("cannot write {} as a JSON number", non_finite_name(f)));
+                 ? fmt::format("cannot write {} as a JSON number (after the key \"{}\")", name, key)
+                 : fmt::format("cannot write {} as a JSON number", name));
         return;
     }
     if (!before_value()) return;
     char buffer[kFloatTextCapacity];
-    out_.append(buffer, write_shortest(f, buffer));
+    out_.append(buffer, write_shortest(value, buffer));
 }
 
-void Writer::number(double d) {
-    if (failed_) return;
-    if (!std::isfinite(d)) {
-        const std::string_view key(out_.data() + last_key_offset_, last_key_length_);
-        fail(last_key_length_ > 0
-                 ? fmt::format("cannot write {} as a JSON number (after the key \"{}\")", non_finite_name(d), key)
-                 : fmt::format("cannot write {} as a JSON number", non_finite_name(d)));
-        return;
-    }
-    if (!before_value()) return;
-    char buffer[kFloatTextCapacity];
-    out_.append(buffer, write_shortest(d, buffer));
-}
+void Writer::number(float f) { floating(f); }
+void Writer::number(double d) { floating(d); }
 
 void Writer::string(std::string_view s) {
     if (key_mode_ && !failed_) {

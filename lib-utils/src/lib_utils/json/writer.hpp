@@ -105,6 +105,9 @@ private:
         bool key_pending = false;
     };
     bool before_value();
+    // A float or double in its shortest text; NaN and infinities refused.
+    template <class F>
+    void floating(F value);
     void raw_key(std::string_view name);
     void write_escaped(std::string_view s);
 

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "lib_utils/fatal.hpp"
 #include "lib_utils/float_text.hpp"
 
 namespace lib_utils::notation {
@@ -137,38 +136,19 @@ ReadResult<std::span<const Value>> tuple_elements(const Value& v, std::size_t n,
     return elements;
 }
 
-void FieldTable::too_many_fields(std::string_view name) {
-    fatal_error(fmt::format("a stored record lists more than {} fields (at \"{}\")", kCapacity, name));
-}
-
 ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots) {
     const bool empty_tuple = v.is(Kind::Tuple) && v.elements().empty();
     if (!v.is(Kind::Record) && !empty_tuple) return invalid_type(v, fmt::format("struct {}", record_name));
     if (!v.name().empty() && v.name() != record_name) {
         return error_at(v, fmt::format("expected struct {}, found struct `{}`", record_name, v.name()));
     }
-    std::array<bool, FieldTable::kCapacity> seen{};
+    stored::detail::FieldMatch<Value> match(slots);
     if (v.is(Kind::Record)) {
         for (const Field& field : v.fields()) {
-            std::size_t i = 0;
-            while (i < slots.size() && slots[i].name != field.name &&
-                   (slots[i].options.alias.empty() || slots[i].options.alias != field.name)) {
-                ++i;
-            }
-            if (i == slots.size()) continue;  // an unknown field: skipped
-            if (seen[i]) {
-                return stored::read_error(fmt::format("duplicate field `{}`", slots[i].name), field.name_position);
-            }
-            seen[i] = true;
-            if (auto s = slots[i].read(field.value, slots[i].target); !s) return s;
+            if (auto s = match.member(field.name, field.value, field.name_position); !s) return s;
         }
     }
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const FieldSlot& slot = slots[i];
-        if (seen[i] || slot.optional_type || slot.options.missing == stored::Missing::Default) continue;
-        return stored::read_error(fmt::format("missing field `{}`", slot.name), v.position());
-    }
-    return {};
+    return match.finish(v.position());
 }
 
 }  // namespace detail
@@ -187,23 +167,9 @@ ReadResult<Variant> read_variant(const Value& v, std::span<const std::string_vie
     const bool bare = v.is(Kind::Identifier);
     const bool with_data = v.is(Kind::Tuple) && !v.name().empty() && v.elements().size() == 1;
     if (!bare && !with_data) return invalid_type(v, "variant identifier");
-    std::size_t i = 0;
-    while (i < names.size() && names[i] != v.name()) ++i;
-    if (i == names.size()) {
-        if (names.empty()) {
-            return stored::read_error(fmt::format("unknown variant `{}`, there are no variants", v.name()),
-                                      v.position());
-        }
-        return stored::read_error(
-            fmt::format("unknown variant `{}`, expected {}", v.name(), stored::one_of(names.data(), names.size())),
-            v.position());
-    }
-    return Variant{i, bare ? nullptr : &v.elements()[0], &v};
-}
-
-std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name) {
-    return stored::read_error(fmt::format("data did not match any variant of untagged enum {}", enum_name),
-                              v.position());
+    auto i = stored::variant_index(names, v.name(), v.position());
+    if (!i) return std::unexpected(std::move(i).error());
+    return Variant{*i, bare ? nullptr : &v.elements()[0], &v};
 }
 
 }  // namespace lib_utils::notation

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <span>
@@ -66,25 +65,8 @@ ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, st
 ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
                        std::int64_t& out);
 
-template <class I>
-constexpr const char* integer_name() {
-    if constexpr (std::is_signed_v<I>) {
-        if constexpr (sizeof(I) == 1) return "i8";
-        else if constexpr (sizeof(I) == 2) return "i16";
-        else if constexpr (sizeof(I) == 4) return "i32";
-        else return "i64";
-    } else {
-        if constexpr (sizeof(I) == 1) return "u8";
-        else if constexpr (sizeof(I) == 2) return "u16";
-        else if constexpr (sizeof(I) == 4) return "u32";
-        else return "u64";
-    }
-}
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+using stored::detail::integer_name;
+using stored::detail::IsOptional;
 
 // The contents of Some(x), or nullptr for None; an error for anything else.
 ReadResult<const Value*> optional_contents(const Value& v);
@@ -228,46 +210,15 @@ ReadStatus from_notation(const Value& v, std::unordered_map<K, V, Rest...>& out)
 // Records (declared once with `stored::Record`, shared with JSON).
 
 namespace detail {
-struct FieldSlot {
-    std::string_view name;
-    stored::FieldOptions options;
-    bool optional_type = false;
-    void* target = nullptr;
-    ReadStatus (*read)(const Value&, void*) = nullptr;
-};
-
-static_assert(std::is_trivially_destructible_v<FieldSlot>);
-
-template <class M>
-ReadStatus read_slot(const Value& v, void* target) {
-    return from_notation(v, *static_cast<M*>(target));
-}
-
-class FieldTable {
-public:
-    static constexpr std::size_t kCapacity = 48;
-
+// How a record's field table reads one member.
+struct FieldReader {
     template <class M>
-    void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
-        static_assert(!std::is_const_v<M>, "a record is read into a non-const value");
-        add(FieldSlot{name, options, IsOptional<M>::value, &member, &read_slot<M>});
+    static ReadStatus read(const Value& v, void* target) {
+        return from_notation(v, *static_cast<M*>(target));
     }
-    std::span<const FieldSlot> slots() const {
-        return {std::launder(reinterpret_cast<const FieldSlot*>(storage_)), count_};
-    }
-
-private:
-    void add(const FieldSlot& slot) {
-        if (count_ == kCapacity) too_many_fields(slot.name);
-        new (storage_ + count_ * sizeof(FieldSlot)) FieldSlot(slot);
-        ++count_;
-    }
-    [[noreturn]] static void too_many_fields(std::string_view name);
-
-    // Left uninitialised: a record's reader builds its table on every read.
-    alignas(FieldSlot) unsigned char storage_[kCapacity * sizeof(FieldSlot)];
-    std::size_t count_ = 0;
 };
+using FieldTable = stored::detail::FieldTable<Value, FieldReader>;
+using FieldSlot = stored::detail::FieldSlot<Value>;
 
 class FieldWriter {
 public:
@@ -382,20 +333,7 @@ void write_variant(Writer& w, std::string_view name, const T& payload) {
     w.end_variant();
 }
 
-std::unexpected<ReadError> untagged_mismatch(const Value& v, std::string_view enum_name);
-
-// As json::read_untagged.
-template <class T, class... Attempts>
-ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
-    std::optional<T> hit;
-    auto attempt = [&](const auto& f) {
-        auto r = f(v);
-        if (!r) return false;
-        hit.emplace(std::move(*r));
-        return true;
-    };
-    if ((attempt(attempts) || ...)) return std::move(*hit);
-    return untagged_mismatch(v, enum_name);
-}
+// As json::read_untagged (lib_utils/stored.hpp).
+using stored::read_untagged;
 
 }  // namespace lib_utils::notation

@@ -7,6 +7,7 @@
 
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/notation/parse.hpp"
+#include "lib_utils/stored.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils::notation {
@@ -78,29 +79,21 @@ void Writer::integer(std::int64_t i) {
     out_.append(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, i).ptr - buffer));
 }
 
-void Writer::number(float f) {
+template <class F>
+void Writer::floating(F value) {
     if (!before_value()) return;
-    if (std::isnan(f)) {
+    if (std::isnan(value)) {
         out_ += "NaN";
-    } else if (std::isinf(f)) {
-        out_ += f > 0 ? "inf" : "-inf";
+    } else if (std::isinf(value)) {
+        out_ += value > 0 ? "inf" : "-inf";
     } else {
         char buffer[kFloatTextCapacity];
-        out_.append(buffer, write_shortest(f, buffer));
+        out_.append(buffer, write_shortest(value, buffer));
     }
 }
 
-void Writer::number(double d) {
-    if (!before_value()) return;
-    if (std::isnan(d)) {
-        out_ += "NaN";
-    } else if (std::isinf(d)) {
-        out_ += d > 0 ? "inf" : "-inf";
-    } else {
-        char buffer[kFloatTextCapacity];
-        out_.append(buffer, write_shortest(d, buffer));
-    }
-}
+void Writer::number(float f) { floating(f); }
+void Writer::number(double d) { floating(d); }
 
 void Writer::string(std::string_view s) {
     if (!before_value()) return;
@@ -108,24 +101,7 @@ void Writer::string(std::string_view s) {
         fail("cannot write a text that is not valid UTF-8");
         return;
     }
-    out_ += '"';
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                out_ += fmt::format("\\u{{{:x}}}", c);
-            } else {
-                out_ += ch;
-            }
-        }
-    }
-    out_ += '"';
+    stored::append_debug_quoted(out_, s);
 }
 
 namespace {
