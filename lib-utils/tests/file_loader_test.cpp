@@ -80,6 +80,8 @@ TEST(FileNameFromPath, OptionalNotationEscapesLikeDebugText) {
     EXPECT_EQ(debug_file_name("a\u00A0b\u200Bc\uE000d\u0085.png"),
               "Some(\"a\\u{a0}b\\u{200b}c\\u{e000}d\\u{85}.png\")");
     EXPECT_EQ(debug_file_name("plan\u3000\U0001F5C1.ovx"), "Some(\"plan\\u{3000}\U0001F5C1.ovx\")");
+    // A combining mark, as every text's debug form writes it.
+    EXPECT_EQ(debug_file_name("Cafe\u0301.png"), "Some(\"Cafe\\u{301}.png\")");
 }
 
 TEST(PickSavePath, PassesFilterNameAndFolderAndReportsCancelAsNothing) {

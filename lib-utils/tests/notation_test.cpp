@@ -286,11 +286,11 @@ TEST(Notation, NumbersAndTextsWrittenSoTheyReadBack) {
     EXPECT_EQ(*notation::to_text(std::vector<float>{0.1f, 6.2831855f, 2500.0f}), "[0.1,6.2831855,2500.0]");
     EXPECT_EQ(*notation::from_text<std::vector<double>>("[1.0,0.5,0.1,1e21,1e-7,-0.0,inf,-inf]"), numbers);
 
-    // Escapes as Rust's debug form writes them: \n \r \t \0 by name, the other control
-    // characters (C1 included) as \u{..}.
+    // Texts in their debug form (lib_utils/debug_quoted.hpp): \n \r \t \0 by name, the
+    // other control characters (C1 included), separators and the like as \u{..}.
     const std::string text = std::string("q\"b\\s\n\r\t\0\x01\x1f\x7f", 12) + "\xC2\x85\xC2\xA0" "Fa\xC3\xA7" "ade";
     EXPECT_EQ(*notation::to_text(text),
-              "\"q\\\"b\\\\s\\n\\r\\t\\0\\u{1}\\u{1f}\\u{7f}\\u{85}\xC2\xA0" "Fa\xC3\xA7" "ade\"");
+              "\"q\\\"b\\\\s\\n\\r\\t\\0\\u{1}\\u{1f}\\u{7f}\\u{85}\\u{a0}" "Fa\xC3\xA7" "ade\"");
     EXPECT_EQ(*notation::from_text<std::string>(*notation::to_text(text)), text);
     EXPECT_EQ(notation::to_text(std::string("\xFF")).error().message, "cannot write a text that is not valid UTF-8");
 
@@ -298,6 +298,29 @@ TEST(Notation, NumbersAndTextsWrittenSoTheyReadBack) {
     const Nested nested{{"a", std::pair{1, true}}, {"b", {}}};
     EXPECT_EQ(*notation::to_text(nested), R"({"a":Some((1,true)),"b":None})");
     EXPECT_EQ(*notation::from_text<Nested>(R"({"a":Some((1,true)),"b":None})"), nested);
+}
+
+TEST(Notation, EveryTextTheWriterEscapesReadsBackExactly) {
+    // One character of each kind the writer escapes, next to ones it leaves alone.
+    const std::vector<std::string> texts{
+        std::string("\0\x01\a\b\t\n\v\f\r\x1b\x1f \"'\\/\x7f", 17),
+        "\xC2\x80\xC2\x9F\xC2\xA0\xC2\xAD",                        // C1, no-break space, soft hyphen
+        "e\xCC\x81 \xCC\x81 \xE2\x9D\xA4\xEF\xB8\x8F \xF3\xA0\x84\x80",  // combining marks, variation selectors
+        "\xE2\x80\x8B\xE2\x80\x8E\xE2\x80\xA8\xE2\x80\xA9\xE2\x81\xA8x\xE2\x81\xA9\xEF\xBB\xBF",
+        "\xE3\x80\x80\xEE\x80\x80\xEF\xB7\x90\xEF\xBF\xBE\xEF\xBF\xBF",          // U+3000, private use, noncharacters
+        "\xF0\x9F\x97\x81 \xF3\xB0\x80\x80\xF4\x8F\xBF\xBF \xEF\xBF\xBD \xCD\xB8",  // astral, U+FFFD, unassigned
+        "\\u{41} \\n r#\"raw\"# \\",                                 // what looks like escapes stays text
+    };
+    for (const std::string& text : texts) {
+        const auto written = notation::to_text(text);
+        ASSERT_TRUE(written.has_value()) << testing::PrintToString(text);
+        EXPECT_EQ(notation::from_text<std::string>(*written), text) << *written;
+    }
+    EXPECT_EQ(*notation::to_text(texts[2]), R"("e\u{301} \u{301} ❤\u{fe0f} \u{e0100}")");
+    // Inside a record and a list too.
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const Pairs pairs{{texts[0], texts[3]}, {texts[4], texts[5]}};
+    EXPECT_EQ(notation::from_text<Pairs>(*notation::to_text(pairs)), pairs);
 }
 
 TEST(Notation, MalformedTextGivesAClearErrorWithItsPosition) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib_i18n/fluent/ast.hpp"
-#include "lib_i18n/text_utils.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_i18n::characters {
 
@@ -18,7 +18,7 @@ public:
 
     void text(std::string_view text) {
         std::size_t offset = 0;
-        while (offset < text.size()) add(text_utils::next_code_point(text, offset));
+        while (offset < text.size()) add(lib_utils::next_code_point(text, offset));
     }
 
     void pattern(const fluent::Pattern& pattern) {

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 #include "lib_utils/overloaded.hpp"
-#include "lib_utils/stored.hpp"
+#include "lib_utils/debug_quoted.hpp"
 
 namespace lib_i18n {
 
-using lib_utils::stored::debug_quoted;
+using lib_utils::debug_quoted;
 
 std::string Error::display() const {
     return std::visit(

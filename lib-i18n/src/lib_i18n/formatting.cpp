@@ -19,6 +19,7 @@
 #include "lib_i18n/decimal.hpp"
 #include "lib_i18n/locales.hpp"
 #include "lib_i18n/text_utils.hpp"
+#include "lib_utils/text.hpp"
 #include "lib_utils/fatal.hpp"
 
 namespace lib_i18n {
@@ -354,7 +355,7 @@ Result<std::string> RegionalFormatter::editor_number_at_precision(double value, 
 
 Result<double> RegionalFormatter::parse_editor_number(std::string_view text) const {
     const auto invalid = [] { return fail(Error::formatting("Invalid decimal input")); };
-    const std::string_view trimmed = text_utils::trim_white_space(text);
+    const std::string_view trimmed = lib_utils::text::trim_white_space(text);
     const std::string& separator = impl_->separator;
     const std::string& prefix = impl_->negative_prefix;
     const std::string& suffix = impl_->negative_suffix;

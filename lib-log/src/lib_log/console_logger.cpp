@@ -6,19 +6,14 @@
 
 #include <fmt/core.h>
 
+#include "lib_utils/text.hpp"
+
 namespace lib_log::console_logger {
 
 using lib_utils::log::Level;
 using lib_utils::log::LevelFilter;
 
 namespace {
-
-std::string_view trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -48,7 +43,7 @@ std::string timestamp(std::chrono::system_clock::time_point now) {
 ParsedFilter parse_filter(std::string_view filter_text) {
     ParsedFilter result;
     for (std::string_view raw : split(filter_text, ',')) {
-        const std::string_view directive = trim(raw);
+        const std::string_view directive = lib_utils::text::trim_white_space(raw);
         if (directive.empty()) continue;
         const auto parts = split(directive, '=');
         if (parts.size() == 1) {
@@ -59,7 +54,7 @@ ParsedFilter parse_filter(std::string_view filter_text) {
                 result.directives.push_back(Directive{std::string(parts[0]), LevelFilter::Trace});
             }
         } else if (parts.size() == 2) {
-            const std::string_view level_text = trim(parts[1]);
+            const std::string_view level_text = lib_utils::text::trim_white_space(parts[1]);
             if (level_text.empty()) {
                 result.directives.push_back(Directive{std::string(parts[0]), LevelFilter::Trace});
             } else if (auto level = lib_utils::log::parse_level_filter(level_text)) {

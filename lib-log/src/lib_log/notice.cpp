@@ -5,14 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "lib_log/debug_text.hpp"
+#include "lib_utils/debug_quoted.hpp"
 
 namespace lib_log::notice {
 
 using lib_utils::log::KeyValue;
 using lib_utils::log::Record;
-
-std::string detail::lossy_utf8(std::string_view text) { return debug_text::lossy_utf8(text); }
 
 std::string number_text(double number) {
     if (std::isnan(number)) return "NaN";
@@ -88,9 +86,9 @@ std::string Notice::message_text() const {
         if (!first) text += ", ";
         first = false;
         text += '(';
-        debug_text::append_quoted(text, name);
+        lib_utils::append_debug_quoted(text, name);
         text += ", ";
-        debug_text::append_quoted(text, value);
+        lib_utils::append_debug_quoted(text, value);
         text += ')';
     }
     text += ']';

@@ -25,6 +25,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/log.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_log::notice {
 
@@ -36,15 +37,12 @@ inline constexpr std::string_view kNumberPrefix = "ovx.notice.number.";
 inline constexpr std::string_view kDiagnosticKey = "ovx.notice.diagnostic";
 
 namespace detail {
-// The text with bytes that are not valid UTF-8 replaced by U+FFFD.
-std::string lossy_utf8(std::string_view text);
-
 // The display text of a value; a file-system path gives its text, with bytes of
 // the name that are not UTF-8 shown as U+FFFD.
 template <class T>
 std::string display_text(const T& value) {
     if constexpr (requires { value.native(); value.string(); }) {
-        return lossy_utf8(value.string());
+        return lib_utils::lossy_utf8(value.string());
     } else {
         return fmt::format("{}", value);
     }

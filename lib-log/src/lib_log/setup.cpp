@@ -7,9 +7,10 @@
 #include <fmt/core.h>
 
 #include "lib_log/console_logger.hpp"
-#include "lib_log/debug_text.hpp"
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/panic_on_warn.hpp"
+#include "lib_utils/debug_quoted.hpp"
+#include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_log::setup {
@@ -27,14 +28,6 @@ std::optional<std::string_view> env_text(const char* name) {
     std::string_view text(value);
     if (!lib_utils::is_valid_utf8(text)) return std::nullopt;
     return text;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
 }
 
 void write_stderr(const std::string& text) {
@@ -90,7 +83,7 @@ std::string log_filter_from(std::optional<std::string_view> variable) {
         // A directive the user gave for the target (or one ending in it) wins.
         if (filter.find(fmt::format("{}=", row.prefix)) != std::string::npos) continue;
         filter += fmt::format(",{}={}", row.prefix,
-                              ascii_lower(lib_utils::log::level_filter_name(row.cap)));
+                              lib_utils::text::ascii_lower(lib_utils::log::level_filter_name(row.cap)));
     }
     return filter;
 }
@@ -113,11 +106,11 @@ bool is_log_enabled(LevelFilter max_level, const lib_utils::log::Metadata& metad
 bool env_var_bool(const char* name) {
     const std::optional<std::string_view> value = env_text(name);
     if (!value) return false;
-    const std::string lower = ascii_lower(*value);
+    const std::string lower = lib_utils::text::ascii_lower(*value);
     if (lower == "1" || lower == "true" || lower == "yes" || lower == "on") return true;
     if (lower == "0" || lower == "false" || lower == "no" || lower == "off") return false;
     OVX_WARN("Invalid value for environment variable {}={}. Expected 'on' or 'off'. It will be ignored",
-             name, debug_text::quoted(*value));
+             name, lib_utils::debug_quoted(*value));
     return false;
 }
 

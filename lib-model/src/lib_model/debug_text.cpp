@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "lib_utils/float_text.hpp"
-#include "lib_utils/stored.hpp"
+#include "lib_utils/debug_quoted.hpp"
 
 namespace lib_model::debug {
 
@@ -15,7 +15,7 @@ std::string debug_text(float value) {
 
 std::string debug_text(bool value) { return value ? "true" : "false"; }
 
-std::string debug_text(std::string_view text) { return lib_utils::stored::debug_quoted(text); }
+std::string debug_text(std::string_view text) { return lib_utils::debug_quoted(text); }
 
 std::string debug_text(const SignFaceRef& ref) { return fmt::format("{:?}", ref); }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/stored.hpp"
 
@@ -61,8 +62,8 @@ std::string debug_text(const ProjectPresentation& p) {
     return fmt::format(
         "ProjectPresentation {{ walking_distance_unit: {}, sign_dimension_unit: {}, output_language: {}, "
         "output_formatting_locale: {} }}",
-        name(p.walking_distance_unit), name(p.sign_dimension_unit), stored::debug_quoted(p.output_language),
-        stored::debug_quoted(p.output_formatting_locale));
+        name(p.walking_distance_unit), name(p.sign_dimension_unit), lib_utils::debug_quoted(p.output_language),
+        lib_utils::debug_quoted(p.output_formatting_locale));
 }
 
 json::ReadStatus from_json(const json::Value& v, SignDimensionUnit& out) {

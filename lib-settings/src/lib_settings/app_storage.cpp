@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib_utils/atomic_write.hpp"
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/io_error.hpp"
 #include "lib_utils/log.hpp"
 
@@ -182,7 +183,7 @@ lib_utils::Result<std::string> AppStorage::file_text(const Entries& entries) {
     std::string out = "{\n";
     for (const auto& [key, value] : entries) {
         auto quoted_key = notation::to_text(key);
-        if (!quoted_key) return lib_utils::fail("key {}: {}", lib_utils::stored::debug_quoted(key), quoted_key.error().what());
+        if (!quoted_key) return lib_utils::fail("key {}: {}", lib_utils::debug_quoted(key), quoted_key.error().what());
         auto quoted_value = notation::to_text(value);
         if (!quoted_value) return lib_utils::fail("value of `{}`: {}", key, quoted_value.error().what());
         out += "    ";

@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/log.hpp"
+#include "lib_utils/text.hpp"
 
 namespace lib_utils::build_data {
 extern const char* const kPackageVersion;
@@ -27,21 +28,6 @@ using std::chrono::sys_time;
 // A failure with no user value is logged as the result extensions do.
 constexpr std::string_view kResultLogTarget = "lib_log::result_extensions";
 
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-std::string_view trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Replaces an obsolete zone name at the end with its numeric offset.
 std::string with_numeric_zone(std::string_view text) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kZones{{
@@ -59,7 +45,7 @@ std::string with_numeric_zone(std::string_view text) {
     }};
     const std::size_t blank = text.find_last_of(' ');
     if (blank == std::string_view::npos) return std::string(text);
-    const std::string zone = ascii_lower(text.substr(blank + 1));
+    const std::string zone = lib_utils::text::ascii_lower(text.substr(blank + 1));
     for (const auto& [name, offset] : kZones) {
         if (zone == name) return fmt::format("{} {}", text.substr(0, blank), offset);
     }
@@ -79,11 +65,11 @@ std::string package_version(std::string_view version, std::string_view pre_relea
 }
 
 bool is_beta_pre_release(std::string_view pre_release) {
-    return ascii_lower(pre_release).find("beta") != std::string::npos;
+    return lib_utils::text::ascii_lower(pre_release).find("beta") != std::string::npos;
 }
 
 Result<sys_seconds> parse_rfc2822(std::string_view text) {
-    const std::string input = with_numeric_zone(trim(text));
+    const std::string input = with_numeric_zone(lib_utils::text::trim_white_space(text));
     static constexpr std::array<const char*, 4> kFormats{
         "%a, %d %b %Y %H:%M:%S %z",
         "%d %b %Y %H:%M:%S %z",

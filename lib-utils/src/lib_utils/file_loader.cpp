@@ -13,6 +13,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/atomic_write.hpp"
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/log.hpp"
@@ -66,29 +67,6 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
         parent += c.parts[i];
     }
     return fs::path(parent);
-}
-
-// Characters written as \u{..} in the optional-text notation: controls, invisible
-// format characters, separators other than the plain space, and private-use code
-// points (with the unassigned code points next to them).
-bool shown_escaped(char32_t cp) {
-    struct Range {
-        char32_t first, last;
-    };
-    static constexpr Range kEscaped[] = {
-        {0x0, 0x1F},         {0x7F, 0xA0},         {0xAD, 0xAD},       {0x600, 0x605},
-        {0x61C, 0x61C},      {0x6DD, 0x6DD},       {0x70F, 0x70F},     {0x890, 0x891},
-        {0x8E2, 0x8E2},      {0x1680, 0x1680},     {0x180E, 0x180E},   {0x2000, 0x200F},
-        {0x2028, 0x202F},    {0x205F, 0x206F},     {0x3000, 0x3000},   {0xD800, 0xF8FF},
-        {0xFEFF, 0xFEFF},    {0xFFF0, 0xFFFB},     {0xFFFE, 0xFFFF},   {0x110BD, 0x110BD},
-        {0x110CD, 0x110CD},  {0x13430, 0x13438},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
-        {0xE0000, 0xE007F},  {0xF0000, 0x10FFFF},
-    };
-    for (const Range& range : kEscaped) {
-        if (cp < range.first) return false;
-        if (cp <= range.last) return true;
-    }
-    return false;
 }
 
 // Reads the whole of an open file; false when a read fails or the contents don't fit
@@ -153,33 +131,9 @@ std::optional<std::string> file_name_from_path(const fs::path& path) {
 
 std::string debug_file_name(const std::optional<std::string>& name) {
     if (!name) return "None";
-    std::string out = "Some(\"";
-    const std::string& text = *name;
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : 4;
-        length = std::min(length, text.size() - i);
-        char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        switch (cp) {
-            case U'\t': out += "\\t"; break;
-            case U'\r': out += "\\r"; break;
-            case U'\n': out += "\\n"; break;
-            case U'\\': out += "\\\\"; break;
-            case U'"': out += "\\\""; break;
-            case U'\0': out += "\\0"; break;
-            default:
-                if (shown_escaped(cp)) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
-                } else {
-                    out.append(text, i, length);
-                }
-        }
-        i += length;
-    }
-    out += "\")";
+    std::string out = "Some(";
+    append_debug_quoted(out, *name);
+    out += ')';
     return out;
 }
 

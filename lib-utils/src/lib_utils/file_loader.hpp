@@ -66,7 +66,8 @@ Result<std::filesystem::path> save_to_file(const std::string& file_name,
 std::optional<std::string> file_name_from_path(const std::filesystem::path& path);
 
 // The optional-text notation used in the loader's error texts: Some("plan.ovx") with
-// backslash escapes inside the quotes, or None.
+// the name in its debug form (lib_utils/debug_quoted.hpp), or None. Names from
+// `file_name_from_path` are valid UTF-8.
 std::string debug_file_name(const std::optional<std::string>& name);
 
 // What the loader thread does with a picked path (nothing = cancelled); usable on any

@@ -58,45 +58,4 @@ ReadError missing_field(std::string_view name, Position at) {
 
 }  // namespace detail
 
-void append_debug_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    const char* run = text.data();  // the start of the characters not yet copied
-    const char* const end = text.data() + text.size();
-    for (const char* p = run; p < end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        // A C1 control character, U+0080-U+009F: C2 80 .. C2 9F.
-        if (c == 0xC2 && p + 1 < end) {
-            const auto next = static_cast<unsigned char>(p[1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                out.append(run, static_cast<std::size_t>(p - run));
-                out += fmt::format("\\u{{{:x}}}", next);
-                ++p;
-                run = p + 1;
-            }
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
-        out.append(run, static_cast<std::size_t>(p - run));
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case 0: out += "\\0"; break;
-        default: out += fmt::format("\\u{{{:x}}}", c);
-        }
-        run = p + 1;
-    }
-    out.append(run, static_cast<std::size_t>(end - run));
-    out += '"';
-}
-
-std::string debug_quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    append_debug_quoted(out, text);
-    return out;
-}
-
 }  // namespace lib_utils::stored

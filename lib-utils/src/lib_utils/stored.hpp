@@ -244,12 +244,6 @@ private:
 
 }  // namespace detail
 
-// Rust's debug form of a text: in double quotes, with \" \\ \n \r \t \0 and
-// \u{..} for the other control characters (U+0001-U+001F, U+007F-U+009F); everything
-// else as it is. The notation writes its texts in this form too.
-std::string debug_quoted(std::string_view text);
-void append_debug_quoted(std::string& out, std::string_view text);
-
 }  // namespace lib_utils::stored
 
 template <>

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_i18n/text_utils.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_i18n::fluent {
 
@@ -739,7 +739,7 @@ private:
                     ++i_;
                 }
                 if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-                text_utils::append_utf8(literal.value, static_cast<char32_t>(cp));
+                lib_utils::append_utf8(literal.value, static_cast<char32_t>(cp));
             } else {
                 std::string shown = eof() || eol_length(i_) > 0 ? std::string() : std::string(1, next);
                 return failure(i_, "E0025", fmt::format("Unknown escape sequence: \\{}.", shown));

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "lib_geometry/stored.hpp"
-#include "lib_i18n/text_utils.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/text.hpp"
 
 namespace lib_model::sign::sign_type {
 namespace json = lib_utils::json;
@@ -220,7 +220,7 @@ std::string SignType::default_face_name(std::uint64_t index) {
 std::string SignType::face_suffix(std::uint64_t index) const {
     if (face_configuration == FaceConfiguration::SingleSided) return {};
     if (index < faces.size()) {
-        const std::string_view trimmed = lib_i18n::text_utils::trim_white_space(faces[index].face_name);
+        const std::string_view trimmed = lib_utils::text::trim_white_space(faces[index].face_name);
         if (!trimmed.empty()) return std::string(trimmed);
     }
     return default_face_name(index);

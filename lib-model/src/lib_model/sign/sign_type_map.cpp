@@ -9,8 +9,11 @@
 #include "lib_i18n/collation.hpp"
 #include "lib_i18n/text_utils.hpp"
 #include "lib_model/legacy_keys.hpp"
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
+#include "lib_utils/text.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_model::sign::sign_type_map {
 namespace json = lib_utils::json;
@@ -178,7 +181,7 @@ std::string SignTypeCodeError::display_text() const {
 }
 
 std::string SignTypeCodeError::debug_text() const {
-    using lib_utils::stored::debug_quoted;
+    using lib_utils::debug_quoted;
     return std::visit(lib_utils::overloaded{
                           [](const Blank&) { return std::string("Blank"); },
                           [](const ControlCharacters&) { return std::string("ControlCharacters"); },
@@ -197,12 +200,12 @@ std::expected<std::string, SignTypeCodeError> check_code_against_types(const Sig
                                                                        std::optional<SignTypeKey> excluded,
                                                                        std::string_view code) {
     for (std::size_t offset = 0; offset < code.size();) {
-        const char32_t c = lib_i18n::text_utils::next_code_point(code, offset);
+        const char32_t c = lib_utils::next_code_point(code, offset);
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
             return std::unexpected(SignTypeCodeError{{SignTypeCodeError::ControlCharacters{}}});
         }
     }
-    const std::string_view trimmed = lib_i18n::text_utils::trim_white_space(code);
+    const std::string_view trimmed = lib_utils::text::trim_white_space(code);
     if (trimmed.empty()) return std::unexpected(SignTypeCodeError{{SignTypeCodeError::Blank{}}});
     const std::string lower = to_lowercase(trimmed);
     for (const auto& [key, type] : map.ordered_iter()) {

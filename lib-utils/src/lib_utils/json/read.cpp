@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/json/parse.hpp"
 
@@ -15,7 +16,7 @@ std::string unexpected_text(const Value& v) {
     case Kind::UInt: return fmt::format("integer `{}`", v.as_uint());
     case Kind::Int: return fmt::format("integer `{}`", v.as_int());
     case Kind::Float: return fmt::format("floating point `{}`", shortest_text(v.as_float()));
-    case Kind::String: return "string " + stored::debug_quoted(v.as_string());
+    case Kind::String: return "string " + debug_quoted(v.as_string());
     case Kind::Array: return "sequence";
     case Kind::Object: return "map";
     }

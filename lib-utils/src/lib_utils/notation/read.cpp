@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/float_text.hpp"
 
 namespace lib_utils::notation {
@@ -19,7 +20,7 @@ std::string unexpected_text(const Value& v) {
         if (std::isinf(d)) return d > 0 ? "floating point `inf`" : "floating point `-inf`";
         return fmt::format("floating point `{}`", shortest_text(d));
     }
-    case Kind::String: return "string " + stored::debug_quoted(v.as_string());
+    case Kind::String: return "string " + debug_quoted(v.as_string());
     case Kind::Identifier: return fmt::format("identifier `{}`", v.name());
     case Kind::List: return "sequence";
     case Kind::Map: return "map";

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/notation/parse.hpp"
 #include "lib_utils/stored.hpp"
@@ -101,7 +102,7 @@ void Writer::string(std::string_view s) {
         fail("cannot write a text that is not valid UTF-8");
         return;
     }
-    stored::append_debug_quoted(out_, s);
+    append_debug_quoted(out_, s);
 }
 
 namespace {

@@ -1,0 +1,22 @@
+#pragma once
+// Small text helpers shared by the libraries (UTF-8 texts; see lib_utils/utf8.hpp
+// for decoding and lib_utils/debug_quoted.hpp for the debug form of a text).
+
+#include <string>
+#include <string_view>
+
+namespace lib_utils::text {
+
+// The text with A-Z turned into a-z; every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+
+// Whether the character has the Unicode property White_Space (the ASCII blanks, tab,
+// line feed, vertical tab, form feed, carriage return, U+0085, the no-break and the
+// typographic spaces, the line and paragraph separators, ...).
+bool is_white_space(char32_t c);
+
+// The text without leading and trailing white space (as `is_white_space`); bytes that
+// are not valid UTF-8 are never trimmed.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace lib_utils::text
