@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <expected>
 
 #include "lib_log/notice.hpp"
 #include "lib_log/setup.hpp"
+#include "lib_utils/channel.hpp"
 #include "lib_utils/fatal.hpp"
 
 using lib_utils::log::Level;
@@ -22,35 +22,39 @@ void setup_with_panic() {
     lib_log::setup::setup_logging();
 }
 
-void wait_for(const std::atomic<int>& state, int value) {
-    for (int i = 0; i < 400 && state.load() != value; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+// Far longer than any of the waits below should take; only a fault waits this long.
+constexpr auto kPatience = std::chrono::seconds(20);
+
 }  // namespace
 
+// Each background thread owns the sender of a channel and reports its steps over
+// it; the sender goes when the thread ends, so a disconnected channel tells that the
+// thread has ended, and what arrived before tells how far it got.
 TEST(PanicOnWarn, WarningEndsOnlyTheBackgroundThread) {
     setup_with_panic();
-    std::atomic<int> state{0};
-    ASSERT_TRUE(lib_utils::spawn_detached([&] {
-        state = 1;
+    auto [steps_tx, steps] = lib_utils::channel<int>();
+    ASSERT_TRUE(lib_utils::spawn_detached([tx = std::move(steps_tx)] {
+        tx.send(1);
         OVX_INFO("infos pass");
-        state = 2;
+        tx.send(2);
         OVX_WARN("background trouble");
-        state = 3;  // never reached
+        tx.send(3);  // never reached
     }));
-    wait_for(state, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(state.load(), 2);
-    // The fan-out logger's lock was released as the thread unwound.
-    std::atomic<int> later{0};
-    ASSERT_TRUE(lib_utils::spawn_detached([&] {
+    EXPECT_EQ(steps.recv_timeout(kPatience), 1);
+    EXPECT_EQ(steps.recv_timeout(kPatience), 2);
+    EXPECT_EQ(steps.recv_timeout(kPatience), std::unexpected(lib_utils::TryRecvError::Disconnected));
+
+    // The fan-out logger's lock was released as the thread unwound: another thread
+    // gets through to its own error, and the main thread still logs.
+    auto [later_tx, later] = lib_utils::channel<int>();
+    ASSERT_TRUE(lib_utils::spawn_detached([tx = std::move(later_tx)] {
+        tx.send(1);
         OVX_ERROR("second trouble");
-        later = 1;
+        tx.send(2);  // never reached
     }));
     OVX_INFO("main thread still logs");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(later.load(), 0);
+    EXPECT_EQ(later.recv_timeout(kPatience), 1);
+    EXPECT_EQ(later.recv_timeout(kPatience), std::unexpected(lib_utils::TryRecvError::Disconnected));
 }
 
 TEST(PanicOnWarnDeathTest, WarningNoticeOnTheMainThreadEndsTheProgram) {
