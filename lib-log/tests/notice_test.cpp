@@ -133,6 +133,7 @@ TEST(NoticeNumbers, ShortestTextWithoutExponent) {
         {0.1, "0.1"},
         {-0.0, "-0"},
         {1e21, "1000000000000000000000"},
+        {1e23, "100000000000000000000000"},  // the shortest digits, not the exact 99999999999999991611392
         {1e-7, "0.0000001"},
         {-123456.789, "-123456.789"},
         {std::numeric_limits<double>::infinity(), "inf"},
@@ -143,7 +144,7 @@ TEST(NoticeNumbers, ShortestTextWithoutExponent) {
     for (const Case& c : cases) EXPECT_EQ(number_text(c.value), c.text);
 
     // Every written text reads back bit for bit.
-    const double values[] = {0.1,  -0.0, 5e-324, 1.7976931348623157e308, 1e21, 1.0 / 3.0,
+    const double values[] = {0.1,  -0.0, 5e-324, 1.7976931348623157e308, 1e21, 1e23, 1.0 / 3.0,
                              1e-7, 2.5,  -1e300};
     for (double value : values) {
         const auto read = parse_number_text(number_text(value));

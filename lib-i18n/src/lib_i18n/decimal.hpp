@@ -4,7 +4,9 @@
 // `shortest_decimal` gives the decimal with the fewest significant digits that
 // reads back as the same double, written out in full (never with an exponent):
 // 1e22 is 10000000000000000000000, 0.1 + 0.2 is 0.30000000000000004. This is the
-// digit string that regional formatting groups and separates.
+// digit string that regional formatting groups and separates; the plain text of a
+// number (what the catalogue shows for a number used without FORMAT_NUMBER) is
+// lib_utils::plain_text (lib_utils/float_text.hpp), which has the same digits.
 
 #include <cstddef>
 #include <string>
@@ -26,10 +28,5 @@ DecimalText shortest_decimal(double value);
 // value and on an exact tie the one whose last digit is even, then drops trailing
 // zero fraction digits. The sign is kept (so -0.4 at no decimals is "-0").
 void round_half_even(DecimalText& text, std::size_t max_fraction_digits);
-
-// The plain text of a number as the catalogue shows a number argument used
-// without FORMAT_NUMBER: shortest round-trip digits, "." as separator, "-" for
-// negative values (also "-0"), "NaN", "inf" and "-inf" for the special values.
-std::string plain_number_text(double value);
 
 }  // namespace lib_i18n::decimal

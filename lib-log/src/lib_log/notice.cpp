@@ -6,22 +6,14 @@
 #include <limits>
 
 #include "lib_utils/debug_quoted.hpp"
+#include "lib_utils/float_text.hpp"
 
 namespace lib_log::notice {
 
 using lib_utils::log::KeyValue;
 using lib_utils::log::Record;
 
-std::string number_text(double number) {
-    if (std::isnan(number)) return "NaN";
-    if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
-    // Fixed notation without a precision is the shortest text that reads back
-    // exactly; the largest doubles need a little over 300 digits.
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
+std::string number_text(double number) { return lib_utils::plain_text(number); }
 
 namespace {
 

@@ -98,7 +98,8 @@ struct Notice {
 };
 
 // A number as the shortest decimal text that reads back to the same value, never
-// in exponent form: "3", "2.5", "-0", "NaN", "inf", "-inf".
+// in exponent form: "3", "2.5", "-0", "NaN", "inf", "-inf" (lib_utils::plain_text:
+// the shortest round-trip digits, so 1e23 is 1 and 23 zeros).
 std::string number_text(double number);
 // Reads what `number_text` writes, and also exponent notation and a leading sign.
 std::optional<double> parse_number_text(std::string_view text);

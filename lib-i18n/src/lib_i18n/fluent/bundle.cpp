@@ -10,8 +10,8 @@
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 
-#include "lib_i18n/decimal.hpp"
 #include "lib_i18n/isolation.hpp"
+#include "lib_utils/float_text.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_i18n::fluent {
@@ -32,7 +32,7 @@ std::optional<PluralCategory> category_named(std::string_view name) {
 
 // A number's text as a catalogue writes a number used without a function.
 std::string number_text(double value, int fraction_digits) {
-    std::string text = decimal::plain_number_text(value);
+    std::string text = lib_utils::plain_text(value);
     if (fraction_digits > 0 && std::isfinite(value)) {
         const std::size_t dot = text.find('.');
         const std::size_t have = dot == std::string::npos ? 0 : text.size() - dot - 1;
