@@ -17,9 +17,10 @@
 #include "json_text_helpers.hpp"
 #include "lib_utils/image/limits.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
-#include "stored_image_fixtures.hpp"
+#include "lib_utils/testing/stored_images.hpp"
 
 namespace json = lib_utils::json;
+namespace fixtures = lib_utils::test_help::stored_images;
 using namespace lib_model::level::drawing;
 using lib_utils::Bytes;
 using lib_utils::image::DynamicImage;

@@ -11,9 +11,10 @@
 #include "json_text_helpers.hpp"
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
-#include "stored_image_fixtures.hpp"
+#include "lib_utils/testing/stored_images.hpp"
 
 namespace json = lib_utils::json;
+namespace fixtures = lib_utils::test_help::stored_images;
 using namespace lib_model::level::levels;
 using lib_model::LevelKey;
 using lib_model::level::drawing::CalibrationInputImage;

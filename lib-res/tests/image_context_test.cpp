@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "lib_utils/log.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 
 using namespace lib_res;
 using lib_utils::Bytes;
@@ -32,21 +33,10 @@ struct CountingUploader final : TextureUploader {
     }
 };
 
-struct Capture final : lib_utils::log::Logger {
-    std::vector<std::string> lines;
-    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
-    void log(const lib_utils::log::Record& r) override {
-        lines.push_back(std::string(lib_utils::log::level_name(r.level())) + "|" + std::string(r.target()) + "|" +
-                        std::string(r.message));
-    }
-    void flush() override {}
-};
-
 }  // namespace
 
 TEST(ImageContext, InitInstallsTheLoadersAndSaysSo) {
-    static Capture capture;
-    ASSERT_TRUE(lib_utils::log::set_logger(capture).has_value());
+    auto& capture = lib_utils::test_help::CaptureLogger::install();
     lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Debug);
 
     ImageContext context;
@@ -57,7 +47,7 @@ TEST(ImageContext, InitInstallsTheLoadersAndSaysSo) {
 
     init(context);
     EXPECT_TRUE(context.has_image_loaders());
-    EXPECT_EQ(capture.lines, std::vector<std::string>{"DEBUG|lib_res|Installed image loaders"});
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"DEBUG|lib_res|Installed image loaders"});
 }
 
 TEST(ImageContext, DecodesRegisteredRasterAndSvgBytesIntoRgbaOnce) {

@@ -235,14 +235,11 @@ TEST(AppStorage, FailedSaveKeepsThePreviousFile) {
 
     // The disk fills up part-way through the next save.
     storage.set_text("recent_projects", std::string(100'000, 'x'));
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    struct rlimit small = limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto saved = storage.save();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto saved = [&] {
+        const support::FileSizeLimit limit(4096);
+        EXPECT_TRUE(limit.applied());
+        return storage.save();
+    }();
 
     ASSERT_FALSE(saved.has_value());
     EXPECT_NE(saved.error().what().find("File too large"), std::string::npos);

@@ -2,7 +2,6 @@
 // Helpers of the settings tests: reading and writing through both stored forms, a
 // temporary folder and a logger that keeps what is logged.
 
-#include "lib_utils/testing/capture_logger.hpp"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,8 @@
 #include "lib_utils/json.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/notation.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+#include "lib_utils/testing/files.hpp"
 
 namespace support {
 
@@ -50,27 +51,6 @@ std::string outcome(const R& result) {
     return result ? std::string("ok") : result.error().message;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovx-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 inline void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -81,15 +61,9 @@ inline std::string read_file(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::vector<std::string> names_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 using lib_utils::test_help::CaptureLogger;
+using lib_utils::test_help::FileSizeLimit;
+using lib_utils::test_help::names_in;
+using lib_utils::test_help::TempDir;
 
 }  // namespace support

@@ -13,18 +13,10 @@
 using lib_utils::Bytes;
 using lib_utils::write_file_atomically;
 using test_support::read_file;
+using test_support::names_in;
 using test_support::TempDir;
 
 namespace {
-
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 unsigned mode_of(const std::filesystem::path& path) {
     struct stat info {};
@@ -56,14 +48,11 @@ TEST(AtomicWrite, FailedWriteLeavesThePreviousFileIntact) {
     test_support::write_file(target, std::string("previous good file"));
 
     // The disk "fills up" part-way through: the file size limit makes write() fail.
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    struct rlimit small = limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto result = write_file_atomically(target, Bytes(100'000, 7));
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto result = [&] {
+        const test_support::FileSizeLimit limit(4096);
+        EXPECT_TRUE(limit.applied());
+        return write_file_atomically(target, Bytes(100'000, 7));
+    }();
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().what(), "File too large (os error 27)");

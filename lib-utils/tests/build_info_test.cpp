@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib_utils/log.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 
 using namespace lib_utils::build_info;
 using namespace std::chrono;
@@ -16,16 +17,6 @@ namespace {
 sys_time<nanoseconds> at(int y, unsigned m, unsigned d, int h, int min, int s) {
     return sys_days{year{y} / m / d} + hours{h} + minutes{min} + seconds{s};
 }
-
-struct Capture final : lib_utils::log::Logger {
-    std::vector<std::string> lines;
-    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
-    void log(const lib_utils::log::Record& r) override {
-        lines.push_back(std::string(lib_utils::log::level_name(r.level())) + " " +
-                        std::string(r.target()) + " " + std::string(r.message));
-    }
-    void flush() override {}
-};
 
 }  // namespace
 
@@ -71,15 +62,14 @@ TEST(BuildInfo, BuiltTimeFromRecordedText) {
 }
 
 TEST(BuildInfo, UnparsableBuildTimeIsLoggedAndReplacedByNow) {
-    static Capture capture;
-    ASSERT_TRUE(lib_utils::log::set_logger(capture).has_value());
+    auto& capture = lib_utils::test_help::CaptureLogger::install();
     lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Info);
     EXPECT_EQ(built_time_from("yesterday", at(2030, 1, 2, 3, 4, 5) + milliseconds{500}),
               "2030-01-02T03:04:05.500Z");
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_TRUE(capture.lines[0].starts_with(
-        "ERROR lib_log::result_extensions lib-utils/src/lib_utils/build_info.cpp:"));
-    EXPECT_TRUE(capture.lines[0].ends_with(" input is not an RFC 2822 date-time: \"yesterday\""));
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("ERROR|lib_log::result_extensions|lib-utils/src/lib_utils/build_info.cpp:"));
+    EXPECT_TRUE(lines[0].ends_with(" input is not an RFC 2822 date-time: \"yesterday\""));
 }
 
 TEST(BuildInfo, VersionTextsAndBeta) {

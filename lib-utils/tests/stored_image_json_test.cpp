@@ -6,12 +6,13 @@
 
 #include "image_samples.hpp"
 #include "lib_utils/zip_archive.hpp"
-#include "stored_image_fixtures.hpp"
+#include "lib_utils/testing/stored_images.hpp"
 #include "test_support.hpp"
 
 using namespace lib_utils;
 using namespace lib_utils::image;
 using samples::img;
+namespace fixtures = lib_utils::test_help::stored_images;
 
 namespace {
 

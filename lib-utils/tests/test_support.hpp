@@ -1,8 +1,7 @@
 #pragma once
-// Small helpers shared by the lib_utils tests: a temporary folder, file access, and a
-// logger that keeps what is logged.
+// Small helpers shared by the lib_utils tests: file access and an address-space limit;
+// the temporary folder and the logger that keeps what is logged are lib_utils/testing's.
 
-#include "lib_utils/testing/capture_logger.hpp"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,27 +15,14 @@
 
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+#include "lib_utils/testing/files.hpp"
 
 namespace test_support {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovx-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using lib_utils::test_help::FileSizeLimit;
+using lib_utils::test_help::names_in;
+using lib_utils::test_help::TempDir;
 
 inline void write_file(const std::filesystem::path& path, const lib_utils::Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);

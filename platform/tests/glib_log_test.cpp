@@ -4,27 +4,14 @@
 
 #include <glib.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "lib_utils/testing/capture_logger.hpp"
 
 using lib_utils::log::Level;
 using platform::glib_log::level_for_flags;
 using platform::glib_log::target_for_domain;
-
-namespace {
-struct Capture final : lib_utils::log::Logger {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
-    void log(const lib_utils::log::Record& r) override {
-        std::lock_guard lock(mutex);
-        lines.push_back(std::string(lib_utils::log::level_name(r.level())) + " " +
-                        std::string(r.target()) + " " + std::string(r.message));
-    }
-    void flush() override {}
-};
-}  // namespace
 
 TEST(GlibLog, DomainsMapToNoisyTargets) {
     EXPECT_EQ(target_for_domain(std::nullopt), "glib");
@@ -42,8 +29,7 @@ TEST(GlibLog, DomainsMapToNoisyTargets) {
 }
 
 TEST(GlibLog, GlibRecordsReachTheFacade) {
-    static Capture capture;
-    ASSERT_TRUE(lib_utils::log::set_logger(capture).has_value());
+    auto& capture = lib_utils::test_help::CaptureLogger::install();
     lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Info);
     platform::glib_log::install_glib_log_bridge();
     platform::glib_log::install_glib_log_bridge();  // a second call is harmless
@@ -54,9 +40,9 @@ TEST(GlibLog, GlibRecordsReachTheFacade) {
     g_log_structured("librsvg", G_LOG_LEVEL_MESSAGE, "MESSAGE", "structured %s", "text");
 
     const std::vector<std::string> expected{
-        "WARN gtk Gtk: widget 3 misbehaves",
-        "ERROR gdbus GLib-GIO: bus gone",
-        "INFO librsvg librsvg: structured text",
+        "WARN|gtk|Gtk: widget 3 misbehaves",
+        "ERROR|gdbus|GLib-GIO: bus gone",
+        "INFO|librsvg|librsvg: structured text",
     };
-    EXPECT_EQ(capture.lines, expected);
+    EXPECT_EQ(capture.lines(), expected);
 }

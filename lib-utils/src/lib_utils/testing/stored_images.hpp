@@ -1,10 +1,11 @@
 #pragma once
-// Stored images as written by hand from the stored form: JSON arrays of the bytes of
-// one-entry ZIP archives made with another ZIP writer (Python's zipfile).
+// Test helper: stored images (drawings) as written by hand from the stored form: JSON
+// arrays of the bytes of one-entry ZIP archives made with another ZIP writer
+// (Python's zipfile). For test binaries only; nothing in the product includes it.
 
 #include <string_view>
 
-namespace fixtures {
+namespace lib_utils::test_help::stored_images {
 
 // Entry "svg", deflated, holding
 //   <svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"><rect width="2" height="2" fill="#f00"/></svg>
@@ -29,4 +30,4 @@ inline constexpr std::string_view kStoredImage =
     "88,145,132,143,143,62,0,0,0,62,0,0,0,13,0,0,0,0,0,0,0,0,0,0,0,164,1,0,0,0,0,100,121,110,97,109,105,"
     "99,95,105,109,97,103,101,80,75,5,6,0,0,0,0,1,0,1,0,59,0,0,0,105,0,0,0,0,0]";
 
-}  // namespace fixtures
+}  // namespace lib_utils::test_help::stored_images
