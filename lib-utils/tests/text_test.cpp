@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -74,4 +75,14 @@ TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
 
 TEST(Text, AsciiLowerLeavesEverythingButAToZ) {
     EXPECT_EQ(lib_utils::text::ascii_lower("GMT Beta-2 ÄÖ @[`{"), "gmt beta-2 ÄÖ @[`{");
+}
+
+TEST(Text, HexDigitValues) {
+    using lib_utils::text::hex_digit_value;
+    const std::string_view digits = "0123456789abcdef";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        EXPECT_EQ(hex_digit_value(digits[i]), static_cast<int>(i));
+        EXPECT_EQ(hex_digit_value(static_cast<char>(std::toupper(digits[i]))), static_cast<int>(i));
+    }
+    for (char c : std::string_view("/:@G`gx \xc3")) EXPECT_EQ(hex_digit_value(c), -1) << c;
 }

@@ -10,6 +10,14 @@ namespace lib_utils::text {
 // The text with A-Z turned into a-z; every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+constexpr int hex_digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // Whether the character has the Unicode property White_Space (the ASCII blanks, tab,
 // line feed, vertical tab, form feed, carriage return, U+0085, the no-break and the
 // typographic spaces, the line and paragraph separators, ...).

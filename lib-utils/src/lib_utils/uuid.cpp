@@ -9,19 +9,13 @@
 #include <sys/random.h>
 
 #include "lib_utils/fatal.hpp"
+#include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool fill_random(std::uint8_t* out, std::size_t size) {
     std::size_t done = 0;
@@ -66,8 +60,8 @@ Result<Uuid> parse_digits(std::string_view whole, std::string_view digits, bool 
             }
             ++pos;
         }
-        const int hi = hex_value(digits[pos]);
-        const int lo = hex_value(digits[pos + 1]);
+        const int hi = lib_utils::text::hex_digit_value(digits[pos]);
+        const int lo = lib_utils::text::hex_digit_value(digits[pos + 1]);
         if (hi < 0 || lo < 0) {
             const std::size_t bad = hi < 0 ? pos : pos + 1;
             return fail("invalid UUID `{}`: invalid character `{}` at position {}", whole,

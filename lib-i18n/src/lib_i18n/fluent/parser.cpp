@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_i18n::fluent {
@@ -31,7 +32,6 @@ std::unexpected<Failure> failure(std::size_t offset, std::string code, std::stri
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_identifier_char(char c) { return is_alpha(c) || is_digit(c) || c == '_' || c == '-'; }
 
 // Pattern pieces before dedentation: text, indentation tokens and placeables.
@@ -728,14 +728,13 @@ private:
                 ++i_;
                 std::uint32_t cp = 0;
                 for (int k = 0; k < digits; ++k) {
-                    if (eof() || !is_hex(cur())) {
+                    if (eof() || lib_utils::text::hex_digit_value(cur()) < 0) {
                         std::string sequence = "\\" + std::string(1, next) +
                                                std::string(s_.substr(i_ - static_cast<std::size_t>(k), k));
                         if (!eof() && eol_length(i_) == 0) sequence.push_back(cur());
                         return failure(i_, "E0026", fmt::format("Invalid Unicode escape sequence: {}.", sequence));
                     }
-                    const char h = cur();
-                    cp = cp * 16 + static_cast<std::uint32_t>(is_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+                    cp = cp * 16 + static_cast<std::uint32_t>(lib_utils::text::hex_digit_value(cur()));
                     ++i_;
                 }
                 if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils::notation {
@@ -15,13 +16,6 @@ namespace {
 bool is_ident_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A recursive-descent reader. Every error is returned up the call chain; recursion
 // is bounded by `kMaxDepth`.
@@ -307,7 +301,7 @@ private:
             const int base = peek(1) == 'x' ? 16 : peek(1) == 'o' ? 8 : 2;
             pos_ += 2;
             std::string digits;
-            while (!at_end() && (hex_digit(peek()) >= 0 || peek() == '_')) {
+            while (!at_end() && (lib_utils::text::hex_digit_value(peek()) >= 0 || peek() == '_')) {
                 if (peek() != '_') digits += peek();
                 ++pos_;
             }
@@ -411,7 +405,7 @@ private:
             ++pos_;
             int count = 0;
             while (!at_end() && peek() != '}' && count < 7) {
-                const int h = hex_digit(peek());
+                const int h = lib_utils::text::hex_digit_value(peek());
                 if (h < 0) return error_at(start, "invalid unicode escape");
                 cp = cp * 16 + static_cast<std::uint32_t>(h);
                 ++pos_;
@@ -423,7 +417,7 @@ private:
             auto four = [&]() -> ReadResult<std::uint32_t> {
                 std::uint32_t v = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int h = hex_digit(peek());
+                    const int h = lib_utils::text::hex_digit_value(peek());
                     if (h < 0) return error_at(start, "invalid unicode escape");
                     v = v * 16 + static_cast<std::uint32_t>(h);
                     ++pos_;
