@@ -73,8 +73,9 @@ TEST(Text, TrimsUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(trim_white_space(""), "");
 }
 
-TEST(Text, AsciiLowerLeavesEverythingButAToZ) {
+TEST(Text, AsciiCaseMappingLeavesEverythingButLatinLetters) {
     EXPECT_EQ(lib_utils::text::ascii_lower("GMT Beta-2 ÄÖ @[`{"), "gmt beta-2 ÄÖ @[`{");
+    EXPECT_EQ(lib_utils::text::ascii_upper("gmt Beta-2 äö @[`{"), "GMT BETA-2 äö @[`{");
 }
 
 TEST(Text, HexDigitValues) {

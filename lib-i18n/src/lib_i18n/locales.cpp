@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include <unicode/locid.h>
+
+#include "lib_utils/text.hpp"
 
 namespace lib_i18n::locales {
 
@@ -32,17 +33,8 @@ bool all_of(std::string_view s, int (*predicate)(int)) {
     return std::all_of(s.begin(), s.end(), [&](char c) { return predicate(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
+using lib_utils::text::ascii_lower;
+using lib_utils::text::ascii_upper;
 
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
@@ -60,7 +52,7 @@ LanguageIdentifier from_icu(const icu::Locale& locale) {
     while (!variants.empty()) {
         const std::size_t cut = variants.find('_');
         const std::string_view variant = variants.substr(0, cut);
-        if (!variant.empty()) id.variants.push_back(lower(variant));
+        if (!variant.empty()) id.variants.push_back(ascii_lower(variant));
         if (cut == std::string_view::npos) break;
         variants.remove_prefix(cut + 1);
     }
@@ -103,16 +95,16 @@ lib_utils::Result<LanguageIdentifier> parse_language_identifier(std::string_view
     const std::string_view language = subtags.front();
     const bool language_ok = (language.size() >= 2 && language.size() <= 3) || (language.size() >= 5 && language.size() <= 8);
     if (!language_ok || !all_of(language, alpha)) return lib_utils::fail("The given language subtag is invalid");
-    id.language = lower(language);
+    id.language = ascii_lower(language);
     if (id.language == "und") id.language.clear();
     std::size_t k = 1;
     if (k < subtags.size() && subtags[k].size() == 4 && all_of(subtags[k], alpha)) {
-        id.script = upper(subtags[k].substr(0, 1)) + lower(subtags[k].substr(1));
+        id.script = ascii_upper(subtags[k].substr(0, 1)) + ascii_lower(subtags[k].substr(1));
         ++k;
     }
     if (k < subtags.size() && ((subtags[k].size() == 2 && all_of(subtags[k], alpha)) ||
                                (subtags[k].size() == 3 && all_of(subtags[k], digit)))) {
-        id.region = upper(subtags[k]);
+        id.region = ascii_upper(subtags[k]);
         ++k;
     }
     for (; k < subtags.size(); ++k) {
@@ -121,7 +113,7 @@ lib_utils::Result<LanguageIdentifier> parse_language_identifier(std::string_view
         const bool short_form = variant.size() == 4 && is_ascii_digit(static_cast<unsigned char>(variant[0])) &&
                                 all_of(variant, alnum);
         if (!long_form && !short_form) return lib_utils::fail("Invalid subtag");
-        id.variants.push_back(lower(variant));
+        id.variants.push_back(ascii_lower(variant));
     }
     return id;
 }

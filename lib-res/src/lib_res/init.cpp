@@ -8,6 +8,7 @@
 #include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/svg_raster.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/text.hpp"
 
 namespace lib_res {
 namespace {
@@ -45,9 +46,7 @@ public:
 
 bool ends_with_svg(std::string_view uri) {
     if (uri.size() < 4) return false;
-    std::string tail(uri.substr(uri.size() - 4));
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == ".svg";
+    return lib_utils::text::ascii_lower(uri.substr(uri.size() - 4)) == ".svg";
 }
 
 // Content that starts like an SVG (or XML) document, after optional white space and

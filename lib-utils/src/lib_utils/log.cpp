@@ -1,8 +1,8 @@
 #include "lib_utils/log.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
+
+#include "lib_utils/text.hpp"
 
 namespace lib_utils::log {
 namespace {
@@ -38,9 +38,7 @@ std::string_view level_filter_name(LevelFilter filter) {
 }
 
 std::optional<LevelFilter> parse_level_filter(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = lib_utils::text::ascii_lower(text);
     if (lower == "off") return LevelFilter::Off;
     if (lower == "error") return LevelFilter::Error;
     if (lower == "warn") return LevelFilter::Warn;

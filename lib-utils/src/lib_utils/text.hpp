@@ -7,8 +7,10 @@
 
 namespace lib_utils::text {
 
-// The text with A-Z turned into a-z; every other byte unchanged.
+// The text with A-Z turned into a-z (ascii_upper: a-z into A-Z); every other byte
+// unchanged, whatever the C locale, so UTF-8 texts stay intact.
 std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
 
 // The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
 constexpr int hex_digit_value(char c) {

@@ -12,6 +12,7 @@
 #include "lib_utils/image/stored_image_json.hpp"
 #include "lib_utils/image/svg_raster.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_model::level::drawing {
@@ -74,11 +75,7 @@ std::optional<std::string> import_extension(const std::filesystem::path& path) {
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     const std::string_view extension = text.substr(dot + 1);
     if (!lib_utils::is_valid_utf8(extension)) return std::nullopt;
-    std::string lower(extension);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
+    return lib_utils::text::ascii_lower(extension);
 }
 
 Result<Drawing> Drawing::from_file_contents(const std::optional<std::filesystem::path>& path,
