@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "lib_i18n/catalogues.hpp"
 #include "lib_ovx/main_window.hpp"
 #include "lib_utils/log.hpp"
 
@@ -24,6 +25,9 @@ void draw_central_panel() {
 lib_utils::Status run(std::optional<std::filesystem::path> startup_path) {
     auto window = main_window::MainWindow::open(main_window::WindowOptions{});
     if (!window) return std::unexpected(window.error());
+    // The built-in catalogue is validated at every start: a broken one stops the process
+    // ("validated bundled catalogues").
+    [[maybe_unused]] const auto catalogues = lib_i18n::Catalogues::bundled();
     if (startup_path) OVX_INFO("Start-up project: {}", startup_path->string());
     window->run(draw_central_panel);
     return lib_utils::ok();
