@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <expected>
 #include <new>
 #include <optional>
@@ -152,6 +153,36 @@ constexpr const char* integer_name() {
         else if constexpr (sizeof(I) == 4) return "u32";
         else return "u64";
     }
+}
+
+// Reads an integer of type I from a document value of either notation (a value with
+// `kind()`, `as_uint()`, `as_int()` and the kinds `UInt`/`Int`; errors through the
+// notation's own `invalid_value`/`invalid_type`, found by argument lookup):
+// "invalid value: integer `256`, expected u8", "invalid type: floating point `1.5`,
+// expected u8".
+template <class I, class V>
+ReadStatus read_integer(const V& v, I& out) {
+    using Kind = decltype(v.kind());
+    constexpr const char* name = integer_name<I>();
+    if (v.kind() == Kind::UInt) {
+        if (v.as_uint() > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) {
+            return invalid_value(v, name);
+        }
+        out = static_cast<I>(v.as_uint());
+        return {};
+    }
+    if (v.kind() == Kind::Int) {
+        if constexpr (std::is_signed_v<I>) {
+            if (v.as_int() < static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
+                return invalid_value(v, name);
+            }
+            out = static_cast<I>(v.as_int());
+            return {};
+        } else {
+            return invalid_value(v, name);
+        }
+    }
+    return invalid_type(v, name);
 }
 
 template <class T>

@@ -126,32 +126,6 @@ ReadResult<std::span<const std::uint8_t>> bytes_view(const Value& v) {
 
 namespace detail {
 
-ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, std::uint64_t& out) {
-    switch (v.kind()) {
-    case Kind::UInt:
-        if (v.as_uint() > max) return invalid_value(v, name);
-        out = v.as_uint();
-        return {};
-    case Kind::Int: return invalid_value(v, name);
-    default: return invalid_type(v, name);
-    }
-}
-
-ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
-                       std::int64_t& out) {
-    switch (v.kind()) {
-    case Kind::UInt:
-        if (v.as_uint() > static_cast<std::uint64_t>(max)) return invalid_value(v, name);
-        out = static_cast<std::int64_t>(v.as_uint());
-        return {};
-    case Kind::Int:
-        if (v.as_int() < min) return invalid_value(v, name);
-        out = v.as_int();
-        return {};
-    default: return invalid_type(v, name);
-    }
-}
-
 ReadResult<Value> numeric_key(const Member& m) {
     const std::string_view text = m.key;
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };

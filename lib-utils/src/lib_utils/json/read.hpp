@@ -84,10 +84,6 @@ ReadStatus from_json(const Value& v, std::vector<std::uint8_t>& out);
 ReadResult<std::span<const std::uint8_t>> bytes_view(const Value& v);
 
 namespace detail {
-ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, std::uint64_t& out);
-ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
-                       std::int64_t& out);
-
 using stored::detail::integer_name;
 using stored::detail::IsOptional;
 }  // namespace detail
@@ -97,18 +93,7 @@ using stored::detail::IsOptional;
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 ReadStatus from_json(const Value& v, I& out) {
-    if constexpr (std::is_signed_v<I>) {
-        std::int64_t x = 0;
-        auto s = detail::read_signed(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
-                                     detail::integer_name<I>(), x);
-        if (s) out = static_cast<I>(x);
-        return s;
-    } else {
-        std::uint64_t x = 0;
-        auto s = detail::read_unsigned(v, std::numeric_limits<I>::max(), detail::integer_name<I>(), x);
-        if (s) out = static_cast<I>(x);
-        return s;
-    }
+    return stored::detail::read_integer(v, out);
 }
 
 // Reads a T with its `from_json`.

@@ -97,32 +97,6 @@ ReadStatus from_notation(const Value& v, const Value*& out) {
 
 namespace detail {
 
-ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, std::uint64_t& out) {
-    switch (v.kind()) {
-    case Kind::UInt:
-        if (v.as_uint() > max) return invalid_value(v, name);
-        out = v.as_uint();
-        return {};
-    case Kind::Int: return invalid_value(v, name);
-    default: return invalid_type(v, name);
-    }
-}
-
-ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
-                       std::int64_t& out) {
-    switch (v.kind()) {
-    case Kind::UInt:
-        if (v.as_uint() > static_cast<std::uint64_t>(max)) return invalid_value(v, name);
-        out = static_cast<std::int64_t>(v.as_uint());
-        return {};
-    case Kind::Int:
-        if (v.as_int() < min) return invalid_value(v, name);
-        out = v.as_int();
-        return {};
-    default: return invalid_type(v, name);
-    }
-}
-
 ReadResult<const Value*> optional_contents(const Value& v) {
     if (v.is(Kind::Identifier) && v.name() == "None") return nullptr;
     if (v.is(Kind::Tuple) && v.name() == "Some" && v.elements().size() == 1) return &v.elements()[0];

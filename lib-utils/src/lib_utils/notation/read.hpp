@@ -61,10 +61,6 @@ ReadStatus from_notation(const Value& v, Value& out);
 ReadStatus from_notation(const Value& v, const Value*& out);
 
 namespace detail {
-ReadStatus read_unsigned(const Value& v, std::uint64_t max, const char* name, std::uint64_t& out);
-ReadStatus read_signed(const Value& v, std::int64_t min, std::int64_t max, const char* name,
-                       std::int64_t& out);
-
 using stored::detail::integer_name;
 using stored::detail::IsOptional;
 
@@ -77,18 +73,7 @@ ReadResult<std::span<const Value>> tuple_elements(const Value& v, std::size_t n,
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 ReadStatus from_notation(const Value& v, I& out) {
-    if constexpr (std::is_signed_v<I>) {
-        std::int64_t x = 0;
-        auto s = detail::read_signed(v, std::numeric_limits<I>::min(), std::numeric_limits<I>::max(),
-                                     detail::integer_name<I>(), x);
-        if (s) out = static_cast<I>(x);
-        return s;
-    } else {
-        std::uint64_t x = 0;
-        auto s = detail::read_unsigned(v, std::numeric_limits<I>::max(), detail::integer_name<I>(), x);
-        if (s) out = static_cast<I>(x);
-        return s;
-    }
+    return stored::detail::read_integer(v, out);
 }
 
 template <class T>
