@@ -122,6 +122,8 @@ TEST(PathGraphStored, ACraftedGraphIsRefusedWithTheReason) {
         {graph_text({a, b}, "[1,1]", "[]"), "invalid value: node hole `1` is not allowed."},
         {graph_text({a, b}, "[2,1]", "[]"), "invalid value: node hole `1` is not allowed."},
         {graph_text({a, b}, "[4]", "[]"), "invalid value: node hole `4` is not allowed."},
+        // A hole far beyond the listed slots makes room for nothing.
+        {graph_text({a}, "[4294967294]", "[]"), "invalid value: node hole `4294967294` is not allowed."},
         {graph_text({a}, "[-1]", "[]"), "invalid value: integer `-1`, expected u32"},
         {graph_text({a, b}, "[]", fmt::format("[[0,2,{}]]", s)),
          "invalid value: node index `2` does not exist in graph with node bound 2"},

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "lib_utils/json.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
 using lib_geometry::Pos2;
@@ -302,4 +303,26 @@ TEST(PathNetwork, PointsOfALevelInAscendingIndex) {
     }
     EXPECT_EQ(found, (std::vector<NodeIndex>{a, c}));
     EXPECT_TRUE(pn::pathpoint_iter_for_level(n.paths, LevelKey()).empty());
+}
+
+TEST(PathNetwork, AReadGraphGetsItsIdsWhenTheMapsAreRebuilt) {
+    // A point without id in slot 4 (slots 0 to 3 vacant) and a segment without id.
+    const std::string text =
+        R"({"nodes":[{"pos2":{"x":0,"y":0},"kind":"DecisionPoint","name":"","comment":"",)"
+        R"("level_key":"8d2c1f4e-7a3b-4c5d-9e6f-0a1b2c3d4e5f","idx":4},)"
+        R"({"id":7,"pos2":{"x":3,"y":4},"kind":"PathPoint","name":"","comment":"",)"
+        R"("level_key":"8d2c1f4e-7a3b-4c5d-9e6f-0a1b2c3d4e5f","idx":99}],)"
+        R"("node_holes":[0,1,2,3],"edge_property":"undirected","edges":[null,[4,5,{"length":5.0,"idx":1}]]})";
+    Network n;
+    n.paths = *lib_utils::json::from_text<pn::PathGraph>(text);
+    EXPECT_TRUE(n.points.empty());
+    pn::rebuild_path_id_maps(n.net());
+    EXPECT_EQ(fmt::format("{}", n.point(NodeIndex(4)).id), "50504944-0000-4001-8000-000000000004");
+    // The older numeric id 7 names the fixed id of index 7, wherever the point sits.
+    EXPECT_EQ(fmt::format("{}", n.point(NodeIndex(5)).id), "50504944-0000-4001-8000-000000000007");
+    EXPECT_EQ(n.point(NodeIndex(5)).idx, 5u);
+    EXPECT_EQ(fmt::format("{}", n.segment(EdgeIndex(1)).id), "50534944-0000-4001-8000-000000000001");
+    n.expect_consistent();
+    // New points fill the vacant slots from the highest down.
+    EXPECT_EQ(n.add({1, 1}), NodeIndex(3));
 }

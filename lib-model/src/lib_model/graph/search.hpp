@@ -270,18 +270,19 @@ private:
             state_[at] = kSettled;
             settled_.push_back(top.node);
             if (is_goal(top.node)) return top.node;
-            view.for_each_incident(top.node, [&](const auto& inc) {
+            if (!view.admits(top.node)) continue;  // a refused start has no neighbours
+            for (const auto& inc : graph.incident(top.node)) {
+                const std::size_t to = inc.other.slot();
+                if (state_[to] == kSettled || !view.admits_step(top.node, inc)) continue;
                 const Cost c = edge_cost(inc.edge, *graph.edge_weight(inc.edge));
                 if constexpr (std::is_floating_point_v<Cost>) {
-                    if (std::isnan(c)) return;
+                    if (std::isnan(c)) continue;
                 }
                 const Cost next = static_cast<Cost>(top.cost + c);
-                const std::size_t to = inc.other.slot();
-                if (state_[to] == kSettled) return;
-                if (state_[to] == kQueued && !(next < cost_[to])) return;
+                if (state_[to] == kQueued && !(next < cost_[to])) continue;
                 touch(inc.other, next, Step{inc.edge, top.node});
                 queue.push({static_cast<Cost>(next + heuristic(inc.other)), next, inc.other});
-            });
+            }
         }
         return std::nullopt;
     }

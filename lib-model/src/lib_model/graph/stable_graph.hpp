@@ -376,7 +376,12 @@ public:
     bool operator==(const StableGraph&) const = default;
 
 private:
+    // Most points of a path network have at most four segments: room for four at the
+    // first edge saves the list's growing steps.
+    static constexpr std::size_t kFirstIncidenceCapacity = 4;
+
     static void insert_sorted(std::vector<Incidence>& list, Incidence item) {
+        if (list.capacity() == 0) list.reserve(kFirstIncidenceCapacity);
         if (list.empty() || list.back().edge < item.edge) {
             list.push_back(item);
             return;

@@ -32,31 +32,48 @@ json::ReadResult<std::vector<std::uint32_t>> read_holes(const json::Value* holes
     return out;
 }
 
-json::ReadStatus check_no_second_edges(const json::Value& edges, std::vector<StoredEnds> ends) {
-    // Sorted by the unordered pair, then by edge index: a later edge of a pair
-    // directly follows the pair's first edge.
-    const auto pair_of = [](const StoredEnds& e) {
-        return std::pair(std::min(e.first, e.second), std::max(e.first, e.second));
-    };
-    std::sort(ends.begin(), ends.end(), [&](const StoredEnds& a, const StoredEnds& b) {
-        return std::tuple(pair_of(a), a.edge) < std::tuple(pair_of(b), b.edge);
-    });
-    // In each run of one pair, the run's second entry is its lowest later edge.
-    const StoredEnds* second = nullptr;
-    const StoredEnds* first = nullptr;
-    for (std::size_t i = 1; i < ends.size(); ++i) {
-        if (pair_of(ends[i]) != pair_of(ends[i - 1])) continue;
-        if (i >= 2 && pair_of(ends[i - 2]) == pair_of(ends[i])) continue;  // not the run's second entry
-        if (second == nullptr || ends[i].edge < second->edge) {
-            second = &ends[i];
-            first = &ends[i - 1];
+json::ReadStatus read_edge_ends(const json::Value& entry, std::uint32_t& first, std::uint32_t& second) {
+    constexpr std::string_view kExpected = "a tuple of size 3";
+    if (!entry.is_array()) return json::invalid_type(entry, kExpected);
+    if (entry.size() < 3) return json::invalid_length(entry, entry.size(), kExpected);
+    if (entry.size() > 3) return json::invalid_length(entry, entry.size(), "fewer elements in array");
+    for (auto [index, end] : {std::pair{0u, &first}, std::pair{1u, &second}}) {
+        if (auto s = json::from_json(entry[index], *end); !s) {
+            return std::unexpected(stored::with_position(std::move(s).error(), entry.position()));
         }
     }
-    if (second == nullptr) return {};
-    return fail_at(edges[second->edge],
+    return {};
+}
+
+json::ReadStatus check_no_second_edges(const json::Value& edges, const std::vector<StoredEnds>& ends) {
+    // Each edge as its unordered pair of ends (smaller end in the high half) and its
+    // position in `ends`; sorted, a pair's later edges directly follow its first one.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+    keyed.reserve(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const StoredEnds& e = ends[i];
+        const std::uint64_t key =
+            static_cast<std::uint64_t>(std::min(e.first, e.second)) << 32 | std::max(e.first, e.second);
+        keyed.emplace_back(key, static_cast<std::uint32_t>(i));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    // In each run of one pair, the run's second entry is its lowest later edge.
+    std::size_t later = ends.size();
+    std::size_t earlier = 0;
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+        if (keyed[i].first != keyed[i - 1].first) continue;
+        if (i >= 2 && keyed[i - 2].first == keyed[i].first) continue;  // not the run's second entry
+        if (later == ends.size() || keyed[i].second < later) {
+            later = keyed[i].second;
+            earlier = keyed[i - 1].second;
+        }
+    }
+    if (later == ends.size()) return {};
+    const StoredEnds& second = ends[later];
+    return fail_at(edges[second.edge],
                    fmt::format("invalid value: edge index `{}` joins node index `{}` and node index `{}` already "
                                "joined by edge index `{}`",
-                               second->edge, second->first, second->second, first->edge));
+                               second.edge, second.first, second.second, ends[earlier].edge));
 }
 
 }  // namespace lib_model::graph::stored_graph_detail

@@ -44,7 +44,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,14 +87,20 @@ json::ReadStatus check_count(const json::Value& at, std::string_view what, std::
 // The holes, checked: strictly ascending and below `slots`.
 json::ReadResult<std::vector<std::uint32_t>> read_holes(const json::Value* holes, std::size_t slots);
 
+// Checks that an edge entry is an array of three values and reads its two ends: "invalid
+// type: ..., expected a tuple of size 3", "invalid length 2, expected a tuple of size 3",
+// "invalid length 4, expected fewer elements in array", or the ends' u32 errors.
+json::ReadStatus read_edge_ends(const json::Value& entry, std::uint32_t& first, std::uint32_t& second);
+
 // One edge entry as stored: its two ends and where it stands.
 struct StoredEnds {
     std::uint32_t first = 0;
     std::uint32_t second = 0;
     std::uint32_t edge = 0;
 };
-// The first edge (lowest index) that joins a pair an earlier edge already joins.
-json::ReadStatus check_no_second_edges(const json::Value& edges, std::vector<StoredEnds> ends);
+// Fails on the first edge (lowest index) that joins a pair an earlier edge already
+// joins; `ends` lists the occupied edges in ascending index.
+json::ReadStatus check_no_second_edges(const json::Value& edges, const std::vector<StoredEnds>& ends);
 
 }  // namespace stored_graph_detail
 
@@ -145,11 +150,13 @@ lib_utils::json::ReadStatus read_graph(const lib_utils::json::Value& v, StableGr
             (void)graph.append_edge_slot();
             continue;
         }
-        std::tuple<std::uint32_t, std::uint32_t, E> edge;
-        if (auto s = from_json(entry, edge); !s) {
-            return std::unexpected(lib_utils::stored::with_position(std::move(s).error(), edges.position()));
+        std::uint32_t first = 0;
+        std::uint32_t second = 0;
+        E weight{};
+        if (auto s = d::read_edge_ends(entry, first, second); !s) return s;
+        if (auto s = from_json(entry[2], weight); !s) {
+            return std::unexpected(lib_utils::stored::with_position(std::move(s).error(), entry.position()));
         }
-        auto& [first, second, weight] = edge;
         const std::uint32_t larger = std::max(first, second);
         for (std::uint32_t end : {larger, first, second}) {
             if (!graph.contains_node(NodeIndex(end))) {
@@ -165,13 +172,19 @@ lib_utils::json::ReadStatus read_graph(const lib_utils::json::Value& v, StableGr
         ends.push_back({first, second, static_cast<std::uint32_t>(i)});
         (void)graph.append_edge_slot(NodeIndex(first), NodeIndex(second), std::move(weight));
     }
-    if (auto s = d::check_no_second_edges(edges, std::move(ends)); !s) return s;
+    if (auto s = d::check_no_second_edges(edges, ends); !s) return s;
     out = std::move(graph);
     return {};
 }
 
+// Room reserved in the writer per node and per edge before writing: about what a path
+// point and a path segment take, so a large graph's text is not copied as it grows.
+inline constexpr std::size_t kWriteReservePerNode = 384;
+inline constexpr std::size_t kWriteReservePerEdge = 128;
+
 template <class N, class E>
 void write_graph(lib_utils::json::Writer& w, const StableGraph<N, E>& graph) {
+    w.reserve(graph.node_count() * kWriteReservePerNode + graph.edge_count() * kWriteReservePerEdge);
     w.begin_object();
     w.key("nodes");
     w.begin_array();
