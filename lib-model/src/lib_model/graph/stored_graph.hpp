@@ -32,7 +32,8 @@
 //   "invalid value: node hole `{}` is not allowed.";
 // - an edge whose larger end is not below the number of node slots: "invalid value:
 //   node index `{}` does not exist in graph with node bound {}" (that end and the
-//   number of slots); an end on a vacant slot fails the same way, naming that end;
+//   number of slots); an end on a vacant slot fails the same way, naming that end
+//   (the larger first);
 // - an edge from a node to itself: "invalid value: edge index `{}` joins node index
 //   `{}` to itself";
 // - a second edge between the same two nodes (in either order): "invalid value: edge

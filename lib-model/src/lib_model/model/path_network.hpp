@@ -133,8 +133,8 @@ using TargetPointLevelChanged =
 std::optional<PathSegment> remove_pathsegment(PathNetwork net, EdgeIndex index);
 
 // Removes the point with every segment touching it and their map entries, and returns
-// it: the point lookup's error for a vacant or missing index. (The signs standing at
-// the point are the model's to remove first.)
+// it; "Error removing pathpoint {}" for a vacant or missing index. (The model looks the
+// point up and removes the signs standing at it first.)
 [[nodiscard]] lib_utils::Result<PathPoint> remove_pathpoint_with_segments(PathNetwork net, NodeIndex index);
 
 // Recomputes and stores the segment's length from its two ends.
