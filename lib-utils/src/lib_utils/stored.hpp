@@ -253,9 +253,16 @@ public:
     explicit FieldMatch(std::span<const FieldSlot<Value>> slots) : slots_(slots) {}
 
     ReadStatus member(std::string_view name, const Value& value, Position name_at) {
-        std::size_t i = 0;
-        while (i < slots_.size() && !slots_[i].named(name)) ++i;
-        if (i == slots_.size()) return {};
+        // Written records list their members in declaration order: try the field after
+        // the last one matched before searching from the first. (A record's names are
+        // distinct, so either way finds the same field.)
+        std::size_t i = next_;
+        if (i >= slots_.size() || !slots_[i].named(name)) {
+            i = 0;
+            while (i < slots_.size() && !slots_[i].named(name)) ++i;
+            if (i == slots_.size()) return {};
+        }
+        next_ = i + 1;
         if (seen_[i]) return std::unexpected(duplicate_field(slots_[i].name, name_at));
         seen_[i] = true;
         return slots_[i].read(value, slots_[i].target);
@@ -271,6 +278,7 @@ public:
 private:
     std::span<const FieldSlot<Value>> slots_;
     std::array<bool, kMaxFields> seen_{};
+    std::size_t next_ = 0;
 };
 
 }  // namespace detail

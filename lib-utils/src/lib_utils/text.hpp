@@ -12,13 +12,26 @@ namespace lib_utils::text {
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 
+namespace detail {
+// The value of each byte as a hexadecimal digit, -1 for the others: a table lookup
+// instead of comparisons, since UUID texts (every key of a project file) are read
+// digit by digit and mixed digits and letters defeat branch prediction.
+struct HexDigitTable {
+    signed char value[256];
+    constexpr HexDigitTable() : value{} {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                       : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                              : static_cast<signed char>(-1);
+        }
+    }
+};
+inline constexpr HexDigitTable kHexDigits;
+}  // namespace detail
+
 // The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
-constexpr int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+constexpr int hex_digit_value(char c) { return detail::kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 // Whether the character has the Unicode property White_Space (the ASCII blanks, tab,
 // line feed, vertical tab, form feed, carriage return, U+0085, the no-break and the

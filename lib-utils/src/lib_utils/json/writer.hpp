@@ -44,6 +44,10 @@ public:
     // Starts with room for `capacity` bytes.
     explicit Writer(std::size_t capacity = 128);
 
+    // Makes room for `additional` more bytes of text at once: a writer of a large
+    // value that can estimate its size saves the copies of a text growing step by step.
+    void reserve(std::size_t additional) { out_.reserve(out_.size() + additional); }
+
     void null();
     void boolean(bool b);
     void integer(std::uint64_t u);

@@ -1,0 +1,26 @@
+#pragma once
+// A counting global allocator for the benchmarks: linking counting_allocator.cpp into a
+// benchmark replaces operator new/delete with versions that track the bytes in use and
+// their peak, so a benchmark can report the peak heap of one step.
+//
+//     const auto scope = bench_memory::PeakScope();   // starts counting from now
+//     ... the step ...
+//     scope.peak_bytes();                             // the largest growth since
+
+#include <cstdint>
+
+namespace bench_memory {
+
+std::int64_t live_bytes();
+
+class PeakScope {
+public:
+    PeakScope();
+    // The largest number of bytes in use beyond those at the start.
+    std::int64_t peak_bytes() const;
+
+private:
+    std::int64_t start_;
+};
+
+}  // namespace bench_memory

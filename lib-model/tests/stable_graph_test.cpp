@@ -1,0 +1,209 @@
+#include "lib_model/graph/stable_graph.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+using lib_model::graph::EdgeIndex;
+using lib_model::graph::NodeIndex;
+
+namespace {
+
+using Graph = lib_model::graph::StableGraph<std::string, int>;
+
+NodeIndex add(Graph& g, std::string name) { return *g.add_node(std::move(name)); }
+EdgeIndex join(Graph& g, NodeIndex a, NodeIndex b, int w = 0) { return *g.add_edge(a, b, w); }
+
+std::vector<std::pair<std::uint32_t, std::string>> node_list(const Graph& g) {
+    std::vector<std::pair<std::uint32_t, std::string>> out;
+    for (const auto& n : g.nodes()) out.emplace_back(n.index.value(), n.weight);
+    return out;
+}
+
+// Each incident edge of `n` as "edge>other".
+std::vector<std::string> incident_list(const Graph& g, NodeIndex n) {
+    std::vector<std::string> out;
+    for (const auto& i : g.incident(n)) out.push_back(fmt::format("{}>{}", i.edge.value(), i.other.value()));
+    return out;
+}
+
+}  // namespace
+
+TEST(GraphIndex, DebugFormsAndEndMarker) {
+    EXPECT_EQ(fmt::format("{:?}", NodeIndex(7)), "NodeIndex(7)");
+    EXPECT_EQ(fmt::format("{}", EdgeIndex(0)), "EdgeIndex(0)");
+    EXPECT_EQ(NodeIndex::end().value(), 4294967295u);
+    EXPECT_TRUE(EdgeIndex::end().is_end());
+    EXPECT_LT(NodeIndex(2), NodeIndex(10));
+}
+
+TEST(StableGraph, RemovalKeepsOtherIndicesAndReusesTheMostRecentlyVacatedSlotFirst) {
+    Graph g;
+    for (const char* name : {"a", "b", "c", "d", "e"}) add(g, name);
+    EXPECT_EQ(g.remove_node(NodeIndex(1)), "b");
+    EXPECT_EQ(g.remove_node(NodeIndex(3)), "d");
+    EXPECT_FALSE(g.remove_node(NodeIndex(3)));   // vacant
+    EXPECT_FALSE(g.remove_node(NodeIndex(99)));  // beyond the end
+    EXPECT_EQ(node_list(g), (std::vector<std::pair<std::uint32_t, std::string>>{{0, "a"}, {2, "c"}, {4, "e"}}));
+    EXPECT_EQ(g.node_count(), 3u);
+    EXPECT_EQ(g.node_bound(), 5u);
+
+    EXPECT_EQ(add(g, "x"), NodeIndex(3));  // vacated last
+    EXPECT_EQ(add(g, "y"), NodeIndex(1));
+    EXPECT_EQ(add(g, "z"), NodeIndex(5));  // no vacant slot left: the graph grows
+    EXPECT_EQ(*g.node_weight(NodeIndex(3)), "x");
+
+    // The same for edges.
+    const NodeIndex a(0), c(2), e(4);
+    join(g, a, c);
+    join(g, c, e);
+    join(g, a, e);
+    ASSERT_TRUE(g.remove_edge(EdgeIndex(0)));
+    ASSERT_TRUE(g.remove_edge(EdgeIndex(2)));
+    EXPECT_FALSE(g.remove_edge(EdgeIndex(2)));
+    EXPECT_EQ(join(g, a, c), EdgeIndex(2));
+    EXPECT_EQ(join(g, a, e), EdgeIndex(0));
+    EXPECT_EQ(join(g, c, NodeIndex(3)), EdgeIndex(3));
+}
+
+TEST(StableGraph, RemovingANodeRemovesItsEdgesInAscendingIndexFirst) {
+    Graph g;
+    const NodeIndex hub = add(g, "hub");
+    const NodeIndex a = add(g, "a"), b = add(g, "b"), c = add(g, "c");
+    join(g, a, b);     // 0
+    join(g, hub, a);   // 1
+    join(g, c, hub);   // 2
+    join(g, hub, b);   // 3
+    EXPECT_EQ(g.remove_node(hub), "hub");
+    EXPECT_EQ(g.edge_count(), 1u);
+    EXPECT_TRUE(incident_list(g, c).empty());
+    EXPECT_EQ(incident_list(g, a), (std::vector<std::string>{"0>2"}));
+    // Edges 1, 2, 3 were vacated in that order: 3 is reused first.
+    const NodeIndex d = add(g, "d");
+    EXPECT_EQ(d, hub);
+    EXPECT_EQ(join(g, d, a), EdgeIndex(3));
+    EXPECT_EQ(join(g, d, b), EdgeIndex(2));
+    EXPECT_EQ(join(g, d, c), EdgeIndex(1));
+}
+
+TEST(StableGraph, IncidentEdgesComeInAscendingEdgeIndexWhateverTheOrderOfAddition) {
+    Graph g;
+    const NodeIndex n0 = add(g, "0"), n1 = add(g, "1"), n2 = add(g, "2"), n3 = add(g, "3");
+    join(g, n0, n1);  // 0
+    join(g, n0, n2);  // 1
+    join(g, n0, n3);  // 2
+    ASSERT_TRUE(g.remove_edge(EdgeIndex(0)));
+    ASSERT_TRUE(g.remove_edge(EdgeIndex(1)));
+    join(g, n3, n2);  // reuses 1
+    join(g, n1, n0);  // reuses 0, ends stored as given
+    EXPECT_EQ(incident_list(g, n0), (std::vector<std::string>{"0>1", "2>3"}));
+    EXPECT_EQ(incident_list(g, n3), (std::vector<std::string>{"1>2", "2>0"}));
+    EXPECT_EQ(g.edge_endpoints(EdgeIndex(0)), (Graph::Ends{n1, n0}));
+    EXPECT_FALSE(g.edge_endpoints(EdgeIndex(7)));
+
+    // A self-loop is listed once, with the node itself at the other end.
+    const EdgeIndex loop = join(g, n2, n2);
+    EXPECT_EQ(incident_list(g, n2), (std::vector<std::string>{"1>3", fmt::format("{}>2", loop.value())}));
+    EXPECT_TRUE(g.remove_edge(loop));
+    EXPECT_EQ(incident_list(g, n2), (std::vector<std::string>{"1>3"}));
+}
+
+TEST(StableGraph, FindEdgeLooksInEitherOrderAndGivesTheLowestIndex) {
+    Graph g;
+    const NodeIndex a = add(g, "a"), b = add(g, "b"), c = add(g, "c");
+    join(g, a, c);
+    join(g, b, a);
+    join(g, a, b);  // a parallel edge: the container allows it
+    EXPECT_EQ(g.find_edge(a, b), EdgeIndex(1));
+    EXPECT_EQ(g.find_edge(b, a), EdgeIndex(1));
+    EXPECT_EQ(g.find_edge(c, a), EdgeIndex(0));
+    EXPECT_FALSE(g.find_edge(b, c));
+    EXPECT_FALSE(g.find_edge(a, NodeIndex(9)));
+    EXPECT_FALSE(g.find_edge(a, a));
+}
+
+TEST(StableGraph, EdgesNeedTwoOccupiedEnds) {
+    Graph g;
+    const NodeIndex a = add(g, "a"), b = add(g, "b");
+    ASSERT_TRUE(g.remove_node(b));
+    EXPECT_FALSE(g.add_edge(a, b, 1));
+    EXPECT_FALSE(g.add_edge(NodeIndex(5), a, 1));
+    EXPECT_FALSE(g.add_edge(NodeIndex::end(), a, 1));
+    EXPECT_EQ(g.edge_count(), 0u);
+    EXPECT_EQ(g.edge_bound(), 0u);
+}
+
+TEST(StableGraph, IterationIsAscendingAndSkipsVacantSlots) {
+    Graph g;
+    for (const char* name : {"a", "b", "c", "d"}) add(g, name);
+    join(g, NodeIndex(0), NodeIndex(1), 10);
+    join(g, NodeIndex(1), NodeIndex(2), 20);
+    join(g, NodeIndex(2), NodeIndex(3), 30);
+    ASSERT_TRUE(g.remove_node(NodeIndex(0)));
+    ASSERT_TRUE(g.remove_node(NodeIndex(3)));
+    EXPECT_EQ(node_list(g), (std::vector<std::pair<std::uint32_t, std::string>>{{1, "b"}, {2, "c"}}));
+    std::vector<std::string> edges;
+    for (const auto& e : g.edges()) {
+        edges.push_back(fmt::format("{}:{}-{}={}", e.index.value(), e.first.value(), e.second.value(), e.weight));
+    }
+    EXPECT_EQ(edges, (std::vector<std::string>{"1:1-2=20"}));
+    for (auto n : g.nodes_mut()) n.weight += "!";
+    EXPECT_EQ(*g.node_weight(NodeIndex(2)), "c!");
+    EXPECT_EQ(g.occupied_node_bound(), 3u);
+    EXPECT_EQ(g.occupied_edge_bound(), 2u);
+}
+
+TEST(StableGraph, SlotsAppendedAtTheEndQueueTheirVacanciesHighestFirst) {
+    Graph g;
+    ASSERT_TRUE(g.append_node_slot(std::nullopt));
+    ASSERT_TRUE(g.append_node_slot(std::string("b")));
+    ASSERT_TRUE(g.append_node_slot(std::nullopt));
+    ASSERT_TRUE(g.append_node_slot(std::string("d")));
+    ASSERT_TRUE(g.append_edge_slot());
+    EXPECT_EQ(g.append_edge_slot(NodeIndex(1), NodeIndex(3), 7), EdgeIndex(1));
+    EXPECT_FALSE(g.append_edge_slot(NodeIndex(0), NodeIndex(3), 7));  // vacant end
+    EXPECT_EQ(g.node_count(), 2u);
+    EXPECT_EQ(add(g, "x"), NodeIndex(2));
+    EXPECT_EQ(add(g, "y"), NodeIndex(0));
+    EXPECT_EQ(add(g, "z"), NodeIndex(4));
+    EXPECT_EQ(join(g, NodeIndex(0), NodeIndex(1)), EdgeIndex(0));
+}
+
+TEST(StableGraph, AdditionsBeyondTheSlotLimitFailAndChangeNothing) {
+    Graph g(Graph::Limits{.max_nodes = 2, .max_edges = 1});
+    const NodeIndex a = add(g, "a"), b = add(g, "b");
+    EXPECT_FALSE(g.add_node("c"));
+    EXPECT_FALSE(g.append_node_slot(std::nullopt));
+    EXPECT_EQ(g.node_bound(), 2u);
+    join(g, a, b);
+    EXPECT_FALSE(g.add_edge(b, a, 1));
+    EXPECT_FALSE(g.append_edge_slot());
+    EXPECT_EQ(g.edge_count(), 1u);
+    // A vacated slot can be taken again.
+    ASSERT_TRUE(g.remove_node(a));
+    EXPECT_EQ(add(g, "c"), a);
+    // The default limit is every 32-bit value but the end marker.
+    EXPECT_EQ(Graph().limits().max_nodes, 4294967295u);
+    EXPECT_EQ(Graph(Graph::Limits{.max_nodes = 0xFFFFFFFF, .max_edges = 0xFFFFFFFF}).limits(), Graph().limits());
+}
+
+TEST(StableGraph, EqualityIncludesTheReuseOrder) {
+    Graph a;
+    Graph b;
+    for (Graph* g : {&a, &b}) {
+        for (const char* name : {"p", "q", "r"}) add(*g, name);
+    }
+    ASSERT_TRUE(a.remove_node(NodeIndex(0)));
+    ASSERT_TRUE(a.remove_node(NodeIndex(1)));
+    ASSERT_TRUE(b.remove_node(NodeIndex(1)));
+    ASSERT_TRUE(b.remove_node(NodeIndex(0)));
+    EXPECT_NE(a, b);  // same slots, but a reuses 1 first and b reuses 0 first
+    Graph c = a;
+    EXPECT_EQ(c, a);
+    c.clear();
+    EXPECT_EQ(c.node_count(), 0u);
+    EXPECT_EQ(c, Graph());
+}
