@@ -59,7 +59,10 @@ Response item_response(Context& ctx) {
     const bool was_dragging = history && history->frame + 1 == frame && history->dragging;
 
     const bool text_field = g.InputTextState.ID == item;
-    r.has_focus = text_field ? g.ActiveId == item : ImGui::IsItemFocused();
+    // Keyboard focus: a text field while it takes typed text; another item while the
+    // keyboard navigation rests on it visibly (not where the toolkit merely keeps
+    // its navigation cursor after a click).
+    r.has_focus = text_field ? g.ActiveId == item : ImGui::IsItemFocused() && !g.NavDisableHighlight;
     r.gained_focus = r.has_focus && !was_focused;
     r.lost_focus = !r.has_focus && was_focused;
 
@@ -93,6 +96,8 @@ Response interact(Context& ctx, Id id, Rect rect, Sense sense) {
         return r;
     }
     if (sense.click || sense.drag) {
+        // The toolkit ends an interaction whose item was not kept alive in a frame.
+        ImGui::KeepAliveID(id.value);
         bool hovered = false;
         bool held = false;
         ImGui::ButtonBehavior(bb, id.value, &hovered, &held,
