@@ -13,10 +13,10 @@ TEST(GuiColor, FromStraightChannels) {
         std::array<std::uint8_t, 4> premultiplied;
     };
     const Case cases[] = {
-        {{12, 12, 12, 180}, {8, 8, 8, 180}},          // 12 × 180 / 255 = 8.47
+        {{12, 12, 12, 180}, {8, 8, 8, 180}},  // 12 × 180 / 255 = 8.47
         {{255, 255, 255, 128}, {128, 128, 128, 128}},
-        {{100, 200, 40, 255}, {100, 200, 40, 255}},   // opaque: unchanged
-        {{100, 200, 40, 0}, {0, 0, 0, 0}},            // transparent: all zero
+        {{100, 200, 40, 255}, {100, 200, 40, 255}},  // opaque: unchanged
+        {{100, 200, 40, 0}, {0, 0, 0, 0}},           // transparent: all zero
         {{20, 24, 34, 90}, {7, 8, 12, 90}},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,8 @@ TEST(Theme, ToolkitStyleTakesTheVisualsConverted) {
     lib_gui::apply_style(ours, style);
     const lib_gui::Visuals& v = lib_gui::Visuals::light();
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_WindowBg]), v.window_fill.to_imgui());
-    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_ModalWindowDimBg]), v.modal_backdrop.to_imgui());
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_ModalWindowDimBg]),
+              v.modal_backdrop.to_imgui());
     EXPECT_EQ(style.ItemSpacing.y, 3.0f);
     // Body text 14 plus twice the vertical button padding: the standard height 18.
     EXPECT_EQ(ours.font(lib_gui::fonts::TextStyle::Body).size + 2.0f * style.FramePadding.y,

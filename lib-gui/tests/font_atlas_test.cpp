@@ -1,9 +1,8 @@
-#include "lib_gui/fonts/atlas.hpp"
-
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "headless.hpp"
+#include "lib_gui/fonts/atlas.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/shapes.hpp"
 #include "lib_utils/utf8.hpp"
@@ -14,7 +13,9 @@ using F = lib_model::text_render::UniversalFallbackFont;
 
 namespace {
 
-bool has_glyph(ImFont* font, char32_t c) { return font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr; }
+bool has_glyph(ImFont* font, char32_t c) {
+    return font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+}
 
 }  // namespace
 
@@ -59,7 +60,9 @@ TEST(FontAtlas, HoldsOnlyTheCharactersNeeded) {
     EXPECT_LT(glyphs_before, 400);
 
     // A text shown in a frame marks the atlas; the next frame has the glyphs.
-    gui.window_frame([&] { lib_gui::Painter(ctx).text({10, 10}, {}, "中文 ok", lib_gui::GuiColor::from_rgb(0, 0, 0)); });
+    gui.window_frame([&] {
+        lib_gui::Painter(ctx).text({10, 10}, {}, "中文 ok", lib_gui::GuiColor::from_rgb(0, 0, 0));
+    });
     EXPECT_TRUE(ctx.fonts().needs_rebuild());
     EXPECT_TRUE(ctx.repaint()->deadline());
     gui.frame({});
@@ -115,7 +118,8 @@ TEST(FontAtlas, ATextureTooLargeDropsTheCharactersOfShownTexts) {
     std::string many;
     for (char32_t c = 0x4E00; c < 0x4E00 + 1000; ++c) lib_utils::append_utf8(many, c);
     ctx.note_text(many);
-    const auto outcome = ctx.fonts().build(atlas, static_cast<std::uint32_t>(std::max(base_width, base_height)));
+    const auto outcome =
+        ctx.fonts().build(atlas, static_cast<std::uint32_t>(std::max(base_width, base_height)));
     EXPECT_TRUE(outcome.dropped_text_characters);
     EXPECT_LE(outcome.height, std::max(base_width, base_height));
     EXPECT_FALSE(ctx.fonts().is_noted(0x4E00));

@@ -1,6 +1,6 @@
-#include "lib_gui/fonts/definitions.hpp"
-
 #include <gtest/gtest.h>
+
+#include "lib_gui/fonts/definitions.hpp"
 
 using lib_gui::fonts::FontDefinitions;
 using lib_gui::fonts::FontFamily;
@@ -17,7 +17,8 @@ const auto kUniversal = FontFamily::named("Universal Text");
 
 const Names kStandard{"Inter", "Noto Sans Symbols2"};
 
-FontDefinitions build(std::vector<UniversalFallbackFont> project, std::vector<UniversalFallbackFont> language) {
+FontDefinitions build(std::vector<UniversalFallbackFont> project,
+                      std::vector<UniversalFallbackFont> language) {
     return lib_gui::fonts::build_definitions(project, language);
 }
 
@@ -51,11 +52,19 @@ TEST(FontDefinitions, ProjectAndLanguageFonts) {
     };
     using F = UniversalFallbackFont;
     const Case cases[] = {
-        {"a project order with a repeat installs each font once", {F::JP, F::SC, F::JP}, {},
-         {"Inter", "Noto Sans Symbols2", "Noto Sans JP", "Noto Sans SC"}, kStandard},
-        {"an interface language's font joins every family", {}, {F::HK},
-         {"Inter", "Noto Sans Symbols2", "Noto Sans HK"}, {"Inter", "Noto Sans Symbols2", "Noto Sans HK"}},
-        {"a font in both lists is in Universal Text once, at the project's place", {F::KR, F::Arabic}, {F::KR},
+        {"a project order with a repeat installs each font once",
+         {F::JP, F::SC, F::JP},
+         {},
+         {"Inter", "Noto Sans Symbols2", "Noto Sans JP", "Noto Sans SC"},
+         kStandard},
+        {"an interface language's font joins every family",
+         {},
+         {F::HK},
+         {"Inter", "Noto Sans Symbols2", "Noto Sans HK"},
+         {"Inter", "Noto Sans Symbols2", "Noto Sans HK"}},
+        {"a font in both lists is in Universal Text once, at the project's place",
+         {F::KR, F::Arabic},
+         {F::KR},
          {"Inter", "Noto Sans Symbols2", "Noto Sans KR", "Noto Sans Arabic"},
          {"Inter", "Noto Sans Symbols2", "Noto Sans KR"}},
     };
@@ -80,9 +89,9 @@ TEST(FontDefinitions, AFontThatCannotBeLoadedIsLeftOut) {
         if (font == UniversalFallbackFont::SC) return lib_utils::fail("no collection");
         return lib_gui::fonts::fallback_font(font);
     };
-    const FontDefinitions defs =
-        lib_gui::fonts::build_definitions(std::vector{UniversalFallbackFont::SC},
-                                          std::vector{UniversalFallbackFont::SC, UniversalFallbackFont::Arabic}, failing);
+    const FontDefinitions defs = lib_gui::fonts::build_definitions(
+        std::vector{UniversalFallbackFont::SC},
+        std::vector{UniversalFallbackFont::SC, UniversalFallbackFont::Arabic}, failing);
     EXPECT_EQ(defs.data("Noto Sans SC"), nullptr);
     EXPECT_EQ(*defs.family(kUniversal), (Names{"Inter", "Noto Sans Symbols2", "Noto Sans Arabic"}));
     EXPECT_EQ(*defs.family(kProportional), (Names{"Inter", "Noto Sans Symbols2", "Noto Sans Arabic"}));

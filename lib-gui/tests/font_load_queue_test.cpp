@@ -70,7 +70,9 @@ TEST(FontStep, LoadsRequestedFontsAndInstallsOnlyWhenSomethingChanged) {
         if (font == F::SC && !sc_available) return lib_utils::fail("collection missing");
         return lib_gui::fonts::fallback_font(font);
     });
-    const auto universal = [&] { return *ctx.fonts().definitions().family(lib_gui::fonts::FontFamily::named("Universal Text")); };
+    const auto universal = [&] {
+        return *ctx.fonts().definitions().family(lib_gui::fonts::FontFamily::named("Universal Text"));
+    };
 
     step.run(ctx, {}, {});
     ASSERT_TRUE(step.installed_project_fonts());

@@ -59,7 +59,8 @@ public:
             [&] {
                 ImGui::SetNextWindowPos(ImVec2(0, 0));
                 ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-                ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                ImGui::Begin("test", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
                 if (draw) draw();
                 ImGui::End();
             },
@@ -71,7 +72,8 @@ public:
         run(draw, Input{at, true}, in_window);
         run(draw, Input{at, false}, in_window);
     }
-    void press_key(Key key, const std::function<void()>& draw, bool in_window = true, Modifiers modifiers = {}) {
+    void press_key(Key key, const std::function<void()>& draw, bool in_window = true,
+                   Modifiers modifiers = {}) {
         Input down;
         down.keys_down = {key};
         down.modifiers = modifiers;

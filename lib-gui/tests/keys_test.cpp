@@ -23,10 +23,12 @@ TEST(KeyOwnership, TheFirstHandlerTakesAKeyForOneFrame) {
 
     // Next frame: the key is held (no new press) and nothing is used any more.
     taken.clear();
-    gui.frame([&] {
-        EXPECT_FALSE(lib_gui::key_used(gui.ctx(), Key::Delete));
-        two_handlers();
-    }, delete_key);
+    gui.frame(
+        [&] {
+            EXPECT_FALSE(lib_gui::key_used(gui.ctx(), Key::Delete));
+            two_handlers();
+        },
+        delete_key);
     EXPECT_EQ(taken, (std::vector<bool>{false, false}));
 }
 
@@ -38,11 +40,13 @@ TEST(KeyOwnership, ModifiersMustMatchExactly) {
     bool plain = true;
     bool command = true;
     bool command_shift = false;
-    gui.frame([&] {
-        plain = lib_gui::key_pressed(Key::Z);
-        command = lib_gui::key_pressed(Key::Z, Modifiers::command());
-        command_shift = lib_gui::consume_key(gui.ctx(), Modifiers::command_shift(), Key::Z);
-    }, undo);
+    gui.frame(
+        [&] {
+            plain = lib_gui::key_pressed(Key::Z);
+            command = lib_gui::key_pressed(Key::Z, Modifiers::command());
+            command_shift = lib_gui::consume_key(gui.ctx(), Modifiers::command_shift(), Key::Z);
+        },
+        undo);
     EXPECT_FALSE(plain);
     EXPECT_FALSE(command);
     EXPECT_TRUE(command_shift);

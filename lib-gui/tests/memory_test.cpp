@@ -63,7 +63,8 @@ TEST(GuiMemory, TypedValuesUnderIds) {
 TEST(GuiMemory, MoveOnlyValuesAndDestructionOnClear) {
     Memory memory;
     auto tracked = std::make_shared<int>(1);
-    memory.insert(Id::from_text("a"), std::unique_ptr<std::shared_ptr<int>>(new std::shared_ptr<int>(tracked)));
+    memory.insert(Id::from_text("a"),
+                  std::unique_ptr<std::shared_ptr<int>>(new std::shared_ptr<int>(tracked)));
     EXPECT_EQ(tracked.use_count(), 2);
     memory.clear();
     EXPECT_EQ(tracked.use_count(), 1);

@@ -63,11 +63,11 @@ TEST(Response, DragStartsMovesAndStopsPastTheThreshold) {
     gui.window_frame(draw);
     const ImVec2 at = centre(seen.back());
     const std::vector<Input> steps{
-        {at, true},                              // press
-        {ImVec2(at.x + 2, at.y), true},          // below the threshold
-        {ImVec2(at.x + 20, at.y), true},         // past it: the drag starts
-        {ImVec2(at.x + 30, at.y + 5), true},     // dragging
-        {ImVec2(at.x + 30, at.y + 5), false},    // released: stops, no click
+        {at, true},                            // press
+        {ImVec2(at.x + 2, at.y), true},        // below the threshold
+        {ImVec2(at.x + 20, at.y), true},       // past it: the drag starts
+        {ImVec2(at.x + 30, at.y + 5), true},   // dragging
+        {ImVec2(at.x + 30, at.y + 5), false},  // released: stops, no click
     };
     seen.clear();
     for (const Input& step : steps) gui.window_frame(draw, step);

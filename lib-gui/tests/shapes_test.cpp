@@ -19,7 +19,8 @@ struct Dash {
 
 std::vector<Dash> dashes(std::vector<Pos2> path, float dash, float gap, float offset) {
     std::vector<Dash> out;
-    for (const auto& s : lib_gui::dashed_line(path, Stroke{1.5f, lib_gui::GuiColor::from_rgb(0, 0, 0)}, dash, gap, offset)) {
+    for (const auto& s :
+         lib_gui::dashed_line(path, Stroke{1.5f, lib_gui::GuiColor::from_rgb(0, 0, 0)}, dash, gap, offset)) {
         out.push_back({s.from, s.to});
     }
     return out;
@@ -37,17 +38,31 @@ TEST(DashedLine, CutsThePathIntoDashes) {
         std::vector<std::pair<Pos2, Pos2>> expected;
     };
     const Case cases[] = {
-        {"straight", {{0, 0}, {35, 0}}, 10, 5, 0,
+        {"straight",
+         {{0, 0}, {35, 0}},
+         10,
+         5,
+         0,
          {{{0, 0}, {10, 0}}, {{15, 0}, {25, 0}}, {{30, 0}, {35, 0}}}},
-        {"offset into the gap", {{0, 0}, {30, 0}}, 10, 10, 15,
-         {{{5, 0}, {15, 0}}, {{25, 0}, {30, 0}}}},
-        {"negative offset", {{0, 0}, {20, 0}}, 10, 10, -5,
-         {{{5, 0}, {15, 0}}}},
-        {"the pattern runs across a corner", {{0, 0}, {6, 0}, {6, 10}}, 8, 4, 0,
+        {"offset into the gap", {{0, 0}, {30, 0}}, 10, 10, 15, {{{5, 0}, {15, 0}}, {{25, 0}, {30, 0}}}},
+        {"negative offset", {{0, 0}, {20, 0}}, 10, 10, -5, {{{5, 0}, {15, 0}}}},
+        {"the pattern runs across a corner",
+         {{0, 0}, {6, 0}, {6, 10}},
+         8,
+         4,
+         0,
          {{{0, 0}, {6, 0}}, {{6, 0}, {6, 2}}, {{6, 6}, {6, 10}}}},
-        {"no gap draws the whole path", {{0, 0}, {25, 0}}, 10, 0, 0,
+        {"no gap draws the whole path",
+         {{0, 0}, {25, 0}},
+         10,
+         0,
+         0,
          {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}, {{20, 0}, {25, 0}}}},
-        {"zero-length pieces are skipped", {{0, 0}, {0, 0}, {10, 0}}, 4, 2, 0,
+        {"zero-length pieces are skipped",
+         {{0, 0}, {0, 0}, {10, 0}},
+         4,
+         2,
+         0,
          {{{0, 0}, {4, 0}}, {{6, 0}, {10, 0}}}},
         {"no dash length: nothing", {{0, 0}, {10, 0}}, 0, 5, 0, {}},
         {"one point: nothing", {{0, 0}}, 5, 5, 0, {}},
@@ -66,14 +81,15 @@ TEST(DashedLine, RectangleOutlineGoesRoundAllFourSides) {
     // 40 × 20 with dash 10, gap 10: 120 points of outline, six dashes.
     const auto segments = lib_gui::dashed_rect(Rect{{0, 0}, {40, 20}}, Stroke{1.5f, {}}, 10, 10);
     ASSERT_EQ(segments.size(), 6u);
-    EXPECT_EQ(segments[2].from, (Pos2{40, 0}));   // the third dash starts at the corner
+    EXPECT_EQ(segments[2].from, (Pos2{40, 0}));  // the third dash starts at the corner
     EXPECT_EQ(segments[2].to, (Pos2{40, 10}));
     EXPECT_EQ(segments.back().from, (Pos2{0, 20}));
     EXPECT_EQ(segments.back().to, (Pos2{0, 10}));
 }
 
 TEST(Shapes, TranslateAndPaint) {
-    lib_gui::Shape rect = lib_gui::RectShape{Rect{{0, 0}, {4, 4}}, 1.0f, lib_gui::GuiColor::from_rgb(1, 2, 3), {}};
+    lib_gui::Shape rect =
+        lib_gui::RectShape{Rect{{0, 0}, {4, 4}}, 1.0f, lib_gui::GuiColor::from_rgb(1, 2, 3), {}};
     lib_gui::translate(rect, {10, 20});
     EXPECT_EQ(std::get<lib_gui::RectShape>(rect).rect, (Rect{{10, 20}, {14, 24}}));
     lib_gui::Shape path = lib_gui::PathShape{{{0, 0}, {1, 1}}, false, {}, {}};
@@ -93,7 +109,8 @@ TEST(Shapes, TranslateAndPaint) {
             lib_gui::CircleShape{{50, 50}, 5, lib_gui::GuiColor::from_premultiplied(0, 0, 0, 128), {}},
             lib_gui::TextShape{{60, 60}, {}, "label", lib_gui::GuiColor::from_rgb(255, 255, 255)}};
         painter.add(shapes);
-        painter.dashed_line(std::vector<Pos2>{{0, 0}, {100, 0}}, Stroke{1.0f, lib_gui::GuiColor::from_rgb(0, 0, 0)}, 10, 10);
+        painter.dashed_line(std::vector<Pos2>{{0, 0}, {100, 0}},
+                            Stroke{1.0f, lib_gui::GuiColor::from_rgb(0, 0, 0)}, 10, 10);
         after = list->VtxBuffer.Size;
     });
     EXPECT_GT(after, before);

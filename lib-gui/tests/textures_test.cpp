@@ -52,7 +52,8 @@ TEST(TextureRegistry, UploadsChecksSizesAndReleases) {
     }
     auto big_grey = registry->upload("big-grey", image(100, 100, PixelLayout::L8));
     ASSERT_FALSE(big_grey);
-    EXPECT_EQ(big_grey.error().message, "The texture big-grey (100 x 100) exceeds the largest texture size 64");
+    EXPECT_EQ(big_grey.error().message,
+              "The texture big-grey (100 x 100) exceeds the largest texture size 64");
     EXPECT_EQ(live.size(), 2u);
 
     registry->release(*a);

@@ -10,8 +10,7 @@ std::uint8_t round_byte(float v) {
 }
 }  // namespace
 
-GuiColor GuiColor::from_rgba_unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                          std::uint8_t a) {
+GuiColor GuiColor::from_rgba_unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     if (a == 255) return from_rgb(r, g, b);
     if (a == 0) return transparent();
     const auto mul = [a](std::uint8_t c) {

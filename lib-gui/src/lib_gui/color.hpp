@@ -33,8 +33,7 @@ struct GuiColor {
     static constexpr GuiColor from_rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         return from_premultiplied(r, g, b, 255);
     }
-    static GuiColor from_rgba_unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                           std::uint8_t a);
+    static GuiColor from_rgba_unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
     // A stored straight-alpha colour.
     static GuiColor from_straight(const lib_geometry::Color32& straight);
     static constexpr GuiColor transparent() { return GuiColor{}; }

@@ -1,10 +1,10 @@
 #include "lib_gui/context.hpp"
 
-#include <limits>
-#include <stdexcept>
-
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <limits>
+#include <stdexcept>
 
 #include "lib_gui/keys.hpp"
 #include "lib_res/init.hpp"
@@ -21,14 +21,14 @@ std::vector<fonts::FontId> text_style_fonts(const Style& style) {
     return out;
 }
 
-// A modal dialog that was not drawn in the previous frame is no longer wanted;
-// left open it would keep blocking the input of everything behind it.
+// A modal dialog that was not drawn in the frame just ended is no longer wanted;
+// left open it would keep blocking the input of everything behind it. Runs between
+// frames, so the next frame's input already reaches the windows behind it.
 void close_abandoned_modals() {
     ImGuiContext& g = *GImGui;
     for (int n = 0; n < g.OpenPopupStack.Size; ++n) {
         ImGuiWindow* window = g.OpenPopupStack[n].Window;
-        if (window && (window->Flags & ImGuiWindowFlags_Modal) &&
-            window->LastFrameActive < g.FrameCount - 1) {
+        if (window && (window->Flags & ImGuiWindowFlags_Modal) && window->LastFrameActive < g.FrameCount) {
             ImGui::ClosePopupToLevel(n, false);
             return;
         }
@@ -50,17 +50,28 @@ Context::Context() : repaint_(std::make_shared<Repaint>()), style_(Style::standa
     // The key table is indexed by the window system's key codes (keys.hpp), so
     // headless frames and the window agree on which key is which.
     const std::pair<ImGuiKey, Key> key_map[] = {
-        {ImGuiKey_Tab, Key::Tab},          {ImGuiKey_LeftArrow, Key::ArrowLeft},
-        {ImGuiKey_RightArrow, Key::ArrowRight}, {ImGuiKey_UpArrow, Key::ArrowUp},
-        {ImGuiKey_DownArrow, Key::ArrowDown},   {ImGuiKey_PageUp, Key::PageUp},
-        {ImGuiKey_PageDown, Key::PageDown}, {ImGuiKey_Home, Key::Home},
-        {ImGuiKey_End, Key::End},          {ImGuiKey_Insert, Key::Insert},
-        {ImGuiKey_Delete, Key::Delete},    {ImGuiKey_Backspace, Key::Backspace},
-        {ImGuiKey_Space, Key::Space},      {ImGuiKey_Enter, Key::Enter},
-        {ImGuiKey_Escape, Key::Escape},    {ImGuiKey_KeyPadEnter, Key::KeypadEnter},
-        {ImGuiKey_A, Key::A},              {ImGuiKey_C, Key::C},
-        {ImGuiKey_V, Key::V},              {ImGuiKey_X, Key::X},
-        {ImGuiKey_Y, Key::Y},              {ImGuiKey_Z, Key::Z},
+        {ImGuiKey_Tab, Key::Tab},
+        {ImGuiKey_LeftArrow, Key::ArrowLeft},
+        {ImGuiKey_RightArrow, Key::ArrowRight},
+        {ImGuiKey_UpArrow, Key::ArrowUp},
+        {ImGuiKey_DownArrow, Key::ArrowDown},
+        {ImGuiKey_PageUp, Key::PageUp},
+        {ImGuiKey_PageDown, Key::PageDown},
+        {ImGuiKey_Home, Key::Home},
+        {ImGuiKey_End, Key::End},
+        {ImGuiKey_Insert, Key::Insert},
+        {ImGuiKey_Delete, Key::Delete},
+        {ImGuiKey_Backspace, Key::Backspace},
+        {ImGuiKey_Space, Key::Space},
+        {ImGuiKey_Enter, Key::Enter},
+        {ImGuiKey_Escape, Key::Escape},
+        {ImGuiKey_KeyPadEnter, Key::KeypadEnter},
+        {ImGuiKey_A, Key::A},
+        {ImGuiKey_C, Key::C},
+        {ImGuiKey_V, Key::V},
+        {ImGuiKey_X, Key::X},
+        {ImGuiKey_Y, Key::Y},
+        {ImGuiKey_Z, Key::Z},
     };
     for (const auto& [imgui_key, key] : key_map) io.KeyMap[imgui_key] = static_cast<int>(key);
     fonts_.set_base_fonts(text_style_fonts(style_), style_.font(fonts::TextStyle::Body));
@@ -140,6 +151,7 @@ void Context::prepare_frame() {
     make_current();
     repaint_->begin_frame(Repaint::Clock::now());
     if (textures_) textures_->collect_released();
+    if (imgui_->FrameCount > 0) close_abandoned_modals();
     if (fonts_.needs_rebuild()) {
         const std::uint32_t max_size =
             textures_ ? textures_->max_texture_size() : std::numeric_limits<std::uint32_t>::max();
@@ -160,7 +172,6 @@ void Context::prepare_frame() {
 void Context::begin_frame() {
     make_current();
     ImGui::NewFrame();
-    close_abandoned_modals();
 }
 
 void Context::end_frame() {

@@ -16,7 +16,8 @@ void register_icons(lib_res::ImageContext& images, std::span<const EmbeddedIcon>
     }
 }
 
-lib_utils::Result<lib_res::TextureId> icon_texture(Context& ctx, std::string_view name, std::uint32_t size_px) {
+lib_utils::Result<lib_res::TextureId> icon_texture(Context& ctx, std::string_view name,
+                                                   std::uint32_t size_px) {
     return ctx.images().load_texture(icon_uri(name), lib_utils::image::SvgExactSize{size_px, size_px});
 }
 

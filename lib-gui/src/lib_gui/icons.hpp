@@ -28,6 +28,7 @@ struct EmbeddedIcon {
 std::string icon_uri(std::string_view name);
 void register_icons(lib_res::ImageContext& images, std::span<const EmbeddedIcon> icons);
 // The icon as a texture `size_px` × `size_px` pixels (the drawing fitted inside).
-lib_utils::Result<lib_res::TextureId> icon_texture(Context& ctx, std::string_view name, std::uint32_t size_px);
+lib_utils::Result<lib_res::TextureId> icon_texture(Context& ctx, std::string_view name,
+                                                   std::uint32_t size_px);
 
 }  // namespace lib_gui

@@ -1,8 +1,8 @@
 #include "lib_gui/keys.hpp"
 
-#include <bitset>
-
 #include <imgui.h>
+
+#include <bitset>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -15,14 +15,18 @@ namespace {
 static_assert(static_cast<int>(Key::A) == GLFW_KEY_A && static_cast<int>(Key::Z) == GLFW_KEY_Z);
 static_assert(static_cast<int>(Key::Num0) == GLFW_KEY_0 && static_cast<int>(Key::Num9) == GLFW_KEY_9);
 static_assert(static_cast<int>(Key::Escape) == GLFW_KEY_ESCAPE && static_cast<int>(Key::End) == GLFW_KEY_END);
-static_assert(static_cast<int>(Key::Enter) == GLFW_KEY_ENTER && static_cast<int>(Key::Delete) == GLFW_KEY_DELETE);
-static_assert(static_cast<int>(Key::ArrowUp) == GLFW_KEY_UP && static_cast<int>(Key::ArrowLeft) == GLFW_KEY_LEFT);
+static_assert(static_cast<int>(Key::Enter) == GLFW_KEY_ENTER &&
+              static_cast<int>(Key::Delete) == GLFW_KEY_DELETE);
+static_assert(static_cast<int>(Key::ArrowUp) == GLFW_KEY_UP &&
+              static_cast<int>(Key::ArrowLeft) == GLFW_KEY_LEFT);
 static_assert(static_cast<int>(Key::F1) == GLFW_KEY_F1 && static_cast<int>(Key::F12) == GLFW_KEY_F12);
-static_assert(static_cast<int>(Key::Minus) == GLFW_KEY_MINUS && static_cast<int>(Key::Equals) == GLFW_KEY_EQUAL);
+static_assert(static_cast<int>(Key::Minus) == GLFW_KEY_MINUS &&
+              static_cast<int>(Key::Equals) == GLFW_KEY_EQUAL);
 static_assert(static_cast<int>(Key::KeypadEnter) == GLFW_KEY_KP_ENTER &&
               static_cast<int>(Key::KeypadAdd) == GLFW_KEY_KP_ADD &&
               static_cast<int>(Key::KeypadSubtract) == GLFW_KEY_KP_SUBTRACT);
-static_assert(static_cast<int>(Key::Space) == GLFW_KEY_SPACE && static_cast<int>(Key::Slash) == GLFW_KEY_SLASH);
+static_assert(static_cast<int>(Key::Space) == GLFW_KEY_SPACE &&
+              static_cast<int>(Key::Slash) == GLFW_KEY_SLASH);
 
 constexpr std::size_t kKeyCount = sizeof(ImGuiIO::KeysDown) / sizeof(ImGuiIO::KeysDown[0]);
 

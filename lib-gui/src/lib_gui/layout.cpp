@@ -1,10 +1,10 @@
 #include "lib_gui/layout.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "lib_gui/context.hpp"
 
@@ -25,7 +25,8 @@ void separator(Context& ctx, float spacing) {
     if (!ImGui::ItemAdd(bb, 0)) return;
     const Stroke stroke = ctx.visuals().widgets.noninteractive.bg_stroke;
     const float y = std::round(pos.y + spacing * 0.5f) + 0.5f;
-    window->DrawList->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + width, y), stroke.color.to_imgui(), stroke.width);
+    window->DrawList->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + width, y), stroke.color.to_imgui(),
+                              stroke.width);
 }
 
 float round_to_32nds(float value) { return std::round(value * 32.0f) / 32.0f; }

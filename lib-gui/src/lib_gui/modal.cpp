@@ -28,7 +28,9 @@ ImVec2 content_area() { return ImGui::GetMainViewport()->WorkSize; }
 
 float section_gap_for(float item_spacing) { return round_to_32nds(std::max(0.0f, 19.2f - item_spacing)); }
 
-float footer_gap_for(float item_spacing) { return round_to_32nds(std::max(0.0f, 24.0f - item_spacing - 3.0f)); }
+float footer_gap_for(float item_spacing) {
+    return round_to_32nds(std::max(0.0f, 24.0f - item_spacing - 3.0f));
+}
 
 float body_max_height(float content_height) { return std::max(60.0f, content_height - 180.0f); }
 
@@ -64,7 +66,8 @@ Outcome Modal::show(const std::function<void()>& contents) {
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         if (width_ > 0.0f) {
             // The content width: texts wrap at it, and the window grows to it.
-            window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + width_);
+            window->DC.CursorMaxPos.x =
+                std::max(window->DC.CursorMaxPos.x, window->DC.CursorStartPos.x + width_);
             ImGui::PushTextWrapPos(window->DC.CursorStartPos.x - window->Pos.x + width_);
         }
         if (contents) contents();
@@ -79,10 +82,11 @@ Outcome Modal::show(const std::function<void()>& contents) {
             }
         }
         const bool calm = shown_before && !popup_above && !history.popup_above;
-        const bool backdrop_click = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && g.HoveredWindow == nullptr;
+        const bool backdrop_click =
+            ImGui::IsMouseClicked(ImGuiMouseButton_Left) && g.HoveredWindow == nullptr;
         const bool escape = key_pressed(Key::Escape);
         outcome.should_close = calm && (backdrop_click || escape);
-        if (outcome.should_close) ImGui::CloseCurrentPopup();
+        if (outcome.should_close || close_requested_) ImGui::CloseCurrentPopup();
         history.popup_above = popup_above;
         ImGui::EndPopup();
     } else {

@@ -17,7 +17,7 @@
 // close after a click on the backdrop, or Escape while it is the topmost modal and
 // no popup (a combo box list, a menu) is open above it, nor was in the frame before:
 // Escape first closes such a popup, not the dialog. A dialog that is no longer shown
-// is closed by the context at the start of the next frame.
+// without `request_close` is closed by the context before the next frame after it.
 
 #include <algorithm>
 #include <functional>
@@ -48,11 +48,15 @@ public:
     }
     // Shows the dialog for this frame with `contents` inside it.
     Outcome show(const std::function<void()>& contents);
+    // Called from the contents (a Close or Cancel button): the dialog closes at the
+    // end of this frame, so the next frame's input reaches what is behind it.
+    void request_close() { close_requested_ = true; }
 
 private:
     Context& ctx_;
     std::string id_;
     float width_ = 0.0f;
+    bool close_requested_ = false;
 };
 
 // min(desired, max(180, content width − 60)), where content width is the width of

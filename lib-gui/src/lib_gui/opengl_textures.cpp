@@ -1,7 +1,7 @@
 // The OpenGL side of the texture registry.
-#include "lib_gui/textures.hpp"
-
 #include <GL/gl.h>
+
+#include "lib_gui/textures.hpp"
 
 namespace lib_gui {
 namespace {
@@ -30,8 +30,8 @@ public:
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         while (glGetError() != GL_NO_ERROR) {
         }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
-                     0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         const bool failed = glGetError() != GL_NO_ERROR;
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         if (failed) {

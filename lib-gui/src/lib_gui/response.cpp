@@ -1,9 +1,9 @@
 #include "lib_gui/response.hpp"
 
-#include <algorithm>
-
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <algorithm>
 
 #include "lib_gui/context.hpp"
 

@@ -1,8 +1,8 @@
 #include "lib_gui/shapes.hpp"
 
-#include <cmath>
-
 #include <imgui.h>
+
+#include <cmath>
 
 #include "lib_gui/context.hpp"
 
@@ -74,7 +74,8 @@ std::vector<LineSegmentShape> dashed_line(std::span<const Pos2> path, Stroke str
     return out;
 }
 
-std::vector<LineSegmentShape> dashed_rect(const Rect& rect, Stroke stroke, float dash, float gap, float offset) {
+std::vector<LineSegmentShape> dashed_rect(const Rect& rect, Stroke stroke, float dash, float gap,
+                                          float offset) {
     const Pos2 corners[] = {rect.min, Pos2{rect.max.x, rect.min.y}, rect.max, Pos2{rect.min.x, rect.max.y},
                             rect.min};
     return dashed_line(corners, stroke, dash, gap, offset);
@@ -88,7 +89,8 @@ void Painter::line_segment(Pos2 from, Pos2 to, Stroke stroke) {
 }
 
 void Painter::dashed_line(std::span<const Pos2> path, Stroke stroke, float dash, float gap, float offset) {
-    for (const auto& s : lib_gui::dashed_line(path, stroke, dash, gap, offset)) line_segment(s.from, s.to, s.stroke);
+    for (const auto& s : lib_gui::dashed_line(path, stroke, dash, gap, offset))
+        line_segment(s.from, s.to, s.stroke);
 }
 
 void Painter::rect_filled(const Rect& rect, float corner_radius, GuiColor fill) {

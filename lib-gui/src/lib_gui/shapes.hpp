@@ -83,8 +83,8 @@ void translate(Shape& shape, lib_geometry::Vec2 delta);
 
 // The dashes of a polyline as line segments (see the banner); nothing for a
 // non-positive dash length or fewer than two points.
-std::vector<LineSegmentShape> dashed_line(std::span<const lib_geometry::Pos2> path, Stroke stroke,
-                                          float dash, float gap, float offset = 0.0f);
+std::vector<LineSegmentShape> dashed_line(std::span<const lib_geometry::Pos2> path, Stroke stroke, float dash,
+                                          float gap, float offset = 0.0f);
 // The dashes of a rectangle's outline, clockwise from its top-left corner.
 std::vector<LineSegmentShape> dashed_rect(const lib_geometry::Rect& rect, Stroke stroke, float dash,
                                           float gap, float offset = 0.0f);

@@ -20,7 +20,8 @@ std::shared_ptr<TextureRegistry> TextureRegistry::create(std::unique_ptr<Texture
 }
 
 TextureRegistry::TextureRegistry(std::unique_ptr<TextureBackend> backend)
-    : backend_(std::move(backend)), owner_(std::this_thread::get_id()),
+    : backend_(std::move(backend)),
+      owner_(std::this_thread::get_id()),
       max_size_(backend_ ? backend_->max_texture_size() : 0) {}
 
 TextureRegistry::~TextureRegistry() {
@@ -38,12 +39,12 @@ Result<TextureId> TextureRegistry::upload_rgba(std::string_view name, std::uint3
     }
     if (width == 0 || height == 0) return lib_utils::fail("The texture {} is empty", name);
     if (width > max_size_ || height > max_size_) {
-        return lib_utils::fail("The texture {} ({} x {}) exceeds the largest texture size {}", name,
-                               width, height, max_size_);
+        return lib_utils::fail("The texture {} ({} x {}) exceeds the largest texture size {}", name, width,
+                               height, max_size_);
     }
     if (rgba.size() != std::size_t{width} * height * 4) {
-        return lib_utils::fail("The texture {} has {} bytes for {} x {} pixels", name, rgba.size(),
-                               width, height);
+        return lib_utils::fail("The texture {} has {} bytes for {} x {} pixels", name, rgba.size(), width,
+                               height);
     }
     const std::uint64_t id = backend_->create(width, height, rgba);
     if (id == 0) return lib_utils::fail("The graphics system refused the texture {}", name);

@@ -48,7 +48,9 @@ public:
 std::unique_ptr<TextureBackend> make_opengl_texture_backend();
 
 // The toolkit's texture id for a texture.
-inline void* imgui_texture_id(TextureId id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id.value)); }
+inline void* imgui_texture_id(TextureId id) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id.value));
+}
 
 class TextureRegistry;
 
@@ -85,8 +87,8 @@ public:
     lib_utils::Result<TextureId> upload(std::string_view name,
                                         const lib_utils::image::DynamicImage& image) override;
     // Raw RGBA pixels (width × height × 4 bytes).
-    lib_utils::Result<TextureId> upload_rgba(std::string_view name, std::uint32_t width,
-                                             std::uint32_t height, std::span<const std::uint8_t> rgba);
+    lib_utils::Result<TextureId> upload_rgba(std::string_view name, std::uint32_t width, std::uint32_t height,
+                                             std::span<const std::uint8_t> rgba);
     lib_utils::Result<TextureHandle> upload_handle(std::string_view name,
                                                    const lib_utils::image::DynamicImage& image);
     void release(TextureId id) override;

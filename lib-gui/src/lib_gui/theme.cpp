@@ -7,8 +7,8 @@ namespace {
 
 constexpr GuiColor gray(std::uint8_t v) { return GuiColor::from_rgb(v, v, v); }
 
-WidgetVisuals widget(GuiColor bg, GuiColor weak_bg, Stroke bg_stroke, Stroke fg_stroke,
-                     float radius, float expansion) {
+WidgetVisuals widget(GuiColor bg, GuiColor weak_bg, Stroke bg_stroke, Stroke fg_stroke, float radius,
+                     float expansion) {
     return WidgetVisuals{bg, weak_bg, bg_stroke, fg_stroke, radius, expansion};
 }
 
@@ -28,10 +28,9 @@ GuiColor Visuals::weak_text_color() const { return text_color().gamma_multiply(0
 Visuals Visuals::dark() {
     Visuals v;
     v.dark_mode = true;
-    v.widgets.noninteractive =
-        widget(gray(27), gray(27), {1.0f, gray(60)}, {1.0f, gray(140)}, 2.0f, 0.0f);
-    v.widgets.inactive = widget(gray(60), gray(60), {0.0f, GuiColor::transparent()},
-                                {1.0f, gray(180)}, 2.0f, 0.0f);
+    v.widgets.noninteractive = widget(gray(27), gray(27), {1.0f, gray(60)}, {1.0f, gray(140)}, 2.0f, 0.0f);
+    v.widgets.inactive =
+        widget(gray(60), gray(60), {0.0f, GuiColor::transparent()}, {1.0f, gray(180)}, 2.0f, 0.0f);
     v.widgets.hovered = widget(gray(70), gray(70), {1.0f, gray(150)}, {1.5f, gray(240)}, 3.0f, 1.0f);
     v.widgets.active = widget(gray(55), gray(55), {1.0f, gray(255)}, {2.0f, gray(255)}, 2.0f, 1.0f);
     v.widgets.open = widget(gray(27), gray(45), {1.0f, gray(60)}, {1.0f, gray(210)}, 2.0f, 0.0f);
@@ -56,10 +55,9 @@ Visuals Visuals::dark() {
 Visuals Visuals::light() {
     Visuals v;
     v.dark_mode = false;
-    v.widgets.noninteractive =
-        widget(gray(248), gray(248), {1.0f, gray(190)}, {1.0f, gray(80)}, 2.0f, 0.0f);
-    v.widgets.inactive = widget(gray(230), gray(230), {0.0f, GuiColor::transparent()},
-                                {1.0f, gray(60)}, 2.0f, 0.0f);
+    v.widgets.noninteractive = widget(gray(248), gray(248), {1.0f, gray(190)}, {1.0f, gray(80)}, 2.0f, 0.0f);
+    v.widgets.inactive =
+        widget(gray(230), gray(230), {0.0f, GuiColor::transparent()}, {1.0f, gray(60)}, 2.0f, 0.0f);
     v.widgets.hovered = widget(gray(220), gray(220), {1.0f, gray(105)}, {1.5f, gray(0)}, 3.0f, 1.0f);
     v.widgets.active = widget(gray(165), gray(165), {1.0f, gray(0)}, {2.0f, gray(0)}, 2.0f, 1.0f);
     v.widgets.open = widget(gray(220), gray(220), {1.0f, gray(160)}, {1.0f, gray(0)}, 2.0f, 0.0f);

@@ -34,8 +34,8 @@ struct WidgetStates {
     WidgetVisuals noninteractive;  // labels, separators, frames of panels
     WidgetVisuals inactive;        // interactive widget at rest
     WidgetVisuals hovered;
-    WidgetVisuals active;          // being pressed or dragged
-    WidgetVisuals open;            // a combo box or menu whose popup is open
+    WidgetVisuals active;  // being pressed or dragged
+    WidgetVisuals open;    // a combo box or menu whose popup is open
     bool operator==(const WidgetStates&) const = default;
 };
 

@@ -1,12 +1,12 @@
 #include "lib_gui/fonts/atlas.hpp"
 
+#include <imgui.h>
+#include <imgui_freetype.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
-
-#include <imgui.h>
-#include <imgui_freetype.h>
 
 #include "lib_gui/fonts/script_fonts.hpp"
 #include "lib_utils/log.hpp"
@@ -227,8 +227,10 @@ FontAtlas::BuildOutcome FontAtlas::build(ImFontAtlas& atlas, std::uint32_t max_t
                static_cast<std::uint32_t>(outcome.height) > max_texture_size;
     };
     if (too_large() && from_texts_.any()) {
-        OVX_WARN("The font atlas ({} x {}) exceeds the largest texture ({}); dropping {} characters of shown texts",
-                 outcome.width, outcome.height, max_texture_size, from_texts_.count());
+        OVX_WARN(
+            "The font atlas ({} x {}) exceeds the largest texture ({}); dropping {} characters of shown "
+            "texts",
+            outcome.width, outcome.height, max_texture_size, from_texts_.count());
         noted_ &= ~from_texts_;
         refused_ |= from_texts_;
         from_texts_.reset();

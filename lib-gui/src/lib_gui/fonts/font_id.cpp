@@ -4,9 +4,12 @@ namespace lib_gui::fonts {
 
 std::string FontFamily::display_name() const {
     switch (kind_) {
-        case Kind::Proportional: return "Proportional";
-        case Kind::Monospace: return "Monospace";
-        case Kind::Named: break;
+        case Kind::Proportional:
+            return "Proportional";
+        case Kind::Monospace:
+            return "Monospace";
+        case Kind::Named:
+            break;
     }
     return name_;
 }

@@ -51,8 +51,7 @@ struct FontId {
 
 enum class TextStyle : std::uint8_t { Small, Body, Monospace, Button, Heading };
 
-inline constexpr std::array<TextStyle, 5> kTextStyles{TextStyle::Small, TextStyle::Body,
-                                                       TextStyle::Monospace, TextStyle::Button,
-                                                       TextStyle::Heading};
+inline constexpr std::array<TextStyle, 5> kTextStyles{TextStyle::Small, TextStyle::Body, TextStyle::Monospace,
+                                                      TextStyle::Button, TextStyle::Heading};
 
 }  // namespace lib_gui::fonts

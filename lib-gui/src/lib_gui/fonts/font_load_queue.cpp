@@ -24,8 +24,8 @@ std::vector<FontLoadQueue::Font> FontLoadQueue::start_pending() {
 }
 
 void FontLoadQueue::complete(Font font, const lib_utils::Status& outcome) {
-    entries_[font] = outcome ? FontLoadStatus{State::Loaded, {}}
-                             : FontLoadStatus{State::Failed, outcome.error().message};
+    entries_[font] =
+        outcome ? FontLoadStatus{State::Loaded, {}} : FontLoadStatus{State::Failed, outcome.error().message};
 }
 
 void FontLoadQueue::retry_failed() {

@@ -1,9 +1,9 @@
 #include "lib_gui/fonts/glyph_coverage.hpp"
 
+#include <ft2build.h>
+
 #include <map>
 #include <utility>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 namespace lib_gui::fonts {

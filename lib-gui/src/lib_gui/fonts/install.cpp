@@ -12,12 +12,18 @@ namespace {
 // The catalogue id naming a fallback font for the user.
 std::string_view font_message(UniversalFallbackFont font) {
     switch (font) {
-        case UniversalFallbackFont::Arabic: return "font-arabic";
-        case UniversalFallbackFont::SC: return "font-sc";
-        case UniversalFallbackFont::TC: return "font-tc";
-        case UniversalFallbackFont::HK: return "font-hk";
-        case UniversalFallbackFont::JP: return "font-jp";
-        case UniversalFallbackFont::KR: return "font-kr";
+        case UniversalFallbackFont::Arabic:
+            return "font-arabic";
+        case UniversalFallbackFont::SC:
+            return "font-sc";
+        case UniversalFallbackFont::TC:
+            return "font-tc";
+        case UniversalFallbackFont::HK:
+            return "font-hk";
+        case UniversalFallbackFont::JP:
+            return "font-jp";
+        case UniversalFallbackFont::KR:
+            return "font-kr";
     }
     return "font-arabic";
 }
@@ -30,7 +36,8 @@ bool same(const std::optional<std::vector<UniversalFallbackFont>>& last,
 }  // namespace
 
 void install_fonts(Context& ctx, std::span<const UniversalFallbackFont> project_fonts,
-                   std::span<const UniversalFallbackFont> localisation_fonts, const FallbackFontLoader& load) {
+                   std::span<const UniversalFallbackFont> localisation_fonts,
+                   const FallbackFontLoader& load) {
     ctx.fonts().set_definitions(build_definitions(project_fonts, localisation_fonts, load));
     ctx.request_repaint();
 }

@@ -53,15 +53,15 @@ std::string text(Context& ctx, lib_i18n::MessageId id, const lib_i18n::FluentArg
 std::string level_text(const UiContext& ui, const lib_model::level::levels::Level& level) {
     const std::uint8_t digits = lib_model::units::decimals(level.ms_mu);
     std::string elevation;
-    if (auto formatted = ui.formatter()->editor_number_at_precision(static_cast<double>(level.ms_elevation), digits)) {
+    if (auto formatted =
+            ui.formatter()->editor_number_at_precision(static_cast<double>(level.ms_elevation), digits)) {
         elevation = std::move(*formatted);
     } else {
         elevation = lib_utils::plain_text(level.ms_elevation);
     }
     if (!std::signbit(level.ms_elevation)) elevation.insert(0, "+");
-    lib_i18n::FluentArgs args{{"code", level.code},
-                              {"elevation", elevation},
-                              {"unit", lib_model::units::symbol(level.ms_mu)}};
+    lib_i18n::FluentArgs args{
+        {"code", level.code}, {"elevation", elevation}, {"unit", lib_model::units::symbol(level.ms_mu)}};
     if (level.description.empty()) return ui.text("level-caption", args);
     args.set("description", level.description);
     return ui.text("level-caption-description", args);
@@ -72,27 +72,24 @@ bool try_install_readable(Context& ctx, UiContext ui) {
     for (char32_t c : ui.required_characters()) {
         if (fonts::requires_visible_glyph(c)) required.insert(c);
     }
-    if (!required.empty()) {
-        const fonts::FontDefinitions& defs = ctx.fonts().definitions();
-        std::map<fonts::FontFamily, bool> readable;  // each family is checked once
-        for (const auto& [style, font] : ctx.style().text_styles) {
-            auto [it, fresh] = readable.try_emplace(font.family, false);
-            if (!fresh) {
-                if (!it->second) return false;
-                continue;
-            }
-            const std::vector<std::string>* names = defs.family(font.family);
-            if (!names) return false;
-            std::set<char32_t> missing = required;
-            for (const std::string& name : *names) {
-                if (const fonts::FontBytes* data = defs.data(name)) {
-                    ctx.fonts().coverage().retain_missing(missing, *data);
-                }
-                if (missing.empty()) break;
-            }
-            if (!missing.empty()) return false;
-            it->second = true;
+    const fonts::FontDefinitions& defs = ctx.fonts().definitions();
+    std::map<fonts::FontFamily, bool> readable;  // each family is checked once
+    for (const auto& [style, font] : ctx.style().text_styles) {
+        auto [it, fresh] = readable.try_emplace(font.family, false);
+        if (!fresh) {
+            if (!it->second) return false;
+            continue;
         }
+        const std::vector<std::string>* names = defs.family(font.family);
+        if (!names) return false;
+        std::set<char32_t> missing = required;
+        for (const std::string& name : *names) {
+            if (missing.empty()) break;
+            if (const fonts::FontBytes* data = defs.data(name))
+                ctx.fonts().coverage().retain_missing(missing, *data);
+        }
+        if (!missing.empty()) return false;
+        it->second = true;
     }
     install(ctx, std::move(ui));
     return true;

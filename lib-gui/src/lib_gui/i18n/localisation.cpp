@@ -37,7 +37,8 @@ Localisation Localisation::create() {
     lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
     UiPreferences preferences = UiPreferences::initialise(std::nullopt, {}, {}, catalogues);
     UiContext active = catalogues.ui(lib_i18n::kEnglish);
-    return Localisation{std::move(preferences), {}, std::move(catalogues), std::move(active), std::nullopt, false};
+    return Localisation{std::move(preferences), {},           std::move(catalogues),
+                        std::move(active),      std::nullopt, false};
 }
 
 void Localisation::restore(Context& ctx, const lib_settings::app_storage::AppStorage* storage,
@@ -103,72 +104,85 @@ std::string Localisation::language_label(Context& ctx, const std::string& tag) c
     return tag;
 }
 
+namespace {
+
+// The two rows of label and control: interface language and formatting locale.
+void locale_rows(Context& ctx, Localisation& l, bool numeric_pending) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 8.0f));  // 10 × 16 between cells
+    if (ImGui::BeginTable("personal_locales", 2, ImGuiTableFlags_SizingFixedFit)) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(text(ctx, "preferences-ui-language").c_str());
+        ImGui::TableNextColumn();
+        const std::string shown = l.language_label(ctx, l.preferences.language);
+        if (ImGui::BeginCombo("##ui_language", shown.c_str())) {
+            for (const std::string& tag : l.catalogues.languages()) {
+                const std::string entry = l.language_label(ctx, tag);
+                ImGui::PushID(tag.c_str());
+                if (ImGui::Selectable(entry.c_str(), tag == l.preferences.language))
+                    l.preferences.language = tag;
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(text(ctx, "preferences-formatting-locale").c_str());
+        ImGui::TableNextColumn();
+        ImGui::BeginDisabled(numeric_pending);
+        const auto options = formatting_locale_options();
+        widgets::locale_combo::locale_combo(ctx, "ui_formatting_locale", l.preferences.formatting_locale,
+                                            l.formatting_search, options);
+        ImGui::EndDisabled();
+        ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+}
+
+void body(Context& ctx, Localisation& l, bool numeric_pending) {
+    label(ctx, "preferences-personal-description");
+    modal::section_gap();
+    if (numeric_pending) {
+        label(ctx, "preferences-finish-numeric-edit");
+        const std::string cancel = text(ctx, "preferences-cancel-numeric-edits");
+        if (ImGui::Button(cancel.c_str())) NumericInput::cancel_pending_edits(ctx);
+    }
+    locale_rows(ctx, l, numeric_pending);
+
+    // The queue's lock is taken only for the moment of the failure test.
+    const bool failures = l.pending && fonts::queue(ctx).read()->has_failures();
+    const PreferencesStatus s = l.status(failures);
+    if (s.language_unavailable) label(ctx, "preferences-language-unavailable");
+    if (s.fonts_pending) {
+        label(ctx, "preferences-fonts-pending");
+        if (s.offer_font_retry) {
+            const std::string retry = text(ctx, "fonts-retry");
+            if (ImGui::Button(retry.c_str())) fonts::retry_failed(ctx);
+        }
+    }
+    if (s.formatting_unavailable) label(ctx, "preferences-formatting-unavailable");
+}
+
+}  // namespace
+
 void Localisation::show(Context& ctx) {
     if (!open) return;
     const UiPreferences before = preferences;
     const bool numeric_pending = NumericInput::has_pending_edits(ctx);
 
-    const modal::Outcome outcome =
-        modal::Modal(ctx, "application_preferences").with_width(modal::width(540.0f)).show([&] {
-            modal::header(ctx, text(ctx, "preferences-title"));
-            modal::scroll_body(ctx, {true, true}, [&] {
-                label(ctx, "preferences-personal-description");
-                modal::section_gap();
-                if (numeric_pending) {
-                    label(ctx, "preferences-finish-numeric-edit");
-                    const std::string cancel = text(ctx, "preferences-cancel-numeric-edits");
-                    if (ImGui::Button(cancel.c_str())) NumericInput::cancel_pending_edits(ctx);
-                }
-                ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 8.0f));
-                if (ImGui::BeginTable("personal_locales", 2, ImGuiTableFlags_SizingFixedFit)) {
-                    ImGui::TableNextRow();
-                    ImGui::TableNextColumn();
-                    ImGui::AlignTextToFramePadding();
-                    ImGui::TextUnformatted(text(ctx, "preferences-ui-language").c_str());
-                    ImGui::TableNextColumn();
-                    const std::string shown = language_label(ctx, preferences.language);
-                    if (ImGui::BeginCombo("##ui_language", shown.c_str())) {
-                        for (const std::string& tag : catalogues.languages()) {
-                            const std::string entry = language_label(ctx, tag);
-                            ImGui::PushID(tag.c_str());
-                            if (ImGui::Selectable(entry.c_str(), tag == preferences.language)) {
-                                preferences.language = tag;
-                            }
-                            ImGui::PopID();
-                        }
-                        ImGui::EndCombo();
-                    }
-
-                    ImGui::TableNextRow();
-                    ImGui::TableNextColumn();
-                    ImGui::AlignTextToFramePadding();
-                    ImGui::TextUnformatted(text(ctx, "preferences-formatting-locale").c_str());
-                    ImGui::TableNextColumn();
-                    ImGui::BeginDisabled(numeric_pending);
-                    const auto options = formatting_locale_options();
-                    widgets::locale_combo::locale_combo(ctx, "ui_formatting_locale", preferences.formatting_locale,
-                                                        formatting_search, options);
-                    ImGui::EndDisabled();
-                    ImGui::EndTable();
-                }
-                ImGui::PopStyleVar();
-
-                bool failures = false;
-                if (pending) failures = fonts::queue(ctx).read()->has_failures();
-                const PreferencesStatus s = status(failures);
-                if (s.language_unavailable) label(ctx, "preferences-language-unavailable");
-                if (s.fonts_pending) {
-                    label(ctx, "preferences-fonts-pending");
-                    if (s.offer_font_retry) {
-                        const std::string retry = text(ctx, "fonts-retry");
-                        if (ImGui::Button(retry.c_str())) fonts::retry_failed(ctx);
-                    }
-                }
-                if (s.formatting_unavailable) label(ctx, "preferences-formatting-unavailable");
-            });
-            modal::footer(ctx);
-            button_row_right(ctx, text(ctx, "common-close"), [&] { open = false; });
+    modal::Modal dialog(ctx, "application_preferences");
+    const modal::Outcome outcome = dialog.with_width(modal::width(540.0f)).show([&] {
+        modal::header(ctx, text(ctx, "preferences-title"));
+        modal::scroll_body(ctx, {true, true}, [&] { body(ctx, *this, numeric_pending); });
+        modal::footer(ctx);
+        button_row_right(ctx, text(ctx, "common-close"), [&] {
+            open = false;
+            dialog.request_close();
         });
+    });
     if (outcome.should_close) open = false;
 
     if (preferences != before) {

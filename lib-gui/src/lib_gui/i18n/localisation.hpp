@@ -46,9 +46,9 @@ struct Localisation {
     lib_i18n::preferences::UiPreferences preferences;
     std::string formatting_search;  // the formatting combo box's search text
     lib_i18n::Catalogues catalogues;
-    lib_i18n::UiContext active;                 // installed in the GUI, shown
+    lib_i18n::UiContext active;                  // installed in the GUI, shown
     std::optional<lib_i18n::UiContext> pending;  // requested, waiting for its fonts
-    bool open = false;                          // the dialog is shown
+    bool open = false;                           // the dialog is shown
 
     // The built-in catalogues, preferences derived from no stored value and no system
     // locales, English (UK) active, nothing pending, the dialog closed.

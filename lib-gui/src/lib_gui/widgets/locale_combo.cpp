@@ -1,13 +1,13 @@
 #include "lib_gui/widgets/locale_combo.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
-
-#include <imgui.h>
-#include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
@@ -75,9 +75,11 @@ void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected,
     ImFont* font = ctx.font(button_font);
     for (const LocaleOption& option : options) {
         ctx.note_text(option.name);
-        widest = std::max(widest, font->CalcTextSizeA(button_font.size, FLT_MAX, 0.0f, option.name.c_str()).x);
+        widest =
+            std::max(widest, font->CalcTextSizeA(button_font.size, FLT_MAX, 0.0f, option.name.c_str()).x);
     }
-    const float wanted = std::ceil(widest + 2.0f * spacing.button_padding.x + spacing.icon_width + spacing.icon_spacing);
+    const float wanted =
+        std::ceil(widest + 2.0f * spacing.button_padding.x + spacing.icon_width + spacing.icon_spacing);
     const float right = std::min(window->ClipRect.Max.x, window->WorkRect.Max.x - 15.0f);
     const float room = std::max(right - window->DC.CursorPos.x, 80.0f);
     ImGui::SetNextItemWidth(std::min(wanted, room));
@@ -103,14 +105,15 @@ void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected,
         ImGui::SetNextItemWidth(-FLT_MIN);
         ImGui::InputTextWithHint((std::string("##") + salt + "_search").c_str(), hint.c_str(), &search);
         ctx.note_text(search);
-        const bool enter = ImGui::IsItemDeactivated() &&
-                           (key_pressed(Key::Enter) || key_pressed(Key::KeypadEnter));
+        const bool enter =
+            ImGui::IsItemDeactivated() && (key_pressed(Key::Enter) || key_pressed(Key::KeypadEnter));
 
         const std::vector<std::size_t> found = matches(options, search);
         if (found.empty()) ImGui::TextUnformatted(i18n::text(ctx, "locale-no-matches").c_str());
 
         const float item_spacing = ImGui::GetStyle().ItemSpacing.y;
-        const float row = std::max(spacing.interact_size.y, button_font.size + 2.0f * spacing.button_padding.y);
+        const float row =
+            std::max(spacing.interact_size.y, button_font.size + 2.0f * spacing.button_padding.y);
         const auto rows = static_cast<float>(std::min<std::size_t>(found.size(), 6));
         std::optional<std::size_t> picked;
         if (!found.empty()) {

@@ -1,9 +1,9 @@
 #include "lib_gui/widgets/numeric_input.hpp"
 
-#include <cstdint>
-
 #include <imgui.h>
 #include <imgui_internal.h>
+
+#include <cstdint>
 
 #include "lib_gui/context.hpp"
 #include "lib_i18n/numeric.hpp"
