@@ -16,9 +16,8 @@ struct ModalHistory {
     bool popup_above = false;
 };
 
-// The size the body's contents took in the previous frame.
+// The height the body's contents took in the previous frame.
 struct BodyHistory {
-    float width = 0.0f;
     float height = 0.0f;
 };
 
@@ -112,27 +111,24 @@ void scroll_body(Context& ctx, ScrollDirections scroll, const std::function<void
     BodyHistory& last = ctx.memory().get_or_default<BodyHistory>(id);
     const float max_height = body_max_height(content_area().y);
     const float available = ImGui::GetContentRegionAvail().x;
-    // The toolkit's child areas keep the size they are given: the body takes the
-    // size its contents had in the previous frame, within the limits.
-    const ImVec2 size(std::min(std::max(last.width, 1.0f), std::max(available, 1.0f)),
-                      std::min(std::max(last.height, 1.0f), max_height));
+    // The toolkit's child areas keep the size they are given. The body is as wide as
+    // the dialog offers (so what it holds can measure its room against that width),
+    // and as high as its contents were in the previous frame, within the limit.
+    const ImVec2 size(std::max(available, 1.0f), std::min(std::max(last.height, 1.0f), max_height));
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (scroll.horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
     if (!scroll.vertical) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     ImGui::BeginChild(id.value, size, false, flags);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 9.0f));
-    // Texts wrap at the width the dialog offers, not at the body's own (which
-    // follows its contents).
+    // Texts wrap at the width the dialog offers.
     ImGui::PushTextWrapPos(std::max(available, 1.0f));
     if (contents) contents();
     ImGui::PopTextWrapPos();
     ImGui::PopStyleVar();
     ImGuiWindow* body = ImGui::GetCurrentWindow();
-    const float content_w = body->DC.CursorMaxPos.x - body->DC.CursorStartPos.x;
     const float content_h = body->DC.CursorMaxPos.y - body->DC.CursorStartPos.y;
     ImGui::EndChild();
-    if (content_w != last.width || content_h != last.height) {
-        last.width = content_w;
+    if (content_h != last.height) {
         last.height = content_h;
         ctx.request_repaint();
     }

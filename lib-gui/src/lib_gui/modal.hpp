@@ -65,9 +65,10 @@ float width(float desired);
 // The title in the heading text style, a separator with the default spacing, then
 // 8 points of space.
 void header(Context& ctx, std::string_view title);
-// Body in a scroll area at most as wide as the available width and at most
-// max(60, content height − 180) high, shrinking to its contents; the vertical item
-// spacing inside is 9. `scroll` = (horizontal, vertical) directions that scroll.
+// Body in a scroll area as wide as the available width and at most
+// max(60, content height − 180) high, shrinking to the height of its contents; the
+// vertical item spacing inside is 9. `scroll` = (horizontal, vertical) directions
+// that scroll.
 struct ScrollDirections {
     bool horizontal = true;
     bool vertical = true;

@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/font_load_queue.hpp"
 #include "lib_gui/fonts/script_fonts.hpp"
@@ -116,6 +119,11 @@ void locale_rows(Context& ctx, Localisation& l, bool numeric_pending) {
         ImGui::TextUnformatted(text(ctx, "preferences-ui-language").c_str());
         ImGui::TableNextColumn();
         const std::string shown = l.language_label(ctx, l.preferences.language);
+        float widest = ImGui::CalcTextSize(shown.c_str()).x;
+        for (const std::string& tag : l.catalogues.languages()) {
+            widest = std::max(widest, ImGui::CalcTextSize(l.language_label(ctx, tag).c_str()).x);
+        }
+        ImGui::SetNextItemWidth(std::ceil(widest + 2.0f * ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight()));
         if (ImGui::BeginCombo("##ui_language", shown.c_str())) {
             for (const std::string& tag : l.catalogues.languages()) {
                 const std::string entry = l.language_label(ctx, tag);

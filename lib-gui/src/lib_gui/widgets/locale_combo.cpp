@@ -80,7 +80,9 @@ void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected,
     }
     const float wanted =
         std::ceil(widest + 2.0f * spacing.button_padding.x + spacing.icon_width + spacing.icon_spacing);
-    const float right = std::min(window->ClipRect.Max.x, window->WorkRect.Max.x - 15.0f);
+    // The room up to the window's edge (a table cell's own rectangle follows its
+    // contents, so it can't bound them).
+    const float right = std::min(window->InnerClipRect.Max.x, window->ContentRegionRect.Max.x - 15.0f);
     const float room = std::max(right - window->DC.CursorPos.x, 80.0f);
     ImGui::SetNextItemWidth(std::min(wanted, room));
 
