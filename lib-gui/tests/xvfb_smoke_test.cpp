@@ -8,6 +8,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
+#include "lib_gui/icons.hpp"
 #include "lib_gui/shapes.hpp"
 #include "lib_gui/textures.hpp"
 
@@ -88,13 +89,16 @@ TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     textures->release(*id);
     EXPECT_EQ(textures->live_count(), 1u);
 
-    // An image through the loaders: the registry is the images' uploader.
+    // An embedded icon through the image loaders: the registry is their uploader.
     ctx->install_image_loaders();
-    const char* svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>)";
-    ctx->images().include_bytes("bytes://smoke.svg",
-                                lib_utils::share_bytes({svg, svg + std::char_traits<char>::length(svg)}));
-    auto icon = ctx->images().load_texture("bytes://smoke.svg");
+    constexpr std::string_view kSvg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)";
+    const lib_gui::EmbeddedIcon icons[] = {{"square", kSvg}};
+    lib_gui::register_icons(ctx->images(), icons);
+    auto icon = lib_gui::icon_texture(*ctx, "square", 14);
     ASSERT_TRUE(icon) << icon.error().message;
+    EXPECT_EQ(textures->name(*icon).rfind("bytes://icons/square.svg", 0), 0u);
+    EXPECT_EQ(lib_gui::icon_texture(*ctx, "square", 14), icon);  // once per size
     EXPECT_EQ(textures->live_count(), 2u);
     ctx.reset();
 }

@@ -132,13 +132,16 @@ std::optional<std::string_view> formatting_locale_label(std::string_view tag) {
     return std::nullopt;
 }
 
-std::vector<widgets::locale_combo::LocaleOption> formatting_locale_options() {
-    std::vector<widgets::locale_combo::LocaleOption> options;
-    for (std::string_view tag : lib_i18n::locales::formatting_locales()) {
-        const auto label = formatting_locale_label(tag);
-        options.push_back({std::string(tag), std::string(label ? *label : tag)});
-    }
-    return options;
+const std::vector<widgets::locale_combo::LocaleOption>& formatting_locale_options() {
+    static const std::vector<widgets::locale_combo::LocaleOption> kOptions = [] {
+        std::vector<widgets::locale_combo::LocaleOption> options;
+        for (std::string_view tag : lib_i18n::locales::formatting_locales()) {
+            const auto label = formatting_locale_label(tag);
+            options.push_back({std::string(tag), std::string(label ? *label : tag)});
+        }
+        return options;
+    }();
+    return kOptions;
 }
 
 }  // namespace lib_gui::i18n

@@ -14,7 +14,7 @@ namespace lib_gui::i18n {
 // zh-SG and zh-TW are shown by their tags).
 std::optional<std::string_view> formatting_locale_label(std::string_view tag);
 // Every supported formatting locale with its label (or its tag), in the locales'
-// fixed order.
-std::vector<widgets::locale_combo::LocaleOption> formatting_locale_options();
+// fixed order (made once, immutable).
+const std::vector<widgets::locale_combo::LocaleOption>& formatting_locale_options();
 
 }  // namespace lib_gui::i18n

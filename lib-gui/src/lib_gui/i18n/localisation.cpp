@@ -141,7 +141,7 @@ void locale_rows(Context& ctx, Localisation& l, bool numeric_pending) {
         ImGui::TextUnformatted(text(ctx, "preferences-formatting-locale").c_str());
         ImGui::TableNextColumn();
         ImGui::BeginDisabled(numeric_pending);
-        const auto options = formatting_locale_options();
+        const auto& options = formatting_locale_options();
         widgets::locale_combo::locale_combo(ctx, "ui_formatting_locale", l.preferences.formatting_locale,
                                             l.formatting_search, options);
         ImGui::EndDisabled();
