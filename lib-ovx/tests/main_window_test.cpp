@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 #include <imgui.h>
 
+#include "lib_gui/context.hpp"
 #include "lib_ovx/app.hpp"
 
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
@@ -49,7 +52,6 @@ TEST(MainWindow, OpensRunsFramesAndCloses) {
 
     EXPECT_EQ(window->inner_size(), (WindowSize{1800, 1100}));
     EXPECT_EQ(window->minimum_size(), (WindowSize{600, 400}));
-    EXPECT_TRUE(window->has_inter_font());
     const ClassHint hint = x11_class_of(window->native_handle());
     EXPECT_EQ(hint.name, "co.qeldr.ovx");
     EXPECT_EQ(hint.class_name, "co.qeldr.ovx");
@@ -57,7 +59,8 @@ TEST(MainWindow, OpensRunsFramesAndCloses) {
     int drawn = 0;
     std::string font_name;
     const std::size_t frames = window->run(
-        [&] {
+        [&](lib_gui::Context& ctx) {
+            ctx.request_repaint();  // an idle window draws only when asked
             lib_ovx::app::draw_central_panel();
             font_name = ImGui::GetFont()->GetDebugName();
             ++drawn;
@@ -70,6 +73,29 @@ TEST(MainWindow, OpensRunsFramesAndCloses) {
 
     window->request_close();
     EXPECT_TRUE(window->close_requested());
-    EXPECT_EQ(window->run([&] { ++drawn; }), 0u);
+    EXPECT_EQ(window->run([&](lib_gui::Context&) { ++drawn; }), 0u);
     EXPECT_EQ(drawn, 5);
+}
+
+TEST(MainWindow, IdleLoopSleepsUntilARepaintIsRequested) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    auto window = MainWindow::open(WindowOptions{});
+    ASSERT_TRUE(window.has_value()) << window.error().message;
+    // The frames that settle the GUI after start-up run without waiting; then nothing
+    // is due.
+    window->run([](lib_gui::Context&) {}, 3);
+    EXPECT_FALSE(window->gui().repaint()->deadline());
+
+    // Another thread's request wakes the sleeping loop: the frame runs (without the
+    // wake-up this would wait for a window event that never comes).
+    int drawn = 0;
+    std::thread other([&] { window->request_repaint(); });
+    window->run([&](lib_gui::Context&) { ++drawn; }, 1);
+    other.join();
+    EXPECT_EQ(drawn, 1);
+
+    // A request for a later moment: the loop wakes for it.
+    window->gui().request_repaint_after(std::chrono::milliseconds(20));
+    window->run([&](lib_gui::Context&) { ++drawn; }, 1);
+    EXPECT_EQ(drawn, 2);
 }

@@ -1,8 +1,11 @@
 #include "lib_ovx/main_window.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
-#include "lib_ovx/fonts.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_gui/textures.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
 
@@ -12,6 +15,8 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+
+#include <cfloat>
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
@@ -22,8 +27,6 @@ namespace {
 // GLFW reports its errors under the window-system target of the logging set-up.
 constexpr std::string_view kGlfwTarget = "glfw";
 
-// How long an idle frame waits for window events before drawing anyway.
-constexpr double kIdleWaitSeconds = 0.25;
 // Frames drawn without waiting after any input, so that the UI settles.
 constexpr int kFramesAfterInput = 3;
 
@@ -48,21 +51,63 @@ std::string last_glfw_error() {
 struct MainWindow::Impl {
     GLFWwindow* window = nullptr;
     WindowOptions options;
-    ImGuiContext* context = nullptr;
+    std::unique_ptr<lib_gui::Context> gui;
     bool imgui_glfw = false;
     bool imgui_opengl = false;
-    bool inter_font = false;
     int busy_frames = kFramesAfterInput;
     std::atomic<bool> activity{false};
-    std::atomic<bool> repaint_requested{false};
 
     ~Impl() {
-        if (context) ImGui::SetCurrentContext(context);
-        if (imgui_opengl) ImGui_ImplOpenGL3_Shutdown();
-        if (imgui_glfw) ImGui_ImplGlfw_Shutdown();
-        if (context) ImGui::DestroyContext(context);
+        if (gui) {
+            gui->repaint()->set_waker({});  // no wake-ups once the window system is gone
+            gui->make_current();
+            if (imgui_opengl) ImGui_ImplOpenGL3_Shutdown();
+            if (imgui_glfw) ImGui_ImplGlfw_Shutdown();
+            gui.reset();  // frees its textures while the GL context is current
+        }
         if (window) glfwDestroyWindow(window);
         glfwTerminate();
+    }
+
+    // Waits in the window system until a frame is due: at once while the GUI settles
+    // after input or when a requested moment has come; otherwise until the earliest
+    // requested moment or the next event, with no timeout when nothing is requested.
+    void wait_for_frame() {
+        const auto deadline = gui->repaint()->deadline();
+        const auto now = lib_gui::Repaint::Clock::now();
+        if (busy_frames > 0 || (deadline && *deadline <= now)) {
+            glfwPollEvents();
+        } else if (deadline) {
+            const double seconds = std::chrono::duration<double>(*deadline - now).count();
+            glfwWaitEventsTimeout(std::max(seconds, 0.0));
+        } else {
+            glfwWaitEvents();
+        }
+        if (activity.exchange(false)) {
+            busy_frames = kFramesAfterInput;
+        } else if (busy_frames > 0) {
+            --busy_frames;
+        }
+    }
+
+    float pixels_per_point() const {
+        float scale_x = 1.0f;
+        float scale_y = 1.0f;
+        glfwGetWindowContentScale(window, &scale_x, &scale_y);
+        return scale_x > 0.0f ? scale_x : 1.0f;
+    }
+
+    // The back end measures in window coordinates (pixels on X11); the GUI works in
+    // points.
+    void input_to_points(float pixels_per_point) {
+        if (pixels_per_point == 1.0f) return;
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(io.DisplaySize.x / pixels_per_point, io.DisplaySize.y / pixels_per_point);
+        io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * pixels_per_point,
+                                            io.DisplayFramebufferScale.y * pixels_per_point);
+        if (io.MousePos.x > -FLT_MAX && io.MousePos.y > -FLT_MAX) {
+            io.MousePos = ImVec2(io.MousePos.x / pixels_per_point, io.MousePos.y / pixels_per_point);
+        }
     }
 
     static Impl& of(GLFWwindow* window) {
@@ -112,23 +157,19 @@ lib_utils::Result<MainWindow> MainWindow::open(const WindowOptions& options) {
     impl->install_activity_callbacks();
 
     IMGUI_CHECKVERSION();
-    impl->context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // the toolkit stores no UI memory of its own
-    io.LogFilename = nullptr;
-    ImGui::StyleColorsDark();
-
-    float scale_x = 1.0f;
-    float scale_y = 1.0f;
-    glfwGetWindowContentScale(impl->window, &scale_x, &scale_y);
-    const float scale = scale_x > 0.0f ? scale_x : 1.0f;
-    if (scale != 1.0f) ImGui::GetStyle().ScaleAllSizes(scale);
-    impl->inter_font = fonts::install_base_fonts(scale);
+    impl->gui = lib_gui::Context::create();
+    impl->gui->set_pixels_per_point(impl->pixels_per_point());
+    // Any thread's repaint request wakes the loop from its wait.
+    impl->gui->repaint()->set_waker([] { glfwPostEmptyEvent(); });
 
     impl->imgui_glfw = ImGui_ImplGlfw_InitForOpenGL(impl->window, true);
     if (!impl->imgui_glfw) return lib_utils::fail("Can't start the GUI's window back end");
     impl->imgui_opengl = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!impl->imgui_opengl) return lib_utils::fail("Can't start the GUI's OpenGL renderer");
+    // The renderer's own objects; the font atlas texture is the texture registry's.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    impl->gui->set_texture_backend(lib_gui::make_opengl_texture_backend());
     return MainWindow(std::move(impl));
 }
 
@@ -137,25 +178,23 @@ MainWindow::MainWindow(MainWindow&&) noexcept = default;
 MainWindow& MainWindow::operator=(MainWindow&&) noexcept = default;
 MainWindow::~MainWindow() = default;
 
-void MainWindow::run_frame(const std::function<void()>& draw_ui) {
-    Impl& impl = *impl_;
-    ImGui::SetCurrentContext(impl.context);
-    if (impl.repaint_requested.exchange(false) || impl.busy_frames > 0) {
-        glfwPollEvents();
-    } else {
-        glfwWaitEventsTimeout(kIdleWaitSeconds);
-    }
-    if (impl.activity.exchange(false)) {
-        impl.busy_frames = kFramesAfterInput;
-    } else if (impl.busy_frames > 0) {
-        --impl.busy_frames;
-    }
+lib_gui::Context& MainWindow::gui() { return *impl_->gui; }
 
+void MainWindow::run_frame(const DrawUi& draw_ui) {
+    Impl& impl = *impl_;
+    lib_gui::Context& gui = *impl.gui;
+    gui.make_current();
+    impl.wait_for_frame();
+
+    const float pixels_per_point = impl.pixels_per_point();
+    gui.set_pixels_per_point(pixels_per_point);
+    gui.prepare_frame();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    if (draw_ui) draw_ui();
-    ImGui::Render();
+    impl.input_to_points(pixels_per_point);
+    gui.begin_frame();
+    if (draw_ui) draw_ui(gui);
+    gui.end_frame();
 
     int width = 0;
     int height = 0;
@@ -168,7 +207,7 @@ void MainWindow::run_frame(const std::function<void()>& draw_ui) {
     glfwSwapBuffers(impl.window);
 }
 
-std::size_t MainWindow::run(const std::function<void()>& draw_ui,
+std::size_t MainWindow::run(const DrawUi& draw_ui,
                             std::optional<std::size_t> max_frames) {
     std::size_t frames = 0;
     while (!close_requested() && (!max_frames || frames < *max_frames)) {
@@ -182,10 +221,7 @@ void MainWindow::request_close() { glfwSetWindowShouldClose(impl_->window, GLFW_
 
 bool MainWindow::close_requested() const { return glfwWindowShouldClose(impl_->window); }
 
-void MainWindow::request_repaint() {
-    impl_->repaint_requested = true;
-    glfwPostEmptyEvent();
-}
+void MainWindow::request_repaint() { impl_->gui->repaint()->request(); }
 
 WindowSize MainWindow::inner_size() const {
     WindowSize size;
@@ -196,8 +232,6 @@ WindowSize MainWindow::inner_size() const {
 WindowSize MainWindow::minimum_size() const {
     return WindowSize{impl_->options.min_width, impl_->options.min_height};
 }
-
-bool MainWindow::has_inter_font() const { return impl_->inter_font; }
 
 unsigned long MainWindow::native_handle() const {
     return static_cast<unsigned long>(glfwGetX11Window(impl_->window));

@@ -1,14 +1,17 @@
 #pragma once
 // The application's one native window and its frame loop: a GLFW window with an
-// OpenGL 3.3 core context, drawn by Dear ImGui.
+// OpenGL 3.3 core context, drawn by Dear ImGui through the GUI context of lib-gui.
 //
 //     auto window = MainWindow::open(WindowOptions{});
 //     if (!window) return std::unexpected(window.error());
-//     window->run([&] { draw_ui(); });
+//     window->run([&](lib_gui::Context& ctx) { draw_ui(ctx); });
 //
-// Each frame polls (or, when idle, waits briefly for) window events, starts a UI
-// frame, calls the frame function, renders and presents. Closing the window ends
-// `run`. Only one window exists at a time; it lives on the main thread.
+// The loop draws only when asked: after window events (and a few frames more, so
+// the GUI settles), or when a repaint is requested (`lib_gui::Repaint`, from any
+// thread). In between it sleeps in the window system until the earliest requested
+// moment or the next event, so an idle planner uses no CPU. The GUI works in points:
+// the window's content scale is the number of pixels per point. Only one window
+// exists at a time; it lives on the main thread.
 
 #include <cstddef>
 #include <functional>
@@ -17,6 +20,10 @@
 #include <string>
 
 #include "lib_utils/error.hpp"
+
+namespace lib_gui {
+class Context;
+}
 
 namespace lib_ovx::main_window {
 
@@ -35,21 +42,25 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
+using DrawUi = std::function<void(lib_gui::Context&)>;
+
 class MainWindow {
 public:
-    // Starts the window system and opens the window; fails when either fails.
+    // Starts the window system, opens the window and makes its GUI context (with the
+    // OpenGL textures installed); fails when either fails.
     static lib_utils::Result<MainWindow> open(const WindowOptions& options);
 
     MainWindow(MainWindow&&) noexcept;
     MainWindow& operator=(MainWindow&&) noexcept;
     ~MainWindow();
 
-    // Runs one frame with `draw_ui` between the start and the end of the UI frame.
-    void run_frame(const std::function<void()>& draw_ui);
+    lib_gui::Context& gui();
+
+    // Waits until a frame is due, then runs one with `draw_ui` inside the UI frame.
+    void run_frame(const DrawUi& draw_ui);
     // Runs frames until the window is closed or `max_frames` have run; returns
     // the number of frames run.
-    std::size_t run(const std::function<void()>& draw_ui,
-                    std::optional<std::size_t> max_frames = std::nullopt);
+    std::size_t run(const DrawUi& draw_ui, std::optional<std::size_t> max_frames = std::nullopt);
 
     void request_close();
     bool close_requested() const;
@@ -58,8 +69,6 @@ public:
 
     WindowSize inner_size() const;
     WindowSize minimum_size() const;
-    // Whether the UI font is Inter (not the toolkit's fallback).
-    bool has_inter_font() const;
     // The native window handle (an X11 `Window`), for tests and platform code.
     unsigned long native_handle() const;
 

@@ -1,0 +1,201 @@
+// The GUI's font atlas and start-up.
+//
+//   build/bench/gui_bench                       (headless benchmarks)
+//   xvfb-run -a build/bench/gui_bench           (with BM_StartToFirstFrame)
+//
+// BM_AtlasStart: the atlas the planner builds at start: the text styles' fonts
+// (Inter with Noto Sans Symbols 2 merged behind it at 11, 13, 14 and 18 points,
+// headings in Inter Bold) holding Latin-1 and the English catalogue's characters.
+// Peer BM_AtlasToolkitDefault: the toolkit's plain way, Inter alone at the same
+// sizes with the toolkit's default (Latin) range.
+//
+// BM_AtlasCjkLabels: a Chinese interface (the SC face in every family) whose views
+// have shown 300 Chinese labels of 4 to 10 characters spread over the whole
+// ideograph block (the hardest shape: few shared characters); the time of the
+// rebuild that adds their glyphs. Peer BM_AtlasCjkCommonRange: the toolkit's usual
+// way of making Chinese readable, the full common-Chinese range (2,500 ideographs)
+// rasterised at every size.
+//
+// BM_StartToFirstFrame: the main window opened, the application built (localisation,
+// image loaders, fonts) and the first frame drawn and presented; skipped without a
+// display. Under Xvfb most of it is the software OpenGL driver's (creating the GL
+// context, compiling shaders on the first draw): BM_StartWithoutWindow is the same
+// start-up with the window system and the driver left out (a headless GUI context,
+// the application built, its first frame run), i.e. the planner's own share.
+//
+// Peak memory: run one benchmark under /usr/bin/time -v with --benchmark_filter.
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_freetype.h>
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/fonts/install.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_i18n/catalogues.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/main_window.hpp"
+#include "lib_utils/utf8.hpp"
+
+namespace {
+
+using F = lib_model::text_render::UniversalFallbackFont;
+constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
+
+// 300 labels of 4 to 10 ideographs from U+4E00–U+9FA5 (a fixed pseudo-random walk).
+std::vector<std::string> chinese_labels() {
+    std::vector<std::string> labels;
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) & 0xFFFFFF;
+    };
+    for (int i = 0; i < 300; ++i) {
+        std::string label;
+        const int length = 4 + static_cast<int>(next() % 7);
+        for (int c = 0; c < length; ++c) lib_utils::append_utf8(label, 0x4E00 + next() % (0x9FA5 - 0x4E00));
+        labels.push_back(std::move(label));
+    }
+    return labels;
+}
+
+void BM_AtlasStart(benchmark::State& state) {
+    auto ctx = lib_gui::Context::create();
+    lib_gui::fonts::install_fonts(*ctx, {}, {});
+    lib_gui::i18n::install(*ctx, lib_gui::i18n::fallback_context());
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    lib_gui::fonts::FontAtlas::BuildOutcome outcome;
+    for (auto _ : state) outcome = ctx->fonts().build(atlas, kNoLimit);
+    state.counters["fonts"] = static_cast<double>(outcome.fonts);
+    state.counters["glyphs"] = static_cast<double>(ctx->fonts().noted_count());
+    state.counters["texture_kib"] = outcome.width * outcome.height * 4 / 1024.0;
+}
+BENCHMARK(BM_AtlasStart)->Unit(benchmark::kMillisecond);
+
+void BM_AtlasToolkitDefault(benchmark::State& state) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    const auto inter = lib_gui::fonts::inter_regular();
+    int width = 0;
+    int height = 0;
+    for (auto _ : state) {
+        ImFontAtlas atlas;
+        atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+        for (float size : {11.0f, 13.0f, 14.0f, 18.0f}) {
+            ImFontConfig config;
+            config.FontDataOwnedByAtlas = false;  // the toolkit copies the bytes then
+            atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(inter.bytes.data()),
+                                       static_cast<int>(inter.bytes.size()), size, &config);
+        }
+        atlas.Build();
+        unsigned char* pixels = nullptr;
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    state.counters["texture_kib"] = width * height * 4 / 1024.0;
+    ImGui::DestroyContext(ctx);
+}
+BENCHMARK(BM_AtlasToolkitDefault)->Unit(benchmark::kMillisecond);
+
+void BM_AtlasCjkLabels(benchmark::State& state) {
+    const std::vector<std::string> labels = chinese_labels();
+    std::size_t glyphs = 0;
+    lib_gui::fonts::FontAtlas::BuildOutcome outcome;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ctx = lib_gui::Context::create();
+        lib_gui::fonts::install_fonts(*ctx, {}, std::vector{F::SC});
+        ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        ctx->fonts().build(atlas, kNoLimit);  // the Chinese interface before the labels
+        const std::size_t before = ctx->fonts().noted_count();
+        for (const std::string& label : labels) ctx->note_text(label);
+        glyphs = ctx->fonts().noted_count() - before;
+        state.ResumeTiming();
+        outcome = ctx->fonts().build(atlas, kNoLimit);
+        state.PauseTiming();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+    state.counters["new_characters"] = static_cast<double>(glyphs);
+    state.counters["fonts"] = static_cast<double>(outcome.fonts);
+    state.counters["texture_kib"] = outcome.width * outcome.height * 4 / 1024.0;
+}
+BENCHMARK(BM_AtlasCjkLabels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AtlasCjkCommonRange(benchmark::State& state) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    const auto inter = lib_gui::fonts::inter_regular();
+    const auto sc = lib_gui::fonts::fallback_font(F::SC);
+    if (!sc) {
+        state.SkipWithError("no Chinese face");
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    for (auto _ : state) {
+        ImFontAtlas atlas;
+        atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+        for (float size : {11.0f, 13.0f, 14.0f, 18.0f}) {
+            ImFontConfig config;
+            config.FontDataOwnedByAtlas = true;  // shared bytes, so no copy of the collection
+            atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(inter.bytes.data()),
+                                       static_cast<int>(inter.bytes.size()), size, &config);
+            atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+            config.MergeMode = true;
+            config.FontNo = static_cast<int>(sc->face_index);
+            atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(sc->bytes.data()),
+                                       static_cast<int>(sc->bytes.size()), size, &config,
+                                       atlas.GetGlyphRangesChineseSimplifiedCommon());
+            atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+        }
+        atlas.Build();
+        unsigned char* pixels = nullptr;
+        atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    state.counters["texture_kib"] = width * height * 4 / 1024.0;
+    ImGui::DestroyContext(ctx);
+}
+BENCHMARK(BM_AtlasCjkCommonRange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartWithoutWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        auto ctx = lib_gui::Context::create();
+        ImGui::GetIO().DisplaySize = ImVec2(1800, 1100);
+        auto app = lib_ovx::app::Application::build(*ctx, std::nullopt);
+        ctx->prepare_frame();
+        ctx->begin_frame();
+        app.frame(*ctx);
+        ctx->end_frame();
+        state.PauseTiming();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartWithoutWindow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display (run under xvfb-run -a)");
+        return;
+    }
+    for (auto _ : state) {
+        auto window = lib_ovx::main_window::MainWindow::open(lib_ovx::main_window::WindowOptions{});
+        if (!window) {
+            state.SkipWithError(window.error().message.c_str());
+            return;
+        }
+        auto app = lib_ovx::app::Application::build(window->gui(), std::nullopt);
+        window->run_frame([&](lib_gui::Context& ctx) { app.frame(ctx); });
+        state.PauseTiming();
+        window = lib_utils::fail("closed");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+#include "lib_gui/i18n/i18n.hpp"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/fonts/script_fonts.hpp"
+#include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/formatting.hpp"
+#include "lib_model/level/levels.hpp"
+#include "lib_model/units.hpp"
+#include "lib_utils/float_text.hpp"
+
+namespace lib_gui::i18n {
+namespace {
+
+using lib_i18n::UiContext;
+
+Id installed_id() { return Id::from_text("ovx-ui-localisation"); }
+
+}  // namespace
+
+const UiContext& fallback_context() {
+    static const UiContext kEnglish = lib_i18n::Catalogues::bundled().ui(lib_i18n::kEnglish);
+    return kEnglish;
+}
+
+void install(Context& ctx, UiContext ui) {
+    const std::vector<char32_t> characters = ui.required_characters();
+    ctx.fonts().note_characters(characters);
+    ctx.memory().insert(installed_id(), std::move(ui));
+    ctx.request_repaint();
+}
+
+const UiContext& context(Context& ctx) {
+    if (const UiContext* installed = ctx.memory().get<UiContext>(installed_id())) return *installed;
+    return fallback_context();
+}
+
+std::string text(Context& ctx, lib_i18n::MessageId id) {
+    std::string out = context(ctx).text(id);
+    ctx.note_text(out);
+    return out;
+}
+
+std::string text(Context& ctx, lib_i18n::MessageId id, const lib_i18n::FluentArgs& arguments) {
+    std::string out = context(ctx).text(id, arguments);
+    ctx.note_text(out);
+    return out;
+}
+
+std::string level_text(const UiContext& ui, const lib_model::level::levels::Level& level) {
+    const std::uint8_t digits = lib_model::units::decimals(level.ms_mu);
+    std::string elevation;
+    if (auto formatted =
+            ui.formatter()->editor_number_at_precision(static_cast<double>(level.ms_elevation), digits)) {
+        elevation = std::move(*formatted);
+    } else {
+        elevation = lib_utils::plain_text(level.ms_elevation);
+    }
+    if (!std::signbit(level.ms_elevation)) elevation.insert(0, "+");
+    lib_i18n::FluentArgs args{
+        {"code", level.code}, {"elevation", elevation}, {"unit", lib_model::units::symbol(level.ms_mu)}};
+    if (level.description.empty()) return ui.text("level-caption", args);
+    args.set("description", level.description);
+    return ui.text("level-caption-description", args);
+}
+
+bool try_install_readable(Context& ctx, UiContext ui) {
+    std::set<char32_t> required;
+    for (char32_t c : ui.required_characters()) {
+        if (fonts::requires_visible_glyph(c)) required.insert(c);
+    }
+    const fonts::FontDefinitions& defs = ctx.fonts().definitions();
+    std::map<fonts::FontFamily, bool> readable;  // each family is checked once
+    for (const auto& [style, font] : ctx.style().text_styles) {
+        auto [it, fresh] = readable.try_emplace(font.family, false);
+        if (!fresh) {
+            if (!it->second) return false;
+            continue;
+        }
+        const std::vector<std::string>* names = defs.family(font.family);
+        if (!names) return false;
+        std::set<char32_t> missing = required;
+        for (const std::string& name : *names) {
+            if (missing.empty()) break;
+            if (const fonts::FontBytes* data = defs.data(name))
+                ctx.fonts().coverage().retain_missing(missing, *data);
+        }
+        if (!missing.empty()) return false;
+        it->second = true;
+    }
+    install(ctx, std::move(ui));
+    return true;
+}
+
+}  // namespace lib_gui::i18n

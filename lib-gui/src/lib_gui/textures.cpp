@@ -1,0 +1,105 @@
+#include "lib_gui/textures.hpp"
+
+#include "lib_utils/log.hpp"
+
+namespace lib_gui {
+namespace {
+constexpr std::string_view kLogTarget = "lib_gui::textures";
+}  // namespace
+
+using lib_utils::Result;
+using lib_utils::image::DynamicImage;
+using lib_utils::image::PixelLayout;
+
+TextureHandle::Owner::~Owner() {
+    if (auto registry = this->registry.lock()) registry->release(id);
+}
+
+std::shared_ptr<TextureRegistry> TextureRegistry::create(std::unique_ptr<TextureBackend> backend) {
+    return std::shared_ptr<TextureRegistry>(new TextureRegistry(std::move(backend)));
+}
+
+TextureRegistry::TextureRegistry(std::unique_ptr<TextureBackend> backend)
+    : backend_(std::move(backend)),
+      owner_(std::this_thread::get_id()),
+      max_size_(backend_ ? backend_->max_texture_size() : 0) {}
+
+TextureRegistry::~TextureRegistry() {
+    if (!on_owner_thread()) return;  // the graphics context is the main thread's
+    collect_released();
+    for (const auto& [id, name] : names_) backend_->destroy(id);
+}
+
+std::uint32_t TextureRegistry::max_texture_size() const { return max_size_; }
+
+Result<TextureId> TextureRegistry::upload_rgba(std::string_view name, std::uint32_t width,
+                                               std::uint32_t height, std::span<const std::uint8_t> rgba) {
+    if (!on_owner_thread()) {
+        return lib_utils::fail("The texture {} can't be uploaded outside the main thread", name);
+    }
+    if (width == 0 || height == 0) return lib_utils::fail("The texture {} is empty", name);
+    if (width > max_size_ || height > max_size_) {
+        return lib_utils::fail("The texture {} ({} x {}) exceeds the largest texture size {}", name, width,
+                               height, max_size_);
+    }
+    if (rgba.size() != std::size_t{width} * height * 4) {
+        return lib_utils::fail("The texture {} has {} bytes for {} x {} pixels", name, rgba.size(), width,
+                               height);
+    }
+    const std::uint64_t id = backend_->create(width, height, rgba);
+    if (id == 0) return lib_utils::fail("The graphics system refused the texture {}", name);
+    names_.insert_or_assign(id, std::string(name));
+    return TextureId{id};
+}
+
+Result<TextureId> TextureRegistry::upload(std::string_view name, const DynamicImage& image) {
+    if (image.layout == PixelLayout::Rgba8) {
+        return upload_rgba(name, image.width, image.height, {image.pixels.data(), image.pixels.size()});
+    }
+    // Check the size before converting a picture that could never be shown.
+    if (image.width > max_size_ || image.height > max_size_) {
+        return lib_utils::fail("The texture {} ({} x {}) exceeds the largest texture size {}", name,
+                               image.width, image.height, max_size_);
+    }
+    const DynamicImage rgba = lib_utils::image::to_rgba8(image);
+    return upload_rgba(name, rgba.width, rgba.height, {rgba.pixels.data(), rgba.pixels.size()});
+}
+
+Result<TextureHandle> TextureRegistry::upload_handle(std::string_view name, const DynamicImage& image) {
+    auto id = upload(name, image);
+    if (!id) return std::unexpected(id.error());
+    auto owner = std::make_shared<TextureHandle::Owner>();
+    owner->registry = weak_from_this();
+    owner->id = *id;
+    owner->width = image.width;
+    owner->height = image.height;
+    return TextureHandle(std::move(owner));
+}
+
+void TextureRegistry::release(TextureId id) {
+    if (id.value == 0) return;
+    if (!on_owner_thread()) {
+        std::lock_guard lock(released_mutex_);
+        released_.push_back(id);
+        return;
+    }
+    if (names_.erase(id.value) > 0) backend_->destroy(id.value);
+}
+
+void TextureRegistry::collect_released() {
+    std::vector<TextureId> released;
+    {
+        std::lock_guard lock(released_mutex_);
+        released.swap(released_);
+    }
+    for (TextureId id : released) release(id);
+}
+
+std::size_t TextureRegistry::live_count() const { return names_.size(); }
+
+std::string TextureRegistry::name(TextureId id) const {
+    auto it = names_.find(id.value);
+    return it == names_.end() ? std::string() : it->second;
+}
+
+}  // namespace lib_gui

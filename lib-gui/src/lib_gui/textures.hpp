@@ -1,0 +1,116 @@
+#pragma once
+// The GUI's textures: images handed to the graphics system for drawing.
+//
+// `TextureRegistry` is the GUI's `lib_res::TextureUploader`: it uploads 8-bit RGBA
+// images (straight alpha) with linear filtering, clamp-to-edge wrapping and no
+// mipmaps, and frees them again. Uploads happen on the main thread only (an upload
+// from another thread fails); a release from another thread is kept and carried out
+// by the main thread at the start of the next frame (`collect_released`). An image
+// wider or taller than the graphics system's largest texture is refused with an
+// error before anything is uploaded.
+//
+// `upload_handle` gives a `TextureHandle` that frees its texture when the last copy
+// of the handle goes; textures from `upload` are freed with `release`.
+//
+// The graphics calls are behind `TextureBackend`: the window installs the OpenGL one
+// (`make_opengl_texture_backend`, with the window's GL context current); headless
+// tests use a fake.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "lib_res/image_context.hpp"
+#include "lib_utils/error.hpp"
+#include "lib_utils/image/dynamic_image.hpp"
+
+namespace lib_gui {
+
+using lib_res::TextureId;
+
+class TextureBackend {
+public:
+    virtual ~TextureBackend() = default;
+    // A new texture of `width` × `height` RGBA pixels, rows from the top; 0 on failure.
+    virtual std::uint64_t create(std::uint32_t width, std::uint32_t height,
+                                 std::span<const std::uint8_t> rgba) = 0;
+    virtual void destroy(std::uint64_t texture) = 0;
+    virtual std::uint32_t max_texture_size() const = 0;
+};
+
+// The OpenGL textures of the current GL context (reads GL_MAX_TEXTURE_SIZE once).
+std::unique_ptr<TextureBackend> make_opengl_texture_backend();
+
+// The toolkit's texture id for a texture.
+inline void* imgui_texture_id(TextureId id) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id.value));
+}
+
+class TextureRegistry;
+
+// Shared ownership of one texture: the texture is freed when the last copy goes.
+class TextureHandle {
+public:
+    TextureHandle() = default;
+    TextureId id() const { return owner_ ? owner_->id : TextureId{}; }
+    std::uint32_t width() const { return owner_ ? owner_->width : 0; }
+    std::uint32_t height() const { return owner_ ? owner_->height : 0; }
+    explicit operator bool() const { return owner_ != nullptr; }
+    bool operator==(const TextureHandle& o) const { return id() == o.id(); }
+
+private:
+    friend class TextureRegistry;
+    struct Owner {
+        std::weak_ptr<TextureRegistry> registry;
+        TextureId id;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        ~Owner();
+    };
+    explicit TextureHandle(std::shared_ptr<const Owner> owner) : owner_(std::move(owner)) {}
+    std::shared_ptr<const Owner> owner_;
+};
+
+class TextureRegistry final : public lib_res::TextureUploader,
+                              public std::enable_shared_from_this<TextureRegistry> {
+public:
+    // The registry of the calling thread (the main thread).
+    static std::shared_ptr<TextureRegistry> create(std::unique_ptr<TextureBackend> backend);
+    ~TextureRegistry() override;
+
+    lib_utils::Result<TextureId> upload(std::string_view name,
+                                        const lib_utils::image::DynamicImage& image) override;
+    // Raw RGBA pixels (width × height × 4 bytes).
+    lib_utils::Result<TextureId> upload_rgba(std::string_view name, std::uint32_t width, std::uint32_t height,
+                                             std::span<const std::uint8_t> rgba);
+    lib_utils::Result<TextureHandle> upload_handle(std::string_view name,
+                                                   const lib_utils::image::DynamicImage& image);
+    void release(TextureId id) override;
+    std::uint32_t max_texture_size() const override;
+
+    // Frees the textures released from other threads. Main thread, between frames.
+    void collect_released();
+
+    std::size_t live_count() const;
+    // The name a texture was uploaded under (empty for unknown ids).
+    std::string name(TextureId id) const;
+
+private:
+    explicit TextureRegistry(std::unique_ptr<TextureBackend> backend);
+    bool on_owner_thread() const { return std::this_thread::get_id() == owner_; }
+
+    std::unique_ptr<TextureBackend> backend_;
+    std::thread::id owner_;
+    std::uint32_t max_size_ = 0;
+    std::map<std::uint64_t, std::string> names_;  // main thread only
+    mutable std::mutex released_mutex_;
+    std::vector<TextureId> released_;  // from other threads
+};
+
+}  // namespace lib_gui

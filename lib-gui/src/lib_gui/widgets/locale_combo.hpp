@@ -1,0 +1,43 @@
+#pragma once
+// The searchable drop-down for picking a language or formatting locale from a list
+// the caller supplies.
+//
+// The caller owns the selected code and the search text; the widget writes the code
+// of the option the user picks. The closed box shows the name of the selected
+// option (the code itself when no option has it), is as wide as the widest name
+// plus the button margins and the arrow, at most the room to the right edge of the
+// layout (less 15 points) and at least 80 points. Its list is at most 350 points
+// high: a search field (cleared and focused when the box is opened by a click),
+// then the matches, sorted by name byte for byte, in a scrolling area six rows high
+// at most. Enter in the search field picks the first match; the arrow keys move the
+// focus within the list (the keys are taken while a list entry has the focus).
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lib_gui {
+class Context;
+}
+
+namespace lib_gui::widgets::locale_combo {
+
+struct LocaleOption {
+    std::string code;
+    std::string name;
+};
+
+// The indices of the options that match `search`: every white-space-separated word
+// of the trimmed, lower-cased search occurs in the lower-cased "name code"; an
+// empty search matches all. Sorted by name (bytes).
+std::vector<std::size_t> matches(std::span<const LocaleOption> options, std::string_view search);
+
+// The text the closed box shows.
+std::string shown_text(std::span<const LocaleOption> options, std::string_view selected);
+
+void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected, std::string& search,
+                  std::span<const LocaleOption> options);
+
+}  // namespace lib_gui::widgets::locale_combo

@@ -1,0 +1,67 @@
+#include "lib_gui/color.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "lib_gui/style.hpp"
+
+using lib_gui::GuiColor;
+
+TEST(GuiColor, FromStraightChannels) {
+    struct Case {
+        std::array<std::uint8_t, 4> straight;
+        std::array<std::uint8_t, 4> premultiplied;
+    };
+    const Case cases[] = {
+        {{12, 12, 12, 180}, {8, 8, 8, 180}},  // 12 × 180 / 255 = 8.47
+        {{255, 255, 255, 128}, {128, 128, 128, 128}},
+        {{100, 200, 40, 255}, {100, 200, 40, 255}},  // opaque: unchanged
+        {{100, 200, 40, 0}, {0, 0, 0, 0}},           // transparent: all zero
+        {{20, 24, 34, 90}, {7, 8, 12, 90}},
+    };
+    for (const Case& c : cases) {
+        const auto& s = c.straight;
+        EXPECT_EQ(GuiColor::from_rgba_unmultiplied(s[0], s[1], s[2], s[3]).rgba, c.premultiplied)
+            << int(s[0]) << "," << int(s[3]);
+    }
+}
+
+TEST(GuiColor, DrawnWithStraightAlphaByTheToolkit) {
+    // Half-transparent white: the toolkit gets white at alpha 128.
+    EXPECT_EQ(GuiColor::from_premultiplied(128, 128, 128, 128).to_imgui(), IM_COL32(255, 255, 255, 128));
+    EXPECT_EQ(GuiColor::from_premultiplied(0, 0, 0, 192).to_imgui(), IM_COL32(0, 0, 0, 192));
+    EXPECT_EQ(GuiColor::from_rgb(1, 2, 3).to_imgui(), IM_COL32(1, 2, 3, 255));
+    EXPECT_EQ(GuiColor::transparent().to_imgui(), 0u);
+    // Unmultiplying never exceeds 255, even for colours brighter than their alpha.
+    EXPECT_EQ(GuiColor::from_premultiplied(200, 10, 0, 100).to_rgba_unmultiplied(),
+              (std::array<std::uint8_t, 4>{255, 26, 0, 100}));
+    // Round trip through the toolkit's form.
+    const GuiColor c = GuiColor::from_rgba_unmultiplied(90, 170, 255, 200);
+    EXPECT_EQ(GuiColor::from_imgui(c.to_imgui()), c);
+}
+
+TEST(GuiColor, MultiplyingKeepsPremultipliedColours) {
+    // Every channel, alpha included, times 0.35, rounded.
+    EXPECT_EQ(GuiColor::from_premultiplied(0, 92, 128, 255).gamma_multiply(0.35f).rgba,
+              (std::array<std::uint8_t, 4>{0, 32, 45, 89}));
+    // Darkening to 80 % in linear light: 248 → 225 (not 198 as in gamma space).
+    const GuiColor dark = GuiColor::from_rgb(248, 248, 248).multiply_rgb_in_linear_space(0.8f);
+    EXPECT_EQ(dark.rgba, (std::array<std::uint8_t, 4>{225, 225, 225, 255}));
+}
+
+TEST(Theme, ToolkitStyleTakesTheVisualsConverted) {
+    ImGuiStyle style;
+    lib_gui::Style ours = lib_gui::Style::standard();
+    ours.theme = lib_gui::Theme::Light;
+    lib_gui::apply_style(ours, style);
+    const lib_gui::Visuals& v = lib_gui::Visuals::light();
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_WindowBg]), v.window_fill.to_imgui());
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_ModalWindowDimBg]),
+              v.modal_backdrop.to_imgui());
+    EXPECT_EQ(style.ItemSpacing.y, 3.0f);
+    // Body text 14 plus twice the vertical button padding: the standard height 18.
+    EXPECT_EQ(ours.font(lib_gui::fonts::TextStyle::Body).size + 2.0f * style.FramePadding.y,
+              ours.spacing.interact_size.y);
+    EXPECT_TRUE(lib_gui::Visuals::of(lib_gui::Theme::Dark).dark_mode);
+    EXPECT_FALSE(lib_gui::Visuals::of(lib_gui::Theme::Light).dark_mode);
+}

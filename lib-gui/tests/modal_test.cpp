@@ -1,0 +1,136 @@
+#include "lib_gui/modal.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "headless.hpp"
+
+using lib_gui::Key;
+using lib_gui::testing::Headless;
+using lib_gui::testing::Input;
+namespace modal = lib_gui::modal;
+
+TEST(ModalBlocks, Sizes) {
+    struct Case {
+        float content_width;
+        float desired;
+        float width;
+    };
+    for (const Case c :
+         {Case{200, 540, 180}, Case{700, 660, 640}, Case{1280, 540, 540}, Case{230, 100, 100}}) {
+        Headless gui(ImVec2(c.content_width, 800));
+        float got = 0;
+        gui.frame([&] { got = modal::width(c.desired); });
+        EXPECT_EQ(got, c.width) << c.content_width << " wide asking " << c.desired;
+    }
+    EXPECT_EQ(modal::section_gap_for(3.0f), 16.1875f);  // 16.2 to the nearest 1/32
+    EXPECT_EQ(modal::footer_gap_for(3.0f), 18.0f);
+    EXPECT_EQ(modal::section_gap_for(20.0f), 0.0f);
+    EXPECT_EQ(modal::footer_gap_for(22.0f), 0.0f);
+    EXPECT_EQ(modal::body_max_height(220.0f), 60.0f);
+    EXPECT_EQ(modal::body_max_height(1000.0f), 820.0f);
+}
+
+TEST(ModalBlocks, BodyRowsAreNineApartAndTheBodyScrollsWithinItsLimit) {
+    Headless gui(ImVec2(800, 220));
+    float first = 0;
+    float second = 0;
+    float after_a = 0;
+    float after_b = 0;
+    float body_height = 0;
+    const auto draw = [&] {
+        modal::Modal(gui.ctx(), "probe").with_width(300).show([&] {
+            modal::scroll_body(gui.ctx(), {true, true}, [&] {
+                first = ImGui::GetCursorScreenPos().y;
+                ImGui::TextUnformatted("one");
+                second = ImGui::GetCursorScreenPos().y;
+                for (int i = 0; i < 30; ++i) ImGui::TextUnformatted("more");
+            });
+            body_height = ImGui::GetItemRectSize().y;
+            after_a = ImGui::GetCursorScreenPos().y;
+            ImGui::TextUnformatted("a");
+            after_b = ImGui::GetCursorScreenPos().y;
+        });
+    };
+    for (int i = 0; i < 4; ++i) gui.frame(draw);
+    const float line = ImGui::GetTextLineHeight();
+    EXPECT_FLOAT_EQ(second - first, line + 9.0f);
+    EXPECT_FLOAT_EQ(after_b - after_a, line + ImGui::GetStyle().ItemSpacing.y);
+    EXPECT_FLOAT_EQ(body_height, 60.0f);  // 220 high: at most 60, and the rest scrolls
+}
+
+TEST(Modal, ClosesOnEscapeOrABackdropClickButNotOverAPopup) {
+    Headless gui;
+    bool open_popup = false;
+    modal::Outcome outcome;
+    ImRect frame;
+    const auto draw = [&] {
+        outcome = modal::Modal(gui.ctx(), "dialog").with_width(300).show([&] {
+            ImGui::TextUnformatted("body");
+            frame = ImGui::GetCurrentWindow()->Rect();
+            if (open_popup) {
+                ImGui::OpenPopup("list");
+                open_popup = false;
+            }
+            if (ImGui::BeginPopup("list")) {
+                ImGui::TextUnformatted("entry");
+                ImGui::EndPopup();
+            }
+        });
+    };
+    gui.frame(draw);
+    gui.frame(draw);
+    ASSERT_TRUE(outcome.shown);
+
+    // A click inside the dialog keeps it.
+    const ImVec2 inside((frame.Min.x + frame.Max.x) / 2, frame.Min.y + 5);
+    gui.frame(draw, Input{inside, true});
+    EXPECT_FALSE(outcome.should_close);
+    gui.frame(draw, Input{inside, false});
+
+    // Escape with a popup open closes the popup, not the dialog.
+    open_popup = true;
+    gui.frame(draw);
+    gui.frame(draw);
+    Input escape;
+    escape.keys_down = {Key::Escape};
+    gui.frame(draw, escape);
+    EXPECT_FALSE(outcome.should_close);
+    gui.frame(draw);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 1);  // only the dialog
+    EXPECT_FALSE(outcome.should_close);
+
+    // Now Escape closes the dialog.
+    gui.frame(draw, escape);
+    EXPECT_TRUE(outcome.should_close);
+
+    // Shown again, a click on the backdrop closes it.
+    gui.frame(draw);
+    gui.frame(draw);
+    gui.frame(draw, Input{ImVec2(2, 2), true});
+    EXPECT_TRUE(outcome.should_close);
+}
+
+TEST(Modal, ADialogNoLongerShownStopsBlockingInput) {
+    Headless gui;
+    bool show = true;
+    bool pressed = false;
+    ImVec2 button_centre;
+    const auto draw = [&] {
+        if (ImGui::Button("behind")) pressed = true;
+        button_centre = ImGui::GetItemRectMin();
+        button_centre.x += 4;
+        button_centre.y += 4;
+        if (show) modal::Modal(gui.ctx(), "dialog").show([] { ImGui::TextUnformatted("body"); });
+    };
+    gui.window_frame(draw);
+    gui.window_frame(draw);
+    gui.click(button_centre, draw);
+    EXPECT_FALSE(pressed);  // blocked by the dialog
+
+    show = false;  // the caller closes it by not showing it
+    gui.window_frame(draw);
+    gui.click(button_centre, draw);
+    EXPECT_TRUE(pressed);
+}

@@ -1,0 +1,104 @@
+// Real graphics: a hidden window's OpenGL context (the test run provides a virtual
+// display). Builds the font atlas with a Chinese face and uploads textures through
+// the registry.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdlib>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/fonts/install.hpp"
+#include "lib_gui/icons.hpp"
+#include "lib_gui/shapes.hpp"
+#include "lib_gui/textures.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+namespace {
+
+struct HiddenGlWindow {
+    GLFWwindow* window = nullptr;
+    HiddenGlWindow() {
+        if (!glfwInit()) return;
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        window = glfwCreateWindow(64, 64, "smoke", nullptr, nullptr);
+        if (window) glfwMakeContextCurrent(window);
+    }
+    ~HiddenGlWindow() {
+        if (window) glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+};
+
+GLint texture_parameter(lib_gui::TextureId id, GLenum parameter) {
+    GLint value = 0;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id.value));
+    glGetTexParameteriv(GL_TEXTURE_2D, parameter, &value);
+    return value;
+}
+
+}  // namespace
+
+TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    HiddenGlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+
+    auto ctx = lib_gui::Context::create();
+    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+    const auto& textures = ctx->textures();
+    ASSERT_GE(textures->max_texture_size(), 1024u);
+
+    lib_gui::fonts::install_fonts(*ctx, {}, std::vector{lib_model::text_render::UniversalFallbackFont::SC});
+    ctx->note_text("标识规划 导向系统");
+    ImGui::GetIO().DisplaySize = ImVec2(800, 600);
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    ctx->prepare_frame();
+    ctx->begin_frame();
+    lib_gui::Painter(*ctx, ImGui::GetForegroundDrawList())
+        .text({10, 10}, {}, "标识规划", lib_gui::GuiColor::from_rgb(255, 255, 255));
+    ctx->end_frame();
+
+    // The atlas texture is the registry's, and holds the Chinese glyphs.
+    ASSERT_NE(ImGui::GetIO().Fonts->TexID, nullptr);
+    EXPECT_EQ(textures->live_count(), 1u);
+    ImFont* body = ctx->font(lib_gui::fonts::TextStyle::Body);
+    EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(U'标')), nullptr);
+
+    // A texture upload: linear filtering, clamp to edge, no mipmaps.
+    auto image = lib_utils::image::DynamicImage::blank(16, 8, lib_utils::image::PixelLayout::Rgba8);
+    auto id = textures->upload("smoke", image);
+    ASSERT_TRUE(id) << id.error().message;
+    EXPECT_EQ(texture_parameter(*id, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(texture_parameter(*id, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(texture_parameter(*id, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(texture_parameter(*id, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    GLint level1_width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1_width);
+    EXPECT_EQ(level1_width, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Larger than the graphics system takes: refused before any upload.
+    const std::uint32_t too_wide = textures->max_texture_size() + 1;
+    EXPECT_FALSE(textures->upload_rgba("too-wide", too_wide, 1, {}));
+    textures->release(*id);
+    EXPECT_EQ(textures->live_count(), 1u);
+
+    // An embedded icon through the image loaders: the registry is their uploader.
+    ctx->install_image_loaders();
+    constexpr std::string_view kSvg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)";
+    const lib_gui::EmbeddedIcon icons[] = {{"square", kSvg}};
+    lib_gui::register_icons(ctx->images(), icons);
+    auto icon = lib_gui::icon_texture(*ctx, "square", 14);
+    ASSERT_TRUE(icon) << icon.error().message;
+    EXPECT_EQ(textures->name(*icon).rfind("bytes://icons/square.svg", 0), 0u);
+    EXPECT_EQ(lib_gui::icon_texture(*ctx, "square", 14), icon);  // once per size
+    EXPECT_EQ(textures->live_count(), 2u);
+    ctx.reset();
+}
