@@ -57,7 +57,9 @@ TEST(UniversalText, OnlyTextsTheToolkitCantDrawAreRendered) {
         ASSERT_TRUE(result.has_value()) << c.text;
         EXPECT_EQ(result->has_value(), c.rendered) << c.text;
         EXPECT_EQ(uploader->images.size(), uploads + (c.rendered ? 1 : 0)) << c.text;
-        if (c.rendered) EXPECT_EQ((*result)->size.x, 1.0f) << c.text;  // max_width 0 counts as 1
+        if (c.rendered) {
+            EXPECT_EQ((*result)->size.x, 1.0f) << c.text;  // max_width 0 counts as 1
+        }
     }
     // The renderer's errors come back for the caller to drop.
     uploader->max_size = 4;

@@ -16,21 +16,36 @@ constexpr std::string_view kLogTarget = "lib_gui::text";
 // most), so a long session of ever new texts can't grow it without bound.
 constexpr std::size_t kMaxGlyphImages = 4096;
 
-// Opens the face inside the shared bytes, reading them in place.
-bool open_face(FT_Library library, Face& face) {
+// Opens the face inside the shared bytes for shaping, reading them in place. The
+// rasteriser's face is opened on the first glyph image (opening a CJK face there
+// costs far more than shaping a label), so fonts a text never falls back to cost
+// little.
+bool open_face(Face& face) {
     const auto& bytes = face.bytes.bytes;
-    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
-                           static_cast<FT_Long>(face.bytes.face_index), &face.ft) != 0) {
-        face.ft = nullptr;
-        return false;
-    }
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()),
                                      static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
                                      nullptr, nullptr);
     hb_face_t* hb_face = hb_face_create(blob, face.bytes.face_index);
+    hb_blob_destroy(blob);
+    if (hb_face_get_glyph_count(hb_face) == 0) {
+        hb_face_destroy(hb_face);
+        return false;
+    }
     face.hb = hb_font_create(hb_face);
     hb_face_destroy(hb_face);
-    hb_blob_destroy(blob);
+    return true;
+}
+
+bool open_rasteriser_face(FT_Library library, Face& face) {
+    if (face.ft) return true;
+    if (face.ft_failed || !library) return false;
+    const auto& bytes = face.bytes.bytes;
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
+                           static_cast<FT_Long>(face.bytes.face_index), &face.ft) != 0) {
+        face.ft = nullptr;
+        face.ft_failed = true;
+        return false;
+    }
     return true;
 }
 
@@ -41,8 +56,9 @@ void close_face(Face& face) {
     face.ft = nullptr;
 }
 
-GlyphImage rasterise(Face& face, const GlyphImageKey& key) {
+GlyphImage rasterise(FT_Library library, Face& face, const GlyphImageKey& key) {
     GlyphImage out;
+    if (!open_rasteriser_face(library, face)) return out;
     if (face.ft_size != key.size) {
         if (FT_Set_Char_Size(face.ft, 0, key.size, 72, 72) != 0) return out;
         face.ft_size = key.size;
@@ -91,7 +107,7 @@ bool FontSystem::Impl::covers(std::uint16_t face, char32_t c) const {
 const GlyphImage& FontSystem::Impl::glyph_image(const GlyphImageKey& key) {
     if (auto found = glyph_images.find(key); found != glyph_images.end()) return found->second;
     if (glyph_images.size() >= kMaxGlyphImages) glyph_images.clear();
-    return glyph_images.emplace(key, rasterise(faces[key.face], key)).first->second;
+    return glyph_images.emplace(key, rasterise(library, faces[key.face], key)).first->second;
 }
 
 FontSystem::FontSystem(std::span<const UniversalFallbackFont> fonts) : impl_(std::make_unique<Impl>()) {
@@ -100,7 +116,7 @@ FontSystem::FontSystem(std::span<const UniversalFallbackFont> fonts) : impl_(std
     impl_->language = hb_language_from_string("en-US", -1);
     const auto add = [this](std::optional<UniversalFallbackFont> font, fonts::FontBytes bytes) {
         Face face{font, std::move(bytes)};
-        if (impl_->library && open_face(impl_->library, face)) {
+        if (open_face(face)) {
             impl_->faces.push_back(std::move(face));
             return true;
         }

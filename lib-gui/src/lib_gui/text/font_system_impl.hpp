@@ -19,8 +19,9 @@ namespace lib_gui::text {
 struct Face {
     std::optional<UniversalFallbackFont> font;  // nothing: Inter
     fonts::FontBytes bytes;                     // keeps the shared bytes alive
-    FT_Face ft = nullptr;
     hb_font_t* hb = nullptr;
+    FT_Face ft = nullptr;  // opened on the first glyph image
+    bool ft_failed = false;
     std::int32_t ft_size = 0;  // the size FreeType is set to, 26.6 pixels
     std::int32_t hb_size = 0;  // the scale HarfBuzz is set to, 26.6 pixels
 };
