@@ -32,6 +32,16 @@ TEST(UniversalText, RequestFromTheToolkitMetrics) {
     }
 }
 
+TEST(UniversalText, ToolkitFontSizesBecomeEmSizes) {
+    // Inter's ascender and descender span 3408 of its 2816 units per em.
+    using lib_gui::text::UniversalTextMetrics;
+    EXPECT_FLOAT_EQ(UniversalTextMetrics::em_size_of_toolkit_size(16.0f), 16.0f * 2816.0f / 3408.0f);
+    const auto m = UniversalTextMetrics::from_toolkit(16.0f, 16.0f, 2.0f);
+    EXPECT_FLOAT_EQ(m.font_size, 16.0f * 2816.0f / 3408.0f);
+    EXPECT_EQ(m.line_height, 16.0f);
+    EXPECT_EQ(m.pixels_per_point, 2.0f);
+}
+
 TEST(UniversalText, OnlyTextsTheToolkitCantDrawAreRendered) {
     auto uploader = std::make_shared<lib_gui::test_help::FakeTextureUploader>();
     lib_gui::text::BidiTextRenderer renderer(uploader);

@@ -17,9 +17,15 @@ namespace lib_gui::text {
 
 // What the toolkit says about the font a text is drawn in. Points.
 struct UniversalTextMetrics {
-    float font_size = 0.0f;
+    float font_size = 0.0f;    // the em size
     float line_height = 0.0f;  // the toolkit's row height of the font at the current scale
     float pixels_per_point = 1.0f;
+
+    // The toolkit sizes a font by the height from its ascender to its descender, not
+    // by its em: a toolkit font of `toolkit_size` points draws Inter at this em size,
+    // which the renderer must be given so that its texts match the toolkit's.
+    static float em_size_of_toolkit_size(float toolkit_size);
+    static UniversalTextMetrics from_toolkit(float toolkit_size, float row_height, float pixels_per_point);
 };
 
 // The request for `text`: the fonts unchanged, `max_width` raised to at least 1.
