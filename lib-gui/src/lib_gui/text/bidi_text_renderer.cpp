@@ -176,8 +176,8 @@ lib_utils::Result<BidiTextTexture> BidiTextRenderer::render(const BidiTextReques
     std::uint32_t width_px = saturating_ceil(at_least_one(request.max_width) * scale);
     const float font_px = at_least_one(request.font_size) * scale;
     const float line_px = at_least_one(std::max(request.line_height, request.font_size)) * scale;
-    const std::uint32_t max_size = uploader_ ? uploader_->max_texture_size() : 0;
     if (!uploader_) return lib_utils::fail("No texture uploader for the text renderer");
+    const std::uint32_t max_size = uploader_->max_texture_size();
     if (saturating_ceil(line_px) > max_size) {
         return lib_utils::fail("The text is too large for a texture ({} pixels high at most)", max_size);
     }
