@@ -40,6 +40,7 @@
 #include "lib_model/sign/sign_face.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign {
 
@@ -137,14 +138,7 @@ struct SignIdReenumerationScope {
     // The same for a sign, its type and level taken from its id.
     bool includes(const Sign& sign) const { return includes(sign.id.stk, sign.id.lk); }
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     bool operator==(const SignIdReenumerationScope&) const = default;
 };

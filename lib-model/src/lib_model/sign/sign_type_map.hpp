@@ -31,6 +31,7 @@
 #include "lib_model/printing.hpp"
 #include "lib_model/sign/sign_type.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign::sign_type_map {
 
@@ -120,14 +121,7 @@ struct SignTypeCodeError {
     using Kind = std::variant<Blank, ControlCharacters, TypeConflict, SignConflict>;
     Kind kind;
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K* get() const {
-        return std::get_if<K>(&kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     // The message in the interface language: "sign-type-code-blank",
     // "sign-type-code-control", "sign-type-code-conflict" (code),
