@@ -56,6 +56,8 @@
 //         return json::read_record(v, kSignFace, out);
 //     }
 //     void to_json(json::Writer& w, const SignFace& face) { json::write_record(w, kSignFace, face); }
+//     // and its debug form from the same list (lib_utils/stored_debug.hpp):
+//     std::string debug_text(const SignFace& face) { return stored::debug_record(kSignFace, face); }
 //
 // An enumeration:
 //

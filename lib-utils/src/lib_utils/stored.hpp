@@ -83,6 +83,24 @@ struct FieldOptions {
     bool written = true;          // false: read only (a legacy member), never written
     std::string_view alias = {};  // a second accepted name, never written
     bool omit_empty = false;      // an empty std::optional is left out when writing
+    // The record's debug form (lib_utils/stored_debug.hpp): the field's name there when
+    // it differs from the stored key, and whether it is shown at all.
+    std::string_view debug_name = {};
+    bool in_debug = true;
+
+    // The same options with another name in the debug form:
+    // `f("text", m.legacy_text, stored::kLegacy.shown_as("legacy_text"))`.
+    constexpr FieldOptions shown_as(std::string_view name) const {
+        FieldOptions options = *this;
+        options.debug_name = name;
+        return options;
+    }
+    // The same options with the field left out of the debug form.
+    constexpr FieldOptions not_shown() const {
+        FieldOptions options = *this;
+        options.in_debug = false;
+        return options;
+    }
 };
 
 inline constexpr FieldOptions kRequired{};
@@ -92,11 +110,12 @@ inline constexpr FieldOptions kLegacy{.missing = Missing::Default, .written = fa
 // An optional member written only when it holds a value (null and missing read as empty).
 inline constexpr FieldOptions kOmitEmpty{.missing = Missing::Default, .omit_empty = true};
 
-// A record's name (as used in "struct X" errors and as the notation's record name)
-// and its field list: a generic callable `fields(f, record)` that calls
+// A record's name (as used in "struct X" errors, as the notation's record name and in
+// the debug form) and its field list: a generic callable `fields(f, record)` that calls
 // `f(name, record.member)` or `f(name, record.member, options)` once per stored
-// field, in declaration order. Readers and writers of both notations call it with
-// their own `f`; `record` is const when writing.
+// field, in declaration order. Readers and writers of both notations and the debug
+// form (lib_utils/stored_debug.hpp) call it with their own `f`; `record` is const when
+// writing.
 template <class Fields>
 struct Record {
     std::string_view name;

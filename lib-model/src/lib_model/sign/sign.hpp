@@ -24,7 +24,8 @@
 //     fails with "invalid value: floating point `1e39`, expected a finite f32".
 //   Unknown members are skipped; "duplicate field `x`"; "missing field `x`";
 //   anything but an object or array: "expected struct Sign" / "struct SignId".
-// Debug forms (`debug_text`): Rust-like, "SignId { stk: SignTypeKey(…), ... }".
+// Debug forms (`debug_text`): the type name and its fields in braces,
+// "SignId { stk: SignTypeKey(…), category: Navigation, ... }".
 
 #include <cstddef>
 #include <cstdint>
