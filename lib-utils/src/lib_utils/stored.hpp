@@ -54,7 +54,7 @@ struct ReadError {
 };
 
 template <class T>
-using ReadResult = std::expected<T, ReadError>;
+using ReadResult = Expected<T, ReadError>;
 // The result of a reader that fills an out-parameter.
 using ReadStatus = ReadResult<void>;
 

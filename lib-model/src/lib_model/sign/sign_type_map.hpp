@@ -144,7 +144,7 @@ struct SignTypeCodeError {
 // ignoring case to that of a type other than `excluded` gives TypeConflict with that
 // type's code (the first in `ordered_iter` order). Success gives the trimmed code. The
 // check against the ids of signs (SignConflict) follows in the project model.
-std::expected<std::string, SignTypeCodeError> check_code_against_types(const SignTypeMap& map,
+lib_utils::Expected<std::string, SignTypeCodeError> check_code_against_types(const SignTypeMap& map,
                                                                        std::optional<SignTypeKey> excluded,
                                                                        std::string_view code);
 
