@@ -16,7 +16,8 @@ constexpr std::array<std::string_view, 5> kKindNames{"Integer32", "Float32", "St
                                                      "DimensionWHD"};
 constexpr std::string_view kDimensionsVariant = "tuple variant DynamicValue::DimensionWHD";
 
-// The payload of {"DimensionWHD": [w, h, d]}, with serde's texts for a tuple variant.
+// The payload of {"DimensionWHD": [w, h, d]}, with the errors of a three-value list
+// ("invalid length 2, expected tuple variant DynamicValue::DimensionWHD with 3 elements").
 json::ReadResult<DimensionWHD> read_dimensions(const json::Variant& variant) {
     if (variant.payload == nullptr) {
         return json::error_at(*variant.whole, "invalid type: unit variant, expected tuple variant");

@@ -33,8 +33,8 @@ namespace lib_utils::stored {
 
 // 1-based line and byte column; line 0 means "not known". In JSON a scalar's position
 // is that of its last character and an array's or object's that of its opening
-// bracket (where the reader recognised it, as serde_json reports); in the notation it
-// is the value's first character.
+// bracket (where the reader recognised it); in the notation it is the value's first
+// character.
 struct Position {
     std::uint32_t line = 0;
     std::uint32_t column = 0;
@@ -124,7 +124,7 @@ struct Record {
 template <class Fields>
 Record(std::string_view, Fields) -> Record<Fields>;
 
-// serde's way of listing expected names: "`A`", "`A` or `B`", "one of `A`, `B`, `C`".
+// How errors list expected names: "`A`", "`A` or `B`", "one of `A`, `B`, `C`".
 std::string one_of(const std::string_view* names, std::size_t count);
 
 // The position of `given` in `names` (an enumeration's variant names), or "unknown
@@ -158,7 +158,7 @@ ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const At
 // lib_utils/notation/read.hpp build their `read_record` on it).
 namespace detail {
 
-// serde's names of the integer types, as errors use them ("expected u8").
+// The names errors give the integer types ("expected u8", "expected i64").
 template <class I>
 constexpr const char* integer_name() {
     if constexpr (std::is_signed_v<I>) {
