@@ -52,10 +52,14 @@ TEST(StoredDebug, FieldsInDeclarationOrderWithTheirDebugForms) {
         std::string expected;
     };
     const Case cases[] = {
-        {{"", fixtures::Mounting::Wall, {}, 2.0f, 0}, R"(Sign { code: "", mounting: Wall, faces: [], rotation: 2.0, number: 0 })"},
-        {{"a", fixtures::Mounting::Floor, {}, nan, 0}, R"(Sign { code: "a", mounting: Floor, faces: [], rotation: NaN, number: 0 })"},
-        {{"a", fixtures::Mounting::Floor, {}, -inf, 0}, R"(Sign { code: "a", mounting: Floor, faces: [], rotation: -inf, number: 0 })"},
-        {{"a", fixtures::Mounting::Floor, {}, 1e-7f, 0}, R"(Sign { code: "a", mounting: Floor, faces: [], rotation: 1e-7, number: 0 })"},
+        {{"", fixtures::Mounting::Wall, {}, 2.0f, 0},
+         R"(Sign { code: "", mounting: Wall, faces: [], rotation: 2.0, number: 0 })"},
+        {{"a", fixtures::Mounting::Floor, {}, nan, 0},
+         R"(Sign { code: "a", mounting: Floor, faces: [], rotation: NaN, number: 0 })"},
+        {{"a", fixtures::Mounting::Floor, {}, -inf, 0},
+         R"(Sign { code: "a", mounting: Floor, faces: [], rotation: -inf, number: 0 })"},
+        {{"a", fixtures::Mounting::Floor, {}, 1e-7f, 0},
+         R"(Sign { code: "a", mounting: Floor, faces: [], rotation: 1e-7, number: 0 })"},
     };
     for (const Case& c : cases) EXPECT_EQ(stored::debug_record(fixtures::kSign, c.sign), c.expected);
 }

@@ -3,7 +3,8 @@
 //
 // The application installs the platform's implementation once at start-up
 // (`install_file_dialogs`, e.g. the GTK panels of platform/); tests install a
-// `ScriptedFileDialogs` (lib_utils/testing/scripted_file_dialogs.hpp). Until something is installed every panel reports a cancel.
+// `ScriptedFileDialogs` (lib_utils/testing/scripted_file_dialogs.hpp, test
+// binaries only). Until something is installed every panel reports a cancel.
 // The panels are modal and run on the calling thread, which is always the main
 // (user-interface) thread. Every panel shows exactly one file-type filter.
 
