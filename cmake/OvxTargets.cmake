@@ -1,18 +1,24 @@
 # Helpers that give every library and test binary the same shape.
 #
-# ovx_library(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-#   A static library made of every .cpp under <folder>/src; headers live beside
-#   the sources and are included as "<target>/<file>.hpp".
+# ovx_library(<target> [SOURCES <files...>] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   A static library made of every .cpp under <folder>/src (or of the given sources,
+#   for a folder that holds several libraries); headers live beside the sources and
+#   are included as "<folder's library>/<file>.hpp".
 #
 # ovx_tests(<target> [DEPS <targets...>] [SOURCES <files...>])
 #   One GoogleTest binary from <folder>/tests/*.cpp (or the given sources),
 #   registered with CTest; each test case runs in its own process so that
-#   process-wide state (the logger, once-only guards) starts fresh.
+#   process-wide state (the logger, once-only guards) starts fresh. Every test
+#   binary links the test fakes and helpers (lib_utils_testing).
 
 function(ovx_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -29,7 +35,8 @@ function(ovx_tests target)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} lib_utils_testing
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests

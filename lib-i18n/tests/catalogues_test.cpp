@@ -116,7 +116,7 @@ TEST(UiContext, FallsBackToEnglishThenToTheIdentifier) {
     EXPECT_EQ(ui->text("count", {{"n", 1234.5}}), "\u20681.234,5\u2069 Einträge");
     // The German text fails to format: English with the same regional formatting.
     EXPECT_EQ(ui->text("broken-in-german"), "fine");
-    EXPECT_EQ(ui->active()->text("broken-in-german").error().get<Error::InvalidMessage>()->diagnostic,
+    EXPECT_EQ(ui->active()->text("broken-in-german").error().get_if<Error::InvalidMessage>()->diagnostic,
               "[Too many placeables]");
     // Broken in both languages, or unknown: the identifier itself.
     EXPECT_EQ(ui->text("broken-everywhere"), "broken-everywhere");

@@ -23,7 +23,7 @@ RegionalFormatter formatter(std::string_view locale) {
 }
 
 std::string formatting_text(const Error& error) {
-    const auto* formatting = error.get<Error::Formatting>();
+    const auto* formatting = error.get_if<Error::Formatting>();
     return formatting != nullptr ? formatting->text : "not a formatting error: " + error.debug();
 }
 

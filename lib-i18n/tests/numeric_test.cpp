@@ -22,7 +22,10 @@ std::shared_ptr<const NumericFormat> format(std::string_view locale, double scal
     return std::make_shared<const NumericFormat>(*NumericFormat::with_formatter(formatter(locale), scale, decimals));
 }
 
-std::string error_text(const lib_i18n::Error& error) { return error.get<lib_i18n::Error::Formatting>()->text; }
+std::string error_text(const lib_i18n::Error& error) {
+    const auto* formatting = error.get_if<lib_i18n::Error::Formatting>();
+    return formatting != nullptr ? formatting->text : error.debug();
+}
 
 TEST(NumericFormat, ScaleMustBeFiniteAndPositive) {
     const double inf = std::numeric_limits<double>::infinity();

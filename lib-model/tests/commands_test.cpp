@@ -92,9 +92,9 @@ TEST(ModelCmd, ValuesCompareAndPrintDeeply) {
     const ModelCmd a{ModelCmd::UpdateDescription{"old", std::nullopt}};
     ModelCmd b = a;
     EXPECT_EQ(a, b);
-    std::get<ModelCmd::UpdateDescription>(b.kind).before = "changed";
+    b.get_if<ModelCmd::UpdateDescription>()->before = "changed";
     EXPECT_NE(a, b);
-    EXPECT_EQ(a.get<ModelCmd::UpdateDescription>()->before, "old");
+    EXPECT_EQ(a.get_if<ModelCmd::UpdateDescription>()->before, "old");
     // Same field values in different variants are different commands.
     EXPECT_NE((ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{1.0f, 2.0f}}),
               (ModelCmd{ModelCmd::UpdateDefaultDistanceStepM{1.0f, 2.0f}}));
@@ -129,7 +129,7 @@ TEST(MultiCmd, ItemsAndDescriptionAreCopiedDeeply) {
     MultiCmd multi{{CompositeItem{ModelCmd{ModelCmd::UpdateName{"A", "B"}}}}, std::nullopt};
     const MultiCmd copy = multi;
     EXPECT_EQ(copy, multi);
-    std::get<ModelCmd::UpdateName>(std::get<ModelCmd>(multi.commands[0].kind).kind).after = "C";
+    multi.commands[0].get_if<ModelCmd>()->get_if<ModelCmd::UpdateName>()->after = "C";
     EXPECT_NE(copy, multi);
     multi = copy;
     multi.description = CommandDescription::plain("history-composite-command");

@@ -126,10 +126,10 @@ TEST(DrawingImport, KindByExtension) {
         EXPECT_FALSE(drawing->dc.has_value());
         if (drawing->image.is<Svg>()) {
             EXPECT_STREQ("Svg", c.kind) << label;
-            EXPECT_EQ(*drawing->image.get<Svg>().svg, *c.bytes) << label;
+            EXPECT_EQ(*drawing->image.get_if<Svg>()->svg, *c.bytes) << label;
         } else {
             EXPECT_STREQ("DynImage", c.kind) << label;
-            EXPECT_EQ(*drawing->image.get<DynImage>().image, img(2, 1, PixelLayout::L8, {0, 255})) << label;
+            EXPECT_EQ(*drawing->image.get_if<DynImage>()->image, img(2, 1, PixelLayout::L8, {0, 255})) << label;
         }
     }
 }
@@ -337,7 +337,7 @@ TEST(DrawingStoredForm, DrawingsWithEitherImageRoundTrip) {
     auto svg = json::from_text<Drawing>(svg_text);
     ASSERT_TRUE(svg.has_value()) << svg.error().text();
     ASSERT_TRUE(svg->image.is<Svg>());
-    EXPECT_EQ(*svg->image.get<Svg>().svg, bytes_of(fixtures::kTinySvg));
+    EXPECT_EQ(*svg->image.get_if<Svg>()->svg, bytes_of(fixtures::kTinySvg));
     EXPECT_EQ(svg->dc, kWorked);
 
     // A missing "dc" is absent, as is null; the raster form.
@@ -345,7 +345,7 @@ TEST(DrawingStoredForm, DrawingsWithEitherImageRoundTrip) {
     auto raster = json::from_text<Drawing>(raster_text);
     ASSERT_TRUE(raster.has_value()) << raster.error().text();
     ASSERT_TRUE(raster->image.is<DynImage>());
-    EXPECT_EQ(*raster->image.get<DynImage>().image, img(2, 1, PixelLayout::Rgb8, {255, 0, 0, 0, 0, 255}));
+    EXPECT_EQ(*raster->image.get_if<DynImage>()->image, img(2, 1, PixelLayout::Rgb8, {255, 0, 0, 0, 0, 255}));
     EXPECT_FALSE(raster->dc.has_value());
 
     // Written back (the archives are our own now) and read again.
@@ -362,7 +362,8 @@ TEST(DrawingStoredForm, DrawingsWithEitherImageRoundTrip) {
     // The array form [image, dc].
     auto from_array = json::from_text<Drawing>("[{\"Svg\":" + std::string(fixtures::kStoredSvg) + "},null]");
     ASSERT_TRUE(from_array.has_value()) << from_array.error().text();
-    EXPECT_EQ(*from_array->image.get<Svg>().svg, bytes_of(fixtures::kTinySvg));
+    ASSERT_TRUE(from_array->image.is<Svg>());
+    EXPECT_EQ(*from_array->image.get_if<Svg>()->svg, bytes_of(fixtures::kTinySvg));
 }
 
 TEST(DrawingStoredForm, Errors) {

@@ -35,7 +35,7 @@ MessageOrderIdentity read_identity(const std::string& text) {
 TEST(MessageOrderIdentity, RoutedListsAreHeldInNormalForm) {
     const MessageOrderIdentity dir = MessageOrderIdentity::dir_auto({kB, kA, kB});
     ASSERT_TRUE(dir.is<MessageOrderIdentity::DirAuto>());
-    EXPECT_EQ(dir.get<MessageOrderIdentity::DirAuto>().covered_target_point_ids, (std::vector<PathPointId>{kA, kB}));
+    EXPECT_EQ(dir.get_if<MessageOrderIdentity::DirAuto>()->covered_target_point_ids, (std::vector<PathPointId>{kA, kB}));
     EXPECT_EQ(dir, MessageOrderIdentity::dir_auto({kA, kB}));
     EXPECT_NE(dir, MessageOrderIdentity::nav_auto({kB, kA, kB}));
     EXPECT_EQ(std::hash<MessageOrderIdentity>{}(dir), std::hash<MessageOrderIdentity>{}(MessageOrderIdentity::dir_auto({kA, kB})));
@@ -83,9 +83,9 @@ TEST(MessageOrderIdentity, ReadingAcceptsMoreThanIsWritten) {
                             kAText + R"(",")" + kBText + R"("]}})"),
               MessageOrderIdentity::dir_auto({kA, kB}));
     EXPECT_EQ(read_identity(std::string(R"({"IdAuto":[")") + kAText + R"("]})"), MessageOrderIdentity::id_auto(kA));
-    EXPECT_EQ(read_identity(R"({"IdAuto":{"target_point_id":7}})").get<MessageOrderIdentity::IdAuto>()
-                  .target_point_id.uuid()
-                  .to_string(),
+    const MessageOrderIdentity legacy_target = read_identity(R"({"IdAuto":{"target_point_id":7}})");
+    ASSERT_TRUE(legacy_target.is<MessageOrderIdentity::IdAuto>());
+    EXPECT_EQ(legacy_target.get_if<MessageOrderIdentity::IdAuto>()->target_point_id.uuid().to_string(),
               "50504944-0000-4001-8000-000000000007");
     EXPECT_EQ(read_identity(R"({"Manual":{"sign_msg_key":{"idx":7,"version":3}}})"),
               MessageOrderIdentity::manual(SignMsgKey(*lib_utils::Uuid::parse("534d4b59-0000-4001-8000-000300000007"))));

@@ -84,15 +84,16 @@ TEST(SignMsgType, MissingMembersAndOlderForms) {
     // A manual message of an older file: its free text is kept in memory only.
     const SignMsgType manual = read_message(R"({"Manual":{"sfk":)" + kSfk + R"(,"text":"Exit","selected":true}})");
     ASSERT_TRUE(manual.is<SignMsgManual>());
-    EXPECT_EQ(manual.get<SignMsgManual>().legacy_text, "Exit");
-    EXPECT_EQ(manual.get<SignMsgManual>().distance, 0.0f);
-    EXPECT_FALSE(manual.get<SignMsgManual>().direction.has_value());
+    EXPECT_EQ(manual.get_if<SignMsgManual>()->legacy_text, "Exit");
+    EXPECT_EQ(manual.get_if<SignMsgManual>()->distance, 0.0f);
+    EXPECT_FALSE(manual.get_if<SignMsgManual>()->direction.has_value());
     EXPECT_EQ(write(manual), R"({"Manual":{"sfk":)" + kSfk + R"(,"distance":0.0,"direction":null,"selected":true}})");
 
     // Defaults of a direction message; members of other kinds are ignored.
     const SignMsgType dir = read_message(R"({"DirAuto":{"sfk":)" + kSfk + R"(,"tp_idx":5,"distance":2,"path":[],)"
                                          R"("direction":"Right","selected":true,"text":"x","order_provenance":null}})");
-    const SignMsgDirAuto& d = dir.get<SignMsgDirAuto>();
+    ASSERT_TRUE(dir.is<SignMsgDirAuto>());
+    const SignMsgDirAuto& d = *dir.get_if<SignMsgDirAuto>();
     EXPECT_EQ(d.tp_idx.uuid().to_string(), "50504944-0000-4001-8000-000000000005");
     EXPECT_EQ(d.distance, 2.0f);
     EXPECT_FALSE(d.destination_display_ref.has_value());
@@ -103,11 +104,13 @@ TEST(SignMsgType, MissingMembersAndOlderForms) {
     // An identification message has no distance; an older face reference is read too.
     const SignMsgType id = read_message(R"({"IdAuto":{"sfk":{"idx":2,"version":1},"tp_idx":)" + kTp +
                                         R"(,"selected":false,"distance":9}})");
-    EXPECT_EQ(id.get<SignMsgIdAuto>().sfk.sign.uuid().to_string(), "53464b59-0000-4001-8000-000100000002");
+    ASSERT_TRUE(id.is<SignMsgIdAuto>());
+    EXPECT_EQ(id.get_if<SignMsgIdAuto>()->sfk.sign.uuid().to_string(), "53464b59-0000-4001-8000-000100000002");
 
     // The record's array form.
     const SignMsgType from_array = read_message(R"({"IdAuto":[)" + kSfk + "," + kTp + R"(,true,null,null]})");
-    EXPECT_TRUE(from_array.get<SignMsgIdAuto>().selected);
+    ASSERT_TRUE(from_array.is<SignMsgIdAuto>());
+    EXPECT_TRUE(from_array.get_if<SignMsgIdAuto>()->selected);
 }
 
 TEST(SignMsgType, ReadErrors) {

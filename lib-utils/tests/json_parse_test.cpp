@@ -42,7 +42,7 @@ TEST(JsonParse, NumbersKeepTheirKind) {
     EXPECT_EQ(v[5].as_int(), INT64_MIN);
     EXPECT_EQ(v[6].as_float(), 1.5);
     EXPECT_EQ(v[7].kind(), Kind::Float);  // an exponent makes a float
-    EXPECT_EQ(v[8].kind(), Kind::Float);  // "-0" is a float, as serde_json reads it
+    EXPECT_EQ(v[8].kind(), Kind::Float);  // "-0" is the float -0.0
     EXPECT_TRUE(std::signbit(v[8].as_float()));
     EXPECT_TRUE(std::signbit(v[9].as_float()));
     EXPECT_EQ(v[10].kind(), Kind::Float);  // beyond 64 bits
@@ -175,7 +175,7 @@ TEST(JsonParse, StringsAreDecoded) {
     EXPECT_EQ(v[3].as_string(), std::string("\0x", 2));
 }
 
-TEST(JsonParse, MalformedTextGivesSerdeWordingAndPosition) {
+TEST(JsonParse, MalformedTextGivesItsErrorAndPosition) {
     struct Case {
         std::string text;
         const char* message;

@@ -269,7 +269,7 @@ TEST(JsonRead, UnitVariants) {
     };
     for (const Case& c : cases) EXPECT_EQ(error_of<Mounting>(c.text), c.error) << c.text;
 
-    // serde's wording for short lists of names.
+    // Short lists of names are spelt out.
     auto doc = json::parse(R"("x")");
     constexpr std::array<std::string_view, 1> kOne{"Text"};
     constexpr std::array<std::string_view, 2> kTwo{"Destination", "Group"};

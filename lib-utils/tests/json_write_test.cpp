@@ -51,7 +51,7 @@ TEST(JsonWrite, NonFiniteNumbersAreRefused) {
     EXPECT_EQ(write_error(factors), "cannot write inf as a JSON number (after the key \"pad\")");
 }
 
-TEST(JsonWrite, StringsAreEscapedAsSerdeJsonEscapesThem) {
+TEST(JsonWrite, StringsEscapeQuotesBackslashesAndControlCharacters) {
     struct Case {
         std::string text;
         const char* json;

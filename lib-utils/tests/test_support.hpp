@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the lib_utils tests: file access and an address-space limit;
-// the temporary folder and the logger that keeps what is logged are lib_utils/testing's.
+// the temporary folder, the logger that keeps what is logged and the scripted file
+// panels are lib_utils/testing's.
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/files.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
 
 namespace test_support {
 

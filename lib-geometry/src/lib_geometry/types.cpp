@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <fmt/core.h>
+
+#include "lib_utils/debug_text.hpp"
+
 namespace lib_geometry {
 
 float Vec2::length() const { return std::hypot(x, y); }
@@ -17,5 +21,13 @@ Vec2 Vec2::normalized() const {
 float Vec2::angle() const { return std::atan2(y, x); }
 
 Vec2 Vec2::angled(float radians) { return {std::cos(radians), std::sin(radians)}; }
+
+std::string debug_text(Pos2 p) {
+    return fmt::format("[{} {}]", lib_utils::debug::debug_text(p.x), lib_utils::debug::debug_text(p.y));
+}
+
+std::string debug_text(Vec2 v) {
+    return fmt::format("[{} {}]", lib_utils::debug::debug_text(v.x), lib_utils::debug::debug_text(v.y));
+}
 
 }  // namespace lib_geometry

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace lib_geometry {
 
@@ -90,5 +91,10 @@ struct Color32 {
     constexpr std::uint8_t b() const { return rgba[2]; }
     constexpr std::uint8_t a() const { return rgba[3]; }
 };
+
+// Debug forms, as records' debug forms show them: the components in square brackets,
+// separated by a blank, each in the shortest round-trip text ("[1.0 2.5]").
+std::string debug_text(Pos2 p);
+std::string debug_text(Vec2 v);
 
 }  // namespace lib_geometry

@@ -13,6 +13,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/error.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_i18n {
 
@@ -61,14 +62,7 @@ struct Error {
         return Error{InvalidCatalogue{std::move(language), std::move(diagnostic)}};
     }
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K* get() const {
-        return std::get_if<K>(&kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     // The user-facing text, e.g. "Unavailable language: de-DE".
     std::string display() const;
@@ -82,7 +76,7 @@ struct Error {
 };
 
 template <class T>
-using Result = std::expected<T, Error>;
+using Result = lib_utils::Expected<T, Error>;
 
 inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(std::move(error)); }
 

@@ -39,13 +39,13 @@ std::size_t MultiLogger::size() const {
     return loggers_.size();
 }
 
-std::expected<void, MultiLoggerNotSetupError> add_logger(Logger& logger) {
+lib_utils::Expected<void, MultiLoggerNotSetupError> add_logger(Logger& logger) {
     if (!HAS_MULTI_LOGGER.load()) return std::unexpected(MultiLoggerNotSetupError{});
     MULTI_LOGGER.append(logger);
     return {};
 }
 
-std::expected<void, MultiLoggerNotSetupError> add_boxed_logger(std::unique_ptr<Logger> logger) {
+lib_utils::Expected<void, MultiLoggerNotSetupError> add_boxed_logger(std::unique_ptr<Logger> logger) {
     if (!HAS_MULTI_LOGGER.load()) return std::unexpected(MultiLoggerNotSetupError{});
     // The list keeps the logger until the process ends.
     return add_logger(*logger.release());

@@ -6,7 +6,6 @@
 // appended and never removed; each lives until the process ends.
 
 #include <atomic>
-#include <expected>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -46,9 +45,9 @@ extern MultiLogger& MULTI_LOGGER;
 extern std::atomic<bool> HAS_MULTI_LOGGER;
 
 // Appends a logger that lives until the process ends; fails before set-up.
-std::expected<void, MultiLoggerNotSetupError> add_logger(lib_utils::log::Logger& logger);
+lib_utils::Expected<void, MultiLoggerNotSetupError> add_logger(lib_utils::log::Logger& logger);
 // Takes ownership of the logger, gives it up to the list for good and appends it.
-std::expected<void, MultiLoggerNotSetupError> add_boxed_logger(
+lib_utils::Expected<void, MultiLoggerNotSetupError> add_boxed_logger(
     std::unique_ptr<lib_utils::log::Logger> logger);
 
 }  // namespace lib_log::multi_logger

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "lib_utils/json.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_model::dyn_property {
 namespace json = lib_utils::json;
@@ -15,7 +16,8 @@ constexpr std::array<std::string_view, 5> kKindNames{"Integer32", "Float32", "St
                                                      "DimensionWHD"};
 constexpr std::string_view kDimensionsVariant = "tuple variant DynamicValue::DimensionWHD";
 
-// The payload of {"DimensionWHD": [w, h, d]}, with serde's texts for a tuple variant.
+// The payload of {"DimensionWHD": [w, h, d]}, with the errors of a three-value list
+// ("invalid length 2, expected tuple variant DynamicValue::DimensionWHD with 3 elements").
 json::ReadResult<DimensionWHD> read_dimensions(const json::Variant& variant) {
     if (variant.payload == nullptr) {
         return json::error_at(*variant.whole, "invalid type: unit variant, expected tuple variant");
@@ -45,17 +47,17 @@ json::ReadResult<DynamicValue> read_payload(const json::Variant& variant) {
 }  // namespace
 
 lib_utils::Result<bool> to_bool(const DynamicValue& value) {
-    if (const auto* b = std::get_if<Boolean>(&value.kind)) return b->value;
+    if (const auto* b = value.get_if<Boolean>()) return b->value;
     return lib_utils::fail("Value is not boolean");
 }
 
 lib_utils::Result<std::array<float, 3>> to_dimensions(const DynamicValue& value) {
-    if (const auto* d = std::get_if<DimensionWHD>(&value.kind)) return std::array<float, 3>{d->width, d->height, d->depth};
+    if (const auto* d = value.get_if<DimensionWHD>()) return std::array<float, 3>{d->width, d->height, d->depth};
     return lib_utils::fail("Value is not DimensionsWhd");
 }
 
 lib_utils::Result<std::string> to_text(const DynamicValue& value) {
-    if (const auto* s = std::get_if<String>(&value.kind)) return s->value;
+    if (const auto* s = value.get_if<String>()) return s->value;
     return lib_utils::fail("Value is not String");
 }
 
@@ -94,24 +96,24 @@ std::string plain_decimal(float value) {
 }
 
 std::string display_text(const DynamicValue& value) {
-    switch (value.kind.index()) {
-    case 0: return fmt::format("{}", std::get<Integer32>(value.kind).value);
-    case 1: return plain_decimal(std::get<Float32>(value.kind).value);
-    case 2: return std::get<String>(value.kind).value;
-    case 3: return std::get<Boolean>(value.kind).value ? "Yes" : "No";
-    default: {
-        const auto& d = std::get<DimensionWHD>(value.kind);
-        if (d.width == 0.0f || d.height == 0.0f) return {};
-        std::string text = plain_decimal(d.width);
-        text += 'x';
-        text += plain_decimal(d.height);
-        if (d.depth != 0.0f) {
-            text += 'x';
-            text += plain_decimal(d.depth);
-        }
-        return text;
-    }
-    }
+    return std::visit(lib_utils::overloaded{
+                          [](const Integer32& i) { return fmt::format("{}", i.value); },
+                          [](const Float32& f) { return plain_decimal(f.value); },
+                          [](const String& s) { return s.value; },
+                          [](const Boolean& b) { return std::string(b.value ? "Yes" : "No"); },
+                          [](const DimensionWHD& d) {
+                              if (d.width == 0.0f || d.height == 0.0f) return std::string();
+                              std::string text = plain_decimal(d.width);
+                              text += 'x';
+                              text += plain_decimal(d.height);
+                              if (d.depth != 0.0f) {
+                                  text += 'x';
+                                  text += plain_decimal(d.depth);
+                              }
+                              return text;
+                          },
+                      },
+                      value.kind);
 }
 
 lib_utils::Status DynamicProperties::add_property(std::string name, DynamicValue value) {
@@ -154,16 +156,13 @@ json::ReadStatus from_json(const json::Value& v, DynamicValue& out) {
 
 void to_json(json::Writer& w, const DynamicValue& value) {
     const std::string_view name = kKindNames[value.kind.index()];
-    switch (value.kind.index()) {
-    case 0: json::write_variant(w, name, std::get<Integer32>(value.kind).value); break;
-    case 1: json::write_variant(w, name, std::get<Float32>(value.kind).value); break;
-    case 2: json::write_variant(w, name, std::get<String>(value.kind).value); break;
-    case 3: json::write_variant(w, name, std::get<Boolean>(value.kind).value); break;
-    default: {
-        const auto& d = std::get<DimensionWHD>(value.kind);
-        json::write_variant(w, name, std::array<float, 3>{d.width, d.height, d.depth});
-    }
-    }
+    std::visit(lib_utils::overloaded{
+                   [&](const DimensionWHD& d) {
+                       json::write_variant(w, name, std::array<float, 3>{d.width, d.height, d.depth});
+                   },
+                   [&](const auto& scalar) { json::write_variant(w, name, scalar.value); },
+               },
+               value.kind);
 }
 
 json::ReadStatus from_json(const json::Value& v, DynamicProperties& out) { return json::from_json(v, out.props); }

@@ -29,6 +29,7 @@
 
 #include "lib_utils/error.hpp"
 #include "lib_utils/stored.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_utils::json {
 class Value;
@@ -70,6 +71,7 @@ struct DynamicValue {
     DynamicValue(String v) : kind(std::move(v)) {}  // NOLINT
     DynamicValue(Boolean v) : kind(v) {}  // NOLINT
     DynamicValue(DimensionWHD v) : kind(v) {}  // NOLINT
+    OVX_VARIANT_HOLDER(kind)
 
     // Same kind and equal payload (texts byte for byte, floats by IEEE equality).
     bool operator==(const DynamicValue&) const = default;

@@ -26,6 +26,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include <fmt/core.h>
@@ -130,6 +131,12 @@ void write_key(lib_utils::json::Writer& w, const lib_utils::Uuid& id);
 template <class Tag>
 void to_json(lib_utils::json::Writer& w, const Key<Tag>& key) {
     write_key(w, key.uuid());
+}
+
+// The debug form as a record's field shows it: "LevelKey(…)", the same as `{:?}`.
+template <class Tag>
+std::string debug_text(const Key<Tag>& key) {
+    return fmt::format("{:?}", key);
 }
 
 }  // namespace lib_model

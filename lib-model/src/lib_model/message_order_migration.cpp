@@ -4,57 +4,30 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/core.h>
-
-#include "lib_model/debug_text.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::message_order_migration {
 namespace json = lib_utils::json;
 namespace stored = lib_utils::stored;
-using lib_model::debug::debug_text;
 
 namespace {
 
 constexpr std::array<std::string_view, 1> kDiagnosticNames{"ConstraintsCouldNotBeReconciled"};
 
-// The mirrors the stored forms are read through before they are normalised.
-struct RawMessageOrderMigrationSeed {
-    std::vector<std::vector<MessageOrderIdentity>> source_sequences;
-};
-struct RawSignMessageOrderMigrationState {
-    bool regeneration_unresolved = false;
-    std::optional<RawMessageOrderMigrationSeed> pending_seed;
-};
-struct RawFaceMessageOrderMigrationState {
-    std::optional<RawMessageOrderMigrationSeed> suspended_seed;
-    std::optional<MessageOrderMigrationTerminalDiagnostic> terminal_diagnostic;
-};
-
-constexpr stored::Record kRawSeed{"RawMessageOrderMigrationSeed", [](auto& f, auto& r) {
+// The records are read under the names of their reading mirrors (the names reading
+// errors show) and normalised afterwards; their debug forms show the types' own names.
+constexpr stored::Record kSeed{"RawMessageOrderMigrationSeed", [](auto& f, auto& r) {
     f("source_sequences", r.source_sequences, stored::kDefault);
 }};
-constexpr stored::Record kRawSignState{"RawSignMessageOrderMigrationState", [](auto& f, auto& r) {
+constexpr stored::Record kSignState{"RawSignMessageOrderMigrationState", [](auto& f, auto& r) {
     f("regeneration_unresolved", r.regeneration_unresolved, stored::kDefault);
     f("pending_seed", r.pending_seed, stored::kDefault);
 }};
-constexpr stored::Record kRawFaceState{"RawFaceMessageOrderMigrationState", [](auto& f, auto& r) {
+constexpr stored::Record kFaceState{"RawFaceMessageOrderMigrationState", [](auto& f, auto& r) {
     f("suspended_seed", r.suspended_seed, stored::kDefault);
     f("terminal_diagnostic", r.terminal_diagnostic, stored::kDefault);
 }};
-
-json::ReadStatus from_json(const json::Value& v, RawMessageOrderMigrationSeed& out) {
-    return json::read_record(v, kRawSeed, out);
-}
-
-MessageOrderMigrationSeed normalized(RawMessageOrderMigrationSeed raw) {
-    return MessageOrderMigrationSeed::create(std::move(raw.source_sequences));
-}
-
-std::optional<MessageOrderMigrationSeed> normalized(std::optional<RawMessageOrderMigrationSeed> raw) {
-    if (!raw) return std::nullopt;
-    return normalized(std::move(*raw));
-}
 
 }  // namespace
 
@@ -81,17 +54,13 @@ FaceMessageOrderMigrationState FaceMessageOrderMigrationState::suspended(Message
 }
 
 json::ReadStatus from_json(const json::Value& v, MessageOrderMigrationSeed& out) {
-    RawMessageOrderMigrationSeed raw;
-    if (auto s = json::read_record(v, kRawSeed, raw); !s) return s;
-    out = normalized(std::move(raw));
+    MessageOrderMigrationSeed read;
+    if (auto s = json::read_record(v, kSeed, read); !s) return s;
+    out = MessageOrderMigrationSeed::create(std::move(read.source_sequences));
     return {};
 }
 
-void to_json(json::Writer& w, const MessageOrderMigrationSeed& seed) {
-    w.begin_object();
-    w.member("source_sequences", seed.source_sequences);
-    w.end_object();
-}
+void to_json(json::Writer& w, const MessageOrderMigrationSeed& seed) { json::write_record(w, kSeed, seed); }
 
 json::ReadStatus from_json(const json::Value& v, MessageOrderMigrationTerminalDiagnostic& out) {
     return json::read_unit_variant(v, kDiagnosticNames, out);
@@ -101,41 +70,35 @@ void to_json(json::Writer& w, MessageOrderMigrationTerminalDiagnostic diagnostic
     json::write_unit_variant(w, kDiagnosticNames, diagnostic);
 }
 
+// Seeds read here are normalised already (by their own reader).
 json::ReadStatus from_json(const json::Value& v, SignMessageOrderMigrationState& out) {
-    RawSignMessageOrderMigrationState raw;
-    if (auto s = json::read_record(v, kRawSignState, raw); !s) return s;
-    out = SignMessageOrderMigrationState::create(raw.regeneration_unresolved, normalized(std::move(raw.pending_seed)));
+    SignMessageOrderMigrationState read;
+    if (auto s = json::read_record(v, kSignState, read); !s) return s;
+    out = SignMessageOrderMigrationState::create(read.regeneration_unresolved, std::move(read.pending_seed));
     return {};
 }
 
 void to_json(json::Writer& w, const SignMessageOrderMigrationState& state) {
-    w.begin_object();
-    w.member("regeneration_unresolved", state.regeneration_unresolved);
-    w.member("pending_seed", state.pending_seed);
-    w.end_object();
+    json::write_record(w, kSignState, state);
 }
 
 json::ReadStatus from_json(const json::Value& v, FaceMessageOrderMigrationState& out) {
-    RawFaceMessageOrderMigrationState raw;
-    if (auto s = json::read_record(v, kRawFaceState, raw); !s) return s;
-    auto seed = normalized(std::move(raw.suspended_seed));
-    if (seed && !seed->source_sequences.empty()) {
-        out = FaceMessageOrderMigrationState::suspended(std::move(*seed));
+    FaceMessageOrderMigrationState read;
+    if (auto s = json::read_record(v, kFaceState, read); !s) return s;
+    if (read.suspended_seed && !read.suspended_seed->source_sequences.empty()) {
+        out = FaceMessageOrderMigrationState::suspended(std::move(*read.suspended_seed));
     } else {
-        out = FaceMessageOrderMigrationState{std::nullopt, raw.terminal_diagnostic};
+        out = FaceMessageOrderMigrationState{std::nullopt, read.terminal_diagnostic};
     }
     return {};
 }
 
 void to_json(json::Writer& w, const FaceMessageOrderMigrationState& state) {
-    w.begin_object();
-    w.member("suspended_seed", state.suspended_seed);
-    w.member("terminal_diagnostic", state.terminal_diagnostic);
-    w.end_object();
+    json::write_record(w, kFaceState, state);
 }
 
 std::string debug_text(const MessageOrderMigrationSeed& seed) {
-    return fmt::format("MessageOrderMigrationSeed {{ source_sequences: {} }}", debug_text(seed.source_sequences));
+    return stored::debug_record("MessageOrderMigrationSeed", kSeed, seed);
 }
 
 std::string debug_text(MessageOrderMigrationTerminalDiagnostic diagnostic) {
@@ -143,13 +106,11 @@ std::string debug_text(MessageOrderMigrationTerminalDiagnostic diagnostic) {
 }
 
 std::string debug_text(const SignMessageOrderMigrationState& state) {
-    return fmt::format("SignMessageOrderMigrationState {{ regeneration_unresolved: {}, pending_seed: {} }}",
-                       debug_text(state.regeneration_unresolved), debug_text(state.pending_seed));
+    return stored::debug_record("SignMessageOrderMigrationState", kSignState, state);
 }
 
 std::string debug_text(const FaceMessageOrderMigrationState& state) {
-    return fmt::format("FaceMessageOrderMigrationState {{ suspended_seed: {}, terminal_diagnostic: {} }}",
-                       debug_text(state.suspended_seed), debug_text(state.terminal_diagnostic));
+    return stored::debug_record("FaceMessageOrderMigrationState", kFaceState, state);
 }
 
 }  // namespace lib_model::message_order_migration

@@ -17,15 +17,16 @@
 //   face state: {"suspended_seed": seed or null, "terminal_diagnostic":
 //                "ConstraintsCouldNotBeReconciled" or null}
 //   seed:       {"source_sequences": [[identity, ...], ...]}
-// Reading goes through the mirrors `RawSignMessageOrderMigrationState`,
-// `RawFaceMessageOrderMigrationState` and `RawMessageOrderMigrationSeed`: every member
+// Reading errors name the records `RawSignMessageOrderMigrationState`,
+// `RawFaceMessageOrderMigrationState` and `RawMessageOrderMigrationSeed`. Every member
 // may be missing (false / null / empty), unknown members are skipped, the array of the
 // values is accepted (trailing values may be left off), and the result is normalised:
 // seeds through `MessageOrderMigrationSeed::create`, the sign state through
 // `SignMessageOrderMigrationState::create`, a face state with a seed through
 // `FaceMessageOrderMigrationState::suspended` (a diagnostic read beside it is dropped).
 // The diagnostic is read as its name or {"ConstraintsCouldNotBeReconciled": null}.
-// Debug forms (`debug_text`): the type name and its fields, Rust-like.
+// Debug forms (`debug_text`): the type name and its fields in braces,
+// "SignMessageOrderMigrationState { regeneration_unresolved: false, pending_seed: None }".
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/fatal.hpp"
-#include "lib_utils/stored.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::project_presentation {
 
@@ -58,13 +57,11 @@ lib_i18n::numeric::NumericFormat numeric_format(WalkingDistanceUnit unit,
     return make_format(std::move(formatter), scale(unit), shown);
 }
 
-std::string debug_text(const ProjectPresentation& p) {
-    return fmt::format(
-        "ProjectPresentation {{ walking_distance_unit: {}, sign_dimension_unit: {}, output_language: {}, "
-        "output_formatting_locale: {} }}",
-        name(p.walking_distance_unit), name(p.sign_dimension_unit), lib_utils::debug_quoted(p.output_language),
-        lib_utils::debug_quoted(p.output_formatting_locale));
-}
+std::string debug_text(SignDimensionUnit unit) { return std::string(name(unit)); }
+
+std::string debug_text(WalkingDistanceUnit unit) { return std::string(name(unit)); }
+
+std::string debug_text(const ProjectPresentation& p) { return stored::debug_record(kProjectPresentation, p); }
 
 json::ReadStatus from_json(const json::Value& v, SignDimensionUnit& out) {
     return json::read_unit_variant(v, kSignDimensionNames, out);

@@ -44,9 +44,12 @@ struct ProjectPresentation {
     bool operator==(const ProjectPresentation&) const = default;
 };
 
-// Variant names, for diagnostics ("Millimetres", "Inches", "Metres", "Feet").
+// Variant names, for diagnostics ("Millimetres", "Inches", "Metres", "Feet"); also the
+// debug forms.
 std::string_view name(SignDimensionUnit unit);
 std::string_view name(WalkingDistanceUnit unit);
+std::string debug_text(SignDimensionUnit unit);
+std::string debug_text(WalkingDistanceUnit unit);
 
 // Stored millimetres (metres) per shown unit, as 64-bit floats: 1.0 and 25.4
 // (1.0 and 0.3048).
@@ -63,7 +66,8 @@ lib_i18n::numeric::NumericFormat numeric_format(WalkingDistanceUnit unit,
                                                 std::shared_ptr<const lib_i18n::RegionalFormatter> formatter,
                                                 std::uint8_t decimals);
 
-// Rust-like debug form: ProjectPresentation { walking_distance_unit: Metres, ... }.
+// The debug form: the type name and its fields,
+// ProjectPresentation { walking_distance_unit: Metres, ..., output_language: "en-GB", ... }.
 std::string debug_text(const ProjectPresentation& presentation);
 
 lib_utils::json::ReadStatus from_json(const lib_utils::json::Value& v, SignDimensionUnit& out);

@@ -2,6 +2,7 @@
 
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model {
 namespace json = lib_utils::json;
@@ -41,5 +42,7 @@ json::ReadStatus from_json(const json::Value& v, SignFaceRef& out) {
 }
 
 void to_json(json::Writer& w, const SignFaceRef& ref) { json::write_record(w, kSignFaceRef, ref); }
+
+std::string debug_text(const SignFaceRef& ref) { return stored::debug_record(kSignFaceRef, ref); }
 
 }  // namespace lib_model

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <fmt/core.h>
 
@@ -32,6 +33,8 @@ struct SignFaceRef {
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignFaceRef& out);
 void to_json(lib_utils::json::Writer& w, const SignFaceRef& ref);
+// "SignFaceRef { sign: SignKey(…), face_idx: 0 }", the same as `{:?}`.
+std::string debug_text(const SignFaceRef& ref);
 
 }  // namespace lib_model
 
@@ -46,6 +49,6 @@ template <>
 struct fmt::formatter<lib_model::SignFaceRef> : lib_model::FormFormatter<false> {
     template <class FormatContext>
     auto format(const lib_model::SignFaceRef& ref, FormatContext& ctx) const {
-        return fmt::format_to(ctx.out(), "SignFaceRef {{ sign: {:?}, face_idx: {} }}", ref.sign, ref.face_idx);
+        return fmt::format_to(ctx.out(), "{}", lib_model::debug_text(ref));
     }
 };

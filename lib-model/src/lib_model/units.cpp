@@ -40,6 +40,8 @@ const UnitRow& row(LengthUnit unit) { return kRows[static_cast<std::size_t>(unit
 
 std::string_view name(LengthUnit unit) { return kNames[static_cast<std::size_t>(unit)]; }
 
+std::string debug_text(LengthUnit unit) { return std::string(name(unit)); }
+
 float meters_per_unit(LengthUnit unit) { return row(unit).meters_per_unit; }
 
 float convert(float value, LengthUnit from, LengthUnit to) {

@@ -45,8 +45,9 @@ inline constexpr std::array<LengthUnit, 8> kLengthUnits{
     LengthUnit::Inch,       LengthUnit::Foot,       LengthUnit::Yard,  LengthUnit::Mile,
 };
 
-// The variant name, which is also the stored name ("Millimeter", ...).
+// The variant name, which is also the stored name and the debug form ("Millimeter", ...).
 std::string_view name(LengthUnit unit);
+std::string debug_text(LengthUnit unit);
 
 // Metres per unit as the nearest 32-bit float (the mile is 1609.34 m, not 1609.344).
 float meters_per_unit(LengthUnit unit);

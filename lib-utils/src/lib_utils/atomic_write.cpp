@@ -89,7 +89,8 @@ Status write_file_atomically(const fs::path& target, std::span<const std::uint8_
         return fail(io_error_text(error));
     };
 
-    // A replaced file keeps its permission bits.
+    // A replaced file keeps its permission bits. Best effort: when they cannot be
+    // copied the file is still written, with the default permissions of a new file.
     struct stat existing {};
     if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         (void)::fchmod(temp->fd, existing.st_mode & 07777);

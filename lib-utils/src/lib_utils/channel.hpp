@@ -12,11 +12,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "lib_utils/expected.hpp"
 
 namespace lib_utils {
 
@@ -92,7 +93,7 @@ public:
     }
     ~Receiver() { close(); }
 
-    std::expected<T, TryRecvError> try_recv() {
+    lib_utils::Expected<T, TryRecvError> try_recv() {
         std::lock_guard lock(state_->mutex);
         return pop_locked();
     }
@@ -108,7 +109,7 @@ public:
 
     // Waits at most `timeout`; `Empty` on time-out, `Disconnected` when every sender is gone.
     template <class Rep, class Period>
-    std::expected<T, TryRecvError> recv_timeout(std::chrono::duration<Rep, Period> timeout) {
+    lib_utils::Expected<T, TryRecvError> recv_timeout(std::chrono::duration<Rep, Period> timeout) {
         std::unique_lock lock(state_->mutex);
         state_->ready.wait_for(lock, timeout,
                                [&] { return !state_->queue.empty() || state_->senders == 0; });
@@ -121,7 +122,7 @@ public:
     }
 
 private:
-    std::expected<T, TryRecvError> pop_locked() {
+    lib_utils::Expected<T, TryRecvError> pop_locked() {
         if (state_->queue.empty()) {
             return std::unexpected(state_->senders == 0 ? TryRecvError::Disconnected
                                                         : TryRecvError::Empty);

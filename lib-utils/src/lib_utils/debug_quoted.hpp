@@ -4,7 +4,7 @@
 //
 // The text stands in double quotes; \" \\ \n \r \t \0 are escaped by name and every
 // character that is not printable on its own is written \u{hex} (lower-case hex, no
-// leading zeros), as the standard debug form of a string writes it:
+// leading zeros):
 //   - control characters (C0, DEL and C1), format characters (soft hyphen, isolation
 //     and direction marks, zero-width characters), separators other than the blank
 //     (no-break and typographic spaces, line and paragraph separators), private-use

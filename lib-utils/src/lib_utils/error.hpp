@@ -1,10 +1,10 @@
 #pragma once
 // Error values and results.
 //
-// Fallible operations return `Result<T>` (= std::expected<T, Error>). An `Error`
-// owns a plain English message; it is cheap to move and safe to send to another
-// thread. Build one with `fail("text {}", value)` inside a function returning a
-// Result:
+// Fallible operations return `Result<T>` (= Expected<T, Error>, a std::expected that
+// must not be ignored: lib_utils/expected.hpp). An `Error` owns a plain English
+// message; it is cheap to move and safe to send to another thread. Build one with
+// `fail("text {}", value)` inside a function returning a Result:
 //
 //     if (!found) return lib_utils::fail("destination {} not found", id);
 
@@ -13,6 +13,8 @@
 #include <utility>
 
 #include <fmt/core.h>
+
+#include "lib_utils/expected.hpp"
 
 namespace lib_utils {
 
@@ -27,7 +29,7 @@ struct Error {
 };
 
 template <class T>
-using Result = std::expected<T, Error>;
+using Result = Expected<T, Error>;
 
 // A result without a value: success or an error.
 using Status = Result<void>;

@@ -3,14 +3,13 @@
 //
 // The application installs the platform's implementation once at start-up
 // (`install_file_dialogs`, e.g. the GTK panels of platform/); tests install a
-// `ScriptedFileDialogs`. Until something is installed every panel reports a cancel.
+// `ScriptedFileDialogs` (lib_utils/testing/scripted_file_dialogs.hpp, test
+// binaries only). Until something is installed every panel reports a cancel.
 // The panels are modal and run on the calling thread, which is always the main
 // (user-interface) thread. Every panel shows exactly one file-type filter.
 
-#include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,35 +40,5 @@ public:
 void install_file_dialogs(std::shared_ptr<FileDialogs> dialogs);
 // The installed panels (a do-nothing implementation that cancels everything when none is).
 std::shared_ptr<FileDialogs> installed_file_dialogs();
-
-// A scripted stand-in for tests: each panel shown takes the next queued answer (a
-// cancel when the queue is empty) and is recorded. Thread-safe.
-class ScriptedFileDialogs final : public FileDialogs {
-public:
-    struct Shown {
-        bool save = false;
-        FileFilter filter;
-        std::string file_name;                           // save panels only
-        std::optional<std::filesystem::path> start_folder;  // save panels only
-
-        bool operator==(const Shown&) const = default;
-    };
-
-    // Queues the answer of the next panel (nothing = the user cancels).
-    void answer(std::optional<std::filesystem::path> path);
-    std::vector<Shown> shown() const;
-
-    std::optional<std::filesystem::path> pick_open(const FileFilter& filter) override;
-    std::optional<std::filesystem::path> pick_save(
-        const FileFilter& filter, const std::string& file_name,
-        const std::optional<std::filesystem::path>& start_folder) override;
-
-private:
-    std::optional<std::filesystem::path> next(Shown shown);
-
-    mutable std::mutex mutex_;
-    std::deque<std::optional<std::filesystem::path>> answers_;
-    std::vector<Shown> shown_;
-};
 
 }  // namespace lib_utils::file_dialog

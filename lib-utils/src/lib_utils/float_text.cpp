@@ -8,9 +8,10 @@ namespace lib_utils {
 namespace {
 
 // Lays out the digits `digits` (no leading zeros, at least one) of a value
-// d.ddd × 10^(kk-1) the way ryu's pretty printer does. `max_int_digits` and
-// `min_kk` are the thresholds for plain decimals (16 and -4 for 64-bit floats,
-// 13 and -5 for 32-bit floats).
+// d.ddd × 10^(kk-1) in the layout of float_text.hpp: plain decimals (with ".0" on
+// whole numbers) while `min_kk` <= kk <= `max_int_digits`, the exponent form
+// ("1e21", "1.5e-7") beyond. The thresholds are 16 and -4 for 64-bit floats, 13 and
+// -5 for 32-bit floats.
 std::size_t lay_out(bool negative, const char* digits, int length, int kk, int max_int_digits,
                     int min_kk, char* out) {
     char* p = out;

@@ -1,7 +1,7 @@
 #pragma once
 // The shortest text of a floating-point number that reads back to the same value.
 //
-// Layout (as serde_json's writer, i.e. the ryu crate, lays it out): whole numbers keep
+// Layout: whole numbers keep
 // ".0" (1.0, 2500.0); plain decimals while the number has at most 16 integer digits
 // (13 for 32-bit floats) and, below 1, at most 4 leading zeros after the point (5 for
 // 32-bit floats); exponent form beyond that, without "+" and without leading zeros in

@@ -7,7 +7,7 @@
 //   json::from_text<T>(text)     both steps
 //   json::Writer / to_text(x)    T -> compact JSON text, through `to_json(Writer&, const T&)`
 //
-// Errors are `stored::ReadError`: the plain message (serde_json's wording, e.g.
+// Errors are `stored::ReadError`: the plain message (e.g.
 // "missing field `code`", "invalid type: integer `5`, expected a string") and its
 // position separately; `error.text()` gives "missing field `code` at line 1 column 2".
 // A `ReadResult<T>` converts to `lib_utils::Result<T>` (with that text) implicitly.
@@ -56,6 +56,8 @@
 //         return json::read_record(v, kSignFace, out);
 //     }
 //     void to_json(json::Writer& w, const SignFace& face) { json::write_record(w, kSignFace, face); }
+//     // and its debug form from the same list (lib_utils/stored_debug.hpp):
+//     std::string debug_text(const SignFace& face) { return stored::debug_record(kSignFace, face); }
 //
 // An enumeration:
 //

@@ -48,7 +48,7 @@ std::optional<LevelFilter> parse_level_filter(std::string_view text) {
     return std::nullopt;
 }
 
-std::expected<void, SetLoggerError> set_logger(Logger& logger) {
+lib_utils::Expected<void, SetLoggerError> set_logger(Logger& logger) {
     bool expected = false;
     if (!g_logger_claimed.compare_exchange_strong(expected, true)) {
         return std::unexpected(SetLoggerError{});

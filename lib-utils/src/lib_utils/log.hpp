@@ -15,13 +15,14 @@
 // `OVX_LOG(level, target, format, args...)` names the target explicitly.
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include <fmt/core.h>
+
+#include "lib_utils/expected.hpp"
 
 namespace lib_utils::log {
 
@@ -77,7 +78,7 @@ inline constexpr std::string_view kSetLoggerErrorText =
 
 // Installs the global logger; fails when one is already installed. The logger must
 // live until the process ends.
-std::expected<void, SetLoggerError> set_logger(Logger& logger);
+lib_utils::Expected<void, SetLoggerError> set_logger(Logger& logger);
 // The global logger (a logger that drops everything until one is installed).
 Logger& logger();
 

@@ -1,7 +1,6 @@
 #pragma once
 // The application-storage notation: the structured text in which the application
-// storage keeps its values (UI preferences, settings, recent projects). It is
-// RON-like:
+// storage keeps its values (UI preferences, settings, recent projects):
 //
 //   records     (language:"en-GB",formatting_locale:"de-CH")   or  UiPreferences(...)
 //   tuples      (1,2,3)          one-field wrappers  ((1,2,3,4))  or  Color32((1,2,3,4))

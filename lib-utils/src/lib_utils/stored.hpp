@@ -33,8 +33,8 @@ namespace lib_utils::stored {
 
 // 1-based line and byte column; line 0 means "not known". In JSON a scalar's position
 // is that of its last character and an array's or object's that of its opening
-// bracket (where the reader recognised it, as serde_json reports); in the notation it
-// is the value's first character.
+// bracket (where the reader recognised it); in the notation it is the value's first
+// character.
 struct Position {
     std::uint32_t line = 0;
     std::uint32_t column = 0;
@@ -54,7 +54,7 @@ struct ReadError {
 };
 
 template <class T>
-using ReadResult = std::expected<T, ReadError>;
+using ReadResult = Expected<T, ReadError>;
 // The result of a reader that fills an out-parameter.
 using ReadStatus = ReadResult<void>;
 
@@ -83,6 +83,24 @@ struct FieldOptions {
     bool written = true;          // false: read only (a legacy member), never written
     std::string_view alias = {};  // a second accepted name, never written
     bool omit_empty = false;      // an empty std::optional is left out when writing
+    // The record's debug form (lib_utils/stored_debug.hpp): the field's name there when
+    // it differs from the stored key, and whether it is shown at all.
+    std::string_view debug_name = {};
+    bool in_debug = true;
+
+    // The same options with another name in the debug form:
+    // `f("text", m.legacy_text, stored::kLegacy.shown_as("legacy_text"))`.
+    constexpr FieldOptions shown_as(std::string_view name) const {
+        FieldOptions options = *this;
+        options.debug_name = name;
+        return options;
+    }
+    // The same options with the field left out of the debug form.
+    constexpr FieldOptions not_shown() const {
+        FieldOptions options = *this;
+        options.in_debug = false;
+        return options;
+    }
 };
 
 inline constexpr FieldOptions kRequired{};
@@ -92,11 +110,12 @@ inline constexpr FieldOptions kLegacy{.missing = Missing::Default, .written = fa
 // An optional member written only when it holds a value (null and missing read as empty).
 inline constexpr FieldOptions kOmitEmpty{.missing = Missing::Default, .omit_empty = true};
 
-// A record's name (as used in "struct X" errors and as the notation's record name)
-// and its field list: a generic callable `fields(f, record)` that calls
+// A record's name (as used in "struct X" errors, as the notation's record name and in
+// the debug form) and its field list: a generic callable `fields(f, record)` that calls
 // `f(name, record.member)` or `f(name, record.member, options)` once per stored
-// field, in declaration order. Readers and writers of both notations call it with
-// their own `f`; `record` is const when writing.
+// field, in declaration order. Readers and writers of both notations and the debug
+// form (lib_utils/stored_debug.hpp) call it with their own `f`; `record` is const when
+// writing.
 template <class Fields>
 struct Record {
     std::string_view name;
@@ -105,7 +124,7 @@ struct Record {
 template <class Fields>
 Record(std::string_view, Fields) -> Record<Fields>;
 
-// serde's way of listing expected names: "`A`", "`A` or `B`", "one of `A`, `B`, `C`".
+// How errors list expected names: "`A`", "`A` or `B`", "one of `A`, `B`, `C`".
 std::string one_of(const std::string_view* names, std::size_t count);
 
 // The position of `given` in `names` (an enumeration's variant names), or "unknown
@@ -139,7 +158,7 @@ ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const At
 // lib_utils/notation/read.hpp build their `read_record` on it).
 namespace detail {
 
-// serde's names of the integer types, as errors use them ("expected u8").
+// The names errors give the integer types ("expected u8", "expected i64").
 template <class I>
 constexpr const char* integer_name() {
     if constexpr (std::is_signed_v<I>) {

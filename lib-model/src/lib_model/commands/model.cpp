@@ -7,9 +7,8 @@ namespace lib_model::commands::model {
 
 namespace {
 
-// Field texts of the debug form, as Rust's `{:?}` writes them.
+// Field texts of the debug form (lib_model/debug_text.hpp).
 using lib_model::debug::debug_text;
-std::string debug_text(units::LengthUnit unit) { return std::string(units::name(unit)); }
 
 template <class T>
 std::string debug_pair(std::string_view variant, const T& before, const T& after) {

@@ -28,6 +28,7 @@
 #include "lib_model/project_presentation.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::model {
 
@@ -118,14 +119,7 @@ struct ModelCmd {
                               SetDecisionPointsFirstHopConsistencyAggregationGuard>;
     Kind kind;
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K* get() const {
-        return std::get_if<K>(&kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     // The description of the command without executing it: for each variant here a
     // plain "history-…" id ("history-set-length-unit", ...).

@@ -16,6 +16,7 @@
 
 #include "lib_model/commands/description.hpp"
 #include "lib_model/commands/model.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands {
 
@@ -28,14 +29,7 @@ struct CompositeItem {
     using Kind = std::variant<model::ModelCmd>;
     Kind kind;
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K* get() const {
-        return std::get_if<K>(&kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     bool operator==(const CompositeItem&) const = default;
 };

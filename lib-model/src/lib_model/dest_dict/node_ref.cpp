@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/json.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_model::dest_dict::model {
 namespace json = lib_utils::json;
@@ -48,21 +49,22 @@ json::ReadStatus from_json(const json::Value& v, DestinationNodeRef& out) {
 
 void to_json(json::Writer& w, const DestinationNodeRef& ref) {
     w.begin_object();
-    if (ref.is<DestinationNodeRef::Destination>()) {
+    if (const auto* destination = ref.get_if<DestinationNodeRef::Destination>()) {
         w.member("kind", kNodeKindNames[0]);
-        w.member("id", ref.get<DestinationNodeRef::Destination>().id);
-    } else {
+        w.member("id", destination->id);
+    } else if (const auto* group = ref.get_if<DestinationNodeRef::Group>()) {
         w.member("kind", kNodeKindNames[1]);
-        w.member("id", ref.get<DestinationNodeRef::Group>().id);
+        w.member("id", group->id);
     }
     w.end_object();
 }
 
 std::string debug_text(const DestinationNodeRef& ref) {
-    if (ref.is<DestinationNodeRef::Destination>()) {
-        return fmt::format("Destination({:?})", ref.get<DestinationNodeRef::Destination>().id);
-    }
-    return fmt::format("Group({:?})", ref.get<DestinationNodeRef::Group>().id);
+    return std::visit(lib_utils::overloaded{
+                          [](const DestinationNodeRef::Destination& d) { return fmt::format("Destination({:?})", d.id); },
+                          [](const DestinationNodeRef::Group& g) { return fmt::format("Group({:?})", g.id); },
+                      },
+                      ref.kind);
 }
 
 }  // namespace lib_model::dest_dict::model

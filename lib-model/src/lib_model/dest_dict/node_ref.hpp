@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "lib_model/keys.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::dest_dict::model {
 
@@ -38,14 +39,7 @@ struct DestinationNodeRef {
     static DestinationNodeRef destination(DestinationId id) { return {Destination{id}}; }
     static DestinationNodeRef group(DestinationGroupId id) { return {Group{id}}; }
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     auto operator<=>(const DestinationNodeRef&) const = default;
     bool operator==(const DestinationNodeRef&) const = default;
@@ -61,7 +55,10 @@ template <>
 struct std::hash<lib_model::dest_dict::model::DestinationNodeRef> {
     std::size_t operator()(const lib_model::dest_dict::model::DestinationNodeRef& ref) const noexcept {
         using Ref = lib_model::dest_dict::model::DestinationNodeRef;
-        if (ref.is<Ref::Destination>()) return std::hash<lib_model::DestinationId>{}(ref.get<Ref::Destination>().id);
-        return ~std::hash<lib_model::DestinationGroupId>{}(ref.get<Ref::Group>().id);
+        if (const auto* destination = ref.get_if<Ref::Destination>()) {
+            return std::hash<lib_model::DestinationId>{}(destination->id);
+        }
+        const auto* group = ref.get_if<Ref::Group>();
+        return group == nullptr ? 0 : ~std::hash<lib_model::DestinationGroupId>{}(group->id);
     }
 };

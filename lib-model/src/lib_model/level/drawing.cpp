@@ -12,6 +12,7 @@
 #include "lib_utils/image/stored_image_json.hpp"
 #include "lib_utils/image/svg_raster.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/overloaded.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -49,14 +50,22 @@ DrawingImage DrawingImage::svg(lib_utils::SharedBytes bytes) {
 }
 
 Result<image::DynamicImage> DrawingImage::color_image() const {
-    if (const auto* raster = std::get_if<DynImage>(&kind)) return image::to_rgba8(*raster->image);
-    return image::rasterize_svg(lib_utils::as_span(get<Svg>().svg), image::SvgFit{image::kMaxDrawingSide},
-                                image::SvgAlpha::Straight);
+    return std::visit(lib_utils::overloaded{
+                          [](const DynImage& raster) -> Result<image::DynamicImage> {
+                              return image::to_rgba8(*raster.image);
+                          },
+                          [](const Svg& svg) -> Result<image::DynamicImage> {
+                              return image::rasterize_svg(lib_utils::as_span(svg.svg),
+                                                          image::SvgFit{image::kMaxDrawingSide},
+                                                          image::SvgAlpha::Straight);
+                          },
+                      },
+                      kind);
 }
 
 Result<lib_res::TextureId> DrawingImage::create_texture(std::string_view name,
                                                         lib_res::TextureUploader& context) const {
-    if (const auto* raster = std::get_if<DynImage>(&kind); raster && raster->image->layout == image::PixelLayout::Rgba8) {
+    if (const auto* raster = get_if<DynImage>(); raster && raster->image->layout == image::PixelLayout::Rgba8) {
         return context.upload(name, *raster->image);  // already the texture's layout: no copy
     }
     Result<image::DynamicImage> rgba = color_image();
@@ -283,10 +292,10 @@ json::ReadStatus from_json(const json::Value& v, DrawingImage& out) {
 }
 
 void to_json(json::Writer& w, const DrawingImage& drawing_image) {
-    if (const auto* raster = std::get_if<DrawingImage::DynImage>(&drawing_image.kind)) {
+    if (const auto* raster = drawing_image.get_if<DrawingImage::DynImage>()) {
         json::write_variant(w, kImageNames[0], DynImagePayload{*raster});
-    } else {
-        json::write_variant(w, kImageNames[1], SvgPayload{drawing_image.get<DrawingImage::Svg>()});
+    } else if (const auto* svg = drawing_image.get_if<DrawingImage::Svg>()) {
+        json::write_variant(w, kImageNames[1], SvgPayload{*svg});
     }
 }
 

@@ -43,6 +43,7 @@
 #include "lib_utils/error.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::level::drawing {
 
@@ -108,14 +109,7 @@ struct DrawingImage {
     static DrawingImage dyn_image(lib_utils::image::DynamicImage image);
     static DrawingImage svg(lib_utils::SharedBytes bytes);
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     // The colour image a texture is made of: 8-bit RGBA with straight alpha. Raster
     // images keep their size (grey and RGB become opaque; other layouts are converted);

@@ -33,6 +33,7 @@
 #include "lib_res/image_context.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::level::levels {
 
@@ -115,14 +116,7 @@ struct LevelDestinationMessageTransform {
     using Kind = std::variant<None, PrefixText, OffsetNumeric>;
     Kind kind;
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     bool operator==(const LevelDestinationMessageTransform&) const = default;
 };

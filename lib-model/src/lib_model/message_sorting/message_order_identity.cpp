@@ -9,6 +9,7 @@
 #include "lib_model/debug_text.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::message_sorting {
 namespace json = lib_utils::json;
@@ -19,47 +20,49 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kIdentityNames{"DirAuto", "NavAuto", "IdAuto", "Manual"};
 
-// The inner objects of the stored identity, one field each.
-struct RawCovered {
-    std::vector<PathPointId> covered_target_point_ids;
-};
-struct RawTarget {
-    PathPointId target_point_id;
-};
-struct RawManual {
-    SignMsgKey sign_msg_key;
-};
+using I = MessageOrderIdentity;
 
-constexpr stored::Record kRawDirAuto{"variant RawMessageOrderIdentity::DirAuto", [](auto& f, auto& r) {
-    f("covered_target_point_ids", r.covered_target_point_ids);
-}};
-constexpr stored::Record kRawNavAuto{"variant RawMessageOrderIdentity::NavAuto", [](auto& f, auto& r) {
-    f("covered_target_point_ids", r.covered_target_point_ids);
-}};
-constexpr stored::Record kRawIdAuto{"variant RawMessageOrderIdentity::IdAuto", [](auto& f, auto& r) {
+// The inner objects of the stored identity, one field each, read into the identity's
+// own payloads (the record names are those of reading errors).
+constexpr auto kCoveredFields = [](auto& f, auto& r) { f("covered_target_point_ids", r.covered_target_point_ids); };
+constexpr stored::Record kDirAuto{"variant RawMessageOrderIdentity::DirAuto", kCoveredFields};
+constexpr stored::Record kNavAuto{"variant RawMessageOrderIdentity::NavAuto", kCoveredFields};
+constexpr stored::Record kIdAuto{"variant RawMessageOrderIdentity::IdAuto", [](auto& f, auto& r) {
     f("target_point_id", r.target_point_id);
 }};
-constexpr stored::Record kRawManual{"variant RawMessageOrderIdentity::Manual", [](auto& f, auto& r) {
+constexpr stored::Record kManual{"variant RawMessageOrderIdentity::Manual", [](auto& f, auto& r) {
     f("sign_msg_key", r.sign_msg_key);
 }};
 
-struct RawProvenance {
-    std::vector<PathPointId> covered_target_point_ids;
-    float priority_weight = 0.0f;
-};
-constexpr stored::Record kRawProvenance{"RawRoutedMessageOrderProvenance", [](auto& f, auto& r) {
+// Read under the reading mirror's name; the list is brought to normal form afterwards.
+constexpr stored::Record kProvenance{"RawRoutedMessageOrderProvenance", [](auto& f, auto& r) {
     f("covered_target_point_ids", r.covered_target_point_ids);
     f("priority_weight", r.priority_weight);
 }};
 
-template <class Raw, class Fields>
-json::ReadResult<Raw> read_inner(const json::Variant& variant, const stored::Record<Fields>& record) {
+template <class Payload, class Fields>
+json::ReadResult<Payload> read_inner(const json::Variant& variant, const stored::Record<Fields>& record) {
     if (variant.payload == nullptr) {
         return stored::read_error("invalid type: unit variant, expected struct variant", variant.whole->position());
     }
-    Raw raw;
-    if (auto s = json::read_record(*variant.payload, record, raw); !s) return std::unexpected(std::move(s).error());
-    return raw;
+    Payload payload;
+    if (auto s = json::read_record(*variant.payload, record, payload); !s) {
+        return std::unexpected(std::move(s).error());
+    }
+    return payload;
+}
+
+// Calls `visit(name, record, payload)` with the held variant's stored name, its record
+// and its payload.
+template <class Visit>
+auto with_record(const MessageOrderIdentity& identity, const Visit& visit) {
+    return std::visit(lib_utils::overloaded{
+                          [&](const I::DirAuto& d) { return visit(kIdentityNames[0], kDirAuto, d); },
+                          [&](const I::NavAuto& n) { return visit(kIdentityNames[1], kNavAuto, n); },
+                          [&](const I::IdAuto& i) { return visit(kIdentityNames[2], kIdAuto, i); },
+                          [&](const I::Manual& m) { return visit(kIdentityNames[3], kManual, m); },
+                      },
+                      identity.kind());
 }
 
 }  // namespace
@@ -91,25 +94,25 @@ json::ReadStatus from_json(const json::Value& v, MessageOrderIdentity& out) {
     if (!variant) return std::unexpected(std::move(variant).error());
     switch (variant->index) {
         case 0: {
-            auto raw = read_inner<RawCovered>(*variant, kRawDirAuto);
+            auto raw = read_inner<I::DirAuto>(*variant, kDirAuto);
             if (!raw) return std::unexpected(std::move(raw).error());
             out = MessageOrderIdentity::dir_auto(std::move(raw->covered_target_point_ids));
             return {};
         }
         case 1: {
-            auto raw = read_inner<RawCovered>(*variant, kRawNavAuto);
+            auto raw = read_inner<I::NavAuto>(*variant, kNavAuto);
             if (!raw) return std::unexpected(std::move(raw).error());
             out = MessageOrderIdentity::nav_auto(std::move(raw->covered_target_point_ids));
             return {};
         }
         case 2: {
-            auto raw = read_inner<RawTarget>(*variant, kRawIdAuto);
+            auto raw = read_inner<I::IdAuto>(*variant, kIdAuto);
             if (!raw) return std::unexpected(std::move(raw).error());
             out = MessageOrderIdentity::id_auto(raw->target_point_id);
             return {};
         }
         default: {
-            auto raw = read_inner<RawManual>(*variant, kRawManual);
+            auto raw = read_inner<I::Manual>(*variant, kManual);
             if (!raw) return std::unexpected(std::move(raw).error());
             out = MessageOrderIdentity::manual(raw->sign_msg_key);
             return {};
@@ -118,76 +121,33 @@ json::ReadStatus from_json(const json::Value& v, MessageOrderIdentity& out) {
 }
 
 void to_json(json::Writer& w, const MessageOrderIdentity& identity) {
-    using I = MessageOrderIdentity;
     w.begin_object();
-    std::visit(lib_utils::overloaded{
-                   [&](const I::DirAuto& d) {
-                       w.key(kIdentityNames[0]);
-                       w.begin_object();
-                       w.member("covered_target_point_ids", d.covered_target_point_ids);
-                       w.end_object();
-                   },
-                   [&](const I::NavAuto& n) {
-                       w.key(kIdentityNames[1]);
-                       w.begin_object();
-                       w.member("covered_target_point_ids", n.covered_target_point_ids);
-                       w.end_object();
-                   },
-                   [&](const I::IdAuto& i) {
-                       w.key(kIdentityNames[2]);
-                       w.begin_object();
-                       w.member("target_point_id", i.target_point_id);
-                       w.end_object();
-                   },
-                   [&](const I::Manual& m) {
-                       w.key(kIdentityNames[3]);
-                       w.begin_object();
-                       w.member("sign_msg_key", m.sign_msg_key);
-                       w.end_object();
-                   },
-               },
-               identity.kind());
+    with_record(identity, [&](std::string_view name, const auto& record, const auto& payload) {
+        w.key(name);
+        json::write_record(w, record, payload);
+    });
     w.end_object();
 }
 
 json::ReadStatus from_json(const json::Value& v, RoutedMessageOrderProvenance& out) {
-    RawProvenance raw;
-    if (auto s = json::read_record(v, kRawProvenance, raw); !s) return s;
-    out = RoutedMessageOrderProvenance::create(std::move(raw.covered_target_point_ids), raw.priority_weight);
+    RoutedMessageOrderProvenance read;
+    if (auto s = json::read_record(v, kProvenance, read); !s) return s;
+    out = RoutedMessageOrderProvenance::create(std::move(read.covered_target_point_ids), read.priority_weight);
     return {};
 }
 
 void to_json(json::Writer& w, const RoutedMessageOrderProvenance& provenance) {
-    w.begin_object();
-    w.member("covered_target_point_ids", provenance.covered_target_point_ids);
-    w.member("priority_weight", provenance.priority_weight);
-    w.end_object();
+    json::write_record(w, kProvenance, provenance);
 }
 
 std::string debug_text(const MessageOrderIdentity& identity) {
-    using I = MessageOrderIdentity;
-    return std::visit(lib_utils::overloaded{
-                          [](const I::DirAuto& d) {
-                              return fmt::format("DirAuto {{ covered_target_point_ids: {} }}",
-                                                 debug_text(d.covered_target_point_ids));
-                          },
-                          [](const I::NavAuto& n) {
-                              return fmt::format("NavAuto {{ covered_target_point_ids: {} }}",
-                                                 debug_text(n.covered_target_point_ids));
-                          },
-                          [](const I::IdAuto& i) {
-                              return fmt::format("IdAuto {{ target_point_id: {} }}", debug_text(i.target_point_id));
-                          },
-                          [](const I::Manual& m) {
-                              return fmt::format("Manual {{ sign_msg_key: {} }}", debug_text(m.sign_msg_key));
-                          },
-                      },
-                      identity.kind());
+    return with_record(identity, [](std::string_view name, const auto& record, const auto& payload) {
+        return stored::debug_record(name, record, payload);
+    });
 }
 
 std::string debug_text(const RoutedMessageOrderProvenance& provenance) {
-    return fmt::format("RoutedMessageOrderProvenance {{ covered_target_point_ids: {}, priority_weight: {} }}",
-                       debug_text(provenance.covered_target_point_ids), debug_text(provenance.priority_weight));
+    return stored::debug_record("RoutedMessageOrderProvenance", kProvenance, provenance);
 }
 
 std::string debug_text(const MessageOrderIdentityEntry& entry) {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "lib_model/keys.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::message_sorting {
 
@@ -81,14 +82,7 @@ public:
     }
 
     const Kind& kind() const { return kind_; }
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind_);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind_);
-    }
+    OVX_VARIANT_HOLDER(kind_)
 
     auto operator<=>(const MessageOrderIdentity&) const = default;
     bool operator==(const MessageOrderIdentity&) const = default;

@@ -12,6 +12,7 @@
 #include "lib_model/debug_text.hpp"
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/stored_debug.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::sign {
@@ -122,19 +123,9 @@ json::ReadStatus from_json(const json::Value& v, Sign& out) { return json::read_
 
 void to_json(json::Writer& w, const Sign& sign) { json::write_record(w, kSign, sign); }
 
-std::string debug_text(const SignId& id) {
-    return fmt::format("SignId {{ stk: {}, category: {}, lk: {}, num: {} }}", debug_text(id.stk),
-                       debug_text(id.category), debug_text(id.lk), debug_text(id.num));
-}
+std::string debug_text(const SignId& id) { return stored::debug_record(kSignId, id); }
 
-std::string debug_text(const Sign& sign) {
-    return fmt::format(
-        "Sign {{ id: {}, id_code: {}, dp_idx: {}, pos2: {}, rot: {}, faces: {}, message_order_migration: {}, "
-        "label_rayon: {}, drawing_id: {} }}",
-        debug_text(sign.id), debug_text(sign.id_code), debug_text(sign.dp_idx), debug_text(sign.pos2),
-        debug_text(sign.rot), debug_text(sign.faces), debug_text(sign.message_order_migration),
-        debug_text(sign.label_rayon), debug_text(sign.drawing_id));
-}
+std::string debug_text(const Sign& sign) { return stored::debug_record(kSign, sign); }
 
 std::string debug_text(const SignPrototype& p) {
     return fmt::format(

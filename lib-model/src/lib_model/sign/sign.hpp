@@ -24,7 +24,8 @@
 //     fails with "invalid value: floating point `1e39`, expected a finite f32".
 //   Unknown members are skipped; "duplicate field `x`"; "missing field `x`";
 //   anything but an object or array: "expected struct Sign" / "struct SignId".
-// Debug forms (`debug_text`): Rust-like, "SignId { stk: SignTypeKey(…), ... }".
+// Debug forms (`debug_text`): the type name and its fields in braces,
+// "SignId { stk: SignTypeKey(…), category: Navigation, ... }".
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "lib_model/sign/sign_face.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign {
 
@@ -137,14 +139,7 @@ struct SignIdReenumerationScope {
     // The same for a sign, its type and level taken from its id.
     bool includes(const Sign& sign) const { return includes(sign.id.stk, sign.id.lk); }
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     bool operator==(const SignIdReenumerationScope&) const = default;
 };

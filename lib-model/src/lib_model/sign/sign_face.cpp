@@ -1,15 +1,11 @@
 #include "lib_model/sign/sign_face.hpp"
 
-#include <fmt/core.h>
-
-#include "lib_model/debug_text.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::sign {
 namespace json = lib_utils::json;
 namespace stored = lib_utils::stored;
-using lib_model::debug::debug_text;
-using message_order_migration::debug_text;
 
 namespace {
 constexpr stored::Record kSignFace{"SignFace", [](auto& f, auto& face) {
@@ -23,10 +19,6 @@ json::ReadStatus from_json(const json::Value& v, SignFace& out) { return json::r
 
 void to_json(json::Writer& w, const SignFace& face) { json::write_record(w, kSignFace, face); }
 
-std::string debug_text(const SignFace& face) {
-    return fmt::format("SignFace {{ face_idx: {}, manual_message_order: {}, message_order_migration: {} }}",
-                       debug_text(face.face_idx), debug_text(face.manual_message_order),
-                       debug_text(face.message_order_migration));
-}
+std::string debug_text(const SignFace& face) { return stored::debug_record(kSignFace, face); }
 
 }  // namespace lib_model::sign

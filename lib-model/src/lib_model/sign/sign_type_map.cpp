@@ -196,7 +196,7 @@ std::string SignTypeCodeError::debug_text() const {
                       kind);
 }
 
-std::expected<std::string, SignTypeCodeError> check_code_against_types(const SignTypeMap& map,
+lib_utils::Expected<std::string, SignTypeCodeError> check_code_against_types(const SignTypeMap& map,
                                                                        std::optional<SignTypeKey> excluded,
                                                                        std::string_view code) {
     for (std::size_t offset = 0; offset < code.size();) {

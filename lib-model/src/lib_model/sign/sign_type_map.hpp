@@ -31,6 +31,7 @@
 #include "lib_model/printing.hpp"
 #include "lib_model/sign/sign_type.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign::sign_type_map {
 
@@ -120,14 +121,7 @@ struct SignTypeCodeError {
     using Kind = std::variant<Blank, ControlCharacters, TypeConflict, SignConflict>;
     Kind kind;
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K* get() const {
-        return std::get_if<K>(&kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     // The message in the interface language: "sign-type-code-blank",
     // "sign-type-code-control", "sign-type-code-conflict" (code),
@@ -150,7 +144,7 @@ struct SignTypeCodeError {
 // ignoring case to that of a type other than `excluded` gives TypeConflict with that
 // type's code (the first in `ordered_iter` order). Success gives the trimmed code. The
 // check against the ids of signs (SignConflict) follows in the project model.
-std::expected<std::string, SignTypeCodeError> check_code_against_types(const SignTypeMap& map,
+lib_utils::Expected<std::string, SignTypeCodeError> check_code_against_types(const SignTypeMap& map,
                                                                        std::optional<SignTypeKey> excluded,
                                                                        std::string_view code);
 

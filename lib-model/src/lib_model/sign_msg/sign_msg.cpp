@@ -5,16 +5,12 @@
 
 #include <fmt/core.h>
 
-#include "lib_model/debug_text.hpp"
 #include "lib_utils/json.hpp"
-#include "lib_utils/overloaded.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::sign_msg {
 namespace json = lib_utils::json;
 namespace stored = lib_utils::stored;
-using dest_dict::model::debug_text;
-using lib_model::debug::debug_text;
-using message_sorting::debug_text;
 
 namespace {
 
@@ -58,7 +54,7 @@ constexpr stored::Record kIdAuto{"SignMsgIdAuto", [](auto& f, auto& m) {
 constexpr stored::Record kManual{"SignMsgManual", [](auto& f, auto& m) {
     f("sfk", m.sfk);
     f("source", m.source, stored::kOmitEmpty);
-    f("text", m.legacy_text, stored::kLegacy);
+    f("text", m.legacy_text, stored::kLegacy.shown_as("legacy_text"));
     f("tp_idx", m.tp_idx, stored::kOmitEmpty);
     f("distance", m.distance, stored::kDefault);
     f("direction", m.direction);
@@ -100,40 +96,13 @@ void to_json(json::Writer& w, const SignMsgType& message) {
     std::visit([&](const auto& record) { json::write_variant(w, name, record); }, message.kind);
 }
 
-std::string debug_text(const SignMsgDirAuto& m) {
-    return fmt::format(
-        "SignMsgDirAuto {{ sfk: {}, tp_idx: {}, distance: {}, path: {}, direction: {}, destination_display_ref: {}, "
-        "selected: {}, auto_selected: {}, manual_selected_override: {}, linked_override_active: {}, "
-        "order_provenance: {} }}",
-        debug_text(m.sfk), debug_text(m.tp_idx), debug_text(m.distance), debug_text(m.path), debug_text(m.direction),
-        debug_text(m.destination_display_ref), debug_text(m.selected), debug_text(m.auto_selected),
-        debug_text(m.manual_selected_override), debug_text(m.linked_override_active), debug_text(m.order_provenance));
-}
+std::string debug_text(const SignMsgDirAuto& m) { return stored::debug_record(kDirAuto, m); }
 
-std::string debug_text(const SignMsgNavAuto& m) {
-    return fmt::format(
-        "SignMsgNavAuto {{ sfk: {}, tp_idx: {}, distance: {}, destination_display_ref: {}, selected: {}, "
-        "auto_selected: {}, manual_selected_override: {}, linked_override_active: {}, order_provenance: {} }}",
-        debug_text(m.sfk), debug_text(m.tp_idx), debug_text(m.distance), debug_text(m.destination_display_ref),
-        debug_text(m.selected), debug_text(m.auto_selected), debug_text(m.manual_selected_override),
-        debug_text(m.linked_override_active), debug_text(m.order_provenance));
-}
+std::string debug_text(const SignMsgNavAuto& m) { return stored::debug_record(kNavAuto, m); }
 
-std::string debug_text(const SignMsgIdAuto& m) {
-    return fmt::format(
-        "SignMsgIdAuto {{ sfk: {}, tp_idx: {}, selected: {}, auto_selected: {}, manual_selected_override: {}, "
-        "linked_override_active: {} }}",
-        debug_text(m.sfk), debug_text(m.tp_idx), debug_text(m.selected), debug_text(m.auto_selected),
-        debug_text(m.manual_selected_override), debug_text(m.linked_override_active));
-}
+std::string debug_text(const SignMsgIdAuto& m) { return stored::debug_record(kIdAuto, m); }
 
-std::string debug_text(const SignMsgManual& m) {
-    return fmt::format(
-        "SignMsgManual {{ sfk: {}, source: {}, legacy_text: {}, tp_idx: {}, distance: {}, direction: {}, "
-        "selected: {} }}",
-        debug_text(m.sfk), debug_text(m.source), debug_text(m.legacy_text), debug_text(m.tp_idx),
-        debug_text(m.distance), debug_text(m.direction), debug_text(m.selected));
-}
+std::string debug_text(const SignMsgManual& m) { return stored::debug_record(kManual, m); }
 
 std::string debug_text(const SignMsgType& message) {
     const std::string_view name = kMessageNames[message.kind.index()];

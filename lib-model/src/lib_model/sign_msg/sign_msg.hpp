@@ -32,6 +32,7 @@
 #include "lib_model/message_sorting/message_order_identity.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_model/sign_face_ref.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign_msg {
 
@@ -97,18 +98,7 @@ struct SignMsgType {
     using Kind = std::variant<SignMsgDirAuto, SignMsgNavAuto, SignMsgIdAuto, SignMsgManual>;
     Kind kind;
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K& get() const {
-        return std::get<K>(kind);
-    }
-    template <class K>
-    K& get() {
-        return std::get<K>(kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     bool operator==(const SignMsgType&) const = default;
 };

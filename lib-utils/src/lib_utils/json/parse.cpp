@@ -23,7 +23,7 @@ public:
     explicit LineCounter(std::string_view text) : text_(text) {}
 
     // The position after `offset` bytes were consumed: the line of the last consumed
-    // byte and the number of bytes consumed on that line (serde_json's convention).
+    // byte and the number of bytes consumed on that line.
     Position at(std::size_t offset) {
         offset = std::min(offset, text_.size());
         if (offset < scanned_) rewind();
@@ -141,7 +141,7 @@ private:
 
     bool signed_value(std::int64_t i) {
         // The reader reports only negative integers as signed; a signed zero is "-0",
-        // which is a float (as serde_json reads it).
+        // which is read as the float -0.0 (an integer could not keep its sign).
         if (i == 0) return add(Value::floating(-0.0), here());
         return add(Value::signed_integer(i), here());
     }

@@ -2,10 +2,10 @@
 // Reading JSON text into the document model (lib_utils/json/value.hpp).
 //
 // Strict JSON (RFC 8259): one value, white space around it only, no comments, no
-// trailing commas, no NaN; strings must be valid UTF-8. Errors use serde_json's
-// wording ("EOF while parsing an object", "expected `,` or `]`", "trailing
-// characters", "invalid unicode code point", "recursion limit exceeded", ...) with the
-// position of the offending character.
+// trailing commas, no NaN; strings must be valid UTF-8. Errors are worded
+// "EOF while parsing an object", "expected `,` or `]`", "trailing
+// characters", "invalid unicode code point", "recursion limit exceeded", ... and carry
+// the position of the offending character.
 
 #include <cstdint>
 #include <span>
@@ -20,7 +20,7 @@ using stored::ReadError;
 using stored::ReadResult;
 
 // Arrays and objects may nest at most this deep; the next level is refused with
-// "recursion limit exceeded" (serde_json's limit).
+// "recursion limit exceeded".
 inline constexpr std::uint32_t kMaxDepth = 127;
 
 struct ParseOptions {

@@ -1,6 +1,6 @@
 #pragma once
-// Reading typed values from the JSON document model, with serde's rules and error
-// texts. See lib_utils/json.hpp for the overview and a complete example.
+// Reading typed values from the JSON document model, with the stored forms' rules and
+// error texts. See lib_utils/json.hpp for the overview and a complete example.
 //
 // The reading customisation point is an overload, found by argument-dependent lookup,
 //     json::ReadStatus from_json(const json::Value& v, T& out);
@@ -39,9 +39,9 @@ using stored::ReadResult;
 using stored::ReadStatus;
 
 // ---------------------------------------------------------------------------
-// Errors, worded as serde words them.
+// Errors, in the wording every reader shares.
 
-// What was found, as serde names it: "null", "boolean `true`", "integer `5`",
+// What was found, as errors name it: "null", "boolean `true`", "integer `5`",
 // "floating point `1.5`", "string \"abc\"", "sequence", "map".
 std::string unexpected_text(const Value& v);
 

@@ -3,9 +3,9 @@
 //
 // `Writer` appends values to a growing text; commas and colons are placed for you.
 // Numbers: integers in decimal; 32-bit and 64-bit floats in their shortest round-trip
-// text in serde_json's layout (lib_utils/float_text.hpp: 0.1f -> 0.1, 1.0 -> 1.0,
-// 1e21 -> 1e21). Strings are escaped as serde_json escapes them (\" \\ \b \f \n \r \t,
-// other control characters as \u00XX; everything else, non-ASCII included, as UTF-8).
+// text (lib_utils/float_text.hpp: 0.1f -> 0.1, 1.0 -> 1.0, 1e21 -> 1e21). Strings
+// escape \" \\ \b \f \n \r \t by name and the other control characters as \u00XX
+// (lower-case hex); everything else, non-ASCII included, is written as UTF-8.
 //
 // Writing refuses what could not be read back, so a saved file always opens again: a
 // NaN or an infinity, a text that is not UTF-8, nesting deeper than the reader accepts.

@@ -7,9 +7,9 @@
 //   list       ["a","b"]          map                {"k":1}
 //   optional   Some(5) / None     variant            Wall       (a variant with data: Name(x))
 //   numbers    44  -3  1.0  0.05  1e21  inf  -inf  NaN
-//   texts      "a\"b\\c\n\0\u{1}"  (\" \\ \n \r \t \0 by name, the other control characters
-//                                 as \u{..}, as Rust's debug form writes them; everything
-//                                 else, non-ASCII included, as UTF-8)
+//   texts      "a\"b\\c\n\0\u{1}"  (quoted by `debug_quoted`: \" \\ \n \r \t \0 by name,
+//                                 characters not printable on their own as \u{..};
+//                                 everything else, non-ASCII included, as UTF-8)
 //
 // Values of any type with a `to_notation(notation::Writer&, const T&)` overload (found by
 // argument-dependent lookup) are written with `w.value(x)` or `w.field("name", x)`.

@@ -53,6 +53,11 @@ std::string_view variant_name(NavigationSubCategory sub_category) {
     return entry(kNavigationSubCategoryNames, sub_category);
 }
 
+std::string debug_text(SignCategory category) { return std::string(variant_name(category)); }
+std::string debug_text(Direction direction) { return std::string(variant_name(direction)); }
+std::string debug_text(MountingMode mode) { return std::string(variant_name(mode)); }
+std::string debug_text(NavigationSubCategory sub_category) { return std::string(variant_name(sub_category)); }
+
 json::ReadStatus from_json(const json::Value& v, SignCategory& out) {
     return json::read_unit_variant(v, kSignCategoryNames, out);
 }

@@ -85,6 +85,11 @@ std::string_view variant_name(SignCategory category);
 std::string_view variant_name(Direction direction);
 std::string_view variant_name(MountingMode mode);
 std::string_view variant_name(NavigationSubCategory sub_category);
+// The debug form as a record's field shows it: the variant name.
+std::string debug_text(SignCategory category);
+std::string debug_text(Direction direction);
+std::string debug_text(MountingMode mode);
+std::string debug_text(NavigationSubCategory sub_category);
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignCategory& out);
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, Direction& out);
