@@ -61,8 +61,13 @@ public:
     // Writes the 36-character form at `out` (no terminating NUL).
     void write_hyphenated(char* out) const;
 
-    constexpr auto operator<=>(const Uuid&) const = default;
-    constexpr bool operator==(const Uuid&) const = default;
+    // The byte order, compared as two big-endian 64-bit halves (a byte-wise comparison
+    // costs a library call per comparison in every map keyed by a UUID).
+    constexpr std::strong_ordering operator<=>(const Uuid& other) const {
+        if (const auto c = high() <=> other.high(); c != 0) return c;
+        return low() <=> other.low();
+    }
+    constexpr bool operator==(const Uuid& other) const { return high() == other.high() && low() == other.low(); }
 
 private:
     constexpr std::uint64_t half(std::size_t start) const {

@@ -8,7 +8,7 @@
 
 #include <fmt/core.h>
 
-#include "lib_model/dest_dict/listing_order.hpp"
+#include "lib_model/dest_dict/query_detail.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/stored_debug.hpp"
 #include "lib_utils/text.hpp"
@@ -204,9 +204,15 @@ std::set<LevelKey> level_keys_of_destinations(const DestinationDictionary& dicti
 
 std::vector<std::string> level_codes_of_destinations(const DestinationDictionary& dictionary,
                                                      std::span<const DestinationId> dest_ids) {
+    std::vector<const Destination*> records;
+    records.reserve(dest_ids.size());
+    for (const DestinationId& id : dest_ids) records.push_back(dictionary.find_destination(id));
+    return detail::level_codes_of_records(records);
+}
+
+std::vector<std::string> detail::level_codes_of_records(std::span<const Destination* const> records) {
     std::vector<std::string> codes;
-    for (const DestinationId& id : dest_ids) {
-        const Destination* destination = dictionary.find_destination(id);
+    for (const Destination* destination : records) {
         if (destination == nullptr || !destination->level_code) continue;
         const std::string_view code = lib_utils::text::trim_white_space(*destination->level_code);
         if (!code.empty()) codes.emplace_back(code);

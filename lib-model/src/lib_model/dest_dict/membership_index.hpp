@@ -34,8 +34,11 @@ public:
     [[nodiscard]] std::vector<std::string> connected_level_codes_for_group(DestinationGroupId group_id) const;
 
 private:
-    const DestinationDictionary* dictionary_;
-    std::unordered_map<DestinationGroupId, std::vector<DestinationId>> members_by_group_;
+    struct Members {
+        std::vector<DestinationId> ids;               // in listing order
+        std::vector<const Destination*> records;      // each id's record, or nullptr
+    };
+    std::unordered_map<DestinationGroupId, Members> members_by_group_;
     std::unordered_map<DestinationId, std::vector<DestinationGroupId>> groups_by_destination_;
 };
 

@@ -1,15 +1,24 @@
 #pragma once
-// The listing order of the membership queries, shared by the dictionary's own queries
-// and `MembershipIndex`: ids without a record first, then by the record's sort key
-// (byte order), then by id; repeats dropped.
+// What the dictionary's own membership queries and `MembershipIndex` share: the
+// listing order (ids without a record first, then by the record's sort key in byte
+// order, then by id; repeats dropped) and the level codes of a group's members.
 
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
+namespace lib_model::dest_dict::model {
+struct Destination;
+}
+
 namespace lib_model::dest_dict::model::detail {
+
+// The trimmed, non-empty `level_code`s of the records (nullptr: no record), in byte
+// order without repeats.
+std::vector<std::string> level_codes_of_records(std::span<const Destination* const> records);
 
 // Sorts `ids` into listing order and drops repeats. `key_of(id)` gives the record's
 // sort key as `const std::string*`, nullptr when the id has no record; it is asked
