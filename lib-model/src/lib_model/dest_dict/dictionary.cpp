@@ -4,7 +4,6 @@
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <fmt/core.h>
 
