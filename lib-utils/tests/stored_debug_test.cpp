@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,4 +70,11 @@ TEST(StoredDebug, ShownNamesHiddenFieldsAndOtherTypeNames) {
     EXPECT_EQ(stored::debug_record(kNote, note), R"(Note { legacy_text: Some("Exit"), marks: [0.1, 3.0] })");
     EXPECT_EQ(stored::debug_record("Memo", kNote, Note{}), "Memo { legacy_text: None, marks: [] }");
     EXPECT_EQ(stored::debug_record(kEmpty, Empty{}), "Empty");
+}
+
+TEST(StoredDebug, MapsInKeyOrder) {
+    using lib_utils::debug::debug_text;
+    const std::map<std::string, std::vector<int>> map{{"b", {2}}, {"a", {}}};
+    EXPECT_EQ(debug_text(map), R"({"a": [], "b": [2]})");
+    EXPECT_EQ(debug_text(std::map<int, bool>{}), "{}");
 }

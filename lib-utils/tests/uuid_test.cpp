@@ -99,4 +99,15 @@ TEST(Uuid, OrderIsByUnsignedBytesAndTheHalvesRoundTrip) {
 
     std::unordered_set<Uuid> set{a, b, c, a};
     EXPECT_EQ(set.size(), 3u);
+
+    // The second half decides when the first halves are equal; a difference in any byte
+    // makes two UUIDs unequal. The same holds in constant expressions.
+    Uuid::Bytes last = b.bytes();
+    last[15] = 1;
+    EXPECT_LT(b, Uuid::from_bytes(last));
+    EXPECT_NE(b, Uuid::from_bytes(last));
+    EXPECT_LT(Uuid::from_u64_pair(7, 0x7FFFFFFFFFFFFFFFull), Uuid::from_u64_pair(7, 0x8000000000000000ull));
+    static_assert(Uuid::from_u64_pair(1, 2) < Uuid::from_u64_pair(1, 3));
+    static_assert(Uuid::from_u64_pair(1, 2) == Uuid::from_u64_pair(1, 2));
+    static_assert(Uuid::from_u64_pair(0x0102030405060708ull, 9).high() == 0x0102030405060708ull);
 }

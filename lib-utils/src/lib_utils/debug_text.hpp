@@ -9,6 +9,7 @@
 //   texts           quoted by `debug_quoted`: "\"Exit\""
 //   std::optional   "Some(<value>)" or "None"
 //   std::vector     "[<a>, <b>]", "[]"
+//   std::map        "{<key>: <value>, <key>: <value>}", "{}" (in the map's key order)
 //
 // A type of another library gives its debug form as a free function
 // `std::string debug_text(const T&)` in its own namespace; the list and optional forms
@@ -17,6 +18,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,8 @@ template <class T>
 std::string debug_text(const std::optional<T>& value);
 template <class T>
 std::string debug_text(const std::vector<T>& items);
+template <class K, class V, class... Rest>
+std::string debug_text(const std::map<K, V, Rest...>& map);
 
 template <class T>
 std::string debug_text(const std::optional<T>& value) {
@@ -58,6 +62,19 @@ std::string debug_text(const std::vector<T>& items) {
         out += debug_text(item);
     }
     out += ']';
+    return out;
+}
+
+template <class K, class V, class... Rest>
+std::string debug_text(const std::map<K, V, Rest...>& map) {
+    std::string out = "{";
+    for (const auto& [key, value] : map) {
+        if (out.size() > 1) out += ", ";
+        out += debug_text(key);
+        out += ": ";
+        out += debug_text(value);
+    }
+    out += '}';
     return out;
 }
 

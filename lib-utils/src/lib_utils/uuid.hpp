@@ -10,6 +10,7 @@
 //   the UUID read as a big-endian 128-bit number); hashable with std::hash.
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -61,14 +62,24 @@ public:
     // Writes the 36-character form at `out` (no terminating NUL).
     void write_hyphenated(char* out) const;
 
-    constexpr auto operator<=>(const Uuid&) const = default;
-    constexpr bool operator==(const Uuid&) const = default;
+    // The byte order, compared as two big-endian 64-bit halves (a byte-wise three-way
+    // comparison costs a library call per comparison in every map keyed by a UUID).
+    constexpr std::strong_ordering operator<=>(const Uuid& other) const {
+        if (const auto c = high() <=> other.high(); c != 0) return c;
+        return low() <=> other.low();
+    }
+    constexpr bool operator==(const Uuid& other) const { return words() == other.words(); }
 
 private:
+    // The 16 bytes as two words in the machine's byte order.
+    constexpr std::array<std::uint64_t, 2> words() const {
+        return std::bit_cast<std::array<std::uint64_t, 2>>(bytes_);
+    }
+    // Eight bytes from `start` (0 or 8) as a big-endian number.
     constexpr std::uint64_t half(std::size_t start) const {
-        std::uint64_t v = 0;
-        for (std::size_t i = start; i < start + 8; ++i) v = (v << 8) | bytes_[i];
-        return v;
+        const std::uint64_t word = words()[start / 8];
+        if constexpr (std::endian::native == std::endian::little) return std::byteswap(word);
+        return word;
     }
 
     Bytes bytes_{};
