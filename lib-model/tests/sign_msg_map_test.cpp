@@ -70,9 +70,8 @@ std::vector<SignMsgKey> scanned_keys(const SignMsgMap& map, const SignFaceRef& f
 
 void expect_index_matches_scan(const SignMsgMap& map) {
     for (const SignFaceRef& face : {kFace, kBackFace, kOtherFace}) {
-        const auto indexed = map.keys_for_face(face);
-        EXPECT_EQ(std::vector<SignMsgKey>(indexed.begin(), indexed.end()), scanned_keys(map, face))
-            << debug_text(face);
+        EXPECT_EQ(map.keys_for_face(face), scanned_keys(map, face)) << debug_text(face);
+        for (const SignMsgMap::Entry& entry : map.entries_for_face(face)) EXPECT_EQ(entry.message, map.find(entry.key));
     }
 }
 
@@ -104,8 +103,7 @@ TEST(SignMsgMap, FaceIndexFollowsEveryChange) {
     EXPECT_FALSE(map.insert(a, manual(kFace)).has_value());
     EXPECT_FALSE(map.insert(b, id(kBackFace, kT)).has_value());
     expect_index_matches_scan(map);
-    EXPECT_EQ(std::vector<SignMsgKey>(map.keys_for_face(kFace).begin(), map.keys_for_face(kFace).end()),
-              (std::vector<SignMsgKey>{a, c}));
+    EXPECT_EQ(map.keys_for_face(kFace), (std::vector<SignMsgKey>{a, c}));
     EXPECT_EQ(map.faces_of_sign(kSign), (std::vector<SignFaceRef>{kFace, kBackFace}));
     EXPECT_EQ(map.entries_for_face(kBackFace).size(), 1u);
     EXPECT_EQ(map.entries_for_face(kBackFace)[0].message, map.find(b));
@@ -127,7 +125,15 @@ TEST(SignMsgMap, FaceIndexFollowsEveryChange) {
     EXPECT_EQ(map.faces_of_sign(kSign), (std::vector<SignFaceRef>{kFace}));
     EXPECT_TRUE(map.faces_of_sign(kOtherSign).empty());
 
+    // Copies and moves index their own messages.
+    SignMsgMap assigned;
+    assigned = map;
+    SignMsgMap moved = SignMsgMap(map);
     EXPECT_TRUE(map.remove(b).has_value());
+    expect_index_matches_scan(assigned);
+    expect_index_matches_scan(moved);
+    EXPECT_EQ(assigned, moved);
+
     EXPECT_FALSE(map.remove(b).has_value());
     expect_index_matches_scan(map);
     map.clear();

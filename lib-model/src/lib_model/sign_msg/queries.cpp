@@ -9,8 +9,8 @@ namespace {
 
 std::size_t selected_manual_on(const SignMsgMap& messages, const SignFaceRef& face) {
     std::size_t count = 0;
-    for (const SignMsgKey key : messages.keys_for_face(face)) {
-        const auto* manual = messages.find(key)->get_if<SignMsgManual>();
+    for (const SignMsgMap::Entry& entry : messages.entries_for_face(face)) {
+        const auto* manual = entry.message->get_if<SignMsgManual>();
         if (manual != nullptr && manual->selected) ++count;
     }
     return count;

@@ -99,47 +99,58 @@ json::ReadResult<SignMsgMap> read_slot_form(const json::Value& v) {
 
 }  // namespace
 
+SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) {
+    for (const auto& [key, message] : messages_) add_to_index(key, message);
+}
+
+SignMsgMap& SignMsgMap::operator=(const SignMsgMap& other) {
+    if (this != &other) *this = SignMsgMap(other);
+    return *this;
+}
+
 const SignMsgType* SignMsgMap::find(SignMsgKey key) const {
     const auto it = messages_.find(key);
     return it == messages_.end() ? nullptr : &it->second;
 }
 
-std::span<const SignMsgKey> SignMsgMap::keys_for_face(const SignFaceRef& face) const {
-    const auto it = by_face_.find(face);
-    if (it == by_face_.end()) return {};
-    return it->second;
+std::span<const SignMsgMap::Entry> SignMsgMap::entries_for_face(const SignFaceRef& face) const {
+    const auto sign = by_sign_.find(face.sign);
+    if (sign == by_sign_.end()) return {};
+    for (const FaceEntries& f : sign->second) {
+        if (f.face_idx == face.face_idx) return f.entries;
+    }
+    return {};
 }
 
-std::vector<SignMsgMap::Entry> SignMsgMap::entries_for_face(const SignFaceRef& face) const {
-    std::vector<Entry> entries;
-    for (const SignMsgKey key : keys_for_face(face)) entries.push_back({key, &messages_.at(key)});
-    return entries;
+std::vector<SignMsgKey> SignMsgMap::keys_for_face(const SignFaceRef& face) const {
+    std::vector<SignMsgKey> keys;
+    for (const Entry& entry : entries_for_face(face)) keys.push_back(entry.key);
+    return keys;
 }
 
 std::vector<SignFaceRef> SignMsgMap::faces_of_sign(SignKey sign) const {
     std::vector<SignFaceRef> faces;
-    for (auto it = by_face_.lower_bound(SignFaceRef{sign, 0}); it != by_face_.end() && it->first.sign == sign; ++it) {
-        faces.push_back(it->first);
-    }
+    const auto it = by_sign_.find(sign);
+    if (it == by_sign_.end()) return faces;
+    for (const FaceEntries& f : it->second) faces.push_back({sign, f.face_idx});
     return faces;
 }
 
 std::optional<SignMsgType> SignMsgMap::insert(SignMsgKey key, SignMsgType message) {
     // Messages read from a file arrive in key order: appending is the common case.
-    if (messages_.empty() || messages_.rbegin()->first < key) {
-        const SignFaceRef face = message.sfk();
-        messages_.emplace_hint(messages_.end(), key, std::move(message));
-        add_to_index(key, face);
+    if (messages_.empty() || SignMsgKeyOrder{}(messages_.rbegin()->first, key)) {
+        const auto it = messages_.emplace_hint(messages_.end(), key, std::move(message));
+        add_to_index(key, it->second);
         return std::nullopt;
     }
     const auto [it, inserted] = messages_.try_emplace(key, std::move(message));
     if (inserted) {
-        add_to_index(key, it->second.sfk());
+        add_to_index(key, it->second);
         return std::nullopt;
     }
     std::optional<SignMsgType> replaced(std::move(it->second));
     it->second = std::move(message);
-    if (!(replaced->sfk() == it->second.sfk())) move_in_index(key, replaced->sfk(), it->second.sfk());
+    if (!(replaced->sfk() == it->second.sfk())) move_in_index(key, replaced->sfk(), it->second);
     return replaced;
 }
 
@@ -154,23 +165,21 @@ std::optional<SignMsgType> SignMsgMap::remove(SignMsgKey key) {
 
 void SignMsgMap::clear() {
     messages_.clear();
-    by_face_.clear();
+    by_sign_.clear();
 }
 
 void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
-    const auto it = by_face_.find(sfk);
-    if (it == by_face_.end()) return;
     std::vector<SignMsgKey> to_remove;
-    for (const SignMsgKey key : it->second) {
-        if (!automatic_only || messages_.at(key).is_automatic()) to_remove.push_back(key);
+    for (const Entry& entry : entries_for_face(sfk)) {
+        if (!automatic_only || entry.message->is_automatic()) to_remove.push_back(entry.key);
     }
     for (const SignMsgKey key : to_remove) (void)remove(key);
 }
 
 void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
                                                          std::span<SignMsgType> new_messages) const {
-    for (const SignMsgKey key : keys_for_face(sfk)) {
-        const auto old = override_source(messages_.at(key));
+    for (const Entry& entry : entries_for_face(sfk)) {
+        const auto old = override_source(*entry.message);
         if (!old) continue;
         for (SignMsgType& fresh : new_messages) {
             if (corresponds(*old, fresh)) apply_override(old->override_value, fresh);
@@ -178,27 +187,41 @@ void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
     }
 }
 
-void SignMsgMap::add_to_index(SignMsgKey key, const SignFaceRef& face) {
-    std::vector<SignMsgKey>& keys = by_face_[face];
-    if (keys.empty() || keys.back() < key) {
-        keys.push_back(key);
+void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
+    const SignFaceRef& face = message.sfk();
+    std::vector<FaceEntries>& faces = by_sign_[face.sign];
+    auto f = std::lower_bound(faces.begin(), faces.end(), face.face_idx,
+                              [](const FaceEntries& e, std::uint8_t idx) { return e.face_idx < idx; });
+    if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx, {}});
+    std::vector<Entry>& entries = f->entries;
+    const Entry entry{key, &message};
+    if (entries.empty() || SignMsgKeyOrder{}(entries.back().key, key)) {
+        entries.push_back(entry);
         return;
     }
-    keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
+    const auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                                     [](const Entry& e, const SignMsgKey& k) { return SignMsgKeyOrder{}(e.key, k); });
+    entries.insert(at, entry);
 }
 
 void SignMsgMap::remove_from_index(SignMsgKey key, const SignFaceRef& face) {
-    const auto it = by_face_.find(face);
-    if (it == by_face_.end()) return;
-    std::vector<SignMsgKey>& keys = it->second;
-    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
-    if (at != keys.end() && *at == key) keys.erase(at);
-    if (keys.empty()) by_face_.erase(it);
+    const auto sign = by_sign_.find(face.sign);
+    if (sign == by_sign_.end()) return;
+    std::vector<FaceEntries>& faces = sign->second;
+    const auto f = std::find_if(faces.begin(), faces.end(), [&](const FaceEntries& e) { return e.face_idx == face.face_idx; });
+    if (f == faces.end()) return;
+    std::vector<Entry>& entries = f->entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                                     [](const Entry& e, const SignMsgKey& k) { return SignMsgKeyOrder{}(e.key, k); });
+    if (at != entries.end() && at->key == key) entries.erase(at);
+    if (!entries.empty()) return;
+    faces.erase(f);
+    if (faces.empty()) by_sign_.erase(sign);
 }
 
-void SignMsgMap::move_in_index(SignMsgKey key, const SignFaceRef& from, const SignFaceRef& to) {
+void SignMsgMap::move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message) {
     remove_from_index(key, from);
-    add_to_index(key, to);
+    add_to_index(key, message);
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {

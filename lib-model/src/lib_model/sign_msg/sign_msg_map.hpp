@@ -27,10 +27,12 @@
 // floating point `1e39`, expected a finite f32"). A syntax error is the parser's.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,16 +42,31 @@
 
 namespace lib_model::sign_msg {
 
+// Ascending keys (the same order as the keys' bytes), compared as 128-bit numbers.
+struct SignMsgKeyOrder {
+    bool operator()(const SignMsgKey& a, const SignMsgKey& b) const { return a.as_u128() < b.as_u128(); }
+};
+
 class SignMsgMap {
 public:
-    using Messages = std::map<SignMsgKey, SignMsgType>;
+    using Messages = std::map<SignMsgKey, SignMsgType, SignMsgKeyOrder>;
     using const_iterator = Messages::const_iterator;
 
-    // A message of a face with its key.
+    // A message of a face with its key; the message lives in the map.
     struct Entry {
         SignMsgKey key;
         const SignMsgType* message = nullptr;
+
+        bool operator==(const Entry&) const = default;
     };
+
+    SignMsgMap() = default;
+    // A copy indexes its own messages.
+    SignMsgMap(const SignMsgMap& other);
+    SignMsgMap& operator=(const SignMsgMap& other);
+    // Moving keeps the messages where they are, and the index with them.
+    SignMsgMap(SignMsgMap&&) noexcept = default;
+    SignMsgMap& operator=(SignMsgMap&&) noexcept = default;
 
     std::size_t size() const { return messages_.size(); }
     bool empty() const { return messages_.empty(); }
@@ -60,11 +77,11 @@ public:
     const SignMsgType* find(SignMsgKey key) const;
     bool contains(SignMsgKey key) const { return messages_.contains(key); }
 
-    // The keys of the messages of `face`, ascending; empty when it has none. Valid until
-    // the next change of the map.
-    std::span<const SignMsgKey> keys_for_face(const SignFaceRef& face) const;
-    // The messages of `face` with their keys, in key order.
-    std::vector<Entry> entries_for_face(const SignFaceRef& face) const;
+    // The messages of `face` with their keys, in key order; empty when it has none.
+    // Valid until the next change of the map.
+    std::span<const Entry> entries_for_face(const SignFaceRef& face) const;
+    // Their keys alone.
+    std::vector<SignMsgKey> keys_for_face(const SignFaceRef& face) const;
     // The faces of `sign` that carry at least one message, in face order.
     std::vector<SignFaceRef> faces_of_sign(SignKey sign) const;
 
@@ -81,7 +98,7 @@ public:
         if (it == messages_.end()) return false;
         const SignFaceRef before = it->second.sfk();
         change(it->second);
-        if (!(it->second.sfk() == before)) move_in_index(key, before, it->second.sfk());
+        if (!(it->second.sfk() == before)) move_in_index(key, before, it->second);
         return true;
     }
     // Calls `change(SignMsgKey, SignMsgType&)` on every message, in key order.
@@ -90,7 +107,7 @@ public:
         for (auto& [key, message] : messages_) {
             const SignFaceRef before = message.sfk();
             change(key, message);
-            if (!(message.sfk() == before)) move_in_index(key, before, message.sfk());
+            if (!(message.sfk() == before)) move_in_index(key, before, message);
         }
     }
 
@@ -115,13 +132,22 @@ public:
     bool operator==(const SignMsgMap& other) const { return messages_ == other.messages_; }
 
 private:
-    void add_to_index(SignMsgKey key, const SignFaceRef& face);
+    // The messages of one face of a sign, ascending by key.
+    struct FaceEntries {
+        std::uint8_t face_idx = 0;
+        std::vector<Entry> entries;
+    };
+
+    void add_to_index(SignMsgKey key, const SignMsgType& message);
     void remove_from_index(SignMsgKey key, const SignFaceRef& face);
-    void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignFaceRef& to);
+    void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message);
 
     Messages messages_;
-    // Face -> its messages' keys, ascending. A face without messages has no entry.
-    std::map<SignFaceRef, std::vector<SignMsgKey>> by_face_;
+    // Sign -> its faces that carry messages, ascending by face index, each with its
+    // messages. A face without messages has no entry, a sign without any none. The
+    // map's nodes never move, so the entries' pointers stay valid until their message is
+    // removed.
+    std::unordered_map<SignKey, std::vector<FaceEntries>> by_sign_;
 };
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgMap& out);
