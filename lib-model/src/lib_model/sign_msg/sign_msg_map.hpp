@@ -1,9 +1,9 @@
 #pragma once
 // `SignMsgMap`: every sign message of a project, by key.
 //
-// The map owns its messages and keeps an index from each face to the keys of its
-// messages, so the messages of one face (or of one sign) are found without scanning
-// the map. Every change goes through the map's own operations, which keep the index
+// The map owns its messages and keeps an index from each sign and face to its
+// messages, so the messages of one face (or the faces of one sign) are found with one
+// lookup, without scanning the map. Every change goes through the map's own operations, which keep the index
 // in step; read access is handed out freely, write access to a message only through
 // `modify`/`modify_each`, which re-index a message whose face changed.
 //
