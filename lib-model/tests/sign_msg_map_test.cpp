@@ -1,6 +1,7 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -313,6 +314,13 @@ TEST(SignMsgMapFile, MalformedMapsAreRefused) {
     const std::string largest = "{" + key + R"({"Manual":{"sfk":)" + kSfkText +
                                 R"(,"distance":3.4028235e38,"direction":null,"selected":true}})" + "}";
     EXPECT_EQ(write(read_map(largest)), largest);
+
+    // A distance that could not be read back is refused on writing, never saved.
+    SignMsgMap not_finite;
+    SignMsgManual m;
+    m.distance = std::numeric_limits<float>::quiet_NaN();
+    (void)not_finite.insert(SignMsgKey::new_v4(), {m});
+    EXPECT_TRUE(write(not_finite).starts_with("(failed) ")) << write(not_finite);
 }
 
 TEST(SignMsgMapFile, TwoSavesOfTheSameMessagesAreByteIdentical) {
