@@ -10,7 +10,8 @@
 //   `ratio` is ours divided by the bare pass (goal: at most 1.5), with `parse_share`
 //   the part spent building the document and `peak_heap_MB` the largest heap growth,
 //   counted by replacing the global allocator.
-// - Read: the same reading alone, as throughput.
+// - Read: the same reading alone, as throughput, with `map_MB` the heap the map keeps.
+// - ReadFromDocument: the typed reading alone, from a document parsed beforehand.
 // - MessagesOfOneFace: the messages of one face through the map's face index, against
 //   `ScanForOneFace`, the scan over the whole map that the index spares.
 // - FirstTouch: what the machine charges for touching fresh memory of the text's size
@@ -190,7 +191,7 @@ static void Write(benchmark::State& state) {
     state.counters["text_MB"] = static_cast<double>(size) / 1e6;
     state.counters["messages"] = static_cast<double>(map.size());
 }
-BENCHMARK(Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(Write)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Writing with a writer that starts small, as a save of the whole model does.
 static void WriteGrowing(benchmark::State& state) {
@@ -203,7 +204,7 @@ static void WriteGrowing(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(WriteGrowing)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteGrowing)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 static void RapidJsonNullHandler(benchmark::State& state) {
     const std::string& t = text();
@@ -216,6 +217,7 @@ static void Read(benchmark::State& state) {
     const std::string& t = text();
     benchmark::DoNotOptimize(json::from_text<SignMsgMap>(t));  // warms the heap
     std::int64_t peak = 0;
+    std::int64_t held = 0;
     for (auto _ : state) {
         const std::int64_t before = g_live.load();
         g_peak.store(before);
@@ -223,9 +225,11 @@ static void Read(benchmark::State& state) {
         if (!map || map->size() != kMessages) state.SkipWithError("the map did not read back");
         benchmark::DoNotOptimize(map);
         peak = std::max(peak, g_peak.load() - before);
+        held = g_live.load() - before;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["map_MB"] = static_cast<double>(held) / 1e6;
 }
 BENCHMARK(Read)->Unit(benchmark::kMillisecond);
 
