@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "json_text_helpers.hpp"
+#include "lib_i18n/catalogues.hpp"
 
 namespace json = lib_utils::json;
 using namespace lib_model;
@@ -145,4 +146,87 @@ TEST(SignMsgType, DebugForm) {
               "Manual(SignMsgManual { sfk: SignFaceRef { sign: SignKey(00000000-0000-0000-0000-000000000000), "
               "face_idx: 1 }, source: None, legacy_text: None, tp_idx: None, distance: 1.5, direction: Some(Left), "
               "selected: true })");
+}
+
+namespace {
+
+using message_sorting::MessageOrderIdentity;
+
+const PathPointId kTarget(*lib_utils::Uuid::parse("33333333-3333-4333-8333-333333333333"));
+const PathPointId kOther(*lib_utils::Uuid::parse("44444444-4444-4444-8444-444444444444"));
+const SignMsgKey kMessageKey(*lib_utils::Uuid::parse("66666666-6666-4666-8666-666666666666"));
+
+}  // namespace
+
+TEST(SignMsgType, VisibilityStates) {
+    SignMsgDirAuto dir;
+    dir.selected = true;
+    dir.manual_selected_override = false;
+    dir.linked_override_active = true;
+    SignMsgNavAuto nav;
+    nav.selected = false;
+    nav.auto_selected = true;
+    SignMsgManual manual;
+    manual.selected = true;
+
+    struct Case {
+        SignMsgType message;
+        SignMsgVisibilityState shown;
+        std::optional<SignMsgVisibilityState> automatic;
+    };
+    const Case cases[] = {
+        // No automatic decision recorded: the automatic state is what is shown.
+        {{dir}, {true, false, true}, SignMsgVisibilityState{true, std::nullopt, false}},
+        {{nav}, {false, std::nullopt, false}, SignMsgVisibilityState{true, std::nullopt, false}},
+        {{SignMsgIdAuto{}}, {false, std::nullopt, false}, SignMsgVisibilityState{false, std::nullopt, false}},
+        {{manual}, {true, std::nullopt, false}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.message.visibility_state(), c.shown) << debug_text(c.message);
+        EXPECT_EQ(c.message.marked(), c.shown.marked);
+        EXPECT_EQ(c.message.automatic_visibility_state(), c.automatic) << debug_text(c.message);
+    }
+    EXPECT_EQ(debug_text(SignMsgVisibilityState{true, false, true}),
+              "SignMsgVisibilityState { marked: true, manual_override: Some(false), linked_override_active: true }");
+}
+
+TEST(SignMsgType, MessageOrderIdentity) {
+    SignMsgDirAuto dir;
+    SignMsgNavAuto nav;
+    nav.order_provenance = RoutedMessageOrderProvenance::create({kOther, kTarget, kOther}, 1.0f);
+    SignMsgIdAuto id;
+    id.tp_idx = kTarget;
+
+    using Identity = std::expected<MessageOrderIdentity, MessageOrderIdentityIssue>;
+    EXPECT_EQ(SignMsgType{dir}.message_order_identity(kMessageKey),
+              Identity(std::unexpected(MessageOrderIdentityIssue::MissingOrderProvenance)));
+    dir.order_provenance = RoutedMessageOrderProvenance::create({}, 1.0f);
+    EXPECT_EQ(SignMsgType{dir}.message_order_identity(kMessageKey),
+              Identity(std::unexpected(MessageOrderIdentityIssue::EmptyCoveredTargets)));
+    dir.order_provenance = RoutedMessageOrderProvenance::create({kTarget}, 1.0f);
+    EXPECT_EQ(SignMsgType{dir}.message_order_identity(kMessageKey), Identity(MessageOrderIdentity::dir_auto({kTarget})));
+    EXPECT_EQ(SignMsgType{nav}.message_order_identity(kMessageKey),
+              Identity(MessageOrderIdentity::nav_auto({kTarget, kOther})));
+    EXPECT_EQ(SignMsgType{id}.message_order_identity(kMessageKey), Identity(MessageOrderIdentity::id_auto(kTarget)));
+    EXPECT_EQ(SignMsgType{SignMsgManual{}}.message_order_identity(kMessageKey),
+              Identity(MessageOrderIdentity::manual(kMessageKey)));
+}
+
+TEST(SignMsgType, IssueTextsComeFromTheCatalogue) {
+    const auto english = lib_i18n::Catalogues::bundled().ui("en-GB").english();
+    EXPECT_EQ(*english->text(message_id(MessageOrderIdentityIssue::MissingOrderProvenance)),
+              "Routed-message provenance is missing. Regenerate messages to restore complete identities.");
+    EXPECT_EQ(*english->text(message_id(MessageOrderIdentityIssue::EmptyCoveredTargets)),
+              "A message has no covered targets. Correct the affected messages or regenerate them.");
+    EXPECT_EQ(debug_text(MessageOrderIdentityIssue::EmptyCoveredTargets), "EmptyCoveredTargets");
+}
+
+TEST(SignMsgType, KeyAndMessageDebugForm) {
+    SignMsgIdAuto id;
+    id.tp_idx = kTarget;
+    EXPECT_EQ(debug_entry(kMessageKey, SignMsgType{id}),
+              "(SignMsgKey(66666666-6666-4666-8666-666666666666), IdAuto(SignMsgIdAuto { sfk: SignFaceRef { sign: "
+              "SignKey(00000000-0000-0000-0000-000000000000), face_idx: 0 }, tp_idx: "
+              "PathPointId(33333333-3333-4333-8333-333333333333), selected: false, auto_selected: None, "
+              "manual_selected_override: None, linked_override_active: false }))");
 }

@@ -40,6 +40,12 @@ constexpr stored::Record kProvenance{"RawRoutedMessageOrderProvenance", [](auto&
     f("priority_weight", r.priority_weight);
 }};
 
+// Only for the debug form: entries are never stored.
+constexpr stored::Record kEntry{"MessageOrderIdentityEntry", [](auto& f, auto& r) {
+    f("identity", r.identity);
+    f("sign_msg_key", r.sign_msg_key);
+}};
+
 template <class Payload, class Fields>
 json::ReadResult<Payload> read_inner(const json::Variant& variant, const stored::Record<Fields>& record) {
     if (variant.payload == nullptr) {
@@ -150,10 +156,7 @@ std::string debug_text(const RoutedMessageOrderProvenance& provenance) {
     return stored::debug_record("RoutedMessageOrderProvenance", kProvenance, provenance);
 }
 
-std::string debug_text(const MessageOrderIdentityEntry& entry) {
-    return fmt::format("MessageOrderIdentityEntry {{ identity: {}, sign_msg_key: {} }}", debug_text(entry.identity),
-                       debug_text(entry.sign_msg_key));
-}
+std::string debug_text(const MessageOrderIdentityEntry& entry) { return stored::debug_record(kEntry, entry); }
 
 }  // namespace lib_model::message_sorting
 

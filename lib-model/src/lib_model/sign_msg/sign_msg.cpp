@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/json.hpp"
+#include "lib_utils/overloaded.hpp"
 #include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::sign_msg {
@@ -61,7 +62,75 @@ constexpr stored::Record kManual{"SignMsgManual", [](auto& f, auto& m) {
     f("selected", m.selected);
 }};
 
+// Only for the debug form: the state is never stored.
+constexpr stored::Record kVisibilityState{"SignMsgVisibilityState", [](auto& f, auto& s) {
+    f("marked", s.marked);
+    f("manual_override", s.manual_override);
+    f("linked_override_active", s.linked_override_active);
+}};
+
+// The identity of a routed message from its provenance.
+std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> routed_identity(
+    const std::optional<RoutedMessageOrderProvenance>& provenance,
+    MessageOrderIdentity (*make)(std::vector<PathPointId>)) {
+    if (!provenance) return std::unexpected(MessageOrderIdentityIssue::MissingOrderProvenance);
+    if (provenance->covered_target_point_ids.empty()) {
+        return std::unexpected(MessageOrderIdentityIssue::EmptyCoveredTargets);
+    }
+    return make(provenance->covered_target_point_ids);
+}
+
 }  // namespace
+
+lib_i18n::MessageId message_id(MessageOrderIdentityIssue issue) {
+    switch (issue) {
+        case MessageOrderIdentityIssue::MissingOrderProvenance: return "inspector-order-missing";
+        case MessageOrderIdentityIssue::EmptyCoveredTargets: return "inspector-order-empty-targets";
+    }
+    return "inspector-order-missing";
+}
+
+const SignFaceRef& SignMsgType::sfk() const {
+    return std::visit([](const auto& record) -> const SignFaceRef& { return record.sfk; }, kind);
+}
+
+SignMsgVisibilityState SignMsgType::visibility_state() const {
+    return std::visit(lib_utils::overloaded{
+                          [](const SignMsgManual& m) { return SignMsgVisibilityState{m.selected, std::nullopt, false}; },
+                          [](const auto& automatic) {
+                              return SignMsgVisibilityState{automatic.selected, automatic.manual_selected_override,
+                                                            automatic.linked_override_active};
+                          },
+                      },
+                      kind);
+}
+
+std::optional<SignMsgVisibilityState> SignMsgType::automatic_visibility_state() const {
+    return std::visit(lib_utils::overloaded{
+                          [](const SignMsgManual&) -> std::optional<SignMsgVisibilityState> { return std::nullopt; },
+                          [](const auto& automatic) -> std::optional<SignMsgVisibilityState> {
+                              return SignMsgVisibilityState{automatic.auto_selected.value_or(automatic.selected),
+                                                            std::nullopt, false};
+                          },
+                      },
+                      kind);
+}
+
+std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> SignMsgType::message_order_identity(
+    SignMsgKey key) const {
+    return std::visit(
+        lib_utils::overloaded{
+            [](const SignMsgDirAuto& d) { return routed_identity(d.order_provenance, &MessageOrderIdentity::dir_auto); },
+            [](const SignMsgNavAuto& n) { return routed_identity(n.order_provenance, &MessageOrderIdentity::nav_auto); },
+            [](const SignMsgIdAuto& i) -> std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> {
+                return MessageOrderIdentity::id_auto(i.tp_idx);
+            },
+            [key](const SignMsgManual&) -> std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> {
+                return MessageOrderIdentity::manual(key);
+            },
+        },
+        kind);
+}
 
 json::ReadStatus from_json(const json::Value& v, SignMsgDirAuto& out) { return json::read_record(v, kDirAuto, out); }
 void to_json(json::Writer& w, const SignMsgDirAuto& message) { json::write_record(w, kDirAuto, message); }
@@ -108,6 +177,17 @@ std::string debug_text(const SignMsgType& message) {
     const std::string_view name = kMessageNames[message.kind.index()];
     return std::visit([&](const auto& record) { return fmt::format("{}({})", name, debug_text(record)); },
                       message.kind);
+}
+
+std::string debug_text(const SignMsgVisibilityState& state) { return stored::debug_record(kVisibilityState, state); }
+
+std::string debug_text(MessageOrderIdentityIssue issue) {
+    return issue == MessageOrderIdentityIssue::MissingOrderProvenance ? "MissingOrderProvenance"
+                                                                        : "EmptyCoveredTargets";
+}
+
+std::string debug_entry(SignMsgKey key, const SignMsgType& message) {
+    return fmt::format("({}, {})", debug_text(key), debug_text(message));
 }
 
 }  // namespace lib_model::sign_msg

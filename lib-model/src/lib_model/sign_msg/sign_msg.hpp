@@ -20,8 +20,22 @@
 // Manual message's `legacy_text` is read from the member "text" and never written. A
 // distance must be finite ("invalid value: floating point `1e39`, expected a finite
 // f32").
-// Debug form (`debug_text`): "Manual(SignMsgManual { sfk: ..., ... })".
+// Debug form (`debug_text`): "Manual(SignMsgManual { sfk: ..., ... })"; a key with
+// its message: "(SignMsgKey(…), Manual(SignMsgManual { … }))".
+//
+// Operations on one message (automatic = DirAuto, NavAuto, IdAuto):
+// - `visibility_state()`: marked = selected, the user's override and the linked flag
+//   (a manual message: no override, linked false).
+// - `automatic_visibility_state()`: what the automatic selection alone shows (marked
+//   = auto_selected when recorded, else selected; no override, linked false); none for
+//   a manual message.
+// - `message_order_identity(key)`: DirAuto/NavAuto from their provenance's covered
+//   target points (`MissingOrderProvenance` without one, `EmptyCoveredTargets` when
+//   it covers none), IdAuto from `tp_idx`, Manual from the message's own key.
+// - `marked()`: whether the message is shown (`visibility_state().marked`).
 
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
@@ -31,12 +45,14 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
+#include "lib_i18n/message_id.hpp"
 #include "lib_model/sign_face_ref.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign_msg {
 
 using dest_dict::model::DestinationNodeRef;
+using message_sorting::MessageOrderIdentity;
 using message_sorting::RoutedMessageOrderProvenance;
 using sign::sign_type::enums::Direction;
 
@@ -94,11 +110,38 @@ struct SignMsgManual {
     bool operator==(const SignMsgManual&) const = default;
 };
 
+// The display state of one message as commands and the sign inspector see it.
+struct SignMsgVisibilityState {
+    bool marked = false;
+    std::optional<bool> manual_override;
+    bool linked_override_active = false;
+
+    bool operator==(const SignMsgVisibilityState&) const = default;
+};
+
+// Why a routed message has no order identity.
+enum class MessageOrderIdentityIssue : std::uint8_t { MissingOrderProvenance, EmptyCoveredTargets };
+
+// The sign inspector's text for the issue ("inspector-order-missing",
+// "inspector-order-empty-targets").
+lib_i18n::MessageId message_id(MessageOrderIdentityIssue issue);
+
 struct SignMsgType {
     using Kind = std::variant<SignMsgDirAuto, SignMsgNavAuto, SignMsgIdAuto, SignMsgManual>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
+
+    // The face that carries the message.
+    const SignFaceRef& sfk() const;
+    // DirAuto, NavAuto or IdAuto.
+    bool is_automatic() const { return !is<SignMsgManual>(); }
+
+    SignMsgVisibilityState visibility_state() const;
+    std::optional<SignMsgVisibilityState> automatic_visibility_state() const;
+    // `key` is the message's own key in the map.
+    std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> message_order_identity(SignMsgKey key) const;
+    bool marked() const { return visibility_state().marked; }
 
     bool operator==(const SignMsgType&) const = default;
 };
@@ -119,5 +162,9 @@ std::string debug_text(const SignMsgNavAuto& message);
 std::string debug_text(const SignMsgIdAuto& message);
 std::string debug_text(const SignMsgManual& message);
 std::string debug_text(const SignMsgType& message);
+std::string debug_text(const SignMsgVisibilityState& state);
+std::string debug_text(MessageOrderIdentityIssue issue);
+// "(SignMsgKey(…), Manual(…))"
+std::string debug_entry(SignMsgKey key, const SignMsgType& message);
 
 }  // namespace lib_model::sign_msg

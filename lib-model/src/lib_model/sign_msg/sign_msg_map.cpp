@@ -1,0 +1,254 @@
+#include "lib_model/sign_msg/sign_msg_map.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "lib_model/legacy_keys.hpp"
+#include "lib_utils/json.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::sign_msg {
+namespace json = lib_utils::json;
+namespace stored = lib_utils::stored;
+
+namespace {
+
+// A number beyond the 32-bit float range, refused by the float reader. Kept as its own
+// error rather than folded into the map's one error: it names the value that has to be
+// mended by hand.
+bool is_float_range_error(const stored::ReadError& error) {
+    constexpr std::string_view kTail = "expected a finite f32";
+    return error.message.ends_with(kTail);
+}
+
+// The target point and direction by which an old message is matched to new ones.
+struct OverrideSource {
+    PathPointId tp_idx;
+    std::optional<Direction> direction;  // set for a direction message only
+    bool override_value = false;
+};
+
+std::optional<OverrideSource> override_source(const SignMsgType& message) {
+    return std::visit(lib_utils::overloaded{
+                          [](const SignMsgManual&) -> std::optional<OverrideSource> { return std::nullopt; },
+                          [](const SignMsgDirAuto& d) -> std::optional<OverrideSource> {
+                              if (!d.manual_selected_override) return std::nullopt;
+                              return OverrideSource{d.tp_idx, d.direction, *d.manual_selected_override};
+                          },
+                          [](const auto& other) -> std::optional<OverrideSource> {
+                              if (!other.manual_selected_override) return std::nullopt;
+                              return OverrideSource{other.tp_idx, std::nullopt, *other.manual_selected_override};
+                          },
+                      },
+                      message.kind);
+}
+
+bool corresponds(const OverrideSource& old, const SignMsgType& fresh) {
+    const bool old_is_direction = old.direction.has_value();
+    return std::visit(lib_utils::overloaded{
+                          [&](const SignMsgDirAuto& d) {
+                              return old_is_direction && d.tp_idx == old.tp_idx && d.direction == *old.direction;
+                          },
+                          [&](const SignMsgManual& m) {
+                              return m.tp_idx == old.tp_idx && m.direction == old.direction;
+                          },
+                          [&](const auto& other) { return !old_is_direction && other.tp_idx == old.tp_idx; },
+                      },
+                      fresh.kind);
+}
+
+void apply_override(bool value, SignMsgType& fresh) {
+    std::visit(lib_utils::overloaded{
+                   [&](SignMsgManual& m) { m.selected = value; },
+                   [&](auto& automatic) {
+                       if (automatic.manual_selected_override) return;
+                       const bool automatic_decision = automatic.auto_selected.value_or(automatic.selected);
+                       automatic.selected = value;
+                       if (value != automatic_decision || automatic.linked_override_active) {
+                           automatic.manual_selected_override = value;
+                       }
+                       automatic.linked_override_active = false;
+                   },
+               },
+               fresh.kind);
+}
+
+json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
+    if (!v.is_object()) return json::invalid_type(v, "a map");
+    SignMsgMap map;
+    for (const json::Member& member : v.members()) {
+        auto id = lib_utils::Uuid::parse(member.key);
+        if (!id) return stored::read_error(id.error().message, member.key_position);
+        auto message = json::read<SignMsgType>(member.value);
+        if (!message) return std::unexpected(std::move(message).error());
+        (void)map.insert(SignMsgKey(*id), std::move(*message));
+    }
+    return map;
+}
+
+json::ReadResult<SignMsgMap> read_slot_form(const json::Value& v) {
+    auto slots = json::read<legacy_keys::LegacySlotMap<SignMsgType>>(v);
+    if (!slots) return std::unexpected(std::move(slots).error());
+    SignMsgMap map;
+    for (auto& [key, message] :
+         legacy_keys::keyed_entries<SignMsgKey>(std::move(*slots), legacy_keys::kSignMsgTag)) {
+        (void)map.insert(key, std::move(message));
+    }
+    return map;
+}
+
+}  // namespace
+
+SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) {
+    for (const auto& [key, message] : messages_) add_to_index(key, message);
+}
+
+SignMsgMap& SignMsgMap::operator=(const SignMsgMap& other) {
+    if (this != &other) *this = SignMsgMap(other);
+    return *this;
+}
+
+const SignMsgType* SignMsgMap::find(SignMsgKey key) const {
+    const auto it = messages_.find(key);
+    return it == messages_.end() ? nullptr : &it->second;
+}
+
+std::span<const SignMsgMap::Entry> SignMsgMap::entries_for_face(const SignFaceRef& face) const {
+    const auto sign = by_sign_.find(face.sign);
+    if (sign == by_sign_.end()) return {};
+    for (const FaceEntries& f : sign->second) {
+        if (f.face_idx == face.face_idx) return f.entries;
+    }
+    return {};
+}
+
+std::vector<SignMsgKey> SignMsgMap::keys_for_face(const SignFaceRef& face) const {
+    std::vector<SignMsgKey> keys;
+    for (const Entry& entry : entries_for_face(face)) keys.push_back(entry.key);
+    return keys;
+}
+
+std::vector<SignFaceRef> SignMsgMap::faces_of_sign(SignKey sign) const {
+    std::vector<SignFaceRef> faces;
+    const auto it = by_sign_.find(sign);
+    if (it == by_sign_.end()) return faces;
+    for (const FaceEntries& f : it->second) faces.push_back({sign, f.face_idx});
+    return faces;
+}
+
+std::optional<SignMsgType> SignMsgMap::insert(SignMsgKey key, SignMsgType message) {
+    // Messages read from a file arrive in key order: appending is the common case.
+    if (messages_.empty() || SignMsgKeyOrder{}(messages_.rbegin()->first, key)) {
+        const auto it = messages_.emplace_hint(messages_.end(), key, std::move(message));
+        add_to_index(key, it->second);
+        return std::nullopt;
+    }
+    const auto [it, inserted] = messages_.try_emplace(key, std::move(message));
+    if (inserted) {
+        add_to_index(key, it->second);
+        return std::nullopt;
+    }
+    std::optional<SignMsgType> replaced(std::move(it->second));
+    it->second = std::move(message);
+    if (!(replaced->sfk() == it->second.sfk())) move_in_index(key, replaced->sfk(), it->second);
+    return replaced;
+}
+
+std::optional<SignMsgType> SignMsgMap::remove(SignMsgKey key) {
+    const auto it = messages_.find(key);
+    if (it == messages_.end()) return std::nullopt;
+    std::optional<SignMsgType> removed(std::move(it->second));
+    messages_.erase(it);
+    remove_from_index(key, removed->sfk());
+    return removed;
+}
+
+void SignMsgMap::clear() {
+    messages_.clear();
+    by_sign_.clear();
+}
+
+void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
+    std::vector<SignMsgKey> to_remove;
+    for (const Entry& entry : entries_for_face(sfk)) {
+        if (!automatic_only || entry.message->is_automatic()) to_remove.push_back(entry.key);
+    }
+    for (const SignMsgKey key : to_remove) (void)remove(key);
+}
+
+void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
+                                                         std::span<SignMsgType> new_messages) const {
+    for (const Entry& entry : entries_for_face(sfk)) {
+        const auto old = override_source(*entry.message);
+        if (!old) continue;
+        for (SignMsgType& fresh : new_messages) {
+            if (corresponds(*old, fresh)) apply_override(old->override_value, fresh);
+        }
+    }
+}
+
+void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
+    const SignFaceRef& face = message.sfk();
+    std::vector<FaceEntries>& faces = by_sign_[face.sign];
+    auto f = std::lower_bound(faces.begin(), faces.end(), face.face_idx,
+                              [](const FaceEntries& e, std::uint8_t idx) { return e.face_idx < idx; });
+    if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx, {}});
+    std::vector<Entry>& entries = f->entries;
+    const Entry entry{key, &message};
+    if (entries.empty() || SignMsgKeyOrder{}(entries.back().key, key)) {
+        entries.push_back(entry);
+        return;
+    }
+    const auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                                     [](const Entry& e, const SignMsgKey& k) { return SignMsgKeyOrder{}(e.key, k); });
+    entries.insert(at, entry);
+}
+
+void SignMsgMap::remove_from_index(SignMsgKey key, const SignFaceRef& face) {
+    const auto sign = by_sign_.find(face.sign);
+    if (sign == by_sign_.end()) return;
+    std::vector<FaceEntries>& faces = sign->second;
+    const auto f = std::find_if(faces.begin(), faces.end(), [&](const FaceEntries& e) { return e.face_idx == face.face_idx; });
+    if (f == faces.end()) return;
+    std::vector<Entry>& entries = f->entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), key,
+                                     [](const Entry& e, const SignMsgKey& k) { return SignMsgKeyOrder{}(e.key, k); });
+    if (at != entries.end() && at->key == key) entries.erase(at);
+    if (!entries.empty()) return;
+    faces.erase(f);
+    if (faces.empty()) by_sign_.erase(sign);
+}
+
+void SignMsgMap::move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message) {
+    remove_from_index(key, from);
+    add_to_index(key, message);
+}
+
+json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {
+    auto object = read_object_form(v);
+    if (object) {
+        out = std::move(*object);
+        return {};
+    }
+    if (is_float_range_error(object.error())) return std::unexpected(std::move(object).error());
+    auto slots = read_slot_form(v);
+    if (slots) {
+        out = std::move(*slots);
+        return {};
+    }
+    if (is_float_range_error(slots.error())) return std::unexpected(std::move(slots).error());
+    return stored::untagged_mismatch("SignMsgRepr", v.position());
+}
+
+void to_json(json::Writer& w, const SignMsgMap& map) {
+    w.begin_object();
+    char text[36];
+    for (const auto& [key, message] : map) {
+        key.uuid().write_hyphenated(text);
+        w.key(std::string_view(text, sizeof text));
+        to_json(w, message);
+    }
+    w.end_object();
+}
+
+}  // namespace lib_model::sign_msg

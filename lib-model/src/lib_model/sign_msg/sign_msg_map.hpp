@@ -1,0 +1,156 @@
+#pragma once
+// `SignMsgMap`: every sign message of a project, by key.
+//
+// The map owns its messages and keeps an index from each sign and face to its
+// messages, so the messages of one face (or the faces of one sign) are found with one
+// lookup, without scanning the map. Every change goes through the map's own operations, which keep the index
+// in step; read access is handed out freely, write access to a message only through
+// `modify`/`modify_each`, which re-index a message whose face changed.
+//
+// Iteration is in ascending key order (the UUID's bytes from first to last, the order
+// of the lower-case key text); so are the keys of a face. Nothing else orders messages:
+// consumers that need a display order sort for themselves.
+//
+// Stored form (the model's member "sign_messages"): an object whose member names are
+// the keys' UUID texts and whose values are the messages in their tagged form
+// (lib_model/sign_msg/sign_msg.hpp), written in key order so two saves of the same
+// project are byte for byte the same; {} when empty. Reading takes, in this order:
+// - the object form: members in any order, each name in any UUID text form, a key
+//   given twice keeps the later message;
+// - the slot-array form of older files: [placeholder, slot, ...], each slot
+//   {"value": message or null, "version": n} or [value, version]; the placeholder
+//   (position 0) is dropped whatever it holds, the slot at position p with version v
+//   becomes the key `uuid_from_legacy("SMKY", p, v)`, empty slots keep their positions.
+// Any failure inside either form is "data did not match any variant of untagged enum
+// SignMsgRepr", except a number beyond the 32-bit float range (a distance or weight
+// that could never be saved again), which keeps its own error ("invalid value:
+// floating point `1e39`, expected a finite f32"). A syntax error is the parser's.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "lib_model/keys.hpp"
+#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
+
+namespace lib_model::sign_msg {
+
+// Ascending keys (the same order as the keys' bytes), compared as 128-bit numbers.
+struct SignMsgKeyOrder {
+    bool operator()(const SignMsgKey& a, const SignMsgKey& b) const { return a.as_u128() < b.as_u128(); }
+};
+
+class SignMsgMap {
+public:
+    using Messages = std::map<SignMsgKey, SignMsgType, SignMsgKeyOrder>;
+    using const_iterator = Messages::const_iterator;
+
+    // A message of a face with its key; the message lives in the map.
+    struct Entry {
+        SignMsgKey key;
+        const SignMsgType* message = nullptr;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    SignMsgMap() = default;
+    // A copy indexes its own messages.
+    SignMsgMap(const SignMsgMap& other);
+    SignMsgMap& operator=(const SignMsgMap& other);
+    // Moving keeps the messages where they are, and the index with them.
+    SignMsgMap(SignMsgMap&&) noexcept = default;
+    SignMsgMap& operator=(SignMsgMap&&) noexcept = default;
+
+    std::size_t size() const { return messages_.size(); }
+    bool empty() const { return messages_.empty(); }
+    const_iterator begin() const { return messages_.begin(); }
+    const_iterator end() const { return messages_.end(); }
+
+    // The message with that key, or nullptr.
+    const SignMsgType* find(SignMsgKey key) const;
+    bool contains(SignMsgKey key) const { return messages_.contains(key); }
+
+    // The messages of `face` with their keys, in key order; empty when it has none.
+    // Valid until the next change of the map.
+    std::span<const Entry> entries_for_face(const SignFaceRef& face) const;
+    // Their keys alone.
+    std::vector<SignMsgKey> keys_for_face(const SignFaceRef& face) const;
+    // The faces of `sign` that carry at least one message, in face order.
+    std::vector<SignFaceRef> faces_of_sign(SignKey sign) const;
+
+    // Inserts the message, replacing one with the same key; returns the replaced one.
+    std::optional<SignMsgType> insert(SignMsgKey key, SignMsgType message);
+    // Removes the message with that key and returns it (none when absent).
+    std::optional<SignMsgType> remove(SignMsgKey key);
+    void clear();
+
+    // Calls `change(SignMsgType&)` on the message with that key; false when absent.
+    template <class Change>
+    bool modify(SignMsgKey key, Change&& change) {
+        const auto it = messages_.find(key);
+        if (it == messages_.end()) return false;
+        const SignFaceRef before = it->second.sfk();
+        change(it->second);
+        if (!(it->second.sfk() == before)) move_in_index(key, before, it->second);
+        return true;
+    }
+    // Calls `change(SignMsgKey, SignMsgType&)` on every message, in key order.
+    template <class Change>
+    void modify_each(Change&& change) {
+        for (auto& [key, message] : messages_) {
+            const SignFaceRef before = message.sfk();
+            change(key, message);
+            if (!(message.sfk() == before)) move_in_index(key, before, message);
+        }
+    }
+
+    // Removes the messages of `sfk`: only the automatic ones when `automatic_only`,
+    // otherwise all of them, manual ones included.
+    void remove_for_sfk(const SignFaceRef& sfk, bool automatic_only);
+
+    // Carries the user's display overrides from the automatic messages of `sfk` in this
+    // map to freshly built messages of the same face (`new_messages` only is changed):
+    // an old message with an override M passes it to every new message with the same
+    // target point that corresponds to it (DirAuto to DirAuto with the same direction
+    // or to Manual with that direction; NavAuto/IdAuto to NavAuto/IdAuto or to Manual
+    // without a direction). A new manual message is shown or hidden by M; a new
+    // automatic message without an override of its own is shown by M and keeps M as its
+    // override only when M differs from its automatic decision or it was hidden by a
+    // linked override, and its linked flag is cleared; one that already carries an
+    // override keeps it. Old messages are taken in key order.
+    void copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
+                                                 std::span<SignMsgType> new_messages) const;
+
+    // Equal messages under equal keys.
+    bool operator==(const SignMsgMap& other) const { return messages_ == other.messages_; }
+
+private:
+    // The messages of one face of a sign, ascending by key.
+    struct FaceEntries {
+        std::uint8_t face_idx = 0;
+        std::vector<Entry> entries;
+    };
+
+    void add_to_index(SignMsgKey key, const SignMsgType& message);
+    void remove_from_index(SignMsgKey key, const SignFaceRef& face);
+    void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message);
+
+    Messages messages_;
+    // Sign -> its faces that carry messages, ascending by face index, each with its
+    // messages. A face without messages has no entry, a sign without any none. The
+    // map's nodes never move, so the entries' pointers stay valid until their message is
+    // removed.
+    std::unordered_map<SignKey, std::vector<FaceEntries>> by_sign_;
+};
+
+lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgMap& out);
+void to_json(lib_utils::json::Writer& w, const SignMsgMap& map);
+
+}  // namespace lib_model::sign_msg
