@@ -76,6 +76,8 @@ struct RecordingUploader final : lib_res::TextureUploader {
         images.push_back(rgba);
         return lib_res::TextureId{names.size()};
     }
+    void release(lib_res::TextureId) override {}
+    std::uint32_t max_texture_size() const override { return 16384; }
 };
 
 DynamicImage img(std::uint32_t w, std::uint32_t h, PixelLayout layout, Bytes pixels) {

@@ -301,6 +301,8 @@ TEST(Level, DrawingTextureIsNamedAfterTheCode) {
             names.emplace_back(name);
             return lib_res::TextureId{7};
         }
+        void release(lib_res::TextureId) override {}
+        std::uint32_t max_texture_size() const override { return 16384; }
     } uploader;
     Level l = ground_floor();
     auto none = l.drawing_texture(uploader);

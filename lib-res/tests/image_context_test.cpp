@@ -31,6 +31,8 @@ struct CountingUploader final : TextureUploader {
         names.emplace_back(name);
         return TextureId{names.size()};
     }
+    void release(TextureId) override {}
+    std::uint32_t max_texture_size() const override { return 16384; }
 };
 
 }  // namespace

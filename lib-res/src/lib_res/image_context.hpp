@@ -59,8 +59,13 @@ struct TextureId {
 class TextureUploader {
 public:
     virtual ~TextureUploader() = default;
+    // Fails, uploading nothing, when either side exceeds `max_texture_size()`.
     virtual lib_utils::Result<TextureId> upload(std::string_view name,
                                                 const lib_utils::image::DynamicImage& rgba) = 0;
+    // Frees a texture that `upload` gave; unknown ids are ignored. GUI thread only.
+    virtual void release(TextureId id) = 0;
+    // The largest width and height a texture may have, in pixels.
+    virtual std::uint32_t max_texture_size() const = 0;
 };
 
 using SharedImage = std::shared_ptr<const lib_utils::image::DynamicImage>;

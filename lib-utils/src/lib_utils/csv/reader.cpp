@@ -1,0 +1,176 @@
+#include "lib_utils/csv/reader.hpp"
+
+#include <cstring>
+
+#include "lib_utils/csv/delimiter.hpp"
+#include "lib_utils/text.hpp"
+#include "lib_utils/utf8.hpp"
+
+namespace lib_utils::csv {
+namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Most fields begin and end with a visible ASCII character and need no trimming.
+std::string_view trimmed(std::string_view field) {
+    const auto visible_ascii = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x80; };
+    if (field.empty() || (visible_ascii(field.front()) && visible_ascii(field.back()))) return field;
+    return text::trim_white_space(field);
+}
+}  // namespace
+
+Reader::Reader(std::string_view text, ReaderOptions options) : text_(text), options_(options) {
+    if (auto usable = check_delimiter(options_.delimiter); !usable) setup_error_ = usable.error();
+    if (options_.skip_byte_order_mark && text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+}
+
+void Reader::skip_line_ends() {
+    const std::size_t n = text_.size();
+    while (pos_ < n) {
+        if (text_[pos_] == '\n') {
+            ++pos_;
+        } else if (text_[pos_] == '\r') {
+            ++pos_;
+            if (pos_ < n && text_[pos_] == '\n') ++pos_;
+        } else {
+            return;
+        }
+        ++line_;
+    }
+}
+
+void Reader::count_lines(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) ++line_;
+    }
+}
+
+bool Reader::read_quoted(Piece& piece) {
+    const std::size_t n = text_.size();
+    const std::size_t content = pos_ + 1;
+    std::size_t segment = content;
+    bool buffered = false;
+    while (true) {
+        const auto* hit = static_cast<const char*>(std::memchr(text_.data() + segment, kQuote, n - segment));
+        if (hit == nullptr) return false;
+        const auto quote = static_cast<std::size_t>(hit - text_.data());
+        const bool doubled = quote + 1 < n && text_[quote + 1] == kQuote;
+        if (doubled || buffered) {
+            if (!buffered) {
+                buffered = true;
+                piece.begin = unescaped_.size();
+            }
+            // A doubled quote keeps one of its two quotes.
+            unescaped_.append(text_, segment, quote - segment + (doubled ? 1 : 0));
+        }
+        if (doubled) {
+            segment = quote + 2;
+            continue;
+        }
+        if (buffered) {
+            piece.size = unescaped_.size() - piece.begin;
+            piece.unescaped = true;
+        } else {
+            piece.begin = content;
+            piece.size = quote - content;
+        }
+        count_lines(content, quote);
+        pos_ = quote + 1;
+        return true;
+    }
+}
+
+void Reader::read_unquoted(Piece& piece) {
+    const std::size_t n = text_.size();
+    const char delimiter = options_.delimiter;
+    std::size_t end = pos_;
+    while (end < n) {
+        const char c = text_[end];
+        if (c == delimiter || c == '\n' || c == '\r') break;
+        ++end;
+    }
+    piece.begin = pos_;
+    piece.size = end - pos_;
+    pos_ = end;
+}
+
+std::optional<Record> Reader::next() {
+    if (finished_) return std::nullopt;
+    if (setup_error_) {
+        finished_ = true;
+        return Record{.row = 1, .line = 1, .fields = std::unexpected(*setup_error_)};
+    }
+    if (options_.skip_blank_lines) skip_line_ends();
+    const std::size_t n = text_.size();
+    if (pos_ >= n) {
+        finished_ = true;
+        return std::nullopt;
+    }
+
+    Record record{.row = ++row_, .line = line_, .fields = Fields{}};
+    const std::size_t start = pos_;
+    pieces_.clear();
+    unescaped_.clear();
+    std::optional<Error> error;
+    while (true) {
+        Piece piece;
+        std::size_t first = pos_;
+        if (options_.trim) {
+            while (first < n && is_blank(text_[first])) ++first;
+        }
+        if (first < n && text_[first] == kQuote) {
+            pos_ = first;
+            const std::size_t quote_line = line_;
+            if (!read_quoted(piece)) {
+                finished_ = true;
+                pos_ = n;
+                record.fields = fail("unterminated quoted field starting on line {}", quote_line);
+                return record;
+            }
+            if (options_.trim) {
+                while (pos_ < n && is_blank(text_[pos_])) ++pos_;
+            }
+            if (pos_ < n && text_[pos_] != options_.delimiter && text_[pos_] != '\n' && text_[pos_] != '\r') {
+                if (!error) {
+                    error = Error(fmt::format("unexpected text after the closing quote of field {} on line {}",
+                                              pieces_.size() + 1, line_));
+                }
+                Piece rest;
+                read_unquoted(rest);
+            }
+        } else {
+            read_unquoted(piece);
+        }
+        pieces_.push_back(piece);
+        if (pos_ >= n) break;
+        const char c = text_[pos_++];
+        if (c == options_.delimiter) continue;
+        if (c == '\r' && pos_ < n && text_[pos_] == '\n') ++pos_;
+        ++line_;
+        break;
+    }
+    if (error) {
+        record.fields = std::unexpected(std::move(*error));
+        return record;
+    }
+
+    fields_.clear();
+    for (const Piece& piece : pieces_) {
+        const std::string_view source = piece.unescaped ? std::string_view(unescaped_) : text_;
+        fields_.push_back(source.substr(piece.begin, piece.size));
+    }
+    if (!is_valid_utf8(text_.substr(start, pos_ - start))) {
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (!is_valid_utf8(fields_[i])) {
+                record.fields = fail("invalid UTF-8 in field {}", i + 1);
+                return record;
+            }
+        }
+    }
+    if (options_.trim) {
+        for (std::string_view& field : fields_) field = trimmed(field);
+    }
+    record.fields = Fields(fields_);
+    return record;
+}
+
+}  // namespace lib_utils::csv

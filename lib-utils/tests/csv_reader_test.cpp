@@ -1,0 +1,213 @@
+#include "lib_utils/csv/reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lib_utils/csv/header_reader.hpp"
+
+namespace csv = lib_utils::csv;
+
+namespace {
+
+// One record as read: its row and line, and its fields or its error text.
+struct Read {
+    std::size_t row = 0;
+    std::size_t line = 0;
+    std::vector<std::string> fields;
+    std::string error;
+    bool operator==(const Read&) const = default;
+};
+
+void PrintTo(const Read& r, std::ostream* os) {
+    *os << "{row " << r.row << ", line " << r.line << ", ";
+    if (!r.error.empty()) {
+        *os << "error \"" << r.error << "\"}";
+        return;
+    }
+    *os << "[";
+    for (const std::string& f : r.fields) *os << testing::PrintToString(f) << " ";
+    *os << "]}";
+}
+
+Read ok(std::size_t row, std::size_t line, std::vector<std::string> fields) { return {row, line, std::move(fields), {}}; }
+Read error(std::size_t row, std::size_t line, std::string text) { return {row, line, {}, std::move(text)}; }
+
+template <class Source>
+std::vector<Read> read_all(Source& source) {
+    std::vector<Read> out;
+    while (auto record = source.next()) {
+        Read r{record->row, record->line, {}, {}};
+        if (record->fields) {
+            for (std::string_view f : *record->fields) r.fields.emplace_back(f);
+        } else {
+            r.error = record->fields.error().message;
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<Read> read_all(std::string_view text, csv::ReaderOptions options) {
+    csv::Reader reader(text, options);
+    return read_all(reader);
+}
+
+// The options a file made by a spreadsheet is read with.
+constexpr csv::ReaderOptions lenient(char delimiter = ',') {
+    return {.delimiter = delimiter, .skip_byte_order_mark = true, .skip_blank_lines = true, .trim = true};
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    csv::ReaderOptions options;
+    std::vector<Read> records;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(read_all(c.text, c.options), c.records) << c.name;
+}
+
+}  // namespace
+
+TEST(CsvReader, ReadsTheStrictFormByDefault) {
+    check({
+        {"LF ends", "a,b\nc,d\n", {}, {ok(1, 1, {"a", "b"}), ok(2, 2, {"c", "d"})}},
+        {"no end after the last record", "a,b\nc,d", {}, {ok(1, 1, {"a", "b"}), ok(2, 2, {"c", "d"})}},
+        {"CRLF, CR and LF mixed", "a\r\nb\rc\nd", {}, {ok(1, 1, {"a"}), ok(2, 2, {"b"}), ok(3, 3, {"c"}), ok(4, 4, {"d"})}},
+        {"quoted delimiter and doubled quotes", "\"a,b\",\"say \"\"hi\"\"\",\"\"\"\"\n", {},
+         {ok(1, 1, {"a,b", "say \"hi\"", "\""})}},
+        {"quoted line breaks keep the row and move the line", "\"x\ny\",\"p\r\nq\rr\"\nnext\n", {},
+         {ok(1, 1, {"x\ny", "p\r\nq\rr"}), ok(2, 5, {"next"})}},
+        {"empty fields", ",,\n\"\"\n,\n", {}, {ok(1, 1, {"", "", ""}), ok(2, 2, {""}), ok(3, 3, {"", ""})}},
+        {"a delimiter at the very end", "a,", {}, {ok(1, 1, {"a", ""})}},
+        {"an empty line is a record", "a\n\r\n\nb\n", {}, {ok(1, 1, {"a"}), ok(2, 2, {""}), ok(3, 3, {""}), ok(4, 4, {"b"})}},
+        {"a quote inside an unquoted field", "12\" screen,a\"b\"\n", {}, {ok(1, 1, {"12\" screen", "a\"b\""})}},
+        {"white space and the byte-order mark are kept", "\xEF\xBB\xBF" "id , \" b\" \n", {},
+         {ok(1, 1, {"\xEF\xBB\xBF" "id ", " \" b\" "})}},
+        {"empty text", "", {}, {}},
+        {"UTF-8 fields", "北口,\"مدخل, A\"\n", {}, {ok(1, 1, {"北口", "مدخل, A"})}},
+        {"semicolon", "a,b;c\n", {.delimiter = ';'}, {ok(1, 1, {"a,b", "c"})}},
+        {"tab", "a b\t\"c\td\"\t\n", {.delimiter = '\t'}, {ok(1, 1, {"a b", "c\td", ""})}},
+        {"bar", "Gate A|\"x | y\"\n", {.delimiter = '|'}, {ok(1, 1, {"Gate A", "x | y"})}},
+    });
+}
+
+TEST(CsvReader, OptionsSkipTheMarkAndBlankLinesAndTrimFields) {
+    check({
+        {"mark, blank lines, trimmed fields",
+         "\xEF\xBB\xBF\r\n\r\n id , kind\t\r\n\n x ,\" y \"\n\n", lenient(),
+         {ok(1, 3, {"id", "kind"}), ok(2, 5, {"x", "y"})}},
+        {"blanks around quotes", "a, \"b,c\" \t,d\n", lenient(), {ok(1, 1, {"a", "b,c", "d"})}},
+        {"Unicode white space", "\u00A0a\u3000,\u2003\n", lenient(), {ok(1, 1, {"a", ""})}},
+        {"a line of blanks is a record", "a\n  \nb\n", lenient(), {ok(1, 1, {"a"}), ok(2, 2, {""}), ok(3, 3, {"b"})}},
+        {"the tab delimiter is no blank", "a\t\t b \n", lenient('\t'), {ok(1, 1, {"a", "", "b"})}},
+        {"only the first mark is skipped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", lenient(), {ok(1, 1, {"\xEF\xBB\xBF" "a"})}},
+        {"only line ends", "\r\n\n\r", lenient(), {}},
+        {"blank lines take no row", "h\n\n\na\r\n\r\nb", lenient(), {ok(1, 1, {"h"}), ok(2, 4, {"a"}), ok(3, 6, {"b"})}},
+    });
+}
+
+TEST(CsvReader, ReportsEachBadRecordWithItsRowAndGoesOn) {
+    check({
+        {"unterminated quote", "a,b\n\"open,x\ny\n", {},
+         {ok(1, 1, {"a", "b"}), error(2, 2, "unterminated quoted field starting on line 2")}},
+        {"unterminated quote after a quoted line break", "\"a\nb\",c\nd,e\"f,\"g\nh\n", {},
+         {ok(1, 1, {"a\nb", "c"}), error(2, 3, "unterminated quoted field starting on line 3")}},
+        {"text after the closing quote", "\"a\"b,c\nd,\"e\" x\nf\n", {},
+         {error(1, 1, "unexpected text after the closing quote of field 1 on line 1"),
+          error(2, 2, "unexpected text after the closing quote of field 2 on line 2"), ok(3, 3, {"f"})}},
+        {"blanks after a closing quote are text in the strict form", "\"a\" \n", {},
+         {error(1, 1, "unexpected text after the closing quote of field 1 on line 1")}},
+        {"bytes that are not UTF-8", "a,b\nok,\xC3(\nc,d\n", {},
+         {ok(1, 1, {"a", "b"}), error(2, 2, "invalid UTF-8 in field 2"), ok(3, 3, {"c", "d"})}},
+        {"not UTF-8 inside an unescaped field", "\"x\"\"\xFF\"\n", {}, {error(1, 1, "invalid UTF-8 in field 1")}},
+        {"not UTF-8 at the end of a field", "\"\xE2\x82\",b\n", {}, {error(1, 1, "invalid UTF-8 in field 1")}},
+        {"failures keep their rows between blank lines", "h\n\na\n\xFF\n\nb\n", lenient(),
+         {ok(1, 1, {"h"}), ok(2, 3, {"a"}), error(3, 4, "invalid UTF-8 in field 1"), ok(4, 6, {"b"})}},
+        {"the quote as delimiter", "a\"b\n", {.delimiter = '"'}, {error(1, 1, "the byte 0x22 cannot separate CSV fields")}},
+        {"LF as delimiter", "a\n", {.delimiter = '\n'}, {error(1, 1, "the byte 0x0a cannot separate CSV fields")}},
+        {"a byte past ASCII", "a\n", {.delimiter = '\xC3'}, {error(1, 1, "the byte 0xc3 cannot separate CSV fields")}},
+    });
+}
+
+TEST(CsvReader, FieldsNeedingNoUnescapingAreViewsOfTheText) {
+    const std::string text = "plain,\"quoted\",\"dou\"\"bled\"\n";
+    csv::Reader reader(text);
+    const auto record = reader.next();
+    ASSERT_TRUE(record && record->fields);
+    const csv::Fields fields = *record->fields;
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0].data(), text.data());
+    EXPECT_EQ(fields[1].data(), text.data() + 7);
+    EXPECT_EQ(fields[2], "dou\"bled");
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.next());
+}
+
+namespace {
+
+// The dictionary's destination columns, shortened.
+constexpr csv::Column kColumns[] = {{"id"}, {"kind", true}, {"msg"}};
+
+std::vector<Read> read_mapped(std::string_view text, csv::ReaderOptions options = lenient()) {
+    csv::HeaderReader reader(text, options, kColumns);
+    return read_all(reader);
+}
+
+}  // namespace
+
+TEST(CsvHeaderReader, MapsCellsByExactHeaderNames) {
+    struct MappedCase {
+        const char* name;
+        std::string text;
+        std::vector<Read> records;
+        char delimiter = ',';
+    };
+    const MappedCase cases[] = {
+        {"any order, extra and absent columns", "msg;extra;kind\nhello;zz;dest\n",
+         {ok(2, 2, {"", "dest", "hello"})}, ';'},
+        {"names trimmed", "\xEF\xBB\xBF kind ,\tid\n g , 7\n", {ok(2, 2, {"7", "g", ""})}},
+        {"capitals are other names", "ID,KIND\n1,dest\n2,group\n",
+         {error(2, 2, "missing field `kind`"), error(3, 3, "missing field `kind`")}},
+        {"a known name twice", "kind,id,kind\na,b,c\n", {error(2, 2, "duplicate field `kind`")}},
+        {"an unknown name twice is ignored", "kind,x,x\na,b,c\n", {ok(2, 2, {"", "a", ""})}},
+        {"field counts", "id,kind\n1\n1,2,3\n1,2\n",
+         {error(2, 2, "the record has 1 field, the header has 2"),
+          error(3, 3, "the record has 3 fields, the header has 2"), ok(4, 4, {"1", "2", ""})}},
+        {"only the header", "id,kind\r\n\r\n", {}},
+        {"a header with a missing field but no records", "id\n", {}},
+        {"empty text", "", {}},
+        {"an unreadable header is row 1 and ends the reading", "id,kind\xFF\nx,y\n",
+         {error(1, 1, "invalid UTF-8 in field 2")}},
+        {"an unterminated quote in the header", "\"id,kind\nx,y\n",
+         {error(1, 1, "unterminated quoted field starting on line 1")}},
+        {"a bad record before the header's own fault", "id\n\"x\n", {error(2, 2, "unterminated quoted field starting on line 2")}},
+    };
+    for (const MappedCase& c : cases) EXPECT_EQ(read_mapped(c.text, lenient(c.delimiter)), c.records) << c.name;
+}
+
+TEST(CsvHeaderReader, RowsCountRecordsNotLines) {
+    // Ten records after the header; the fifth cannot be read, blank lines and a quoted
+    // line break change no number.
+    std::string text = "kind,msg\n";
+    for (int i = 1; i <= 10; ++i) {
+        if (i == 3) text += "\n\n";
+        if (i == 5) {
+            text += "dest,\xC0\n";
+        } else if (i == 7) {
+            text += "dest,\"two\nlines\"\n";
+        } else {
+            text += "dest,m" + std::to_string(i) + "\n";
+        }
+    }
+    const std::vector<Read> records = read_mapped(text);
+    ASSERT_EQ(records.size(), 10u);
+    EXPECT_EQ(records[0], ok(2, 2, {"", "dest", "m1"}));
+    EXPECT_EQ(records[4], error(6, 8, "invalid UTF-8 in field 2"));
+    EXPECT_EQ(records[6], ok(8, 10, {"", "dest", "two\nlines"}));
+    EXPECT_EQ(records[9], ok(11, 14, {"", "dest", "m10"}));
+}

@@ -1,0 +1,196 @@
+#include "lib_utils/csv/writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lib_utils/csv/reader.hpp"
+
+namespace csv = lib_utils::csv;
+
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+std::string write_all(const Records& records, csv::WriterOptions options) {
+    csv::Writer writer(options);
+    for (const auto& record : records) {
+        const lib_utils::Status written = writer.write_record(std::span<const std::string>(record));
+        EXPECT_TRUE(written) << written.error().message;
+    }
+    auto text = std::move(writer).finish();
+    EXPECT_TRUE(text) << text.error().message;
+    return text.value_or("");
+}
+
+Records read_all(std::string_view text, csv::ReaderOptions options) {
+    Records out;
+    csv::Reader reader(text, options);
+    while (auto record = reader.next()) {
+        EXPECT_TRUE(record->fields) << "row " << record->row << ": " << record->fields.error().message;
+        if (!record->fields) continue;
+        out.emplace_back(record->fields->begin(), record->fields->end());
+    }
+    return out;
+}
+
+// The reader options that read back what a writer with `options` wrote.
+csv::ReaderOptions reader_for(const csv::WriterOptions& options) {
+    return {.delimiter = options.delimiter, .skip_byte_order_mark = options.byte_order_mark};
+}
+
+}  // namespace
+
+// One hand-written file per dialect the planner writes: it is the writer's output
+// byte for byte and reads back into the same records.
+TEST(CsvWriter, WritesEachDialectExactly) {
+    struct Dialect {
+        const char* name;
+        csv::WriterOptions options;
+        Records records;
+        std::string text;
+    };
+    const Dialect dialects[] = {
+        {"dictionary export: quotes only where needed",
+         {},
+         {{"id", "kind", "msg", "weight"}, {"", "dest", "Gate A, North", "50"}, {"", "group", "say \"hi\"", "7"}},
+         "id,kind,msg,weight\n,dest,\"Gate A, North\",50\n,group,\"say \"\"hi\"\"\",7\n"},
+        {"dictionary export with a bar: a comma needs no quotes",
+         {.delimiter = '|'},
+         {{"msg", "msg_1"}, {"Gate A | 北口", "a, b"}},
+         "msg|msg_1\n\"Gate A | 北口\"|a, b\n"},
+        {"reports: every field quoted, byte-order mark",
+         {.delimiter = ';', .quoting = csv::Quoting::Always, .byte_order_mark = true},
+         {{"Sign Type", "Quantity"}, {"D01", "3"}, {"", "two\nlines"}},
+         "\xEF\xBB\xBF\"Sign Type\";\"Quantity\"\n\"D01\";\"3\"\n\"\";\"two\nlines\"\n"},
+        {"tab-separated copy",
+         {.delimiter = '\t', .quoting = csv::Quoting::Always},
+         {{"Order", "msg"}, {"1", "a\tb \"c\""}},
+         "\"Order\"\t\"msg\"\n\"1\"\t\"a\tb \"\"c\"\"\"\n"},
+        {"CRLF record ends",
+         {.record_end = csv::RecordEnd::CrLf},
+         {{"a", "b\r\nc"}, {"", ""}},
+         "a,\"b\r\nc\"\r\n,\r\n"},
+    };
+    for (const Dialect& d : dialects) {
+        EXPECT_EQ(write_all(d.records, d.options), d.text) << d.name;
+        EXPECT_EQ(read_all(d.text, reader_for(d.options)), d.records) << d.name;
+    }
+}
+
+TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
+    struct Case {
+        std::string field;
+        char delimiter;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"plain", ',', "plain"},
+        {"", ',', ""},
+        {" spaced ", ',', " spaced "},
+        {"a,b", ',', "\"a,b\""},
+        {"a;b", ',', "a;b"},
+        {"a;b", ';', "\"a;b\""},
+        {"a\tb", '\t', "\"a\tb\""},
+        {"\"", ',', "\"\"\"\""},
+        {"x\"y\"", ',', "\"x\"\"y\"\"\""},
+        {"line\nbreak", ';', "\"line\nbreak\""},
+        {"cr\r", ';', "\"cr\r\""},
+        {"مدخل", ',', "مدخل"},
+    };
+    for (const Case& c : cases) {
+        // Two fields, so that an empty one is no blank line.
+        EXPECT_EQ(write_all({{c.field, "z"}}, {.delimiter = c.delimiter}), c.written + c.delimiter + "z\n")
+            << testing::PrintToString(c.field);
+    }
+    // A record of one empty field would read back as a blank line.
+    EXPECT_EQ(write_all({{""}, {"a"}}, {}), "\"\"\na\n");
+}
+
+TEST(CsvWriter, RoundTripsEveryFieldInEveryDialect) {
+    const std::vector<std::string> fields = {
+        "plain", "", " spaced ", "a,b", "a;b", "tab\there", "q\"uote", "\"", "\"\"", "line\nbreak",
+        "cr\rlf\r\n", "x|y", "Gate A | 北口 | مدخل", "\xEF\xBB\xBF" "mark", "\n",
+    };
+    const csv::WriterOptions dialects[] = {
+        {},
+        {.delimiter = ';', .quoting = csv::Quoting::Always, .byte_order_mark = true},
+        {.delimiter = '\t', .quoting = csv::Quoting::Always},
+        {.delimiter = '|', .record_end = csv::RecordEnd::CrLf},
+        {.delimiter = ' ', .record_end = csv::RecordEnd::CrLf, .byte_order_mark = true},
+    };
+    Records records;
+    for (const std::string& f : fields) records.push_back({f, f + f, "end"});
+    records.push_back({"", "", ""});
+    for (const csv::WriterOptions& options : dialects) {
+        const std::string text = write_all(records, options);
+        EXPECT_EQ(read_all(text, reader_for(options)), records) << testing::PrintToString(text);
+    }
+}
+
+// Fields drawn from the characters that matter, in every order and at every place.
+TEST(CsvWriter, RoundTripsRandomFields) {
+    const std::string_view pieces[] = {"a", ",", ";", "\t", "|", " ", "\"", "\"\"", "\r", "\n", "\r\n", "é", "北"};
+    std::mt19937 rng(2024);
+    Records records;
+    for (int r = 0; r < 400; ++r) {
+        std::vector<std::string> record;
+        for (int f = 0; f < 4; ++f) {
+            std::string field;
+            for (auto n = rng() % 6; n > 0; --n) field += pieces[rng() % std::size(pieces)];
+            record.push_back(std::move(field));
+        }
+        records.push_back(std::move(record));
+    }
+    for (const char delimiter : {',', ';', '\t', '|', ' '}) {
+        for (const auto quoting : {csv::Quoting::WhenNeeded, csv::Quoting::Always}) {
+            for (const auto end : {csv::RecordEnd::Lf, csv::RecordEnd::CrLf}) {
+                const csv::WriterOptions options{.delimiter = delimiter, .quoting = quoting, .record_end = end};
+                EXPECT_EQ(read_all(write_all(records, options), reader_for(options)), records)
+                    << testing::PrintToString(delimiter) << static_cast<int>(quoting) << static_cast<int>(end);
+            }
+        }
+    }
+}
+
+TEST(CsvWriter, RefusesWholeRecordsAndKeepsWhatWasWritten) {
+    csv::Writer writer;
+    ASSERT_TRUE(writer.write_record({"a", "b"}));
+    struct Case {
+        std::vector<std::string_view> record;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"ok", "caf\xE9"}, "field 2 of record 2 is not valid UTF-8"},
+        {{"\xC3", "b"}, "field 1 of record 2 is not valid UTF-8"},
+        {{"a"}, "record 2 has 1 field, the first record has 2"},
+        {{"a", "b", "c"}, "record 2 has 3 fields, the first record has 2"},
+        {{}, "record 2 has no fields"},
+    };
+    for (const Case& c : cases) {
+        const lib_utils::Status written = writer.write_record(std::span<const std::string_view>(c.record));
+        ASSERT_FALSE(written) << c.error;
+        EXPECT_EQ(written.error().message, c.error);
+    }
+    ASSERT_TRUE(writer.write_record({"c", "d"}));
+    EXPECT_EQ(writer.records(), 2u);
+    EXPECT_EQ(std::move(writer).finish(), "a,b\nc,d\n");
+}
+
+TEST(CsvWriter, RefusesADelimiterThatCannotSeparateFields) {
+    for (const char delimiter : {'"', '\r', '\n', '\x80'}) {
+        csv::Writer writer({.delimiter = delimiter});
+        const lib_utils::Status written = writer.write_record({"a"});
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().message, fmt::format("the byte {:#04x} cannot separate CSV fields",
+                                                       static_cast<unsigned char>(delimiter)));
+        EXPECT_FALSE(std::move(writer).finish());
+    }
+}
+
+TEST(CsvWriter, WithoutRecordsTheTextIsEmptyOrTheMark) {
+    EXPECT_EQ(csv::Writer().finish(), "");
+    EXPECT_EQ(csv::Writer({.byte_order_mark = true}).finish(), "\xEF\xBB\xBF");
+}
