@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -132,8 +134,8 @@ TEST(MsgDispatcher, MessagesFromTwoThreadsArriveInOneOrderForEveryReceiver) {
     {
         std::vector<std::jthread> threads;
         for (std::uint64_t t = 0; t < 2; ++t) {
-            threads.emplace_back([sender = senders[t], t] {
-                for (std::uint64_t seq = 0; seq < kEach; ++seq) sender.notify_dispatcher(numbered(t << 32 | seq));
+            threads.emplace_back([sender = &senders[t], t] {
+                for (std::uint64_t seq = 0; seq < kEach; ++seq) sender->notify_dispatcher(numbered(t << 32 | seq));
             });
         }
     }
@@ -181,8 +183,9 @@ TEST(MsgDispatcher, DroppedClientsAreSkippedAndALoneClientStillRunsTheCallback) 
     EXPECT_EQ(view.id(), 2u);
     closed_view.reset();
     // A duplicate sends under the same id: what it sends never reaches its component.
-    const Messenger duplicate = view;
+    const Messenger duplicate = view.duplicate();
     EXPECT_EQ(duplicate.id(), 2u);
+    EXPECT_TRUE(duplicate.is_send_only());
     duplicate.notify_dispatcher(numbered(2));
     project.notify_dispatcher(numbered(3));
     std::vector<Msg> at_project;
@@ -267,16 +270,18 @@ TEST(MsgDispatcher, MessagesSentBeforeTheDispatcherWentAwayAreStillRelayed) {
 }
 
 // The relay loop on the test's own thread: it relays what is left in the inbox after
-// the last sending end is gone, runs the callback once per pass however many messages
-// the pass took, and returns having released its handles.
-TEST(MsgLoop, DrainsTheInboxRunsTheCallbackOncePerPassAndReturns) {
+// the last sending end is gone, as one pass with one callback, never to the sender of
+// every message of the pass nor to a client that only sends, and returns having
+// released its handles.
+TEST(MsgLoop, DrainsTheInboxInOnePassAndReturns) {
+    using lib_model::messenger::SharedPass;
     auto [inbox_tx, inbox_rx] = lib_utils::channel<Envelope<Msg>>();
     auto registry = std::make_shared<Registry<Msg>>();
-    auto [queue0_tx, queue0_rx] = lib_utils::channel<Msg>();
-    auto [queue1_tx, queue1_rx] = lib_utils::channel<Msg>();
+    auto [queue0_tx, queue0_rx] = lib_utils::channel<SharedPass<Msg>>();
+    auto [queue2_tx, queue2_rx] = lib_utils::channel<SharedPass<Msg>>();
     registry->entries.push_back(RegistryEntry<Msg>{std::move(queue0_tx), 0});
     registry->entries.push_back(RegistryEntry<Msg>{std::nullopt, 1});
-    registry->entries.push_back(RegistryEntry<Msg>{std::move(queue1_tx), 2});
+    registry->entries.push_back(RegistryEntry<Msg>{std::move(queue2_tx), 2});
 
     for (std::uint64_t n = 0; n < 3; ++n) (void)inbox_tx.send(Envelope<Msg>{numbered(n), 0});
     auto post_send = std::make_shared<PostSendSlot>();
@@ -292,9 +297,12 @@ TEST(MsgLoop, DrainsTheInboxRunsTheCallbackOncePerPassAndReturns) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(registry.use_count(), 1);
     EXPECT_EQ(post_send.use_count(), 1);
-    EXPECT_EQ(queue0_rx.try_recv().error(), lib_utils::TryRecvError::Empty);  // never its own
-    for (std::uint64_t n = 0; n < 3; ++n) EXPECT_EQ(number(*queue1_rx.try_recv()), n);
-    EXPECT_EQ(queue1_rx.try_recv().error(), lib_utils::TryRecvError::Empty);
+    EXPECT_EQ(queue0_rx.try_recv().error(), lib_utils::TryRecvError::Empty);  // all its own
+    auto pass = queue2_rx.try_recv();
+    ASSERT_TRUE(pass.has_value());
+    ASSERT_EQ((*pass)->size(), 3u);
+    for (std::uint64_t n = 0; n < 3; ++n) EXPECT_EQ(number((**pass)[n].msg), n);
+    EXPECT_EQ(queue2_rx.try_recv().error(), lib_utils::TryRecvError::Empty);
 }
 
 namespace {
@@ -313,40 +321,45 @@ struct Counted {
 
 }  // namespace
 
-// One copy per receiving client but the last, which gets the sent message itself; a
-// client that only sends costs nothing; a gone client's copy is dropped silently.
-TEST(ProcessMessage, CopiesOnlyForReceiversAndMovesIntoTheLast) {
-    struct Case {
-        const char* name;
-        std::uint64_t sender;
-        int expected_copies;
-    };
-    // Entries: 0 receives, 1 only sends, 2 receives, 3 receives but is gone.
-    const Case cases[] = {{"sender 1", 1, 2}, {"sender 0", 0, 1}, {"sender 3", 3, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [q0_tx, q0_rx] = lib_utils::channel<Counted>();
-        auto [q2_tx, q2_rx] = lib_utils::channel<Counted>();
-        auto [q3_tx, q3_rx] = lib_utils::channel<Counted>();
-        { auto gone = std::move(q3_rx); }
-        std::vector<RegistryEntry<Counted>> entries;
-        entries.push_back({std::move(q0_tx), 0});
-        entries.push_back({std::nullopt, 1});
-        entries.push_back({std::move(q2_tx), 2});
-        entries.push_back({std::move(q3_tx), 3});
+// Every receiving client copies each message it takes once; clients that only send
+// or are gone cost nothing, and the relay itself copies nothing.
+TEST(MsgDispatcher, EachReceiverCopiesWhatItTakesAndNoOneElseCopies) {
+    BasicMsgDispatcher<Counted> dispatcher;
+    Passes passes = Passes::make();
+    passes.install(dispatcher);
+    std::vector<BasicMessenger<Counted>> clients;
+    clients.push_back(dispatcher.add_sender());
+    clients.push_back(dispatcher.add_send_only_sender());
+    for (int i = 2; i < 5; ++i) clients.push_back(dispatcher.add_sender());
+    auto closed = std::move(clients[3]);
+    { auto gone = std::move(closed); }
 
-        Counted sent(7);
-        const auto copies = sent.copies;
-        lib_model::messenger::process_message(std::move(sent), c.sender, entries);
-        EXPECT_EQ(copies->load(), c.expected_copies);
-        for (auto* rx : {&q0_rx, &q2_rx}) {
-            const bool is_sender = (rx == &q0_rx && c.sender == 0);
-            auto got = rx->try_recv();
-            EXPECT_EQ(got.has_value(), !is_sender);
-            if (got) {
-                EXPECT_EQ(got->value, 7);
-            }
-        }
+    struct Sent {
+        int value;
+        std::size_t sender;
+        int expected_copies;  // the number of live receiving clients but the sender
+    };
+    const Sent sent[] = {{10, 0, 2}, {12, 2, 2}, {14, 4, 2}, {11, 1, 3}};
+    std::vector<std::shared_ptr<std::atomic<int>>> counters;
+    for (const Sent& s : sent) {
+        Counted message(s.value);
+        counters.push_back(message.copies);
+        clients[s.sender].notify_dispatcher(std::move(message));
+    }
+    const auto values = [](const std::vector<Counted>& got) {
+        std::vector<int> out;
+        for (const Counted& c : got) out.push_back(c.value);
+        return out;
+    };
+    std::vector<Counted> at0, at2, at4;
+    receive_until(clients[0], at0, 3, passes);
+    receive_until(clients[2], at2, 3, passes);
+    receive_until(clients[4], at4, 3, passes);
+    EXPECT_EQ(values(at0), (std::vector<int>{12, 14, 11}));
+    EXPECT_EQ(values(at2), (std::vector<int>{10, 14, 11}));
+    EXPECT_EQ(values(at4), (std::vector<int>{10, 12, 11}));
+    for (std::size_t i = 0; i < std::size(sent); ++i) {
+        EXPECT_EQ(counters[i]->load(), sent[i].expected_copies) << "message " << sent[i].value;
     }
 }
 
@@ -388,8 +401,9 @@ TEST(MsgDispatcher, LargePayloadsAreSharedNotCopied) {
         EXPECT_EQ(held->image.get(), image.get());
         delivered.push_back(std::move(got[0]));
     }
-    // Ours and one per receiver: the sent message was consumed, nothing else holds it.
+    // Ours and one per receiver: the sent message went with the last receiver's take.
     EXPECT_EQ(image.use_count(), 25);
+    for (auto& receiver : receivers) EXPECT_FALSE(receiver.try_recv().has_value());
 }
 
 TEST(Announcer, DropsWithoutAMessengerAndSendsAsClientOneWithOne) {

@@ -12,25 +12,30 @@
 //
 // The dispatcher owns an inbox that every messenger sends into, a registry of the
 // clients in registration order (ids 0, 1, 2, ...; entries are never removed), and a
-// detached relay thread. The relay takes each message from the inbox and hands every
-// other registered client a copy of it (never the sender: a client never receives its
-// own messages), in registration order, all clients before the next message. So each
-// client receives the messages of one sender in the order they were sent, and those of
-// all senders in the order the inbox took them. After a pass that relayed anything the
-// relay runs the post-send callback once, then pauses `kIdlePause` (2 ms), so that a
-// burst asks for at most one repaint per pause; when the inbox is quiet it waits for
-// the next message instead of polling, so an idle bus costs nothing.
+// detached relay thread. Each pass of the relay takes every message waiting in the
+// inbox and hands it to every registered client, where each client takes a copy of
+// its own of every message but those it sent itself (a client never receives its own
+// messages), in the order the inbox took them: so each client receives the messages
+// of one sender in the order they were sent, and those of all senders in one order,
+// the same for every client. After the pass the relay runs the post-send callback
+// once, then pauses `kIdlePause` (2 ms): a burst costs at most one repaint request
+// per pause, and the next pass takes everything that came meanwhile in bulk. When the
+// inbox is quiet the relay waits for the next message instead of polling, so an idle
+// bus costs nothing and a lone message is relayed at once.
 //
-// Copies: every receiving client but the last gets a copy, the last receives the sent
-// message itself. A client registered with `add_send_only_sender` (the model's own,
-// which only announces) has no queue: it is skipped without a copy, so nothing piles
-// up for it. A client whose messenger was dropped (a closed view) keeps its entry; what
-// is relayed to it is dropped silently.
+// Copies: a pass's messages are held once, immutable, and shared by the queues of
+// the clients that receive them; `try_recv` hands out a copy of the next one, so every
+// receiver owns what it takes (and may consume it) while the relay's work per pass
+// does not grow with the size of the messages. The pass goes when the last client has
+// taken what it holds for it: a receiving client must drain its queue. A client
+// registered with `add_send_only_sender` (the model's own, which only announces) has
+// no queue, and a client whose messenger was dropped (a closed view) can no longer
+// receive: both keep their entries and ids, and nothing is kept for them.
 //
 // Lifetime: the relay thread owns everything it touches (the inbox's receiving end and
 // shared handles of the registry and of the post-send slot), so nothing it uses dies
 // before it. It ends by itself once the inbox is drained and no sending end is left:
-// the dispatcher's and every messenger's (and every copy of one). Messages sent before
+// the dispatcher's and every messenger's (and every duplicate's). Messages sent before
 // the last sending end went away are still relayed. Nobody waits for it. A post-send
 // callback must not hold a messenger of its own bus or the dispatcher: the thread would
 // keep itself alive.
@@ -42,6 +47,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,7 +67,7 @@ namespace lib_model::messenger {
 
 inline constexpr std::string_view kBusLogTarget = "lib_model::messenger";
 
-// The relay's pause after a pass that relayed something.
+// The relay's pause after each pass.
 inline constexpr std::chrono::nanoseconds kIdlePause = std::chrono::milliseconds(2);
 
 // A message in the inbox with the id of the client that sent it.
@@ -71,11 +77,16 @@ struct Envelope {
     std::uint64_t sender = 0;
 };
 
+// The messages one pass of the relay took from the inbox, in inbox order; shared,
+// never changed, by the queues of the clients that receive them.
+template <class M>
+using SharedPass = std::shared_ptr<const std::deque<Envelope<M>>>;
+
 // One registered client: the sending end of its queue (none for a client that only
 // sends) and its id.
 template <class M>
 struct RegistryEntry {
-    std::optional<lib_utils::Sender<M>> queue;
+    std::optional<lib_utils::Sender<SharedPass<M>>> queue;
     std::uint64_t id = 0;
 };
 
@@ -96,12 +107,17 @@ template <class M>
 class BasicMsgDispatcher;
 
 // One component's end of the bus: sends into the dispatcher's inbox under its client
-// id and takes from a queue of its own. A copy is a duplicate with the same id, inbox
-// and queue, for a part of the component that sends too (what it sends never comes
-// back to the component).
+// id and takes from a queue of its own. Owned by one component; `duplicate` gives a
+// part of it that only sends (an inspector window of a viewport) an end with the same
+// id, so what that part sends never comes back to the component.
 template <class M>
 class BasicMessenger {
 public:
+    BasicMessenger(BasicMessenger&&) noexcept = default;
+    BasicMessenger& operator=(BasicMessenger&&) noexcept = default;
+    BasicMessenger(const BasicMessenger&) = delete;
+    BasicMessenger& operator=(const BasicMessenger&) = delete;
+
     // Hands `msg` to the bus for every other client. Never waits. When the bus is gone
     // the message is dropped and the first such failure logged at trace level.
     void notify_dispatcher(M msg) const {
@@ -109,83 +125,109 @@ public:
         (void)lib_log::ok_or_log_trace_once(lib_utils::Status(lib_utils::fail("sending on a disconnected channel")));
     }
 
-    // The next message others sent to this client, or nothing when none is waiting
-    // (always nothing for a client that only sends). Never waits.
+    // A copy of the next message others sent, or nothing when none is waiting (always
+    // nothing for a client that only sends). Never waits. One thread takes at a time.
     [[nodiscard]] std::optional<M> try_recv() {
         if (!queue_) return std::nullopt;
-        auto next = queue_->try_recv();
-        if (!next) return std::nullopt;
-        return std::move(*next);
+        Queue& queue = *queue_;
+        for (;;) {
+            if (queue.current) {
+                skip_own_messages(queue);
+                if (queue.next < queue.current->size()) {
+                    std::optional<M> taken((*queue.current)[queue.next++].msg);
+                    skip_own_messages(queue);
+                    return taken;
+                }
+            }
+            auto pass = queue.passes.try_recv();
+            if (!pass) return std::nullopt;
+            queue.current = std::move(*pass);
+            queue.next = 0;
+        }
     }
 
+    // An end that sends under this client's id and receives nothing.
+    [[nodiscard]] BasicMessenger duplicate() const { return BasicMessenger(inbox_, id_, std::nullopt); }
+
     [[nodiscard]] std::uint64_t id() const { return id_; }
-    [[nodiscard]] bool is_send_only() const { return queue_ == nullptr; }
+    [[nodiscard]] bool is_send_only() const { return !queue_.has_value(); }
 
 private:
     friend class BasicMsgDispatcher<M>;
-    BasicMessenger(lib_utils::Sender<Envelope<M>> inbox, std::uint64_t id,
-                   std::shared_ptr<lib_utils::Receiver<M>> queue)
+
+    struct Queue {
+        lib_utils::Receiver<SharedPass<M>> passes;
+        SharedPass<M> current;  // the pass being taken from
+        std::size_t next = 0;   // its next message
+    };
+
+    BasicMessenger(lib_utils::Sender<Envelope<M>> inbox, std::uint64_t id, std::optional<Queue> queue)
         : inbox_(std::move(inbox)), queue_(std::move(queue)), id_(id) {}
 
+    // Moves past this client's own messages; lets go of a pass taken to its end.
+    void skip_own_messages(Queue& queue) const {
+        const auto& pass = *queue.current;
+        while (queue.next < pass.size() && pass[queue.next].sender == id_) ++queue.next;
+        if (queue.next == pass.size()) queue.current.reset();
+    }
+
     lib_utils::Sender<Envelope<M>> inbox_;
-    std::shared_ptr<lib_utils::Receiver<M>> queue_;  // null for a client that only sends
+    std::optional<Queue> queue_;  // none for a client that only sends
     std::uint64_t id_ = 0;
 };
 
-// Hands one message to every registered client but its sender, in registration order:
-// a copy to each but the last receiving client, the message itself to the last. A
-// client without a queue is skipped; a send to a gone client drops its copy silently.
+// Hands one pass to every registered client that can receive something of it: not to
+// clients that only send, nor to the sender of every message in it. A client that is
+// gone drops it silently.
 template <class M>
-void process_message(M msg, std::uint64_t sender, const std::vector<RegistryEntry<M>>& entries) {
-    const auto receives = [sender](const RegistryEntry<M>& entry) {
-        return entry.id != sender && entry.queue.has_value();
-    };
-    std::size_t last = entries.size();
-    for (std::size_t i = entries.size(); i-- > 0;) {
-        if (receives(entries[i])) {
-            last = i;
+void relay_pass(const SharedPass<M>& pass, const std::vector<RegistryEntry<M>>& entries) {
+    if (pass->empty()) return;
+    std::optional<std::uint64_t> only_sender = pass->front().sender;
+    for (const Envelope<M>& envelope : *pass) {
+        if (envelope.sender != *only_sender) {
+            only_sender.reset();
             break;
         }
     }
-    for (std::size_t i = 0; i < last; ++i) {
-        if (receives(entries[i])) (void)entries[i].queue->send(M(msg));
+    for (const RegistryEntry<M>& entry : entries) {
+        if (!entry.queue || entry.id == only_sender) continue;
+        (void)entry.queue->send(pass);
     }
-    if (last < entries.size()) (void)entries[last].queue->send(std::move(msg));
 }
 
-// The relay thread's body: relays until the inbox is drained and has no sending end
-// left, then releases its handles and returns.
+// The relay thread's body. Each pass takes every message waiting in the inbox,
+// relays them, runs the post-send callback and pauses `idle_pause`; a quiet inbox is
+// waited on. Returns, having released its handles, once the inbox is drained and has
+// no sending end left.
 template <class M>
 void run_msg_loop_non_wasm(lib_utils::Receiver<Envelope<M>> inbox, std::shared_ptr<Registry<M>> registry,
                            std::shared_ptr<PostSendSlot> post_send, std::chrono::nanoseconds idle_pause) {
     OVX_LOG(lib_utils::log::Level::Trace, kBusLogTarget, "MsgDispatcher::msg_loop started.");
-    const auto relay = [&registry](Envelope<M> envelope) {
-        std::lock_guard lock(registry->mutex);
-        process_message(std::move(envelope.msg), envelope.sender, registry->entries);
-    };
-    bool relayed = false;
     for (;;) {
-        auto next = inbox.try_recv();
-        if (next) {
-            relay(std::move(*next));
-            relayed = true;
-            continue;
-        }
-        if (next.error() == lib_utils::TryRecvError::Disconnected) break;
-        if (relayed) {
-            {
-                std::lock_guard lock(post_send->mutex);
-                if (post_send->callback) post_send->callback();
+        std::deque<Envelope<M>> taken;
+        if (auto waiting = inbox.try_recv_all()) {
+            taken = std::move(*waiting);
+        } else if (waiting.error() == lib_utils::TryRecvError::Disconnected) {
+            break;
+        } else {
+            // Quiet: wait for the next message rather than waking every pause.
+            auto first = inbox.recv();
+            if (!first) break;
+            taken.push_back(std::move(*first));
+            if (auto more = inbox.try_recv_all()) {
+                for (Envelope<M>& envelope : *more) taken.push_back(std::move(envelope));
             }
-            relayed = false;
-            std::this_thread::sleep_for(idle_pause);
-            continue;
         }
-        // Quiet: wait for the next message rather than waking every pause.
-        auto waited = inbox.recv();
-        if (!waited) break;
-        relay(std::move(*waited));
-        relayed = true;
+        {
+            const SharedPass<M> pass = std::make_shared<const std::deque<Envelope<M>>>(std::move(taken));
+            std::lock_guard lock(registry->mutex);
+            relay_pass(pass, registry->entries);
+        }
+        {
+            std::lock_guard lock(post_send->mutex);
+            if (post_send->callback) post_send->callback();
+        }
+        std::this_thread::sleep_for(idle_pause);
     }
     registry.reset();
     post_send.reset();
@@ -210,11 +252,11 @@ public:
 
     // Registers a new client; its id is the number of clients registered before it.
     [[nodiscard]] BasicMessenger<M> add_sender() {
-        auto [queue_tx, queue_rx] = lib_utils::channel<M>();
+        auto [queue_tx, queue_rx] = lib_utils::channel<SharedPass<M>>();
         std::lock_guard lock(registry_->mutex);
         const std::uint64_t id = registry_->entries.size();
         registry_->entries.push_back(RegistryEntry<M>{std::move(queue_tx), id});
-        return BasicMessenger<M>(inbox_, id, std::make_shared<lib_utils::Receiver<M>>(std::move(queue_rx)));
+        return BasicMessenger<M>(inbox_, id, typename BasicMessenger<M>::Queue{std::move(queue_rx), nullptr, 0});
     }
 
     // Registers a client that only sends: it takes an id like any other, but nothing
@@ -223,7 +265,7 @@ public:
         std::lock_guard lock(registry_->mutex);
         const std::uint64_t id = registry_->entries.size();
         registry_->entries.push_back(RegistryEntry<M>{std::nullopt, id});
-        return BasicMessenger<M>(inbox_, id, nullptr);
+        return BasicMessenger<M>(inbox_, id, std::nullopt);
     }
 
     // Installs the callback run (on the relay thread) after each relaying pass,

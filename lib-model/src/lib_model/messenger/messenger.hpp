@@ -23,6 +23,16 @@ using MsgDispatcher = BasicMsgDispatcher<Msg>;
 // waits, so it may happen under the model's write lock, on any thread.
 class Announcer {
 public:
+    Announcer() = default;
+    // A copy announces on a duplicate of the same client.
+    Announcer(const Announcer& other) : messenger_(duplicate(other.messenger_)) {}
+    Announcer& operator=(const Announcer& other) {
+        if (this != &other) messenger_ = duplicate(other.messenger_);
+        return *this;
+    }
+    Announcer(Announcer&&) noexcept = default;
+    Announcer& operator=(Announcer&&) noexcept = default;
+
     // Attaches the model's messenger, replacing (and dropping) any earlier one.
     void attach(Messenger messenger) { messenger_.emplace(std::move(messenger)); }
     [[nodiscard]] bool is_attached() const { return messenger_.has_value(); }
@@ -32,12 +42,17 @@ public:
     }
 
 private:
+    static std::optional<Messenger> duplicate(const std::optional<Messenger>& messenger) {
+        if (!messenger) return std::nullopt;
+        return messenger->duplicate();
+    }
+
     std::optional<Messenger> messenger_;
 };
 
 extern template class BasicMessenger<Msg>;
 extern template class BasicMsgDispatcher<Msg>;
-extern template void process_message<Msg>(Msg, std::uint64_t, const std::vector<RegistryEntry<Msg>>&);
+extern template void relay_pass<Msg>(const SharedPass<Msg>&, const std::vector<RegistryEntry<Msg>>&);
 extern template void run_msg_loop_non_wasm<Msg>(lib_utils::Receiver<Envelope<Msg>>, std::shared_ptr<Registry<Msg>>,
                                                 std::shared_ptr<PostSendSlot>, std::chrono::nanoseconds);
 
