@@ -167,6 +167,36 @@ TEST(MsgDispatcher, MessagesFromTwoThreadsArriveInOneOrderForEveryReceiver) {
     }
 }
 
+// Holding the relay inside its callback lets messages from several clients pile up in
+// the inbox, so the next pass carries them all: each client takes only the others'.
+TEST(MsgDispatcher, APassMixingSendersGivesEachClientOnlyTheOthersMessages) {
+    MsgDispatcher dispatcher;
+    Passes passes = Passes::make();
+    auto [gate_tx, gate_rx] = lib_utils::channel<int>();
+    auto gate = std::make_shared<lib_utils::Receiver<int>>(std::move(gate_rx));
+    dispatcher.set_post_send([tx = passes.tx, gate] {
+        (void)tx.send(1);
+        (void)gate->recv();  // held until the test lets go of the gate
+    });
+    Messenger a = dispatcher.add_sender();
+    Messenger b = dispatcher.add_sender();
+    Messenger c = dispatcher.add_sender();
+
+    a.notify_dispatcher(numbered(0));
+    ASSERT_TRUE(passes.wait());  // the relay now waits in the callback
+    for (std::uint64_t n = 1; n <= 5; ++n) (n % 2 == 1 ? a : b).notify_dispatcher(numbered(n));
+    { auto open = std::move(gate_tx); }
+
+    std::vector<Msg> at_a, at_b, at_c;
+    receive_until(a, at_a, 2, passes);
+    receive_until(b, at_b, 4, passes);
+    receive_until(c, at_c, 6, passes);
+    EXPECT_EQ(numbers(at_a), (std::vector<std::uint64_t>{2, 4}));
+    EXPECT_EQ(numbers(at_b), (std::vector<std::uint64_t>{0, 1, 3, 5}));
+    EXPECT_EQ(numbers(at_c), (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(a.try_recv(), std::nullopt);
+}
+
 TEST(MsgDispatcher, DroppedClientsAreSkippedAndALoneClientStillRunsTheCallback) {
     MsgDispatcher dispatcher;
     Passes passes = Passes::make();

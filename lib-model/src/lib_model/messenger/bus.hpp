@@ -131,13 +131,11 @@ public:
         if (!queue_) return std::nullopt;
         Queue& queue = *queue_;
         for (;;) {
+            if (queue.current) skip_own_messages(queue);
             if (queue.current) {
+                std::optional<M> taken((*queue.current)[queue.next++].msg);
                 skip_own_messages(queue);
-                if (queue.next < queue.current->size()) {
-                    std::optional<M> taken((*queue.current)[queue.next++].msg);
-                    skip_own_messages(queue);
-                    return taken;
-                }
+                return taken;
             }
             auto pass = queue.passes.try_recv();
             if (!pass) return std::nullopt;
@@ -164,7 +162,8 @@ private:
     BasicMessenger(lib_utils::Sender<Envelope<M>> inbox, std::uint64_t id, std::optional<Queue> queue)
         : inbox_(std::move(inbox)), queue_(std::move(queue)), id_(id) {}
 
-    // Moves past this client's own messages; lets go of a pass taken to its end.
+    // Moves past this client's own messages; lets go of a pass taken to its end, so a
+    // pass held here always has a message left to take.
     void skip_own_messages(Queue& queue) const {
         const auto& pass = *queue.current;
         while (queue.next < pass.size() && pass[queue.next].sender == id_) ++queue.next;
