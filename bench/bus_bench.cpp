@@ -9,7 +9,7 @@
 //   large/*: one message carrying a 48 MB drawing sent to 24 clients; the time from
 //            the send until every client has taken its copy.
 //
-// The literal relay does what the bus's description says word for word: it polls
+// The literal relay is the plain form of the bus, step by step: it polls
 // the inbox, sleeping 2 ms after every pass, and hands every receiver its own deep
 // copy (a drawing's pixels included). Ours waits on a quiet inbox, moves the message
 // into its last receiver and shares a drawing's immutable pixels.
