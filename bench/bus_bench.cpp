@@ -11,8 +11,9 @@
 //
 // The literal relay is the plain form of the bus, step by step: it polls
 // the inbox, sleeping 2 ms after every pass, and hands every receiver its own deep
-// copy (a drawing's pixels included). Ours waits on a quiet inbox, moves the message
-// into its last receiver and shares a drawing's immutable pixels.
+// copy (a drawing's pixels included) as it relays. Ours waits on a quiet inbox,
+// takes the whole inbox per pass as one batch that every receiver's queue shares
+// (each receiver copies what it takes), and a drawing's pixels are shared, immutable.
 //
 // Run: ./build/bench/bus_bench (peak memory: /usr/bin/time -v with a --benchmark_filter).
 
