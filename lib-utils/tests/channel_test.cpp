@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -61,4 +62,19 @@ TEST(Channel, RecvTimeoutReportsEmptyOnTimeout) {
     EXPECT_EQ(rx.recv_timeout(std::chrono::milliseconds(1)).error(), TryRecvError::Empty);
     tx.send(3);
     EXPECT_EQ(*rx.recv_timeout(std::chrono::milliseconds(1)), 3);
+}
+
+TEST(Channel, TakingEverythingKeepsTheOrder) {
+    auto [tx, rx] = channel<int>();
+    EXPECT_EQ(rx.try_recv_all().error(), TryRecvError::Empty);
+    for (int i = 1; i <= 4; ++i) tx.send(i);
+    EXPECT_EQ(*rx.try_recv(), 1);
+    EXPECT_EQ(*rx.try_recv_all(), (std::deque<int>{2, 3, 4}));
+    EXPECT_EQ(rx.try_recv_all().error(), TryRecvError::Empty);
+
+    tx.send(5);
+    { auto gone = std::move(tx); }
+    // What was sent before the last sender went is still taken, then the end shows.
+    EXPECT_EQ(*rx.try_recv_all(), (std::deque<int>{5}));
+    EXPECT_EQ(rx.try_recv_all().error(), TryRecvError::Disconnected);
 }

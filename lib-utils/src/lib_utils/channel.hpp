@@ -7,6 +7,8 @@
 // receiver is gone a send is silently dropped (it returns false). The `Receiver`
 // knows when every sender is gone: `recv` then returns empty and `try_recv`
 // reports `Disconnected` once the queue is drained.
+//
+// For traffic in bulk, `try_recv_all` takes every waiting value under one lock.
 
 #include <chrono>
 #include <condition_variable>
@@ -96,6 +98,17 @@ public:
     lib_utils::Expected<T, TryRecvError> try_recv() {
         std::lock_guard lock(state_->mutex);
         return pop_locked();
+    }
+
+    // Every waiting value in order; `Empty` or `Disconnected` as `try_recv` when none waits.
+    std::expected<std::deque<T>, TryRecvError> try_recv_all() {
+        std::lock_guard lock(state_->mutex);
+        if (state_->queue.empty()) {
+            return std::unexpected(state_->senders == 0 ? TryRecvError::Disconnected : TryRecvError::Empty);
+        }
+        std::deque<T> taken;
+        taken.swap(state_->queue);
+        return taken;
     }
 
     // Blocks until a value arrives; empty once every sender is gone and the queue is drained.
