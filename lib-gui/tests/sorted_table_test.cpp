@@ -270,3 +270,63 @@ TEST(SortedTable, ExportsTheRowsInDisplayOrder) {
     EXPECT_EQ(std::string(tsv->begin(), tsv->end()),
               "\"Code\"\t\"Count\"\n\"S1\"\t\"30\"\n\"S3\"\t\"12\"\n\"S2\"\t\"5\"\n");
 }
+
+TEST(SortedTable, PreparedSortGivesTheOrderOfTheLiteralPasses) {
+    // Keys over 300 rows with many ties, mixed kinds, not-a-number values and, in
+    // some cases, rows that give no value; compared with the passes written out
+    // literally (each comparison looks the values up by row).
+    const std::string texts[] = {"", "A", "a", "Lift", "Lift A", "lift", "\xc3\x84"};
+    std::uint32_t state = 7;
+    const auto next = [&](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    const auto random_value = [&](int flavour) -> std::optional<V> {
+        switch (flavour == 3 ? next(3) : static_cast<std::uint32_t>(flavour)) {
+            case 0:
+                return V::Text{texts[next(7)]};
+            case 1:
+                return next(6) == 0 ? V::Float{kNaN} : V::Float{static_cast<double>(next(5)) - 2.0};
+            default:
+                return next(4) == 0 ? V(V::Custom{}) : V(V::Count{next(4)});
+        }
+    };
+    for (int round = 0; round < 24; ++round) {
+        const std::size_t rows = 300;
+        const std::size_t key_count = 1 + round % 3;
+        const bool with_missing = round % 4 == 3;
+        // by_row[k][row]: the value of key k for a row.
+        std::vector<std::vector<std::optional<V>>> by_row(key_count);
+        std::vector<bool> ascending(key_count);
+        for (std::size_t k = 0; k < key_count; ++k) {
+            ascending[k] = next(2) == 0;
+            const int flavour = static_cast<int>(next(4));
+            for (std::size_t r = 0; r < rows; ++r) {
+                by_row[k].push_back(with_missing && next(10) == 0 ? std::nullopt : random_value(flavour));
+            }
+        }
+        // A display order that is not the row order (as after an earlier sort).
+        std::vector<std::size_t> start(rows);
+        for (std::size_t i = 0; i < rows; ++i) start[i] = (i * 7) % rows;
+
+        std::vector<std::size_t> literal = start;
+        for (std::size_t k = key_count; k-- > 0;) {
+            std::stable_sort(literal.begin(), literal.end(), [&](std::size_t a, std::size_t b) {
+                const auto& va = by_row[k][a];
+                const auto& vb = by_row[k][b];
+                if (!va || !vb) return false;
+                const std::weak_ordering o = V::cmp(*va, *vb);
+                return ascending[k] ? o < 0 : o > 0;
+            });
+        }
+
+        std::vector<lib_gui::sorted_table::KeyValues> keys(key_count);
+        for (std::size_t k = 0; k < key_count; ++k) {
+            keys[k].ascending = ascending[k];
+            for (std::size_t row : start) keys[k].values.push_back(by_row[k][row]);
+        }
+        std::vector<std::size_t> prepared = start;
+        lib_gui::sorted_table::sort_by_keys(prepared, keys);
+        EXPECT_EQ(prepared, literal) << "round " << round;
+    }
+}

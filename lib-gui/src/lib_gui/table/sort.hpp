@@ -1,11 +1,11 @@
 #pragma once
-// Sort keys of a table and one stable sorting pass.
+// Sort keys of a table and the sorting of its display order.
 //
 // A table's sort order is a list of keys (column, ascending), the first the primary
-// key. It is rebuilt by one stable pass per key from the last key to the first, so
+// key. The order is that of one stable pass per key from the last key to the first:
 // the first key decides, the next breaks its ties, and rows equal on every key keep
-// their row order. A descending pass inverts each comparison instead of reversing
-// the list, so ties inside a descending key keep their order too.
+// their row order. A descending key inverts each comparison instead of reversing the
+// list, so ties inside a descending key keep their order too.
 //
 // A primary click on a sortable column's header changes the keys:
 // - a column not among them is appended, ascending (the lowest priority);
@@ -34,10 +34,18 @@ struct SortKey {
 // Applies a header click on `column` to `keys` (see the banner).
 void toggle_sort_key(std::vector<SortKey>& keys, std::size_t column);
 
-// Reorders `display_order` stably by `values`, where values[i] belongs to the row at
-// display_order[i]; an empty value (a row the source no longer has) is equal to
-// every other. Descending inverts the comparison.
-void stable_sort_pass(std::vector<std::size_t>& display_order,
-                      std::span<const std::optional<ColumnDataType>> values, bool ascending);
+// The values of one key for the rows of a display order: values[i] belongs to the
+// row at display_order[i]; an empty value (a row the source no longer has) is equal
+// to every other.
+struct KeyValues {
+    std::vector<std::optional<ColumnDataType>> values;
+    bool ascending = true;
+};
+
+// Reorders `display_order` as the stable passes of the banner would, `keys[0]`
+// being the primary key. Each value is computed once per row before; the passes
+// themselves compare the prepared values (a single sort by all keys at once when
+// every row has its values, which gives the same order).
+void sort_by_keys(std::vector<std::size_t>& display_order, std::span<const KeyValues> keys);
 
 }  // namespace lib_gui::sorted_table

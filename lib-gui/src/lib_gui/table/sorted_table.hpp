@@ -87,35 +87,20 @@ public:
 
     // Rebuilds the display order from 0 .. row_count − 1 by the sort keys.
     void sort_data() {
-        std::size_t rows = 0;
-        {
-            auto source = source_.read();
-            rows = source->row_count();
-        }
-        display_order_ = identity(rows);
-        const std::vector<SortKey> keys = sort_keys_;
-        for (auto key = keys.rbegin(); key != keys.rend(); ++key) sort_by_column(key->column, key->ascending);
+        auto source = source_.read();
+        display_order_ = identity(source->row_count());
+        std::vector<KeyValues> keys;
+        keys.reserve(sort_keys_.size());
+        for (const SortKey& key : sort_keys_) keys.push_back(key_values(*source, key.column, key.ascending));
+        sort_by_keys(display_order_, keys);
         needs_sort_ = false;
     }
 
-    // One stable pass over the display order by the column's values (computed once
-    // per row under the read lock). A column the source does not have ends the
-    // program: keys only ever name the source's own columns.
+    // One stable pass over the display order by one column.
     void sort_by_column(std::size_t column, bool ascending) {
         auto source = source_.read();
-        const std::vector<ColumnDef<R>>& columns = source->columns();
-        if (column >= columns.size()) {
-            lib_utils::fatal_error(fmt::format("The sort key's column {} is not one of the table's {} columns",
-                                               column, columns.size()));
-        }
-        const auto& cell_value = columns[column].cell_value;
-        std::vector<std::optional<ColumnDataType>> values;
-        values.reserve(display_order_.size());
-        for (std::size_t index : display_order_) {
-            const R* row = source->row(index);
-            values.push_back(row != nullptr ? std::optional<ColumnDataType>(cell_value(*row)) : std::nullopt);
-        }
-        stable_sort_pass(display_order_, values, ascending);
+        const KeyValues key = key_values(*source, column, ascending);
+        sort_by_keys(display_order_, std::span<const KeyValues>(&key, 1));
     }
 
     // A primary click on the header of `column` (sort.hpp); the order follows in
@@ -199,6 +184,26 @@ private:
         std::vector<std::size_t> order(n);
         std::iota(order.begin(), order.end(), std::size_t{0});
         return order;
+    }
+
+    // The values of a column for the rows of the display order, each computed once.
+    // A column the source does not have ends the program: keys only ever name the
+    // source's own columns.
+    KeyValues key_values(const S& source, std::size_t column, bool ascending) const {
+        const std::vector<ColumnDef<R>>& columns = source.columns();
+        if (column >= columns.size()) {
+            lib_utils::fatal_error(fmt::format("The sort key's column {} is not one of the table's {} columns",
+                                               column, columns.size()));
+        }
+        const auto& cell_value = columns[column].cell_value;
+        KeyValues key;
+        key.ascending = ascending;
+        key.values.reserve(display_order_.size());
+        for (std::size_t index : display_order_) {
+            const R* row = source.row(index);
+            key.values.push_back(row != nullptr ? std::optional<ColumnDataType>(cell_value(*row)) : std::nullopt);
+        }
+        return key;
     }
 
     const ColumnDef<R>& column_def(std::size_t column) const {
