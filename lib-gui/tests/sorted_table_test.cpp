@@ -275,7 +275,18 @@ TEST(SortedTable, PreparedSortGivesTheOrderOfTheLiteralPasses) {
     // Keys over 300 rows with many ties, mixed kinds, not-a-number values and, in
     // some cases, rows that give no value; compared with the passes written out
     // literally (each comparison looks the values up by row).
-    const std::string texts[] = {"", "A", "a", "Lift", "Lift A", "lift", "\xc3\x84"};
+    const std::string texts[] = {"",
+                                 "A",
+                                 "a",
+                                 "Lift",
+                                 std::string("Lift\0", 5),  // a zero byte where "Lift" ends
+                                 "Lift A",
+                                 "lift",
+                                 "\xc3\x84",
+                                 "Level 03 / Sign 01234",  // sixteen bytes in common
+                                 "Level 03 / Sign 0123",
+                                 "Level 03 / Sign 01235",
+                                 std::string("Level 03 / Sign \0", 17)};
     std::uint32_t state = 7;
     const auto next = [&](std::uint32_t below) {
         state = state * 1664525u + 1013904223u;
@@ -284,7 +295,7 @@ TEST(SortedTable, PreparedSortGivesTheOrderOfTheLiteralPasses) {
     const auto random_value = [&](int flavour) -> std::optional<V> {
         switch (flavour == 3 ? next(3) : static_cast<std::uint32_t>(flavour)) {
             case 0:
-                return V::Text{texts[next(7)]};
+                return V::Text{texts[next(12)]};
             case 1:
                 return next(6) == 0 ? V::Float{kNaN} : V::Float{static_cast<double>(next(5)) - 2.0};
             default:
@@ -320,10 +331,10 @@ TEST(SortedTable, PreparedSortGivesTheOrderOfTheLiteralPasses) {
             });
         }
 
-        std::vector<lib_gui::sorted_table::KeyValues> keys(key_count);
+        std::vector<lib_gui::sorted_table::KeyColumn> keys;
         for (std::size_t k = 0; k < key_count; ++k) {
-            keys[k].ascending = ascending[k];
-            for (std::size_t row : start) keys[k].values.push_back(by_row[k][row]);
+            keys.emplace_back(ascending[k]);
+            for (std::size_t row : start) keys[k].add(by_row[k][row]);
         }
         std::vector<std::size_t> prepared = start;
         lib_gui::sorted_table::sort_by_keys(prepared, keys);

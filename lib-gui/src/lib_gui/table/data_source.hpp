@@ -67,7 +67,9 @@ public:
     // Once per frame before anything else: drain messages, rebuild rows (and raise
     // the rows-changed flag when it did).
     void prepare_data_to_display(Context& /*ctx*/) {}
-    // The source's own widgets in the toolbar row (filters, menus).
+    // The source's own widgets in the toolbar row (filters, menus), all on one line:
+    // each widget follows `ImGui::SameLine()`. May raise the rows-changed flag (the
+    // table then sorts at once, in this frame).
     void toolbar_ui(Context& /*ctx*/) {}
     std::string csv_file_name() const { return "table_export.csv"; }
     // A badge for a column the table does not sort by.

@@ -89,9 +89,9 @@ public:
     void sort_data() {
         auto source = source_.read();
         display_order_ = identity(source->row_count());
-        std::vector<KeyValues> keys;
+        std::vector<KeyColumn> keys;
         keys.reserve(sort_keys_.size());
-        for (const SortKey& key : sort_keys_) keys.push_back(key_values(*source, key.column, key.ascending));
+        for (const SortKey& key : sort_keys_) keys.push_back(key_column(*source, key.column, key.ascending));
         sort_by_keys(display_order_, keys);
         needs_sort_ = false;
     }
@@ -99,8 +99,9 @@ public:
     // One stable pass over the display order by one column.
     void sort_by_column(std::size_t column, bool ascending) {
         auto source = source_.read();
-        const KeyValues key = key_values(*source, column, ascending);
-        sort_by_keys(display_order_, std::span<const KeyValues>(&key, 1));
+        std::vector<KeyColumn> key;
+        key.push_back(key_column(*source, column, ascending));
+        sort_by_keys(display_order_, key);
     }
 
     // A primary click on the header of `column` (sort.hpp); the order follows in
@@ -189,19 +190,17 @@ private:
     // The values of a column for the rows of the display order, each computed once.
     // A column the source does not have ends the program: keys only ever name the
     // source's own columns.
-    KeyValues key_values(const S& source, std::size_t column, bool ascending) const {
+    KeyColumn key_column(const S& source, std::size_t column, bool ascending) const {
         const std::vector<ColumnDef<R>>& columns = source.columns();
         if (column >= columns.size()) {
             lib_utils::fatal_error(fmt::format("The sort key's column {} is not one of the table's {} columns",
                                                column, columns.size()));
         }
         const auto& cell_value = columns[column].cell_value;
-        KeyValues key;
-        key.ascending = ascending;
-        key.values.reserve(display_order_.size());
+        KeyColumn key(ascending, display_order_.size());
         for (std::size_t index : display_order_) {
             const R* row = source.row(index);
-            key.values.push_back(row != nullptr ? std::optional<ColumnDataType>(cell_value(*row)) : std::nullopt);
+            key.add(row != nullptr ? std::optional<ColumnDataType>(cell_value(*row)) : std::nullopt);
         }
         return key;
     }

@@ -46,7 +46,7 @@ void TableBody::rows(float height, std::size_t count, const DrawRow& draw_row) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
             ImGui::TableNextRow(ImGuiTableRowFlags_None, height);
             TableRow row(first + static_cast<std::size_t>(i));
-            ImGui::PushID(i);
+            ImGui::PushID(static_cast<int>(row.position()));
             draw_row(row.position(), row);
             ImGui::PopID();
             if (revealing && row.position() == *reveal_) reveal(row);
