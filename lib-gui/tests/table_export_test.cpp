@@ -221,3 +221,10 @@ TEST(TableToolbar, ButtonsOfAnEmptyTableCannotBeClicked) {
     g.click_copy();
     EXPECT_EQ(g.clipboard->history().size(), 0u);
 }
+
+TEST(TableToolbar, CopyOfTextThatIsNotUtf8IsRepairedNotEmptied) {
+    ToolbarFixture f({Item{"S1", "Caf\xe9", 1, 2}});
+    f.click_copy();
+    EXPECT_EQ(f.clipboard->text(), "\"Code\"\t\"Name\"\t\"Count\"\n\"S1\"\t\"Caf\xef\xbf\xbd\"\t\"2\"\n");
+    EXPECT_EQ(notices(f.log), std::vector<std::string>{"INFO|ovx.notice|notice-tsv-copied []"});
+}

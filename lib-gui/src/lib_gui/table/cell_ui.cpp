@@ -10,7 +10,6 @@
 // "table-unavailable".
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "lib_gui/table/export.hpp"
 
+#include <fmt/core.h>
+
 #include <filesystem>
 #include <optional>
 #include <vector>
