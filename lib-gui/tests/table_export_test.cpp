@@ -13,6 +13,7 @@
 #include "lib_gui/table/csv_text.hpp"
 #include "lib_utils/clipboard.hpp"
 #include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/files.hpp"
 #include "table_test_source.hpp"
