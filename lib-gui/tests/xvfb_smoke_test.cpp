@@ -98,7 +98,7 @@ TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     lib_gui::register_icons(ctx->images(), icons);
     auto icon = lib_gui::icon_texture(*ctx, "square", 14);
     ASSERT_TRUE(icon) << icon.error().message;
-    EXPECT_EQ(textures->name(*icon).rfind("bytes://icons/square.svg", 0), 0u);
+    EXPECT_EQ(textures->name(*icon).rfind("bytes://./icons/square.svg", 0), 0u);
     EXPECT_EQ(lib_gui::icon_texture(*ctx, "square", 14), icon);  // once per size
     EXPECT_EQ(textures->live_count(), 2u);
 

@@ -8,7 +8,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/shapes.hpp"
+#include "lib_gui/icons.hpp"
 
 namespace lib_gui::widgets::detail {
 namespace {
@@ -18,20 +18,6 @@ void hover_text(Context& ctx, std::string_view text) {
     ctx.note_text(text);
     const std::string owned(text);
     ImGui::SetTooltip("%s", owned.c_str());
-}
-
-// The icon's texture at the button's pixel size; its bytes are registered under its
-// address on first use.
-std::optional<TextureId> icon_texture(Context& ctx, std::string_view uri, std::string_view bytes, float side) {
-    const std::string address(uri);
-    if (!ctx.images().included_bytes(address)) {
-        const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
-        ctx.images().include_bytes(address, lib_utils::share_bytes({first, first + bytes.size()}));
-    }
-    const auto px = static_cast<std::uint32_t>(std::max(1.0f, std::round(side * ctx.pixels_per_point())));
-    auto texture = ctx.images().load_texture(address, lib_utils::image::SvgExactSize{px, px});
-    if (!texture) return std::nullopt;
-    return *texture;
 }
 
 }  // namespace
@@ -50,12 +36,8 @@ Response state_button(Context& ctx, Id id, const StateButtonLook& look) {
                                                                     : ImGuiCol_Button);
         ImGui::RenderNavHighlight(bb, ImGui::GetItemID());
         ImGui::RenderFrame(bb.Min, bb.Max, fill, true, ImGui::GetStyle().FrameRounding);
-        if (auto texture = icon_texture(ctx, look.label, *look.icon, side)) {
-            const GuiColor tint = look.color.value_or(ctx.visuals().text_color());
-            Painter(ctx).image(*texture, response.rect,
-                               lib_geometry::Rect{lib_geometry::Pos2{0.0f, 0.0f}, lib_geometry::Pos2{1.0f, 1.0f}},
-                               tint);
-        }
+        paint_image(ctx, ImageSource{std::string(look.label), look.icon}, response.rect,
+                    look.color.value_or(ctx.visuals().text_color()));
     } else {
         const std::string label(look.label);
         ctx.note_text(label);
