@@ -37,6 +37,8 @@
 #include <string_view>
 #include <variant>
 
+#include "lib_utils/variant_holder.hpp"
+
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_utils/bytes.hpp"
 
@@ -83,14 +85,7 @@ struct ColumnDataType {
         requires std::is_constructible_v<Kind, K&&>
     ColumnDataType(K&& value) : kind(std::forward<K>(value)) {}  // NOLINT: a value of one kind converts
 
-    template <class K>
-    bool is() const {
-        return std::holds_alternative<K>(kind);
-    }
-    template <class K>
-    const K* get_if() const {
-        return std::get_if<K>(&kind);
-    }
+    OVX_VARIANT_HOLDER(kind)
 
     // The total order of the banner.
     static std::weak_ordering cmp(const ColumnDataType& a, const ColumnDataType& b);
