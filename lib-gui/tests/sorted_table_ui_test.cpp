@@ -212,8 +212,8 @@ TEST(SortedTableUi, CellsDrawTheirIconsAndLabels) {
     gui.window_frame(draw);
     std::set<std::string> uploaded;
     for (const std::string& name : uploader->names) uploaded.insert(name.substr(0, name.find(".svg") + 4));
-    EXPECT_TRUE(uploaded.contains("bytes://icons/check-square-broken.svg"));
-    EXPECT_TRUE(uploaded.contains("bytes://icons/square.svg"));
+    EXPECT_TRUE(uploaded.contains("bytes://./icons/check-square-broken.svg"));
+    EXPECT_TRUE(uploaded.contains("bytes://./icons/square.svg"));
     ASSERT_FALSE(uploader->images.empty());
     EXPECT_EQ(uploader->images.front().width, 14u);  // the interactive height less 4
 

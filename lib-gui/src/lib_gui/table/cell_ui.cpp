@@ -64,7 +64,6 @@ void label(Context& ctx, std::string_view text, HAlign halign) {
 
 void icon(Context& ctx, std::string_view name, HAlign halign) {
     const float side = ctx.style().spacing.interact_size.y - 4.0f;
-    ensure_cell_icons(ctx);
     place(side, halign);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(side, side));
