@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "lib_model/dest_dict/csv/cell_parsers.hpp"
@@ -48,8 +49,8 @@ std::vector<std::string> read_all(std::string_view bytes) {
     CsvImportReader<Row> reader(bytes);
     std::vector<std::string> out;
     while (auto record = reader.next()) {
-        out.push_back(std::to_string(record->row) + ": " +
-                      (record->value ? debug_text(*record->value) : record->value.error().message));
+        out.push_back(fmt::format("{}: {}", record->row,
+                                  record->value ? debug_text(*record->value) : record->value.error().message));
     }
     return out;
 }
@@ -91,7 +92,7 @@ TEST(DictionaryCsvReading, NumbersRecordsFromTwoAndKeepsGoingPastBadOnes) {
         } else if (i == 7) {
             text += "dest,\xFF,1\n";
         } else {
-            text += "dest,m" + std::to_string(i) + "," + std::to_string(i) + "\n";
+            text += fmt::format("dest,m{},{}\n", i, i);
         }
         if (i == 3) text += "\n\r\n";  // blank lines take no number
     }
@@ -245,6 +246,11 @@ TEST(DictionaryCsvReading, CellParsersGiveValuesOrTheirDiagnostics) {
         {[=] { return shown(parse_group_id_optional(7, "URN:UUID:" + gid)); },
          "CSV row 7: invalid group id 'URN:UUID:" + gid + "': " + uuid_reason("URN:UUID:" + gid)},
         {[=] { return shown(parse_group_id_required(7, "to_id", gid)); }, gid},
+        // The nil UUID marks an unassigned id: rows naming it would dangle.
+        {[] { return shown(parse_destination_id_optional(7, "00000000-0000-0000-0000-000000000000")); },
+         "CSV row 7: invalid destination id '00000000-0000-0000-0000-000000000000': the nil UUID is not an id"},
+        {[] { return shown(parse_group_id_required(7, "to_id", "00000000000000000000000000000000")); },
+         "CSV row 7: invalid group id '00000000000000000000000000000000': the nil UUID is not an id"},
         {[] { return shown(parse_group_id_required(7, "from_id", " ")); },
          "CSV row 7: from_id requires a non-empty group id"},
         {[] { return shown(parse_group_id_required(7, "from_id", "zz")); },
@@ -346,7 +352,7 @@ TEST(DictionaryCsvReading, ReadsBackWhatTheExportWrites) {
         dest.msg = random_atom(rng);
         if (i % 2 == 0) dest.msg_1 = random_atom(rng);
         if (i % 5 == 0) dest.msg_2 = MessageAtom{MessageAtomMode::Integer, "", std::nullopt};
-        dest.level_code = i % 3 == 0 ? std::optional<std::string>("L" + std::to_string(i % 4)) : std::nullopt;
+        dest.level_code = i % 3 == 0 ? std::optional<std::string>(fmt::format("L{}", i % 4)) : std::nullopt;
         dest.weight = static_cast<std::uint32_t>(rng());
         if (i % 2 == 1) dest.signing_distance_m = static_cast<float>(rng() % 100000) / 7.0f;
         dest.is_active = i % 4 != 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "lib_model/dest_dict/hierarchy.hpp"
@@ -34,7 +35,7 @@ DestinationDictionary dictionary(const std::vector<GroupSpec>& groups) {
     for (unsigned i = 1; i <= 9; ++i) {
         Destination record;
         record.id = dest(i);
-        record.msg.text = "d" + std::to_string(i);
+        record.msg.text = fmt::format("d{}", i);
         d.insert_destination(record);
     }
     for (const GroupSpec& spec : groups) {

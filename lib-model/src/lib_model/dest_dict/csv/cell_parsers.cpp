@@ -29,6 +29,9 @@ constexpr std::string_view kTooSmall = "number too small to fit in target type";
 constexpr std::string_view kInvalidFloat = "invalid float literal";
 constexpr std::string_view kNotFinite = "distance must be a finite number";
 constexpr std::string_view kNegative = "distance must not be negative";
+// The nil UUID marks a record whose id is not assigned yet: the dictionary gives such a
+// record a fresh id when it is stored, so rows naming it would point at nothing.
+constexpr std::string_view kNilId = "the nil UUID is not an id";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -141,7 +144,7 @@ lib_utils::Result<std::optional<MessageAtom>> parse_optional_message_atom(std::s
                                                                           MessageAtomMode default_mode) {
     const std::string_view value = trim_white_space(value_cell);
     if (trim_white_space(mode_cell).empty() && value.empty()) return std::optional<MessageAtom>();
-    const auto mode = parse_message_mode(row, fmt::format("{}_mode", column), mode_cell, default_mode);
+    const auto mode = parse_message_mode(row, std::string(column) + "_mode", mode_cell, default_mode);
     if (!mode) return std::unexpected(mode.error());
     auto atom = parse_message_atom_value(row, column, *mode, value);
     if (!atom) return std::unexpected(std::move(atom).error());
@@ -187,6 +190,7 @@ lib_utils::Result<std::optional<DestinationGroupId>> parse_group_id_optional(std
     if (t.empty()) return std::optional<DestinationGroupId>();
     auto id = DestinationGroupId::from_str(t);
     if (!id) return fail("CSV row {}: invalid group id '{}': {}", row, t, id.error().message);
+    if (id->is_nil()) return fail("CSV row {}: invalid group id '{}': {}", row, t, kNilId);
     return std::optional<DestinationGroupId>(*id);
 }
 
@@ -204,6 +208,7 @@ lib_utils::Result<std::optional<DestinationId>> parse_destination_id_optional(st
     if (t.empty()) return std::optional<DestinationId>();
     auto id = DestinationId::from_str(t);
     if (!id) return fail("CSV row {}: invalid destination id '{}': {}", row, t, id.error().message);
+    if (id->is_nil()) return fail("CSV row {}: invalid destination id '{}': {}", row, t, kNilId);
     return std::optional<DestinationId>(*id);
 }
 

@@ -19,7 +19,7 @@
 // large to fit in target type", "number too small to fit in target type"; the first
 // problem from the left decides. Of the distance parser: "invalid float literal",
 // "distance must be a finite number", "distance must not be negative". The id
-// reasons are the UUID reader's.
+// reasons are the UUID reader's, and "the nil UUID is not an id".
 
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +80,9 @@ namespace lib_model::dest_dict::csv {
 [[nodiscard]] lib_utils::Result<bool> parse_bool_yes_no_with_default(std::size_t row, std::string_view cell);
 
 // Ids in any UUID text form (32 hex digits, hyphenated, braced, "urn:uuid:"); none for
-// an empty cell, except for the required form (`column` "from_id" or "to_id").
+// an empty cell, except for the required form (`column` "from_id" or "to_id"). The nil
+// UUID (all zero) is refused with the reason "the nil UUID is not an id": it marks an
+// unassigned id, which storing a record replaces, so rows naming it would dangle.
 [[nodiscard]] lib_utils::Result<std::optional<DestinationGroupId>> parse_group_id_optional(std::size_t row,
                                                                                            std::string_view cell);
 [[nodiscard]] lib_utils::Result<DestinationGroupId> parse_group_id_required(std::size_t row, std::string_view column,
