@@ -161,6 +161,13 @@ TEST(DictionaryCsvExport, WritesMembershipsAndOverridesByParentThenTarget) {
                      "membership,group," + g2t + ",dest," + kD3,
                      "membership,group," + g2t + ",dest," + kD3}));
 
+    DestinationDictionary memberships_only = d;
+    memberships_only.hierarchy_overrides.clear();
+    const auto memberships = export_hierarchy_csv(memberships_only, ',');
+    ASSERT_TRUE(memberships);
+    EXPECT_EQ(memberships->find("override"), std::string::npos);
+    EXPECT_EQ(std::count(memberships->begin(), memberships->end(), '\n'), 5);
+
     d.memberships.clear();
     const auto overrides_only = export_hierarchy_csv(d, '\t');
     ASSERT_TRUE(overrides_only);
