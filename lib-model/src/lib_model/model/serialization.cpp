@@ -53,6 +53,20 @@ json::ReadStatus from_json(const json::Value& v, Model& out) {
     return {};
 }
 
-void to_json(json::Writer& w, const Model& model) { json::write_record(w, kModel, model); }
+// Room for the whole text at once (an estimate on the generous side: room never
+// touched costs nothing), so a large model's text is not copied as it grows.
+std::size_t estimated_text_size(const Model& m) {
+    std::size_t faces = 0;
+    for (const auto& [key, sign] : m.signs) faces += sign.faces.size();
+    return 8192 + 1024 * m.levels.size() + 2048 * m.sign_types.size() + 480 * m.paths.node_count() +
+           160 * m.paths.edge_bound() + 640 * m.signs.size() + 160 * faces + 1200 * m.sign_messages.size() +
+           480 * (m.destination_dictionary.destinations.size() + m.destination_dictionary.groups.size()) +
+           128 * (m.destination_dictionary.memberships.size() + m.destination_dictionary.hierarchy_overrides.size());
+}
+
+void to_json(json::Writer& w, const Model& model) {
+    w.reserve(estimated_text_size(model));
+    json::write_record(w, kModel, model);
+}
 
 }  // namespace lib_model::model
