@@ -35,8 +35,9 @@ struct SmallModel {
 
     SmallModel() {
         using lib_model::level::levels::Level;
-        model.levels.insert_with_key(ground, Level::new_level("L0", "Ground", lib_model::units::LengthUnit::Meter, 0.0f));
-        model.levels.insert_with_key(upper, Level::new_level("L1", "Upper", lib_model::units::LengthUnit::Meter, 4.0f));
+        using lib_model::units::LengthUnit;
+        model.levels.insert_with_key(ground, Level::new_level("L0", "Ground", LengthUnit::Meter, 0.0f));
+        model.levels.insert_with_key(upper, Level::new_level("L1", "Upper", LengthUnit::Meter, 4.0f));
         auto& types = model.sign_types;
         single = types.create_new("D", sign_type::SignCategory::Direction, sign_type::FaceConfiguration::SingleSided,
                                   std::nullopt);

@@ -167,7 +167,8 @@ TEST(ModelSigns, RemovalTakesEveryMessageOfItsFacesAndIsAnnounced) {
     EXPECT_EQ(m.model.sign_display_code(key).error().message, "Sign not found");
 
     const auto got = listener.take(3);
-    EXPECT_EQ(got, (std::vector{Msg{Msg::SignCreated{key}}, Msg{Msg::SignCreated{other}}, Msg{Msg::SignRemoved{key}}}));
+    EXPECT_EQ(got,
+              (std::vector{Msg{Msg::SignCreated{key}}, Msg{Msg::SignCreated{other}}, Msg{Msg::SignRemoved{key}}}));
 }
 
 TEST(ModelSigns, FaceCodesAddTheFaceSuffixOfTheType) {
@@ -202,8 +203,9 @@ TEST(ModelSigns, QueriesGoByTheDecisionPointAndListInKeyOrder) {
     EXPECT_EQ(m.model.sign_keys_for_pathpoint(m.id_of(a)), at_a);
     EXPECT_EQ(m.model.sign_faces_iter_for_level(m.ground).size(), 11u);  // 3 × 1 + 3 × 2 + 2
     EXPECT_EQ(m.model.sign_faces_iter().size(), 12u);
-    EXPECT_EQ(m.model.signface_refs_for_pathpoint(m.id_of(b)), (std::vector{SignFaceRef{at_b, 0}, SignFaceRef{at_b, 1}}));
-    EXPECT_EQ(m.model.sign_face_refs_for_sign(at_b), (std::vector{SignFaceRef{at_b, 0}, SignFaceRef{at_b, 1}}));
+    const std::vector<SignFaceRef> faces_at_b{SignFaceRef{at_b, 0}, SignFaceRef{at_b, 1}};
+    EXPECT_EQ(m.model.signface_refs_for_pathpoint(m.id_of(b)), faces_at_b);
+    EXPECT_EQ(m.model.sign_face_refs_for_sign(at_b), faces_at_b);
     EXPECT_TRUE(m.model.sign_face_refs_for_sign(SignKey::new_v4()).empty());
     EXPECT_EQ(m.model.sign_level_key(upstairs), m.upper);
 
@@ -214,11 +216,10 @@ TEST(ModelSigns, QueriesGoByTheDecisionPointAndListInKeyOrder) {
     m.model.pathpoint_id_map.erase(upstairs_id);
     EXPECT_FALSE(m.model.sign_level_key(upstairs));
     EXPECT_TRUE(m.model.sign_keys_for_level(m.upper).empty());
-    EXPECT_EQ(m.model.sign_reenumerate_count(SignIdReenumerationScope{SignIdReenumerationScope::PerLevel{m.upper}}), 1u);
-    EXPECT_EQ(m.model.sign_reenumerate_count(
-                  SignIdReenumerationScope{SignIdReenumerationScope::PerSignTypeAndLevel{m.single, m.ground}}),
-              3u);
-    EXPECT_EQ(m.model.sign_reenumerate_count(SignIdReenumerationScope{SignIdReenumerationScope::Project{}}), 8u);
+    using Scope = SignIdReenumerationScope;
+    EXPECT_EQ(m.model.sign_reenumerate_count(Scope{Scope::PerLevel{m.upper}}), 1u);
+    EXPECT_EQ(m.model.sign_reenumerate_count(Scope{Scope::PerSignTypeAndLevel{m.single, m.ground}}), 3u);
+    EXPECT_EQ(m.model.sign_reenumerate_count(Scope{Scope::Project{}}), 8u);
 }
 
 TEST(ModelSigns, WhatAMessageShows) {

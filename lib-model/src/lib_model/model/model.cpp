@@ -22,7 +22,9 @@ bool finite(Pos2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // `p` converted as every measurement-space position is: x × metres per `from` ÷
 // metres per `to`, in 32-bit floats.
-Pos2 convert(Pos2 p, LengthUnit from, LengthUnit to) { return {units::convert(p.x, from, to), units::convert(p.y, from, to)}; }
+Pos2 convert(Pos2 p, LengthUnit from, LengthUnit to) {
+    return {units::convert(p.x, from, to), units::convert(p.y, from, to)};
+}
 
 // The rectangle widened to hold `p`; a NaN coordinate yields to the other value.
 void widen(Rect& rect, Pos2 p) {
