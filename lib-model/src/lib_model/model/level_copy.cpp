@@ -186,6 +186,7 @@ Result<LevelCopyOutcome> Model::level_insert_by_copying(const LevelKey& source, 
         copy.destination_id.reset();
         const NodeIndex at = *paths.add_node(std::move(copy));  // room checked above
         paths.node_weight(at)->idx = at.value();
+        pathpoint_id_map.emplace(id, at);
         index_map.emplace(index, at);
     }
     for (const auto& [index, id] : plan.segments) {
@@ -194,9 +195,11 @@ Result<LevelCopyOutcome> Model::level_insert_by_copying(const LevelKey& source, 
         copy.id = id;
         const EdgeIndex at = *paths.add_edge(index_map.at(ends.first), index_map.at(ends.second), std::move(copy));
         paths.edge_weight(at)->idx = at.value();
+        pathsegment_id_map.emplace(id, at);
     }
+    // The new ids were drawn unused, so adding their entries keeps the maps in step (a
+    // rebuild would give the same maps).
     for (auto& [key, sign] : plan.signs) (void)signs.insert(key, std::move(sign));
-    rebuild_path_id_maps();
 
     LevelCopyDestinationState destinations;
     if (plan.destinations) {

@@ -366,10 +366,20 @@ Result<LevelCopyDestinationState> install_level_copy_destinations(Model& model, 
         dictionary.add_hierarchy_override(row);
         state.changes.hierarchy_overrides.push_back(row);
     }
+    // The plan checked each binding as `set_pathpoint_destination_id` would; binding
+    // here does what it does without its scan of every target point for each copy.
     for (const auto& [point, destination] : plan.bindings) {
-        if (auto bound = model.set_pathpoint_destination_id(point, destination); !bound) {
-            return std::unexpected(std::move(bound).error());
+        auto index = model.pathpoint_index_by_id(point);
+        if (!index) return std::unexpected(std::move(index).error());
+        path::PathPoint& copy = *model.paths.node_weight(*index);
+        auto record = dictionary.destinations.find(destination);
+        if (record == dictionary.destinations.end()) {
+            return fail("Destination {} not found", destination.uuid().to_string());
         }
+        copy.destination_id = destination;
+        std::string().swap(copy.name);
+        record->second.level_key = copy.level_key;
+        record->second.level_code = model.legacy_destination_level_code(copy.level_key);
     }
     state.destination_id_map = std::move(plan.destination_id_map);
     state.group_id_map = std::move(plan.group_id_map);

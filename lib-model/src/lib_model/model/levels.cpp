@@ -167,8 +167,7 @@ Status Model::level_update_from_prototype(const LevelKey& key, const LevelProtot
             sign->id_code = std::move(*code);
         }
     }
-    rebuild_path_id_maps();
-    return {};
+    return {};  // positions moved, ids and indices did not: the id maps stay as they are
 }
 
 void Model::update_destination_level_codes(const std::string& old_code, const std::string& new_code) {
@@ -232,9 +231,10 @@ Status Model::level_remove(const LevelKey& key) {
     for (const auto& node : paths.nodes()) {
         if (node.weight.level_key == key) points.push_back(node.index);
     }
-    for (const graph::NodeIndex index : points) (void)paths.remove_node(index);
+    // Each removal takes the point's segments and the map entries of both along, so the
+    // id maps stay in step without being rebuilt.
+    for (const graph::NodeIndex index : points) (void)path_network::remove_pathpoint_with_segments(network(), index);
     (void)levels.remove(key);
-    rebuild_path_id_maps();
     return {};
 }
 
