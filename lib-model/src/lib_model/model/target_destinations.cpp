@@ -4,6 +4,9 @@
 // names into the dictionary when an older project is loaded.
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "lib_model/model/model.hpp"
@@ -124,8 +127,8 @@ Result<bool> Model::migrate_legacy_v1_v2_destination_wiring_to_v3() {
     }
     if (targets.empty() && manuals.empty()) return false;
 
-    // Destinations bound now, and the ones the migration binds or makes (a manual
-    // message only takes a destination from this set).
+    // The destinations bound to target points at each moment, and those the migration
+    // has used or made: a manual message only takes a destination from that set.
     std::set<DestinationId> migrated;
     std::unordered_set<DestinationId> bound;
     for (const auto& node : paths.nodes()) {
@@ -134,6 +137,18 @@ Result<bool> Model::migrate_legacy_v1_v2_destination_wiring_to_v3() {
             bound.insert(*node.weight.destination_id);
         }
     }
+    // Main message -> the destinations that show it, ascending by id. Only bound
+    // destinations change during the migration (their level, and a missing main message),
+    // and a bound destination is never reused, so the index only grows.
+    std::unordered_map<std::string, std::set<DestinationId>> by_message;
+    for (const auto& [id, d] : destination_dictionary.destinations) {
+        if (auto main = d.msg.main_message()) by_message[std::move(*main)].insert(id);
+    }
+    const auto make = [&](const std::string& name, const LevelKey& level) {
+        const DestinationId id = create_legacy_destination(name, level);
+        by_message[name].insert(id);
+        return id;
+    };
 
     for (const LegacyTargetDestination& target : targets) {
         DestinationId use;
@@ -145,53 +160,61 @@ Result<bool> Model::migrate_legacy_v1_v2_destination_wiring_to_v3() {
                 Destination recreated = legacy_destination(target.name, target.level_key, std::move(code));
                 recreated.id = use;
                 (void)destination_dictionary.insert_destination(std::move(recreated));
+                by_message[target.name].insert(use);
             } else {
                 Destination& d = it->second;
                 if (d.level_key != target.level_key) d.level_key = target.level_key;
                 if (d.level_code != code) d.level_code = std::move(code);
-                if (!d.msg.main_message()) d.msg = MessageAtom{MessageAtomMode::Text, target.name, std::nullopt};
+                if (!d.msg.main_message()) {
+                    d.msg = MessageAtom{MessageAtomMode::Text, target.name, std::nullopt};
+                    by_message[target.name].insert(use);
+                }
             }
         } else {
-            // Reusable: same main message (case counts), no other level, bound to no
-            // target point; the smallest id (the map is in id order, so the first).
+            // Reusable: the same main message (case counts), no other level, bound to no
+            // target point; the smallest id.
             std::optional<DestinationId> reuse;
-            for (const auto& [id, d] : destination_dictionary.destinations) {
-                if (d.msg.main_message() != target.name) continue;
-                if (d.level_key && *d.level_key != target.level_key) continue;
-                if (bound.contains(id)) continue;
-                reuse = id;
-                break;
+            if (auto found = by_message.find(target.name); found != by_message.end()) {
+                for (const DestinationId& id : found->second) {
+                    const Destination& d = destination_dictionary.destinations.at(id);
+                    if (bound.contains(id) || (d.level_key && *d.level_key != target.level_key)) continue;
+                    reuse = id;
+                    break;
+                }
             }
-            use = reuse ? *reuse : create_legacy_destination(target.name, target.level_key);
+            use = reuse ? *reuse : make(target.name, target.level_key);
         }
+        // Bind as `set_pathpoint_destination_id` does; its checks hold by construction
+        // (a reused destination is on no other level and bound to no target point, a
+        // made one is new), so its scan of every target point is left out.
         auto index = pathpoint_index_by_id(target.id);
         if (!index) return std::unexpected(std::move(index).error());
-        auto point = pathpoint_mut(*index);
-        if (!point) return std::unexpected(std::move(point).error());
-        if ((*point)->destination_id == use) {
-            clear_name(**point);
-        } else if (auto s = set_pathpoint_destination_id(target.id, use); !s) {
-            return std::unexpected(std::move(s).error());
+        PathPoint& point = *paths.node_weight(*index);
+        clear_name(point);
+        if (point.destination_id != use) {
+            point.destination_id = use;
+            Destination& d = destination_dictionary.destinations.at(use);
+            d.level_key = point.level_key;
+            d.level_code = legacy_destination_level_code(point.level_key);
         }
         bound.insert(use);
         migrated.insert(use);
     }
 
+    // (main message, level) -> the migrated destinations that match, ascending by id.
+    std::map<std::pair<std::string, std::optional<LevelKey>>, std::set<DestinationId>> migrated_by_text;
+    for (const DestinationId& id : migrated) {
+        const Destination* d = destination_dictionary.find_destination(id);
+        if (d == nullptr) continue;
+        if (auto main = d->msg.main_message()) migrated_by_text[{std::move(*main), d->level_key}].insert(id);
+    }
     for (const LegacyManualDestination& manual : manuals) {
-        std::optional<DestinationId> use;
-        for (const DestinationId& id : migrated) {  // ascending: the first match is the smallest
-            const Destination* d = destination_dictionary.find_destination(id);
-            if (d == nullptr || d->msg.main_message() != manual.text || d->level_key != manual.level_key) continue;
-            use = id;
-            break;
-        }
-        if (!use) {
-            use = create_legacy_destination(manual.text, manual.level_key);
-            migrated.insert(*use);
-        }
+        auto& candidates = migrated_by_text[{manual.text, manual.level_key}];
+        if (candidates.empty()) candidates.insert(create_legacy_destination(manual.text, manual.level_key));
+        const DestinationId use = *candidates.begin();
         (void)sign_messages.modify(manual.key, [&](sign_msg::SignMsgType& message) {
             if (auto* m = message.get_if<sign_msg::SignMsgManual>()) {
-                m->source = DestinationNodeRef::destination(*use);
+                m->source = DestinationNodeRef::destination(use);
                 m->legacy_text.reset();
             }
         });
