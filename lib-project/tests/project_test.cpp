@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "lib_project/project/project.hpp"
+
+TEST(Project, Builds) {}
