@@ -149,7 +149,7 @@ TEST(ModelCmd, SelectionBatchIsOneStepInsideASignMessageBatch) {
     EXPECT_EQ(history.undo_stack()[0].command->debug_text(),
               R"(SignMsgBatchCmd { description: CommandDescription { action: "", object: "", )"
               R"(message: Some("history-move-selection"), arguments: [] }, )"
-              R"(command: CompositeCmd [UpdateName("", "A"), UpdateName("B", "A")] })");
+              R"(command: CompositeCmd [UpdateName("A", ""), UpdateName("B", "A")] })");
     ASSERT_TRUE(history.undo(model, kUser));
     EXPECT_EQ(model.read()->name, "");
     ASSERT_TRUE(history.redo(model, kUser));

@@ -1,6 +1,6 @@
 #pragma once
 // Test helper: a command of the command interface that appends a tag to the model's
-// name (its inverse takes it off again) and notes each execution in a shared journal,
+// name (its inverse takes the last occurrence off again) and notes each execution in a shared journal,
 // so tests can see what ran in which order and what the model holds afterwards.
 
 #include <memory>
@@ -58,8 +58,9 @@ public:
             const auto project = model.write();
             std::string& name = project->name;
             if (options_.remove) {
-                if (!name.ends_with(tag_)) return lib_utils::fail("{} is not last in \"{}\"", tag_, name);
-                name.resize(name.size() - tag_.size());
+                const std::size_t at = name.rfind(tag_);
+                if (at == std::string::npos) return lib_utils::fail("{} is not in \"{}\"", tag_, name);
+                name.erase(at, tag_.size());
             } else {
                 name += tag_;
             }

@@ -124,10 +124,11 @@ TEST(UndoManager, LabelsAndNoticesKeepTheDescription) {
 
     ASSERT_TRUE(history.perform(renaming("", "Tower"), model, kUser));
     const std::string undo_label = history.undo_label_for(english);
-    EXPECT_EQ(undo_label, "Undo Update project name");
+    // The inserted label keeps its isolation marks.
+    EXPECT_EQ(undo_label, "Undo \u2068Update project name\u2069");
     ASSERT_TRUE(history.undo(model, kUser));
     EXPECT_EQ(history.undo_label_for(english), "Undo");
-    EXPECT_EQ(history.redo_label_for(english), "Redo Update project name");
+    EXPECT_EQ(history.redo_label_for(english), "Redo \u2068Update project name\u2069");
     ASSERT_TRUE(history.redo(model, kUser));
     EXPECT_EQ(history.undo_label_for(english), undo_label);
 
@@ -204,7 +205,7 @@ TEST(UndoManager, TellsWhetherTheNextStepChangesTheMeasurementUnits) {
     EXPECT_TRUE(history.redo_changes_measurement_units(*model.read()));
 
     // A presentation that keeps the units.
-    ASSERT_TRUE(history.perform(boxed(ModelCmd{ModelCmd::SetProjectPresentation{model.read()->presentation}}), model,
-                                kUser));
+    const lib_model::project_presentation::ProjectPresentation current = model.read()->presentation;
+    ASSERT_TRUE(history.perform(boxed(ModelCmd{ModelCmd::SetProjectPresentation{current}}), model, kUser));
     EXPECT_FALSE(history.undo_changes_measurement_units(*model.read()));
 }

@@ -7,8 +7,12 @@
 // `PathSegment` item of a multi command. This file holds the values and their debug
 // forms; execution (lib_model/commands/undoable.hpp) is declared at the end.
 //
-// Variant still to come: PathSegmentDelete (between PathSegmentCreate and
-// PathSegmentSetWeight), with its deletion data and its execution.
+// `PathSegmentSetWeight` executes: it sets the weight as given and asks for the messages
+// of all signs to be brought up to date; its inverse exchanges the two weights and its
+// description ("history-set-pathsegment-weight") names the segment by its edge index
+// ("?" when it cannot be found). `PathSegmentCreate` fails cleanly until the path
+// network's segment operations arrive. Variant still to come: PathSegmentDelete (between
+// PathSegmentCreate and PathSegmentSetWeight), with its deletion data and its execution.
 
 #include <optional>
 #include <string>
@@ -46,7 +50,7 @@ struct PathSegmentCmd {
     OVX_VARIANT_HOLDER(kind)
 
     // Runs the command inside the project's open live model batch and returns its inverse
-    // as a value, which the batch collects.
+    // as a value, which the batch collects; a success marks the model modified.
     [[nodiscard]] static lib_utils::Result<ExecutedValue<PathSegmentCmd>> execute_in_live_batch(
         const PathSegmentCmd& command, ModelHandle model, const UserSettings& user_settings);
 

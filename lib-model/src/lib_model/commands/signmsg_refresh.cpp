@@ -9,4 +9,10 @@ lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, 
     return {};
 }
 
+void request_all_signs_refresh(const ModelHandle& model, const UserSettings&) {
+    const auto project = model.write();
+    project->sign_msgs_state_dirty = true;
+    if (project->debouncer.is_signmsg_batch_active()) project->debouncer.mark_signmsg_batch_refresh_needed();
+}
+
 }  // namespace lib_model::commands

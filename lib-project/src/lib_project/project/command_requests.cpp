@@ -68,7 +68,6 @@ void Project::handle_model_command_in_batch(ModelCmd command) {
     }
     auto done = ModelCmd::execute_in_live_batch(command, model_, user);
     if (!done) {
-        show_failure(done.error());
         (void)lib_log::ok_or_log_error(std::move(done));
         return;
     }
@@ -83,7 +82,6 @@ void Project::handle_pathsegment_command_in_batch(PathSegmentCmd command) {
     }
     auto done = PathSegmentCmd::execute_in_live_batch(command, model_, user);
     if (!done) {
-        show_failure(done.error());
         (void)lib_log::ok_or_log_error(std::move(done));
         return;
     }

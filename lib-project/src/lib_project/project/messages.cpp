@@ -16,14 +16,14 @@ constexpr std::string_view kLogTarget = "lib_project::project";
 
 using lib_model::messenger::ModelState;
 
-// The sign's display code, when the model's read lock can be taken at once and the sign
-// exists with a code.
+// The sign's display code, when the model's read lock can be taken at once and the code
+// can be made.
 std::optional<std::string> sign_code_if_free(const ModelHandle& model, const lib_model::SignKey& sign) {
     const auto project = model.try_read();
     if (!project) return std::nullopt;
-    const lib_model::sign::Sign* found = (*project)->signs.get(sign);
-    if (found == nullptr) return std::nullopt;
-    return found->id_code;
+    auto code = (*project)->sign_display_code(sign);
+    if (!code) return std::nullopt;
+    return std::move(*code);
 }
 
 }  // namespace

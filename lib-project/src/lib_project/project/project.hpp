@@ -16,8 +16,8 @@
 // the settings changed, and command requests run through the undo manager with a copy
 // of the user settings (no lock is held while a command runs). A failing command is
 // logged and leaves both histories as they were; a failing command made of several
-// steps (a composite, multi or batch command, or a command of a model command batch)
-// has taken back what it did and is also shown to the user ("notice-operation-failed").
+// steps (a composite, multi or batch command) has taken back the steps it had made and
+// is also shown to the user ("notice-operation-failed").
 //
 // Model command batches (`BeginModelCommandBatch` … `FinishModelCommandBatch`) become one
 // undo step, and keep sign-message regeneration for their commands until they end. A
@@ -130,8 +130,8 @@ public:
     // A paste is starting: the next model or composite command checks the model for
     // duplicate sign numbers and ids once.
     void arm_duplicate_sign_id_check() { check_duplicate_sign_ids_ = true; }
-    // Warns (at most one notice) about two signs sharing a number on one level, or else
-    // sharing an id code.
+    // Warns once for each number shared by signs of one level ("notice-duplicate-sign-number")
+    // and once for each id code shared by several signs ("notice-duplicate-sign-id").
     void warn_on_duplicate_sign_ids() const;
 
     [[nodiscard]] const ModelHandle& model() const { return model_; }
