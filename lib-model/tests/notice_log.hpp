@@ -20,8 +20,10 @@ public:
         lib_log::Notice notice;
     };
 
+    // Never destroyed: detached threads (a bus's relay) may still log while the process
+    // ends, as with the application's own logger.
     static NoticeLog& install() {
-        static NoticeLog logger;
+        static NoticeLog& logger = *new NoticeLog();
         static const bool installed = [] {
             (void)lib_utils::log::set_logger(logger);
             lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
