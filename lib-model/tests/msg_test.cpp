@@ -49,7 +49,8 @@ TEST(Msg, VariantsInDeclarationOrder) {
         "SignMessageHovered", "SignMessageOrderChanged", "SignTypeSelected",
         "ExecutePathPointCommand", "ExecutePathSegmentCommand", "ExecutePathSegmentCommandInBatch",
         "ExecuteSignCommand", "ExecuteLevelCommand", "ExecuteModelCommand", "BeginModelCommandBatch",
-        "ExecuteModelCommandInBatch", "FinishModelCommandBatch", "ExecuteCompositeCommand", "LevelDeleted", "LevelCreated", "LevelUpdated", "LevelDrawingCalibrated", "LevelDrawingRemoved",
+        "ExecuteModelCommandInBatch", "FinishModelCommandBatch", "ExecuteCompositeCommand", "LevelDeleted",
+        "LevelCreated", "LevelUpdated", "LevelDrawingCalibrated", "LevelDrawingRemoved",
         "LevelDrawingRestored", "LevelViewportCloseRequested", "ModelEnteredState", "ModelExitedState",
         "ModelLengthUnitChanged", "ModelSignTypeUpdated", "ModelSignTypeCreated", "ModelSignTypeRemoved"};
     EXPECT_EQ(alternative_names<Msg::Kind>(), expected);
