@@ -135,7 +135,7 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
     for (std::uint64_t step = 1; !plan.overflow_messages.empty(); ++step) {
         RouteDisclosurePolicy next = route_disclosure_policy_for_signface(context, face, sign, step);
         if (!previous.capacity) break;
-        if (next.capacity && *next.capacity < *previous.capacity) break;
+        if (next.capacity && *next.capacity <= *previous.capacity) break;
         const DestinationPlanner planner(dictionary, next, context.planner_groups());
         plan = planner.finish(prepared);
         previous = next;
