@@ -1,7 +1,7 @@
-// The planner's fast form against the plain reference (literal_generation.hpp) on a few
-// hundred random small projects: route choices and their diagnostics at every decision
-// point, the final plans of every sign, and the staged messages of the whole-project,
-// one-sign and chosen-signs runs, errors included.
+// The planner's fast form against the plain reference (literal_generation.hpp) on a
+// thousand random small projects: route choices and their diagnostics at every point,
+// the plans of every sign at every decision point (with the selection overrides), and
+// each sign's own final plans before and after the overrides, errors included.
 
 #include <cstdint>
 #include <random>
@@ -14,7 +14,8 @@
 #include "generation_fixtures.hpp"
 #include "lib_model/model/sign_messages/aggregate.hpp"
 #include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/model/sign_messages/auto_select.hpp"
+#include "lib_model/model/sign_messages/resolve_routes.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "literal_generation.hpp"
@@ -57,23 +58,43 @@ private:
         return static_cast<float>(pick(1, 9));
     }
 
-    // Messages of an earlier run with the users' overrides: the messages the project
-    // would get now, some forced on or off.
+    // Messages of an earlier run with the users' overrides: for some of the messages the
+    // project would be planned with now, a message of the same route forced on or off.
     void add_earlier_run() {
         auto& p = project;
         sm::GenerationContext context(p.model);
-        const auto staged = sm::stage_signmsg_generate_all(context, false);
-        if (!staged) return;
-        for (const auto& face : *staged) {
-            for (SignMsgType message : face.messages) {
-                if (!chance(40)) continue;
-                const bool value = chance(50);
-                std::visit(lib_utils::overloaded{[](SignMsgManual&) {},
-                                                 [&](auto& m) { m.manual_selected_override = value; }},
-                           message.kind);
-                p.model.sign_messages.insert(SignMsgKey(uuid()), message);
+        std::vector<SignMsgType> earlier;
+        for (const auto& [index, point] : p.model.paths.nodes()) {
+            const auto signs = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);
+            if (!signs) continue;
+            for (const auto& entry : *signs) {
+                for (const auto& plan : entry.plans) {
+                    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+                        for (const auto& m : *list) {
+                            const auto* leaf = sm::representative_leaf_candidate_for_aggregated(plan.leaves, m);
+                            if (leaf == nullptr || !chance(40)) continue;
+                            SignMsgType message;
+                            if (entry.sign.id.category == SignCategory::Direction) {
+                                SignMsgDirAuto d;
+                                d.sfk = plan.sign_face;
+                                d.tp_idx = leaf->target_point_id;
+                                d.direction = m.direction.value_or(leaf->direction.value_or(Direction::Forward));
+                                d.manual_selected_override = chance(50);
+                                message.kind = d;
+                            } else {
+                                SignMsgNavAuto n;
+                                n.sfk = plan.sign_face;
+                                n.tp_idx = leaf->target_point_id;
+                                n.manual_selected_override = chance(50);
+                                message.kind = n;
+                            }
+                            earlier.push_back(std::move(message));
+                        }
+                    }
+                }
             }
         }
+        for (auto& message : earlier) p.model.sign_messages.insert(SignMsgKey(uuid()), std::move(message));
     }
 
     void build() {
@@ -259,8 +280,8 @@ template <class T>
 TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) {
     int decision_points = 0;
     int planned_signs = 0;
-    int staged_faces = 0;
-    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+    int planned_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
         SCOPED_TRACE(fmt::format("seed {}", seed));
         const RandomProject random(seed);
         const auto& model = random.project.model;
@@ -273,33 +294,31 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
                              literal_generation::available_route_choice_availability_for_dp(model, index)));
             EXPECT_TRUE(same(context.routes().route_choice_diagnostics_for_dp_id(point.id),
                              literal_generation::route_choice_diagnostics_for_dp_id(model, point.id)));
+            const auto fast = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);
+            EXPECT_TRUE(same(fast, literal_generation::route_aggregation_plans_for_signs_at_decision_point(model, index)));
             if (point.kind == PathPointKind::DecisionPoint) ++decision_points;
-        }
-        for (const SignKey& key : random.signs) {
-            const auto fast = sm::route_aggregation_plans_for_sign_final(context, key);
-            EXPECT_TRUE(same(fast, literal_generation::route_aggregation_plans_for_sign_final(model, key)));
-            if (fast) ++planned_signs;
-            for (const bool keep : {true, false}) {
-                EXPECT_TRUE(same(sm::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep),
-                                 literal_generation::stage_signmsg_generate_for_sign_with_marked_state(model, key, keep)));
+            if (fast) {
+                for (const auto& entry : *fast) {
+                    planned_faces += static_cast<int>(entry.plans.size());
+                }
             }
         }
-        for (const bool keep : {true, false}) {
-            const auto fast = sm::stage_signmsg_generate_all(context, keep);
-            EXPECT_TRUE(same(fast, literal_generation::stage_signmsg_generate_all(model, keep)));
-            if (fast) staged_faces += static_cast<int>(fast->size());
+        for (const SignKey& key : random.signs) {
+            auto fast = sm::route_aggregation_plans_for_sign_final(context, key);
+            auto literal = literal_generation::route_aggregation_plans_for_sign_final(model, key);
+            EXPECT_TRUE(same(fast, literal));
+            if (!fast || !literal) continue;
+            ++planned_signs;
+            const auto& sign = *model.signs.get(key);
+            sm::apply_auto_selection_overrides_for_sign(context, sign, *fast);
+            literal_generation::apply_auto_selection_overrides_for_sign(model, sign, *literal);
+            EXPECT_TRUE(same(fast, literal));
         }
-        std::vector<std::pair<SignKey, bool>> requests;
-        for (std::size_t i = 0; i < random.signs.size(); ++i) {
-            requests.emplace_back(random.signs[(i * 7 + seed) % random.signs.size()], (i + seed) % 3 != 0);
-        }
-        EXPECT_TRUE(same(sm::stage_signmsg_generate_for_signs_with_marked_state(context, requests),
-                         literal_generation::stage_signmsg_generate_for_signs_with_marked_state(model, requests)));
     }
     // The random projects reach what they are meant to reach.
     EXPECT_GT(decision_points, 400);
     EXPECT_GT(planned_signs, 300);
-    EXPECT_GT(staged_faces, 400);
+    EXPECT_GT(planned_faces, 400);
 }
 
 }  // namespace

@@ -1098,11 +1098,6 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> own_plans(const Model& mode
     return plans_from_faces(model, key, sign, *faces, {});
 }
 
-struct SignPlans {
-    SignKey key;
-    Sign sign;
-    std::vector<RouteAggregationPlan> plans;
-};
 
 lib_utils::Result<std::vector<SignPlans>> direction_plans(const Model& model, const PathPointId& dp,
                                                           std::span<const RouteChoiceCandidate> routes,
@@ -1270,73 +1265,6 @@ void apply_overrides(const Model& model, const Sign& sign, std::vector<RouteAggr
     }
 }
 
-// ---------------------------------------------------------------------------------------
-// Staging.
-
-std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category) {
-    std::vector<SignMsgType> out;
-    const auto build = [&](const RouteAggregatedMessage& m, bool selected) -> std::optional<SignMsgType> {
-        const auto* leaf = representative_leaf(plan.leaves, m);
-        if (!leaf) return std::nullopt;
-        if (category == SignCategory::Identification) return std::nullopt;
-        auto provenance =
-            lib_model::message_sorting::RoutedMessageOrderProvenance::create(m.covered_target_point_ids, m.priority_weight);
-        if (category == SignCategory::Direction) {
-            const auto arrow = m.direction ? m.direction : leaf->direction;
-            if (!arrow) return std::nullopt;
-            SignMsgDirAuto d;
-            d.sfk = plan.sign_face;
-            d.tp_idx = leaf->target_point_id;
-            d.distance = m.distance;
-            d.path = leaf->path.to_vector();
-            d.direction = *arrow;
-            d.destination_display_ref = m.destination_display_ref;
-            d.selected = selected;
-            d.auto_selected = m.auto_selected;
-            d.manual_selected_override = m.manual_selected_override;
-            d.linked_override_active = m.linked_override_active;
-            d.order_provenance = provenance;
-            return SignMsgType{d};
-        }
-        SignMsgNavAuto n;
-        n.sfk = plan.sign_face;
-        n.tp_idx = leaf->target_point_id;
-        n.distance = m.distance;
-        n.destination_display_ref = m.destination_display_ref;
-        n.selected = selected;
-        n.auto_selected = m.auto_selected;
-        n.manual_selected_override = m.manual_selected_override;
-        n.linked_override_active = m.linked_override_active;
-        n.order_provenance = provenance;
-        return SignMsgType{n};
-    };
-    for (const auto& m : plan.messages) {
-        if (auto x = build(m, true)) out.push_back(*x);
-    }
-    for (const auto& m : plan.overflow_messages) {
-        if (auto x = build(m, false)) out.push_back(*x);
-    }
-    return out;
-}
-
-void stage_ids(const Model& model, const SignKey& key, const PathPointId& target, bool keep,
-               std::vector<StagedSignFaceMessages>& out) {
-    for (const auto& face : face_refs(model, key)) {
-        SignMsgIdAuto id;
-        id.sfk = face;
-        id.tp_idx = target;
-        id.selected = true;
-        id.auto_selected = true;
-        out.push_back({{SignMsgType{id}}, keep, face});
-    }
-}
-
-void stage(const Model& model, const Sign& sign, std::vector<RouteAggregationPlan> plans, SignCategory category,
-           bool keep, std::vector<StagedSignFaceMessages>& out) {
-    apply_overrides(model, sign, plans);
-    for (const auto& plan : plans) out.push_back({messages_from_plan(plan, category), keep, plan.sign_face});
-}
-
 }  // namespace
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final(const Model& model,
@@ -1366,100 +1294,35 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
     return own_plans(model, key, a->candidates, *sign, (*point)->pos2);
 }
 
-lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(const Model& model, bool keep) {
-    std::vector<StagedSignFaceMessages> out;
-    for (const auto& [index, point] : model.paths.nodes()) {
-        if (point.kind == PathPointKind::TargetPoint) {
-            for (const auto& key : signs_at(model, point.id)) stage_ids(model, key, point.id, keep, out);
-        } else if (point.kind == PathPointKind::DecisionPoint) {
-            const auto a = available_route_choice_availability_for_dp(model, index);
-            if (!a) return std::unexpected(a.error());
-            auto joint = direction_plans(model, point.id, a->candidates, point.pos2);
-            if (!joint) return std::unexpected(joint.error());
-            for (const auto& key : signs_at(model, point.id)) {
-                const auto* sign = model.signs.get(key);
-                if (!sign) continue;
-                if (sign->id.category == SignCategory::Direction) {
-                    for (const auto& e : *joint) {
-                        if (e.key == key) stage(model, *sign, e.plans, sign->id.category, keep, out);
-                    }
-                } else {
-                    auto own = own_plans(model, key, a->candidates, *sign, point.pos2);
-                    if (!own) return std::unexpected(own.error());
-                    stage(model, *sign, *own, sign->id.category, keep, out);
-                }
-            }
-        }
-    }
-    return out;
-}
-
-lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(const Model& model,
-                                                                                           const SignKey& key,
-                                                                                           bool keep) {
-    StagedSignMsgGeneration out;
-    out.keep_manual = true;
-    const auto* sign = model.signs.get(key);
-    if (!sign) return lib_utils::fail("Can't get sign for signface {:?}", key);
-    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->dp_idx);
-    if (!index) return std::unexpected(index.error());
-    const auto point = pn::pathpoint(model.paths, *index);
+lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_decision_point(const Model& model,
+                                                                                           NodeIndex index) {
+    const auto point = pn::pathpoint(model.paths, index);
     if (!point) return std::unexpected(point.error());
-    if ((*point)->kind == PathPointKind::TargetPoint) {
-        stage_ids(model, key, sign->dp_idx, keep, out.staged_faces);
-        return out;
-    }
-    const auto a = available_route_choice_availability_for_dp(model, *index);
+    std::vector<SignPlans> out;
+    if ((*point)->kind != PathPointKind::DecisionPoint) return out;
+    const auto a = available_route_choice_availability_for_dp(model, index);
     if (!a) return std::unexpected(a.error());
-    if (sign->id.category == SignCategory::Direction) {
-        auto joint = direction_plans(model, sign->dp_idx, a->candidates, (*point)->pos2);
-        if (!joint) return std::unexpected(joint.error());
-        for (const auto& e : *joint) stage(model, e.sign, e.plans, SignCategory::Direction, keep, out.staged_faces);
-        return out;
+    auto joint = direction_plans(model, (*point)->id, a->candidates, (*point)->pos2);
+    if (!joint) return std::unexpected(joint.error());
+    for (const auto& key : signs_at(model, (*point)->id)) {
+        const auto* sign = model.signs.get(key);
+        if (sign->id.category == SignCategory::Direction) {
+            for (const auto& e : *joint) {
+                if (e.key == key) out.push_back(e);
+            }
+        } else {
+            auto own = own_plans(model, key, a->candidates, *sign, (*point)->pos2);
+            if (!own) return std::unexpected(own.error());
+            out.push_back({key, *sign, *own});
+        }
+        apply_overrides(model, out.back().sign, out.back().plans);
     }
-    auto own = own_plans(model, key, a->candidates, *sign, (*point)->pos2);
-    if (!own) return std::unexpected(own.error());
-    stage(model, *sign, *own, sign->id.category, keep, out.staged_faces);
     return out;
 }
 
-lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with_marked_state(
-    const Model& model, std::vector<std::pair<SignKey, bool>> requests) {
-    std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<SignKey, bool>> merged;
-    for (const auto& r : requests) {
-        if (!merged.empty() && merged.back().first == r.first) {
-            merged.back().second = merged.back().second && r.second;
-        } else {
-            merged.push_back(r);
-        }
-    }
-    StagedSignMsgGeneration out;
-    out.keep_manual = true;
-    std::vector<PathPointId> handled;
-    for (const auto& [key, own_flag] : merged) {
-        const auto* sign = model.signs.get(key);
-        if (!sign) return lib_utils::fail("Can't get sign for signface {:?}", key);
-        bool flag = own_flag;
-        if (sign->id.category == SignCategory::Direction) {
-            const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->dp_idx);
-            const auto point = index ? pn::pathpoint(model.paths, *index) : lib_utils::Result<const PathPoint*>(std::unexpected(index.error()));
-            if (point && (*point)->kind == PathPointKind::DecisionPoint) {
-                if (std::find(handled.begin(), handled.end(), (*point)->id) != handled.end()) continue;
-                handled.push_back((*point)->id);
-                for (const auto& r : requests) {
-                    const auto* other = model.signs.get(r.first);
-                    if (other && other->id.category == SignCategory::Direction && other->dp_idx == (*point)->id) {
-                        flag = flag && r.second;
-                    }
-                }
-            }
-        }
-        auto staged = stage_signmsg_generate_for_sign_with_marked_state(model, key, flag);
-        if (!staged) return std::unexpected(staged.error());
-        for (auto& e : staged->staged_faces) out.staged_faces.push_back(e);
-    }
-    return out;
+void apply_auto_selection_overrides_for_sign(const Model& model, const Sign& sign,
+                                             std::vector<RouteAggregationPlan>& plans) {
+    apply_overrides(model, sign, plans);
 }
 
 }  // namespace literal_generation

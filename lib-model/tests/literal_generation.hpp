@@ -17,7 +17,7 @@
 
 #include "lib_model/messaging/plan.hpp"
 #include "lib_model/model/model.hpp"
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/model/sign_messages/aggregate.hpp"
 #include "lib_model/routing/route_choice.hpp"
 #include "lib_utils/error.hpp"
 
@@ -28,8 +28,7 @@ using lib_model::SignKey;
 using lib_model::graph::NodeIndex;
 using lib_model::messaging::RouteAggregationPlan;
 using lib_model::model::Model;
-using lib_model::model::sign_messages::StagedSignFaceMessages;
-using lib_model::model::sign_messages::StagedSignMsgGeneration;
+using lib_model::model::sign_messages::SignPlans;
 using lib_model::routing::RouteChoiceAvailability;
 using lib_model::routing::RouteChoiceCandidate;
 using lib_model::routing::RouteChoiceDiagnostics;
@@ -41,12 +40,10 @@ lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_
                                                                                         const PathPointId& id);
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final(const Model& model,
                                                                                           const SignKey& key);
-lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(const Model& model,
-                                                                                  bool keep_marked_state);
-lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(const Model& model,
-                                                                                           const SignKey& key,
-                                                                                           bool keep_marked_state);
-lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with_marked_state(
-    const Model& model, std::vector<std::pair<SignKey, bool>> requests);
+// Every sign at the decision point with its plans after the selection overrides.
+lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_decision_point(const Model& model,
+                                                                                           NodeIndex index);
+void apply_auto_selection_overrides_for_sign(const Model& model, const lib_model::sign::Sign& sign,
+                                             std::vector<RouteAggregationPlan>& plans);
 
 }  // namespace literal_generation

@@ -168,7 +168,7 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
     return route_aggregation_plans_for_sign_final_from_face_candidates(context, key, sign, *faces, {});
 }
 
-lib_utils::Result<std::vector<DirectionSignPlans>>
+lib_utils::Result<std::vector<SignPlans>>
 route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
     GenerationContext& context, const PathPointId& decision_point, std::span<const RouteChoiceCandidate> candidates,
     lib_geometry::Pos2 decision_point_position) {
@@ -190,7 +190,7 @@ route_aggregation_plans_for_direction_signs_at_decision_point_from_available_can
     if ((*point)->first_hop_consistency_aggregation_guard) {
         siblings = conflicting_first_hop_ids_by_group_for_direction_signs(context, signs);
     }
-    std::vector<DirectionSignPlans> result;
+    std::vector<SignPlans> result;
     result.reserve(signs.size());
     for (const auto& [key, faces] : signs) {
         const auto copy = copies.find(key);
@@ -238,6 +238,46 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
                                                                                           const SignKey& key) {
     GenerationContext context(model);
     return route_aggregation_plans_for_sign_final(context, key);
+}
+
+}  // namespace lib_model::model::sign_messages
+
+namespace lib_model::model::sign_messages {
+
+lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_decision_point(
+    GenerationContext& context, graph::NodeIndex decision_point) {
+    const Model& model = context.model();
+    const auto point = pn::pathpoint(model.paths, decision_point);
+    if (!point) return std::unexpected(point.error());
+    std::vector<SignPlans> result;
+    if ((*point)->kind != PathPointKind::DecisionPoint) return result;
+    const auto availability = context.routes().available_route_choice_availability_for_dp(decision_point);
+    if (!availability) return std::unexpected(availability.error());
+    const PathPointId id = (*point)->id;
+    const lib_geometry::Pos2 position = (*point)->pos2;
+    auto direction_signs = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
+        context, id, availability->candidates, position);
+    if (!direction_signs) return std::unexpected(direction_signs.error());
+    auto next_direction_sign = direction_signs->begin();
+    for (const SignKey& key : context.sign_keys_for_pathpoint(id)) {
+        const auto* sign = model.signs.get(key);
+        if (sign == nullptr) continue;
+        if (sign->id.category == SignCategory::Direction) {
+            // Both lists are in ascending key order.
+            while (next_direction_sign != direction_signs->end() && next_direction_sign->key < key) {
+                ++next_direction_sign;
+            }
+            if (next_direction_sign == direction_signs->end() || next_direction_sign->key != key) continue;
+            result.push_back(std::move(*next_direction_sign++));
+        } else {
+            auto plans = route_aggregation_plans_for_sign_final_from_available_candidates(
+                context, key, availability->candidates, *sign, position);
+            if (!plans) return std::unexpected(plans.error());
+            result.push_back({key, *sign, std::move(*plans)});
+        }
+        apply_auto_selection_overrides_for_sign(context, result.back().sign, result.back().plans);
+    }
+    return result;
 }
 
 }  // namespace lib_model::model::sign_messages

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
+#include "lib_model/graph/index.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/messaging/destination/planner.hpp"
 #include "lib_model/messaging/plan.hpp"
@@ -59,11 +60,12 @@ using messaging::RouteAggregationPlan;
 using messaging::RouteDisclosurePolicy;
 using messaging::destination::GroupPointMap;
 
-// The plans of one direction sign of a decision point.
-struct DirectionSignPlans {
+// The plans of one sign of a decision point, one per face in face order.
+struct SignPlans {
     SignKey key;
     sign::Sign sign;  // a copy
     std::vector<RouteAggregationPlan> plans;
+    bool operator==(const SignPlans&) const = default;
 };
 
 // The sign's plans, one per face in face order, before the selection overrides (what the
@@ -81,10 +83,18 @@ route_aggregation_plans_for_sign_final_from_available_candidates(GenerationConte
                                                                  lib_geometry::Pos2 decision_point_position);
 
 // The plans of every direction sign at the decision point, in ascending key order.
-[[nodiscard]] lib_utils::Result<std::vector<DirectionSignPlans>>
+[[nodiscard]] lib_utils::Result<std::vector<SignPlans>>
 route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
     GenerationContext& context, const PathPointId& decision_point, std::span<const RouteChoiceCandidate> candidates,
     lib_geometry::Pos2 decision_point_position);
+
+// Every sign standing at the point (the node index), in ascending key order, with its
+// plans after the users' selection overrides (auto_select.hpp): the direction signs
+// planned together, every other sign on its own, all from one computation of the
+// point's route choices. This is the planning a generation run does per decision point;
+// a point that is not a decision point yields an empty list.
+[[nodiscard]] lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_decision_point(
+    GenerationContext& context, graph::NodeIndex decision_point);
 
 [[nodiscard]] lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(
     GenerationContext& context, const SignKey& key, const sign::Sign& sign, std::span<const FaceCandidates> faces,
