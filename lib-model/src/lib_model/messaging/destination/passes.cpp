@@ -68,6 +68,16 @@ public:
         live_ = live_ - slots.size() + 1;
     }
 
+    // A copy of the items in list order.
+    std::vector<PlannerItem> items() const {
+        std::vector<PlannerItem> items;
+        items.reserve(live_);
+        for (std::size_t s = 0; s < slots_.size(); ++s) {
+            if (alive_[s]) items.push_back(slots_[s]);
+        }
+        return items;
+    }
+
     // The items in list order.
     std::vector<PlannerItem> take() {
         std::vector<PlannerItem> items;
@@ -262,66 +272,22 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     return face;
 }
 
-RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const {
-    assert(face.expand_on_ambiguity == policy_.expand_on_ambiguity &&
-           face.mixed_first_hop_merges_forbidden == policy_.mixed_first_hop_merges_forbidden);
+namespace {
+
+// The working list at one point of the capacity rounds, with the round counters and the
+// number of merge traces written until then.
+struct RoundsSnapshot {
+    std::vector<PlannerItem> items;
+    std::size_t merge_traces = 0;
+    std::uint64_t capacity_rounds = 0;
+    std::uint64_t merge_candidates = 0;
+    std::uint64_t merges_applied = 0;
+};
+
+// Stage 4 for one capacity: overflow, output order and the plan's lists and counts.
+void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, std::optional<std::uint64_t> capacity,
+                 const PreparedFace& face) {
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
-    RouteAggregationPlan plan;
-    plan.traces = face.traces;
-    plan.groups_considered = face.groups_considered;
-    plan.groups_collapsed = face.groups_collapsed;
-    plan.ambiguity_expansions = face.ambiguity_expansions;
-
-    // Stage 3: capacity rounds.
-    WorkingItems work(face.items, leaves.size());
-    const auto capacity = policy_.capacity;
-    if (capacity && work.live_count() > *capacity) {
-        struct Candidate {
-            std::vector<std::uint32_t> slots;
-            const PreparedFace::MergeGroup* group = nullptr;
-            MergeCandidateScore score;
-        };
-        std::vector<Candidate> candidates;
-        std::vector<std::uint32_t> covering;
-        while (work.live_count() > *capacity) {
-            candidates.clear();
-            for (const auto& group : face.merge_groups) {
-                work.covering(group.leaf_indices, covering);
-                if (covering.size() < 2) continue;
-                MergeCandidateScore score{covering.size() - 1,          group.trace.depth,
-                                          group.trace.coverage,         group.trace.priority_weight,
-                                          group.trace.distance,         group.item.display_ref};
-                candidates.push_back({covering, &group, std::move(score)});
-            }
-            std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-                return cmp_merge_candidate_scores(a.score, b.score) < 0;
-            });
-            plan.capacity_rounds = plan.merges_applied + 1;
-            plan.merge_candidates += candidates.size();
-            if (candidates.empty()) break;
-            const Candidate& chosen = candidates.front();
-            std::vector<RouteAggregationMergeCandidateTrace> traces;
-            traces.reserve(candidates.size());
-            for (const Candidate& candidate : candidates) {
-                auto trace = candidate.group->trace;
-                trace.reduction = candidate.score.reduction;
-                trace.selected = candidate.score.display_ref == chosen.score.display_ref;
-                traces.push_back(std::move(trace));
-            }
-            const PlannerItem& item = chosen.group->item;
-            const std::uint64_t before = work.live_count();
-            const std::uint64_t after = before - chosen.slots.size() + 1;
-            plan.traces.push_back(trace_for_indices(item.leaf_indices, item.display_ref, TraceStage::Capacity,
-                                                    AggregationReason::Capacity, item.priority_weight,
-                                                    {Detail::CapacityMerge{std::move(traces), *capacity, before, after}},
-                                                    leaves));
-            work.replace(chosen.slots, item);
-            plan.merges_applied = plan.capacity_rounds;
-        }
-    }
-
-    // Stage 4: overflow and output.
-    std::vector<PlannerItem> retained = work.take();
     std::vector<PlannerItem> overflow;
     if (capacity && retained.size() > *capacity) {
         std::stable_sort(retained.begin(), retained.end(),
@@ -336,7 +302,7 @@ RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const 
             cutoff = CapacityCutoff{last.leaf_indices.size(), last.priority_weight, last.distance};
         }
         for (const PlannerItem& item : overflow) {
-            plan.traces.push_back(trace_for_indices(
+            plan.traces.push_back(DestinationPlanner::trace_for_indices(
                 item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
                 {Detail::CapacityOverflow{cutoff, *capacity, *capacity, plan.face_overflow_count, false}}, leaves));
         }
@@ -345,11 +311,11 @@ RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const 
     std::stable_sort(retained.begin(), retained.end(), output_order);
     std::stable_sort(overflow.begin(), overflow.end(), output_order);
     plan.messages.reserve(retained.size());
-    for (const PlannerItem& item : retained) plan.messages.push_back(item_to_message(item, leaves));
+    for (const PlannerItem& item : retained) plan.messages.push_back(DestinationPlanner::item_to_message(item, leaves));
     plan.overflow_messages.reserve(overflow.size());
     std::vector<std::uint64_t> overflowed_leaves;
     for (const PlannerItem& item : overflow) {
-        plan.overflow_messages.push_back(item_to_message(item, leaves));
+        plan.overflow_messages.push_back(DestinationPlanner::item_to_message(item, leaves));
         overflowed_leaves.insert(overflowed_leaves.end(), item.leaf_indices.begin(), item.leaf_indices.end());
     }
     std::sort(overflowed_leaves.begin(), overflowed_leaves.end());
@@ -363,6 +329,116 @@ RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const 
     plan.selected_count = plan.messages.size();
     plan.overflow_count = plan.overflow_messages.size();
     plan.sign_face = face.sign_face;
+}
+
+}  // namespace
+
+std::vector<RouteAggregationPlan> DestinationPlanner::finish_for_capacities(
+    const PreparedFace& face, std::span<const std::uint64_t> capacities) const {
+    assert(face.expand_on_ambiguity == policy_.expand_on_ambiguity &&
+           face.mixed_first_hop_merges_forbidden == policy_.mixed_first_hop_merges_forbidden);
+    assert(std::is_sorted(capacities.begin(), capacities.end()));
+    std::vector<RouteAggregationPlan> plans;
+    if (capacities.empty()) return plans;
+    const std::span<const RouteLeafCandidate> leaves = face.leaves;
+
+    // Stage 3: the capacity rounds of the smallest capacity. A larger capacity's rounds
+    // are the first of these, up to the first point where the items fit it: its state
+    // is taken there.
+    WorkingItems work(face.items, leaves.size());
+    std::vector<std::optional<RoundsSnapshot>> snapshots(capacities.size());
+    std::vector<RouteAggregationTrace> merge_traces;
+    std::uint64_t capacity_rounds = 0;
+    std::uint64_t merge_candidates = 0;
+    std::uint64_t merges_applied = 0;
+    const auto take_snapshots = [&](bool final_state) {
+        for (std::size_t k = 0; k < capacities.size(); ++k) {
+            if (snapshots[k] || (!final_state && work.live_count() > capacities[k])) continue;
+            snapshots[k] = RoundsSnapshot{work.items(), merge_traces.size(), capacity_rounds, merge_candidates,
+                                          merges_applied};
+        }
+    };
+    const std::uint64_t smallest = capacities.front();
+    take_snapshots(false);
+    if (work.live_count() > smallest) {
+        struct Candidate {
+            std::vector<std::uint32_t> slots;
+            const PreparedFace::MergeGroup* group = nullptr;
+            MergeCandidateScore score;
+        };
+        std::vector<Candidate> candidates;
+        std::vector<std::uint32_t> covering;
+        while (work.live_count() > smallest) {
+            candidates.clear();
+            for (const auto& group : face.merge_groups) {
+                work.covering(group.leaf_indices, covering);
+                if (covering.size() < 2) continue;
+                MergeCandidateScore score{covering.size() - 1,          group.trace.depth,
+                                          group.trace.coverage,         group.trace.priority_weight,
+                                          group.trace.distance,         group.item.display_ref};
+                candidates.push_back({covering, &group, std::move(score)});
+            }
+            std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                return cmp_merge_candidate_scores(a.score, b.score) < 0;
+            });
+            capacity_rounds = merges_applied + 1;
+            merge_candidates += candidates.size();
+            if (candidates.empty()) break;
+            const Candidate& chosen = candidates.front();
+            std::vector<RouteAggregationMergeCandidateTrace> traces;
+            traces.reserve(candidates.size());
+            for (const Candidate& candidate : candidates) {
+                auto trace = candidate.group->trace;
+                trace.reduction = candidate.score.reduction;
+                trace.selected = candidate.score.display_ref == chosen.score.display_ref;
+                traces.push_back(std::move(trace));
+            }
+            const PlannerItem& item = chosen.group->item;
+            const std::uint64_t before = work.live_count();
+            const std::uint64_t after = before - chosen.slots.size() + 1;
+            merge_traces.push_back(trace_for_indices(
+                item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
+                item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
+            work.replace(chosen.slots, item);
+            merges_applied = capacity_rounds;
+            take_snapshots(false);
+        }
+    }
+    take_snapshots(true);
+
+    // Stage 4, per capacity.
+    plans.reserve(capacities.size());
+    for (std::size_t k = 0; k < capacities.size(); ++k) {
+        RoundsSnapshot& snapshot = *snapshots[k];
+        RouteAggregationPlan& plan = plans.emplace_back();
+        plan.traces.reserve(face.traces.size() + snapshot.merge_traces);
+        plan.traces = face.traces;
+        for (std::size_t t = 0; t < snapshot.merge_traces; ++t) {
+            plan.traces.push_back(merge_traces[t]);
+            plan.traces.back().detail.get_if<Detail::CapacityMerge>()->capacity = capacities[k];
+        }
+        plan.groups_considered = face.groups_considered;
+        plan.groups_collapsed = face.groups_collapsed;
+        plan.ambiguity_expansions = face.ambiguity_expansions;
+        plan.capacity_rounds = snapshot.capacity_rounds;
+        plan.merge_candidates = snapshot.merge_candidates;
+        plan.merges_applied = snapshot.merges_applied;
+        finish_plan(plan, std::move(snapshot.items), capacities[k], face);
+    }
+    return plans;
+}
+
+RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const {
+    if (policy_.capacity) {
+        const std::uint64_t capacity[] = {*policy_.capacity};
+        return std::move(finish_for_capacities(face, capacity).front());
+    }
+    RouteAggregationPlan plan;
+    plan.traces = face.traces;
+    plan.groups_considered = face.groups_considered;
+    plan.groups_collapsed = face.groups_collapsed;
+    plan.ambiguity_expansions = face.ambiguity_expansions;
+    finish_plan(plan, face.items, std::nullopt, face);
     return plan;
 }
 

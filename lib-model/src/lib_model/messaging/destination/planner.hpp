@@ -39,7 +39,9 @@
 //
 // Capacity steps: the first two passes do not depend on the capacity, so
 // `prepare` runs them once and `finish` runs the last two for one capacity; a plan is
-// `finish(prepare(...))`, the same as `aggregate`.
+// `finish(prepare(...))`, the same as `aggregate`. The capacity rounds do not depend on
+// the capacity either, only where they stop: `finish_for_capacities` plans a face for
+// its growing capacity steps with one run of the rounds.
 //
 // The supporting operations below are those the passes are described with; the passes
 // themselves work on a leaf-to-item map so that a group's covering items cost one look
@@ -133,6 +135,12 @@ public:
     // The plan of a prepared face under this planner's policy, which must agree with
     // the preparing planner's in everything but the capacity.
     [[nodiscard]] RouteAggregationPlan finish(const PreparedFace& face) const;
+    // The plans of a prepared face for a rising chain of capacities (ascending), this
+    // planner's policy giving everything else: element k equals `finish` under the
+    // capacity `capacities[k]`. The capacity rounds run once, for the smallest
+    // capacity; those of a larger one are the first of them, up to where its items fit.
+    [[nodiscard]] std::vector<RouteAggregationPlan> finish_for_capacities(
+        const PreparedFace& face, std::span<const std::uint64_t> capacities) const;
 
     // --- Supporting operations ---------------------------------------------------------
     static std::vector<std::uint64_t> leaf_indices_for_group(std::span<const RouteLeafCandidate> leaves,

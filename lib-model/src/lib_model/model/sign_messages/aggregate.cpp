@@ -121,26 +121,30 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
     std::span<const ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,
     const GroupPointMap& sibling_first_hops_by_group) {
     const auto& dictionary = context.model().destination_dictionary;
-    RouteDisclosurePolicy previous = route_disclosure_policy_for_signface(context, face, sign, 0);
-    const DestinationPlanner first(dictionary, previous, context.planner_groups());
-    const auto prepared = first.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
-                                        required_targets_by_group, sibling_first_hops_by_group);
-    RouteAggregationPlan plan = first.finish(prepared);
+    const RouteDisclosurePolicy first = route_disclosure_policy_for_signface(context, face, sign, 0);
+    const DestinationPlanner planner(dictionary, first, context.planner_groups());
+    const auto prepared = planner.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
+                                          required_targets_by_group, sibling_first_hops_by_group);
 
     const auto* type = context.model().sign_types.get(sign.id.stk);
     const bool grows = type != nullptr && type->face_configuration != FaceConfiguration::FingerPost &&
                        face.face_idx < type->faces.size() && type->faces[face.face_idx].message_capacity &&
-                       type->faces[face.face_idx].message_capacity->step != 0;
-    if (!grows) return plan;
-    for (std::uint64_t step = 1; !plan.overflow_messages.empty(); ++step) {
-        RouteDisclosurePolicy next = route_disclosure_policy_for_signface(context, face, sign, step);
-        if (!previous.capacity) break;
-        if (next.capacity && *next.capacity <= *previous.capacity) break;
-        const DestinationPlanner planner(dictionary, next, context.planner_groups());
-        plan = planner.finish(prepared);
-        previous = next;
+                       type->faces[face.face_idx].message_capacity->step != 0 && first.capacity;
+    if (!grows) return planner.finish(prepared);
+    // The capacities of the extension steps while they grow. A capacity that holds every
+    // item of the face leaves nothing to overflow, so the steps end there at the latest.
+    std::vector<std::uint64_t> capacities{*first.capacity};
+    for (std::uint64_t step = 1; capacities.back() < prepared.items.size(); ++step) {
+        const auto next = route_disclosure_policy_for_signface(context, face, sign, step).capacity;
+        if (!next || *next <= capacities.back()) break;
+        capacities.push_back(*next);
     }
-    return plan;
+    // The first step's plan, and the next while messages overflow.
+    auto plans = planner.finish_for_capacities(prepared, capacities);
+    for (auto& plan : plans) {
+        if (plan.overflow_messages.empty()) return std::move(plan);
+    }
+    return std::move(plans.back());
 }
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(
