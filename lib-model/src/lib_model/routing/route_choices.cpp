@@ -80,15 +80,21 @@ lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::route_choice_avai
             candidate.first_hop_point_id = (*first_hop)->id;
             candidate.first_hop_weight = (*segment)->weight;
             candidate.distance = *cost + (*segment)->length;
-            const auto nodes = search_.path_to(target);
-            std::vector<PathPointId> ids;
-            ids.reserve(nodes.size() + 1);
-            ids.push_back(dp.id);
-            for (const NodeIndex n : nodes) {
-                const auto point = pn::pathpoint(paths, n);
-                if (!point) return std::unexpected(point.error());
-                ids.push_back((*point)->id);
+            // The path back from the target along the search's predecessors, then
+            // turned around behind the decision point.
+            reversed_.clear();
+            for (NodeIndex n = target;;) {
+                const PathPoint* point = paths.node_weight(n);
+                if (point == nullptr) return std::unexpected(pn::pathpoint(paths, n).error());
+                reversed_.push_back(point->id);
+                const auto step = search_.predecessor(n);
+                if (!step) break;
+                n = step->from;
             }
+            std::vector<PathPointId> ids;
+            ids.reserve(reversed_.size() + 1);
+            ids.push_back(dp.id);
+            ids.insert(ids.end(), reversed_.rbegin(), reversed_.rend());
             candidate.path = RoutePath(std::move(ids));
             const PathPoint& target_point = *paths.node_weight(target);
             candidate.target_point_id = target_point.id;

@@ -91,6 +91,7 @@ private:
     std::unordered_map<DestinationId, std::optional<float>> signing_limits_;
     graph::ShortestPaths<float> search_;
     std::vector<NodeIndex> targets_;
+    std::vector<PathPointId> reversed_;
 };
 
 // The same operations on a fresh context.

@@ -333,13 +333,11 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
 
 }  // namespace
 
-std::vector<RouteAggregationPlan> DestinationPlanner::finish_for_capacities(
-    const PreparedFace& face, std::span<const std::uint64_t> capacities) const {
+RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFace& face,
+                                                               std::span<const std::uint64_t> capacities) const {
     assert(face.expand_on_ambiguity == policy_.expand_on_ambiguity &&
            face.mixed_first_hop_merges_forbidden == policy_.mixed_first_hop_merges_forbidden);
-    assert(std::is_sorted(capacities.begin(), capacities.end()));
-    std::vector<RouteAggregationPlan> plans;
-    if (capacities.empty()) return plans;
+    assert(!capacities.empty() && std::is_sorted(capacities.begin(), capacities.end()));
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
 
     // Stage 3: the capacity rounds of the smallest capacity. A larger capacity's rounds
@@ -406,32 +404,31 @@ std::vector<RouteAggregationPlan> DestinationPlanner::finish_for_capacities(
     }
     take_snapshots(true);
 
-    // Stage 4, per capacity.
-    plans.reserve(capacities.size());
-    for (std::size_t k = 0; k < capacities.size(); ++k) {
-        RoundsSnapshot& snapshot = *snapshots[k];
-        RouteAggregationPlan& plan = plans.emplace_back();
-        plan.traces.reserve(face.traces.size() + snapshot.merge_traces);
-        plan.traces = face.traces;
-        for (std::size_t t = 0; t < snapshot.merge_traces; ++t) {
-            plan.traces.push_back(merge_traces[t]);
-            plan.traces.back().detail.get_if<Detail::CapacityMerge>()->capacity = capacities[k];
-        }
-        plan.groups_considered = face.groups_considered;
-        plan.groups_collapsed = face.groups_collapsed;
-        plan.ambiguity_expansions = face.ambiguity_expansions;
-        plan.capacity_rounds = snapshot.capacity_rounds;
-        plan.merge_candidates = snapshot.merge_candidates;
-        plan.merges_applied = snapshot.merges_applied;
-        finish_plan(plan, std::move(snapshot.items), capacities[k], face);
+    // Stage 4 for the first capacity that holds every item, or else the last.
+    std::size_t k = 0;
+    while (k + 1 < capacities.size() && snapshots[k]->items.size() > capacities[k]) ++k;
+    RoundsSnapshot& snapshot = *snapshots[k];
+    RouteAggregationPlan plan;
+    plan.traces.reserve(face.traces.size() + snapshot.merge_traces);
+    plan.traces = face.traces;
+    for (std::size_t t = 0; t < snapshot.merge_traces; ++t) {
+        plan.traces.push_back(merge_traces[t]);
+        plan.traces.back().detail.get_if<Detail::CapacityMerge>()->capacity = capacities[k];
     }
-    return plans;
+    plan.groups_considered = face.groups_considered;
+    plan.groups_collapsed = face.groups_collapsed;
+    plan.ambiguity_expansions = face.ambiguity_expansions;
+    plan.capacity_rounds = snapshot.capacity_rounds;
+    plan.merge_candidates = snapshot.merge_candidates;
+    plan.merges_applied = snapshot.merges_applied;
+    finish_plan(plan, std::move(snapshot.items), capacities[k], face);
+    return plan;
 }
 
 RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const {
     if (policy_.capacity) {
         const std::uint64_t capacity[] = {*policy_.capacity};
-        return std::move(finish_for_capacities(face, capacity).front());
+        return finish_for_capacities(face, capacity);
     }
     RouteAggregationPlan plan;
     plan.traces = face.traces;

@@ -135,12 +135,13 @@ public:
     // The plan of a prepared face under this planner's policy, which must agree with
     // the preparing planner's in everything but the capacity.
     [[nodiscard]] RouteAggregationPlan finish(const PreparedFace& face) const;
-    // The plans of a prepared face for a rising chain of capacities (ascending), this
-    // planner's policy giving everything else: element k equals `finish` under the
-    // capacity `capacities[k]`. The capacity rounds run once, for the smallest
-    // capacity; those of a larger one are the first of them, up to where its items fit.
-    [[nodiscard]] std::vector<RouteAggregationPlan> finish_for_capacities(
-        const PreparedFace& face, std::span<const std::uint64_t> capacities) const;
+    // The plan of a prepared face for the first of a rising chain of capacities (at
+    // least one, ascending) under which nothing overflows, or else for the last; this
+    // planner's policy gives everything but the capacity. It equals `finish` under that
+    // capacity: the capacity rounds run once, for the smallest capacity, and those of a
+    // larger one are the first of them, up to where its items fit.
+    [[nodiscard]] RouteAggregationPlan finish_for_capacities(const PreparedFace& face,
+                                                             std::span<const std::uint64_t> capacities) const;
 
     // --- Supporting operations ---------------------------------------------------------
     static std::vector<std::uint64_t> leaf_indices_for_group(std::span<const RouteLeafCandidate> leaves,

@@ -140,11 +140,7 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
         capacities.push_back(*next);
     }
     // The first step's plan, and the next while messages overflow.
-    auto plans = planner.finish_for_capacities(prepared, capacities);
-    for (auto& plan : plans) {
-        if (plan.overflow_messages.empty()) return std::move(plan);
-    }
-    return std::move(plans.back());
+    return planner.finish_for_capacities(prepared, capacities);
 }
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(
