@@ -37,12 +37,10 @@
 #include "lib_model/level/levels.hpp"
 #include "lib_model/message_sorting/collation_locales.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
-#include "lib_model/messaging/plan.hpp"
 #include "lib_model/messenger/messenger.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/path/path_graph.hpp"
 #include "lib_model/project_presentation.hpp"
-#include "lib_model/routing/route_choice.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign/sign_map.hpp"
 #include "lib_model/sign/sign_type_map.hpp"
@@ -52,6 +50,18 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
+
+// The records of route choices and plans (lib_model/routing/route_choice.hpp,
+// lib_model/messaging/plan.hpp); callers of the model's route and plan queries include
+// those headers.
+namespace lib_model::routing {
+struct RouteChoiceAvailability;
+struct RouteChoiceCandidate;
+struct RouteChoiceDiagnostics;
+}  // namespace lib_model::routing
+namespace lib_model::messaging {
+struct RouteAggregationPlan;
+}  // namespace lib_model::messaging
 
 namespace lib_model::model {
 

@@ -1,6 +1,8 @@
 // The model's route-choice and planning queries, each over a context built for the call.
 
 #include "lib_model/model/model.hpp"
+#include "lib_model/messaging/plan.hpp"
+#include "lib_model/routing/route_choice.hpp"
 #include "lib_model/model/sign_messages/aggregate.hpp"
 #include "lib_model/model/sign_messages/generation_context.hpp"
 #include "lib_model/model/sign_messages/resolve_routes.hpp"

@@ -91,11 +91,9 @@ lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::route_choice_avai
                 if (!step) break;
                 n = step->from;
             }
-            std::vector<PathPointId> ids;
-            ids.reserve(reversed_.size() + 1);
-            ids.push_back(dp.id);
-            ids.insert(ids.end(), reversed_.rbegin(), reversed_.rend());
-            candidate.path = RoutePath(std::move(ids));
+            reversed_.push_back(dp.id);
+            std::reverse(reversed_.begin(), reversed_.end());
+            candidate.path = RoutePath(std::span<const PathPointId>(reversed_));
             const PathPoint& target_point = *paths.node_weight(target);
             candidate.target_point_id = target_point.id;
 
