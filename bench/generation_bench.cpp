@@ -8,10 +8,11 @@
 // - Plan/RouteCandidates: the faces' route candidates alone, from the route choices.
 // - Plan/Planning: the plans of every sign from the route choices (candidates
 //   included), overrides included.
-// - Plan/OneLevel and Literal/OneLevel: the same whole planning on a one-level building
-//   (1,000 points, 110 direction signs), ours against the literal reference of the tests
+// - Literal/Whole: the same planning by the literal reference of the tests
 //   (lib-model/tests/literal_generation.hpp: a search per route, a planner per face and
-//   capacity step), which is far too slow for the whole building.
+//   capacity step), run once.
+// - Plan/OneLevel and Literal/OneLevel: both on a one-level building (1,000 points, 110
+//   direction signs), and a check that they give the same plans there.
 // Every benchmark reports the peak heap of one run (peak_heap_MB, counted by replacing
 // the global allocator) and the number of planned faces.
 
@@ -148,17 +149,25 @@ void Plan_OneLevel(benchmark::State& state) {
 }
 BENCHMARK(Plan_OneLevel)->Unit(benchmark::kMillisecond);
 
+std::int64_t plan_everything_literally(const Building& b) {
+    std::int64_t faces = 0;
+    for (const auto index : b.decision_points) {
+        const auto signs = literal_generation::route_aggregation_plans_for_signs_at_decision_point(b.model, index);
+        if (!signs) std::abort();
+        for (const auto& entry : *signs) faces += static_cast<std::int64_t>(entry.plans.size());
+    }
+    return faces;
+}
+
+void Literal_Whole(benchmark::State& state) {
+    const Building& b = building();
+    run(state, [&] { return plan_everything_literally(b); });
+}
+BENCHMARK(Literal_Whole)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void Literal_OneLevel(benchmark::State& state) {
     const Building& b = one_level();
-    run(state, [&] {
-        std::int64_t faces = 0;
-        for (const auto index : b.decision_points) {
-            const auto signs = literal_generation::route_aggregation_plans_for_signs_at_decision_point(b.model, index);
-            if (!signs) std::abort();
-            for (const auto& entry : *signs) faces += static_cast<std::int64_t>(entry.plans.size());
-        }
-        return faces;
-    });
+    run(state, [&] { return plan_everything_literally(b); });
 }
 BENCHMARK(Literal_OneLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
