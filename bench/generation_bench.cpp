@@ -4,7 +4,8 @@
 // - Plan/Whole: everything a generation run plans, from a fresh context (route choices,
 //   route candidates per face, the planner with its capacity steps, the fingerpost
 //   limit and the selection overrides) for every decision point. Goal: at most 0.5 s.
-// - Plan/RouteChoices: the route choices of every decision point alone.
+// - Plan/RouteChoices: the route choices of every decision point alone (routes counted in
+//   the `faces` column).
 // - Plan/RouteCandidates: the faces' route candidates alone, from the route choices.
 // - Plan/Planning: the plans of every sign from the route choices (candidates
 //   included), overrides included.
@@ -91,9 +92,14 @@ std::vector<std::vector<RouteChoiceCandidate>> all_route_choices(sm::GenerationC
 void Plan_RouteChoices(benchmark::State& state) {
     const Building& b = building();
     run(state, [&] {
+        // As a run meets them: one decision point's routes at a time.
         sm::GenerationContext context(b.model);
         std::int64_t routes = 0;
-        for (const auto& list : all_route_choices(context, b)) routes += static_cast<std::int64_t>(list.size());
+        for (const auto index : b.decision_points) {
+            const auto availability = context.routes().available_route_choice_availability_for_dp(index);
+            if (!availability) std::abort();
+            routes += static_cast<std::int64_t>(availability->candidates.size());
+        }
         return routes;
     });
 }
