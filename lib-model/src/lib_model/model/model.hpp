@@ -41,6 +41,7 @@
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/path/path_graph.hpp"
 #include "lib_model/project_presentation.hpp"
+#include "lib_model/routing/forward.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign/sign_map.hpp"
 #include "lib_model/sign/sign_type_map.hpp"
@@ -50,18 +51,6 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
-
-// The records of route choices and plans (lib_model/routing/route_choice.hpp,
-// lib_model/messaging/plan.hpp); callers of the model's route and plan queries include
-// those headers.
-namespace lib_model::routing {
-struct RouteChoiceAvailability;
-struct RouteChoiceCandidate;
-struct RouteChoiceDiagnostics;
-}  // namespace lib_model::routing
-namespace lib_model::messaging {
-struct RouteAggregationPlan;
-}  // namespace lib_model::messaging
 
 namespace lib_model::model {
 
@@ -268,7 +257,9 @@ struct Model {
 
     // --- Sign-message generation and ordering (sign_messages/) ---------------------------
 
-    // Route choices and aggregation plans (sign_message_planning.cpp): each forwards to
+    // Route choices and aggregation plans (sign_message_planning.cpp; callers include
+    // lib_model/routing/route_choice.hpp and lib_model/messaging/plan.hpp for the
+    // records): each forwards to
     // the function of the same name in lib_model/routing/route_choices.hpp,
     // lib_model/model/sign_messages/resolve_routes.hpp or aggregate.hpp (behaviour and
     // errors there) with a context built for the one call; a generation run keeps one
