@@ -12,6 +12,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "lib_model/level/drawing.hpp"
+#include "lib_utils/json.hpp"
 #include "lib_utils/testing/files.hpp"
 
 using lib_project::wire::ProjectEnvelope;
@@ -160,6 +162,23 @@ TEST(FileProjectFile, CraftedValuesCannotReachTheProject) {
     }
     EXPECT_EQ(read_error(edited(R"("nearby_m":0.0)", R"("nearby_m":-1)")),
               "Nearby must be a finite, nonnegative distance at line 1 column 334");
+
+    // A drawing whose image header claims 30,000 × 30,000 pixels (a one-entry archive
+    // of 143 bytes) is refused by its size, before anything is decoded.
+    const std::string huge_image =
+        R"({"image":{"DynImage":[80,75,3,4,20,0,0,0,0,0,0,0,33,88,102,242,21,104,19,0,0,0,19,0,0,0,13,0,0,0,100,)"
+        R"(121,110,97,109,105,99,95,105,109,97,103,101,80,53,32,51,48,48,48,48,32,51,48,48,48,48,32,50,53,53,10,80,)"
+        R"(75,1,2,20,3,20,0,0,0,0,0,0,0,33,88,102,242,21,104,19,0,0,0,19,0,0,0,13,0,0,0,0,0,0,0,0,0,0,0,164,1,0,0,)"
+        R"(0,0,100,121,110,97,109,105,99,95,105,109,97,103,101,80,75,5,6,0,0,0,0,1,0,1,0,59,0,0,0,62,0,0,0,0,0]},)"
+        R"("dc":null})";
+    const auto drawing = lib_utils::json::from_text<lib_model::level::drawing::Drawing>(huge_image);
+    ASSERT_FALSE(drawing);
+    EXPECT_EQ(drawing.error().message,
+              "The image is too large: 30000x30000 pixels, more than the limit of 268435456 pixels");
+    // (The levels' reader tries the current and the legacy form, so the file's error
+    // names the levels rather than the image.)
+    EXPECT_EQ(read_error(edited(R"("drawing":null)", R"("drawing":)" + huge_image)),
+              "data did not match any variant of untagged enum LevelsRepr at line 1 column 2004");
 }
 
 TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {
