@@ -212,6 +212,15 @@ TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {
     EXPECT_EQ(lib_project::wire::save_project_file(path, envelope).error().message,
               "Can't write the project's settings: cannot write inf as a JSON number (after the key "
               "\"destination_group_radius_top\")");
+    auto far_future = envelope.data.payload.meta;
+    far_future.updated_on = lib_project::meta::DateTime{std::chrono::sys_days(std::chrono::year{10000} / 1 / 1), 0, 0};
+    EXPECT_EQ(lib_project::wire::save_project_file(
+                  path, lib_project::wire::latest_envelope(far_future, envelope.data.payload.model,
+                                                           envelope.data.payload.settings))
+                  .error()
+                  .message,
+              "Can't write the project's meta: the date-time can't be written as RFC 3339: its year 10000 lies "
+              "outside 0 to 9999");
     EXPECT_EQ(file_text(path), first);
     EXPECT_EQ(lib_utils::test_help::names_in(dir.path()), std::vector<std::string>{"hall.ovx"});
 }
