@@ -72,21 +72,6 @@ constexpr stored::Record kModelRepr{"Model", [](auto& f, auto& r) {
     model_fields(f, r.model, r.signs, [&r](auto& g) { g("sign_faces", r.sign_faces, stored::kLegacy); });
 }};
 
-// A sign made from a legacy face: one face (index 0) with no manual order, both
-// migration states empty.
-sign::Sign sign_from_legacy_face(legacy_sign_face::LegacySignFace face) {
-    sign::Sign sign;
-    sign.id = face.id;
-    sign.id_code = std::move(face.id_code);
-    sign.dp_idx = face.dp_idx;
-    sign.pos2 = face.pos2;
-    sign.rot = face.rot;
-    sign.faces = {sign::SignFace{}};
-    sign.label_rayon = face.label_rayon;
-    sign.drawing_id = std::move(face.drawing_id);
-    return sign;
-}
-
 }  // namespace
 
 json::ReadStatus from_json(const json::Value& v, Model& out) {
@@ -97,7 +82,7 @@ json::ReadStatus from_json(const json::Value& v, Model& out) {
     if (repr.sign_faces) {
         if (!model.signs.empty()) return json::error_at(v, "signs and sign_faces both present");
         for (auto& [key, face] : repr.sign_faces->faces) {
-            (void)model.signs.insert(SignKey(key.uuid()), sign_from_legacy_face(std::move(face)));
+            (void)model.signs.insert(SignKey(key.uuid()), legacy_sign_face::to_sign(std::move(face)));
         }
     }
     if (auto s = sign_enumeration::SignEnumerationSettings::validate(model.sign_enumeration); !s) {
