@@ -355,3 +355,14 @@ TEST(ModelStored, RefusedLegacySignFaces) {
     };
     for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Model>(c.text), c.error) << c.text;
 }
+
+TEST(ModelStored, TheArrayFormNeedsTheValuesUpToTheSignMessages) {
+    const std::string first_22 = fmt::format(
+        R"(["N",null,"Text",[],{},{},{{"bcp47_tag":"en-GB"}},{},"Group",0.0,30.0,)"
+        R"({{"primary_axis":"X","x_direction":"Asc","y_direction":"Asc","nearby_m":0.0}},false,5.0,true,false,)"
+        R"({{}},{{}},"Foot",{{"nodes":[],"node_holes":[],"edge_property":"undirected","edges":[]}},null,null)",
+        kSortSpec, direction_presentation(), kPresentation);
+    const Model model = read_model(first_22 + ",{}]");
+    EXPECT_EQ(json_text::write(model), json_text::write(read_model(kRequiredOnly)));
+    EXPECT_EQ(json_text::read_error<Model>(first_22 + "]"), "invalid length 22, expected struct Model with 25 elements");
+}
