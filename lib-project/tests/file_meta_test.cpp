@@ -52,6 +52,9 @@ TEST(FileMeta, DateTimesKeepTheirOffsetAndTheirDigits) {
     const DateTime far{sys_days(year{9999} / 12 / 31) + hours(23), 0, 120};
     EXPECT_EQ(lib_project::meta::format_rfc3339(far).error().message,
               "the date-time can't be written as RFC 3339: its year 10000 lies outside 0 to 9999");
+    // Nor an offset or a fraction the reader would not take back.
+    EXPECT_FALSE(lib_project::meta::format_rfc3339(DateTime{sys_days(year{2024} / 1 / 1), 0, 24 * 60}));
+    EXPECT_FALSE(lib_project::meta::format_rfc3339(DateTime{sys_days(year{2024} / 1 / 1), 1'000'000'000, 0}));
 }
 
 TEST(FileMeta, StoredForm) {

@@ -55,9 +55,9 @@ DateTime DateTime::now_utc() {
 Result<DateTime> parse_rfc3339(std::string_view text) {
     auto refuse = [&] { return fail("input is not an RFC 3339 date-time: \"{}\"", text); };
     std::size_t at = 0;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!digits(text, at, 4, year) || !expect(text, at, '-') || !digits(text, at, 2, month) ||
-        !expect(text, at, '-') || !digits(text, at, 2, day)) {
+    int year_number = 0, month_number = 0, day_number = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(text, at, 4, year_number) || !expect(text, at, '-') || !digits(text, at, 2, month_number) ||
+        !expect(text, at, '-') || !digits(text, at, 2, day_number)) {
         return refuse();
     }
     if (at >= text.size() || (text[at] != 'T' && text[at] != 't' && text[at] != ' ')) return refuse();
@@ -95,25 +95,30 @@ Result<DateTime> parse_rfc3339(std::string_view text) {
         return refuse();
     }
     if (at != text.size()) return refuse();
-    const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                              std::chrono::day{static_cast<unsigned>(day)}};
+    const year_month_day date{year{year_number}, month{static_cast<unsigned>(month_number)},
+                              day{static_cast<unsigned>(day_number)}};
     if (!date.ok() || hour > 23 || minute > 59 || second > 59) return refuse();
     const sys_seconds local = sys_days(date) + hours(hour) + minutes(minute) + seconds(second);
     return DateTime{local - minutes(offset), static_cast<std::uint32_t>(fraction), offset};
 }
 
 Result<std::string> format_rfc3339(const DateTime& time) {
-    const auto local = time.utc + minutes(time.offset_minutes);
-    const auto day = floor<days>(local);
-    const year_month_day date(day);
-    const int year = static_cast<int>(date.year());
-    if (year < 0 || year > 9999) {
-        return fail("the date-time can't be written as RFC 3339: its year {} lies outside 0 to 9999", year);
+    // Only what the reader takes back: offsets within a day, fractions below a second.
+    if (std::abs(time.offset_minutes) > 23 * 60 + 59 || time.nanosecond > 999'999'999) {
+        return fail("the date-time can't be written as RFC 3339: offset {} minutes, {} nanoseconds",
+                    time.offset_minutes, time.nanosecond);
     }
-    const hh_mm_ss<seconds> clock(local - day);
-    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", year, static_cast<unsigned>(date.month()),
-                                   static_cast<unsigned>(date.day()), clock.hours().count(), clock.minutes().count(),
-                                   clock.seconds().count());
+    const auto local = time.utc + minutes(time.offset_minutes);
+    const auto midnight = floor<days>(local);
+    const year_month_day date(midnight);
+    const int year_number = static_cast<int>(date.year());
+    if (year_number < 0 || year_number > 9999) {
+        return fail("the date-time can't be written as RFC 3339: its year {} lies outside 0 to 9999", year_number);
+    }
+    const hh_mm_ss<seconds> clock(local - midnight);
+    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", year_number,
+                                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                                   clock.hours().count(), clock.minutes().count(), clock.seconds().count());
     if (std::uint32_t fraction = time.nanosecond; fraction != 0) {
         int width = 9;
         while (fraction % 10 == 0) {
