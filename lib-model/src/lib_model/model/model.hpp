@@ -238,6 +238,16 @@ struct Model {
     [[nodiscard]] LevelKey sign_enumeration_level_key(const sign::Sign& sign) const;
     // The number of signs a renumbering of `scope` covers (by that level rule).
     [[nodiscard]] std::size_t sign_reenumerate_count(const sign::SignIdReenumerationScope& scope) const;
+    // Renumbers the signs of `scope`, per (sign type, level) group from 1 in the
+    // reading order of `settings` (`SignEnumerationSettings::sort` in this model's unit):
+    // each gets the id of its type, category, group level and number and its id code;
+    // every selected sign is rewritten, also when its number stays. Then announces
+    // SignUpdated per sign in renumbering order and one SignIdsReenumerated with the
+    // count, which it returns. Fails, changing nothing, with the settings' check, then
+    // per selected sign "SignType not found for sign {key}" or "Level not found for sign
+    // {key}". A scope without signs returns 0 and announces nothing.
+    [[nodiscard]] lib_utils::Result<std::size_t> sign_reenumerate_ids_with_settings(
+        const sign::SignIdReenumerationScope& scope, const sign_enumeration::SignEnumerationSettings& settings);
 
     // The shown text of a dictionary node's main message; none when it is missing or
     // has no main message.
