@@ -230,7 +230,7 @@ ReadStatus read_map(const Value& v, Map& out) {
             if (!number) return std::unexpected(std::move(number).error());
             if (auto s = from_json(*number, key); !s) return s;
         } else {
-            if (auto s = from_json(Value::string(m.key, m.key_position), key); !s) return s;
+            if (auto s = from_json(m.key_value(), key); !s) return s;
         }
         V value{};
         if (auto s = from_json(m.value, value); !s) return s;
