@@ -43,6 +43,24 @@ public:
         return block;
     }
 
+    // An open area: the free end of the current chunk, written directly by a caller
+    // that does not know yet how much it needs (a text being decoded). `open_area`
+    // gives its start (aligned, with at least `at_least` bytes before `area_end()`),
+    // `grow_area` moves the `used` bytes written so far to a new chunk with room for
+    // `at_least` more and gives the new start, `close_area` keeps what lies before
+    // `end`; an area never closed is given back (the next one starts at the same place).
+    char* open_area(std::size_t at_least, std::size_t align) {
+        auto at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~(std::uintptr_t{align} - 1);
+        if (next_ == nullptr || at + at_least > reinterpret_cast<std::uintptr_t>(end_)) {
+            new_chunk(at_least + align);
+            at = (reinterpret_cast<std::uintptr_t>(next_) + (align - 1)) & ~(std::uintptr_t{align} - 1);
+        }
+        return reinterpret_cast<char*>(at);
+    }
+    char* area_end() const { return end_; }
+    char* grow_area(const char* start, std::size_t used, std::size_t at_least, std::size_t align);
+    void close_area(char* end) { next_ = end; }
+
 private:
     struct Chunk {
         Chunk* previous;
@@ -50,6 +68,8 @@ private:
     static constexpr std::size_t kMaxChunk = std::size_t{4} << 20;
 
     void* allocate_slow(std::size_t size, std::size_t align);
+    // Starts a new chunk with at least `size` bytes free.
+    void new_chunk(std::size_t size);
 
     char* next_ = nullptr;
     char* end_ = nullptr;

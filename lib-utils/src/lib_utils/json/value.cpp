@@ -24,17 +24,27 @@ Arena::~Arena() {
     }
 }
 
-void* Arena::allocate_slow(std::size_t size, std::size_t align) {
+void Arena::new_chunk(std::size_t size) {
     const std::size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-    const std::size_t needed = header + size + align;
-    const std::size_t chunk_size = std::max(needed, next_chunk_);
+    const std::size_t chunk_size = std::max(header + size, next_chunk_);
     next_chunk_ = std::min(next_chunk_ * 2, kMaxChunk);
     auto* chunk = static_cast<Chunk*>(::operator new(chunk_size));
     chunk->previous = chunks_;
     chunks_ = chunk;
     next_ = reinterpret_cast<char*>(chunk) + header;
     end_ = reinterpret_cast<char*>(chunk) + chunk_size;
+}
+
+void* Arena::allocate_slow(std::size_t size, std::size_t align) {
+    new_chunk(size + align);
     return allocate(size, align);
+}
+
+char* Arena::grow_area(const char* start, std::size_t used, std::size_t at_least, std::size_t align) {
+    new_chunk(used + at_least + align);
+    char* moved = open_area(used + at_least, align);
+    if (used > 0) std::memcpy(moved, start, used);
+    return moved;
 }
 
 Value copy_into(Store& store, const Value& original) {
