@@ -18,10 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "read_vs_sax.hpp"
 #include "lib_model/graph/search.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_utils/json.hpp"
+#include "read_vs_sax.hpp"
 
 namespace json = lib_utils::json;
 namespace pn = lib_model::model::path_network;

@@ -159,7 +159,7 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
                 if (auto s = slot.read(v[i], slot.target); !s) {
                     return std::unexpected(stored::with_position(std::move(s).error(), v.position()));
                 }
-            } else if (slot.options.missing != stored::Missing::Default) {
+            } else if (slot.missing != stored::Missing::Default) {
                 return invalid_length(v, i, fmt::format("struct {} with {} elements", record_name, slots.size()));
             }
         }

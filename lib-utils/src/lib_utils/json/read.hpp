@@ -292,6 +292,38 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
                        RecordOptions options);
 }  // namespace detail
 
+namespace detail {
+// The short way through a record as the writer writes it: its members in declaration
+// order, each field present at most once under its own name. Called with the field
+// list, it reads each field from the next member when the names agree and leaves a
+// field that is not required at its default when they do not; `read_all()` tells
+// whether every member was read so and nothing failed. Any other shape (another
+// order, an unknown, repeated or aliased member, a missing required field, a value
+// that does not read) leaves it to the full reading, which finds and names the fault.
+class InOrderFields {
+public:
+    explicit InOrderFields(std::span<const Member> members) : members_(members) {}
+
+    template <class M>
+    void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
+        if (failed_) return;
+        if (next_ < members_.size() && stored::detail::same_name(name, members_[next_].key)) {
+            failed_ = !from_json(members_[next_].value, member).has_value();
+            ++next_;
+            return;
+        }
+        if (options.missing == stored::Missing::Required && !IsOptional<M>::value) failed_ = true;
+    }
+
+    bool read_all() const { return !failed_ && next_ == members_.size(); }
+
+private:
+    std::span<const Member> members_;
+    std::size_t next_ = 0;
+    bool failed_ = false;
+};
+}  // namespace detail
+
 // Reads a record: an object (members matched by name or alias, unknown members
 // skipped, "duplicate field `x`", then "missing field `x`" for the first missing
 // required field in declaration order) or the array of the values in declaration order
@@ -301,6 +333,15 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
 // values of a default-constructed T; `out` is assigned only on success.
 template <class T, class Fields>
 ReadStatus read_record(const Value& v, const stored::Record<Fields>& record, T& out, RecordOptions options = {}) {
+    if (v.is_object()) {
+        T value{};
+        detail::InOrderFields in_order(v.members());
+        record.fields(in_order, value);
+        if (in_order.read_all()) {
+            out = std::move(value);
+            return {};
+        }
+    }
     T value{};
     detail::FieldTable table;
     record.fields(table, value);

@@ -231,20 +231,6 @@ Value Value::object(const Object& members, Position at) {
     return NodeAccess::document(store);
 }
 
-Kind Value::kind() const {
-    switch (self().tag()) {
-    case Tag::Null: return Kind::Null;
-    case Tag::Bool: return Kind::Bool;
-    case Tag::UInt: return Kind::UInt;
-    case Tag::Int: return Kind::Int;
-    case Tag::Float: return Kind::Float;
-    case Tag::String: return Kind::String;
-    case Tag::Array:
-    case Tag::Bytes: return Kind::Array;
-    default: return Kind::Object;
-    }
-}
-
 Position Value::position() const {
     const std::uint64_t meta = self().meta_;
     return Position{static_cast<std::uint32_t>((meta >> kLineShift) & ((std::uint64_t{1} << 28) - 1)),

@@ -117,7 +117,12 @@ public:
     static Value bytes(const Bytes& elements, Position at = {});
     static Value object(const Object& members, Position at = {});
 
-    Kind kind() const;
+    Kind kind() const {
+        // By tag: Null, Bool, UInt, Int, Float, String, Array, Bytes, Object.
+        static constexpr Kind kKinds[] = {Kind::Null,  Kind::Bool,   Kind::UInt,  Kind::Int,   Kind::Float,
+                                          Kind::String, Kind::Array, Kind::Array, Kind::Object};
+        return kKinds[static_cast<std::size_t>(self().tag())];
+    }
     Position position() const;
 
     bool is_null() const { return self().tag() == detail::Tag::Null; }
