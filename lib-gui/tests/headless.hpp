@@ -16,6 +16,10 @@
 namespace lib_gui::testing {
 
 struct Input {
+    Input() = default;
+    Input(std::optional<ImVec2> at, bool primary = false, bool secondary = false)
+        : mouse(at), primary_down(primary), secondary_down(secondary) {}
+
     std::optional<ImVec2> mouse;  // keeps the previous position when empty
     bool primary_down = false;
     bool secondary_down = false;

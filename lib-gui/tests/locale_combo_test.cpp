@@ -98,3 +98,57 @@ TEST(LocaleCombo, SearchAndEnterPicksTheFirstMatch) {
     gui.press_key(Key::Enter, draw);
     EXPECT_EQ(selected, "fr-CH");
 }
+
+TEST(LocaleCombo, ArrowKeysMoveWithinTheListAndStopAtItsEnds) {
+    struct Case {
+        std::size_t focused;
+        Key key;
+        std::size_t target;
+    };
+    const Case cases[] = {
+        {0, Key::ArrowDown, 1}, {3, Key::ArrowDown, 4}, {4, Key::ArrowDown, 4}, {2, Key::ArrowUp, 1},
+        {0, Key::ArrowUp, 0},   {2, Key::ArrowLeft, 2}, {2, Key::ArrowRight, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(combo::arrow_key_target(c.focused, 5, c.key), c.target);
+
+    Headless gui;
+    std::string selected = "de-DE";
+    std::string search;
+    ImRect box;
+    bool down_taken = false;
+    const auto draw = [&] {
+        combo::locale_combo(gui.ctx(), "locale", selected, search, kOptions);
+        box = GImGui->LastItemData.Rect;
+        down_taken = lib_gui::key_used(gui.ctx(), Key::ArrowDown);
+    };
+    const auto open = [&] {
+        gui.window_frame(draw);
+        gui.click(box.GetCenter(), draw);
+        gui.window_frame(draw);
+        gui.press_key(Key::ArrowDown, draw);  // from the search field to the first entry
+    };
+    const auto press_down = [&] {
+        lib_gui::testing::Input down;
+        down.keys_down = {Key::ArrowDown};
+        gui.window_frame(draw, down);
+        const bool taken = down_taken;
+        gui.window_frame(draw);
+        return taken;
+    };
+    // Past the last entry the focus stays there; Space picks it.
+    open();
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(press_down()) << i;  // the list takes the key
+    gui.press_key(Key::Space, draw);
+    EXPECT_EQ(selected, "zh-TW");  // the last by name
+    gui.window_frame(draw);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+
+    // Up stops at the first entry; Left and Right leave the focus where it is.
+    open();
+    gui.press_key(Key::ArrowDown, draw);
+    for (int i = 0; i < 3; ++i) gui.press_key(Key::ArrowUp, draw);
+    gui.press_key(Key::ArrowRight, draw);
+    gui.press_key(Key::ArrowLeft, draw);
+    gui.press_key(Key::Space, draw);
+    EXPECT_EQ(selected, "fr-CH");  // the first by name
+}

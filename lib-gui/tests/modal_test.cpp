@@ -134,3 +134,36 @@ TEST(Modal, ADialogNoLongerShownStopsBlockingInput) {
     gui.click(button_centre, draw);
     EXPECT_TRUE(pressed);
 }
+
+TEST(Modal, FramedWithTheThemesWindowShadow) {
+    const lib_geometry::Rect window{lib_geometry::Pos2{100, 100}, lib_geometry::Pos2{300, 200}};
+    const lib_gui::Shadow sharp{{10, 20}, 0.0f, 2.0f, lib_gui::GuiColor::from_premultiplied(0, 0, 0, 96)};
+    const auto one = modal::shadow_layers(window, sharp, 6.0f);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].rect, (lib_geometry::Rect{lib_geometry::Pos2{108, 118}, lib_geometry::Pos2{312, 222}}));
+    EXPECT_EQ(one[0].corner_radius, 8.0f);
+    EXPECT_EQ(one[0].color, sharp.color);
+
+    const lib_gui::Shadow soft{{10, 20}, 15.0f, 0.0f, lib_gui::GuiColor::from_premultiplied(0, 0, 0, 96)};
+    const auto layers = modal::shadow_layers(window, soft, 6.0f);
+    ASSERT_GT(layers.size(), 1u);
+    EXPECT_EQ(layers.front().rect.min, (lib_geometry::Pos2{102.5f, 112.5f}));  // grown by half the blur
+    EXPECT_LT(layers.back().rect.width(), layers.front().rect.width());
+    for (const auto& layer : layers) EXPECT_LT(layer.color.a(), 96);
+
+    // The dialog's own draw list starts with its shadow, which reaches past its frame.
+    Headless gui;
+    ImRect frame;
+    const auto draw = [&] {
+        modal::Modal(gui.ctx(), "dialog").with_width(200).show([&] {
+            ImGui::TextUnformatted("body");
+            frame = ImGui::GetCurrentWindow()->Rect();
+        });
+    };
+    gui.frame(draw);
+    gui.frame(draw);
+    const ImDrawList* list = GImGui->OpenPopupStack[0].Window->DrawList;
+    float lowest = 0.0f;
+    for (const ImDrawVert& v : list->VtxBuffer) lowest = std::max(lowest, v.pos.y);
+    EXPECT_GT(lowest, frame.Max.y + 10.0f);
+}

@@ -5,27 +5,14 @@
 #include <set>
 #include <thread>
 
+#include "fake_texture_backend.hpp"
+
 using lib_gui::TextureRegistry;
+using lib_gui::test_help::FakeTextures;
 using lib_utils::image::DynamicImage;
 using lib_utils::image::PixelLayout;
 
 namespace {
-
-// Counts textures instead of drawing them.
-class FakeTextures final : public lib_gui::TextureBackend {
-public:
-    explicit FakeTextures(std::set<std::uint64_t>& live) : live_(live) {}
-    std::uint64_t create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) override {
-        live_.insert(++next_);
-        return next_;
-    }
-    void destroy(std::uint64_t texture) override { live_.erase(texture); }
-    std::uint32_t max_texture_size() const override { return 64; }
-
-private:
-    std::set<std::uint64_t>& live_;
-    std::uint64_t next_ = 0;
-};
 
 DynamicImage image(std::uint32_t w, std::uint32_t h, PixelLayout layout = PixelLayout::Rgba8) {
     return DynamicImage::blank(w, h, layout);

@@ -1,6 +1,6 @@
 // Real graphics: a hidden window's OpenGL context (the test run provides a virtual
-// display). Builds the font atlas with a Chinese face and uploads textures through
-// the registry.
+// display). Builds the font atlas with a Chinese face, uploads textures through the
+// registry, and draws a rendered Arabic text through a shared text renderer.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -10,6 +10,7 @@
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/icons.hpp"
 #include "lib_gui/shapes.hpp"
+#include "lib_gui/text/universal_text_widgets.hpp"
 #include "lib_gui/textures.hpp"
 
 #define GLFW_INCLUDE_NONE
@@ -97,8 +98,41 @@ TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     lib_gui::register_icons(ctx->images(), icons);
     auto icon = lib_gui::icon_texture(*ctx, "square", 14);
     ASSERT_TRUE(icon) << icon.error().message;
-    EXPECT_EQ(textures->name(*icon).rfind("bytes://icons/square.svg", 0), 0u);
+    EXPECT_EQ(textures->name(*icon).rfind("bytes://./icons/square.svg", 0), 0u);
     EXPECT_EQ(lib_gui::icon_texture(*ctx, "square", 14), icon);  // once per size
+    EXPECT_EQ(textures->live_count(), 2u);
+
+    // An Arabic text rendered, uploaded through the registry and drawn.
+    namespace text = lib_gui::text;
+    const lib_gui::Id renderer_id = lib_gui::Id::from_text("smoke_bidi_renderer");
+    const text::UniversalText arabic{text::universal_font_id(*ctx, lib_gui::fonts::TextStyle::Body),
+                                     "مخرج الطوارئ", {}, lib_gui::GuiColor::from_rgb(255, 255, 255)};
+    std::optional<text::BidiTextTexture> rendered;
+    ctx->prepare_frame();
+    ctx->begin_frame();
+    ImGui::Begin("smoke");
+    {
+        auto renderer = text::shared_bidi_text_renderer(*ctx, renderer_id);
+        auto result = text::render_universal_bidi_text_if_needed(*ctx, *renderer.write(), arabic, 300.0f);
+        ASSERT_TRUE(result) << result.error().message;
+        rendered = *result;
+    }
+    text::show_universal_text_with_shared_renderer(*ctx, renderer_id, arabic, 300.0f, lib_gui::Sense::hover());
+    ImGui::End();
+    ctx->end_frame();
+    ASSERT_TRUE(rendered.has_value());
+    const lib_gui::TextureId arabic_texture = rendered->texture->id();
+    EXPECT_EQ(textures->name(arabic_texture).rfind("bidi-text-", 0), 0u);
+    EXPECT_EQ(textures->live_count(), 3u);
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(arabic_texture.value));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 300);  // the box at one pixel per point
+    EXPECT_EQ(texture_parameter(arabic_texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The GUI memory goes with the project: the renderer frees its texture.
+    rendered.reset();
+    ctx->reset_project_ui();
     EXPECT_EQ(textures->live_count(), 2u);
     ctx.reset();
 }

@@ -9,6 +9,7 @@
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
 #include "ovx/initial_project_path.hpp"
+#include "platform/glfw_clipboard.hpp"
 #include "platform/glib_log.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/native_error_dialog.hpp"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     platform::glib_log::install_glib_log_bridge();
     platform::install_native_error_dialog();
     platform::install_gtk_file_dialogs();
+    platform::install_glfw_clipboard();
 
     std::optional<std::filesystem::path> startup_path;
     for (int i = 1; i < argc; ++i) {

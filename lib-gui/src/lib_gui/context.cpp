@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "lib_gui/icons.hpp"
 #include "lib_gui/keys.hpp"
 #include "lib_res/init.hpp"
 #include "lib_utils/log.hpp"
@@ -119,6 +120,7 @@ void Context::set_texture_backend(std::unique_ptr<TextureBackend> backend) {
 
 void Context::install_image_loaders() {
     lib_res::init(images_);
+    register_icons(images_, standard_icons());
     if (textures_) images_.set_texture_uploader(textures_);
 }
 

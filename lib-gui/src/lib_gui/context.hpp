@@ -77,8 +77,8 @@ public:
     const std::shared_ptr<TextureRegistry>& textures() const { return textures_; }
 
     lib_res::ImageContext& images() { return images_; }
-    // The standard image loaders (lib_res::init) and the texture registry as the
-    // images' uploader.
+    // The standard image loaders (lib_res::init) with the icon set registered, and
+    // the texture registry as the images' uploader.
     void install_image_loaders();
 
     void prepare_frame();

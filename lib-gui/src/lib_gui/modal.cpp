@@ -23,6 +23,34 @@ struct BodyHistory {
 
 ImVec2 content_area() { return ImGui::GetMainViewport()->WorkSize; }
 
+constexpr int kShadowSteps = 6;
+
+// Paints the shadow behind the current window: drawn into the window's own draw
+// list, then moved in front of its commands (the toolkit later puts the dimming of
+// the background in front of everything, so the shadow lies over the dimming and
+// under the window).
+void paint_window_shadow(const Shadow& shadow, float radius) {
+    if (shadow.color.a() == 0) return;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImDrawList* list = window->DrawList;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    if (list->CmdBuffer.Size == 0) list->AddDrawCmd();
+    list->PushClipRect(ImVec2(viewport->Pos.x - 1.0f, viewport->Pos.y - 1.0f),
+                       ImVec2(viewport->Pos.x + viewport->Size.x + 1.0f, viewport->Pos.y + viewport->Size.y + 1.0f),
+                       false);
+    const lib_geometry::Rect rect{lib_geometry::Pos2{window->Pos.x, window->Pos.y},
+                                  lib_geometry::Pos2{window->Pos.x + window->Size.x, window->Pos.y + window->Size.y}};
+    for (const ShadowLayer& layer : shadow_layers(rect, shadow, radius)) {
+        list->AddRectFilled(ImVec2(layer.rect.min.x, layer.rect.min.y), ImVec2(layer.rect.max.x, layer.rect.max.y),
+                            layer.color.to_imgui(), layer.corner_radius);
+    }
+    const ImDrawCmd cmd = list->CmdBuffer.back();
+    list->CmdBuffer.pop_back();
+    list->CmdBuffer.push_front(cmd);
+    list->PopClipRect();
+    list->AddDrawCmd();  // the next drawing must not join the moved command
+}
+
 }  // namespace
 
 float section_gap_for(float item_spacing) { return round_to_32nds(std::max(0.0f, 19.2f - item_spacing)); }
@@ -32,6 +60,22 @@ float footer_gap_for(float item_spacing) {
 }
 
 float body_max_height(float content_height) { return std::max(60.0f, content_height - 180.0f); }
+
+std::vector<ShadowLayer> shadow_layers(const lib_geometry::Rect& rect, const Shadow& shadow, float radius) {
+    const lib_geometry::Rect base{rect.min + shadow.offset - lib_geometry::Vec2{shadow.spread, shadow.spread},
+                                  rect.max + shadow.offset + lib_geometry::Vec2{shadow.spread, shadow.spread}};
+    if (shadow.blur <= 0.0f) return {ShadowLayer{base, radius + shadow.spread, shadow.color}};
+    // Each layer carries an equal share; where all overlap their sum is the colour.
+    const GuiColor share = shadow.color.gamma_multiply(1.0f / static_cast<float>(kShadowSteps));
+    std::vector<ShadowLayer> layers;
+    for (int i = kShadowSteps; i >= 1; --i) {
+        const float grow = shadow.blur * static_cast<float>(i) / static_cast<float>(kShadowSteps) * 0.5f;
+        const lib_geometry::Vec2 g{grow, grow};
+        layers.push_back(ShadowLayer{lib_geometry::Rect{base.min - g, base.max + g},
+                                     radius + shadow.spread + grow, share});
+    }
+    return layers;
+}
 
 float width(float desired) { return std::min(desired, std::max(180.0f, content_area().x - 60.0f)); }
 
@@ -62,6 +106,7 @@ Outcome Modal::show(const std::function<void()>& contents) {
         ImGui::PopStyleColor(3);
         ImGui::PopStyleVar(3);
         outcome.shown = true;
+        paint_window_shadow(visuals.window_shadow, visuals.window_corner_radius);
         ImGuiWindow* window = ImGui::GetCurrentWindow();
         if (width_ > 0.0f) {
             // The content width: texts wrap at it, and the window grows to it.

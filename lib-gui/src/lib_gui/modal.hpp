@@ -13,7 +13,8 @@
 //     if (outcome.should_close) open = false;
 //
 // A modal blocks the input of everything behind it and dims it. It is framed like
-// the theme's windows with an inner margin of 15 points. It reports that it should
+// the theme's windows (their fill, border stroke, corner radius and shadow) with an
+// inner margin of 15 points. It reports that it should
 // close after a click on the backdrop, or Escape while it is the topmost modal and
 // no popup (a combo box list, a menu) is open above it, nor was in the frame before:
 // Escape first closes such a popup, not the dialog. A dialog that is no longer shown
@@ -24,8 +25,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "lib_geometry/types.hpp"
 #include "lib_gui/id.hpp"
+#include "lib_gui/theme.hpp"
 
 namespace lib_gui {
 class Context;
@@ -80,6 +84,17 @@ void section_gap();
 // max(0, 24 − item spacing − 3) to the nearest 1/32 point, a separator with spacing
 // 6, then 8 points of space; the buttons follow.
 void footer(Context& ctx);
+
+// The layers that paint a soft shadow of `shadow` under a window `rect` with corner
+// `radius`: the rectangle moved by the offset and grown by the spread, then by
+// further steps of half the blur, each layer an equal share of the shadow's colour,
+// densest where all of them overlap.
+struct ShadowLayer {
+    lib_geometry::Rect rect;
+    float corner_radius = 0.0f;
+    GuiColor color;
+};
+std::vector<ShadowLayer> shadow_layers(const lib_geometry::Rect& rect, const Shadow& shadow, float radius);
 
 // The gap `section_gap` and `footer` add before their separator, for an item spacing.
 float section_gap_for(float item_spacing);

@@ -2,6 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
+#include "lib_gui/context.hpp"
+
 namespace lib_gui {
 namespace {
 
@@ -148,5 +152,15 @@ void apply_visuals(const Visuals& v, ImGuiStyle& style) {
     style.PopupBorderSize = v.window_stroke.width;
     style.FrameBorderSize = 0.0f;
 }
+
+GuiColor themed_color(Theme theme, GuiColor colour) {
+    if (theme == Theme::Light) return colour;
+    const auto brighter = [](std::uint8_t c) {
+        return static_cast<std::uint8_t>(std::min(static_cast<float>(c) * 1.5f, 255.0f));
+    };
+    return GuiColor::from_premultiplied(brighter(colour.r()), brighter(colour.g()), brighter(colour.b()), 255);
+}
+
+GuiColor themed_color(const Context& ctx, GuiColor colour) { return themed_color(ctx.style().theme, colour); }
 
 }  // namespace lib_gui

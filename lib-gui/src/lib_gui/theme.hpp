@@ -88,4 +88,12 @@ struct Visuals {
 // Puts the visuals' colours, corner radii and frame widths into the toolkit's style.
 void apply_visuals(const Visuals& visuals, ImGuiStyle& style);
 
+class Context;
+
+// A colour made for the light theme, adjusted to the current theme: unchanged in the
+// light theme; in the dark one red, green and blue × 1.5 (capped at 255, truncated)
+// and opaque.
+GuiColor themed_color(Theme theme, GuiColor colour);
+GuiColor themed_color(const Context& ctx, GuiColor colour);
+
 }  // namespace lib_gui

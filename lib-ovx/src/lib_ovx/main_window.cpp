@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/keys.hpp"
+#include "lib_gui/platform/raw_input.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
@@ -56,6 +58,10 @@ struct MainWindow::Impl {
     bool imgui_opengl = false;
     int busy_frames = kFramesAfterInput;
     std::atomic<bool> activity{false};
+    // The frame's pointer, focus and clipboard events, before the GUI sees them.
+    lib_gui::platform::RawInputRecorder raw_input;
+    lib_gui::platform::ControlClickCompatibility control_click;
+    lib_gui::platform::PointerButtonState buttons;
 
     ~Impl() {
         if (gui) {
@@ -115,17 +121,67 @@ struct MainWindow::Impl {
     }
     static void note_activity(GLFWwindow* window) { of(window).activity = true; }
 
+    static lib_gui::platform::RawModifiers modifiers_of(int mods) {
+        return {(mods & GLFW_MOD_CONTROL) != 0, (mods & GLFW_MOD_SHIFT) != 0, (mods & GLFW_MOD_ALT) != 0,
+                (mods & GLFW_MOD_SUPER) != 0};
+    }
+
+    void record_button(int button, int action, int mods) {
+        using lib_gui::platform::PointerButton;
+        PointerButton which = PointerButton::Primary;
+        if (button == GLFW_MOUSE_BUTTON_RIGHT) {
+            which = PointerButton::Secondary;
+        } else if (button == GLFW_MOUSE_BUTTON_MIDDLE) {
+            which = PointerButton::Middle;
+        } else if (button != GLFW_MOUSE_BUTTON_LEFT) {
+            return;
+        }
+        double x = 0.0;
+        double y = 0.0;
+        glfwGetCursorPos(window, &x, &y);
+        const float ppp = pixels_per_point();
+        raw_input.push(lib_gui::platform::PointerButtonEvent{
+            {static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}, which, action == GLFW_PRESS, modifiers_of(mods)});
+    }
+
+    void record_key(int key, int action, int mods) {
+        if (action == GLFW_RELEASE) return;
+        auto event = lib_gui::platform::clipboard_event(static_cast<lib_gui::Key>(key), modifiers_of(mods), [this] {
+            const char* text = glfwGetClipboardString(window);
+            return std::string(text ? text : "");
+        });
+        if (event) raw_input.push(std::move(*event));
+    }
+
+    // The frame's raw input, rewritten where the platform wants it, handed to the GUI
+    // (after the back end's own input).
+    void feed_raw_input() {
+        const ImGuiIO& io = ImGui::GetIO();
+        auto input = raw_input.take(glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE,
+                                    {io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper});
+        control_click.apply(input, lib_gui::platform::kIsMacOs);
+        lib_gui::platform::feed_toolkit(*gui, input, buttons);
+    }
+
     // Installed before the GUI back end, which chains to these.
     void install_activity_callbacks() {
         glfwSetWindowUserPointer(window, this);
         glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) { note_activity(w); });
-        glfwSetMouseButtonCallback(window,
-                                   [](GLFWwindow* w, int, int, int) { note_activity(w); });
+        glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
+            note_activity(w);
+            of(w).record_button(button, action, mods);
+        });
         glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note_activity(w); });
-        glfwSetKeyCallback(window, [](GLFWwindow* w, int, int, int, int) { note_activity(w); });
+        glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
+            note_activity(w);
+            of(w).record_key(key, action, mods);
+        });
         glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { note_activity(w); });
         glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note_activity(w); });
-        glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { note_activity(w); });
+        glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
+            note_activity(w);
+            of(w).raw_input.push(lib_gui::platform::WindowFocusEvent{focused == GLFW_TRUE});
+        });
         glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note_activity(w); });
         glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note_activity(w); });
     }
@@ -192,6 +248,7 @@ void MainWindow::run_frame(const DrawUi& draw_ui) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     impl.input_to_points(pixels_per_point);
+    impl.feed_raw_input();
     gui.begin_frame();
     if (draw_ui) draw_ui(gui);
     gui.end_frame();

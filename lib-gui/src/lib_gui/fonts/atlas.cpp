@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "lib_gui/fonts/script_fonts.hpp"
+#include "lib_gui/text/script_queries.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
@@ -29,7 +29,7 @@ std::vector<char32_t> invisible_characters() {
     std::vector<char32_t> out;
     for (char32_t c = 1; c < 0x10000; ++c) {
         if (c == '\n' || c == ' ') continue;
-        if (!requires_visible_glyph(c)) out.push_back(c);
+        if (!text::requires_visible_glyph(c)) out.push_back(c);
     }
     return out;
 }
@@ -136,13 +136,13 @@ void FontAtlas::build_ranges() {
     ranges_.clear();
     std::size_t c = 1;
     while (c < kCharacterCount) {
-        if (!noted_.test(c) || !requires_visible_glyph(static_cast<char32_t>(c))) {
+        if (!noted_.test(c) || !text::requires_visible_glyph(static_cast<char32_t>(c))) {
             ++c;
             continue;
         }
         const std::size_t first = c;
         while (c + 1 < kCharacterCount && noted_.test(c + 1) &&
-               requires_visible_glyph(static_cast<char32_t>(c + 1))) {
+               text::requires_visible_glyph(static_cast<char32_t>(c + 1))) {
             ++c;
         }
         ranges_.push_back(static_cast<std::uint16_t>(first));

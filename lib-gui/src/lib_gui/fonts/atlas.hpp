@@ -32,7 +32,6 @@
 
 #include "lib_gui/fonts/definitions.hpp"
 #include "lib_gui/fonts/font_id.hpp"
-#include "lib_gui/fonts/glyph_coverage.hpp"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -78,8 +77,6 @@ public:
     // changed. Call between frames, never inside one.
     BuildOutcome build(ImFontAtlas& atlas, std::uint32_t max_texture_size);
 
-    GlyphCoverage& coverage() { return coverage_; }
-
 private:
     static constexpr std::size_t kCharacterCount = 0x10000;
 
@@ -100,7 +97,6 @@ private:
     std::bitset<kCharacterCount> refused_;     // text characters dropped for the texture's size
     std::vector<std::uint16_t> ranges_;        // pairs of first and last, then 0
     bool dirty_ = true;
-    GlyphCoverage coverage_;
 };
 
 }  // namespace lib_gui::fonts

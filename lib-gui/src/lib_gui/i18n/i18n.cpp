@@ -5,7 +5,7 @@
 #include <set>
 
 #include "lib_gui/context.hpp"
-#include "lib_gui/fonts/script_fonts.hpp"
+#include "lib_gui/text/script_queries.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/formatting.hpp"
 #include "lib_model/level/levels.hpp"
@@ -70,7 +70,7 @@ std::string level_text(const UiContext& ui, const lib_model::level::levels::Leve
 bool try_install_readable(Context& ctx, UiContext ui) {
     std::set<char32_t> required;
     for (char32_t c : ui.required_characters()) {
-        if (fonts::requires_visible_glyph(c)) required.insert(c);
+        if (text::requires_visible_glyph(c)) required.insert(c);
     }
     const fonts::FontDefinitions& defs = ctx.fonts().definitions();
     std::map<fonts::FontFamily, bool> readable;  // each family is checked once
@@ -86,7 +86,7 @@ bool try_install_readable(Context& ctx, UiContext ui) {
         for (const std::string& name : *names) {
             if (missing.empty()) break;
             if (const fonts::FontBytes* data = defs.data(name))
-                ctx.fonts().coverage().retain_missing(missing, *data);
+                text::retain_missing_glyphs(missing, *data);
         }
         if (!missing.empty()) return false;
         it->second = true;

@@ -7,7 +7,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/font_load_queue.hpp"
-#include "lib_gui/fonts/script_fonts.hpp"
+#include "lib_gui/text/script_queries.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/i18n/locale_labels.hpp"
 #include "lib_gui/modal.hpp"
@@ -86,9 +86,9 @@ void Localisation::activate_pending(Context& ctx) {
 
 std::vector<lib_model::text_render::UniversalFallbackFont> Localisation::localisation_fonts() const {
     std::vector<lib_model::text_render::UniversalFallbackFont> fonts;
-    if (auto font = fonts::language_font(active.language())) fonts.push_back(*font);
+    if (auto font = text::language_font(active.language())) fonts.push_back(*font);
     if (pending) {
-        if (auto font = fonts::language_font(pending->language())) fonts.push_back(*font);
+        if (auto font = text::language_font(pending->language())) fonts.push_back(*font);
     }
     return lib_model::text_render::ordered_unique(fonts);
 }

@@ -58,6 +58,12 @@ std::vector<std::size_t> matches(std::span<const LocaleOption> options, std::str
     return out;
 }
 
+std::size_t arrow_key_target(std::size_t focused, std::size_t count, Key key) {
+    if (key == Key::ArrowDown && focused + 1 < count) return focused + 1;
+    if (key == Key::ArrowUp && focused > 0) return focused - 1;
+    return focused;
+}
+
 std::string shown_text(std::span<const LocaleOption> options, std::string_view selected) {
     for (const LocaleOption& option : options) {
         if (option.code == selected) return option.name;
@@ -120,8 +126,14 @@ void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected,
         std::optional<std::size_t> picked;
         if (!found.empty()) {
             const float height = rows * row + (rows - 1.0f) * item_spacing;
-            ImGui::BeginChild("##matches", ImVec2(0.0f, height), false, ImGuiWindowFlags_NoSavedSettings);
-            bool list_focused = false;
+            // Flattened for the keyboard: Down from the search field reaches the entries.
+            ImGui::BeginChild("##matches", ImVec2(0.0f, height), false,
+                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NavFlattened);
+            ImGuiWindow* list = ImGui::GetCurrentWindow();
+            ImGuiContext& g = *ctx.imgui();
+            std::vector<std::pair<ImGuiID, ImRect>> buttons;
+            buttons.reserve(found.size());
+            std::optional<std::size_t> focused;
             for (std::size_t n = 0; n < found.size(); ++n) {
                 const LocaleOption& option = options[found[n]];
                 ImGui::PushID(option.code.c_str());
@@ -132,15 +144,27 @@ void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected,
                 if (ImGui::IsItemHovered()) {
                     ImGui::SetTooltip("%s (%s)", option.name.c_str(), option.code.c_str());
                 }
-                list_focused = list_focused || ImGui::IsItemFocused();
+                buttons.emplace_back(ImGui::GetItemID(), g.LastItemData.NavRect);
+                // Keyboard focus: the navigation rests on it visibly.
+                if (ImGui::IsItemFocused() && !g.NavDisableHighlight) focused = n;
                 ImGui::PopID();
             }
             if (enter && !picked) picked = found.front();
-            if (list_focused) {
-                // The toolkit's own focus movement walks the list (staying at its
-                // ends); nothing else may act on these keys in this frame.
+            if (focused) {
+                // The arrow keys move the focus within the list, ours alone: the
+                // toolkit's own move is called off.
                 for (Key key : {Key::ArrowUp, Key::ArrowDown, Key::ArrowLeft, Key::ArrowRight}) {
-                    if (key_pressed(key)) mark_key_used(ctx, key);
+                    if (!consume_key(ctx, Modifiers::none(), key)) continue;
+                    ImGui::NavMoveRequestCancel();
+                    const std::size_t target = arrow_key_target(*focused, buttons.size(), key);
+                    const auto& [id, rect] = buttons[target];
+                    ImGui::SetFocusID(id, list);
+                    list->NavRectRel[0] = ImRect(rect.Min.x - list->Pos.x, rect.Min.y - list->Pos.y,
+                                                 rect.Max.x - list->Pos.x, rect.Max.y - list->Pos.y);
+                    g.NavDisableHighlight = false;
+                    g.NavDisableMouseHover = true;
+                    ImGui::ScrollToBringRectIntoView(list, rect);
+                    break;
                 }
             }
             ImGui::EndChild();

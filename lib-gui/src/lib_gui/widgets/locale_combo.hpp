@@ -9,14 +9,18 @@
 // layout (less 15 points) and at least 80 points. Its list is at most 350 points
 // high: a search field (cleared and focused when the box is opened by a click),
 // then the matches, sorted by name byte for byte, in a scrolling area six rows high
-// at most. Enter in the search field picks the first match; the arrow keys move the
-// focus within the list (the keys are taken while a list entry has the focus).
+// at most. Enter in the search field picks the first match. While an entry of the
+// list has the keyboard focus, the first arrow key pressed (without modifiers) is
+// taken: Down and Up move the focus to the next or previous entry, staying at the
+// ends, and scroll it into view; Left and Right keep it where it is.
 
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lib_gui/keys.hpp"
 
 namespace lib_gui {
 class Context;
@@ -33,6 +37,11 @@ struct LocaleOption {
 // of the trimmed, lower-cased search occurs in the lower-cased "name code"; an
 // empty search matches all. Sorted by name (bytes).
 std::vector<std::size_t> matches(std::span<const LocaleOption> options, std::string_view search);
+
+// Where an arrow key moves the focus from entry `focused` of `count`: Down to the
+// next (staying on the last), Up to the previous (staying on the first), Left and
+// Right nowhere.
+std::size_t arrow_key_target(std::size_t focused, std::size_t count, Key key);
 
 // The text the closed box shows.
 std::string shown_text(std::span<const LocaleOption> options, std::string_view selected);

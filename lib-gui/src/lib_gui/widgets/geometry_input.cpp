@@ -1,0 +1,93 @@
+#include "lib_gui/widgets/geometry_input.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <map>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_i18n/formatting.hpp"
+
+namespace lib_gui::widgets {
+
+using lib_i18n::numeric::NumericFormat;
+using lib_model::units::LengthUnit;
+
+unsigned automatic_decimals(double speed, float pixels_per_point) {
+    const double d = std::ceil(std::log10(1.0 / (static_cast<double>(pixels_per_point) * std::abs(speed))));
+    if (std::isnan(d)) return 0;
+    return static_cast<unsigned>(std::clamp(d, 0.0, 15.0));
+}
+
+Response GeometryInput::ui(Context& ctx) const {
+    const unsigned d = automatic_decimals(speed, ctx.pixels_per_point());
+    std::shared_ptr<const NumericFormat> format;
+    if (auto wide = NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0,
+                                                  static_cast<std::uint8_t>(d + 2))) {
+        format = std::make_shared<const NumericFormat>(
+            NumericFormat::with_min_decimals(*wide, static_cast<std::uint8_t>(d)));
+    }
+    return NumericInput{.id = id, .value = value, .format = format, .prefix = prefix,
+                        .suffix = std::string(lib_model::units::suffix(unit)), .speed = speed, .min = min,
+                        .max = max}
+        .ui(ctx);
+}
+
+double vector_drag_speed(LengthUnit unit) {
+    switch (unit) {
+        case LengthUnit::Millimeter:
+        case LengthUnit::Centimeter:
+        case LengthUnit::Inch:
+        case LengthUnit::Foot: return 1000.0;
+        case LengthUnit::Meter:
+        case LengthUnit::Yard: return 5.0;
+        case LengthUnit::Kilometer:
+        case LengthUnit::Mile: return 1.0;
+    }
+    return 1.0;
+}
+
+}  // namespace lib_gui::widgets
+
+namespace lib_gui {
+namespace {
+
+// How many automatic ids each place of the layout gave out in the current frame.
+struct AutoIds {
+    std::uint64_t frame = 0;
+    std::map<ImGuiID, std::uint64_t> used;
+};
+
+}  // namespace
+
+Id next_auto_id(Context& ctx) {
+    auto& ids = ctx.memory().get_or_default<AutoIds>(Id::from_text("ovx-auto-ids"));
+    if (ids.frame != ctx.frame_number()) {
+        ids.frame = ctx.frame_number();
+        ids.used.clear();
+    }
+    const ImGuiID place = ImGui::GetCurrentWindow()->IDStack.back();
+    const std::uint64_t n = ids.used[place]++;
+    return Id{place}.with("auto").with_number(n);
+}
+
+Response ui_vector_input(Context& ctx, lib_geometry::Vec2& value, lib_model::units::LengthUnit unit,
+                         std::string_view x_prefix, std::string_view y_prefix) {
+    const Id base = next_auto_id(ctx);
+    const double speed = widgets::vector_drag_speed(unit);
+    constexpr float kLowest = std::numeric_limits<float>::lowest();
+    constexpr float kGreatest = std::numeric_limits<float>::max();
+    Response response = widgets::GeometryInput{.id = base.with("x"), .value = value.x, .prefix = std::string(x_prefix),
+                                               .speed = speed, .min = kLowest, .max = kGreatest, .unit = unit}
+                            .ui(ctx);
+    ImGui::SameLine();
+    response |= widgets::GeometryInput{.id = base.with("y"), .value = value.y, .prefix = std::string(y_prefix),
+                                       .speed = speed, .min = kLowest, .max = kGreatest, .unit = unit}
+                    .ui(ctx);
+    return response;
+}
+
+}  // namespace lib_gui

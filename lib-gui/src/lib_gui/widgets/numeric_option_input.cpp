@@ -1,0 +1,74 @@
+#include "lib_gui/widgets/numeric_option_input.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/widgets/measurement_input.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_i18n/formatting.hpp"
+
+namespace lib_gui::widgets {
+namespace {
+
+using lib_i18n::numeric::NumericFormat;
+
+void forget_field(Context& ctx, Id field) {
+    NumericInput::clear_draft(ctx, field);
+    NumericInput::set_pending(ctx, false, field);
+}
+
+}  // namespace
+
+std::optional<float> switched_option(bool on, const NumericOptionSpec& spec) {
+    if (!on) return std::nullopt;
+    return std::clamp(spec.default_value, spec.min, spec.max);
+}
+
+bool option_changed(const std::optional<float>& before, const std::optional<float>& after) {
+    if (before.has_value() != after.has_value()) return true;
+    return before && value_changed(*before, *after);
+}
+
+Response NumericOptionInput::ui(Context& ctx) const {
+    const std::optional<float> start = value;
+    const Id field = field_id();
+    ImGui::PushOverrideID(id.value);
+    bool on = value.has_value();
+    ImGui::Checkbox("##present", &on);
+    Response response = item_response(ctx);
+    if (on != value.has_value()) {
+        value = switched_option(on, spec);
+        forget_field(ctx, field);
+    }
+    ImGui::SameLine();
+    if (value) {
+        const auto formatter = i18n::context(ctx).formatter();
+        const auto decimals = static_cast<std::uint8_t>(std::min(spec.decimals, 255u));
+        std::shared_ptr<const NumericFormat> format;
+        std::string suffix = spec.suffix;
+        if (unit) {
+            format = std::make_shared<const NumericFormat>(
+                lib_model::project_presentation::numeric_format(*unit, formatter, decimals));
+            suffix = std::string(unit_suffix(*unit));
+        } else if (auto plain = NumericFormat::with_formatter(formatter, 1.0, decimals)) {
+            format = std::make_shared<const NumericFormat>(std::move(*plain));
+        }
+        response |= NumericInput{.id = field, .value = *value, .format = format, .prefix = {}, .suffix = std::move(suffix),
+                                 .speed = spec.speed, .min = spec.min, .max = spec.max}
+                        .ui(ctx);
+    } else {
+        const std::string off = i18n::text(ctx, spec.off_label);
+        ImGui::TextUnformatted(off.data(), off.data() + off.size());
+        response |= item_response(ctx);
+        forget_field(ctx, field);
+    }
+    ImGui::PopID();
+    response.changed = option_changed(start, value);
+    return response;
+}
+
+}  // namespace lib_gui::widgets

@@ -1,0 +1,215 @@
+// The universal text widgets: what they allocate, where the texture goes, how the
+// toolkit fallback lays texts out, and the renderers shared under GUI-memory ids.
+#include "lib_gui/text/universal_text_widgets.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <set>
+#include <vector>
+
+#include "fake_texture_backend.hpp"
+#include "headless.hpp"
+#include "lib_gui/shapes.hpp"
+
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_gui::GuiColor;
+using lib_gui::Id;
+using lib_gui::Response;
+using lib_gui::Sense;
+using lib_gui::testing::Headless;
+using lib_gui::text::UniversalText;
+using lib_gui::text::WrapMode;
+using enum lib_model::text_render::UniversalFallbackFont;
+namespace text = lib_gui::text;
+
+namespace {
+
+constexpr const char* kArabic = "مخرج الطوارئ";
+constexpr const char* kLatin = "Emergency exit towards the car park";
+
+struct GuiWithTextures {
+    std::set<std::uint64_t> live;
+    Headless gui;
+    GuiWithTextures() {
+        gui.ctx().set_texture_backend(std::make_unique<lib_gui::test_help::FakeTextures>(live, 4096));
+    }
+    lib_gui::Context& ctx() { return gui.ctx(); }
+};
+
+// The texture coordinates of the last rectangle drawn in the current window.
+Rect last_uv() {
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImDrawVert* v = list->VtxBuffer.Data + list->VtxBuffer.Size - 4;
+    return Rect{Pos2{v[0].uv.x, v[0].uv.y}, Pos2{v[2].uv.x, v[2].uv.y}};
+}
+
+}  // namespace
+
+TEST(UniversalTextWidgets, FontIdsOfTheUniversalFamily) {
+    Headless gui;
+    const auto body = text::universal_font_id(gui.ctx(), lib_gui::fonts::TextStyle::Body);
+    EXPECT_EQ(body.family, lib_gui::fonts::FontFamily::named("Universal Text"));
+    EXPECT_EQ(body.size, gui.ctx().style().font(lib_gui::fonts::TextStyle::Body).size);
+    EXPECT_EQ(lib_gui::bidi_text::universal_font_id(11.0f).size, 11.0f);
+}
+
+TEST(UniversalTextWidgets, SharedRenderersLiveUnderTheirIdsAndUploadThroughTheRegistry) {
+    GuiWithTextures t;
+    lib_gui::Context& ctx = t.ctx();
+    const Id inspector = Id::from_text("sign_inspector_bidi_renderer");
+    const Id schedule = Id::from_text("message_schedule_bidi_renderer");
+    EXPECT_TRUE(text::shared_bidi_text_renderer(ctx, inspector).ptr_eq(text::shared_bidi_text_renderer(ctx, inspector)));
+    EXPECT_FALSE(text::shared_bidi_text_renderer(ctx, inspector).ptr_eq(text::shared_bidi_text_renderer(ctx, schedule)));
+
+    const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(250, 250, 250)};
+    Response shown;
+    const auto draw = [&] { shown = text::show_universal_text_with_shared_renderer(ctx, inspector, arabic, 400.0f, Sense::hover()); };
+    t.gui.window_frame(draw);
+    const std::size_t with_text = ctx.textures()->live_count();
+    t.gui.window_frame(draw);
+    EXPECT_EQ(ctx.textures()->live_count(), with_text);  // drawn again from the cache
+    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, inspector).read()->texture_count(), 1u);
+    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, schedule).read()->texture_count(), 0u);
+    // An Arabic text is narrower than the box: the allocation is the texture's width.
+    EXPECT_EQ(shown.rect.width(), 400.0f);
+    EXPECT_GT(shown.rect.height(), 1.0f);
+
+    // Dropping the GUI memory drops the renderer with its textures.
+    ctx.reset_project_ui();
+    t.gui.window_frame({});  // released textures are freed between frames
+    EXPECT_EQ(ctx.textures()->live_count(), with_text - 1);
+    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, inspector).read()->texture_count(), 0u);
+}
+
+TEST(UniversalTextWidgets, WithoutATextureRegistryTextsFallBackToTheToolkit) {
+    Headless gui;
+    const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(0, 0, 0)};
+    Response shown;
+    gui.window_frame([&] {
+        shown = text::show_universal_text_with_shared_renderer(gui.ctx(), Id::from_text("r"), arabic, 400.0f,
+                                                               Sense::hover());
+    });
+    // Laid out by the toolkit: one row of the font's height, no texture.
+    EXPECT_EQ(shown.rect.height(), 14.0f);
+    EXPECT_EQ(text::shared_bidi_text_renderer(gui.ctx(), Id::from_text("r")).read()->texture_count(), 0u);
+}
+
+TEST(UniversalTextWidgets, AllocatedSizes) {
+    GuiWithTextures t;
+    lib_gui::Context& ctx = t.ctx();
+    const auto font = text::universal_font_id(14.0f);
+    struct Case {
+        const char* label;
+        const char* text;
+        float max_width;
+        WrapMode wrap;
+        float min_w, max_w, min_h, max_h;
+    };
+    const Case cases[] = {
+        // A texture is at most max(max_width, 1) wide: exactly 1 for a width of 0.
+        {"texture, no width", kArabic, 0.0f, WrapMode::Extend, 1.0f, 1.0f, 1.0f, 100.0f},
+        {"toolkit, no width", kLatin, 0.0f, WrapMode::Extend, 0.0f, 1.0f, 1.0f, 100.0f},
+        {"empty", "", 300.0f, WrapMode::Extend, 0.0f, 0.0f, 14.0f, 14.0f},
+        {"one line", kLatin, 1000.0f, WrapMode::Extend, 100.0f, 400.0f, 14.0f, 14.0f},
+        {"extended, capped", kLatin, 60.0f, WrapMode::Extend, 60.0f, 60.0f, 14.0f, 14.0f},
+        {"wrapped", kLatin, 90.0f, WrapMode::Wrap, 30.0f, 90.0f, 28.0f, 100.0f},
+        {"truncated", kLatin, 90.0f, WrapMode::Truncate, 30.0f, 90.0f, 14.0f, 14.0f},
+    };
+    for (const Case& c : cases) {
+        Response shown;
+        const UniversalText label{font, c.text, {}, GuiColor::from_rgb(0, 0, 0), c.wrap};
+        t.gui.window_frame([&] {
+            shown = text::show_universal_text_with_shared_renderer(ctx, Id::from_text("sizes"), label, c.max_width,
+                                                                   Sense::click_only());
+        });
+        EXPECT_GE(shown.rect.width(), c.min_w) << c.label;
+        EXPECT_LE(shown.rect.width(), c.max_w) << c.label;
+        EXPECT_GE(shown.rect.height(), c.min_h) << c.label;
+        EXPECT_LE(shown.rect.height(), c.max_h) << c.label;
+    }
+}
+
+TEST(UniversalTextWidgets, TexturesAreCroppedNeverScaled) {
+    GuiWithTextures t;
+    lib_gui::Context& ctx = t.ctx();
+    const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(0, 0, 0)};
+    Rect uv;
+    t.gui.window_frame([&] {
+        // A rectangle 5 points high, lower than the texture: its bottom is cut off.
+        text::paint_universal_text_with_shared_renderer(ctx, Id::from_text("crop"), arabic,
+                                                        Rect{Pos2{10, 10}, Pos2{310, 15}});
+        uv = last_uv();
+    });
+    EXPECT_EQ(uv.min, (Pos2{0.0f, 0.0f}));
+    EXPECT_EQ(uv.max.x, 1.0f);
+    EXPECT_GT(uv.max.y, 0.0f);
+    EXPECT_LT(uv.max.y, 1.0f);
+
+    text::BidiTextTexture texture;
+    texture.size = Vec2{200.0f, 20.0f};
+    struct Case {
+        Vec2 rect;
+        Pos2 uv_max;
+    };
+    for (const Case& c : {Case{{100, 10}, {0.5f, 0.5f}}, Case{{400, 40}, {1.0f, 1.0f}}, Case{{-5, 0}, {0.0f, 0.0f}}}) {
+        EXPECT_EQ(text::bidi_text_uv(texture, c.rect).max, c.uv_max) << c.rect.x << " x " << c.rect.y;
+    }
+}
+
+TEST(UniversalTextWidgets, LeftAlignedTextsStartAtTheirInk) {
+    text::BidiTextTexture texture;
+    texture.size = Vec2{100.0f, 20.0f};
+    texture.content_size = Vec2{80.0f, 16.0f};
+    texture.ink_left = 30.0f;
+    struct Case {
+        float max_width;
+        Vec2 size;
+        Rect uv;
+    };
+    const Case cases[] = {
+        {200.0f, {50.0f, 16.0f}, Rect{Pos2{0.3f, 0.0f}, Pos2{0.8f, 0.8f}}},
+        {10.0f, {10.0f, 16.0f}, Rect{Pos2{0.3f, 0.0f}, Pos2{0.4f, 0.8f}}},
+        {0.0f, {1.0f, 16.0f}, Rect{Pos2{0.3f, 0.0f}, Pos2{0.31f, 0.8f}}},
+    };
+    for (const Case& c : cases) {
+        const auto shown = text::left_aligned_bidi_text(texture, c.max_width);
+        EXPECT_EQ(shown.size, c.size) << c.max_width;
+        EXPECT_FLOAT_EQ(shown.uv.min.x, c.uv.min.x) << c.max_width;
+        EXPECT_FLOAT_EQ(shown.uv.max.x, c.uv.max.x) << c.max_width;
+        EXPECT_FLOAT_EQ(shown.uv.max.y, c.uv.max.y) << c.max_width;
+    }
+
+    // A rendered right-to-left text in a wide box: shown from its ink, not the box's edge.
+    GuiWithTextures t;
+    auto renderer = text::shared_bidi_text_renderer(t.ctx(), Id::from_text("left"));
+    Response shown;
+    t.gui.window_frame([&] {
+        const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(0, 0, 0)};
+        auto rendered = text::render_universal_bidi_text_if_needed(t.ctx(), *renderer.write(), arabic, 600.0f);
+        ASSERT_TRUE(rendered && *rendered);
+        EXPECT_GT((*rendered)->ink_left, 100.0f);
+        shown = text::show_bidi_text_left_aligned(t.ctx(), **rendered, 600.0f);
+        EXPECT_FLOAT_EQ(shown.rect.width(), (*rendered)->content_size.x - (*rendered)->ink_left);
+    });
+}
+
+TEST(UniversalTextWidgets, TruncationEndsWithAnEllipsis) {
+    Headless gui;
+    gui.window_frame([&] {
+        lib_gui::Context& ctx = gui.ctx();
+        const auto font = text::universal_font_id(14.0f);
+        EXPECT_EQ(text::truncate_to_width(ctx, font, "Exit", 200.0f), "Exit");
+        const std::string cut = text::truncate_to_width(ctx, font, kLatin, 90.0f);
+        EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+        EXPECT_TRUE(std::string(kLatin).starts_with(cut.substr(0, cut.size() - 3))) << cut;
+        EXPECT_LE(lib_gui::text_size(ctx, font, cut).x, 90.0f);
+        // Only the first line is shown, marked as cut.
+        EXPECT_EQ(text::truncate_to_width(ctx, font, "Exit\nSortie", 200.0f), "Exit\u2026");
+        // No room at all: the ellipsis alone.
+        EXPECT_EQ(text::truncate_to_width(ctx, font, "Exit", 0.0f), "\u2026");
+    });
+}

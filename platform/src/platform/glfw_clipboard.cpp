@@ -1,0 +1,42 @@
+#include "platform/glfw_clipboard.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+// GLFW's last error on this thread, cleared by reading it.
+lib_utils::Status take_glfw_error() {
+    const char* description = nullptr;
+    if (glfwGetError(&description) == GLFW_NO_ERROR) return lib_utils::ok();
+    return lib_utils::fail("GLFW clipboard: {}", description ? description : "unknown error");
+}
+
+class GlfwClipboard final : public lib_utils::clipboard::Clipboard {
+public:
+    lib_utils::Status set_text(std::string_view text) override {
+        (void)take_glfw_error();  // an earlier, unrelated error
+        const std::string terminated(text);
+        glfwSetClipboardString(nullptr, terminated.c_str());
+        return take_glfw_error();
+    }
+
+    std::optional<std::string> text() override {
+        (void)take_glfw_error();
+        const char* text = glfwGetClipboardString(nullptr);
+        if (!take_glfw_error() || text == nullptr) return std::nullopt;
+        return std::string(text);
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<lib_utils::clipboard::Clipboard> make_glfw_clipboard() {
+    return std::make_shared<GlfwClipboard>();
+}
+
+void install_glfw_clipboard() { lib_utils::clipboard::install_clipboard(make_glfw_clipboard()); }
+
+}  // namespace platform

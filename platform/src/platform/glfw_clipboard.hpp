@@ -1,0 +1,20 @@
+#pragma once
+// The system clipboard for text through GLFW (X11 selections or Wayland), installed
+// as the process's clipboard (lib_utils/clipboard.hpp).
+//
+// GLFW serves the clipboard once it is initialised (the main window does that);
+// before, or whenever GLFW reports an error, `set_text` fails with GLFW's
+// description and `text` gives nothing. Main thread only, as GLFW requires.
+
+#include <memory>
+
+#include "lib_utils/clipboard.hpp"
+
+namespace platform {
+
+std::shared_ptr<lib_utils::clipboard::Clipboard> make_glfw_clipboard();
+
+// Installs the GLFW clipboard (at start-up; GLFW is not touched until it is used).
+void install_glfw_clipboard();
+
+}  // namespace platform
