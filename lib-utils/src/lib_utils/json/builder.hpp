@@ -346,7 +346,7 @@ private:
 
     bool open(Mode mode, std::size_t start) {
         if (stack_.size() >= max_depth_) return stop("recursion limit exceeded");
-        stack_.push_back(Frame{mode, start, here()});
+        stack_.push_back(Frame{mode, start, here(), nullptr, {}});
         return true;
     }
 

@@ -20,6 +20,7 @@
 #include "lib_utils/json/builder.hpp"
 #include "lib_utils/json/store.hpp"
 #include "lib_utils/json/text_stream.hpp"
+#include "lib_utils/json/well_formed_reader.hpp"
 
 namespace lib_utils::json {
 namespace {
@@ -222,10 +223,22 @@ Attempt parse_once(std::string_view text, ParseOptions options) {
     return Attempt{NodeAccess::document(store.release())};
 }
 
+// The text read by our own reader of well-formed texts; nothing when it gives up.
+std::optional<Value> parse_well_formed(std::string_view text, ParseOptions options) {
+    auto store = std::make_unique<detail::Store>(first_chunk(text));
+    TextStream stream(text, store->arena);
+    Builder<TextStream> builder(text, stream, std::min(options.max_depth, kMaxDepth), *store);
+    if (!detail::WellFormedReader(text, stream, builder).read()) return std::nullopt;
+    detail::place(&store->root, builder.root());
+    return NodeAccess::document(store.release());
+}
+
 }  // namespace
 
 ReadResult<Value> parse(std::string_view text, ParseOptions options) {
-    // Most texts are well-formed: the fast path reads them.
+    // Most texts are well-formed and plain: our own reader takes them.
+    if (auto document = parse_well_formed(text, options)) return std::move(*document);
+    // Then the general reader, first with strings decoded straight into the arena.
     Attempt fast = parse_once<TextStream>(text, options);
     if (fast.result) return std::move(fast.result);
     // Anything refused is read again with every check the reader has, so that each
