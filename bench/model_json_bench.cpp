@@ -7,6 +7,7 @@
 // - ReadVsRapidJson: parsing the text and reading the model from it against a bare
 //   RapidJSON SAX pass over the same text, alternately in the same run, with the peak
 //   heap while reading (read_vs_sax.hpp: goals ratio ≤ 1.5, peak_per_text_byte ≤ 4);
+// - Parse: the document alone, as throughput (against RapidJsonNullHandler);
 // - Read: the same as throughput, with model_heap_MB, what the model read holds
 //   afterwards (the part of the peak that is the model itself);
 // - RoundTrip checks once that the text read back writes the same bytes;
@@ -90,6 +91,14 @@ static void Read(benchmark::State& state) {
     state.counters["model_heap_MB"] = static_cast<double>(kept) / 1e6;
 }
 BENCHMARK(Read)->Unit(benchmark::kMillisecond);
+
+// The document alone (the first step of reading), as throughput.
+static void Parse(benchmark::State& state) {
+    const std::string& t = text();
+    for (auto _ : state) benchmark::DoNotOptimize(json::parse(t));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
 
 static void ReadVsRapidJson(benchmark::State& state) {
     bench_json::read_vs_sax(state, text(), [](std::string_view t) { return json::parse(t); },

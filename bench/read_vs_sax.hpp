@@ -7,7 +7,8 @@
 //     bench_json::read_vs_sax(state, text, [](std::string_view t) { return json::parse(t); },
 //                             [](const json::Value& doc) { return json::read<Graph>(doc); });
 //
-// Counters: `ratio` (parse + typed reading over the bare pass, goal ≤ 1.5),
+// Counters (times are the thread's processor time): `ratio` (parse + typed reading
+// over the bare pass, goal ≤ 1.5),
 // `parse_ratio` and `read_ratio` (the two steps alone over the bare pass),
 // `peak_heap_MB` and `peak_per_text_byte` (the largest heap growth while parsing and
 // reading, goal ≤ 4 per byte, counted by counting_allocator.cpp), `text_MB`.
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include <time.h>
+
 #include <benchmark/benchmark.h>
 
 #include "counting_allocator.hpp"
@@ -32,9 +35,21 @@ namespace bench_json {
 // One bare RapidJSON SAX pass over `text`.
 void rapidjson_pass(std::string_view text);
 
+// The processor time of the calling thread: on a busy machine it leaves out the time
+// the thread waits for a processor, which wall time would count against either side.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec));
+    }
+};
+
 template <class Parse, class Read>
 void read_vs_sax(benchmark::State& state, std::string_view text, Parse parse, Read read) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = ThreadClock;
     {
         // One untimed round.
         rapidjson_pass(text);

@@ -152,6 +152,32 @@ public:
         top.key_position = lines_.at(stream_.Tell());
         return true;
     }
+    // A key stored before, found without copying it from the text: the key at the same
+    // place in the last object at this depth, or one of the keys seen; nullptr when it
+    // is new (it then comes through `Key`). `KnownKey` takes such a key with the stream
+    // just after its closing quote.
+    const std::uint32_t* known_key(const char* s, std::size_t length) {
+        if (length == 0) return kEmptyText;
+        const std::uint32_t** predicted = nullptr;
+        const std::size_t index = members_.size() - stack_.back().start;
+        if (index < kPredicted) {
+            if (stack_.size() > predicted_.size()) predicted_.resize(stack_.size());
+            predicted = &predicted_[stack_.size() - 1][index];
+            if (same_text(*predicted, s, length)) return *predicted;
+        }
+        if (length > kShareUpTo) return nullptr;
+        const std::uint64_t hash = text_hash(s, length);
+        const Seen& slot = seen_[static_cast<std::size_t>(hash >> seen_shift_)];
+        if (slot.hash != hash || !same_text(slot.text, s, length)) return nullptr;
+        if (predicted != nullptr) *predicted = slot.text;
+        return slot.text;
+    }
+    bool KnownKey(const std::uint32_t* stored) {
+        Frame& top = stack_.back();
+        top.key = stored;
+        top.key_position = lines_.at(stream_.Tell());
+        return true;
+    }
     bool StartObject() { return open(Mode::Object, members_.size()); }
     bool StartArray() {
         if (!open(Mode::Bytes, bytes_.size())) return false;

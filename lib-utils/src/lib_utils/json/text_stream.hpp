@@ -17,6 +17,7 @@
 #include <rapidjson/reader.h>
 
 #include "lib_utils/json/store.hpp"
+#include "lib_utils/json/string_bytes.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils::json::detail {
@@ -114,19 +115,6 @@ public:
 
 private:
     static constexpr std::size_t kLengthSize = sizeof(std::uint32_t);
-
-    // The high bit of each byte that is a quote, a backslash or below 0x20 (exact for
-    // the lowest such byte, which is all that is used).
-    static std::uint64_t special_bytes(std::uint64_t v) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-        const std::uint64_t quote = v ^ (kOnes * '"');
-        const std::uint64_t backslash = v ^ (kOnes * '\\');
-        const std::uint64_t zero_quote = (quote - kOnes) & ~quote;
-        const std::uint64_t zero_backslash = (backslash - kOnes) & ~backslash;
-        const std::uint64_t control = (v - kOnes * 0x20) & ~v;
-        return (zero_quote | zero_backslash | control) & kHigh;
-    }
 
     // Makes room for `more` bytes, moving the string written so far if need be.
     void grow(std::size_t more) {

@@ -11,9 +11,12 @@
 // either accepts it or names the fault.
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "lib_utils/json/string_bytes.hpp"
 #include "lib_utils/json/text_stream.hpp"
 
 namespace lib_utils::json::detail {
@@ -111,7 +114,37 @@ private:
         }
     }
 
+    // Where the plain ASCII run that starts at `p` ends (a quote, a backslash, a
+    // control character, a non-ASCII byte or the end of the text).
+    const char* plain_ascii_end(const char* p) const {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        while (end_ - p >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            const std::uint64_t stop = special_bytes(chunk) | (chunk & kHigh);
+            if (stop != 0) return p + std::countr_zero(stop) / 8;
+            p += 8;
+        }
+        while (p < end_) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+            ++p;
+        }
+        return p;
+    }
+
     bool string(bool key) {
+        if (key) {
+            // Most keys are plain and were met before: no need to copy them again.
+            const char* start = s_.src_ + 1;
+            const char* close = plain_ascii_end(start);
+            if (close < end_ && *close == '"') {
+                if (const std::uint32_t* stored = b_.known_key(start, static_cast<std::size_t>(close - start))) {
+                    s_.src_ = close + 1;
+                    return b_.KnownKey(stored);
+                }
+            }
+        }
         ++s_.src_;
         char* head = s_.PutBegin();
         for (;;) {

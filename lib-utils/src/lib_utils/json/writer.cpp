@@ -10,6 +10,7 @@
 
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/json/parse.hpp"
+#include "lib_utils/json/string_bytes.hpp"
 #include "lib_utils/json/value.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -49,19 +50,6 @@ constexpr EscapeClass kEscape;
 const char* non_finite_name(double d) {
     if (std::isnan(d)) return "NaN";
     return d > 0 ? "inf" : "-inf";
-}
-
-// The high bit of each byte that is a quote, a backslash or below 0x20 (exact for the
-// lowest such byte, which is all that is used).
-std::uint64_t special_bytes(std::uint64_t v) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t quote = v ^ (kOnes * '"');
-    const std::uint64_t backslash = v ^ (kOnes * '\\');
-    const std::uint64_t zero_quote = (quote - kOnes) & ~quote;
-    const std::uint64_t zero_backslash = (backslash - kOnes) & ~backslash;
-    const std::uint64_t control = (v - kOnes * 0x20) & ~v;
-    return (zero_quote | zero_backslash | control) & kHigh;
 }
 
 }  // namespace
@@ -186,7 +174,7 @@ void Writer::write_escaped(std::string_view s) {
             std::uint64_t chunk;
             std::memcpy(&chunk, p, 8);
             std::memcpy(q, &chunk, 8);
-            const std::uint64_t stop = special_bytes(chunk);
+            const std::uint64_t stop = detail::special_bytes(chunk);
             if (stop != 0) {
                 const unsigned n = static_cast<unsigned>(std::countr_zero(stop)) / 8;
                 high |= chunk & ((std::uint64_t{1} << (8 * n)) - 1);
