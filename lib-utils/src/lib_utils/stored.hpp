@@ -309,6 +309,13 @@ public:
         return slots_[i].read(value, slots_[i].target);
     }
 
+    // Carries on after fields were read elsewhere: those marked in `read` (one bit
+    // each, in declaration order), the last one just before `next`.
+    void resume(std::uint64_t read, std::size_t next) {
+        for (std::size_t i = 0; i < slots_.size(); ++i) seen_[i] = ((read >> i) & 1) != 0;
+        next_ = next;
+    }
+
     ReadStatus finish(Position record_at) const {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             if (!seen_[i] && slots_[i].required()) return std::unexpected(missing_field(slots_[i].name, record_at));

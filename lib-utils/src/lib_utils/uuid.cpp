@@ -74,23 +74,6 @@ Result<Uuid> parse_digits(std::string_view whole, std::string_view digits, bool 
     return Uuid(bytes);
 }
 
-// The hyphenated form read at once (the common case); nothing when anything in it is
-// off, so that the careful reading above finds and names the fault.
-std::optional<Uuid> parse_hyphenated(std::string_view text) {
-    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
-    static constexpr std::uint8_t kDigitAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
-    Uuid::Bytes bytes{};
-    int bad = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-        const int hi = lib_utils::text::hex_digit_value(text[kDigitAt[i]]);
-        const int lo = lib_utils::text::hex_digit_value(text[kDigitAt[i] + 1]);
-        bad |= hi | lo;
-        bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
-    }
-    if (bad < 0) return std::nullopt;
-    return Uuid(bytes);
-}
-
 }  // namespace
 
 Uuid Uuid::new_v4() {
@@ -103,12 +86,29 @@ Uuid Uuid::new_v4() {
     return Uuid(bytes);
 }
 
+std::optional<Uuid> Uuid::from_hyphenated(std::string_view text) {
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+        return std::nullopt;
+    }
+    static constexpr std::uint8_t kDigitAt[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    Bytes bytes{};
+    int bad = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const int hi = lib_utils::text::hex_digit_value(text[kDigitAt[i]]);
+        const int lo = lib_utils::text::hex_digit_value(text[kDigitAt[i] + 1]);
+        bad |= hi | lo;
+        bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+    }
+    if (bad < 0) return std::nullopt;
+    return Uuid(bytes);
+}
+
 Result<Uuid> Uuid::parse(std::string_view text) {
     constexpr std::string_view kUrnPrefix = "urn:uuid:";
     switch (text.size()) {
     case 32: return parse_digits(text, text, false);
     case 36:
-        if (auto id = parse_hyphenated(text)) return *id;
+        if (auto id = from_hyphenated(text)) return *id;
         return parse_digits(text, text, true);
     case 38:
         if (text.front() == '{' && text.back() == '}') {
