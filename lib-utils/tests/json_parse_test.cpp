@@ -218,7 +218,8 @@ TEST(JsonParse, TextsWithAndWithoutUnicodeEscapesReadAlike) {
     // A \u escape sends the whole text through the general reader; everything before it
     // reads to the same values at the same places.
     const std::string body =
-        "{\"a\": [0, 255, 256, -0, -7, 1.5e3, 18446744073709551615, 18446744073709551616, -9223372036854775808],\n"
+        "{\"a\": [0, 255, 256, -0, -7, 1.5e3, 18446744073709551615, 18446744073709551616, -9223372036854775808,\n"
+        "  -0.0, 0.000123, 123456789.123456789, 12345678901234567890.5, 1e22, 1e23, 9007199254740993e-3, 5e-324],\n"
         " \"b\": {\"t\": true, \"f\": false, \"n\": null, \"s\": \"x\\n\\\"y\\/\", \"e\": {}, \"l\": []},\n"
         " \"c\": [\"Fa\xC3\xA7" "ade\", [1, 2, {\"k\": 300}], 3]";
     const Value plain = parse_ok(body + "}");

@@ -138,6 +138,9 @@ public:
         if (!std::isfinite(exact)) return stop_at("number out of range", start + 1);
         return add(Tag::Float, float_bits(exact));
     }
+    // A number with a fraction or an exponent whose value the caller read from the text
+    // (finite, correctly rounded).
+    bool Float(double exact) { return add(Tag::Float, float_bits(exact)); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType length, bool) {
         const std::uint32_t* stored = stored_text(s, length, Use::Value);
