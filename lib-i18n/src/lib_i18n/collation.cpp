@@ -5,6 +5,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
 #include "lib_utils/fatal.hpp"
@@ -29,8 +30,19 @@ lib_utils::Result<Collator> Collator::create(std::string_view locale, Options op
     if (U_FAILURE(status) || !impl->collator) {
         return lib_utils::fail("no collator for {}: {}", tag, u_errorName(status));
     }
-    impl->collator->setStrength(icu::Collator::TERTIARY);
+    switch (options.strength) {
+    case Strength::Primary: impl->collator->setStrength(icu::Collator::PRIMARY); break;
+    case Strength::Secondary: impl->collator->setStrength(icu::Collator::SECONDARY); break;
+    case Strength::Tertiary: impl->collator->setStrength(icu::Collator::TERTIARY); break;
+    }
     impl->collator->setAttribute(UCOL_NUMERIC_COLLATION, options.numeric ? UCOL_ON : UCOL_OFF, status);
+    if (options.alternate_shifted) {
+        impl->collator->setAttribute(UCOL_ALTERNATE_HANDLING, *options.alternate_shifted ? UCOL_SHIFTED : UCOL_NON_IGNORABLE,
+                                     status);
+    }
+    if (options.case_level) {
+        impl->collator->setAttribute(UCOL_CASE_LEVEL, *options.case_level ? UCOL_ON : UCOL_OFF, status);
+    }
     if (U_FAILURE(status)) return lib_utils::fail("collator for {}: {}", tag, u_errorName(status));
     return Collator(std::move(impl));
 }
@@ -55,6 +67,24 @@ std::weak_ordering Collator::compare(std::string_view a, std::string_view b) con
     case UCOL_GREATER: return std::weak_ordering::greater;
     default: return std::weak_ordering::equivalent;
     }
+}
+
+std::string Collator::sort_key(std::string_view text) const {
+    const icu::UnicodeString utf16 =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    // Keys of short texts fit the first try; a longer one is asked for again at its size.
+    std::string key(64, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::int32_t needed = impl_->collator->getSortKey(
+            utf16, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+        if (needed <= 0) return {};
+        if (static_cast<std::size_t>(needed) <= key.size()) {
+            key.resize(static_cast<std::size_t>(needed) - 1);  // the key ends in a zero byte
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(needed));
+    }
+    return key;
 }
 
 }  // namespace lib_i18n::collation

@@ -6,9 +6,17 @@
 // decimal digits compares by its numeric value ("D2" before "D10" before "D100"). It
 // is built once, on first use, from the collation data compiled into ICU; comparing
 // with it is safe from any thread. ICU stays inside collation.cpp.
+//
+// A collator made with `create` honours the collation keywords of its tag ("-u-co-
+// stroke", "-u-kf-upper"); the options set on top of them override the tag. Sort keys
+// (`sort_key`) compare byte for byte exactly as `compare` compares the texts, so a sort
+// over many texts can work out each text's key once.
 
 #include <compare>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib_utils/error.hpp"
@@ -17,13 +25,23 @@ namespace lib_i18n::collation {
 
 class Collator {
 public:
+    // Which differences count: base letters only (primary), accents too (secondary),
+    // letter case too (tertiary).
+    enum class Strength : std::uint8_t { Primary, Secondary, Tertiary };
+
     struct Options {
         // Compare runs of decimal digits by their numeric value.
         bool numeric = false;
+        Strength strength = Strength::Tertiary;
+        // Whether spaces and punctuation are skipped at the first levels (true) or count
+        // as characters (false); none keeps the locale's default.
+        std::optional<bool> alternate_shifted = std::nullopt;
+        // Whether letter case is an extra level of its own; none keeps the locale's default.
+        std::optional<bool> case_level = std::nullopt;
     };
 
-    // A collator for a BCP 47 locale tag ("und" or "" for the root collation) at
-    // tertiary strength; fails with ICU's error name when the collator cannot be built.
+    // A collator for a BCP 47 locale tag ("und" or "" for the root collation) with the
+    // given options; fails with ICU's error name when the collator cannot be built.
     static lib_utils::Result<Collator> create(std::string_view locale, Options options);
 
     // The shared root collator with numeric ordering (see the banner).
@@ -32,6 +50,10 @@ public:
     // Compares two UTF-8 texts (ill-formed bytes compare as U+FFFD). Texts that the
     // collation finds equal give `equivalent` even when their bytes differ.
     std::weak_ordering compare(std::string_view a, std::string_view b) const;
+
+    // The sort key of a UTF-8 text: comparing two keys as unsigned bytes (a prefix
+    // first) gives the same result as `compare` on the texts, `equivalent` included.
+    std::string sort_key(std::string_view text) const;
 
 private:
     struct Impl;
