@@ -102,4 +102,8 @@ TEST(TextUtils, NfcComposes) {
     EXPECT_EQ(to_nfc("Caf\u00e9"), "Caf\u00e9");
     EXPECT_EQ(to_nfc("\u212b"), "\u00c5");  // the Ångström sign is not NFC
     EXPECT_EQ(to_nfc("a\xff"), "a\ufffd");
+    using lib_i18n::text_utils::is_nfc;
+    for (const char* text : {"", "Lobby", "Cafe\u0301", "Caf\u00e9", "\u212b", "a\xff", "\u1e9b\u0323"}) {
+        EXPECT_EQ(is_nfc(text), to_nfc(text) == text) << text;
+    }
 }

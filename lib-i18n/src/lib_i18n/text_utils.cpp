@@ -62,4 +62,17 @@ std::string to_nfc(std::string_view text) {
     return out;
 }
 
+bool is_nfc(std::string_view text) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return true;
+    if (!lib_utils::is_valid_utf8(text)) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) return false;
+    const bool normalized =
+        nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), status);
+    return U_SUCCESS(status) && normalized;
+}
+
 }  // namespace lib_i18n::text_utils

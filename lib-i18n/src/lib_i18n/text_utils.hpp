@@ -18,5 +18,7 @@ std::string to_lowercase(std::string_view text);
 // already in that form (all ASCII text is) comes back unchanged; bytes that are not
 // UTF-8 become U+FFFD.
 std::string to_nfc(std::string_view text);
+// Whether `to_nfc` would return the text unchanged (cheap for ASCII text).
+bool is_nfc(std::string_view text);
 
 }  // namespace lib_i18n::text_utils

@@ -25,37 +25,66 @@ FaceMessageOrderIdentityValidation SignMsgMap::visible_message_order_identity_va
 
 FaceMessageOrderIdentityValidation SignMsgMap::message_order_identity_validation_where(
     const SignFaceRef& face, const std::function<bool(const SignMsgType&)>& predicate) const {
-    using Diagnostic = MessageOrderIdentityDiagnostic;
-    FaceMessageOrderIdentityValidation result;
-    // The face's messages come in ascending key order, so both lists are built sorted.
-    for (const Entry& entry : entries_for_face(face)) {
+    const auto entries = entries_for_face(face);
+    std::vector<MessageOrderIdentity> identities;  // kept alive for the references
+    identities.reserve(entries.size());
+    std::vector<MessageIdentityRef> considered;
+    considered.reserve(entries.size());
+    for (const Entry& entry : entries) {
         if (!predicate(*entry.message)) continue;
         auto identity = entry.message->message_order_identity(entry.key);
+        MessageIdentityRef ref{entry.key, sign_msg_kind(*entry.message), nullptr,
+                               MessageOrderIdentityIssue::MissingOrderProvenance};
         if (identity) {
-            result.entries.push_back({std::move(*identity), entry.key});
+            identities.push_back(std::move(*identity));
+            ref.identity = &identities.back();
         } else {
-            result.diagnostics.push_back(
-                Diagnostic{Diagnostic::IdentityUnavailable{entry.key, sign_msg_kind(*entry.message), identity.error()}});
+            ref.issue = identity.error();
+        }
+        considered.push_back(ref);
+    }
+    return message_order_identity_validation(considered);
+}
+
+FaceMessageOrderIdentityValidation message_order_identity_validation(std::span<const MessageIdentityRef> messages) {
+    FaceMessageOrderIdentityValidation result;
+    for (const MessageIdentityRef& m : messages) {
+        if (m.identity != nullptr) result.entries.push_back({*m.identity, m.key});
+    }
+    std::vector<const MessageIdentityRef*> by_identity;
+    result.diagnostics = message_order_identity_diagnostics(messages, by_identity);
+    return result;
+}
+
+std::vector<MessageOrderIdentityDiagnostic> message_order_identity_diagnostics(
+    std::span<const MessageIdentityRef> messages, std::vector<const MessageIdentityRef*>& by_identity) {
+    using Diagnostic = MessageOrderIdentityDiagnostic;
+    std::vector<Diagnostic> diagnostics;
+    // The messages come in ascending key order, so the unavailable ones are listed sorted.
+    by_identity.clear();
+    by_identity.reserve(messages.size());
+    for (const MessageIdentityRef& m : messages) {
+        if (m.identity != nullptr) {
+            by_identity.push_back(&m);
+        } else {
+            diagnostics.push_back(Diagnostic{Diagnostic::IdentityUnavailable{m.key, m.kind, m.issue}});
         }
     }
-    // Shared identities: the entries by identity (a stable sort keeps the keys ascending
-    // within each identity), then one collision per run of two or more.
-    std::vector<const MessageOrderIdentityEntry*> by_identity;
-    by_identity.reserve(result.entries.size());
-    for (const MessageOrderIdentityEntry& e : result.entries) by_identity.push_back(&e);
+    // Shared identities: a stable sort by identity keeps the keys ascending within each
+    // identity; one collision per run of two or more.
     std::stable_sort(by_identity.begin(), by_identity.end(),
-                     [](const auto* a, const auto* b) { return a->identity < b->identity; });
+                     [](const auto* a, const auto* b) { return *a->identity < *b->identity; });
     for (std::size_t i = 0; i < by_identity.size();) {
         std::size_t end = i + 1;
-        while (end < by_identity.size() && by_identity[end]->identity == by_identity[i]->identity) ++end;
+        while (end < by_identity.size() && *by_identity[end]->identity == *by_identity[i]->identity) ++end;
         if (end - i >= 2) {
-            Diagnostic::IdentityCollision collision{by_identity[i]->identity, {}};
-            for (std::size_t k = i; k < end; ++k) collision.sign_msg_keys.push_back(by_identity[k]->sign_msg_key);
-            result.diagnostics.push_back(Diagnostic{std::move(collision)});
+            Diagnostic::IdentityCollision collision{*by_identity[i]->identity, {}};
+            for (std::size_t k = i; k < end; ++k) collision.sign_msg_keys.push_back(by_identity[k]->key);
+            diagnostics.push_back(Diagnostic{std::move(collision)});
         }
         i = end;
     }
-    return result;
+    return diagnostics;
 }
 
 std::string debug_text(SignMsgKind kind) { return std::string(kKindNames[static_cast<std::size_t>(kind)]); }

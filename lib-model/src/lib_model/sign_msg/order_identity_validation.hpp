@@ -19,6 +19,7 @@
 // "IdentityUnavailable { sign_msg_key: …, kind: DirAuto, issue: MissingOrderProvenance }".
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -67,6 +68,23 @@ struct FaceMessageOrderIdentityValidation {
 
     bool operator==(const FaceMessageOrderIdentityValidation&) const = default;
 };
+
+// One considered message of a face as the check sees it: its key and kind, and its
+// identity (nullptr when it has none, for `issue`).
+struct MessageIdentityRef {
+    SignMsgKey key;
+    SignMsgKind kind = SignMsgKind::DirAuto;
+    const MessageOrderIdentity* identity = nullptr;
+    MessageOrderIdentityIssue issue = MessageOrderIdentityIssue::MissingOrderProvenance;
+};
+
+// The check over the considered messages of one face, given in ascending key order
+// (the identities are copied into the entries).
+FaceMessageOrderIdentityValidation message_order_identity_validation(std::span<const MessageIdentityRef> messages);
+// Its diagnostics alone; `by_identity` receives the messages that have an identity,
+// ordered by identity (keys ascending within one identity).
+std::vector<MessageOrderIdentityDiagnostic> message_order_identity_diagnostics(
+    std::span<const MessageIdentityRef> messages, std::vector<const MessageIdentityRef*>& by_identity);
 
 std::string debug_text(SignMsgKind kind);
 std::string debug_text(const MessageOrderIdentityDiagnostic& diagnostic);

@@ -14,8 +14,9 @@
 //
 // Speed: views ask for a face every frame, so the collator of each registry locale is
 // built once per process and kept (a pure function of the locale's tag), the face's
-// messages come from the map's face index, and each text's collation key is worked out
-// once per call, so the sort compares prepared bytes.
+// messages come from the map's face index, each text is brought to NFC once per call,
+// and the destination weights of all the face's messages take one pass over the
+// dictionary's membership rows.
 
 #include "lib_model/model/ordered_messages/ordered_sign_messages.hpp"
 
@@ -24,8 +25,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -101,30 +100,46 @@ const std::string& unknown_target_point_text() {
     return text;
 }
 
-std::optional<std::string> content_of(const Model& model, const SignMsgType& message) {
-    const auto& dictionary = model.destination_dictionary;
-    const sign_msg::DestinationLabel label = [&](const dest_dict::model::DestinationNodeRef& ref) {
-        return dictionary.node_label(ref);
-    };
-    const sign_msg::TargetContent target_content = [&](PathPointId point) {
-        std::optional<sign_msg::TargetPoint> target;
-        if (auto found = path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, point)) {
-            target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
-        }
-        return sign_msg::signmsg_target_content(target, label);
-    };
-    return sign_msg::sign_message_content(message, label, target_content);
-}
+// The display text of messages, with the two look-ups it needs made once per call.
+class ContentResolver {
+public:
+    explicit ContentResolver(const Model& model)
+        : label_([&dictionary = model.destination_dictionary](const dest_dict::model::DestinationNodeRef& ref) {
+              return dictionary.node_label(ref);
+          }),
+          target_content_([&model, this](PathPointId point) {
+              std::optional<sign_msg::TargetPoint> target;
+              if (auto found = path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, point)) {
+                  target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
+              }
+              return sign_msg::signmsg_target_content(target, label_);
+          }) {}
+    ContentResolver(const ContentResolver&) = delete;
+    ContentResolver& operator=(const ContentResolver&) = delete;
+
+    std::string content(const SignMsgType& message) const {
+        auto text = sign_msg::sign_message_content(message, label_, target_content_);
+        return text ? std::move(*text) : unknown_target_point_text();
+    }
+
+private:
+    sign_msg::DestinationLabel label_;
+    sign_msg::TargetContent target_content_;
+};
 
 // --- Projections and their comparison ----------------------------------------------------
 
-// A message as the sort sees it: the fields of its ordered entry, its text's collation
-// key and NFC bytes, and its direction's rank.
+// A message as the sort sees it: the fields of its ordered entry, its text in NFC and
+// its direction's rank.
 struct Projection {
     OrderedSignMessage message;
-    std::string sort_key;   // collation key of `sort_text`
-    std::string sort_text;  // NFC of `content`
+    std::string nfc;  // the NFC form of `message.content` when that differs from it
     std::optional<std::size_t> direction_rank;
+    // Set: `effective_weight` is this destination's priority weight, worked out for all
+    // projections together.
+    std::optional<DestinationId> weight_destination;
+
+    std::string_view sort_text() const { return nfc.empty() ? std::string_view(message.content) : nfc; }
 };
 
 // The IEEE 754 total order of 32-bit floats as signed integers: -NaN < -inf < ... < -0
@@ -139,76 +154,90 @@ int three_way(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int compare_text(const Projection& a, const Projection& b) {
-    if (int c = a.sort_key.compare(b.sort_key); c != 0) return c < 0 ? -1 : 1;
-    const int c = a.sort_text.compare(b.sort_text);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
+class ProjectionOrder {
+public:
+    ProjectionOrder(const Collator& collator, std::span<const message_sorting::MessageSortRule> rules)
+        : collator_(collator), rules_(rules) {}
 
-int compare_rank(const Projection& a, const Projection& b) {
-    const auto& x = a.message;
-    const auto& y = b.message;
-    if (x.identity.has_value() != y.identity.has_value()) return x.identity ? -1 : 1;
-    if (int c = three_way(static_cast<int>(x.kind), static_cast<int>(y.kind)); c != 0) return c;
-    if (x.identity && y.identity) {
-        if (int c = three_way(*x.identity, *y.identity); c != 0) return c;
-    }
-    return three_way(x.sign_msg_key, y.sign_msg_key);
-}
-
-int compare_text_then_rank(const Projection& a, const Projection& b) {
-    if (int c = compare_text(a, b); c != 0) return c;
-    return compare_rank(a, b);
-}
-
-// Present values before absent ones; both absent: the text-then-rank comparison decides
-// (`decided` set); both present: `c` of the values, reversed for `Desc`.
-template <class T>
-int compare_optional(const std::optional<T>& x, const std::optional<T>& y, SortDirection direction,
-                     const Projection& a, const Projection& b, bool& decided) {
-    if (!x && !y) {
-        decided = true;
-        return compare_text_then_rank(a, b);
-    }
-    if (x.has_value() != y.has_value()) {
-        decided = true;
-        return x ? -1 : 1;
-    }
-    const int c = three_way(*x, *y);
-    return direction == SortDirection::Desc ? -c : c;
-}
-
-int compare_projections(const Projection& a, const Projection& b,
-                        std::span<const message_sorting::MessageSortRule> rules) {
-    for (const auto& rule : rules) {
-        const bool desc = rule.direction == SortDirection::Desc;
-        bool decided = false;
-        int c = 0;
-        switch (rule.field) {
-        case MessageSortField::Weight:
-            c = three_way(total_order_key(a.message.effective_weight), total_order_key(b.message.effective_weight));
-            if (desc) c = -c;
-            break;
-        case MessageSortField::Distance: {
-            auto key = [](const Projection& p) -> std::optional<std::int32_t> {
-                if (!p.message.distance) return std::nullopt;
-                return total_order_key(*p.message.distance);
-            };
-            c = compare_optional(key(a), key(b), rule.direction, a, b, decided);
-            break;
+    int compare(const Projection& a, const Projection& b) const {
+        for (const auto& rule : rules_) {
+            const bool desc = rule.direction == SortDirection::Desc;
+            bool decided = false;
+            int c = 0;
+            switch (rule.field) {
+            case MessageSortField::Weight:
+                c = three_way(total_order_key(a.message.effective_weight),
+                              total_order_key(b.message.effective_weight));
+                if (desc) c = -c;
+                break;
+            case MessageSortField::Distance:
+                c = compare_optional(distance_key(a), distance_key(b), rule.direction, a, b, decided);
+                break;
+            case MessageSortField::Direction:
+                c = compare_optional(a.direction_rank, b.direction_rank, rule.direction, a, b, decided);
+                break;
+            case MessageSortField::Message:
+                c = compare_text(a, b);
+                if (desc) c = -c;
+                break;
+            }
+            if (decided || c != 0) return c;
         }
-        case MessageSortField::Direction:
-            c = compare_optional(a.direction_rank, b.direction_rank, rule.direction, a, b, decided);
-            break;
-        case MessageSortField::Message:
-            c = compare_text(a, b);
-            if (desc) c = -c;
-            break;
-        }
-        if (decided || c != 0) return c;
+        return compare_rank(a, b);
     }
-    return compare_rank(a, b);
-}
+
+private:
+    static std::optional<std::int32_t> distance_key(const Projection& p) {
+        if (!p.message.distance) return std::nullopt;
+        return total_order_key(*p.message.distance);
+    }
+
+    // The collation, then the NFC bytes (a prefix first).
+    int compare_text(const Projection& a, const Projection& b) const {
+        const std::string_view x = a.sort_text();
+        const std::string_view y = b.sort_text();
+        if (const auto c = collator_.compare(x, y); c != 0) return c < 0 ? -1 : 1;
+        const int c = x.compare(y);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+
+    // With an identity first, then the variant, then the identities, then the key.
+    static int compare_rank(const Projection& a, const Projection& b) {
+        const auto& x = a.message;
+        const auto& y = b.message;
+        if (x.identity.has_value() != y.identity.has_value()) return x.identity ? -1 : 1;
+        if (int c = three_way(static_cast<int>(x.kind), static_cast<int>(y.kind)); c != 0) return c;
+        if (x.identity && y.identity) {
+            if (int c = three_way(*x.identity, *y.identity); c != 0) return c;
+        }
+        return three_way(x.sign_msg_key, y.sign_msg_key);
+    }
+
+    int compare_text_then_rank(const Projection& a, const Projection& b) const {
+        if (int c = compare_text(a, b); c != 0) return c;
+        return compare_rank(a, b);
+    }
+
+    // Present values before absent ones; both absent: the text-then-rank comparison
+    // decides (`decided` set); both present: by value, reversed for `Desc`.
+    template <class T>
+    int compare_optional(const std::optional<T>& x, const std::optional<T>& y, SortDirection direction,
+                         const Projection& a, const Projection& b, bool& decided) const {
+        if (!x && !y) {
+            decided = true;
+            return compare_text_then_rank(a, b);
+        }
+        if (x.has_value() != y.has_value()) {
+            decided = true;
+            return x ? -1 : 1;
+        }
+        const int c = three_way(*x, *y);
+        return direction == SortDirection::Desc ? -c : c;
+    }
+
+    const Collator& collator_;
+    std::span<const message_sorting::MessageSortRule> rules_;
+};
 
 // The rank of each direction: its first entry in the presentation, else its own place
 // in the enumeration.
@@ -226,7 +255,7 @@ std::array<std::size_t, 14> direction_ranks(const message_sorting::DirectionPres
     return ranks;
 }
 
-Projection project(const Model& model, const Collator& collator, const std::array<std::size_t, 14>& ranks,
+Projection project(const Model& model, const ContentResolver& contents, const std::array<std::size_t, 14>& ranks,
                    SignMsgKey key, const SignMsgType& message) {
     Projection p;
     OrderedSignMessage& m = p.message;
@@ -237,10 +266,8 @@ Projection project(const Model& model, const Collator& collator, const std::arra
     } else {
         m.identity_issue = identity.error();
     }
-    auto content = content_of(model, message);
-    m.content = content ? std::move(*content) : unknown_target_point_text();
-    p.sort_text = lib_i18n::text_utils::to_nfc(m.content);
-    p.sort_key = collator.sort_key(p.sort_text);
+    m.content = contents.content(message);
+    if (!lib_i18n::text_utils::is_nfc(m.content)) p.nfc = lib_i18n::text_utils::to_nfc(m.content);
     std::visit(lib_utils::overloaded{
                    [&](const sign_msg::SignMsgDirAuto& d) {
                        m.distance = d.distance;
@@ -252,50 +279,74 @@ Projection project(const Model& model, const Collator& collator, const std::arra
                },
                message.kind);
     m.selected = message.marked();
-    m.effective_weight = sign_messages::sign_message_effective_weight(model.destination_dictionary, model.paths,
-                                                                      model.pathpoint_id_map, message);
+    const auto source = sign_messages::sign_message_weight_source(model.destination_dictionary, model.paths,
+                                                                  model.pathpoint_id_map, message);
+    m.effective_weight = source.weight;
+    p.weight_destination = source.destination;
     if (m.direction) p.direction_rank = ranks[static_cast<std::size_t>(*m.direction)];
     return p;
 }
 
+// The shown projections as the identity check sees them (in key order).
+std::vector<sign_msg::MessageIdentityRef> shown_identities(std::span<const Projection> projections) {
+    std::vector<sign_msg::MessageIdentityRef> shown;
+    shown.reserve(projections.size());
+    for (const Projection& p : projections) {
+        if (!p.message.selected) continue;
+        shown.push_back({p.message.sign_msg_key, p.message.kind, p.message.identity ? &*p.message.identity : nullptr,
+                         p.message.identity_issue.value_or(sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance)});
+    }
+    return shown;
+}
+
 // --- Reconciliation -----------------------------------------------------------------------
 
-// Steps after the automatic order is known to hold each shown message once, with the
-// face's identity check over the same map.
+// Merges the face's manual order into the automatic order of its shown messages, given
+// the identity check's diagnostics and the shown messages ordered by identity.
 ReconciledFaceMessageOrder reconcile(const sign::SignFace& face, std::span<const SignMsgKey> automatic_order,
-                                     FaceMessageOrderIdentityValidation validation) {
+                                     std::vector<sign_msg::MessageOrderIdentityDiagnostic> diagnostics,
+                                     std::span<const sign_msg::MessageIdentityRef* const> by_identity) {
     ReconciledFaceMessageOrder result;
     result.order.assign(automatic_order.begin(), automatic_order.end());
-    if (!validation.diagnostics.empty()) {
-        result.diagnostics = std::move(validation.diagnostics);
+    if (!diagnostics.empty()) {
+        result.diagnostics = std::move(diagnostics);
         return result;
     }
-    if (!face.manual_message_order) return result;
+    if (!face.manual_message_order || face.manual_message_order->size() < 2) return result;
 
-    std::unordered_map<message_sorting::MessageOrderIdentity, SignMsgKey> key_of;
-    key_of.reserve(validation.entries.size());
-    for (auto& entry : validation.entries) key_of.emplace(std::move(entry.identity), entry.sign_msg_key);
-    std::vector<SignMsgKey> chain;
-    std::unordered_set<SignMsgKey> taken;
+    // Each shown message's place in the automatic order (every shown message has an
+    // identity, none shared).
+    const std::size_t n = automatic_order.size();
+    std::vector<std::pair<SignMsgKey, std::size_t>> rank_of;
+    rank_of.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) rank_of.emplace_back(automatic_order[i], i);
+    std::sort(rank_of.begin(), rank_of.end());
+    auto rank = [&](const SignMsgKey& key) {
+        return std::lower_bound(rank_of.begin(), rank_of.end(), std::pair{key, std::size_t{0}})->second;
+    };
+
+    // The chain: the shown messages the manual order names, each once, in its order.
+    std::vector<std::size_t> chain;
+    std::vector<bool> taken(n, false);
     for (const auto& identity : *face.manual_message_order) {
-        const auto found = key_of.find(identity);
-        if (found != key_of.end() && taken.insert(found->second).second) chain.push_back(found->second);
+        const auto found =
+            std::lower_bound(by_identity.begin(), by_identity.end(), identity,
+                             [](const sign_msg::MessageIdentityRef* m, const auto& id) { return *m->identity < id; });
+        if (found == by_identity.end() || !(*(*found)->identity == identity)) continue;
+        const std::size_t at = rank((*found)->key);
+        if (taken[at]) continue;
+        taken[at] = true;
+        chain.push_back(at);
     }
     if (chain.size() < 2) return result;
 
-    // Every key has at most one chain successor and one chain predecessor.
-    const std::size_t n = automatic_order.size();
-    std::unordered_map<SignMsgKey, std::size_t> rank_of;
-    rank_of.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) rank_of.emplace(automatic_order[i], i);
+    // Every message has at most one chain successor and one chain predecessor.
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::vector<std::size_t> successor(n, kNone);
     std::vector<bool> waiting(n, false);
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-        const std::size_t from = rank_of.at(chain[i]);
-        const std::size_t to = rank_of.at(chain[i + 1]);
-        successor[from] = to;
-        waiting[to] = true;
+        successor[chain[i]] = chain[i + 1];
+        waiting[chain[i + 1]] = true;
     }
     std::vector<std::size_t> heap;
     for (std::size_t i = 0; i < n; ++i) {
@@ -332,44 +383,71 @@ Result<OrderedSignMessages> Model::ordered_sign_messages_from_map(const SignMsgM
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
 
+    // The face's messages from the map's face index, in key order.
     const auto ranks = direction_ranks(direction_presentation_spec);
+    const ContentResolver contents(*this);
     const auto entries = messages.entries_for_face(face);
     std::vector<Projection> projections;
     projections.reserve(entries.size());
     for (const SignMsgMap::Entry& entry : entries) {
-        projections.push_back(project(*this, *collator, ranks, entry.key, *entry.message));
+        projections.push_back(project(*this, contents, ranks, entry.key, *entry.message));
     }
-    std::vector<const Projection*> sorted;
+    // Destination weights with one pass over the dictionary's membership rows.
+    std::vector<DestinationId> weighed;
+    for (const Projection& p : projections) {
+        if (p.weight_destination) weighed.push_back(*p.weight_destination);
+    }
+    if (!weighed.empty()) {
+        const std::vector<float> weights =
+            sign_messages::effective_destination_priority_weights(destination_dictionary, weighed);
+        std::size_t next = 0;
+        for (Projection& p : projections) {
+            if (p.weight_destination) p.message.effective_weight = weights[next++];
+        }
+    }
+    // The identity check needs the key order the projections are still in.
+    const std::vector<sign_msg::MessageIdentityRef> shown = shown_identities(projections);
+    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+    auto diagnostics = sign_msg::message_order_identity_diagnostics(shown, by_identity);
+
+    std::vector<Projection*> sorted;
     sorted.reserve(projections.size());
-    for (const Projection& p : projections) sorted.push_back(&p);
-    const auto& rules = message_sort_spec.rules;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const Projection* a, const Projection* b) {
-        return compare_projections(*a, *b, rules) < 0;
-    });
+    for (Projection& p : projections) sorted.push_back(&p);
+    const ProjectionOrder order(*collator, message_sort_spec.rules);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
 
     std::vector<SignMsgKey> automatic_order;
+    automatic_order.reserve(sorted.size());
     for (const Projection* p : sorted) {
         if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
     }
-    // The automatic order holds each shown message once by construction, so only the
-    // identity check of the face is needed before merging.
+    // The automatic order holds each shown message once by construction.
     ReconciledFaceMessageOrder reconciled =
-        reconcile(*sign_face, automatic_order, messages.visible_message_order_identity_validation(face));
+        reconcile(*sign_face, automatic_order, std::move(diagnostics), by_identity);
 
-    std::unordered_map<SignMsgKey, const Projection*> by_key;
-    by_key.reserve(sorted.size());
-    for (const Projection* p : sorted) by_key.emplace(p->message.sign_msg_key, p);
     OrderedSignMessages result;
     result.messages.reserve(sorted.size());
-    auto append = [&](const Projection& p) {
-        result.messages.push_back(p.message);
+    auto append = [&](Projection& p) {
+        result.messages.push_back(std::move(p.message));
         result.messages.back().position = result.messages.size();
     };
-    for (const SignMsgKey& key : reconciled.order) {
-        if (const auto it = by_key.find(key); it != by_key.end()) append(*it->second);
+    if (reconciled.manual_order_applied) {
+        // The projections in key order (as they were made) give each key's projection.
+        for (const SignMsgKey& key : reconciled.order) {
+            const auto at = std::lower_bound(projections.begin(), projections.end(), key,
+                                             [](const Projection& p, const SignMsgKey& k) {
+                                                 return p.message.sign_msg_key < k;
+                                             });
+            append(*at);
+        }
+    } else {
+        for (Projection* p : sorted) {
+            if (p->message.selected) append(*p);
+        }
     }
     if (!visible_only) {
-        for (const Projection* p : sorted) {
+        for (Projection* p : sorted) {
             if (!p->message.selected) append(*p);
         }
     }
@@ -385,7 +463,17 @@ Result<ReconciledFaceMessageOrder> Model::reconcile_signface_message_order_from_
     if (sign_face == nullptr) return fail("Sign face not found");
     auto validation = validate_signface_automatic_message_order_from_map(messages, face, automatic_order);
     if (!validation) return std::unexpected(std::move(validation).error());
-    return reconcile(*sign_face, automatic_order, std::move(*validation));
+    std::vector<sign_msg::MessageIdentityRef> entries;
+    entries.reserve(validation->entries.size());
+    for (const auto& entry : validation->entries) {
+        entries.push_back({entry.sign_msg_key, sign_msg::SignMsgKind::DirAuto, &entry.identity,
+                           sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance});
+    }
+    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+    for (const auto& entry : entries) by_identity.push_back(&entry);
+    std::stable_sort(by_identity.begin(), by_identity.end(),
+                     [](const auto* a, const auto* b) { return *a->identity < *b->identity; });
+    return reconcile(*sign_face, automatic_order, std::move(validation->diagnostics), by_identity);
 }
 
 }  // namespace lib_model::model
