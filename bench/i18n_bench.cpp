@@ -6,16 +6,19 @@
 // with one to three text arguments and plural messages with FORMAT_NUMBER; the
 // counter "per_lookup" is the average time of one lookup. BM_FormatNumber shows a
 // display number formatted by RegionalFormatter (separators learnt once) next to
-// the same number formatted by ICU's number formatter on every call.
+// the same number formatted by ICU's number formatter on every call. BM_FluentParse
+// reads 160,000 catalogue lines that all have an error, next to as many good ones.
 
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 
 #include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/fluent/parser.hpp"
 #include "lib_i18n/formatting.hpp"
 
 namespace {
@@ -132,6 +135,30 @@ void BM_UiContextCreation(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(catalogues.ui_with_locale("en-GB", "de-DE"));
 }
 BENCHMARK(BM_UiContextCreation)->Unit(benchmark::kMicrosecond);
+
+// A catalogue of 160,000 lines, each an entry with a syntax error ("bad3 oops"),
+// against the same number of well-formed entries: finding the line of every error
+// must cost no more than reading the text once more.
+std::string catalogue_of(const char* line_shape, int lines) {
+    std::string source;
+    for (int k = 0; k < lines; ++k) source += fmt::format(fmt::runtime(line_shape), k);
+    return source;
+}
+
+void BM_FluentParse(benchmark::State& state, const char* line_shape) {
+    const std::string source = catalogue_of(line_shape, static_cast<int>(state.range(0)));
+    std::size_t errors = 0;
+    for (auto _ : state) {
+        const lib_i18n::fluent::ParseResult parsed = lib_i18n::fluent::parse(source);
+        errors = parsed.errors.size();
+        benchmark::DoNotOptimize(parsed.resource.body.data());
+    }
+    state.counters["errors"] = static_cast<double>(errors);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+// 40,000 lines as well, to show that the time grows with the text and no faster.
+BENCHMARK_CAPTURE(BM_FluentParse, bad_lines, "bad{} oops\n")->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FluentParse, good_lines, "good{} = x\n")->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -209,6 +209,67 @@ TEST(FluentParser, ReportsEachKindOfSyntaxError) {
     }
 }
 
+TEST(FluentParser, NestingIsCappedWithAParseError) {
+    auto nested_placeables = [](std::size_t levels) {
+        std::string source = "m = ";
+        for (std::size_t k = 0; k < levels; ++k) source += "{ ";
+        source += "$x";
+        for (std::size_t k = 0; k < levels; ++k) source += " }";
+        return source + "\n";
+    };
+    auto nested_calls = [](std::size_t levels) {
+        std::string source = "m = { ";
+        for (std::size_t k = 1; k < levels; ++k) source += "F(";
+        source += "$x";
+        for (std::size_t k = 1; k < levels; ++k) source += ")";
+        return source + " }\n";
+    };
+    // At the cap the entry reads; one level more is an error, however the levels are made.
+    EXPECT_TRUE(parse(nested_placeables(kMaxNesting)).errors.empty());
+    EXPECT_TRUE(parse(nested_calls(kMaxNesting)).errors.empty());
+    const std::string unclosed = "m = " + std::string(5500, '{') + "\n";
+    for (const std::string& source : {nested_placeables(kMaxNesting + 1), nested_calls(kMaxNesting + 1), unclosed}) {
+        ParseResult parsed = parse(source + "next = ok\n");
+        ASSERT_EQ(parsed.errors.size(), 1u) << describe(parsed.errors);
+        EXPECT_EQ(parsed.errors[0].code, kNestingErrorCode);
+        EXPECT_EQ(parsed.errors[0].message, "Placeables and calls are nested deeper than 127 levels");
+        EXPECT_EQ(parsed.errors[0].line, 1u);
+        ASSERT_EQ(parsed.resource.body.size(), 2u);  // the junk, then the next entry
+        EXPECT_TRUE(std::holds_alternative<Junk>(parsed.resource.body[0]));
+        EXPECT_TRUE(std::holds_alternative<Message>(parsed.resource.body[1]));
+    }
+    // A variant's pattern is one level further in.
+    const std::string select = "m = { $n ->\n   *[other] " + nested_placeables(kMaxNesting).substr(4) + "}\n";
+    ParseResult parsed = parse(select);
+    ASSERT_EQ(parsed.errors.size(), 1u);
+    EXPECT_EQ(parsed.errors[0].code, kNestingErrorCode);
+    EXPECT_EQ(parsed.errors[0].line, 2u);
+
+    Fixture f(nested_placeables(kMaxNesting));
+    EXPECT_EQ(f.text("m", FluentArgs{{"x", "deep"}}), "deep");
+}
+
+TEST(FluentParser, ErrorLinesAcrossManyBadLines) {
+    // Every other line is bad; the errors name their lines in order, also when the last
+    // line has no line end and when lines end in CRLF.
+    std::string source;
+    std::vector<std::size_t> bad_lines;
+    for (std::size_t line = 1; line <= 2000; ++line) {
+        if (line % 2 == 0) {
+            source += "bad" + std::to_string(line) + (line % 4 == 0 ? " oops\r\n" : " oops\n");
+            bad_lines.push_back(line);
+        } else {
+            source += "good" + std::to_string(line) + " = x\n";
+        }
+    }
+    source += "last";
+    bad_lines.push_back(2001);
+    ParseResult parsed = parse(source);
+    std::vector<std::size_t> lines;
+    for (const ParserError& error : parsed.errors) lines.push_back(error.line);
+    EXPECT_EQ(lines, bad_lines);
+}
+
 TEST(FluentIsolation, WrapsVariablePlaceablesOnlyAmongOtherElements) {
     Fixture f(
         "alone = { $x }\n"
@@ -263,6 +324,28 @@ TEST(FluentSelect, NumberLiteralsCountTheFractionDigitsTheyWereWrittenWith) {
     EXPECT_EQ(f.text("written"), "other");  // 1.0 has a visible fraction digit
     EXPECT_EQ(f.text("term-whole"), "one");
     EXPECT_EQ(f.text("term-written"), "other");
+}
+
+TEST(FluentSelect, NumericKeysMatchNumbersOfTheSameValue) {
+    Fixture f(
+        "n = { $n ->\n"
+        "    [0.5] half\n"
+        "    [1.0] one point zero\n"
+        "    [-2.50] minus two and a half\n"
+        "    [3] three\n"
+        "   *[other] other\n"
+        "}\n"
+        "literal = { 3.00 ->\n    [3] three\n   *[other] other\n}\n");
+    struct Case {
+        double n;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5, "half"}, {1, "one point zero"}, {-2.5, "minus two and a half"}, {3, "three"},
+        {0.25, "other"}, {2, "other"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(f.text("n", FluentArgs{{"n", c.n}}), c.text) << c.n;
+    EXPECT_EQ(f.text("literal"), "three");
 }
 
 TEST(FluentSelect, PluralCategoriesFollowTheBundlesLocale) {

@@ -182,9 +182,11 @@ TEST(SetupLogging, InvalidPanicSwitchIsReportedOnTheConsole) {
                              "OVX_PANIC_ON_WARN=\"2\". Expected 'on' or 'off'. It will be ignored"));
 }
 
+// The loggers that set-up makes and cannot add are freed: under the sanitizer build
+// the leak check at the end of this case fails otherwise.
 TEST(SetupLogging, ReportsWhenAnotherLoggerIsAlreadySet) {
     set_env("OVX_LOG", nullptr);
-    set_env("OVX_PANIC_ON_WARN", nullptr);
+    set_env("OVX_PANIC_ON_WARN", "on");
     static lib_log::testing::CaptureLogger other;
     ASSERT_TRUE(lib_utils::log::set_logger(other).has_value());
     testing::internal::CaptureStderr();
@@ -193,5 +195,7 @@ TEST(SetupLogging, ReportsWhenAnotherLoggerIsAlreadySet) {
     EXPECT_THAT(written, testing::HasSubstr(fmt::format("Failed to set logger: {}\n",
                                                         lib_utils::log::kSetLoggerErrorText)));
     EXPECT_THAT(written, testing::HasSubstr("Failed to install logger: MultiLoggerNotSetupError\n"));
+    EXPECT_THAT(written, testing::HasSubstr("Failed to enable OVX_PANIC_ON_WARN: MultiLoggerNotSetupError\n"));
     EXPECT_FALSE(lib_log::multi_logger::HAS_MULTI_LOGGER.load());
+    EXPECT_EQ(MULTI_LOGGER.size(), 0u);
 }

@@ -41,7 +41,7 @@ TEST(ModelRecord, StartsWithTheDefaultsOfAModelReadWithoutOptionalKeys) {
 
 TEST(ModelRecord, MovesButNeverCopies) {
     static_assert(!std::is_copy_constructible_v<Model>);
-    static_assert(std::is_nothrow_move_constructible_v<Model> || std::is_move_constructible_v<Model>);
+    static_assert(std::is_move_constructible_v<Model>);
     Model a;
     a.name = "Station";
     a.debouncer.mark_signmsg_batch_refresh_needed();

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <thread>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <imgui.h>
 
@@ -43,12 +48,36 @@ ClassHint x11_class_of(unsigned long handle) {
     return result;
 }
 
+// In the sanitizer build: the GL driver that the context loaded (a ".../dri/..._dri.so")
+// is unloaded again when the window closes, and the memory it still keeps then looks
+// leaked to the leak check at exit, which no longer sees the driver's own pointers to
+// it. Marking the loaded drivers never to be unloaded keeps that memory the driver's.
+void keep_gl_drivers_loaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos) {
+                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) {
+        // Already loaded: this only adds the mark and a reference.
+        (void)dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+#endif
+}
+
 }  // namespace
 
 TEST(MainWindow, OpensRunsFramesAndCloses) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     auto window = MainWindow::open(WindowOptions{});
     ASSERT_TRUE(window.has_value()) << window.error().message;
+    keep_gl_drivers_loaded();
 
     EXPECT_EQ(window->inner_size(), (WindowSize{1800, 1100}));
     EXPECT_EQ(window->minimum_size(), (WindowSize{600, 400}));

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -29,18 +30,21 @@ struct Received {
     std::thread::id thread;
 };
 
-// Runs pick_and_load_file and waits for the callback, which must come exactly once.
+// Runs pick_and_load_file and waits for the callback, which must come exactly once:
+// the callback holds the only sender, so the channel disconnects when the loader
+// thread has ended, and nothing may arrive before that but the one outcome.
 Received pick_and_wait() {
     auto [tx, rx] = channel<Received>();
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    pick_and_load_file("Drawings", {"png"}, [tx, calls](LoadOutcome outcome) {
-        ++*calls;
+    pick_and_load_file("Drawings", {"png"}, [tx = std::move(tx)](LoadOutcome outcome) {
         tx.send(Received{std::move(outcome), std::this_thread::get_id()});
     });
     auto got = rx.recv_timeout(std::chrono::seconds(10));
     EXPECT_TRUE(got.has_value()) << "the callback was not called";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(calls->load(), 1);
+    auto after = rx.recv_timeout(std::chrono::seconds(10));
+    EXPECT_FALSE(after.has_value()) << "the callback was called again";
+    if (!after) {
+        EXPECT_EQ(after.error(), TryRecvError::Disconnected) << "the loader thread did not end";
+    }
     return got ? std::move(*got) : Received{fail("no callback"), {}};
 }
 
@@ -184,12 +188,12 @@ TEST(PickAndLoadFile, VanishedUnreadableAndEmptyFiles) {
     fake->answer(dir.path() / "folder");
     Received folder = pick_and_wait();
     ASSERT_FALSE(folder.outcome.has_value());
-    EXPECT_EQ(folder.outcome.error().what(), "Can't read the file Some(\"folder\")");
+    EXPECT_EQ(folder.outcome.error().what(), "Can't read the file Some(\"folder\"): it is not a regular file");
 
     fake->answer(std::filesystem::path("/"));
     Received root = pick_and_wait();
     ASSERT_FALSE(root.outcome.has_value());
-    EXPECT_EQ(root.outcome.error().what(), "Can't read the file None");
+    EXPECT_EQ(root.outcome.error().what(), "Can't read the file None: it is not a regular file");
 
     test_support::write_file(dir.path() / "empty.txt", std::string());
     fake->answer(dir.path() / "empty.txt");
@@ -211,12 +215,12 @@ TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
     auto [tx, rx] = channel<Result<std::size_t>>();
     auto [wake_tx, wake_rx] = channel<std::thread::id>();
     pick_and_load_file_into(
-        "CSV", {"csv"}, tx,
+        "CSV", {"csv"}, std::move(tx),
         [](LoadOutcome outcome) -> Result<std::size_t> {
             if (!outcome) return std::unexpected(outcome.error());
             return outcome->bytes.size();  // the slow work happens here, off the main thread
         },
-        [wake_tx] { wake_tx.send(std::this_thread::get_id()); });
+        [wake_tx = std::move(wake_tx)] { wake_tx.send(std::this_thread::get_id()); });
     auto got = rx.recv_timeout(std::chrono::seconds(10));
     ASSERT_TRUE(got.has_value());
     ASSERT_TRUE(got->has_value());
@@ -224,7 +228,13 @@ TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
     auto woken_on = wake_rx.recv_timeout(std::chrono::seconds(10));
     ASSERT_TRUE(woken_on.has_value());
     EXPECT_NE(*woken_on, std::this_thread::get_id());
-    EXPECT_FALSE(wake_rx.recv_timeout(std::chrono::milliseconds(20)).has_value());  // one wake only
+    // One result and one wake only: both channels disconnect as the loader thread ends.
+    auto no_more = wake_rx.recv_timeout(std::chrono::seconds(10));
+    ASSERT_FALSE(no_more.has_value());
+    EXPECT_EQ(no_more.error(), TryRecvError::Disconnected);
+    auto no_more_results = rx.recv_timeout(std::chrono::seconds(10));
+    ASSERT_FALSE(no_more_results.has_value());
+    EXPECT_EQ(no_more_results.error(), TryRecvError::Disconnected);
 
     auto [otx, orx] = channel<LoadOutcome>();
     pick_and_load_file("CSV", {"csv"}, send_outcome_to(otx));  // cancelled
@@ -234,10 +244,11 @@ TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
 }
 
 TEST(LoadFile, AFileLargerThanTheMemoryIsAReadErrorNotACrash) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     TempDir dir;
-    const auto path = dir.path() / "huge.ovx";
+    const auto path = dir.path() / "big.ovx";
     test_support::write_file(path, std::string());
-    ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);  // 64 GiB, sparse
+    ASSERT_EQ(::truncate(path.c_str(), off_t{3} << 29), 0);  // 1.5 GiB, sparse: within the cap
     LoadOutcome outcome = fail("not loaded");
     {
         test_support::AddressSpaceLimit limit(std::uint64_t{1} << 30);  // 1 GiB more at most
@@ -245,5 +256,53 @@ TEST(LoadFile, AFileLargerThanTheMemoryIsAReadErrorNotACrash) {
         outcome = load_file(path);
     }
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().what(), "Can't read the file Some(\"huge.ovx\")");
+    EXPECT_EQ(outcome.error().what(), "Can't read the file Some(\"big.ovx\")");
+}
+
+TEST(LoadFile, FilesAboveTheCapAreRefusedBeforeReading) {
+    // Sparse files: nothing is read, the size alone decides.
+    TempDir dir;
+    struct Case {
+        off_t size;
+        const char* error;
+    };
+    const Case cases[] = {
+        {off_t{2} << 30 | 1,
+         "Can't read the file Some(\"huge.ovx\"): it is 2147483649 bytes, more than the limit of 2147483648 bytes"},
+        {off_t{64} << 30,
+         "Can't read the file Some(\"huge.ovx\"): it is 68719476736 bytes, more than the limit of 2147483648 bytes"},
+    };
+    const auto path = dir.path() / "huge.ovx";
+    for (const Case& c : cases) {
+        test_support::write_file(path, std::string());
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        LoadOutcome outcome = load_file(path);
+        ASSERT_FALSE(outcome.has_value()) << c.size;
+        EXPECT_EQ(outcome.error().what(), c.error);
+    }
+    EXPECT_EQ(kMaxLoadedFileBytes, std::uint64_t{2147483648});
+}
+
+TEST(LoadFile, WhatIsNotARegularFileIsRefusedWithoutWaitingOrReading) {
+    // A FIFO with no writer would block a reader for ever, a device would be read
+    // without end or yield what is not a file.
+    TempDir dir;
+    const auto fifo = dir.path() / "pipe.ovx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "folder.ovx");
+    struct Case {
+        std::filesystem::path path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {fifo, "Can't read the file Some(\"pipe.ovx\"): it is not a regular file"},
+        {"/dev/zero", "Can't read the file Some(\"zero\"): it is not a regular file"},
+        {"/dev/null", "Can't read the file Some(\"null\"): it is not a regular file"},
+        {dir.path() / "folder.ovx", "Can't read the file Some(\"folder.ovx\"): it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        LoadOutcome outcome = load_file(c.path);
+        ASSERT_FALSE(outcome.has_value()) << c.path;
+        EXPECT_EQ(outcome.error().what(), c.error);
+    }
 }

@@ -335,3 +335,28 @@ TEST(BmpEncoding, APixelBufferThatDoesNotMatchTheSizeIsRefused) {
     ASSERT_FALSE(bmp.has_value());
     EXPECT_EQ(bmp.error().what(), "The image's pixel buffer holds 3 bytes, not the 12 of a 2x2 Rgb8 image");
 }
+
+TEST(ImageDecode, AnAllocationFailureIsAnError) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    // A lossless WebP header for 8192 × 8192 pixels with alpha (256 MiB, within the caps)
+    // and no image data: the decoder sets the pixels aside before it finds that out.
+    Bytes file = text("RIFF");
+    auto le32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    le32(4 + 8 + 16);
+    for (char c : std::string("WEBPVP8L")) file.push_back(static_cast<std::uint8_t>(c));
+    le32(16);
+    file.push_back(0x2f);
+    le32((8192 - 1) | (8192 - 1) << 14 | 1u << 28);
+    file.resize(file.size() + 11, 0);
+
+    Result<DynamicImage> decoded_with_little_memory = fail("not decoded");
+    {
+        test_support::AddressSpaceLimit limit(std::uint64_t{64} << 20);
+        ASSERT_TRUE(limit.applied());
+        decoded_with_little_memory = decode_image(file);
+    }
+    ASSERT_FALSE(decoded_with_little_memory.has_value());
+    EXPECT_EQ(decoded_with_little_memory.error().what(), "Not enough memory to decode the WebP image");
+}

@@ -73,6 +73,53 @@ TEST(JsonParse, FloatsAreCorrectlyRounded) {
     }
 }
 
+TEST(JsonParse, NumbersWithFiniteValuesPastTheExponentBoundsAreRead) {
+    // Zero with any exponent is zero; digits beyond the range of doubles on one side
+    // with an exponent that brings them back are read as the value they spell.
+    const std::string zeros(400, '0');
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"0e309", 0.0},
+        {"-0E317", -0.0},
+        {"0.0e999", 0.0},
+        {"-0.000e+1000000000000000000000", -0.0},
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"1" + zeros + "e-300", 1e100},
+        {"-125" + zeros + "e-402", -1.25},
+        {"17976931348623157" + std::string(292, '0'), 1.7976931348623157e308},
+    };
+    for (const Case& c : cases) {
+        const Value v = parse_ok(c.text);
+        EXPECT_EQ(v.kind(), Kind::Float) << c.text;
+        EXPECT_EQ(v.as_double(), c.value) << c.text;
+        EXPECT_EQ(std::signbit(v.as_double()), std::signbit(c.value)) << c.text;
+    }
+
+    // Among other values: texts, positions and later errors are untouched.
+    const Value doc = parse_ok("{\"0e309\": [0e309, \"-0E317\", 7],\n \"b\": -0E317}");
+    ASSERT_EQ(doc.members().size(), 2u);
+    EXPECT_EQ(doc.members()[0].key, "0e309");
+    const Value& list = doc.members()[0].value;
+    EXPECT_EQ(list[0].as_double(), 0.0);
+    EXPECT_EQ(list[1].as_string(), "-0E317");
+    EXPECT_EQ(list[2].as_uint(), 7u);
+    EXPECT_EQ(list[2].position(), (json::Position{1, 29}));
+    EXPECT_TRUE(std::signbit(doc.members()[1].value.as_double()));
+    EXPECT_EQ(doc.members()[1].value.position(), (json::Position{2, 12}));
+    auto bad = json::parse("[0e309,\n 1e400]");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().message, "number out of range");
+    EXPECT_EQ(bad.error().position, (json::Position{2, 2}));
+    bad = json::parse("[0.0e999, x]");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().message, "expected value");
+    EXPECT_EQ(bad.error().position, (json::Position{1, 11}));
+}
+
 TEST(JsonParse, ByteArraysAreStoredCompactlyUntilAnotherElementAppears) {
     const Value bytes = parse_ok("[0, 1, 255, 7]");
     EXPECT_TRUE(bytes.is_bytes());

@@ -19,6 +19,9 @@ using lib_utils::Uuid;
 
 namespace {
 template <class T>
+concept Writable = requires(json::Writer& w, const T& value) { json::to_json(w, value); };
+
+template <class T>
 std::string text_of(const T& value) {
     auto text = json::to_text(value);
     EXPECT_TRUE(text.has_value()) << (text ? "" : text.error().message);
@@ -116,8 +119,12 @@ TEST(JsonWrite, EmptyOptionalMembersMarkedOmitEmptyAreLeftOut) {
 
 TEST(JsonWrite, MapsWithKeysThatAreNotTexts) {
     const Uuid id = *Uuid::parse("4c564c4b-0000-4001-8000-000300000005");
-    std::unordered_map<Uuid, int> by_id{{id, 3}};
-    EXPECT_EQ(text_of(by_id), R"({"4c564c4b-0000-4001-8000-000300000005":3})");
+    const Uuid earlier = *Uuid::parse("0c564c4b-0000-4001-8000-000300000005");
+    // In key order, whatever order they were inserted in.
+    std::map<Uuid, int> by_id{{id, 3}, {earlier, 4}};
+    EXPECT_EQ(text_of(by_id), R"({"0c564c4b-0000-4001-8000-000300000005":4,"4c564c4b-0000-4001-8000-000300000005":3})");
+    // A hash map has no order to write in: it does not compile.
+    static_assert(Writable<std::map<Uuid, int>> && !Writable<std::unordered_map<Uuid, int>>);
     EXPECT_EQ(text_of(std::map<int, bool>{{-2, true}, {7, false}}), R"({"-2":true,"7":false})");
     EXPECT_EQ(write_error(std::map<double, int>{{1.5, 1}}), "key must be a string");
 

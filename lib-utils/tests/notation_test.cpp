@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib_utils/json.hpp"
@@ -326,7 +327,7 @@ TEST(Notation, EveryTextTheWriterEscapesReadsBackExactly) {
 TEST(Notation, MalformedTextGivesAClearErrorWithItsPosition) {
     struct Case {
         std::string text;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"(a:\"abc", "unterminated string at line 1 column 4"},
@@ -342,6 +343,9 @@ TEST(Notation, MalformedTextGivesAClearErrorWithItsPosition) {
         {"1.2.3", "invalid number `1.2.3` at line 1 column 1"},
         {"12abc", "invalid number `12abc` at line 1 column 1"},
         {"1e400", "number `1e400` is out of range at line 1 column 1"},
+        // A field name starts with a letter or "_", in every place of a record.
+        {"(a:1,0:2)", "expected a name, found `0` at line 1 column 6"},
+        {"(a:1,\n 9b:2)", "expected a name, found `9` at line 2 column 2"},
         {"0x", "invalid number `0x` at line 1 column 1"},
         {"/* open", "unterminated block comment at line 1 column 1"},
         {"r#\"abc\"", "unterminated raw string at line 1 column 1"},
@@ -355,6 +359,31 @@ TEST(Notation, MalformedTextGivesAClearErrorWithItsPosition) {
         ASSERT_FALSE(v.has_value()) << c.text;
         EXPECT_EQ(v.error().text(), c.error) << c.text;
     }
+}
+
+TEST(Notation, NumbersReadAsTheJsonReaderReadsThem) {
+    // Digits beyond the double range either way: too small is zero of its sign.
+    const std::string zeros(400, '0');
+    const std::string texts[] = {
+        "0." + zeros + "1", "-0." + zeros + "1", "1e-400", "-1e-400", "0e309", "-0.0e999",
+        "1" + zeros + "e-300", "0." + zeros + "1e450", "2.5e-324", "1.7976931348623157e308", "0.1",
+    };
+    for (const std::string& text : texts) {
+        auto from_notation = notation::parse(text);
+        auto from_json = json::parse(text);
+        ASSERT_TRUE(from_notation.has_value()) << text << ": " << from_notation.error().text();
+        ASSERT_TRUE(from_json.has_value()) << text << ": " << from_json.error().text();
+        const double a = from_notation->as_float();
+        const double b = from_json->as_double();
+        EXPECT_EQ(a, b) << text;
+        EXPECT_EQ(std::signbit(a), std::signbit(b)) << text;
+        EXPECT_EQ(std::signbit(a), text.front() == '-') << text;
+    }
+    EXPECT_EQ(notation::parse("0." + zeros + "1")->as_float(), 0.0);
+    EXPECT_EQ(notation::parse("1" + zeros + "e-300")->as_float(), 1e100);
+    const std::string too_large = "1" + zeros + ".5e-91";  // 1.5e309
+    EXPECT_EQ(notation::parse(too_large).error().message, fmt::format("number `{}` is out of range", too_large));
+    EXPECT_EQ(json::parse(too_large).error().message, "number out of range");
 }
 
 TEST(Notation, DeepNestingIsAnErrorNotACrash) {

@@ -45,8 +45,24 @@ inline lib_utils::Bytes bytes_of(const std::string& text) {
     return lib_utils::Bytes(text.begin(), text.end());
 }
 
+// True in the sanitizer build (`make test SANITIZE=1`). Its address checks reserve a
+// vast address space up front and end the program at a failed allocation instead of
+// reporting it, so tests that limit the address space skip themselves there.
+inline constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+#define SKIP_UNDER_ADDRESS_SANITIZER()                                                                 \
+    if (::test_support::kAddressSanitizer)                                                            \
+    GTEST_SKIP() << "Skipped under the address sanitizer: an address-space limit can't make an "      \
+                    "allocation fail there, the sanitizer ends the program instead"
+
 // Limits the process's address space to what it uses now plus `more_bytes` while it
-// lives (allocations beyond fail), then restores the previous limit.
+// lives (allocations beyond fail), then restores the previous limit. Not usable under
+// the address sanitizer (see above).
 class AddressSpaceLimit {
 public:
     explicit AddressSpaceLimit(std::uint64_t more_bytes) {

@@ -142,6 +142,7 @@ TEST(ZipArchive, NeverReadsPastTheLimitWhateverTheHeaderSays) {
 }
 
 TEST(ZipArchive, AStatedSizeBeyondWhatTheDataCanInflateToReservesLittle) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     // 1000 compressed bytes can't inflate to 400 MB; with at most 256 MiB more address
     // space the reader must not try to reserve what the header claims.
     Bytes claims_much = archive_of({{"svg", Bytes(1000, 'x')}});

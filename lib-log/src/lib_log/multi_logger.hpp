@@ -46,7 +46,8 @@ extern std::atomic<bool> HAS_MULTI_LOGGER;
 
 // Appends a logger that lives until the process ends; fails before set-up.
 lib_utils::Expected<void, MultiLoggerNotSetupError> add_logger(lib_utils::log::Logger& logger);
-// Takes ownership of the logger, gives it up to the list for good and appends it.
+// Takes ownership of the logger, gives it up to the list for good and appends it;
+// before set-up the logger is freed and the error returned.
 lib_utils::Expected<void, MultiLoggerNotSetupError> add_boxed_logger(
     std::unique_ptr<lib_utils::log::Logger> logger);
 

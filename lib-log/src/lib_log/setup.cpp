@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include <fmt/core.h>
@@ -50,17 +51,17 @@ void run_setup() {
     lib_utils::log::set_max_level(max_level);
 
     const bool show_source = max_level == LevelFilter::Debug || max_level == LevelFilter::Trace;
-    // Like every logger in the list, it lives until the process ends (and is never
-    // destroyed, so that threads logging during exit find it intact).
-    auto* console =
-        new console_logger::ConsoleLogger(filter, console_logger::ConsoleOptions{show_source});
-    if (auto added = multi_logger::add_logger(*console); !added) {
+    // Owned from their creation: the list keeps each one until the process ends (never
+    // destroyed, so that threads logging during exit find it intact), and one that the
+    // list refuses is freed here.
+    auto console = std::make_unique<console_logger::ConsoleLogger>(filter, console_logger::ConsoleOptions{show_source});
+    if (auto added = multi_logger::add_boxed_logger(std::move(console)); !added) {
         write_stderr(fmt::format("Failed to install logger: {}\n", added.error()));
     }
 
     if (env_var_bool(kPanicOnWarnVariable.data())) {
-        auto* trap = new panic_on_warn::PanicOnWarn();
-        if (auto added = multi_logger::add_logger(*trap); !added) {
+        auto trap = std::make_unique<panic_on_warn::PanicOnWarn>();
+        if (auto added = multi_logger::add_boxed_logger(std::move(trap)); !added) {
             write_stderr(fmt::format("Failed to enable OVX_PANIC_ON_WARN: {}\n", added.error()));
         } else {
             OVX_INFO("OVX_PANIC_ON_WARN: any warning or error will cause OVX to panic.");

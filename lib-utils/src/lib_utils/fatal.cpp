@@ -3,11 +3,19 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
+#include <cxxabi.h>
+
+#include "lib_utils/log.hpp"
+
 namespace lib_utils {
 namespace {
+
+constexpr std::string_view kLogTarget = "lib_utils::fatal";
 
 std::atomic<std::thread::id> g_main_thread{};
 
@@ -15,6 +23,15 @@ void report(const std::string& message) {
     std::fputs(message.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+// Any other exception ends the thread too; it is logged, and should logging fail as
+// well the thread still ends quietly rather than the program.
+void log_thread_end(const char* what) noexcept {
+    try {
+        OVX_ERROR("A background thread ended on an exception: {}", what);
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -38,6 +55,12 @@ Status spawn_detached(std::function<void()> body) {
                 body();
             } catch (const FatalError&) {
                 // Already reported; the thread simply ends.
+            } catch (abi::__forced_unwind&) {
+                throw;  // the thread is being cancelled: the unwinding must go on
+            } catch (const std::exception& e) {
+                log_thread_end(e.what());
+            } catch (...) {
+                log_thread_end("an exception of an unknown type");
             }
         });
         thread.detach();

@@ -26,7 +26,9 @@ bool is_main_thread();
 [[noreturn]] void fatal_error(const std::string& message);
 
 // Starts a detached thread running `body`. A fatal error raised on it ends only
-// that thread. Fails when the system refuses to start a thread.
+// that thread; so does any other exception, which is logged at error level under
+// "lib_utils::fatal" ("A background thread ended on an exception: {what}"). Fails
+// when the system refuses to start a thread.
 Status spawn_detached(std::function<void()> body);
 
 }  // namespace lib_utils

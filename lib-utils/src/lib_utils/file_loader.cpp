@@ -1,6 +1,8 @@
 #include "lib_utils/file_loader.hpp"
 
 #include <cerrno>
+#include <cstdint>
+#include <expected>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -69,38 +71,71 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
     return fs::path(parent);
 }
 
-// Reads the whole of an open file; false when a read fails or the contents don't fit
-// into memory.
-bool read_all(int fd, Bytes& bytes) {
+enum class ReadFailure { Io, TooLarge };
+
+// Reads the whole of an open regular file of `expected` bytes (it may still change
+// while it is read); fails when a read fails, the contents don't fit into memory or
+// they grow past the cap.
+std::expected<void, ReadFailure> read_all(int fd, std::size_t expected, Bytes& bytes) {
     try {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            bytes.reserve(static_cast<std::size_t>(info.st_size));
-        }
+        bytes.reserve(expected);
         std::uint8_t chunk[1 << 16];
         for (;;) {
             ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n == 0) return true;
+            if (n == 0) return {};
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return false;
+                return std::unexpected(ReadFailure::Io);
+            }
+            if (bytes.size() + static_cast<std::size_t>(n) > kMaxLoadedFileBytes) {
+                return std::unexpected(ReadFailure::TooLarge);
             }
             bytes.insert(bytes.end(), chunk, chunk + n);
         }
     } catch (const std::bad_alloc&) {
-        return false;  // a file larger than the memory is a read failure, not a crash
+        return std::unexpected(ReadFailure::Io);  // a file larger than the memory is a read failure, not a crash
     } catch (const std::length_error&) {
-        return false;
+        return std::unexpected(ReadFailure::Io);
     }
 }
 
+// Closes the descriptor when it goes.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The size when it is known: a file may also grow past the cap while it is read.
+std::string too_large_text(const std::optional<std::string>& name, std::optional<std::uint64_t> size) {
+    if (!size) {
+        return fmt::format("Can't read the file {}: it is more than the limit of {} bytes", debug_file_name(name),
+                           kMaxLoadedFileBytes);
+    }
+    return fmt::format("Can't read the file {}: it is {} bytes, more than the limit of {} bytes",
+                       debug_file_name(name), *size, kMaxLoadedFileBytes);
+}
+
 LoadOutcome read_whole_file(const fs::path& path, const std::optional<std::string>& name) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail("Can't open the file {}", debug_file_name(name));
+    // Without blocking: opening a FIFO would otherwise wait for a writer.
+    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0) return fail("Can't open the file {}", debug_file_name(name));
+    // Only a regular file has an end to read to, and its size is known before reading.
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return fail("Can't read the file {}", debug_file_name(name));
+    if (!S_ISREG(info.st_mode)) return fail("Can't read the file {}: it is not a regular file", debug_file_name(name));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > kMaxLoadedFileBytes) return fail(too_large_text(name, size));
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return fail("Can't read the file {}", debug_file_name(name));
+    }
     Bytes bytes;
-    const bool read = read_all(fd, bytes);
-    ::close(fd);
-    if (!read) return fail("Can't read the file {}", debug_file_name(name));
+    if (auto read = read_all(file.fd, static_cast<std::size_t>(size), bytes); !read) {
+        if (read.error() == ReadFailure::TooLarge) return fail(too_large_text(name, std::nullopt));
+        return fail("Can't read the file {}", debug_file_name(name));
+    }
     return LoadedFile{path, std::move(bytes)};
 }
 

@@ -13,6 +13,7 @@
 // per frame, then ask for a repaint; `pick_and_load_file_into` and `send_outcome_to`
 // package exactly that.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,9 +32,17 @@ struct LoadedFile {
     Bytes bytes;
 };
 
+// Files are read whole into memory, so only regular files of at most this size are
+// read: far more than any project or drawing holds, and never near what the memory of
+// the machines the planner runs on can take in one piece.
+inline constexpr std::uint64_t kMaxLoadedFileBytes = std::uint64_t{2} << 30;  // 2 GiB
+
 // What a load callback receives: the file, or an error whose text is one of
 // "No file path provided.", "Can't open the file {}", "Can't read the file {}"
-// (the name in the optional-text notation of `debug_file_name`).
+// (the name in the optional-text notation of `debug_file_name`). What is not a
+// regular file (a folder, a FIFO, a device) is refused before reading with "Can't read
+// the file {}: it is not a regular file", and a file above `kMaxLoadedFileBytes` with
+// "Can't read the file {}: it is {size} bytes, more than the limit of 2147483648 bytes".
 using LoadOutcome = Result<LoadedFile>;
 using LoadCallback = std::function<void(LoadOutcome)>;
 
@@ -72,7 +81,7 @@ std::string debug_file_name(const std::optional<std::string>& name);
 
 // What the loader thread does with a picked path (nothing = cancelled); usable on any
 // thread, e.g. to open a file given by path with the same outcome and texts. A file
-// too large for the memory is a read failure ("Can't read the file {}").
+// within the cap but too large for the memory is a read failure ("Can't read the file {}").
 LoadOutcome load_file(const std::optional<std::filesystem::path>& path);
 
 // A callback that sends the outcome itself to `sender` and then calls `wake` (when set).

@@ -1,5 +1,6 @@
 #include "lib_utils/float_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -133,5 +134,65 @@ std::string shortest_text(double value) {
 
 std::string plain_text(float value) { return plain_impl(value); }
 std::string plain_text(double value) { return plain_impl(value); }
+
+std::errc read_decimal(std::string_view text, double& value) {
+    // The shape, and where the significant digits start.
+    std::size_t p = 0;
+    const bool negative = p < text.size() && text[p] == '-';
+    if (negative) ++p;
+    auto is_digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const std::size_t whole_start = p;
+    while (is_digit(p)) ++p;
+    const std::size_t whole_digits = p - whole_start;
+    if (whole_digits == 0) return std::errc::invalid_argument;
+    std::size_t fraction_start = p;
+    std::size_t fraction_digits = 0;
+    if (p < text.size() && text[p] == '.') {
+        fraction_start = ++p;
+        while (is_digit(p)) ++p;
+        fraction_digits = p - fraction_start;
+        if (fraction_digits == 0) return std::errc::invalid_argument;
+    }
+    // The exponent's value, held at ±10^9 once it gets that far.
+    long long exponent = 0;
+    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        ++p;
+        bool exponent_negative = false;
+        if (p < text.size() && (text[p] == '+' || text[p] == '-')) exponent_negative = text[p++] == '-';
+        if (!is_digit(p)) return std::errc::invalid_argument;
+        while (is_digit(p)) {
+            exponent = std::min(exponent * 10 + (text[p] - '0'), 1'000'000'000LL);
+            ++p;
+        }
+        if (exponent_negative) exponent = -exponent;
+    }
+    if (p != text.size()) return std::errc::invalid_argument;
+
+    double read = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (result.ec == std::errc()) {
+        value = read;
+        return std::errc();
+    }
+    // Out of range one way or the other: the power of ten of the first significant
+    // digit decides (at least 10^0 is too large, below it too small).
+    long long magnitude = 0;
+    bool significant = false;
+    for (std::size_t k = 0; k < whole_digits && !significant; ++k) {
+        if (text[whole_start + k] != '0') {
+            magnitude = static_cast<long long>(whole_digits - k) - 1;
+            significant = true;
+        }
+    }
+    for (std::size_t k = 0; k < fraction_digits && !significant; ++k) {
+        if (text[fraction_start + k] != '0') {
+            magnitude = -static_cast<long long>(k) - 1;
+            significant = true;
+        }
+    }
+    if (significant && magnitude + exponent >= 0) return std::errc::result_out_of_range;
+    value = negative ? -0.0 : 0.0;
+    return std::errc();
+}
 
 }  // namespace lib_utils

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace lib_utils {
 
@@ -30,5 +32,12 @@ std::string shortest_text(double value);
 // "inf" and "-inf" for the values that have no digits.
 std::string plain_text(float value);
 std::string plain_text(double value);
+
+// Reads a whole decimal number text, `[-]digits[.digits][(e|E)[+|-]digits]`, as the
+// nearest double. A non-zero value too small for a double reads as zero of its sign
+// (as does any number whose digits are all zero, whatever its exponent). Returns
+// `std::errc::result_out_of_range` for a value too large for a double and
+// `std::errc::invalid_argument` for a text of another shape; `value` is then unchanged.
+std::errc read_decimal(std::string_view text, double& value);
 
 }  // namespace lib_utils

@@ -271,9 +271,9 @@ struct Bundle::Resolver {
             }
             return false;
         }
+        // Numeric keys compare values: [0.5] matches 0.5 and [1.0] matches 1.
         const auto& number = std::get<NumberLiteral>(key.key);
-        return selector.is_number() && selector.as_number() == number.value &&
-               selector.fraction_digits() == number.fraction_digits;
+        return selector.is_number() && selector.as_number() == number.value;
     }
 
     void write_value(const Value& value, std::string& out) const {

@@ -11,7 +11,8 @@
 // - message references give the referenced message's text; term references the
 //   term's text, seeing only the arguments of the term call;
 // - a selection picks the variant whose key equals the selector (texts equal,
-//   numbers equal) or, for a number selector and a key naming a plural category
+//   numbers of equal value however they are written: [1.0] matches 1) or, for a
+//   number selector and a key naming a plural category
 //   (zero, one, two, few, many, other), the variant of the number's category
 //   (a number literal's written fraction digits count: in English 1.0 is
 //   "other"); otherwise the default variant;

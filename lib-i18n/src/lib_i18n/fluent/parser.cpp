@@ -109,9 +109,18 @@ private:
     bool at_line_end() const { return eof() || eol_length(i_) > 0; }
     void skip_line_end() { i_ += eol_length(i_); }
 
-    std::size_t line_of(std::size_t offset) const {
+    // The 1-based line of a byte offset, from a table of line starts built at the first
+    // error (so a text with an error on every line costs one pass, not one per error).
+    std::size_t line_of(std::size_t offset) {
+        if (line_starts_.empty()) {
+            line_starts_.push_back(0);
+            for (std::size_t p = s_.find('\n'); p != std::string_view::npos; p = s_.find('\n', p + 1)) {
+                line_starts_.push_back(p + 1);
+            }
+        }
         offset = std::min(offset, s_.size());
-        return 1 + static_cast<std::size_t>(std::count(s_.begin(), s_.begin() + offset, '\n'));
+        return static_cast<std::size_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), offset) -
+                                        line_starts_.begin());
     }
 
     std::size_t skip_blank_inline() {
@@ -445,7 +454,25 @@ private:
 
     // ---- placeables and expressions --------------------------------------------------
 
+    // Placeables and call arguments nest: each level costs stack, so the depth is capped.
+    struct Nesting {
+        explicit Nesting(std::size_t& depth) : depth_(depth) { ++depth_; }
+        ~Nesting() { --depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool too_deep() const { return depth_ > kMaxNesting; }
+
+    private:
+        std::size_t& depth_;
+    };
+    Failure too_deep_failure() const {
+        return Failure{i_, std::string(kNestingErrorCode),
+                       fmt::format("Placeables and calls are nested deeper than {} levels", kMaxNesting)};
+    }
+
     Parsed<Placeable> get_placeable() {
+        const Nesting nesting(depth_);
+        if (nesting.too_deep()) return std::unexpected(too_deep_failure());
         if (auto r = expect('{'); !r) return std::unexpected(r.error());
         skip_blank();
         auto expression = get_expression();
@@ -608,6 +635,8 @@ private:
     }
 
     Parsed<CallArguments> get_call_arguments() {
+        const Nesting nesting(depth_);
+        if (nesting.too_deep()) return std::unexpected(too_deep_failure());
         CallArguments arguments;
         std::set<std::string> names;
         if (auto r = expect('('); !r) return std::unexpected(r.error());
@@ -751,6 +780,8 @@ private:
 
     std::string_view s_;
     std::size_t i_ = 0;
+    std::size_t depth_ = 0;                 // open placeables and call argument lists
+    std::vector<std::size_t> line_starts_;  // offsets where lines begin, once an error needs them
 };
 
 }  // namespace

@@ -19,6 +19,11 @@
 
 namespace lib_i18n::fluent {
 
+// Placeables inside placeables and calls inside call arguments nest at most this deep;
+// an entry nested deeper is junk with the error code below.
+inline constexpr std::size_t kMaxNesting = 127;
+inline constexpr std::string_view kNestingErrorCode = "E0030";
+
 struct ParserError {
     std::size_t line = 0;    // 1-based line of the error position
     std::size_t offset = 0;  // byte offset of the error position

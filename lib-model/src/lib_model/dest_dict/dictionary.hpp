@@ -63,6 +63,11 @@ struct DestinationHierarchyRow {
 using DestinationMap = std::map<DestinationId, Destination>;
 using DestinationGroupMap = std::map<DestinationGroupId, DestinationGroup>;
 
+// For every recorded group, in id order, its children in the nesting that the member
+// sets imply: child groups first, then the destinations no child group holds (see
+// hierarchy.hpp).
+using DerivedHierarchy = std::map<DestinationGroupId, std::vector<DestinationNodeRef>>;
+
 struct DestinationDictionary {
     DestinationMap destinations;
     DestinationGroupMap groups;
@@ -110,6 +115,9 @@ struct DestinationDictionary {
     // The empty set finds a recorded group without rows.
     [[nodiscard]] std::optional<DestinationGroupId> group_id_for_destination_member_set(
         std::span<const DestinationId> dest_ids) const;
+    // The nesting of the groups by their member sets (`hierarchy::derive_default_hierarchy`);
+    // worked out afresh on every call.
+    [[nodiscard]] DerivedHierarchy derived_hierarchy() const;
 
     bool operator==(const DestinationDictionary&) const = default;
 };

@@ -12,15 +12,16 @@
 //   Level:  {"code", "description", "drawing" (a Drawing or null; may be missing),
 //           "ms_mu", "ms_rect", "ms_origin_offset", "ms_elevation"}; also the array of
 //           the seven values; another JSON type: "invalid type: ..., expected struct Level".
-//   Levels: {"<level key text>": Level, ...} (always written), or the legacy slot
-//           array of levels (read only): slot 0 dropped, vacant slots skipped, every
-//           other slot at position i with version v keyed uuid_from_legacy("LVLK", i, v).
+//   Levels: {"<level key text>": Level, ...} (always written, in key order), or the
+//           legacy slot array of levels (read only): slot 0 dropped, vacant slots
+//           skipped, every other slot at position i with version v keyed
+//           uuid_from_legacy("LVLK", i, v).
 //           Neither: "data did not match any variant of untagged enum LevelsRepr".
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -138,7 +139,7 @@ lib_i18n::MessageId hint(const LevelDestinationMessageTransform& transform);
 
 class Levels {
 public:
-    using Map = std::unordered_map<LevelKey, Level>;
+    using Map = std::map<LevelKey, Level>;
     using Entry = Map::value_type;
 
     Levels() = default;
@@ -155,7 +156,7 @@ public:
     // Every level, highest elevation first (see the banner); sorted anew on each call.
     // The pointers stay valid until the collection changes.
     std::vector<const Entry*> ordered_iter() const;
-    // Every level in the map's own order.
+    // Every level in key order (the order of the UUID texts).
     const Map& iter() const { return levels_; }
 
     // For the project model (reading, undo, removal): no validation here.

@@ -21,12 +21,16 @@
 // `Msg` the command values) included. Nothing that the model holds, and no command
 // value, includes it.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "lib_geometry/types.hpp"
 
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
@@ -40,16 +44,22 @@
 #include "lib_model/messenger/messenger.hpp"
 #include "lib_model/model/message_ordering/level_copy_mappings.hpp"
 #include "lib_model/model/ordered_messages/ordered_sign_messages.hpp"
+#include "lib_model/model/path_network.hpp"
 #include "lib_model/path/path_graph.hpp"
 #include "lib_model/project_presentation.hpp"
+#include "lib_model/sign/sign.hpp"
 #include "lib_model/sign/sign_map.hpp"
 #include "lib_model/sign/sign_type_map.hpp"
 #include "lib_model/sign_enumeration.hpp"
+#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
 
 namespace lib_model::model {
+
+using dest_dict::model::DestinationNodeRef;
 
 // "Group": the prefix of the names proposed for new destination groups.
 std::string default_group_name_prefix_default();
@@ -111,11 +121,136 @@ struct Model {
 
     // --- Model-wide (model.cpp) ---------------------------------------------------------
 
+    // Converts every measurement-space value to `unit`: the levels (each from its own
+    // unit), point and sign positions (x × metres per old unit ÷ metres per new unit, in
+    // 32-bit floats, in that order), then every segment length from the converted
+    // positions, and the distances of direction, navigation and manual messages (× the
+    // ratio of the two factors). The `_m` defaults are metres and stay. The current unit
+    // changes nothing. The conversion works on copies and puts them in place only when
+    // everything converted: a level's error, or a value that would stop being a finite
+    // number ("Positions and distances cannot be expressed in {unit}: a value would not
+    // be a finite number"), leaves the whole model unchanged.
+    [[nodiscard]] lib_utils::Status set_length_unit(units::LengthUnit unit);
+    // The stem of `file_path` when there is one and it is UTF-8 text, else "ovx-project".
+    [[nodiscard]] std::string file_stem() const;
+    // The rectangle holding the origin, every path point of `level` and the level's own
+    // `ms_rect` (when `levels` holds it); a NaN coordinate yields to the other value.
+    [[nodiscard]] lib_geometry::Rect bounding_rect(const LevelKey& level) const;
+
     // --- Path graph (path_network_ops.cpp) ----------------------------------------------
+    // Each forwards to the function of the same name in lib_model/model/path_network.hpp
+    // (errors and steps there), over this model's graph and id maps.
+
+    // The graph and both id maps, borrowed for one path network operation.
+    [[nodiscard]] path_network::PathNetwork network();
+
+    [[nodiscard]] lib_utils::Result<const path::PathPoint*> pathpoint(graph::NodeIndex index) const;
+    [[nodiscard]] lib_utils::Result<path::PathPoint*> pathpoint_mut(graph::NodeIndex index);
+    [[nodiscard]] lib_utils::Result<const path::PathSegment*> pathsegment(graph::EdgeIndex index) const;
+    [[nodiscard]] lib_utils::Result<path::PathSegment*> pathsegment_mut(graph::EdgeIndex index);
+    [[nodiscard]] lib_utils::Result<graph::NodeIndex> pathpoint_index_by_id(const PathPointId& id) const;
+    [[nodiscard]] lib_utils::Result<const path::PathPoint*> pathpoint_by_id(const PathPointId& id) const;
+    [[nodiscard]] lib_utils::Result<graph::EdgeIndex> pathsegment_index_by_id(const PathSegmentId& id) const;
+    [[nodiscard]] lib_utils::Result<path_network::SegmentEnds> pathsegment_endpoints(graph::EdgeIndex index) const;
+    // The points on `level` with their indices, in ascending index.
+    [[nodiscard]] std::vector<std::pair<graph::NodeIndex, const path::PathPoint*>> pathpoint_iter_for_level(
+        const LevelKey& level) const;
+
+    [[nodiscard]] lib_utils::Result<graph::NodeIndex> add_pathpoint(path::PathPoint point);
+    [[nodiscard]] lib_utils::Result<PathPointId> add_pathpoint_at_level_pos2_id(const LevelKey& level,
+                                                                               std::optional<PathPointId> id,
+                                                                               lib_geometry::Pos2 pos);
+    [[nodiscard]] lib_utils::Result<graph::NodeIndex> move_pathpoint(graph::NodeIndex index, lib_geometry::Pos2 pos);
+    // Also moves the destination bound to a target point to `level` (its key and the
+    // level's code) when the dictionary holds it.
+    [[nodiscard]] lib_utils::Result<LevelKey> set_pathpoint_level_key(const PathPointId& id, const LevelKey& level);
+    [[nodiscard]] lib_utils::Result<graph::EdgeIndex> add_pathsegment(graph::NodeIndex first, graph::NodeIndex second);
+    [[nodiscard]] lib_utils::Result<PathSegmentId> add_pathsegment_with_data(const PathPointId& first,
+                                                                            const PathPointId& second,
+                                                                            path::PathSegment segment);
+    std::optional<path::PathSegment> remove_pathsegment(graph::EdgeIndex index);
+    [[nodiscard]] lib_utils::Result<float> update_pathsegment_length(graph::EdgeIndex index);
+    [[nodiscard]] lib_utils::Status update_all_pathsegment_length();
+    void rebuild_path_id_maps();
 
     // --- Path point removal and kind changes (path_network_ops.cpp) ---------------------
 
+    // Removes the signs standing at the point (with their messages; the first error is
+    // returned, signs removed before it stay removed), then the point with its segments
+    // and their id map entries; returns the point. Lookup errors as `pathpoint`;
+    // "Error removing pathpoint {}" when the graph holds no node there.
+    [[nodiscard]] lib_utils::Result<path::PathPoint> remove_pathpoint(graph::NodeIndex index);
+    // Sets the point's kind and returns the previous one (the same kind changes nothing).
+    // Leaving a decision or target point removes the signs standing at it first;
+    // becoming a decision point takes the model's two route defaults; becoming or
+    // leaving a target point clears `name`; leaving one unbinds its destination (which
+    // stays in the dictionary).
+    [[nodiscard]] lib_utils::Result<path::PathPointKind> set_pathpoint_kind(graph::NodeIndex index,
+                                                                           path::PathPointKind kind);
+
     // --- Signs (signs.cpp) ----------------------------------------------------------------
+    // A sign stands on the level of its decision point; lists come in key order (signs),
+    // faces in face order. Queries never fail: missing keys and points give none or
+    // empty lists.
+
+    // Creates a sign at the prototype's decision point under a new random key (see
+    // `sign_new_from_prototype_with_key`).
+    [[nodiscard]] lib_utils::Result<SignKey> sign_new_from_prototype(const sign::SignPrototype& prototype);
+    // Creates the sign under `key` (replacing a sign there): the decision point's and
+    // `sign_make_id`'s errors, "SignType has no faces"; then announces SignCreated and
+    // brings its messages up to date: inside an open sign-message batch it only sets
+    // `sign_msgs_state_dirty` and marks the batch for a refresh, otherwise it generates
+    // them at once (`signmsg_generate_for_new_sign`, whose error is returned with the
+    // sign kept).
+    [[nodiscard]] lib_utils::Result<SignKey> sign_new_from_prototype_with_key(const sign::SignPrototype& prototype,
+                                                                             const SignKey& key);
+    // Removes the sign and every message of its faces, announces SignRemoved and returns
+    // the sign's face refs in face order; "Sign not found".
+    [[nodiscard]] lib_utils::Result<std::vector<SignFaceRef>> sign_remove(const SignKey& key);
+    // The id of a new sign of the type on the level (one more than the highest number
+    // of that type and level) and its id code. "Can't get SignCategory for SignType {}".
+    [[nodiscard]] lib_utils::Result<std::pair<sign::SignId, std::string>> sign_make_id(const SignTypeKey& stk,
+                                                                                      const LevelKey& lk) const;
+    // "{type code}-{level code}.{num:02}"; "Can't get SignType with key {}", "Can't get
+    // Level with key {}".
+    [[nodiscard]] lib_utils::Result<std::string> sign_id_code(const sign::SignId& id) const;
+    // The sign's cached id code; "Sign not found".
+    [[nodiscard]] lib_utils::Result<std::string> sign_display_code(const SignKey& key) const;
+    // The id code followed by the face's suffix; "Sign not found", "SignType not found".
+    [[nodiscard]] lib_utils::Result<std::string> signface_display_code_with_suffix(const SignFaceRef& face) const;
+    [[nodiscard]] std::optional<LevelKey> sign_level_key(const SignKey& key) const;
+    [[nodiscard]] std::vector<SignKey> sign_keys_for_level(const LevelKey& level) const;
+    [[nodiscard]] std::vector<SignKey> sign_keys_for_pathpoint(const PathPointId& point) const;
+    [[nodiscard]] std::vector<SignFaceRef> sign_face_refs_for_sign(const SignKey& key) const;
+    [[nodiscard]] std::vector<SignFaceRef> signface_refs_for_pathpoint(const PathPointId& point) const;
+    // Every face of every sign (of the signs on `level`), pointers into the sign map,
+    // valid until the signs change.
+    [[nodiscard]] std::vector<std::pair<SignFaceRef, const sign::SignFace*>> sign_faces_iter() const;
+    [[nodiscard]] std::vector<std::pair<SignFaceRef, const sign::SignFace*>> sign_faces_iter_for_level(
+        const LevelKey& level) const;
+    [[nodiscard]] std::vector<std::pair<SignKey, const sign::Sign*>> signs_iter_for_level(const LevelKey& level) const;
+    // The level a sign counts on when signs are renumbered: its decision point's level,
+    // or the level of its id when the point cannot be found.
+    [[nodiscard]] LevelKey sign_enumeration_level_key(const sign::Sign& sign) const;
+    // The number of signs a renumbering of `scope` covers (by that level rule).
+    [[nodiscard]] std::size_t sign_reenumerate_count(const sign::SignIdReenumerationScope& scope) const;
+
+    // The shown text of a dictionary node's main message; none when it is missing or
+    // has no main message.
+    [[nodiscard]] std::optional<std::string> destination_node_label(const DestinationNodeRef& ref) const;
+    // A target point's text: its bound destination's label, else its trimmed name, else
+    // none (also for a point that does not exist).
+    [[nodiscard]] std::optional<std::string> signmsg_target_content(const PathPointId& point) const;
+    [[nodiscard]] std::optional<std::string> sign_message_content(const sign_msg::SignMsgType& message) const;
+    // The content, or "Unknown target point".
+    [[nodiscard]] std::string sign_message_display_text(const sign_msg::SignMsgType& message) const;
+    [[nodiscard]] std::size_t selected_manual_message_count_for_sign(const SignKey& key) const;
+    [[nodiscard]] std::size_t selected_manual_message_count_for_signface(const SignFaceRef& face) const;
+
+    // Hook of sign creation (new_sign_messages.cpp): stages and installs the automatic
+    // messages of a new sign, keeping its marked state. Message generation is not in
+    // yet: until it is, this generates nothing and succeeds.
+    [[nodiscard]] lib_utils::Status signmsg_generate_for_new_sign(const SignKey& key);
 
     // --- Sign types and new projects (sign_types.cpp) ------------------------------------
 

@@ -1,7 +1,9 @@
 #include "lib_model/path/path_point.hpp"
 
 #include "lib_geometry/stored.hpp"
+#include "lib_model/debug_text.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::path {
 namespace json = lib_utils::json;
@@ -51,5 +53,9 @@ json::ReadStatus from_json(const json::Value& v, PathSegment& out) {
     return json::read_record(v, kPathSegment, out);
 }
 void to_json(json::Writer& w, const PathSegment& segment) { json::write_record(w, kPathSegment, segment); }
+
+std::string debug_text(PathPointKind kind) { return std::string(variant_name(kind)); }
+std::string debug_text(const PathPoint& point) { return stored::debug_record(kPathPoint, point); }
+std::string debug_text(const PathSegment& segment) { return stored::debug_record(kPathSegment, segment); }
 
 }  // namespace lib_model::path

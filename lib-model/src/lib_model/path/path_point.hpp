@@ -24,7 +24,9 @@
 //   unknown keys are skipped, a key given twice is "duplicate field `x`", a missing
 //   required key "missing field `x`".
 //
-// Printing: a kind's `{}` and `{:?}` both give its variant name.
+// Printing: a kind's `{}` and `{:?}` both give its variant name. Debug forms of the
+// records (diagnostics only): the type name and every field in declaration order,
+// "PathSegment { id: PathSegmentId(…), length: 5.0, weight: 1.0, idx: 3 }".
 
 #include <array>
 #include <cstdint>
@@ -91,6 +93,10 @@ lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, PathPoi
 void to_json(lib_utils::json::Writer& w, const PathPoint& point);
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, PathSegment& out);
 void to_json(lib_utils::json::Writer& w, const PathSegment& segment);
+
+std::string debug_text(PathPointKind kind);
+std::string debug_text(const PathPoint& point);
+std::string debug_text(const PathSegment& segment);
 
 }  // namespace lib_model::path
 

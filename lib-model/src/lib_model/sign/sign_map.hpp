@@ -2,17 +2,18 @@
 // `SignMap`: all signs of a project, by `SignKey`.
 //
 // Lookup, insertion (a second insertion under one key replaces the earlier sign),
-// removal and iteration over (key, sign) pairs. The map has no defined order: whoever
-// needs the signs in an order sorts them.
+// removal and iteration over (key, sign) pairs. Iteration is in key order (the 16
+// bytes, first most significant: the order of the UUID texts), so every list made
+// from the map, and its stored form, is the same whatever the history of the map.
 //
 // Stored form: one JSON object, member name = the key's UUID text, member value = the
-// `Sign` (lib_model/sign/sign.hpp), in iteration order. Reading: a member name that is
+// `Sign` (lib_model/sign/sign.hpp), in key order. Reading: a member name that is
 // not UUID text fails the read; a key given twice keeps the later sign.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <map>
 
 #include "lib_model/keys.hpp"
 #include "lib_model/sign/sign.hpp"
@@ -22,7 +23,7 @@ namespace lib_model::sign {
 
 class SignMap {
 public:
-    using Map = std::unordered_map<SignKey, Sign>;
+    using Map = std::map<SignKey, Sign>;
 
     const Sign* get(const SignKey& key) const;
     Sign* get_mut(const SignKey& key);
@@ -37,7 +38,7 @@ public:
     std::size_t size() const { return signs_.size(); }
     bool empty() const { return signs_.empty(); }
 
-    // (key, sign) pairs in no defined order: `for (const auto& [key, sign] : map.iter())`.
+    // (key, sign) pairs in key order: `for (const auto& [key, sign] : map.iter())`.
     const Map& iter() const { return signs_; }
     Map::const_iterator begin() const { return signs_.begin(); }
     Map::const_iterator end() const { return signs_.end(); }

@@ -3,13 +3,13 @@
 // give sign types their codes, and `SignTypeCodeError`, the failure of the sign type
 // code check.
 //
-// The map's iteration order is unspecified; every ordered presentation goes through
-// `ordered_iter` (codes by the root collation with numeric ordering, then by their
+// The map iterates in key order (the order of the UUID texts); presentations by code
+// go through `ordered_iter` (codes by the root collation with numeric ordering, then by their
 // UTF-8 bytes, then by key). Codes are compared ignoring case through the full Unicode
 // lower-case mapping (lib_i18n::text_utils::to_lowercase).
 //
 // Stored form: a JSON object from the key's UUID text to the sign type's stored form
-// (lib_model/sign/sign_type.hpp), written in iteration order; a key given twice keeps
+// (lib_model/sign/sign_type.hpp), written in key order; a key given twice keeps
 // the later value. Reading also takes the legacy slot array of sign types
 // (lib_model/legacy_keys.hpp): each occupied slot after position 0 becomes the entry
 // keyed `uuid_from_legacy("SITK", position, version)`. Anything else: "data did not
@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,7 +42,7 @@ using sign_type::SignType;
 
 class SignTypeMap {
 public:
-    using Map = std::unordered_map<SignTypeKey, SignType>;
+    using Map = std::map<SignTypeKey, SignType>;
 
     SignTypeMap() = default;
     explicit SignTypeMap(Map types) : types_(std::move(types)) {}
@@ -56,7 +56,7 @@ public:
     std::optional<SignType> remove(const SignTypeKey& key);
     std::size_t size() const { return types_.size(); }
     bool empty() const { return types_.empty(); }
-    // Iteration in unspecified order.
+    // Iteration in key order.
     Map::const_iterator begin() const { return types_.begin(); }
     Map::const_iterator end() const { return types_.end(); }
     Map::iterator begin() { return types_.begin(); }

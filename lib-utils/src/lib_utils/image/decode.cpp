@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "lib_utils/image/decoders.hpp"
 #include "lib_utils/image/limits.hpp"
 #include "lib_utils/log.hpp"
@@ -64,21 +66,31 @@ Status check_image_size(std::uint64_t width, std::uint64_t height, PixelLayout l
     return ok();
 }
 
-Result<DynamicImage> decode_image(std::span<const std::uint8_t> bytes) {
-    std::optional<ImageFormat> format = guess_format(bytes);
-    if (!format) return fail("The image format could not be determined");
-    switch (*format) {
+namespace {
+
+Result<DynamicImage> decode_as(std::span<const std::uint8_t> bytes, ImageFormat format) {
+    switch (format) {
         case ImageFormat::Png:
         case ImageFormat::Jpeg:
-        case ImageFormat::Gif: return detail::decode_stb(bytes, *format);
+        case ImageFormat::Gif: return detail::decode_stb(bytes, format);
         case ImageFormat::Bmp:
             if (auto fast = detail::decode_bmp_fast(bytes)) return std::move(*fast);
-            return detail::decode_stb(bytes, *format);
+            return detail::decode_stb(bytes, format);
         case ImageFormat::Pnm: return detail::decode_pnm(bytes);
         case ImageFormat::WebP: return detail::decode_webp(bytes);
         case ImageFormat::Tiff: return detail::decode_tiff(bytes);
     }
     return fail("The image format could not be determined");
+}
+
+}  // namespace
+
+Result<DynamicImage> decode_image(std::span<const std::uint8_t> bytes) {
+    std::optional<ImageFormat> format = guess_format(bytes);
+    if (!format) return fail("The image format could not be determined");
+    return detail::catching_allocation_failure(
+        fmt::format("Not enough memory to decode the {} image", format_name(*format)),
+        [&] { return decode_as(bytes, *format); });
 }
 
 Result<DynamicImage> load_and_optimize_image(std::span<const std::uint8_t> bytes) {
@@ -88,7 +100,9 @@ Result<DynamicImage> load_and_optimize_image(std::span<const std::uint8_t> bytes
         OVX_WARN("Drawing image is too large: {}x{}. Downscaling to max side length of {}",
                  image->width, image->height, kMaxDrawingSide);
         auto [width, height] = fit_within(image->width, image->height, kMaxDrawingSide, kMaxDrawingSide);
-        return resize_nearest(*image, width, height);
+        return detail::catching_allocation_failure("Not enough memory to shrink the image", [&]() -> Result<DynamicImage> {
+            return resize_nearest(*image, width, height);
+        });
     }
     return image;
 }

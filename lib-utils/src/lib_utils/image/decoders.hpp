@@ -4,13 +4,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <new>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "lib_utils/error.hpp"
 #include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
 
 namespace lib_utils::image::detail {
+
+// Runs one decoding step. An image within the caps may still not fit into the memory
+// at hand: an allocation failure inside the step becomes the error `message` rather
+// than an exception that would end the decoding thread.
+template <class Step>
+auto catching_allocation_failure(std::string_view message, Step&& step) -> decltype(step()) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        return fail(std::string(message));
+    }
+}
 
 // PNG, JPEG, GIF and BMP.
 Result<DynamicImage> decode_stb(std::span<const std::uint8_t> bytes, ImageFormat format);

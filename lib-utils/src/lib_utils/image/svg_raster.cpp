@@ -8,6 +8,8 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include "lib_utils/image/decoders.hpp"
+
 namespace lib_utils::image {
 namespace {
 
@@ -116,7 +118,9 @@ Result<SvgSize> svg_document_size(std::span<const std::uint8_t> svg) {
     return document->size;
 }
 
-Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha) {
+namespace {
+
+Result<DynamicImage> rasterize(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha) {
     Result<Document> document = parse(svg);
     if (!document) return std::unexpected(document.error());
     if (const auto* scale = std::get_if<SvgScale>(&target);
@@ -169,6 +173,13 @@ Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgT
         }
     }
     return image;
+}
+
+}  // namespace
+
+Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha) {
+    return detail::catching_allocation_failure("Not enough memory to draw the SVG image",
+                                               [&] { return rasterize(svg, target, alpha); });
 }
 
 }  // namespace lib_utils::image

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include <rapidjson/error/error.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+
+#include "lib_utils/float_text.hpp"
 
 namespace lib_utils::json {
 namespace {
@@ -154,11 +157,11 @@ private:
         start = end;
         while (start > 0 && is_number_char(text_[start - 1])) --start;
         double d = 0;
-        const auto result = std::from_chars(text_.data() + start, text_.data() + end, d);
-        if (result.ec == std::errc::result_out_of_range && std::abs(fallback) >= 1.0) {
+        const std::errc read = read_decimal(text_.substr(start, end - start), d);
+        if (read == std::errc::result_out_of_range) {
             return std::copysign(std::numeric_limits<double>::infinity(), fallback);
         }
-        if (result.ec != std::errc() || result.ptr != text_.data() + end) return fallback;
+        if (read != std::errc()) return fallback;
         return d;
     }
 
@@ -401,9 +404,81 @@ std::string syntax_message(rapidjson::ParseErrorCode code, std::string_view text
     return GetParseError_En(code);
 }
 
-}  // namespace
+// The number that starts at `start`.
+std::string_view number_at(std::string_view text, std::size_t start) {
+    std::size_t end = start;
+    while (end < text.size() && is_number_char(text[end])) ++end;
+    return text.substr(start, end - start);
+}
 
-ReadResult<Value> parse(std::string_view text, ParseOptions options) {
+// A number that the reader may refuse although its value is finite: it refuses an
+// exponent beyond about 308 before it looks at the digits ("0e309", "0.0e999") and a
+// whole part beyond the double range before it sees the exponent ("1", 400 zeros,
+// "e-300").
+bool reader_may_refuse(std::string_view number) {
+    if (number.size() > 300) return true;
+    const std::size_t e = number.find_first_of("eE");
+    if (e == std::string_view::npos) return false;
+    std::size_t p = e + 1;
+    if (p < number.size() && (number[p] == '+' || number[p] == '-')) ++p;
+    while (p < number.size() && number[p] == '0') ++p;
+    return number.size() - p >= 3;
+}
+
+// A text of the same length and value as `number` that the reader accepts: the
+// shortest digits of the value, with the exponent padded by leading zeros ("0e309"
+// becomes "0.0e0"). Nothing when the value is not finite or the text is too short.
+std::optional<std::string> same_length_form(std::string_view number) {
+    double value = 0;
+    if (read_decimal(number, value) != std::errc()) return std::nullopt;
+    char shortest[kFloatTextCapacity];
+    std::string out(shortest, write_shortest(value, shortest));
+    std::size_t digits_at = out.find('e');
+    if (digits_at == std::string::npos) {
+        out += 'e';
+        digits_at = out.size();
+    } else {
+        ++digits_at;
+        if (out[digits_at] == '-') ++digits_at;
+    }
+    const bool has_exponent_digits = digits_at < out.size();
+    if (out.size() + (has_exponent_digits ? 0 : 1) > number.size()) return std::nullopt;
+    out.insert(digits_at, number.size() - out.size(), '0');
+    return out;
+}
+
+// A copy of the text in which every number that the reader may refuse although its
+// value is finite has its same-length form. Texts inside strings stay as they are.
+std::string with_finite_numbers_in_reader_form(std::string_view text) {
+    std::string out(text);
+    std::size_t p = 0;
+    while (p < out.size()) {
+        const char c = out[p];
+        if (c == '"') {
+            for (++p; p < out.size() && out[p] != '"'; ++p) {
+                if (out[p] == '\\') ++p;
+            }
+            ++p;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::string_view number = number_at(out, p);
+            if (reader_may_refuse(number)) {
+                if (auto form = same_length_form(number)) out.replace(p, number.size(), *form);
+            }
+            p += number.size();
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+struct Attempt {
+    ReadResult<Value> result;
+    // The reader refused a number whose value is finite.
+    bool refused_finite_number = false;
+};
+
+Attempt parse_once(std::string_view text, ParseOptions options) {
     rapidjson::MemoryStream stream(text.data(), text.size());
     Builder builder(text, stream, std::min(options.max_depth, kMaxDepth));
     rapidjson::Reader reader;
@@ -417,14 +492,30 @@ ReadResult<Value> parse(std::string_view text, ParseOptions options) {
         const Position at = result.Code() == rapidjson::kParseErrorTermination
                                 ? lines.at(builder.stop_offset())
                                 : lines.at(std::min(offset + 1, text.size()));
-        return stored::read_error(syntax_message(result.Code(), text, offset, builder), at);
+        double value = 0;
+        const bool finite = result.Code() == rapidjson::kParseErrorNumberTooBig &&
+                            read_decimal(number_at(text, offset), value) == std::errc();
+        return Attempt{stored::read_error(syntax_message(result.Code(), text, offset, builder), at), finite};
     }
     // The reader stops at a NUL byte as if the text ended there.
     if (stream.Tell() < text.size()) {
         LineCounter lines(text);
-        return stored::read_error("trailing characters", lines.at(stream.Tell() + 1));
+        return Attempt{stored::read_error("trailing characters", lines.at(stream.Tell() + 1))};
     }
-    return builder.take_root();
+    return Attempt{builder.take_root()};
+}
+
+}  // namespace
+
+ReadResult<Value> parse(std::string_view text, ParseOptions options) {
+    Attempt attempt = parse_once(text, options);
+    if (attempt.refused_finite_number) {
+        // Read again with such numbers in a form the reader takes; every position and
+        // every other character stay as they are.
+        const std::string rewritten = with_finite_numbers_in_reader_form(text);
+        return parse_once(rewritten, options).result;
+    }
+    return std::move(attempt.result);
 }
 
 }  // namespace lib_utils::json

@@ -148,17 +148,20 @@ void Writer::string(std::string_view s) {
 }
 
 void Writer::write_escaped(std::string_view s) {
-    if (!is_valid_utf8(s)) {
-        fail("cannot write a text that is not valid UTF-8 as JSON");
-        return;
-    }
+    // One pass: plain runs are copied as they are, escapes written by name or as \u00XX;
+    // only a text holding non-ASCII bytes is checked as UTF-8 (and taken back when it
+    // is not).
+    const std::size_t start = out_.size();
     out_ += '"';
     const char* p = s.data();
     const char* end = p + s.size();
     const char* run = p;
+    bool non_ascii = false;
     while (p < end) {
         const auto c = static_cast<unsigned char>(*p);
-        if (kEscape.of[c] != 1) {
+        const std::uint8_t kind = kEscape.of[c];
+        if (kind != 1) {
+            non_ascii |= kind == 2;
             ++p;
             continue;
         }
@@ -179,6 +182,11 @@ void Writer::write_escaped(std::string_view s) {
         }
         ++p;
         run = p;
+    }
+    if (non_ascii && !is_valid_utf8(s)) {
+        out_.resize(start);
+        fail("cannot write a text that is not valid UTF-8 as JSON");
+        return;
     }
     out_.append(run, static_cast<std::size_t>(end - run));
     out_ += '"';

@@ -210,9 +210,9 @@ void to_json(Writer& w, const std::map<K, V, Rest...>& map) {
     detail::write_map(w, map);
 }
 
+// Hash maps are never written: their order would change from run to run and from
+// save to save. A stored map is a std::map (written in key order).
 template <class K, class V, class... Rest>
-void to_json(Writer& w, const std::unordered_map<K, V, Rest...>& map) {
-    detail::write_map(w, map);
-}
+void to_json(Writer& w, const std::unordered_map<K, V, Rest...>& map) = delete;
 
 }  // namespace lib_utils::json

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/float_text.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -139,11 +140,13 @@ private:
         return error(fmt::format("expected a value, found {}", found()));
     }
 
+    // A name starts with a letter or "_" (a digit may follow), so every name read can be
+    // written again.
     ReadResult<std::string> identifier() {
         if (peek() == 'r' && peek(1) == '#' && is_ident_start(peek(2))) pos_ += 2;  // raw identifier r#name
         const std::size_t start = pos_;
+        if (at_end() || !is_ident_start(peek())) return error(fmt::format("expected a name, found {}", found()));
         while (!at_end() && is_ident_char(peek())) ++pos_;
-        if (pos_ == start) return error(fmt::format("expected a name, found {}", found()));
         return std::string(text_.substr(start, pos_ - start));
     }
 
@@ -353,16 +356,13 @@ private:
             if (r.ec == std::errc()) return integer_value(negative, u, start, at);
             // Beyond 64 bits: kept as a float, as JSON keeps it.
         }
+        // Too small reads as zero, too large is out of range (as in JSON).
         double d = 0;
-        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d);
-        if (r.ec == std::errc::result_out_of_range) {
-            // Too small rounds to zero; too large is out of range.
-            if (digits.find('e') != std::string::npos && digits.find("e-") != std::string::npos) {
-                d = 0;
-            } else {
-                return error_at(start, fmt::format("number `{}` is out of range", text_.substr(start, pos_ - start)));
-            }
-        } else if (r.ec != std::errc()) {
+        const std::errc read = read_decimal(digits, d);
+        if (read == std::errc::result_out_of_range) {
+            return error_at(start, fmt::format("number `{}` is out of range", text_.substr(start, pos_ - start)));
+        }
+        if (read != std::errc()) {
             return error_at(start, fmt::format("invalid number `{}`", text_.substr(start, pos_ - start)));
         }
         return Value::floating(negative ? -d : d, at);

@@ -185,14 +185,9 @@ void to_notation(Writer& w, const std::map<K, V, Rest...>& map) {
     w.end_map();
 }
 
+// Hash maps are never written: their order would change from run to run and from
+// save to save. A stored map is a std::map (written in key order).
 template <class K, class V, class... Rest>
-void to_notation(Writer& w, const std::unordered_map<K, V, Rest...>& map) {
-    w.begin_map();
-    for (const auto& [k, v] : map) {
-        to_notation(w, k);
-        to_notation(w, v);
-    }
-    w.end_map();
-}
+void to_notation(Writer& w, const std::unordered_map<K, V, Rest...>& map) = delete;
 
 }  // namespace lib_utils::notation

@@ -1,0 +1,284 @@
+#pragma once
+// A hospital-scale project model for the benchmarks: 30 levels, 60,000 path points and
+// 75,000 path segments (with vacant node and edge slots left by removed points), 4,000
+// signs of eight sign types, their sign messages, and a destination dictionary of
+// 6,000 destinations, 800 groups and 12,000 memberships.
+//
+// Shapes as a planner's file has them: each level a grid of corridors (points every
+// few metres along rows, rows joined here and there), decision points at crossings,
+// one target point per destination bound to it, signs at decision points facing the
+// corridors, on each face a handful of direction messages with their routes (a dozen
+// point ids each), navigation, identification and manual messages; many small values.
+//
+// Deterministic for a given seed (ids too), so every run writes the same text.
+//
+//     const lib_model::model::Model model = bench_hospital::make_hospital_model();
+//     const lib_model::model::Model small = bench_hospital::make_hospital_model({.points = 6'000, ...});
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib_model/level/levels.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/uuid.hpp"
+
+namespace bench_hospital {
+
+struct HospitalOptions {
+    int levels = 30;
+    std::size_t points = 60'000;
+    std::size_t segments = 75'000;
+    std::size_t removed_points = 600;  // leave node and edge holes
+    std::size_t signs = 4'000;
+    std::size_t messages_per_face = 6;
+    std::size_t destinations = 6'000;
+    std::size_t groups = 800;
+    std::size_t members_per_group = 15;  // 12,000 memberships
+    std::size_t hierarchy_rows = 200;
+    std::uint64_t seed = 11;
+};
+
+namespace detail {
+
+using namespace lib_model;
+using lib_geometry::Pos2;
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : rng_(seed) {}
+
+    // A version-4 UUID from the generator.
+    lib_utils::Uuid uuid() {
+        const std::uint64_t high = (rng_() & 0xFFFF'FFFF'FFFF'0FFFull) | 0x4000ull;
+        const std::uint64_t low = (rng_() & 0x3FFF'FFFF'FFFF'FFFFull) | 0x8000'0000'0000'0000ull;
+        return lib_utils::Uuid::from_u64_pair(high, low);
+    }
+    template <class Key>
+    Key key() {
+        return Key(uuid());
+    }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(rng_() % n); }
+    bool one_in(std::size_t n) { return below(n) == 0; }
+    // A value in [0, range) with millimetre digits.
+    float metres(float range) {
+        return static_cast<float>(below(static_cast<std::size_t>(range * 1000.0f))) / 1000.0f;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+inline std::string level_code(int i) {
+    if (i < 2) return "B" + std::to_string(2 - i);
+    return i == 2 ? "G" : std::to_string(i - 2);
+}
+
+}  // namespace detail
+
+inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}) {
+    using namespace lib_model;
+    using namespace detail;
+    using dest_dict::model::Destination;
+    using dest_dict::model::DestinationGroup;
+    using dest_dict::model::DestinationNodeRef;
+    using path::PathPointKind;
+    using sign::sign_type::FaceConfiguration;
+    using sign::sign_type::SignCategory;
+    namespace sm = sign_msg;
+
+    Random random(o.seed);
+    model::Model m;
+    m.name = "St Elsewhere General Hospital";
+    m.description = "Wayfinding of the main building and the east wing";
+    m.universal_font_order = {text_render::UniversalFallbackFont::Arabic, text_render::UniversalFallbackFont::SC};
+    m.sign_enumeration = sign_enumeration::SignEnumerationSettings::new_project();
+
+    // Levels, 4.2 m apart.
+    std::vector<LevelKey> levels;
+    for (int i = 0; i < o.levels; ++i) {
+        levels.push_back(random.key<LevelKey>());
+        auto level = level::levels::Level::new_level(level_code(i), "Level " + level_code(i), units::LengthUnit::Meter,
+                                                     static_cast<float>(i - 2) * 4.2f);
+        level.ms_rect = lib_geometry::Rect{{-5.0f, -5.0f}, {180.0f, 160.0f}};
+        m.levels.insert_with_key(levels.back(), std::move(level));
+    }
+
+    // Sign types: (category, faces).
+    const std::pair<SignCategory, FaceConfiguration> kTypes[] = {
+        {SignCategory::Direction, FaceConfiguration::SingleSided},
+        {SignCategory::Direction, FaceConfiguration::DoubleSidedFlat},
+        {SignCategory::Direction, FaceConfiguration::DoubleSidedFlat},
+        {SignCategory::Direction, FaceConfiguration::MultiSided},
+        {SignCategory::Direction, FaceConfiguration::SingleSided},
+        {SignCategory::Identification, FaceConfiguration::SingleSided},
+        {SignCategory::Identification, FaceConfiguration::DoubleSidedFlat},
+        {SignCategory::Navigation, FaceConfiguration::SingleSided},
+    };
+    std::vector<SignTypeKey> types;
+    for (const auto& [category, faces] : kTypes) {
+        types.push_back(m.sign_types.create_new(std::nullopt, category, faces, std::nullopt));
+    }
+
+    // Dictionary: destinations spread over the levels, groups of nearby destinations.
+    const char* const kNames[] = {"Ward",    "Clinic",  "Outpatients", "Café",    "Theatre", "Radiology",
+                                  "Pharmacy", "Lift",   "Toilets",     "Stairs", "Reception", "Day Unit"};
+    std::vector<DestinationId> destinations;
+    for (std::size_t i = 0; i < o.destinations; ++i) {
+        Destination d;
+        d.id = random.key<DestinationId>();
+        const std::size_t level = i % levels.size();
+        d.level_key = levels[level];
+        d.level_code = level_code(static_cast<int>(level));
+        if (random.one_in(10)) {
+            d.msg = {dest_dict::model::MessageAtomMode::Integer, "", static_cast<std::int64_t>(random.below(900))};
+        } else {
+            d.msg.text = std::string(kNames[random.below(std::size(kNames))]) + " " + std::to_string(random.below(400));
+        }
+        if (random.one_in(4)) d.msg_1 = dest_dict::model::MessageAtom{{}, "Block " + std::to_string(i % 12), {}};
+        d.weight = static_cast<std::uint32_t>(random.below(100));
+        if (random.one_in(3)) d.signing_distance_m = random.metres(250.0f);
+        destinations.push_back(m.destination_dictionary.insert_destination(std::move(d)));
+    }
+    std::vector<DestinationGroupId> groups;
+    for (std::size_t g = 0; g < o.groups; ++g) {
+        DestinationGroup group;
+        group.id = random.key<DestinationGroupId>();
+        group.msg.text = "Zone " + std::to_string(random.below(300));
+        if (random.one_in(5)) group.expand_distance_m = 12.5f;
+        groups.push_back(m.destination_dictionary.insert_group(std::move(group)));
+        const std::size_t start = random.below(destinations.size());
+        for (std::size_t k = 0; k < o.members_per_group; ++k) {
+            m.destination_dictionary.memberships.push_back(
+                {groups.back(), destinations[(start + k * levels.size()) % destinations.size()]});
+        }
+    }
+    for (std::size_t i = 0; i < o.hierarchy_rows && !groups.empty(); ++i) {
+        m.destination_dictionary.hierarchy_overrides.push_back(
+            {groups[random.below(groups.size())], DestinationNodeRef::group(groups[random.below(groups.size())])});
+    }
+
+    // The path network: per level a grid of corridor rows (50 points a row, 3.2 m
+    // apart), each row a chain, rows joined at random columns.
+    constexpr std::size_t kColumns = 50;
+    const std::size_t total = o.points + o.removed_points;
+    const std::size_t per_level = (total + levels.size() - 1) / levels.size();
+    std::vector<std::vector<graph::NodeIndex>> by_level(levels.size());
+    std::size_t next_destination = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::size_t level = i / per_level;
+        const std::size_t n = i % per_level;
+        const Pos2 pos{static_cast<float>(n % kColumns) * 3.2f + random.metres(0.4f),
+                       static_cast<float>(n / kColumns) * 4.5f + random.metres(0.4f)};
+        auto id = m.add_pathpoint_at_level_pos2_id(levels[level], random.key<PathPointId>(), pos);
+        const graph::NodeIndex index = *m.pathpoint_index_by_id(*id);
+        path::PathPoint& p = **m.pathpoint_mut(index);
+        if (n % 5 == 0) {
+            p.kind = PathPointKind::DecisionPoint;
+            p.only_keep_best_route_per_target = !random.one_in(6);
+        } else if (n % 10 == 3 && next_destination < destinations.size()) {
+            p.kind = PathPointKind::TargetPoint;
+            p.destination_id = destinations[next_destination++];
+            if (random.one_in(3)) p.name = "Room " + level_code(static_cast<int>(level)) + "." + std::to_string(n);
+        }
+        if (random.one_in(12)) p.comment = "checked on site \xE2\x9C\x93";
+        by_level[level].push_back(index);
+    }
+    for (const auto& points : by_level) {
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            if (k % kColumns != 0) (void)m.add_pathsegment(points[k - 1], points[k]);
+        }
+    }
+    auto join_rows = [&](std::size_t target) {
+        while (m.paths.edge_count() < target) {
+            const auto& points = by_level[random.below(by_level.size())];
+            const std::size_t k = random.below(points.size());
+            if (k + kColumns >= points.size()) continue;
+            if (m.paths.contains_node(points[k]) && m.paths.contains_node(points[k + kColumns])) {
+                (void)m.add_pathsegment(points[k], points[k + kColumns]);
+            }
+        }
+    };
+    join_rows(o.segments - std::min(o.segments, o.removed_points * 3));
+    // Removed points leave node holes and take their segments along (edge holes).
+    while (m.paths.node_count() > o.points) {
+        const auto index = graph::NodeIndex(static_cast<std::uint32_t>(random.below(total)));
+        const auto* p = m.paths.node_weight(index);
+        if (p != nullptr && p->kind == PathPointKind::PathPoint) (void)m.remove_pathpoint(index);
+    }
+    join_rows(o.segments);
+
+    // Signs at decision points; their messages name target points of their level.
+    std::vector<std::vector<PathPointId>> targets(levels.size());
+    std::vector<std::vector<const path::PathPoint*>> decisions(levels.size());
+    std::vector<std::vector<PathPointId>> ids(levels.size());
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        for (graph::NodeIndex index : by_level[l]) {
+            const auto* p = m.paths.node_weight(index);
+            if (p == nullptr) continue;
+            ids[l].push_back(p->id);
+            if (p->kind == PathPointKind::TargetPoint) targets[l].push_back(p->id);
+            if (p->kind == PathPointKind::DecisionPoint) decisions[l].push_back(p);
+        }
+    }
+    constexpr sign::Direction kDirections[] = {
+        sign::Direction::Forward, sign::Direction::Left, sign::Direction::Right,
+        sign::Direction::UpLeft, sign::Direction::Backward};
+    for (std::size_t s = 0; s < o.signs; ++s) {
+        const std::size_t l = s % levels.size();
+        const path::PathPoint& at = *decisions[l][random.below(decisions[l].size())];
+        const SignTypeKey type = types[s % 5 == 0 ? 5 + random.below(3) : random.below(5)];
+        sign::SignPrototype prototype;
+        prototype.category = m.sign_types.get(type)->category;
+        prototype.sign_type_key = type;
+        prototype.dp_idx = at.id;
+        prototype.pp_pos = at.pos2;
+        prototype.pos = {at.pos2.x + 0.6f, at.pos2.y - 0.6f};
+        prototype.rot = random.metres(6.283f);
+        const SignKey key = *m.sign_new_from_prototype_with_key(prototype, random.key<SignKey>());
+        const sign::Sign& sign = *m.signs.get(key);
+        const SignCategory category = sign.id.category;
+        for (const sign::SignFace& face : sign.faces) {
+            const SignFaceRef sfk{key, face.face_idx};
+            for (std::size_t k = 0; k < o.messages_per_face && !targets[l].empty(); ++k) {
+                const PathPointId target = targets[l][random.below(targets[l].size())];
+                const auto* point = *m.pathpoint_by_id(target);
+                std::optional<DestinationNodeRef> shown;
+                if (point->destination_id) shown = DestinationNodeRef::destination(*point->destination_id);
+                sm::SignMsgType message{sm::SignMsgIdAuto{}};
+                if (k == o.messages_per_face - 1 && random.one_in(3)) {
+                    sm::SignMsgManual manual{sfk, DestinationNodeRef::group(groups[random.below(groups.size())]), {},
+                                             std::nullopt, random.metres(120.0f), kDirections[random.below(5)], true};
+                    message = sm::SignMsgType{std::move(manual)};
+                } else if (category == SignCategory::Identification) {
+                    message = sm::SignMsgType{sm::SignMsgIdAuto{sfk, target, true, true, std::nullopt, false}};
+                } else if (category == SignCategory::Navigation) {
+                    message = sm::SignMsgType{sm::SignMsgNavAuto{sfk, target, random.metres(200.0f), shown, true, true,
+                                                                 std::nullopt, false, std::nullopt}};
+                } else {
+                    std::vector<PathPointId> route{at.id};
+                    const std::size_t hops = 4 + random.below(16);
+                    for (std::size_t h = 0; h < hops; ++h) route.push_back(ids[l][random.below(ids[l].size())]);
+                    route.back() = target;
+                    std::optional<message_sorting::RoutedMessageOrderProvenance> provenance;
+                    if (random.one_in(3)) {
+                        provenance = message_sorting::RoutedMessageOrderProvenance::create({target}, 1.0f);
+                    }
+                    const bool selected = !random.one_in(8);
+                    message = sm::SignMsgType{sm::SignMsgDirAuto{
+                        sfk, target, random.metres(200.0f), std::move(route), kDirections[random.below(5)], shown,
+                        selected, selected, random.one_in(20) ? std::optional<bool>(true) : std::nullopt, false,
+                        std::move(provenance)}};
+                }
+                (void)m.sign_messages.insert(random.key<SignMsgKey>(), std::move(message));
+            }
+        }
+    }
+    return m;
+}
+
+}  // namespace bench_hospital

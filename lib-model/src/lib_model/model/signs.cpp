@@ -1,0 +1,215 @@
+// The model's operations on signs: creation and removal, ids and display codes, and
+// the questions views, commands, generation and reports ask about signs and their
+// messages. The sign map iterates in key order, so every list here comes in that order
+// (faces in face order within a sign).
+
+#include <chrono>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "lib_model/model/model.hpp"
+#include "lib_model/model/ui_texts.hpp"
+#include "lib_model/sign_msg/queries.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_model::model {
+using lib_utils::fail;
+using lib_utils::Result;
+using messenger::Msg;
+using sign::Sign;
+using sign::SignFace;
+using sign::SignId;
+
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_model::model::signs";
+
+// An elapsed time in milliseconds with microsecond digits ("0.412ms").
+std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
+    return fmt::format("{:.3f}ms", std::chrono::duration<double, std::milli>(elapsed).count());
+}
+
+void append_face_refs(std::vector<SignFaceRef>& refs, const SignKey& key, const Sign& sign) {
+    for (const SignFace& face : sign.faces) refs.push_back(SignFaceRef{key, face.face_idx});
+}
+
+}  // namespace
+
+Result<SignKey> Model::sign_new_from_prototype(const sign::SignPrototype& prototype) {
+    return sign_new_from_prototype_with_key(prototype, SignKey::new_v4());
+}
+
+Result<SignKey> Model::sign_new_from_prototype_with_key(const sign::SignPrototype& prototype, const SignKey& key) {
+    auto point = pathpoint_by_id(prototype.dp_idx);
+    if (!point) return std::unexpected(std::move(point).error());
+    auto made = sign_make_id(prototype.sign_type_key, (*point)->level_key);
+    if (!made) return std::unexpected(std::move(made).error());
+    // `sign_make_id` found the type.
+    const std::size_t face_count = sign_types.get(prototype.sign_type_key)->faces.size();
+    if (face_count == 0) return fail("SignType has no faces");
+
+    auto& [id, code] = *made;
+    (void)signs.insert(key, Sign::from_prototype(prototype, id, std::move(code), face_count));
+    messenger.announce(Msg{Msg::SignCreated{key}});
+
+    if (debouncer.is_signmsg_batch_active()) {
+        sign_msgs_state_dirty = true;
+        debouncer.mark_signmsg_batch_refresh_needed();
+        return key;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (auto s = signmsg_generate_for_new_sign(key); !s) return std::unexpected(std::move(s).error());
+    OVX_TRACE("New sign created. SignMsgs generated in {}", elapsed_text(std::chrono::steady_clock::now() - start));
+    return key;
+}
+
+Result<std::vector<SignFaceRef>> Model::sign_remove(const SignKey& key) {
+    std::optional<Sign> removed = signs.remove(key);
+    if (!removed) return fail("Sign not found");
+    std::vector<SignFaceRef> refs;
+    append_face_refs(refs, key, *removed);
+    for (const SignFaceRef& ref : refs) sign_messages.remove_for_sfk(ref, false);
+    messenger.announce(Msg{Msg::SignRemoved{key}});
+    return refs;
+}
+
+Result<std::pair<SignId, std::string>> Model::sign_make_id(const SignTypeKey& stk, const LevelKey& lk) const {
+    auto num = sign::next_sign_num(signs, stk, lk);
+    if (!num) return std::unexpected(std::move(num).error());
+    const auto* type = sign_types.get(stk);
+    if (type == nullptr) return fail("Can't get SignCategory for SignType {}", stk);
+    SignId id{stk, type->category, lk, *num};
+    auto code = sign_id_code(id);
+    if (!code) return std::unexpected(std::move(code).error());
+    return std::pair{id, std::move(*code)};
+}
+
+Result<std::string> Model::sign_id_code(const SignId& id) const {
+    const auto* type = sign_types.get(id.stk);
+    if (type == nullptr) return fail("Can't get SignType with key {:?}", id.stk);
+    const auto* level = levels.find(id.lk);
+    if (level == nullptr) return fail("Can't get Level with key {:?}", id.lk);
+    return sign::id_code(type->code, level->code, id.num);
+}
+
+Result<std::string> Model::sign_display_code(const SignKey& key) const {
+    const Sign* sign = signs.get(key);
+    if (sign == nullptr) return fail("Sign not found");
+    return sign->id_code;
+}
+
+Result<std::string> Model::signface_display_code_with_suffix(const SignFaceRef& face) const {
+    const Sign* sign = signs.get(face.sign);
+    if (sign == nullptr) return fail("Sign not found");
+    const auto* type = sign_types.get(sign->id.stk);
+    if (type == nullptr) return fail("SignType not found");
+    return sign->id_code + type->face_suffix(face.face_idx);
+}
+
+std::optional<LevelKey> Model::sign_level_key(const SignKey& key) const {
+    const Sign* sign = signs.get(key);
+    if (sign == nullptr) return std::nullopt;
+    auto point = pathpoint_by_id(sign->dp_idx);
+    if (!point) return std::nullopt;
+    return (*point)->level_key;
+}
+
+std::vector<std::pair<SignKey, const Sign*>> Model::signs_iter_for_level(const LevelKey& level) const {
+    std::vector<std::pair<SignKey, const Sign*>> found;
+    for (const auto& [key, sign] : signs) {
+        auto point = pathpoint_by_id(sign.dp_idx);
+        if (point && (*point)->level_key == level) found.emplace_back(key, &sign);
+    }
+    return found;
+}
+
+std::vector<SignKey> Model::sign_keys_for_level(const LevelKey& level) const {
+    std::vector<SignKey> keys;
+    for (const auto& [key, sign] : signs_iter_for_level(level)) keys.push_back(key);
+    return keys;
+}
+
+std::vector<SignKey> Model::sign_keys_for_pathpoint(const PathPointId& point) const {
+    std::vector<SignKey> keys;
+    for (const auto& [key, sign] : signs) {
+        if (sign.dp_idx == point) keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<SignFaceRef> Model::sign_face_refs_for_sign(const SignKey& key) const {
+    std::vector<SignFaceRef> refs;
+    if (const Sign* sign = signs.get(key)) append_face_refs(refs, key, *sign);
+    return refs;
+}
+
+std::vector<SignFaceRef> Model::signface_refs_for_pathpoint(const PathPointId& point) const {
+    std::vector<SignFaceRef> refs;
+    for (const auto& [key, sign] : signs) {
+        if (sign.dp_idx == point) append_face_refs(refs, key, sign);
+    }
+    return refs;
+}
+
+std::vector<std::pair<SignFaceRef, const SignFace*>> Model::sign_faces_iter() const {
+    std::vector<std::pair<SignFaceRef, const SignFace*>> faces;
+    for (const auto& [key, sign] : signs) {
+        for (const SignFace& face : sign.faces) faces.emplace_back(SignFaceRef{key, face.face_idx}, &face);
+    }
+    return faces;
+}
+
+std::vector<std::pair<SignFaceRef, const SignFace*>> Model::sign_faces_iter_for_level(const LevelKey& level) const {
+    std::vector<std::pair<SignFaceRef, const SignFace*>> faces;
+    for (const auto& [key, sign] : signs_iter_for_level(level)) {
+        for (const SignFace& face : sign->faces) faces.emplace_back(SignFaceRef{key, face.face_idx}, &face);
+    }
+    return faces;
+}
+
+LevelKey Model::sign_enumeration_level_key(const Sign& sign) const {
+    auto point = pathpoint_by_id(sign.dp_idx);
+    return point ? (*point)->level_key : sign.id.lk;
+}
+
+std::size_t Model::sign_reenumerate_count(const sign::SignIdReenumerationScope& scope) const {
+    std::size_t count = 0;
+    for (const auto& [key, sign] : signs) {
+        if (scope.includes(sign.id.stk, sign_enumeration_level_key(sign))) ++count;
+    }
+    return count;
+}
+
+std::optional<std::string> Model::destination_node_label(const DestinationNodeRef& ref) const {
+    return destination_dictionary.node_label(ref);
+}
+
+std::optional<std::string> Model::signmsg_target_content(const PathPointId& point) const {
+    std::optional<sign_msg::TargetPoint> target;
+    if (auto found = pathpoint_by_id(point)) target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
+    return sign_msg::signmsg_target_content(target, [this](const DestinationNodeRef& ref) {
+        return destination_node_label(ref);
+    });
+}
+
+std::optional<std::string> Model::sign_message_content(const sign_msg::SignMsgType& message) const {
+    return sign_msg::sign_message_content(
+        message, [this](const DestinationNodeRef& ref) { return destination_node_label(ref); },
+        [this](PathPointId point) { return signmsg_target_content(point); });
+}
+
+std::string Model::sign_message_display_text(const sign_msg::SignMsgType& message) const {
+    if (auto content = sign_message_content(message)) return std::move(*content);
+    return model_ui_context().text(sign_msg::kUnknownTargetPointText);
+}
+
+std::size_t Model::selected_manual_message_count_for_sign(const SignKey& key) const {
+    return sign_msg::selected_manual_message_count_for_sign(sign_messages, key);
+}
+
+std::size_t Model::selected_manual_message_count_for_signface(const SignFaceRef& face) const {
+    return sign_msg::selected_manual_message_count_for_signface(sign_messages, face);
+}
+
+}  // namespace lib_model::model

@@ -1,0 +1,263 @@
+// Writing the destination dictionary as its CSV bundle, and the template bundle.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib_model/dest_dict/csv/export.hpp"
+#include "lib_model/dest_dict/csv/templates.hpp"
+
+using namespace lib_model;
+using namespace lib_model::dest_dict::model;
+using namespace lib_model::dest_dict::csv;
+using lib_model::level::levels::Level;
+using lib_model::units::LengthUnit;
+
+namespace {
+
+constexpr const char* kD1 = "d1000000-0000-4000-8000-000000000001";
+constexpr const char* kD2 = "d2000000-0000-4000-8000-000000000002";
+constexpr const char* kD3 = "d3000000-0000-4000-8000-000000000003";
+constexpr const char* kD4 = "d4000000-0000-4000-8000-000000000004";
+constexpr const char* kD5 = "d5000000-0000-4000-8000-000000000005";
+constexpr const char* kD6 = "d6000000-0000-4000-8000-000000000006";
+constexpr const char* kG1 = "91000000-0000-4000-8000-000000000001";
+constexpr const char* kG2 = "92000000-0000-4000-8000-000000000002";
+
+template <class K>
+K key(const char* text) {
+    return *K::from_str(text);
+}
+
+const LevelKey kUpper = key<LevelKey>("1e000000-0000-4000-8000-000000000001");
+const LevelKey kLower = key<LevelKey>("1e000000-0000-4000-8000-000000000002");
+const LevelKey kDeleted = key<LevelKey>("1e000000-0000-4000-8000-000000000009");
+
+Levels two_levels() {
+    Levels levels;
+    levels.insert_with_key(kUpper, Level::new_level(" L2 ", "", LengthUnit::Meter, 10.0f));
+    levels.insert_with_key(kLower, Level::new_level("L1", "", LengthUnit::Meter, 0.0f));
+    return levels;
+}
+
+Destination destination(const char* id, std::string text, std::optional<LevelKey> level = std::nullopt) {
+    Destination d;
+    d.id = key<DestinationId>(id);
+    d.msg.text = std::move(text);
+    d.level_key = level;
+    return d;
+}
+
+// Destinations on two levels, one on a deleted level, one without a level; two groups.
+DestinationDictionary fixture() {
+    DestinationDictionary d;
+    Destination zoo = destination(kD1, "Zoo", kLower);
+    zoo.level_code = "stale";  // the bound level's code wins
+    d.insert_destination(zoo);
+    Destination twelve = destination(kD2, "", kUpper);
+    twelve.msg = {MessageAtomMode::Integer, "Twelve", 12};
+    twelve.signing_distance_m = 12.5f;
+    d.insert_destination(twelve);
+    Destination atrium = destination(kD3, " Atrium, east", kUpper);
+    atrium.msg_1 = MessageAtom{MessageAtomMode::Text, "", std::nullopt};
+    atrium.msg_2 = MessageAtom{MessageAtomMode::Integer, " Annex ", std::nullopt};
+    atrium.weight = 7;
+    atrium.signing_distance_m = 30.0f;
+    atrium.is_active = false;
+    atrium.scope = DestinationScope::Global;
+    d.insert_destination(atrium);
+    d.insert_destination(destination(kD4, "atrium, East", kUpper));  // the same sort key as kD3
+    Destination beta = destination(kD5, "Beta", kDeleted);
+    beta.level_code = " B1 ";
+    d.insert_destination(beta);
+    d.insert_destination(destination(kD6, "Alpha"));
+
+    DestinationGroup wards;
+    wards.id = key<DestinationGroupId>(kG1);
+    wards.msg.text = "Wards";
+    wards.expand_distance_m = 15.0f;
+    wards.expand_on_ambiguity_override = AmbiguityOverride::Collapse;
+    d.insert_group(wards);
+    DestinationGroup clinics;
+    clinics.id = key<DestinationGroupId>(kG2);
+    clinics.msg.text = "Clinics";
+    clinics.weight = 60;
+    d.insert_group(clinics);
+    return d;
+}
+
+std::string lines(std::initializer_list<std::string> rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+const std::string kDestinationHeader =
+    "id,kind,level_code,msg_mode,msg,msg_1_mode,msg_1,msg_2_mode,msg_2,weight,signing_distance_m,expand_distance_m,"
+    "expand_on_ambiguity_override,is_active";
+
+TEST(DictionaryCsvExport, WritesDestinationsByLevelThenMessageThenGroups) {
+    const auto text = export_destinations_csv(fixture(), two_levels(), ',');
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_EQ(*text, lines({kDestinationHeader,
+                            std::string(kD2) + ",dest,L2,n,12,,,,,50,12.5,,,yes",
+                            std::string(kD3) + ",dest,L2,t,\"Atrium, east\",t,,n,Annex,7,30,,,no",
+                            std::string(kD4) + ",dest,L2,t,\"atrium, East\",,,,,50,,,,yes",
+                            std::string(kD1) + ",dest,L1,t,Zoo,,,,,50,,,,yes",
+                            std::string(kD5) + ",dest,B1,t,Beta,,,,,50,,,,yes",
+                            std::string(kD6) + ",dest,,t,Alpha,,,,,50,,,,yes",
+                            std::string(kG2) + ",group,,t,Clinics,,,,,60,,,,yes",
+                            std::string(kG1) + ",group,,t,Wards,,,,,50,,15,Collapse,yes"}));
+
+    // Another delimiter: the comma needs no quotes any more.
+    const auto semicolons = export_destinations_csv(fixture(), two_levels(), ';');
+    ASSERT_TRUE(semicolons);
+    EXPECT_NE(semicolons->find(std::string(kD3) + ";dest;L2;t;Atrium, east;t;;n;Annex;7;30;;;no\n"),
+              std::string::npos);
+}
+
+TEST(DictionaryCsvExport, LevelColumnFollowsTheBoundLevel) {
+    Levels levels = two_levels();
+    const Destination& atrium = *fixture().find_destination(key<DestinationId>(kD3));
+    EXPECT_EQ(export_level_code(levels, kUpper, std::nullopt), "L2");
+    EXPECT_EQ(export_level_code(levels, kDeleted, std::string("\tB1 ")), "B1");
+    EXPECT_EQ(export_level_code(levels, std::nullopt, std::nullopt), "");
+
+    const LevelOrder order = level_order(levels);
+    EXPECT_EQ(destination_sort_key(levels, order, atrium, atrium.id),
+              (DestinationCsvSortKey{0, "l2|1|atrium, east", atrium.id}));
+    Destination lost = atrium;
+    lost.level_key = kDeleted;
+    EXPECT_EQ(destination_sort_key(levels, order, lost, lost.id).level_position, kUnknownLevelPosition);
+
+    levels.find_mut(kUpper)->code = "L3";
+    const auto rows = destination_csv_export_rows(fixture(), levels);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().level_code, "L3");
+}
+
+TEST(DictionaryCsvExport, WritesMembershipsAndOverridesByParentThenTarget) {
+    DestinationDictionary d = fixture();
+    const auto g1 = key<DestinationGroupId>(kG1);
+    const auto g2 = key<DestinationGroupId>(kG2);
+    const auto d1 = key<DestinationId>(kD1);
+    const auto d2 = key<DestinationId>(kD2);
+    const auto d3 = key<DestinationId>(kD3);
+    d.memberships = {{g2, d3}, {g1, d2}, {g1, d1}, {g2, d3}};
+    d.hierarchy_overrides = {{g1, DestinationNodeRef::group(g2)},
+                             {g1, DestinationNodeRef::destination(d2)},
+                             {g1, DestinationNodeRef::destination(d1)}};
+    const std::string g1t = kG1;
+    const std::string g2t = kG2;
+    EXPECT_EQ(export_hierarchy_csv(d, ','),
+              lines({"relation_kind,from_kind,from_id,to_kind,to_id",
+                     "membership,group," + g1t + ",dest," + kD1,
+                     "override,group," + g1t + ",dest," + kD1,
+                     "membership,group," + g1t + ",dest," + kD2,
+                     "override,group," + g1t + ",dest," + kD2,
+                     "override,group," + g1t + ",group," + kG2,
+                     "membership,group," + g2t + ",dest," + kD3,
+                     "membership,group," + g2t + ",dest," + kD3}));
+
+    DestinationDictionary memberships_only = d;
+    memberships_only.hierarchy_overrides.clear();
+    const auto memberships = export_hierarchy_csv(memberships_only, ',');
+    ASSERT_TRUE(memberships);
+    EXPECT_EQ(memberships->find("override"), std::string::npos);
+    EXPECT_EQ(std::count(memberships->begin(), memberships->end(), '\n'), 5);
+
+    d.memberships.clear();
+    const auto overrides_only = export_hierarchy_csv(d, '\t');
+    ASSERT_TRUE(overrides_only);
+    EXPECT_EQ(overrides_only->find("membership"), std::string::npos);
+    EXPECT_TRUE(overrides_only->starts_with("relation_kind\tfrom_kind\tfrom_id\tto_kind\tto_id\noverride\tgroup\t"));
+
+    EXPECT_EQ(node_ref_sort_key(DestinationNodeRef::group(g2)), std::make_pair(std::uint8_t{1}, g2t));
+    EXPECT_EQ(node_ref_sort_key(DestinationNodeRef::destination(d1)), std::make_pair(std::uint8_t{0}, std::string(kD1)));
+}
+
+TEST(DictionaryCsvExport, FilesAreNamedAfterTheStemAndEmptyWithoutRows) {
+    const auto files = destination_dictionary_export_files({}, {}, "Hospital", "-dd", ',', true);
+    ASSERT_TRUE(files);
+    EXPECT_EQ(*files, (std::vector<CsvFile>{{"Hospital-dd-destinations.csv", "\xEF\xBB\xBF"},
+                                            {"Hospital-dd-memberships.csv", "\xEF\xBB\xBF"}}));
+    const auto plain = destination_dictionary_export_files({}, {}, "Hospital", "-dd", ',', false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ((*plain)[0].bytes, "");
+    EXPECT_EQ((*plain)[1].bytes, "");
+
+    const auto full = destination_dictionary_export_files(fixture(), two_levels(), "Hospital", "-dd", ';', true);
+    ASSERT_TRUE(full);
+    EXPECT_TRUE((*full)[0].bytes.starts_with("\xEF\xBB\xBFid;kind;"));
+}
+
+TEST(DictionaryCsvExport, RefusesADelimiterThatCannotSeparateFields) {
+    for (const char delimiter : {'"', '\n', '\r', '\xE2'}) {
+        EXPECT_FALSE(export_destinations_csv(fixture(), two_levels(), delimiter));
+        EXPECT_FALSE(export_hierarchy_csv({}, delimiter));
+        EXPECT_FALSE(destination_dictionary_export_files(fixture(), two_levels(), "P", "-dd", delimiter, false));
+        EXPECT_FALSE(destination_dictionary_template_files("P", "-dd", delimiter, false));
+    }
+}
+
+TEST(DictionaryCsvExport, WritesNonFiniteDistancesAsWords) {
+    EXPECT_EQ(distance_text(std::nullopt), "");
+    EXPECT_EQ(distance_text(0.1f), "0.1");
+    EXPECT_EQ(distance_text(-5.0f), "-5");
+    EXPECT_EQ(distance_text(1e-7f), "0.0000001");
+    EXPECT_EQ(distance_text(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    EXPECT_EQ(distance_text(std::numeric_limits<float>::infinity()), "inf");
+}
+
+// The template bundle, byte for byte.
+const std::string kTemplateRows =
+    ",dest,L1,text,Gate A | \u5317\u53e3 | \u0645\u062f\u062e\u0644,text,\u5317\u53e3,text,A \u0645\u062f\u062e\u0644,"
+    "50,30,,,yes\n"
+    ",dest,L1,number,12,,,,,50,20,,,yes\n"
+    ",group,,text,Amenities,,,,,50,30,15,expand,yes\n";
+
+TEST(DictionaryCsvTemplates, ComeOutByteForByte) {
+    EXPECT_EQ(destination_dictionary_template_destinations_csv_bytes(',', false), kDestinationHeader + "\n" + kTemplateRows);
+    EXPECT_EQ(destination_dictionary_template_destinations_csv_bytes(',', true),
+              "\xEF\xBB\xBF" + kDestinationHeader + "\n" + kTemplateRows);
+
+    // With "|" the first message holds the delimiter and is quoted.
+    const auto bars = destination_dictionary_template_destinations_csv_bytes('|', false);
+    ASSERT_TRUE(bars);
+    EXPECT_NE(bars->find("|dest|L1|text|\"Gate A | \u5317\u53e3 | \u0645\u062f\u062e\u0644\"|text|"),
+              std::string::npos);
+
+    const auto tabs = destination_dictionary_template_destinations_csv_bytes('\t', false);
+    ASSERT_TRUE(tabs);
+    EXPECT_TRUE(tabs->starts_with("id\tkind\tlevel_code\tmsg_mode\tmsg\t"));
+
+    EXPECT_EQ(destination_dictionary_template_memberships_csv_bytes(';', false),
+              "relation_kind;from_kind;from_id;to_kind;to_id\n");
+    EXPECT_EQ(destination_dictionary_template_memberships_csv_bytes(',', true),
+              "\xEF\xBB\xBFrelation_kind,from_kind,from_id,to_kind,to_id\n");
+}
+
+TEST(DictionaryCsvTemplates, BundleHoldsThreeFilesWithTheInstructions) {
+    const std::string_view instructions = destination_dictionary_template_instructions();
+    EXPECT_EQ(instructions.size(), 1017u);
+    EXPECT_EQ(std::count(instructions.begin(), instructions.end(), '\n'), 21);
+    EXPECT_TRUE(instructions.starts_with("Destination dictionary CSV bundle\n\nDestinations CSV\n"));
+    EXPECT_NE(instructions.find("- Kind accepts `dest` or `group`.\n"), std::string_view::npos);
+    EXPECT_TRUE(instructions.ends_with(
+        "- Start from an exported bundle when updating existing dictionary rows or adding membership data.\n"));
+
+    for (const bool bom : {false, true}) {
+        const auto files = destination_dictionary_template_files("Hospital", "-dd", ';', bom);
+        ASSERT_TRUE(files);
+        ASSERT_EQ(files->size(), 3u);
+        EXPECT_EQ((*files)[0].name, "Hospital-dd-destinations.csv");
+        EXPECT_EQ((*files)[0].bytes, destination_dictionary_template_destinations_csv_bytes(';', bom).value());
+        EXPECT_EQ((*files)[1].name, "Hospital-dd-memberships.csv");
+        EXPECT_EQ((*files)[1].bytes, destination_dictionary_template_memberships_csv_bytes(';', bom).value());
+        EXPECT_EQ((*files)[2], (CsvFile{"instructions.txt", std::string(instructions)}));
+    }
+}
+
+}  // namespace
