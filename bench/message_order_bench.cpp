@@ -1,6 +1,7 @@
 // Message ordering in a large building: 3,500 signs of two faces carrying 35,000
 // messages (three direction, one navigation and one identification or manual message
-// per face), a dictionary of 3,000 destinations in 300 groups (4,500 membership rows),
+// per face), a dictionary at hospital scale (6,000 destinations, 800 groups, 12,000
+// membership rows, as bench/hospital_model.hpp),
 // 10,000 target points with accented names and numbers, and manual orders on 10 % of
 // the faces.
 //
@@ -54,8 +55,8 @@ namespace {
 constexpr std::size_t kSigns = 3'500;
 constexpr std::size_t kFaces = 2;
 constexpr std::size_t kTargets = 10'000;
-constexpr std::size_t kDestinations = 3'000;
-constexpr std::size_t kGroups = 300;
+constexpr std::size_t kDestinations = 6'000;
+constexpr std::size_t kGroups = 800;
 
 const char* const kWords[] = {"Ward", "Café", "Clinic", "Lift", "Stair", "Radiology", "Pharmacy", "Ärztehaus",
                               "Entrance", "Théâtre", "Outpatients", "Lobby"};
@@ -137,7 +138,7 @@ Building build_building() {
         destination.weight = static_cast<std::uint32_t>(rng() % 100);
         destinations.push_back(dictionary.insert_destination(destination));
         dictionary.add_membership({groups[rng() % kGroups], destinations.back()});
-        if (d % 2 == 0) dictionary.add_membership({groups[rng() % kGroups], destinations.back()});
+        dictionary.add_membership({groups[rng() % kGroups], destinations.back()});
     }
     model::path_network::PathNetwork net{b.model.paths, b.model.pathpoint_id_map, b.model.pathsegment_id_map};
     for (std::size_t t = 0; t < kTargets; ++t) {

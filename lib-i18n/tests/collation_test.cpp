@@ -53,7 +53,7 @@ TEST(TextUtils, LowerCaseIsTheFullUnicodeMapping) {
     for (const Case& c : cases) EXPECT_EQ(to_lowercase(c.text), c.lower) << c.text;
 }
 
-TEST(Collation, OptionsOverrideTheLocaleAndSortKeysAgreeWithCompare) {
+TEST(Collation, OptionsOverrideTheLocale) {
     const Collator::Options secondary{.numeric = true,
                                       .strength = Collator::Strength::Secondary,
                                       .alternate_shifted = false,
@@ -78,20 +78,6 @@ TEST(Collation, OptionsOverrideTheLocaleAndSortKeysAgreeWithCompare) {
     EXPECT_EQ(pinyin->compare("\u4e00", "\u5927"), std::weak_ordering::greater);
     EXPECT_EQ(stroke->compare("\u4e00", "\u5927"), std::weak_ordering::less);
 
-    const std::vector<std::string> texts{"",          "Lobby 10", "lobby 2", "Lobby 2", "Caf\u00e9",
-                                         "Cafe",      "a b",      "ab",      "\u4e00",  "\xff",
-                                         "Ward 2 East"};
-    for (const std::string& a : texts) {
-        for (const std::string& b : texts) {
-            const auto by_key = english->sort_key(a) <=> english->sort_key(b);
-            const auto expected = english->compare(a, b);
-            EXPECT_EQ(by_key < 0, expected < 0) << a << " / " << b;
-            EXPECT_EQ(by_key == 0, expected == 0) << a << " / " << b;
-        }
-    }
-    // A text whose key outgrows the first buffer.
-    const std::string long_text(300, 'x');
-    EXPECT_EQ(english->sort_key(long_text) < english->sort_key(long_text + "y"), true);
 }
 
 TEST(TextUtils, NfcComposes) {

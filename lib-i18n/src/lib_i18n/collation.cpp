@@ -5,7 +5,6 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
-#include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
 #include "lib_utils/fatal.hpp"
@@ -67,24 +66,6 @@ std::weak_ordering Collator::compare(std::string_view a, std::string_view b) con
     case UCOL_GREATER: return std::weak_ordering::greater;
     default: return std::weak_ordering::equivalent;
     }
-}
-
-std::string Collator::sort_key(std::string_view text) const {
-    const icu::UnicodeString utf16 =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    // Keys of short texts fit the first try; a longer one is asked for again at its size.
-    std::string key(64, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::int32_t needed = impl_->collator->getSortKey(
-            utf16, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
-        if (needed <= 0) return {};
-        if (static_cast<std::size_t>(needed) <= key.size()) {
-            key.resize(static_cast<std::size_t>(needed) - 1);  // the key ends in a zero byte
-            return key;
-        }
-        key.resize(static_cast<std::size_t>(needed));
-    }
-    return key;
 }
 
 }  // namespace lib_i18n::collation

@@ -8,15 +8,12 @@
 // with it is safe from any thread. ICU stays inside collation.cpp.
 //
 // A collator made with `create` honours the collation keywords of its tag ("-u-co-
-// stroke", "-u-kf-upper"); the options set on top of them override the tag. Sort keys
-// (`sort_key`) compare byte for byte exactly as `compare` compares the texts, so a sort
-// over many texts can work out each text's key once.
+// stroke", "-u-kf-upper"); the options set on top of them override the tag.
 
 #include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "lib_utils/error.hpp"
@@ -50,10 +47,6 @@ public:
     // Compares two UTF-8 texts (ill-formed bytes compare as U+FFFD). Texts that the
     // collation finds equal give `equivalent` even when their bytes differ.
     std::weak_ordering compare(std::string_view a, std::string_view b) const;
-
-    // The sort key of a UTF-8 text: comparing two keys as unsigned bytes (a prefix
-    // first) gives the same result as `compare` on the texts, `equivalent` included.
-    std::string sort_key(std::string_view text) const;
 
 private:
     struct Impl;

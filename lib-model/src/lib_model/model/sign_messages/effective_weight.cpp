@@ -1,6 +1,7 @@
 #include "lib_model/model/sign_messages/effective_weight.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -10,6 +11,7 @@
 namespace lib_model::model::sign_messages {
 
 using dest_dict::model::DestinationDictionary;
+using dest_dict::model::DestinationGroupMembership;
 using dest_dict::model::DestinationNodeRef;
 using namespace sign_msg;
 
@@ -49,17 +51,40 @@ std::vector<float> effective_destination_priority_weights(const DestinationDicti
     weights.reserve(wanted.size());
     for (const DestinationId& id : wanted) weights.push_back(own_weight(dictionary, id));
     if (!wanted.empty()) {
-        // A one-word filter on the ids' last bits passes over most rows without a search.
-        std::uint64_t filter = 0;
-        for (const DestinationId& id : wanted) filter |= std::uint64_t{1} << (id.uuid().low() & 63);
-        for (const auto& row : dictionary.memberships) {
-            if (((filter >> (row.dest_id.uuid().low() & 63)) & 1) == 0) continue;
+        // A bit for each value of the ids' last 12 bits (random in every generated id):
+        // almost every row fails this test with two byte loads, so the pass is bounded by
+        // reading the rows, four at a time.
+        std::array<std::uint64_t, 64> filter{};
+        auto slot = [](const DestinationId& id) {
+            const auto& bytes = id.uuid().bytes();
+            return (static_cast<unsigned>(bytes[14] & 0x0f) << 8) | bytes[15];
+        };
+        auto passes = [&](const DestinationGroupMembership& row) {
+            const unsigned s = slot(row.dest_id);
+            return (filter[s >> 6] >> (s & 63)) & 1;
+        };
+        for (const DestinationId& id : wanted) {
+            const unsigned s = slot(id);
+            filter[s >> 6] |= std::uint64_t{1} << (s & 63);
+        }
+        auto take = [&](const DestinationGroupMembership& row) {
             const auto at = std::lower_bound(wanted.begin(), wanted.end(), row.dest_id);
-            if (at == wanted.end() || !(*at == row.dest_id)) continue;
+            if (at == wanted.end() || !(*at == row.dest_id)) return;
             const auto* group = dictionary.find_group(row.group_id);
-            if (group == nullptr || !group->is_active) continue;
+            if (group == nullptr || !group->is_active) return;
             float& weight = weights[static_cast<std::size_t>(at - wanted.begin())];
             weight = std::max(weight, static_cast<float>(group->weight));
+        };
+        const std::span<const DestinationGroupMembership> rows(dictionary.memberships);
+        std::size_t i = 0;
+        for (; i + 4 <= rows.size(); i += 4) {
+            if ((passes(rows[i]) | passes(rows[i + 1]) | passes(rows[i + 2]) | passes(rows[i + 3])) == 0) continue;
+            for (std::size_t j = i; j < i + 4; ++j) {
+                if (passes(rows[j])) take(rows[j]);
+            }
+        }
+        for (; i < rows.size(); ++i) {
+            if (passes(rows[i])) take(rows[i]);
         }
     }
     std::vector<float> result;
