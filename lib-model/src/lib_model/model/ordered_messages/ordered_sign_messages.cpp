@@ -241,9 +241,11 @@ private:
 
 // The rank of each direction: its first entry in the presentation, else its own place
 // in the enumeration.
-std::array<std::size_t, 14> direction_ranks(const message_sorting::DirectionPresentationSpec& spec) {
-    std::array<std::size_t, 14> ranks{};
-    std::array<bool, 14> seen{};
+using DirectionRanks = std::array<std::size_t, sign::sign_type::enums::kDirections.size()>;
+
+DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec& spec) {
+    DirectionRanks ranks{};
+    std::array<bool, DirectionRanks{}.size()> seen{};
     for (std::size_t i = 0; i < ranks.size(); ++i) ranks[i] = i;
     for (std::size_t i = 0; i < spec.entries.size(); ++i) {
         const auto d = static_cast<std::size_t>(spec.entries[i].direction);
@@ -255,7 +257,7 @@ std::array<std::size_t, 14> direction_ranks(const message_sorting::DirectionPres
     return ranks;
 }
 
-Projection project(const Model& model, const ContentResolver& contents, const std::array<std::size_t, 14>& ranks,
+Projection project(const Model& model, const ContentResolver& contents, const DirectionRanks& ranks,
                    SignMsgKey key, const SignMsgType& message) {
     Projection p;
     OrderedSignMessage& m = p.message;
