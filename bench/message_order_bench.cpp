@@ -11,9 +11,10 @@
 //   identification and three manual messages with destination sources, three of them
 //   hidden, a manual order of eight identities), inside the 35,000-message map, all
 //   messages listed (`visible_only` false), as a view asks every frame (goal: at most
-//   20 µs). `LiteralOrderOneFace` is the peer: the same result computed as the rules
-//   read, literally: a collator built per call, the map walked for the face's messages,
-//   texts normalised and compared through the collator inside the sort.
+//   20 µs; `peak_heap_KB` is the heap one call takes at most). `LiteralOrderOneFace`
+//   is the peer: the same result computed as the rules read, literally: a collator
+//   built per call, the map walked for the face's messages, texts normalised and
+//   compared through the collator inside the sort.
 // - MigrationCaptureAndInstallation: a sign-type change of every sign (capture and
 //   preparation), then, after regenerating all 35,000 messages under new keys, the
 //   automatic orders of every face and the installation that migrates the 700 manual
@@ -398,6 +399,12 @@ void OrderOneFace(benchmark::State& state) {
         return;
     }
     state.counters["manual_order_applied"] = checked->manual_order_applied ? 1.0 : 0.0;
+    {
+        const bench_memory::PeakScope memory;
+        auto ordered = b.model.ordered_sign_messages(b.busy_face, false);
+        benchmark::DoNotOptimize(ordered);
+        state.counters["peak_heap_KB"] = static_cast<double>(memory.peak_bytes()) / 1e3;
+    }
     for (auto _ : state) {
         auto ordered = b.model.ordered_sign_messages(b.busy_face, false);
         benchmark::DoNotOptimize(ordered);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "lib_model/model/path_network.hpp"
@@ -56,8 +57,9 @@ std::vector<float> effective_destination_priority_weights(const DestinationDicti
         // reading the rows, four at a time.
         std::array<std::uint64_t, 64> filter{};
         auto slot = [](const DestinationId& id) {
-            const auto& bytes = id.uuid().bytes();
-            return (static_cast<unsigned>(bytes[14] & 0x0f) << 8) | bytes[15];
+            std::uint16_t last;
+            std::memcpy(&last, id.uuid().bytes().data() + 14, sizeof last);
+            return static_cast<unsigned>(last & 0x0fff);
         };
         auto passes = [&](const DestinationGroupMembership& row) {
             const unsigned s = slot(row.dest_id);
