@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "message_ordering_fixture.hpp"
@@ -13,8 +14,8 @@ using message_order_migration::FaceMessageOrderMigrationState;
 using message_order_migration::MessageOrderMigrationSeed;
 using message_order_migration::MessageOrderMigrationTerminalDiagnostic;
 using message_order_migration::SignMessageOrderMigrationState;
-using model::LevelCopyManualKeyMapping;
-using model::LevelCopyPointMapping;
+using model::LevelCopyMessageKeyMap;
+using model::LevelCopyPointIdMap;
 
 namespace {
 
@@ -38,8 +39,8 @@ struct LevelCopy : Project {
     SignMsgKey uncopied = manual(22, f0, std::nullopt);
     SignMsgKey foreign = manual(23, {other, 0}, std::nullopt);
     SignMsgKey automatic = dir(24, f0, p1, 1.0f, Direction::Left, true, {p1, p2});
-    LevelCopyPointMapping points{{p1, c1}, {p2, c2}};
-    LevelCopyManualKeyMapping keys{{m0, msg_key(40)}, {m1, msg_key(41)}};
+    LevelCopyPointIdMap points{{p1, c1}, {p2, c2}};
+    LevelCopyMessageKeyMap keys{{m0, msg_key(40)}, {m1, msg_key(41)}};
 
     MessageOrderIdentity dir_of(std::vector<PathPointId> ids) const { return MessageOrderIdentity::dir_auto(ids); }
 
@@ -158,13 +159,13 @@ TEST(MessageOrderLevelCopy, TheCopiedSignsOrderState) {
     p.face_of(p.f0).manual_message_order = std::vector{I::manual(p.uncopied), M0};
     EXPECT_FALSE(p.model.level_copy_message_order_snapshot(p.s, copy, p.points, p.keys));
     EXPECT_EQ(p.model.level_copy_message_order_snapshot(sign_key(9), copy, p.points, p.keys).error().message,
-              "Sign not found");
+              fmt::format("Source sign {:?} disappeared during level copy", sign_key(9)));
 }
 
 TEST(MessageOrderLevelCopy, MessageCopies) {
     LevelCopy p;
     const auto provenance = RoutedMessageOrderProvenance::create({p.p1, p.p2}, 4.5f);
-    const LevelCopyPointMapping& points = p.points;
+    const LevelCopyPointIdMap& points = p.points;
     auto mapper = [&](const PathPointId& id) -> std::optional<PathPointId> {
         const auto it = points.find(id);
         return it == points.end() ? std::nullopt : std::optional(it->second);

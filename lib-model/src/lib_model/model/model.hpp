@@ -362,29 +362,30 @@ struct Model {
     // `source_face` none: only routed and identification identities can translate.
     [[nodiscard]] lib_utils::Result<std::optional<message_sorting::MessageOrderIdentity>> remap_level_copy_message_order_identity(
         const message_sorting::MessageOrderIdentity& identity, const std::optional<SignFaceRef>& source_face,
-        const LevelCopyPointMapping& point_mapping, const LevelCopyManualKeyMapping& manual_key_mapping) const;
+        const LevelCopyPointIdMap& point_mapping, const LevelCopyMessageKeyMap& manual_key_mapping) const;
     // `face_context` none (a sign's pending seed): a manual identity takes the face of
     // the message it names when that message is on the source sign.
     [[nodiscard]] lib_utils::Result<message_order_migration::MessageOrderMigrationSeed>
     remap_level_copy_message_order_seed(const message_order_migration::MessageOrderMigrationSeed& seed,
                                         const SignKey& source_sign, const std::optional<SignFaceRef>& face_context,
-                                        const LevelCopyPointMapping& point_mapping,
-                                        const LevelCopyManualKeyMapping& manual_key_mapping) const;
+                                        const LevelCopyPointIdMap& point_mapping,
+                                        const LevelCopyMessageKeyMap& manual_key_mapping) const;
     // The identities of the source sign's automatic messages (of face `face_idx` when
     // given).
     [[nodiscard]] std::set<message_sorting::MessageOrderIdentity> level_copy_live_automatic_message_order_identities(
         const SignKey& source_sign, std::optional<std::uint8_t> face_idx) const;
     [[nodiscard]] lib_utils::Result<std::vector<message_sorting::MessageOrderIdentity>> remap_level_copy_message_order_sequence(
         std::span<const message_sorting::MessageOrderIdentity> sequence, const SignFaceRef& source_face,
-        const std::set<message_sorting::MessageOrderIdentity>& live_identities, const LevelCopyPointMapping& point_mapping,
-        const LevelCopyManualKeyMapping& manual_key_mapping) const;
+        const std::set<message_sorting::MessageOrderIdentity>& live_identities, const LevelCopyPointIdMap& point_mapping,
+        const LevelCopyMessageKeyMap& manual_key_mapping) const;
     // The order state the copy `copy_sign` of `source_sign` gets (its pending seed and,
     // per face of the source, manual order, suspended seed and terminal diagnostic), as
-    // a snapshot of the copy for `restore_message_order_snapshot_for_sign`; the first
-    // remapping error, or "Sign not found".
+    // a snapshot of the copy (the level copy writes it into the copied sign, each face
+    // snapshot into the face with its `face_idx`); the first remapping error, or
+    // "Source sign SignKey(…) disappeared during level copy".
     [[nodiscard]] lib_utils::Result<message_sorting::SignMessageOrderSnapshot> level_copy_message_order_snapshot(
-        const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointMapping& point_mapping,
-        const LevelCopyManualKeyMapping& manual_key_mapping) const;
+        const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointIdMap& point_mapping,
+        const LevelCopyMessageKeyMap& manual_key_mapping) const;
 
     // --- Sign-message generation and ordering (sign_messages/) ---------------------------
 };

@@ -22,7 +22,7 @@ using message_sorting::SignMessageOrderSnapshot;
 namespace {
 
 // A translated point: its copy, none when the point is gone, or the error.
-Result<std::optional<PathPointId>> translate_point(const Model& model, const LevelCopyPointMapping& mapping,
+Result<std::optional<PathPointId>> translate_point(const Model& model, const LevelCopyPointIdMap& mapping,
                                                    const PathPointId& point) {
     if (const auto it = mapping.find(point); it != mapping.end()) return std::optional<PathPointId>(it->second);
     if (!path_network::pathpoint_index_by_id(model.pathpoint_id_map, point)) return std::optional<PathPointId>();
@@ -31,7 +31,7 @@ Result<std::optional<PathPointId>> translate_point(const Model& model, const Lev
 
 // Translates a routed identity's covered points; none when one of them is gone.
 Result<std::optional<std::vector<PathPointId>>> translate_points(const Model& model,
-                                                                 const LevelCopyPointMapping& mapping,
+                                                                 const LevelCopyPointIdMap& mapping,
                                                                  const std::vector<PathPointId>& points) {
     std::vector<PathPointId> translated;
     translated.reserve(points.size());
@@ -48,7 +48,7 @@ Result<std::optional<std::vector<PathPointId>>> translate_points(const Model& mo
 
 Result<std::optional<MessageOrderIdentity>> Model::remap_level_copy_message_order_identity(
     const MessageOrderIdentity& identity, const std::optional<SignFaceRef>& source_face,
-    const LevelCopyPointMapping& point_mapping, const LevelCopyManualKeyMapping& manual_key_mapping) const {
+    const LevelCopyPointIdMap& point_mapping, const LevelCopyMessageKeyMap& manual_key_mapping) const {
     using I = MessageOrderIdentity;
     using Out = Result<std::optional<MessageOrderIdentity>>;
     auto routed = [&](const std::vector<PathPointId>& points, auto make) -> Out {
@@ -90,7 +90,7 @@ Result<std::optional<MessageOrderIdentity>> Model::remap_level_copy_message_orde
 
 Result<MessageOrderMigrationSeed> Model::remap_level_copy_message_order_seed(
     const MessageOrderMigrationSeed& seed, const SignKey& source_sign, const std::optional<SignFaceRef>& face_context,
-    const LevelCopyPointMapping& point_mapping, const LevelCopyManualKeyMapping& manual_key_mapping) const {
+    const LevelCopyPointIdMap& point_mapping, const LevelCopyMessageKeyMap& manual_key_mapping) const {
     std::vector<std::vector<MessageOrderIdentity>> sequences;
     sequences.reserve(seed.source_sequences.size());
     for (const auto& sequence : seed.source_sequences) {
@@ -125,8 +125,8 @@ std::set<MessageOrderIdentity> Model::level_copy_live_automatic_message_order_id
 
 Result<std::vector<MessageOrderIdentity>> Model::remap_level_copy_message_order_sequence(
     std::span<const MessageOrderIdentity> sequence, const SignFaceRef& source_face,
-    const std::set<MessageOrderIdentity>& live_identities, const LevelCopyPointMapping& point_mapping,
-    const LevelCopyManualKeyMapping& manual_key_mapping) const {
+    const std::set<MessageOrderIdentity>& live_identities, const LevelCopyPointIdMap& point_mapping,
+    const LevelCopyMessageKeyMap& manual_key_mapping) const {
     std::vector<MessageOrderIdentity> translated;
     for (const MessageOrderIdentity& identity : sequence) {
         if (!identity.is<MessageOrderIdentity::Manual>() && !live_identities.contains(identity)) continue;
@@ -138,10 +138,10 @@ Result<std::vector<MessageOrderIdentity>> Model::remap_level_copy_message_order_
 }
 
 Result<SignMessageOrderSnapshot> Model::level_copy_message_order_snapshot(
-    const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointMapping& point_mapping,
-    const LevelCopyManualKeyMapping& manual_key_mapping) const {
+    const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointIdMap& point_mapping,
+    const LevelCopyMessageKeyMap& manual_key_mapping) const {
     const sign::Sign* source = signs.get(source_sign);
-    if (source == nullptr) return fail("Sign not found");
+    if (source == nullptr) return fail("Source sign {:?} disappeared during level copy", source_sign);
     SignMessageOrderSnapshot copy{copy_sign, source->message_order_migration, {}};
     if (const auto& pending = source->message_order_migration.pending_seed) {
         auto seed = remap_level_copy_message_order_seed(*pending, source_sign, std::nullopt, point_mapping,

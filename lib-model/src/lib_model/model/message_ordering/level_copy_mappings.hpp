@@ -9,7 +9,7 @@
 
 namespace lib_model::model {
 
-using LevelCopyPointMapping = std::unordered_map<PathPointId, PathPointId>;
-using LevelCopyManualKeyMapping = std::unordered_map<SignMsgKey, SignMsgKey>;
+using LevelCopyPointIdMap = std::unordered_map<PathPointId, PathPointId>;
+using LevelCopyMessageKeyMap = std::unordered_map<SignMsgKey, SignMsgKey>;
 
 }  // namespace lib_model::model
