@@ -68,6 +68,7 @@ struct Building {
     std::vector<SignKey> signs;
     std::vector<SignKey> manual_signs;  // signs with a manual order on a face
     SignFaceRef busy_face;              // the face of 25 messages
+    SignFaceRef text_face;              // 25 messages that only their texts tell apart
 };
 
 SignMsgKey fresh_key(std::mt19937_64& rng) {
@@ -118,6 +119,62 @@ void add_face_messages(Building& b, std::mt19937_64& rng, SignMsgMap& map, SignF
         m.selected = true;
         (void)map.insert(fresh_key(rng), {m});
     }
+}
+
+// A face of 25 messages on a sign of its own: 18 direction, three navigation, one
+// identification and three manual messages (three hidden), with a manual order of eight.
+// `texts_decide`: every routed message has the same weight and every direction message
+// the same direction, so the texts order almost every pair.
+SignFaceRef add_busy_face(Building& b, std::mt19937_64& rng, const std::vector<DestinationId>& destinations,
+                          bool texts_decide) {
+    const SignKey busy = SignKey::new_v4();
+    sign::Sign sign;
+    sign.faces.push_back(sign::SignFace::create(0));
+    (void)b.model.signs.insert(busy, sign);
+    const SignFaceRef face{busy, 0};
+    std::vector<MessageOrderIdentity> manual_order;
+    for (int i = 0; i < 25; ++i) {
+        SignMsgType message;
+        const PathPointId t = b.targets[rng() % kTargets];
+        if (i < 18) {
+            sign_msg::SignMsgDirAuto m;
+            m.sfk = face;
+            m.tp_idx = t;
+            m.direction = texts_decide ? Direction::Left : static_cast<Direction>(i % 4);
+            m.distance = static_cast<float>(rng() % 300);
+            m.selected = i % 9 != 8;
+            m.order_provenance = RoutedMessageOrderProvenance::create({t, b.targets[rng() % kTargets]},
+                                                                      texts_decide ? 2.0f : static_cast<float>(i % 4));
+            message.kind = m;
+        } else if (i < 21) {
+            sign_msg::SignMsgNavAuto m;
+            m.sfk = face;
+            m.tp_idx = t;
+            m.selected = true;
+            m.order_provenance = RoutedMessageOrderProvenance::create({t}, 2.0f);
+            message.kind = m;
+        } else if (i < 22) {
+            sign_msg::SignMsgIdAuto m;
+            m.sfk = face;
+            m.tp_idx = t;
+            m.selected = true;
+            message.kind = m;
+        } else {
+            sign_msg::SignMsgManual m;
+            m.sfk = face;
+            m.source = dd::DestinationNodeRef::destination(destinations[rng() % kDestinations]);
+            m.selected = i != 24;
+            message.kind = m;
+        }
+        const SignMsgKey key = fresh_key(rng);
+        if (i % 3 == 0 && message.marked() && manual_order.size() < 8) {
+            manual_order.push_back(*message.message_order_identity(key));
+        }
+        (void)b.model.sign_messages.insert(key, message);
+    }
+    std::reverse(manual_order.begin(), manual_order.end());
+    b.model.signs.get_mut(busy)->face_mut(0)->manual_message_order = manual_order;
+    return face;
 }
 
 Building build_building() {
@@ -172,54 +229,8 @@ Building build_building() {
         b.manual_signs.push_back(face.sign);
     }
 
-    // The busy face: one more sign.
-    const SignKey busy = SignKey::new_v4();
-    sign::Sign sign;
-    sign.faces.push_back(sign::SignFace::create(0));
-    (void)b.model.signs.insert(busy, sign);
-    b.busy_face = {busy, 0};
-    std::vector<MessageOrderIdentity> manual_order;
-    for (int i = 0; i < 25; ++i) {
-        SignMsgType message;
-        const PathPointId t = b.targets[rng() % kTargets];
-        if (i < 18) {
-            sign_msg::SignMsgDirAuto m;
-            m.sfk = b.busy_face;
-            m.tp_idx = t;
-            m.direction = static_cast<Direction>(i % 4);
-            m.distance = static_cast<float>(rng() % 300);
-            m.selected = i % 9 != 8;
-            m.order_provenance = RoutedMessageOrderProvenance::create({t, b.targets[rng() % kTargets]},
-                                                                      static_cast<float>(i % 4));
-            message.kind = m;
-        } else if (i < 21) {
-            sign_msg::SignMsgNavAuto m;
-            m.sfk = b.busy_face;
-            m.tp_idx = t;
-            m.selected = true;
-            m.order_provenance = RoutedMessageOrderProvenance::create({t}, 2.0f);
-            message.kind = m;
-        } else if (i < 22) {
-            sign_msg::SignMsgIdAuto m;
-            m.sfk = b.busy_face;
-            m.tp_idx = t;
-            m.selected = true;
-            message.kind = m;
-        } else {
-            sign_msg::SignMsgManual m;
-            m.sfk = b.busy_face;
-            m.source = dd::DestinationNodeRef::destination(destinations[rng() % kDestinations]);
-            m.selected = i != 24;
-            message.kind = m;
-        }
-        const SignMsgKey key = fresh_key(rng);
-        if (i % 3 == 0 && message.marked() && manual_order.size() < 8) {
-            manual_order.push_back(*message.message_order_identity(key));
-        }
-        (void)b.model.sign_messages.insert(key, message);
-    }
-    std::reverse(manual_order.begin(), manual_order.end());
-    b.model.signs.get_mut(busy)->face_mut(0)->manual_message_order = manual_order;
+    b.busy_face = add_busy_face(b, rng, destinations, false);
+    b.text_face = add_busy_face(b, rng, destinations, true);
     return b;
 }
 
@@ -388,29 +399,34 @@ std::vector<SignMsgKey> literal_order(const Model& model, SignFaceRef face, bool
 
 // --- Benchmarks ---------------------------------------------------------------------------
 
-void OrderOneFace(benchmark::State& state) {
+void order_one_face(benchmark::State& state, SignFaceRef face) {
     const Building& b = building();
     // The same keys as the literal reading of the rules, or the figures mean nothing.
-    auto checked = b.model.ordered_sign_messages(b.busy_face, false);
+    auto checked = b.model.ordered_sign_messages(face, false);
     std::vector<SignMsgKey> keys;
     for (const auto& m : checked->messages) keys.push_back(m.sign_msg_key);
-    if (keys != literal_order(b.model, b.busy_face, false) || keys.size() != 25) {
+    if (keys != literal_order(b.model, face, false) || keys.size() != 25) {
         state.SkipWithError("the two orders differ");
         return;
     }
     state.counters["manual_order_applied"] = checked->manual_order_applied ? 1.0 : 0.0;
     {
         const bench_memory::PeakScope memory;
-        auto ordered = b.model.ordered_sign_messages(b.busy_face, false);
+        auto ordered = b.model.ordered_sign_messages(face, false);
         benchmark::DoNotOptimize(ordered);
         state.counters["peak_heap_KB"] = static_cast<double>(memory.peak_bytes()) / 1e3;
     }
     for (auto _ : state) {
-        auto ordered = b.model.ordered_sign_messages(b.busy_face, false);
+        auto ordered = b.model.ordered_sign_messages(face, false);
         benchmark::DoNotOptimize(ordered);
     }
 }
+
+void OrderOneFace(benchmark::State& state) { order_one_face(state, building().busy_face); }
 BENCHMARK(OrderOneFace)->Unit(benchmark::kMicrosecond);
+
+void OrderOneFaceTextsDecide(benchmark::State& state) { order_one_face(state, building().text_face); }
+BENCHMARK(OrderOneFaceTextsDecide)->Unit(benchmark::kMicrosecond);
 
 void LiteralOrderOneFace(benchmark::State& state) {
     const Building& b = building();
@@ -420,6 +436,15 @@ void LiteralOrderOneFace(benchmark::State& state) {
     }
 }
 BENCHMARK(LiteralOrderOneFace)->Unit(benchmark::kMicrosecond);
+
+void LiteralOrderOneFaceTextsDecide(benchmark::State& state) {
+    const Building& b = building();
+    for (auto _ : state) {
+        auto keys = literal_order(b.model, b.text_face, false);
+        benchmark::DoNotOptimize(keys);
+    }
+}
+BENCHMARK(LiteralOrderOneFaceTextsDecide)->Unit(benchmark::kMicrosecond);
 
 // The map after regenerating every face: the same automatic messages under new keys,
 // the manual messages under their own.
