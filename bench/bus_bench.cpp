@@ -6,8 +6,8 @@
 //            relay_p99/relay_max (ms from the send until the pass that put the message
 //            into all 24 queues ended), frame_p99 (ms until a client draining its queue
 //            at 60 Hz took it: the relay plus up to one frame).
-//   large/*: one message carrying a 48 MB drawing sent to 24 clients; the time from
-//            the send until every client has taken its copy.
+//   large/*: one level command carrying a 48 MB drawing sent to 24 clients; the time
+//            from the send until every client has taken its copy, and the peak heap.
 //
 // The literal relay is the plain form of the bus, step by step: it polls
 // the inbox, sleeping 2 ms after every pass, and hands every receiver its own deep
@@ -15,7 +15,7 @@
 // takes the whole inbox per pass as one batch that every receiver's queue shares
 // (each receiver copies what it takes), and a drawing's pixels are shared, immutable.
 //
-// Run: ./build/bench/bus_bench (peak memory: /usr/bin/time -v with a --benchmark_filter).
+// Run: ./build/bench/bus_bench (process peak: /usr/bin/time -v with a --benchmark_filter).
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "counting_allocator.hpp"
+#include "lib_model/commands/level.hpp"
 #include "lib_model/level/drawing.hpp"
 #include "lib_model/messenger/messenger.hpp"
 #include "lib_utils/channel.hpp"
@@ -251,18 +253,24 @@ using lib_utils::image::PixelLayout;
 constexpr std::uint32_t kWidth = 4000;
 constexpr std::uint32_t kHeight = 3000;  // 4000 × 3000 RGBA: 48,000,000 bytes
 
-// What a level command carrying a drawing holds.
-struct DrawingMessage {
-    lib_model::level::drawing::Drawing drawing;
-};
-
 // The same drawing as a literal deep copy would carry it: its own pixels.
 struct DeepDrawingMessage {
     DynamicImage image;
 };
 
+// A level command carrying the drawing, as the level manager sends it.
+Msg level_command_with_drawing() {
+    using lib_model::commands::level::LevelCmd;
+    using lib_model::level::drawing::Drawing;
+    using lib_model::level::drawing::DrawingImage;
+    return Msg{Msg::ExecuteLevelCommand{LevelCmd{LevelCmd::DrawingRemove{
+        lib_model::LevelKey::new_v4(),
+        Drawing{DrawingImage::dyn_image(DynamicImage::blank(kWidth, kHeight, PixelLayout::Rgba8)), std::nullopt}}}}};
+}
+
 // `quiet`: each send comes after the relay's pause has run out (a lone command on an
-// idle bus); otherwise right after the previous pass, inside its pause.
+// idle bus); otherwise right after the previous pass, inside its pause. Counter
+// peak_heap_mb: the most heap in use beyond the prototype while one message went round.
 template <class Dispatcher, class Message>
 void large_message(benchmark::State& state, const Message& prototype, bool quiet) {
     Dispatcher dispatcher;
@@ -271,29 +279,31 @@ void large_message(benchmark::State& state, const Message& prototype, bool quiet
     for (int i = 0; i < kClients; ++i) clients.push_back(dispatcher.add_sender());
     auto [done_tx, done_rx] = lib_utils::channel<int>();
     dispatcher.set_post_send([done_tx] { (void)done_tx.send(1); });
+    std::int64_t peak = 0;
     for (auto _ : state) {
         Message message = prototype;  // made before the clock starts
         if (quiet) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bench_memory::PeakScope scope;
         const auto start = Clock::now();
         sender.notify_dispatcher(std::move(message));
         (void)done_rx.recv();
-        // Every client takes its own copy.
+        // Every client takes its own copy and drops it, as a view that ignores it does.
         std::size_t drained = 0;
         for (auto& client : clients) {
             while (auto msg = client.try_recv()) ++drained;
         }
         const auto end = Clock::now();
+        peak = std::max(peak, scope.peak_bytes());
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         benchmark::DoNotOptimize(drained);
     }
     dispatcher.set_post_send({});
+    state.counters["peak_heap_mb"] = static_cast<double>(peak) / 1e6;
 }
 
 void large_ours(benchmark::State& s, bool quiet) {
-    const DrawingMessage prototype{{lib_model::level::drawing::DrawingImage::dyn_image(
-                                        DynamicImage::blank(kWidth, kHeight, PixelLayout::Rgba8)),
-                                    std::nullopt}};
-    large_message<lib_model::messenger::BasicMsgDispatcher<DrawingMessage>>(s, prototype, quiet);
+    const Msg prototype = level_command_with_drawing();
+    large_message<lib_model::messenger::MsgDispatcher>(s, prototype, quiet);
 }
 void large_literal(benchmark::State& s, bool quiet) {
     const DeepDrawingMessage prototype{DynamicImage::blank(kWidth, kHeight, PixelLayout::Rgba8)};

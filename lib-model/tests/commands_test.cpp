@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/context.hpp"
+#include "lib_log/notice.hpp"
 #include "lib_model/commands/description.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
@@ -41,6 +43,38 @@ TEST(CommandDescription, PlainDescriptionsAndArguments) {
               R"(arguments: [("name", "S1"), ("name", "S2")] })");
     EXPECT_EQ(fmt::format("{}", CommandDescription{"Move", "sign \"A\"", std::nullopt, {}}),
               R"(CommandDescription { action: "Move", object: "sign \"A\"", message: None, arguments: [] })");
+}
+
+// Labels in a language and in plain English, and the notices that name a change.
+TEST(CommandDescription, LabelsAndNotices) {
+    const lib_i18n::UiContext english = lib_i18n::Catalogues::bundled().ui("en-GB");
+    // Without a message: action, a blank, object; both empty give a single blank.
+    EXPECT_EQ(CommandDescription{}.label_for(english), " ");
+    EXPECT_EQ(CommandDescription{}.label(), " ");
+    EXPECT_EQ((CommandDescription{"Move", "sign", std::nullopt, {}}).label(), "Move sign");
+    // An id the catalogues lack labels as the id.
+    const CommandDescription unknown = CommandDescription::plain(lib_i18n::MessageId::dynamic("history-no-such-change"));
+    EXPECT_EQ(unknown.label_for(english), "history-no-such-change");
+    EXPECT_EQ(unknown.label(), "history-no-such-change");
+
+    // The later of two arguments of one name is shown; the English label loses only the
+    // isolation marks around the inserted text.
+    const CommandDescription weight = CommandDescription::plain("history-set-pathsegment-weight")
+                                          .with_argument("name", "7")
+                                          .with_argument("name", "\u05d0 8");
+    EXPECT_EQ(weight.label_for(english), "Set path segment \u2068\u05d0 8\u2069 weight");
+    EXPECT_EQ(weight.label(), "Set path segment \u05d0 8 weight");
+
+    const lib_log::Notice reverted = weight.notice("notice-change-reverted");
+    EXPECT_EQ(reverted.message_id, "notice-change-reverted");
+    EXPECT_EQ(reverted.message_arguments,
+              (std::vector<std::pair<std::string, std::string>>{{"description", "history-set-pathsegment-weight"}}));
+    EXPECT_EQ(reverted.arguments,
+              (std::vector<std::pair<std::string, std::string>>{{"name", "7"}, {"name", "\u05d0 8"}}));
+    // Without a message the notice carries the English label as text.
+    const lib_log::Notice plain = CommandDescription{"Move", "sign", std::nullopt, {}}.notice("notice-change-reapplied");
+    EXPECT_TRUE(plain.message_arguments.empty());
+    EXPECT_EQ(plain.arguments, (std::vector<std::pair<std::string, std::string>>{{"description", "Move sign"}}));
 }
 
 TEST(ModelCmd, DescriptionsAreCatalogueMessages) {

@@ -120,7 +120,8 @@ TEST(DictionaryCsvExport, WritesDestinationsByLevelThenMessageThenGroups) {
 
 TEST(DictionaryCsvExport, LevelColumnFollowsTheBoundLevel) {
     Levels levels = two_levels();
-    const Destination& atrium = *fixture().find_destination(key<DestinationId>(kD3));
+    const DestinationDictionary dictionary = fixture();
+    const Destination& atrium = *dictionary.find_destination(key<DestinationId>(kD3));
     EXPECT_EQ(export_level_code(levels, kUpper, std::nullopt), "L2");
     EXPECT_EQ(export_level_code(levels, kDeleted, std::string("\tB1 ")), "B1");
     EXPECT_EQ(export_level_code(levels, std::nullopt, std::nullopt), "");

@@ -9,7 +9,14 @@
 
 #include "lib_model/messenger/msg.hpp"
 
+using lib_model::commands::CommandDescription;
+using lib_model::commands::level::LevelCmd;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::path_segment::PathSegmentCmd;
+using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::ModelState;
+using lib_model::units::LengthUnit;
 using lib_model::messenger::Msg;
 using lib_model::messenger::variant_name;
 
@@ -32,17 +39,18 @@ auto alternative_names() {
 
 }  // namespace
 
-// The variants keep their declaration order; the command requests take the gap
-// after SignTypeSelected.
+// The variants keep their declaration order; the command requests are 16 to 25.
 TEST(Msg, VariantsInDeclarationOrder) {
-    const std::array<std::string_view, 29> expected{
+    const std::array<std::string_view, 39> expected{
         "PathPointNameUpdated", "SignMsgTextSourceUpdated", "DestinationDictionaryChanged",
         "DestinationDictionaryUiStateChanged", "SelectDestinationNodeInDictionary",
         "SelectSignInspectorMessagesForDestination", "SelectSignInspectorMessagesForTarget", "SignCreated",
         "SignUpdated", "SignRemoved", "SignIdsReenumerated", "SignSelected", "SignFaceSelected",
         "SignMessageHovered", "SignMessageOrderChanged", "SignTypeSelected",
-        // 16 to 25: the command requests and batch brackets
-        "LevelDeleted", "LevelCreated", "LevelUpdated", "LevelDrawingCalibrated", "LevelDrawingRemoved",
+        "ExecutePathPointCommand", "ExecutePathSegmentCommand", "ExecutePathSegmentCommandInBatch",
+        "ExecuteSignCommand", "ExecuteLevelCommand", "ExecuteModelCommand", "BeginModelCommandBatch",
+        "ExecuteModelCommandInBatch", "FinishModelCommandBatch", "ExecuteCompositeCommand", "LevelDeleted",
+        "LevelCreated", "LevelUpdated", "LevelDrawingCalibrated", "LevelDrawingRemoved",
         "LevelDrawingRestored", "LevelViewportCloseRequested", "ModelEnteredState", "ModelExitedState",
         "ModelLengthUnitChanged", "ModelSignTypeUpdated", "ModelSignTypeCreated", "ModelSignTypeRemoved"};
     EXPECT_EQ(alternative_names<Msg::Kind>(), expected);
@@ -81,6 +89,25 @@ TEST(Msg, DebugFormIsVariantNameWithPayload) {
          "ModelExitedState(RegeneratingSignMsgs(Some(SignKey(5349474e-0000-4001-8000-000000000001))))"},
         {{Msg::ModelExitedState{}}, "ModelExitedState(Ready)"},
         {{Msg::ModelEnteredState{{ModelState::PathnetLevelChanged{}}}}, "ModelEnteredState(PathnetLevelChanged)"},
+        // Command requests show the command they carry.
+        {{Msg::ExecuteModelCommand{{ModelCmd::UpdateName{"A", "B"}}}}, R"(ExecuteModelCommand(UpdateName("A", "B")))"},
+        {{Msg::ExecuteModelCommandInBatch{{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}}}},
+         "ExecuteModelCommandInBatch(SetLengthUnit(Meter, Foot))"},
+        {{Msg::ExecuteSignCommand{{SignCmd::SignMsgGenerateForSign{kSign}}}},
+         "ExecuteSignCommand(SignMsgGenerateForSign(SignKey(5349474e-0000-4001-8000-000000000001)))"},
+        {{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointSetName{kPoint, "", "Hall"}}}},
+         R"(ExecutePathPointCommand(PathPointSetName(PathPointId(50504944-0000-4001-8000-000000000007), "", "Hall")))"},
+        {{Msg::ExecutePathSegmentCommandInBatch{{PathSegmentCmd::PathSegmentSetWeight{{}, 1.0f, 2.5f}}}},
+         "ExecutePathSegmentCommandInBatch(PathSegmentSetWeight(PathSegmentId(00000000-0000-0000-0000-000000000000), "
+         "1.0, 2.5))"},
+        {{Msg::ExecuteLevelCommand{{LevelCmd::DrawingRemove{kLevel, std::nullopt}}}},
+         "ExecuteLevelCommand(DrawingRemove(LevelKey(4c564c4b-0000-4001-8000-000300000005), None))"},
+        {{Msg::BeginModelCommandBatch{CommandDescription::plain("history-drop-target-destinations")}},
+         R"(BeginModelCommandBatch(CommandDescription { action: "", object: "", )"
+         R"(message: Some("history-drop-target-destinations"), arguments: [] }))"},
+        {{Msg::FinishModelCommandBatch{}}, "FinishModelCommandBatch"},
+        {{Msg::ExecuteCompositeCommand{{{{ModelCmd{ModelCmd::UpdateName{"A", "B"}}}}, std::nullopt}}},
+         R"(ExecuteCompositeCommand(MultiCmd { commands: [Model(UpdateName("A", "B"))], description: None }))"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(debug_text(c.msg), c.text);
@@ -106,4 +133,25 @@ TEST(Msg, ValuesCompareByVariantAndPayload) {
               (Msg{Msg::ModelExitedState{{ModelState::DeletingSignMessages{2}}}}));
     // A message built without a variant is the first one.
     EXPECT_TRUE(Msg{}.is<Msg::PathPointNameUpdated>());
+}
+
+// A level command carrying a drawing is copied for every receiver of the bus: the copies
+// share the drawing's pixels (immutable) instead of duplicating them.
+TEST(Msg, CopiesOfALevelCommandShareTheDrawingPixels) {
+    using lib_model::level::drawing::Drawing;
+    using lib_model::level::drawing::DrawingImage;
+    using lib_utils::image::DynamicImage;
+    using lib_utils::image::PixelLayout;
+    const Drawing drawing{DrawingImage::dyn_image(DynamicImage::blank(400, 300, PixelLayout::Rgba8)), std::nullopt};
+    const Msg sent{Msg::ExecuteLevelCommand{{LevelCmd::DrawingRemove{kLevel, drawing}}}};
+    const Msg copy = sent;  // what one receiver takes
+    EXPECT_EQ(copy, sent);
+    const auto pixels = [](const Msg& msg) {
+        const auto& removal = *msg.get_if<Msg::ExecuteLevelCommand>()->command.get_if<LevelCmd::DrawingRemove>();
+        return removal.drawing->image.get_if<DrawingImage::DynImage>()->image.get();
+    };
+    EXPECT_EQ(pixels(copy), pixels(sent));
+    EXPECT_EQ(debug_text(copy),
+              "ExecuteLevelCommand(DrawingRemove(LevelKey(4c564c4b-0000-4001-8000-000300000005), "
+              "Some(Drawing { image: DynImage(400x300), dc: None })))");
 }

@@ -30,4 +30,6 @@ std::string debug_text(Vec2 v) {
     return fmt::format("[{} {}]", lib_utils::debug::debug_text(v.x), lib_utils::debug::debug_text(v.y));
 }
 
+std::string debug_text(const Rect& r) { return fmt::format("{} - {}", debug_text(r.min), debug_text(r.max)); }
+
 }  // namespace lib_geometry

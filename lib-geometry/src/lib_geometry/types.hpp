@@ -93,8 +93,10 @@ struct Color32 {
 };
 
 // Debug forms, as records' debug forms show them: the components in square brackets,
-// separated by a blank, each in the shortest round-trip text ("[1.0 2.5]").
+// separated by a blank, each in the shortest round-trip text ("[1.0 2.5]"); a rectangle
+// as its two corners, "[0.0 0.0] - [4.0 3.0]".
 std::string debug_text(Pos2 p);
 std::string debug_text(Vec2 v);
+std::string debug_text(const Rect& r);
 
 }  // namespace lib_geometry

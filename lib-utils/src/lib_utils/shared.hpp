@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <utility>
 
@@ -25,6 +26,8 @@ public:
     class ReadGuard {
     public:
         explicit ReadGuard(const Inner& inner) : lock_(inner.mutex), value_(&inner.value) {}
+        ReadGuard(const Inner& inner, std::shared_lock<std::shared_mutex> lock)
+            : lock_(std::move(lock)), value_(&inner.value) {}
         const T& operator*() const { return *value_; }
         const T* operator->() const { return value_; }
         const T& get() const { return *value_; }
@@ -57,6 +60,12 @@ public:
     }
 
     ReadGuard read() const { return ReadGuard(*inner_); }
+    // The read guard when the lock can be taken at once (no writer holds it), else none.
+    std::optional<ReadGuard> try_read() const {
+        std::shared_lock<std::shared_mutex> lock(inner_->mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return std::nullopt;
+        return ReadGuard(*inner_, std::move(lock));
+    }
     WriteGuard write() const { return WriteGuard(*inner_); }
 
     // True when both handles refer to the same value.

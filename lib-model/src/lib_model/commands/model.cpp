@@ -1,5 +1,6 @@
 #include "lib_model/commands/model.hpp"
 
+#include "lib_model/commands/multi.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -15,6 +16,16 @@ std::string debug_pair(std::string_view variant, const T& before, const T& after
     return fmt::format("{}({}, {})", variant, debug_text(before), debug_text(after));
 }
 
+std::string batch_debug_text(std::string_view variant, const CommandDescription& description,
+                             const std::vector<CompositeItem>& commands) {
+    std::string items;
+    for (const CompositeItem& item : commands) {
+        if (!items.empty()) items += ", ";
+        items += commands::debug_text(item);
+    }
+    return fmt::format("{} {{ description: {}, commands: [{}] }}", variant, commands::debug_text(description), items);
+}
+
 }  // namespace
 
 std::string debug_text(const DecisionPointChange& change) {
@@ -26,9 +37,15 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
     return std::visit(
         lib_utils::overloaded{
             [](const SetProjectPresentation&) { return CommandDescription::plain("history-set-project-presentation"); },
+            [](const SetSignEnumeration&) {
+                return CommandDescription::plain("history-set-sign-instance-enumeration");
+            },
             [](const SetLengthUnit&) { return CommandDescription::plain("history-set-length-unit"); },
             [](const UpdateName&) { return CommandDescription::plain("history-update-project-name"); },
             [](const UpdateDescription&) { return CommandDescription::plain("history-update-project-description"); },
+            [](const UpdateDefaultDestinationMainMessageMode&) {
+                return CommandDescription::plain("history-update-default-destination-msg-mode");
+            },
             [](const UpdateUniversalFontOrder&) {
                 return CommandDescription::plain("history-update-universal-font-order");
             },
@@ -59,6 +76,8 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
             [](const SetDecisionPointsFirstHopConsistencyAggregationGuard&) {
                 return CommandDescription::plain("history-reset-decision-point-message-aggregation-guard");
             },
+            [](const SelectionBatch& batch) { return batch.description; },
+            [](const DestinationDictionaryBatch& batch) { return batch.description; },
         },
         command.kind);
 }
@@ -75,9 +94,16 @@ std::string debug_text(const ModelCmd& command) {
             [](const C::SetProjectPresentation& c) {
                 return fmt::format("SetProjectPresentation({})", project_presentation::debug_text(c.presentation));
             },
+            [](const C::SetSignEnumeration& c) {
+                return fmt::format("SetSignEnumeration({})", sign_enumeration::debug_text(c.settings));
+            },
             [](const C::SetLengthUnit& c) { return debug_pair("SetLengthUnit", c.before, c.after); },
             [](const C::UpdateName& c) { return debug_pair("UpdateName", c.before, c.after); },
             [](const C::UpdateDescription& c) { return debug_pair("UpdateDescription", c.before, c.after); },
+            [](const C::UpdateDefaultDestinationMainMessageMode& c) {
+                return fmt::format("UpdateDefaultDestinationMainMessageMode({}, {})",
+                                   dest_dict::model::debug_text(c.before), dest_dict::model::debug_text(c.after));
+            },
             [](const C::UpdateUniversalFontOrder& c) {
                 return debug_pair("UpdateUniversalFontOrder", c.before, c.after);
             },
@@ -107,6 +133,10 @@ std::string debug_text(const ModelCmd& command) {
             },
             [](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) {
                 return fmt::format("SetDecisionPointsFirstHopConsistencyAggregationGuard({})", debug_text(c.points));
+            },
+            [](const C::SelectionBatch& c) { return batch_debug_text("SelectionBatch", c.description, *c.commands); },
+            [](const C::DestinationDictionaryBatch& c) {
+                return batch_debug_text("DestinationDictionaryBatch", c.description, *c.commands);
             },
         },
         command.kind);

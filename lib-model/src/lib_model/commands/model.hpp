@@ -1,19 +1,24 @@
 #pragma once
-// Model commands: undoable edits of the project as a whole (its presentation,
-// length unit, name, description and the defaults new elements take).
+// Model commands: undoable edits of the project as a whole (its presentation, sign
+// enumeration, length unit, name, description and the defaults new elements take) and the
+// batches that run commands of several kinds as one step.
 //
 // A command is a plain value that travels by value on the bus. Every variant with
 // a previous and a new value applies the second; its inverse carries the two
-// exchanged. This file holds the values and their descriptions; executing them
-// belongs to the command core.
+// exchanged. Execution (`execute`, `changes_measurement_units`, the live batches) is
+// declared at the end of this file and defined in model_execute.cpp.
 //
 // Variants still to come, in this relative order around the ones below:
-// SetSignEnumeration (after SetProjectPresentation),
-// UpdateDefaultDestinationMainMessageMode (after UpdateDescription),
-// ResetProjectMessageOrder, UpdateMessageSorting, the destination drops, the selection
-// and dictionary batches and the sign type variants (after
-// SetDecisionPointsFirstHopConsistencyAggregationGuard): each arrives with the types
-// it carries.
+// ResetProjectMessageOrder, UpdateMessageSorting, DestinationDropOntoTarget,
+// DestinationDropCreateTarget, RestoreDestinationDrop, SelectionLayoutBatch (between
+// SetDecisionPointsFirstHopConsistencyAggregationGuard and SelectionBatch), and the sign
+// type variants SignTypeCreate, SignTypeDuplicate, SignTypeUpdated,
+// SignTypeUpdatedRestore, SignTypeRemoved (after DestinationDictionaryBatch): each
+// arrives with the types it carries and its execution.
+//
+// The batches hold `CompositeItem`s (lib_model/commands/multi.hpp), which hold model
+// commands again: the items sit in a `Box`, so this header only declares
+// `CompositeItem`; code that builds or reads a batch's items includes multi.hpp.
 
 #include <optional>
 #include <string>
@@ -24,11 +29,19 @@
 #include <fmt/core.h>
 
 #include "lib_model/commands/description.hpp"
+#include "lib_model/commands/undoable.hpp"
+#include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/project_presentation.hpp"
+#include "lib_model/sign_enumeration.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
+#include "lib_utils/box.hpp"
 #include "lib_utils/variant_holder.hpp"
+
+namespace lib_model::commands {
+struct CompositeItem;
+}  // namespace lib_model::commands
 
 namespace lib_model::commands::model {
 
@@ -45,6 +58,10 @@ struct ModelCmd {
         project_presentation::ProjectPresentation presentation;  // the new presentation
         bool operator==(const SetProjectPresentation&) const = default;
     };
+    struct SetSignEnumeration {
+        sign_enumeration::SignEnumerationSettings settings;  // the new settings
+        bool operator==(const SetSignEnumeration&) const = default;
+    };
     struct SetLengthUnit {
         units::LengthUnit before;
         units::LengthUnit after;
@@ -59,6 +76,11 @@ struct ModelCmd {
         std::optional<std::string> before;
         std::optional<std::string> after;
         bool operator==(const UpdateDescription&) const = default;
+    };
+    struct UpdateDefaultDestinationMainMessageMode {
+        dest_dict::model::MessageAtomMode before = dest_dict::model::MessageAtomMode::Text;
+        dest_dict::model::MessageAtomMode after = dest_dict::model::MessageAtomMode::Text;
+        bool operator==(const UpdateDefaultDestinationMainMessageMode&) const = default;
     };
     // Both lists as carried (not passed through `ordered_unique`).
     struct UpdateUniversalFontOrder {
@@ -109,24 +131,62 @@ struct ModelCmd {
         std::vector<DecisionPointChange> points;
         bool operator==(const SetDecisionPointsFirstHopConsistencyAggregationGuard&) const = default;
     };
+    // The commands of one interaction as one undo step, run inside a sign-message batch
+    // (the messages are brought up to date once, when the batch ends); the items run
+    // from the last to the first. Never changes the measurement units' answer.
+    struct SelectionBatch {
+        CommandDescription description;
+        lib_utils::Box<std::vector<CompositeItem>> commands;
+        bool operator==(const SelectionBatch&) const = default;
+    };
+    // As SelectionBatch, for the dictionary editor's batches; answers
+    // `changes_measurement_units` as its model items do.
+    struct DestinationDictionaryBatch {
+        CommandDescription description;
+        lib_utils::Box<std::vector<CompositeItem>> commands;
+        bool operator==(const DestinationDictionaryBatch&) const = default;
+    };
 
-    using Kind = std::variant<SetProjectPresentation, SetLengthUnit, UpdateName, UpdateDescription,
-                              UpdateUniversalFontOrder, UpdateDefaultGroupNamePrefix,
-                              UpdateDefaultGroupDisclosureDistanceM, UpdateDefaultSigningDistanceM,
-                              UpdateAutoEnableSigningDistance, UpdateDefaultDistanceStepM,
-                              UpdateDefaultOnlyKeepBestRoutePerTarget, SetDecisionPointsOnlyKeepBestRoutePerTarget,
+    using Kind = std::variant<SetProjectPresentation, SetSignEnumeration, SetLengthUnit, UpdateName, UpdateDescription,
+                              UpdateDefaultDestinationMainMessageMode, UpdateUniversalFontOrder,
+                              UpdateDefaultGroupNamePrefix, UpdateDefaultGroupDisclosureDistanceM,
+                              UpdateDefaultSigningDistanceM, UpdateAutoEnableSigningDistance,
+                              UpdateDefaultDistanceStepM, UpdateDefaultOnlyKeepBestRoutePerTarget,
+                              SetDecisionPointsOnlyKeepBestRoutePerTarget,
                               UpdateDefaultFirstHopConsistencyAggregationGuard,
-                              SetDecisionPointsFirstHopConsistencyAggregationGuard>;
+                              SetDecisionPointsFirstHopConsistencyAggregationGuard, SelectionBatch,
+                              DestinationDictionaryBatch>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
 
-    // The description of the command without executing it: for each variant here a
-    // plain "history-…" id ("history-set-length-unit", ...).
+    // The description of the command without executing it: a plain "history-…" id
+    // ("history-set-length-unit", ...), for the batches a copy of their own.
     static CommandDescription description(const ModelCmd& command);
+
+    // Live model batches, opened and closed by the project around the commands of one
+    // gesture (destination drops): `begin_live_batch` opens a sign-message batch on the
+    // model; `execute_in_live_batch` runs one command inside it and returns its inverse as
+    // a value (only the destination drops may run there: every other variant fails with
+    // "{label} cannot be executed inside a live model batch", nothing executed);
+    // `finish_live_batch` closes that sign-message batch, bringing the messages up to
+    // date once. Each begin is paired with exactly one finish.
+    static void begin_live_batch(const ModelHandle& model);
+    [[nodiscard]] static lib_utils::Result<ExecutedValue<ModelCmd>> execute_in_live_batch(
+        const ModelCmd& command, ModelHandle model, const UserSettings& user_settings);
+    [[nodiscard]] static lib_utils::Status finish_live_batch(ModelHandle model, const UserSettings& user_settings);
 
     bool operator==(const ModelCmd&) const = default;
 };
+
+// `ModelCmd` as a command (lib_model/commands/undoable.hpp). `changes_measurement_units`:
+// a presentation whose walking-distance or sign-dimension unit differs from the model's,
+// a length unit other than the model's, a `DestinationDictionaryBatch` with a model item
+// that answers true; false otherwise, for a `SelectionBatch` whatever it holds. The two
+// batches are made of several steps.
+[[nodiscard]] ExecuteResult execute(const ModelCmd& command, ModelHandle model, const UserSettings& user_settings);
+[[nodiscard]] bool changes_measurement_units(const ModelCmd& command, const lib_model::model::Model& model);
+[[nodiscard]] bool is_multi_step(const ModelCmd& command);
 
 // A description with `message` and the one argument "name": the given name when it
 // is present and not empty, otherwise "?". Used by the sign type commands.
@@ -137,7 +197,8 @@ std::string debug_text(const DecisionPointChange& change);
 
 // The debug form: the variant name and its fields in order, e.g.
 // `SetLengthUnit(Meter, Foot)`, `UpdateDescription(Some("a"), None)`,
-// `SetDecisionPointsOnlyKeepBestRoutePerTarget([(PathPointId(…), true, false)])`.
+// `SetDecisionPointsOnlyKeepBestRoutePerTarget([(PathPointId(…), true, false)])`,
+// `SelectionBatch { description: CommandDescription {…}, commands: [Model(…)] }`.
 std::string debug_text(const ModelCmd& command);
 
 }  // namespace lib_model::commands::model

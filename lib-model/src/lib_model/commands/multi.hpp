@@ -4,8 +4,14 @@
 // over the bus).
 //
 // The items of a `MultiCmd` run from the LAST to the first when it is executed: a
-// step that must run before another is listed after it. This file holds the values;
-// executing them belongs to the command core.
+// step that must run before another is listed after it. Executing one turns each item
+// into its owned command object and runs them as one composite step
+// (lib_model/commands/composite.hpp): its inverse is the `CompositeCmd` of the items'
+// inverses, its description its own `description` or "history-composite-command", and a
+// failing item takes back the items that ran before it.
+//
+// A multi command opens no sign-message batch of its own: each item asks for
+// regeneration as its kind does (the model's batches wrap a multi command in one).
 
 #include <optional>
 #include <string>
@@ -15,18 +21,26 @@
 #include <fmt/core.h>
 
 #include "lib_model/commands/description.hpp"
+#include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "lib_model/commands/undoable.hpp"
+#include "lib_model/dest_dict/commands.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands {
 
-// One command of a `MultiCmd`. Variants in declared order: Destination,
-// DestinationGroup, DestinationMembership, DestinationHierarchyOverride, PathPoint,
-// PathSegment, Sign, Level, Model; only `Model` exists yet, the others arrive with
-// their command sets (DestinationCmd, ..., PathPointCmd, PathSegmentCmd, SignCmd,
-// LevelCmd), each holding its command value directly.
+// One command of a `MultiCmd`, holding its command value directly. Variants in declared
+// order, named after the type they hold without "Cmd": Destination, DestinationGroup,
+// DestinationMembership, DestinationHierarchyOverride, PathPoint, PathSegment, Sign,
+// Level, Model.
 struct CompositeItem {
-    using Kind = std::variant<model::ModelCmd>;
+    using Kind = std::variant<dest_dict::commands::DestinationCmd, dest_dict::commands::DestinationGroupCmd,
+                              dest_dict::commands::DestinationMembershipCmd,
+                              dest_dict::commands::DestinationHierarchyOverrideCmd, path_point::PathPointCmd,
+                              path_segment::PathSegmentCmd, sign::SignCmd, level::LevelCmd, model::ModelCmd>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
@@ -47,6 +61,17 @@ struct MultiCmd {
 // Foot))`), and `MultiCmd { commands: [...], description: Some(...) }`.
 std::string debug_text(const CompositeItem& item);
 std::string debug_text(const MultiCmd& command);
+
+// The owned command object of the item's command.
+[[nodiscard]] UndoableBox to_undoable(const CompositeItem& item);
+// A `Model` item answers as its model command does; every other item answers false.
+[[nodiscard]] bool changes_measurement_units(const CompositeItem& item, const lib_model::model::Model& model);
+
+// `MultiCmd` as a command (see the banner): true for `changes_measurement_units` at the
+// first item, from the first to the last, that answers true. Made of several steps.
+[[nodiscard]] ExecuteResult execute(const MultiCmd& command, ModelHandle model, const UserSettings& user_settings);
+[[nodiscard]] bool changes_measurement_units(const MultiCmd& command, const lib_model::model::Model& model);
+[[nodiscard]] bool is_multi_step(const MultiCmd& command);
 
 }  // namespace lib_model::commands
 

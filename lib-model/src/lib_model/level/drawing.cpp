@@ -13,6 +13,7 @@
 #include "lib_utils/image/svg_raster.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
+#include "lib_utils/stored_debug.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -301,5 +302,20 @@ void to_json(json::Writer& w, const DrawingImage& drawing_image) {
 
 json::ReadStatus from_json(const json::Value& v, Drawing& out) { return json::read_record(v, kDrawing, out); }
 void to_json(json::Writer& w, const Drawing& drawing) { json::write_record(w, kDrawing, drawing); }
+
+std::string debug_text(const DrawingCalibration& calibration) {
+    return stored::debug_record(kCalibration, calibration);
+}
+
+std::string debug_text(const Drawing& drawing) {
+    const std::string image = std::visit(
+        lib_utils::overloaded{
+            [](const DynImage& raster) { return fmt::format("DynImage({}x{})", raster.image->width, raster.image->height); },
+            [](const Svg& svg) { return fmt::format("Svg({} bytes)", svg.svg ? svg.svg->size() : 0); },
+        },
+        drawing.image.kind);
+    return fmt::format("Drawing {{ image: {}, dc: {} }}", image,
+                       drawing.dc ? "Some(" + debug_text(*drawing.dc) + ")" : std::string("None"));
+}
 
 }  // namespace lib_model::level::drawing

@@ -149,6 +149,13 @@ struct Drawing {
     bool operator==(const Drawing&) const = default;
 };
 
+// Debug forms: a calibration with its fields ("DrawingCalibration { ms_c_mu: Meter,
+// ms_rect: [0.0 0.0] - [4.0 3.0], ... }"); a drawing shows its image by kind and size,
+// never its content: "Drawing { image: DynImage(4000x3000), dc: None }",
+// "Drawing { image: Svg(1234 bytes), dc: Some(DrawingCalibration { ... }) }".
+std::string debug_text(const DrawingCalibration& calibration);
+std::string debug_text(const Drawing& drawing);
+
 // The extension the import goes by: the text after the last dot of the path's last
 // component, in lower case; nothing without a dot, with only a leading dot, or when
 // it is not UTF-8.

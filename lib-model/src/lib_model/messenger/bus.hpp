@@ -128,12 +128,19 @@ public:
     // A copy of the next message others sent, or nothing when none is waiting (always
     // nothing for a client that only sends). Never waits. One thread takes at a time.
     [[nodiscard]] std::optional<M> try_recv() {
+        auto received = try_recv_with_sender();
+        if (!received) return std::nullopt;
+        return std::move(received->msg);
+    }
+
+    // The same with the id of the client that sent the message.
+    [[nodiscard]] std::optional<Envelope<M>> try_recv_with_sender() {
         if (!queue_) return std::nullopt;
         Queue& queue = *queue_;
         for (;;) {
             if (queue.current) skip_own_messages(queue);
             if (queue.current) {
-                std::optional<M> taken((*queue.current)[queue.next++].msg);
+                std::optional<Envelope<M>> taken((*queue.current)[queue.next++]);
                 skip_own_messages(queue);
                 return taken;
             }

@@ -5,21 +5,16 @@
 // happened (`SignUpdated`, `LevelCreated`, ...), a request to select or reveal
 // something (`SignSelected`, `SelectDestinationNodeInDictionary`, ...), the two
 // brackets of a long-running model operation (`ModelEnteredState`/`ModelExitedState`
-// carrying a `ModelState`), and, once the command core is in, the requests to execute
-// an edit as an undoable command. Messages never leave the process and have no
-// stored form.
+// carrying a `ModelState`), and the requests to execute an edit as an undoable command
+// (`ExecuteSignCommand`, ..., with the brackets of a model command batch). Messages
+// never leave the process and have no stored form.
 //
 // Each variant is a nested struct with its name (`kName`) and at most one payload
 // member; build messages by value: `Msg{Msg::SignCreated{key}}`.
 //
-// The variants keep one fixed order (the order of the variant's index). The ten
-// command requests (ExecutePathPointCommand, ExecutePathSegmentCommand,
-// ExecutePathSegmentCommandInBatch, ExecuteSignCommand, ExecuteLevelCommand,
-// ExecuteModelCommand, BeginModelCommandBatch, ExecuteModelCommandInBatch,
-// FinishModelCommandBatch, ExecuteCompositeCommand) join between `SignTypeSelected`
-// and `LevelDeleted`, as indices 16 to 25, with the command sets they carry; adding
-// one is its struct (name and payload) and its place in `Kind`: the debug form and
-// the bus need nothing more.
+// The variants keep one fixed order (the order of the variant's index, 0 to 38). The
+// ten command requests are indices 16 to 25, between `SignTypeSelected` and
+// `LevelDeleted`. Only the project reacts to them; a view that receives one drops it.
 //
 // Copies: every receiver gets a copy of its own and owns it, so copies must stay
 // independent. Payloads that may be large hold their big buffers as shared immutable
@@ -40,6 +35,13 @@
 
 #include <fmt/core.h>
 
+#include "lib_model/commands/description.hpp"
+#include "lib_model/commands/level.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/sign.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/printing.hpp"
@@ -173,6 +175,64 @@ struct Msg {
         std::optional<SignTypeKey> sign_type;
         bool operator==(const SignTypeSelected&) const = default;
     };
+
+    // Command requests: the project executes the carried command on the main thread as
+    // one undo step (Execute…), or as part of the open model command batch (…InBatch;
+    // an undo step of its own when no batch is open). `BeginModelCommandBatch` opens a
+    // batch labelled with its description (closing one still open first) and
+    // `FinishModelCommandBatch` closes it as one undo step.
+    struct ExecutePathPointCommand {
+        static constexpr std::string_view kName = "ExecutePathPointCommand";
+        commands::path_point::PathPointCmd command;
+        bool operator==(const ExecutePathPointCommand&) const = default;
+    };
+    struct ExecutePathSegmentCommand {
+        static constexpr std::string_view kName = "ExecutePathSegmentCommand";
+        commands::path_segment::PathSegmentCmd command;
+        bool operator==(const ExecutePathSegmentCommand&) const = default;
+    };
+    struct ExecutePathSegmentCommandInBatch {
+        static constexpr std::string_view kName = "ExecutePathSegmentCommandInBatch";
+        commands::path_segment::PathSegmentCmd command;
+        bool operator==(const ExecutePathSegmentCommandInBatch&) const = default;
+    };
+    struct ExecuteSignCommand {
+        static constexpr std::string_view kName = "ExecuteSignCommand";
+        commands::sign::SignCmd command;
+        bool operator==(const ExecuteSignCommand&) const = default;
+    };
+    // Level commands may carry drawings: their pixels are shared, never copied per receiver.
+    struct ExecuteLevelCommand {
+        static constexpr std::string_view kName = "ExecuteLevelCommand";
+        commands::level::LevelCmd command;
+        bool operator==(const ExecuteLevelCommand&) const = default;
+    };
+    struct ExecuteModelCommand {
+        static constexpr std::string_view kName = "ExecuteModelCommand";
+        commands::model::ModelCmd command;
+        bool operator==(const ExecuteModelCommand&) const = default;
+    };
+    // The undo description of the whole batch ("history-…").
+    struct BeginModelCommandBatch {
+        static constexpr std::string_view kName = "BeginModelCommandBatch";
+        commands::CommandDescription description;
+        bool operator==(const BeginModelCommandBatch&) const = default;
+    };
+    struct ExecuteModelCommandInBatch {
+        static constexpr std::string_view kName = "ExecuteModelCommandInBatch";
+        commands::model::ModelCmd command;
+        bool operator==(const ExecuteModelCommandInBatch&) const = default;
+    };
+    struct FinishModelCommandBatch {
+        static constexpr std::string_view kName = "FinishModelCommandBatch";
+        bool operator==(const FinishModelCommandBatch&) const = default;
+    };
+    struct ExecuteCompositeCommand {
+        static constexpr std::string_view kName = "ExecuteCompositeCommand";
+        commands::MultiCmd command;
+        bool operator==(const ExecuteCompositeCommand&) const = default;
+    };
+
     struct LevelDeleted {
         static constexpr std::string_view kName = "LevelDeleted";
         LevelKey level;
@@ -248,8 +308,9 @@ struct Msg {
         DestinationDictionaryUiStateChanged, SelectDestinationNodeInDictionary,
         SelectSignInspectorMessagesForDestination, SelectSignInspectorMessagesForTarget, SignCreated,
         SignUpdated, SignRemoved, SignIdsReenumerated, SignSelected, SignFaceSelected, SignMessageHovered,
-        SignMessageOrderChanged, SignTypeSelected,
-        // The ten command requests and batch brackets take indices 16 to 25 here.
+        SignMessageOrderChanged, SignTypeSelected, ExecutePathPointCommand, ExecutePathSegmentCommand,
+        ExecutePathSegmentCommandInBatch, ExecuteSignCommand, ExecuteLevelCommand, ExecuteModelCommand,
+        BeginModelCommandBatch, ExecuteModelCommandInBatch, FinishModelCommandBatch, ExecuteCompositeCommand,
         LevelDeleted, LevelCreated, LevelUpdated, LevelDrawingCalibrated, LevelDrawingRemoved,
         LevelDrawingRestored, LevelViewportCloseRequested, ModelEnteredState, ModelExitedState,
         ModelLengthUnitChanged, ModelSignTypeUpdated, ModelSignTypeCreated, ModelSignTypeRemoved>;

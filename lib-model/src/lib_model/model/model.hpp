@@ -27,10 +27,12 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
+#include "lib_settings/style.hpp"
 
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
@@ -42,9 +44,11 @@
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
 #include "lib_model/messenger/messenger.hpp"
-#include "lib_model/model/message_ordering/level_copy_mappings.hpp"
+#include "lib_model/model/level_copy_types.hpp"
 #include "lib_model/model/ordered_messages/ordered_sign_messages.hpp"
 #include "lib_model/model/path_network.hpp"
+#include "lib_model/model/project_creation_options.hpp"
+#include "lib_model/model/sign_type_code_check.hpp"
 #include "lib_model/path/path_graph.hpp"
 #include "lib_model/project_presentation.hpp"
 #include "lib_model/sign/sign.hpp"
@@ -56,6 +60,10 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
+
+namespace lib_i18n {
+class Catalogues;
+}
 
 namespace lib_model::model {
 
@@ -254,9 +262,119 @@ struct Model {
 
     // --- Sign types and new projects (sign_types.cpp) ------------------------------------
 
-    // --- Levels and level copies (levels.cpp) --------------------------------------------
+    // A new project: the seven starter sign types (I01, I02, D01, D02, D03, N01, D04),
+    // the level "L0" (elevation 0.5 m in the options' unit), empty paths, signs, messages
+    // and dictionary, and the new-project defaults. Starter names come from the catalogue
+    // of the presentation's output language and formatting locale, stored without
+    // isolation marks; a language without a catalogue, or a failed lookup, is the error.
+    // The configurator flag is set; no messenger, no file path.
+    [[nodiscard]] static lib_utils::Result<Model> new_project_with_options(ProjectCreationOptions options,
+                                                                         const lib_i18n::Catalogues& catalogues);
+    // Checks a sign type code for the type `edited` (none: a new type) and returns it
+    // trimmed: control characters, blank, a code equal ignoring case to another type's,
+    // then (only with `edited`) a sign id of the type's signs that would equal another
+    // sign's id ignoring case. A `SignTypeCodeError` (the variant kept), or "Sign level
+    // not found" / the id code errors of other signs as plain texts.
+    [[nodiscard]] lib_utils::Expected<std::string, SignTypeCodeCheckError> validate_sign_type_code(
+        std::optional<SignTypeKey> edited, std::string_view code) const;
+    // Gives every sign type still marked as needing a colour its category's colour from
+    // the style settings and clears the mark.
+    void initialize_sign_type_colors(const lib_settings::style::StyleSettings& style);
+    // The trimmed prefix, or when blank the catalogue's "starter-group-prefix" in the
+    // project's output language (its lookup errors).
+    [[nodiscard]] lib_utils::Result<std::string> prepare_group_name_prefix(std::string_view prefix,
+                                                                           const lib_i18n::Catalogues& catalogues) const;
+    // Replaces the sign type (its code checked and stored trimmed; nothing changes on a
+    // refused code); when the code changed, re-derives every id code of the type's signs
+    // (all codes made first: a failure leaves the type and every sign as they were) and
+    // announces SignUpdated for each. "SignType with key {} not found".
+    [[nodiscard]] lib_utils::Expected<void, SignTypeCodeCheckError> signtype_update(const SignTypeKey& key,
+                                                                                   sign::sign_type::SignType type);
+
+    // --- Levels and level copies (levels.cpp, level_copy*.cpp) ---------------------------
+
+    // "L_".
+    [[nodiscard]] static std::string level_default_code();
+    // The default level ("L_", the English "New Level", the model's unit and its default
+    // extent, elevation 0), with the prototype applied when one is given.
+    [[nodiscard]] level::levels::Level level_default_or_from_prototype(
+        const std::optional<level::levels::LevelPrototype>& prototype) const;
+    // The prototype of a copy of `source` ("{code}_clone", "Clone of {code}. {description}")
+    // or, without source, of a new level, texts in the project's output language.
+    // "Level not found"; the catalogue's errors.
+    [[nodiscard]] lib_utils::Result<level::levels::LevelPrototype> level_creation_prototype(
+        const std::optional<LevelKey>& source, const lib_i18n::Catalogues& catalogues) const;
+    // Applies the prototype to the level: the duplicate check, then (when asked) moves the
+    // level's points and signs from the old extent to the new one, then the level's
+    // values; a changed code re-derives the level's sign ids and the level code of
+    // destinations recorded with the old code. Refused up front, changing nothing, when
+    // a move would have no extent to scale from or to, or would give a position that is
+    // not a finite number.
+    [[nodiscard]] lib_utils::Status level_update_from_prototype(const LevelKey& key,
+                                                                const level::levels::LevelPrototype& prototype);
+    // Every destination recorded with the level code `old_code` gets `new_code`.
+    void update_destination_level_codes(const std::string& old_code, const std::string& new_code);
+    // Calibrates the level's drawing from the input; when it was calibrated before, its
+    // points and signs follow the new scale and origin. Any failure changes nothing.
+    [[nodiscard]] lib_utils::Status recalibrate_level_space(const LevelKey& key,
+                                                            const level::levels::CalibrationInput& input);
+    // Replaces the level's drawing; "No current level set".
+    [[nodiscard]] lib_utils::Status level_set_drawing(const LevelKey& key,
+                                                      std::optional<level::levels::Drawing> drawing);
+    // Removes the level with its signs (and their messages) and its path points (and
+    // their segments); nothing is announced. "Level not found or some other error
+    // occurred" (nothing changed).
+    [[nodiscard]] lib_utils::Status level_remove(const LevelKey& key);
+
+    // Copies the source level's drawing, points, segments, signs (with their orders), the
+    // manual messages and the automatic ones the user decided on, to a new level made from
+    // the prototype; with `CloneDestinations` the bound destinations and their groups are
+    // cloned (transformed as asked) and the copied target points bound to the clones.
+    // Every error leaves the model unchanged (all checks run before anything changes).
+    [[nodiscard]] lib_utils::Result<LevelCopyOutcome> level_insert_by_copying(
+        const LevelKey& source, const level::levels::LevelPrototype& prototype,
+        const level::levels::LevelDestinationCloneOptions& options);
+    // The automatic messages of the copied signs that carry the user's selection
+    // override (and whose target point was copied), onto the copies under new keys.
+    void clone_level_auto_sign_message_overrides(const LevelCopySignKeyMap& sign_key_map,
+                                                 const LevelCopyPointIdMap& point_id_map,
+                                                 const LevelCopyDestinationIdMap& destination_id_map,
+                                                 const LevelCopyGroupIdMap& group_id_map);
+    // The manual messages of the copied signs, under the keys of `message_key_map`.
+    void clone_level_manual_sign_messages(const LevelCopySignKeyMap& sign_key_map,
+                                          const LevelCopyMessageKeyMap& message_key_map,
+                                          const LevelCopyPointIdMap& point_id_map,
+                                          const LevelCopyDestinationIdMap& destination_id_map,
+                                          const LevelCopyGroupIdMap& group_id_map);
+    // Whether a copy of `source` that clones destinations would clone a number-mode main
+    // message (destinations bound on it, or their connected groups).
+    [[nodiscard]] bool level_copy_clone_has_numeric_messages(const LevelKey& source) const;
+    // The destination step of a level copy on its own: clones the destinations bound to
+    // the source level's target points and their connected groups (with the transform),
+    // their memberships and hierarchy rows, and binds the copies (`point_index_map`: source
+    // point index -> copy index) to the clones. Checked first, so an error changes nothing.
+    [[nodiscard]] lib_utils::Result<LevelCopyDestinationState> apply_level_copy_destination_handling(
+        const LevelKey& source, const LevelKey& new_level, std::string_view new_level_code,
+        const LevelCopyPointIndexMap& point_index_map, const level::levels::LevelDestinationMessageTransform& transform);
 
     // --- Target destinations and legacy wiring (target_destinations.cpp) ----------------
+
+    // Binds a target point to a destination (or clears any point's binding) and returns
+    // the previous binding; binding empties a target point's name and gives the
+    // destination the point's level and level code. Errors (nothing changed): the point
+    // lookup's, "Only TargetPoint can be bound to destination", "Destination {} not
+    // found", "Destination level must match target point level", "Destination is already
+    // bound to another target point".
+    [[nodiscard]] lib_utils::Result<std::optional<DestinationId>> set_pathpoint_destination_id(
+        const PathPointId& point, std::optional<DestinationId> destination);
+    // The level's code when it exists.
+    [[nodiscard]] std::optional<std::string> legacy_destination_level_code(const std::optional<LevelKey>& level) const;
+    // Inserts a destination made from an old free-text name (text main message, weight 50,
+    // active, the level and its code) under a new id and returns the id.
+    DestinationId create_legacy_destination(const std::string& name, const std::optional<LevelKey>& level);
+    // Turns the free-text names of target points and manual messages of older projects
+    // into dictionary destinations and bindings; true when anything was migrated.
+    [[nodiscard]] lib_utils::Result<bool> migrate_legacy_v1_v2_destination_wiring_to_v3();
 
     // --- Destination dictionary (destination_dictionary.cpp) -----------------------------
 

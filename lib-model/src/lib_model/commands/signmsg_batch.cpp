@@ -1,0 +1,56 @@
+#include "lib_model/commands/signmsg_batch.hpp"
+
+#include <fmt/core.h>
+
+#include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/model/model.hpp"
+
+namespace lib_model::commands {
+
+using messenger::Msg;
+
+void open_signmsg_batch(const ModelHandle& model) {
+    const auto project = model.read();
+    project->debouncer.signmsg_batch.write()->depth += 1;
+}
+
+lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSettings& user_settings) {
+    debouncer::SignMsgBatchState owed;
+    {
+        const auto project = model.read();
+        const auto batch = project->debouncer.signmsg_batch.write();
+        if (batch->depth == 0) return {};
+        batch->depth -= 1;
+        if (batch->depth != 0) return {};
+        owed = *batch;
+        batch->refresh_needed = false;
+        batch->dictionary_changed = false;
+        batch->text_source_updated = false;
+    }
+    if (owed.refresh_needed) {
+        if (lib_utils::Status refreshed = refresh_signmsgs_for_pathnet_change(model, user_settings); !refreshed) {
+            return refreshed;
+        }
+    }
+    if (owed.dictionary_changed) model.read()->messenger.announce(Msg{Msg::DestinationDictionaryChanged{}});
+    if (owed.text_source_updated) model.read()->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});
+    return {};
+}
+
+bool SignMsgBatchCmd::changes_measurement_units(const lib_model::model::Model& model) const {
+    return command_->changes_measurement_units(model);
+}
+
+ExecuteResult SignMsgBatchCmd::execute(ModelHandle model, const UserSettings& user_settings) const {
+    ExecuteResult done = run_in_signmsg_batch(model, user_settings,
+                                              [&] { return command_->execute(model, user_settings); });
+    if (!done) return done;
+    return Executed{std::make_unique<SignMsgBatchCmd>(description_, std::move(done->inverse)), description_};
+}
+
+std::string SignMsgBatchCmd::debug_text() const {
+    return fmt::format("SignMsgBatchCmd {{ description: {}, command: {} }}", commands::debug_text(description_),
+                       command_->debug_text());
+}
+
+}  // namespace lib_model::commands

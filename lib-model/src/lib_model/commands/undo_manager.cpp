@@ -1,0 +1,105 @@
+#include "lib_model/commands/undo_manager.hpp"
+
+
+#include "lib_i18n/args.hpp"
+#include "lib_i18n/context.hpp"
+#include "lib_log/notice.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_model::commands {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_model::commands::undo_manager";
+
+struct SigningDefaults {
+    float distance_m = 0.0f;
+    bool auto_enable = false;
+
+    static SigningDefaults read(const ModelHandle& model) {
+        const auto project = model.read();
+        return {project->default_signing_distance_m, project->auto_enable_signing_distance};
+    }
+    // A NaN on either side counts as a difference.
+    bool differs_from(const SigningDefaults& other) const {
+        return !(distance_m == other.distance_m) || auto_enable != other.auto_enable;
+    }
+};
+
+std::string history_label(const lib_i18n::UiContext& context, lib_i18n::MessageId key,
+                          lib_i18n::MessageId described_key, const std::vector<UndoEntry>& stack) {
+    if (stack.empty()) return context.text(key);
+    return context.text(described_key, lib_i18n::FluentArgs{{"description", stack.back().description.label_for(context)}});
+}
+
+}  // namespace
+
+lib_utils::Status UndoManager::perform(UndoableBox command, ModelHandle model, const UserSettings& user_settings) {
+    ExecuteResult done = command->execute(std::move(model), user_settings);
+    if (!done) return std::unexpected(std::move(done.error()));
+    undo_stack_.push_back(UndoEntry{std::move(done->description), std::move(done->inverse)});
+    redo_stack_.clear();
+    return {};
+}
+
+void UndoManager::push_executed(UndoableBox command, CommandDescription description) {
+    undo_stack_.push_back(UndoEntry{std::move(description), std::move(command)});
+    redo_stack_.clear();
+}
+
+lib_utils::Result<UndoEntry> UndoManager::restore_entry(UndoEntry entry, ModelHandle model,
+                                                        const UserSettings& user_settings) {
+    const SigningDefaults before = SigningDefaults::read(model);
+    ExecuteResult done = entry.command->execute(model, user_settings);
+    if (!done) return std::unexpected(std::move(done.error()));
+    if (SigningDefaults::read(model).differs_from(before)) ++signing_distance_revision_;
+    return UndoEntry{std::move(entry.description), std::move(done->inverse)};
+}
+
+lib_utils::Status UndoManager::undo(ModelHandle model, const UserSettings& user_settings) {
+    OVX_LOG(lib_utils::log::Level::Trace, kLogTarget, "UndoManager::undo called. Stack size: {}", undo_stack_.size());
+    if (undo_stack_.empty()) return {};
+    UndoEntry entry = std::move(undo_stack_.back());
+    undo_stack_.pop_back();
+    auto restored = restore_entry(std::move(entry), std::move(model), user_settings);
+    if (!restored) return std::unexpected(std::move(restored.error()));
+    restored->description.notice("notice-change-reverted").emit(lib_utils::log::Level::Info);
+    redo_stack_.push_back(std::move(*restored));
+    return {};
+}
+
+lib_utils::Status UndoManager::redo(ModelHandle model, const UserSettings& user_settings) {
+    OVX_LOG(lib_utils::log::Level::Trace, kLogTarget, "UndoManager::redo called. Stack size: {}", redo_stack_.size());
+    if (redo_stack_.empty()) return {};
+    UndoEntry entry = std::move(redo_stack_.back());
+    redo_stack_.pop_back();
+    auto restored = restore_entry(std::move(entry), std::move(model), user_settings);
+    if (!restored) return std::unexpected(std::move(restored.error()));
+    restored->description.notice("notice-change-reapplied").emit(lib_utils::log::Level::Info);
+    undo_stack_.push_back(std::move(*restored));
+    return {};
+}
+
+void UndoManager::clear() {
+    undo_stack_.clear();
+    redo_stack_.clear();
+}
+
+std::string UndoManager::undo_label_for(const lib_i18n::UiContext& context) const {
+    return history_label(context, "history-undo", "history-undo-description", undo_stack_);
+}
+
+std::string UndoManager::redo_label_for(const lib_i18n::UiContext& context) const {
+    return history_label(context, "history-redo", "history-redo-description", redo_stack_);
+}
+
+bool UndoManager::undo_changes_measurement_units(const lib_model::model::Model& model) const {
+    return !undo_stack_.empty() && undo_stack_.back().command->changes_measurement_units(model);
+}
+
+bool UndoManager::redo_changes_measurement_units(const lib_model::model::Model& model) const {
+    return !redo_stack_.empty() && redo_stack_.back().command->changes_measurement_units(model);
+}
+
+}  // namespace lib_model::commands
