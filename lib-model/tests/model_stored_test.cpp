@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "json_text_helpers.hpp"
+#include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 
 namespace json = lib_utils::json;
@@ -251,7 +252,7 @@ TEST(ModelStored, RefusedModels) {
          "missing field `levels`"},
         {twice, "duplicate field `name`"},
         {negative_nearby, "Nearby must be a finite, nonnegative distance"},
-        {"[]", "invalid length 0, expected struct Model with 24 elements"},
+        {"[]", "invalid length 0, expected struct Model with 25 elements"},
         {"7", "invalid type: integer `7`, expected struct Model"},
     };
     for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Model>(c.text), c.error) << c.text;
@@ -284,4 +285,84 @@ TEST(ModelStored, MapsAreWrittenInKeyOrderWhateverOrderTheyWereReadIn) {
         const auto third = written.find("30000000-", at);
         EXPECT_LT(second, third) << field;
     }
+}
+
+namespace {
+
+std::string legacy_face(int num, const char* rot) {
+    return fmt::format(
+        R"({{"id":{{"stk":"{}","category":"Direction","lk":"{}","num":{}}},"id_code":"D01-L0.0{}","dp_idx":"{}",)"
+        R"("pos2":{{"x":0.5,"y":0.5}},"rot":{}}})",
+        kType, kL0, num, num, kP0, rot);
+}
+
+// The required keys with "signs" and "sign_faces" put in front.
+std::string with_signs(const std::string& signs_and_faces) {
+    std::string text = kRequiredOnly;
+    text.insert(1, signs_and_faces + ",");
+    return text;
+}
+
+}  // namespace
+
+TEST(ModelStored, LegacySignFacesBecomeSignsWithOneFace) {
+    constexpr const char* kFaceA = "5346acef-0000-4000-8000-00000000000a";
+    constexpr const char* kFaceB = "5346acef-0000-4000-8000-00000000000b";
+    for (const char* signs : {R"("signs":{})", R"("signs":null)", ""}) {
+        std::string members = signs;
+        if (!members.empty()) members += ",";
+        members += fmt::format(R"("sign_faces":{{"{}":{},"{}":{}}})", kFaceB, legacy_face(2, "90"), kFaceA,
+                               legacy_face(1, "-0.5"));
+        const Model model = read_model(with_signs(members));
+        ASSERT_EQ(model.signs.size(), 2u) << signs;
+        const auto* sign = model.signs.get(key<SignKey>(kFaceB));
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->rot, 90.0f);
+        EXPECT_EQ(sign->id_code, "D01-L0.02");
+        EXPECT_EQ(sign->label_rayon, lib_model::sign::kDefaultLabelRayon);
+        EXPECT_EQ(sign->faces, std::vector<lib_model::sign::SignFace>{lib_model::sign::SignFace{}});
+        EXPECT_EQ(sign->message_order_migration, lib_model::sign::SignMessageOrderMigrationState{});
+        // Written back under "signs", in key order, never as "sign_faces".
+        const std::string written = json_text::write(model);
+        EXPECT_EQ(written.find("sign_faces"), std::string::npos);
+        EXPECT_LT(written.find(kFaceA), written.find(kFaceB));
+    }
+
+    // The slot form: slot 0 is dropped, free slots give nothing, a face in slot i with
+    // version v is keyed by the legacy sign-face key of (i, v).
+    const Model slots = read_model(with_signs(fmt::format(
+        R"("sign_faces":[{{"value":{},"version":1}},{{"value":null,"version":1}},{{"value":{},"version":3}}])",
+        legacy_face(1, "0"), legacy_face(2, "0"))));
+    ASSERT_EQ(slots.signs.size(), 1u);
+    const SignKey slot_key(lib_model::legacy_keys::uuid_from_legacy(lib_model::legacy_keys::kSignFaceTag, 2, 3));
+    EXPECT_EQ(slots.signs.get(slot_key)->id.num, 2u);
+    EXPECT_TRUE(read_model(with_signs(R"("sign_faces":[])")).signs.empty());
+}
+
+TEST(ModelStored, RefusedLegacySignFaces) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {with_signs(fmt::format(R"("signs":{{"{}":{}}},"sign_faces":{{}})", kSign, sign())),
+         "signs and sign_faces both present"},
+        {with_signs(fmt::format(R"("sign_faces":{{"not a key":{}}})", legacy_face(1, "0"))),
+         "data did not match any variant of untagged enum LegacySignFaceMapRepr"},
+        {with_signs(R"("sign_faces":[{"value":null}])"),
+         "data did not match any variant of untagged enum LegacySignFaceMapRepr"},
+        {with_signs(R"("sign_faces":7)"), "data did not match any variant of untagged enum LegacySignFaceMapRepr"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Model>(c.text), c.error) << c.text;
+}
+
+TEST(ModelStored, TheArrayFormNeedsTheValuesUpToTheSignMessages) {
+    const std::string first_22 = fmt::format(
+        R"(["N",null,"Text",[],{},{},{{"bcp47_tag":"en-GB"}},{},"Group",0.0,30.0,)"
+        R"({{"primary_axis":"X","x_direction":"Asc","y_direction":"Asc","nearby_m":0.0}},false,5.0,true,false,)"
+        R"({{}},{{}},"Foot",{{"nodes":[],"node_holes":[],"edge_property":"undirected","edges":[]}},null,null)",
+        kSortSpec, direction_presentation(), kPresentation);
+    const Model model = read_model(first_22 + ",{}]");
+    EXPECT_EQ(json_text::write(model), json_text::write(read_model(kRequiredOnly)));
+    EXPECT_EQ(json_text::read_error<Model>(first_22 + "]"), "invalid length 22, expected struct Model with 25 elements");
 }

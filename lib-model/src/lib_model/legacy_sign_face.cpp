@@ -35,6 +35,19 @@ json::ReadStatus from_json(const json::Value& v, LegacySignFace& out) {
     return json::read_record(v, kLegacySignFace, out);
 }
 
+sign::Sign to_sign(LegacySignFace face) {
+    sign::Sign sign;
+    sign.id = face.id;
+    sign.id_code = std::move(face.id_code);
+    sign.dp_idx = face.dp_idx;
+    sign.pos2 = face.pos2;
+    sign.rot = face.rot;
+    sign.faces = {sign::SignFace{}};
+    sign.label_rayon = face.label_rayon;
+    sign.drawing_id = std::move(face.drawing_id);
+    return sign;
+}
+
 json::ReadResult<LegacySignFaceMap> read_legacy_sign_face_map(const json::Value& v) {
     return json::read_untagged<LegacySignFaceMap>(
         v, "LegacySignFaceMapRepr", json::read<LegacySignFaceMap>,

@@ -16,6 +16,10 @@
 //      version) (the key a legacy `SignFaceRef` names its sign by).
 //   When neither reads: "data did not match any variant of untagged enum
 //   LegacySignFaceMapRepr".
+// - `to_sign`: the sign a legacy face becomes (the model's reader turns every face into
+//   a sign under the same key): its id, id code, decision point, position, rotation,
+//   label vector and drawing id, one face (index 0, no manual order), both message-order
+//   migration states empty.
 
 #include <string>
 #include <string_view>
@@ -49,6 +53,8 @@ using LegacySignFaceMap = std::unordered_map<LegacySignFaceKey, LegacySignFace>;
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, LegacySignFaceKey& out);
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, LegacySignFace& out);
+sign::Sign to_sign(LegacySignFace face);
+
 // The collection in either form (see the banner).
 lib_utils::stored::ReadResult<LegacySignFaceMap> read_legacy_sign_face_map(const lib_utils::json::Value& v);
 

@@ -1,7 +1,10 @@
 #include "lib_model/sign_enumeration.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <numeric>
 #include <string_view>
 
 #include "lib_utils/json.hpp"
@@ -22,7 +25,64 @@ constexpr stored::Record kSettings{"SignEnumerationSettings", [](auto& f, auto& 
     f("nearby_m", s.nearby_m);
 }};
 
+// A float's rank in the IEEE 754 total order, as a signed integer: negative values
+// (their magnitude bits reversed) before positive ones, -0 just before +0.
+std::int32_t total_order_rank(float value) {
+    const auto bits = std::bit_cast<std::int32_t>(value);
+    return bits < 0 ? bits ^ 0x7FFF'FFFF : bits;
+}
+
+// a before b in `direction`.
+bool before(std::int32_t a, std::int32_t b, SortDirection direction) {
+    return direction == SortDirection::Asc ? a < b : b < a;
+}
+
 }  // namespace
+
+std::vector<std::size_t> SignEnumerationSettings::reading_order(std::span<const EnumerationPlace> places,
+                                                                units::LengthUnit unit) const {
+    const bool primary_is_x = primary_axis == EnumerationAxis::X;
+    const SortDirection primary_direction = primary_is_x ? x_direction : y_direction;
+    const SortDirection secondary_direction = primary_is_x ? y_direction : x_direction;
+    auto primary = [&](std::size_t i) { return primary_is_x ? places[i].pos.x : places[i].pos.y; };
+    auto secondary = [&](std::size_t i) { return primary_is_x ? places[i].pos.y : places[i].pos.x; };
+
+    std::vector<std::size_t> order(places.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return total_order_rank(primary(a)) < total_order_rank(primary(b));
+    });
+
+    const double threshold =
+        static_cast<double>(nearby_m) / static_cast<double>(units::meters_per_unit(unit));
+    auto in_band = [&](std::size_t a, std::size_t b) {
+        const auto rank_a = total_order_rank(secondary(a));
+        const auto rank_b = total_order_rank(secondary(b));
+        if (rank_a != rank_b) return before(rank_a, rank_b, secondary_direction);
+        const auto primary_a = total_order_rank(primary(a));
+        const auto primary_b = total_order_rank(primary(b));
+        if (primary_a != primary_b) return before(primary_a, primary_b, primary_direction);
+        return places[a].key < places[b].key;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> bands;  // [begin, end) into `order`
+    for (std::size_t begin = 0; begin < order.size();) {
+        const double first = primary(order[begin]);
+        std::size_t end = begin + 1;
+        while (end < order.size() && static_cast<double>(primary(order[end])) - first <= threshold) ++end;
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                         order.begin() + static_cast<std::ptrdiff_t>(end), in_band);
+        bands.emplace_back(begin, end);
+        begin = end;
+    }
+    if (primary_direction == SortDirection::Asc) return order;
+    std::vector<std::size_t> reversed;
+    reversed.reserve(order.size());
+    for (auto band = bands.rbegin(); band != bands.rend(); ++band) {
+        reversed.insert(reversed.end(), order.begin() + static_cast<std::ptrdiff_t>(band->first),
+                        order.begin() + static_cast<std::ptrdiff_t>(band->second));
+    }
+    return reversed;
+}
 
 SignEnumerationSettings SignEnumerationSettings::new_project() {
     return SignEnumerationSettings{EnumerationAxis::X, SortDirection::Asc, SortDirection::Asc, 1.0f};

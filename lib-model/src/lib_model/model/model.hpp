@@ -51,6 +51,7 @@
 #include "lib_model/model/sign_type_code_check.hpp"
 #include "lib_model/path/path_graph.hpp"
 #include "lib_model/project_presentation.hpp"
+#include "lib_model/routing/forward.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign/sign_map.hpp"
 #include "lib_model/sign/sign_type_map.hpp"
@@ -242,6 +243,16 @@ struct Model {
     [[nodiscard]] LevelKey sign_enumeration_level_key(const sign::Sign& sign) const;
     // The number of signs a renumbering of `scope` covers (by that level rule).
     [[nodiscard]] std::size_t sign_reenumerate_count(const sign::SignIdReenumerationScope& scope) const;
+    // Renumbers the signs of `scope`, per (sign type, level) group from 1 in the
+    // reading order of `settings` (`SignEnumerationSettings::sort` in this model's unit):
+    // each gets the id of its type, category, group level and number and its id code;
+    // every selected sign is rewritten, also when its number stays. Then announces
+    // SignUpdated per sign in renumbering order and one SignIdsReenumerated with the
+    // count, which it returns. Fails, changing nothing, with the settings' check, then
+    // per selected sign "SignType not found for sign {key}" or "Level not found for sign
+    // {key}". A scope without signs returns 0 and announces nothing.
+    [[nodiscard]] lib_utils::Result<std::size_t> sign_reenumerate_ids_with_settings(
+        const sign::SignIdReenumerationScope& scope, const sign_enumeration::SignEnumerationSettings& settings);
 
     // The shown text of a dictionary node's main message; none when it is missing or
     // has no main message.
@@ -506,6 +517,29 @@ struct Model {
         const LevelCopyMessageKeyMap& manual_key_mapping) const;
 
     // --- Sign-message generation and ordering (sign_messages/) ---------------------------
+
+    // Route choices and aggregation plans (sign_message_planning.cpp; callers include
+    // lib_model/routing/route_choice.hpp and lib_model/messaging/plan.hpp for the
+    // records): each forwards to
+    // the function of the same name in lib_model/routing/route_choices.hpp,
+    // lib_model/model/sign_messages/resolve_routes.hpp or aggregate.hpp (behaviour and
+    // errors there) with a context built for the one call; a generation run keeps one
+    // `sign_messages::GenerationContext` for all its calls instead.
+    [[nodiscard]] lib_utils::Result<routing::RouteChoiceAvailability> route_choice_availability_for_dp(
+        graph::NodeIndex index) const;
+    [[nodiscard]] lib_utils::Result<routing::RouteChoiceAvailability> available_route_choice_availability_for_dp(
+        graph::NodeIndex index) const;
+    [[nodiscard]] lib_utils::Result<std::vector<routing::RouteChoiceCandidate>>
+    available_route_choice_candidates_for_dp(graph::NodeIndex index) const;
+    [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
+        const DestinationId& destination) const;
+    [[nodiscard]] lib_utils::Result<std::vector<routing::RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
+        const PathPointId& decision_point) const;
+    // One plan per face in face order, before the users' selection overrides.
+    [[nodiscard]] lib_utils::Result<std::vector<messaging::RouteAggregationPlan>>
+    route_aggregation_plans_for_sign_final(const SignKey& key) const;
+    [[nodiscard]] float effective_destination_priority_weight(const DestinationId& destination) const;
+    [[nodiscard]] float sign_message_effective_weight(const sign_msg::SignMsgType& message) const;
 };
 
 }  // namespace lib_model::model

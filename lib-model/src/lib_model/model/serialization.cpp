@@ -1,7 +1,9 @@
 #include "lib_model/model/serialization.hpp"
 
+#include <optional>
 #include <utility>
 
+#include "lib_model/legacy_sign_face.hpp"
 #include "lib_utils/json.hpp"
 
 namespace lib_model::model {
@@ -10,7 +12,32 @@ namespace stored = lib_utils::stored;
 
 namespace {
 
-constexpr stored::Record kModel{"Model", [](auto& f, auto& m) {
+using legacy_sign_face::LegacySignFaceMap;
+
+// The legacy "sign_faces" collection, read in either of its forms.
+struct LegacySignFaces {
+    LegacySignFaceMap faces;
+};
+
+json::ReadStatus from_json(const json::Value& v, LegacySignFaces& out) {
+    auto faces = legacy_sign_face::read_legacy_sign_face_map(v);
+    if (!faces) return std::unexpected(std::move(faces).error());
+    out.faces = std::move(*faces);
+    return {};
+}
+
+// What the reader fills: the model's stored fields, with "signs" optional (null in older
+// files) and the legacy "sign_faces" between "signs" and "sign_messages".
+struct ModelRepr {
+    Model model;
+    std::optional<sign::SignMap> signs;
+    std::optional<LegacySignFaces> sign_faces;
+};
+
+// The stored fields in their order; `signs` is where "signs" is read from or written
+// from, `legacy` adds the members that are only read.
+template <class F, class M, class Signs, class Legacy>
+void model_fields(F& f, M& m, Signs& signs, Legacy&& legacy) {
     f("name", m.name);
     f("description", m.description);
     f("default_destination_msg_mode", m.default_destination_msg_mode, stored::kDefault);
@@ -32,21 +59,36 @@ constexpr stored::Record kModel{"Model", [](auto& f, auto& m) {
     f("sign_types", m.sign_types);
     f("length_unit", m.length_unit);
     f("paths", m.paths);
-    f("signs", m.signs, stored::kDefault);
+    f("signs", signs, stored::kDefault);
+    legacy(f);
     f("sign_messages", m.sign_messages);
     f("destination_dictionary", m.destination_dictionary, stored::kDefault);
     f("sign_msgs_state_dirty", m.sign_msgs_state_dirty, stored::kDefault);
+}
+
+constexpr stored::Record kModel{"Model", [](auto& f, auto& m) { model_fields(f, m, m.signs, [](auto&) {}); }};
+
+constexpr stored::Record kModelRepr{"Model", [](auto& f, auto& r) {
+    model_fields(f, r.model, r.signs, [&r](auto& g) { g("sign_faces", r.sign_faces, stored::kLegacy); });
 }};
 
 }  // namespace
 
 json::ReadStatus from_json(const json::Value& v, Model& out) {
-    Model model;
-    if (auto s = json::read_record(v, kModel, model); !s) return s;
-    model.universal_font_order = text_render::ordered_unique(model.universal_font_order);
-    if (auto s = sign_enumeration::SignEnumerationSettings::validate(model.sign_enumeration); !s) {
-        return stored::read_error(s.error().message);
+    ModelRepr repr;
+    if (auto s = json::read_record(v, kModelRepr, repr); !s) return s;
+    Model& model = repr.model;
+    model.signs = repr.signs ? std::move(*repr.signs) : sign::SignMap{};
+    if (repr.sign_faces) {
+        if (!model.signs.empty()) return json::error_at(v, "signs and sign_faces both present");
+        for (auto& [key, face] : repr.sign_faces->faces) {
+            (void)model.signs.insert(SignKey(key.uuid()), legacy_sign_face::to_sign(std::move(face)));
+        }
     }
+    if (auto s = sign_enumeration::SignEnumerationSettings::validate(model.sign_enumeration); !s) {
+        return json::error_at(v, s.error().message);
+    }
+    model.universal_font_order = text_render::ordered_unique(model.universal_font_order);
     // A freshly made model holds the initial values of the fields that are not stored.
     model.rebuild_path_id_maps();
     out = std::move(model);

@@ -4,7 +4,9 @@
 // (faces in face order within a sign).
 
 #include <chrono>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -179,6 +181,56 @@ std::size_t Model::sign_reenumerate_count(const sign::SignIdReenumerationScope& 
         if (scope.includes(sign.id.stk, sign_enumeration_level_key(sign))) ++count;
     }
     return count;
+}
+
+namespace {
+
+// One selected sign of a renumbering.
+struct SignInfo {
+    SignKey key;
+    SignTypeKey stk;
+    LevelKey lk;
+    lib_geometry::Pos2 pos;
+    sign::SignCategory category;
+};
+
+}  // namespace
+
+Result<std::size_t> Model::sign_reenumerate_ids_with_settings(
+    const sign::SignIdReenumerationScope& scope, const sign_enumeration::SignEnumerationSettings& settings) {
+    if (auto s = sign_enumeration::SignEnumerationSettings::validate(settings); !s) {
+        return std::unexpected(std::move(s).error());
+    }
+    // Groups by (sign type, level), in key order so a run is the same every time.
+    std::map<std::pair<SignTypeKey, LevelKey>, std::vector<SignInfo>> groups;
+    for (const auto& [key, sign] : signs) {
+        const LevelKey level = sign_enumeration_level_key(sign);
+        if (!scope.includes(sign.id.stk, level)) continue;
+        if (sign_types.get(sign.id.stk) == nullptr) return fail("SignType not found for sign {}", key);
+        if (levels.find(level) == nullptr) return fail("Level not found for sign {}", key);
+        groups[{sign.id.stk, level}].push_back(SignInfo{key, sign.id.stk, level, sign.pos2, sign.id.category});
+    }
+    if (groups.empty()) return std::size_t{0};
+
+    std::vector<SignKey> renumbered;
+    for (auto& [group, infos] : groups) {
+        settings.sort(infos, length_unit,
+                      [](const SignInfo& info) { return sign_enumeration::EnumerationPlace{info.pos, info.key}; });
+        std::uint32_t num = 0;
+        for (const SignInfo& info : infos) {
+            const SignId id{info.stk, info.category, info.lk, ++num};
+            // The group's type and level exist (checked above), so the code can be made.
+            auto code = sign_id_code(id);
+            if (!code) return std::unexpected(std::move(code).error());
+            Sign& sign = *signs.get_mut(info.key);
+            sign.id = id;
+            sign.id_code = std::move(*code);
+            renumbered.push_back(info.key);
+        }
+    }
+    for (const SignKey& key : renumbered) messenger.announce(Msg{Msg::SignUpdated{key}});
+    messenger.announce(Msg{Msg::SignIdsReenumerated{renumbered.size()}});
+    return renumbered.size();
 }
 
 std::optional<std::string> Model::destination_node_label(const DestinationNodeRef& ref) const {

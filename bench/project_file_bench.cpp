@@ -1,0 +1,161 @@
+// Saving and opening a whole project file of a hospital-scale project
+// (bench/hospital_model.hpp scaled to 40 levels, 120,000 path points, 160,000 segments,
+// about 24,000 sign faces with 250,000 messages and 25,000 destinations), with the
+// default settings and metadata.
+//
+// Figures reported as counters:
+// - Write: bytes_per_second of the file's text (goal: at least 200 MB/s);
+// - OpenVsRapidJson/ratio: reading the file into its envelope (the parse and the
+//   project's model, settings and metadata built from it) divided by a bare RapidJSON
+//   SAX pass (null handler) over the same text, measured alternately in the same run
+//   (goal: at most 1.5); parse_ratio and read_ratio split it;
+// - Open: peak_heap_MB and peak_per_file_byte, the largest heap growth while opening,
+//   counted by the replaced global allocator (counting_allocator.cpp) (goal: at most 4
+//   bytes per file byte), and project_heap_MB, what the opened project keeps;
+// - RoundTrip checks once that the file opened writes the same bytes.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include "counting_allocator.hpp"
+#include "hospital_model.hpp"
+#include "lib_project/file/project_file.hpp"
+#include "lib_utils/json.hpp"
+
+namespace wire = lib_project::wire;
+
+namespace {
+
+constexpr bench_hospital::HospitalOptions kHospital{
+    .levels = 40,
+    .points = 120'000,
+    .segments = 160'000,
+    .removed_points = 1'200,
+    .signs = 13'300,
+    .messages_per_face = 10,
+    .destinations = 25'000,
+    .groups = 3'000,
+    .members_per_group = 15,
+    .hierarchy_rows = 600,
+};
+
+const wire::ProjectEnvelope& project() {
+    static const wire::ProjectEnvelope built = wire::latest_envelope(
+        lib_project::meta::Meta::new_project(),
+        lib_utils::Shared<wire::Model>::make(bench_hospital::make_hospital_model(kHospital)),
+        lib_utils::Shared<wire::Settings>::make());
+    return built;
+}
+
+const std::string& text() {
+    static const std::string t = *wire::write_project_file(project());
+    return t;
+}
+
+struct NullHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NullHandler> {};
+
+void rapidjson_pass(const std::string& t) {
+    NullHandler handler;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(t.data(), t.size());
+    auto result = reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
+    benchmark::DoNotOptimize(result);
+}
+
+void describe(benchmark::State& state) {
+    const auto model = project().data.payload.model.read();
+    std::size_t faces = 0;
+    for (const auto& [key, sign] : model->signs) faces += sign.faces.size();
+    state.counters["file_MB"] = static_cast<double>(text().size()) / 1e6;
+    state.counters["points"] = static_cast<double>(model->paths.node_count());
+    state.counters["segments"] = static_cast<double>(model->paths.edge_count());
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["messages"] = static_cast<double>(model->sign_messages.size());
+    state.counters["destinations"] = static_cast<double>(model->destination_dictionary.destinations.size());
+}
+
+}  // namespace
+
+static void Write(benchmark::State& state) {
+    (void)text();  // built before timing
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto out = wire::write_project_file(project());
+        size = out->size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    describe(state);
+}
+BENCHMARK(Write)->Unit(benchmark::kMillisecond);
+
+static void RapidJsonNullHandler(benchmark::State& state) {
+    const std::string& t = text();
+    for (auto _ : state) rapidjson_pass(t);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(RapidJsonNullHandler)->Unit(benchmark::kMillisecond);
+
+static void Open(benchmark::State& state) {
+    const std::string& t = text();
+    std::int64_t peak = 0;
+    std::int64_t kept = 0;
+    for (auto _ : state) {
+        const bench_memory::PeakScope memory;
+        const std::int64_t before = bench_memory::live_bytes();
+        auto opened = wire::read_project_file(t);
+        if (!opened) state.SkipWithError("the project did not open");
+        peak = std::max(peak, memory.peak_bytes());
+        kept = bench_memory::live_bytes() - before;
+        benchmark::DoNotOptimize(opened);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_per_file_byte"] = static_cast<double>(peak) / static_cast<double>(t.size());
+    state.counters["project_heap_MB"] = static_cast<double>(kept) / 1e6;
+}
+BENCHMARK(Open)->Unit(benchmark::kMillisecond);
+
+// The parse, the reading from the document and the bare pass, alternately.
+static void OpenVsRapidJson(benchmark::State& state) {
+    const std::string& t = text();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration bare{};
+    Clock::duration parse{};
+    Clock::duration read{};
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        rapidjson_pass(t);
+        const auto b = Clock::now();
+        auto document = lib_utils::json::parse(t);
+        const auto c = Clock::now();
+        auto opened = lib_utils::json::read<wire::ProjectEnvelope>(*document);
+        const auto d = Clock::now();
+        benchmark::DoNotOptimize(opened);
+        bare += b - a;
+        parse += c - b;
+        read += d - c;
+    }
+    const auto seconds = [](Clock::duration x) { return std::chrono::duration<double>(x).count(); };
+    state.counters["ratio"] = (seconds(parse) + seconds(read)) / seconds(bare);
+    state.counters["parse_ratio"] = seconds(parse) / seconds(bare);
+    state.counters["read_ratio"] = seconds(read) / seconds(bare);
+}
+BENCHMARK(OpenVsRapidJson)->Unit(benchmark::kMillisecond);
+
+// Once: the file opened writes the same bytes.
+static void RoundTrip(benchmark::State& state) {
+    for (auto _ : state) {
+        auto again = wire::write_project_file(*wire::read_project_file(text()));
+        if (!again || *again != text()) state.SkipWithError("the project did not write back the same bytes");
+    }
+}
+BENCHMARK(RoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,450 @@
+// The aggregation passes of the destination planner (see planner.hpp).
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+#include <limits>
+#include <numeric>
+
+#include "lib_model/messaging/destination/planner.hpp"
+#include "lib_model/messaging/destination/scoring.hpp"
+#include "lib_utils/float_order.hpp"
+
+namespace lib_model::messaging::destination {
+
+namespace {
+
+using Detail = RouteAggregationTraceDetail;
+
+// The working list of items. Items sit in slots; a merge leaves its items' slots empty
+// and appends the merged item, so the list order (surviving items in their order, the
+// newest merged items last) is the order of the occupied slots. Every leaf belongs to
+// exactly one item, which `leaf_slot_` records, so the items that cover a group's
+// leaves are found with one look per leaf.
+class WorkingItems {
+public:
+    WorkingItems(std::vector<PlannerItem> items, std::size_t leaf_count)
+        : slots_(std::move(items)), alive_(slots_.size(), true), mark_(slots_.size(), 0), leaf_slot_(leaf_count),
+          live_(slots_.size()) {
+        for (std::uint32_t s = 0; s < slots_.size(); ++s) {
+            for (const std::uint64_t leaf : slots_[s].leaf_indices) leaf_slot_[leaf] = s;
+        }
+    }
+
+    std::size_t live_count() const { return live_; }
+    PlannerItem& at(std::uint32_t slot) { return slots_[slot]; }
+
+    // The slots of the items holding the group's leaves, ascending; empty when one of
+    // them also holds a leaf outside the group. The items hold every leaf once, so the
+    // covering items straddle the group exactly when their sizes add up to more than it.
+    void covering(std::span<const std::uint64_t> group, std::vector<std::uint32_t>& out) {
+        out.clear();
+        ++stamp_;
+        std::size_t total = 0;
+        for (const std::uint64_t leaf : group) {
+            const std::uint32_t slot = leaf_slot_[leaf];
+            if (mark_[slot] == stamp_) continue;
+            mark_[slot] = stamp_;
+            out.push_back(slot);
+            total += slots_[slot].leaf_indices.size();
+        }
+        if (total != group.size()) {
+            out.clear();
+            return;
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+    void replace(std::span<const std::uint32_t> slots, PlannerItem item) {
+        for (const std::uint32_t slot : slots) {
+            alive_[slot] = false;
+            slots_[slot].leaf_indices.clear();
+        }
+        const auto slot = static_cast<std::uint32_t>(slots_.size());
+        for (const std::uint64_t leaf : item.leaf_indices) leaf_slot_[leaf] = slot;
+        slots_.push_back(std::move(item));
+        alive_.push_back(true);
+        mark_.push_back(0);
+        live_ = live_ - slots.size() + 1;
+    }
+
+    // A copy of the items in list order.
+    std::vector<PlannerItem> items() const {
+        std::vector<PlannerItem> items;
+        items.reserve(live_);
+        for (std::size_t s = 0; s < slots_.size(); ++s) {
+            if (alive_[s]) items.push_back(slots_[s]);
+        }
+        return items;
+    }
+
+    // The items in list order.
+    std::vector<PlannerItem> take() {
+        std::vector<PlannerItem> items;
+        items.reserve(live_);
+        for (std::size_t s = 0; s < slots_.size(); ++s) {
+            if (alive_[s]) items.push_back(std::move(slots_[s]));
+        }
+        return items;
+    }
+
+private:
+    std::vector<PlannerItem> slots_;
+    std::vector<bool> alive_;
+    std::vector<std::uint32_t> mark_;
+    std::vector<std::uint32_t> leaf_slot_;
+    std::size_t live_;
+    std::uint32_t stamp_ = 0;
+};
+
+struct GroupLeaves {
+    std::uint32_t context = 0;
+    std::vector<std::uint64_t> leaf_indices;  // ascending
+};
+
+// Each group's leaves on the face, for the groups with at least one, in group order.
+std::vector<GroupLeaves> leaves_by_group(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves) {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> pairs;
+    for (std::uint64_t i = 0; i < leaves.size(); ++i) {
+        if (!leaves[i].destination_id) continue;
+        const auto found = groups.contexts_by_destination.find(*leaves[i].destination_id);
+        if (found == groups.contexts_by_destination.end()) continue;
+        for (const std::uint32_t context : found->second) pairs.emplace_back(context, i);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<GroupLeaves> result;
+    for (const auto& [context, leaf] : pairs) {
+        if (result.empty() || result.back().context != context) result.push_back({context, {}});
+        result.back().leaf_indices.push_back(leaf);
+    }
+    return result;
+}
+
+float largest_weight(float start, std::span<const std::uint64_t> indices, std::span<const RouteLeafCandidate> leaves) {
+    for (const std::uint64_t i : indices) start = lib_utils::max_ignoring_nan(start, leaves[i].priority_weight);
+    return start;
+}
+
+float shortest_distance(std::span<const std::uint64_t> indices, std::span<const RouteLeafCandidate> leaves) {
+    float shortest = std::numeric_limits<float>::infinity();
+    for (const std::uint64_t i : indices) shortest = lib_utils::min_ignoring_nan(shortest, leaves[i].distance);
+    return shortest;
+}
+
+// The ids as a set: ascending without repeats.
+std::vector<PathPointId> as_set(std::vector<PathPointId> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const PathPointId& decision_point_id,
+                                         std::vector<RouteLeafCandidate> leaves,
+                                         const GroupPointMap& required_targets_by_group,
+                                         const GroupPointMap& sibling_first_hops_by_group) const {
+    PreparedFace face;
+    face.sign_face = sign_face;
+    face.decision_point_id = decision_point_id;
+    face.expand_on_ambiguity = policy_.expand_on_ambiguity;
+    face.mixed_first_hop_merges_forbidden = policy_.mixed_first_hop_merges_forbidden;
+
+    // Stage 1: leaf order and one item per leaf.
+    std::vector<std::size_t> order(leaves.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return cmp_leaf_candidate(leaves[a], leaves[b]) < 0;
+    });
+    face.leaves.reserve(leaves.size());
+    for (const std::size_t i : order) face.leaves.push_back(std::move(leaves[i]));
+    const std::span<const RouteLeafCandidate> sorted = face.leaves;
+    std::vector<PlannerItem> items;
+    items.reserve(sorted.size());
+    for (std::uint64_t i = 0; i < sorted.size(); ++i) items.push_back(PlannerItem::for_leaf(i, sorted[i]));
+
+    // Stage 2: disclosure, group by group.
+    WorkingItems work(std::move(items), sorted.size());
+    std::vector<std::uint32_t> covering;
+    const auto groups = leaves_by_group(*groups_, sorted);
+    for (const GroupLeaves& group : groups) {
+        const GroupContext& ctx = groups_->contexts[group.context];
+        const auto& leaf_set = group.leaf_indices;
+        if (ctx.destination_count < 2 || leaf_set.size() < 2) continue;
+        work.covering(leaf_set, covering);
+        ++face.groups_considered;
+        if (covering.empty()) continue;
+        const DestinationNodeRef group_ref = DestinationNodeRef::group(ctx.group_id);
+        const auto trace = [&](AggregationReason reason, Detail::Kind detail) {
+            face.traces.push_back(trace_for_indices(leaf_set, group_ref, TraceStage::Disclosure, reason, ctx.weight,
+                                                    {std::move(detail)}, sorted));
+        };
+
+        if (const auto required = required_targets_by_group.find(ctx.group_id);
+            required != required_targets_by_group.end()) {
+            const auto local = target_point_ids_for_indices(leaf_set, sorted);
+            const auto listed = as_set(required->second);
+            if (listed != local) {
+                std::vector<PathPointId> missing;
+                std::set_difference(listed.begin(), listed.end(), local.begin(), local.end(),
+                                    std::back_inserter(missing));
+                trace(AggregationReason::Destination,
+                      Detail::PartialCoverage{std::move(missing), local.size(), listed.size()});
+                continue;
+            }
+        }
+        if (const auto siblings = sibling_first_hops_by_group.find(ctx.group_id);
+            siblings != sibling_first_hops_by_group.end()) {
+            trace(AggregationReason::Destination, Detail::FirstHopConflict{siblings->second});
+            continue;
+        }
+
+        const std::uint64_t branch_count = branch_count_for_indices(leaf_set, sorted).size();
+        const float shortest = shortest_distance(leaf_set, sorted);
+        bool expands = policy_.expand_on_ambiguity;
+        AmbiguitySource source = AmbiguitySource::Policy;
+        if (ctx.expand_on_ambiguity_override == AmbiguityOverride::Expand) {
+            expands = true;
+            source = AmbiguitySource::OverrideExpand;
+        } else if (ctx.expand_on_ambiguity_override == AmbiguityOverride::Collapse) {
+            expands = false;
+            source = AmbiguitySource::OverrideCollapse;
+        }
+        if (branch_count >= 2) {
+            if (expands) {
+                ++face.ambiguity_expansions;
+                for (const std::uint32_t slot : covering) {
+                    PlannerItem& item = work.at(slot);
+                    if (item.reason == AggregationReason::Destination) item.reason = AggregationReason::Ambiguity;
+                }
+                trace(AggregationReason::Ambiguity, Detail::AmbiguityExpanded{branch_count, shortest, source});
+                continue;
+            }
+            trace(AggregationReason::Destination, Detail::AmbiguitySuppressed{branch_count, shortest, source});
+        }
+
+        if (!ctx.is_active) continue;
+        const auto route = representative_route_for_indices(leaf_set, sorted, true);
+        if (!route) continue;
+        const float distance = route->distance;
+        if (ctx.signing_distance && distance > *ctx.signing_distance) continue;
+        if (ctx.expand_distance && *ctx.expand_distance > distance) continue;
+        const bool allow = !expands && branch_count >= 2;
+        auto item = build_aggregated_item(group_ref, leaf_set, AggregationReason::Distance, sorted, ctx.weight, allow);
+        if (!item) continue;
+        face.traces.push_back(trace_for_indices(item->leaf_indices, item->display_ref, TraceStage::Disclosure,
+                                                AggregationReason::Distance, item->priority_weight,
+                                                {Detail::Collapsed{ctx.expand_distance, branch_count, distance}},
+                                                sorted));
+        work.replace(covering, std::move(*item));
+        ++face.groups_collapsed;
+    }
+    face.items = work.take();
+
+    // The groups that capacity merges may use, with everything that stays the same from
+    // round to round worked out now.
+    const bool allow = !policy_.mixed_first_hop_merges_forbidden;
+    for (const GroupLeaves& group : groups) {
+        const GroupContext& ctx = groups_->contexts[group.context];
+        if (ctx.destination_count < 2 || !ctx.is_active || group.leaf_indices.size() < 2) continue;
+        if (sibling_first_hops_by_group.contains(ctx.group_id)) continue;
+        const auto route = representative_route_for_indices(group.leaf_indices, sorted, allow);
+        if (!route) continue;
+        if (ctx.signing_distance && route->distance > *ctx.signing_distance) continue;
+        const DestinationNodeRef group_ref = DestinationNodeRef::group(ctx.group_id);
+        auto item = build_aggregated_item(group_ref, group.leaf_indices, AggregationReason::Capacity, sorted,
+                                          ctx.weight, allow);
+        if (!item) continue;
+        PreparedFace::MergeGroup merge;
+        merge.context = group.context;
+        merge.leaf_indices = group.leaf_indices;
+        const std::uint64_t coverage = item->leaf_indices.size();
+        merge.trace.covered_leaf_count = coverage;
+        merge.trace.priority_weight = largest_weight(ctx.weight, item->leaf_indices, sorted);
+        merge.trace.distance = shortest_distance(item->leaf_indices, sorted);
+        merge.trace.group_leaf_count = group.leaf_indices.size();
+        merge.trace.coverage = coverage;
+        merge.trace.depth = ctx.depth;
+        merge.trace.display_ref = group_ref;
+        merge.item = std::move(*item);
+        face.merge_groups.push_back(std::move(merge));
+    }
+    return face;
+}
+
+namespace {
+
+// The working list at one point of the capacity rounds, with the round counters and the
+// number of merge traces written until then.
+struct RoundsSnapshot {
+    std::vector<PlannerItem> items;
+    std::size_t merge_traces = 0;
+    std::uint64_t capacity_rounds = 0;
+    std::uint64_t merge_candidates = 0;
+    std::uint64_t merges_applied = 0;
+};
+
+// Stage 4 for one capacity: overflow, output order and the plan's lists and counts.
+void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, std::optional<std::uint64_t> capacity,
+                 const PreparedFace& face) {
+    const std::span<const RouteLeafCandidate> leaves = face.leaves;
+    std::vector<PlannerItem> overflow;
+    if (capacity && retained.size() > *capacity) {
+        std::stable_sort(retained.begin(), retained.end(),
+                         [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_retention(a, b) < 0; });
+        overflow.assign(std::make_move_iterator(retained.begin() + static_cast<std::ptrdiff_t>(*capacity)),
+                        std::make_move_iterator(retained.end()));
+        retained.resize(*capacity);
+        plan.face_overflow_count = overflow.size();
+        std::optional<CapacityCutoff> cutoff;
+        if (*capacity > 0) {
+            const PlannerItem& last = retained.back();
+            cutoff = CapacityCutoff{last.leaf_indices.size(), last.priority_weight, last.distance};
+        }
+        for (const PlannerItem& item : overflow) {
+            plan.traces.push_back(DestinationPlanner::trace_for_indices(
+                item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
+                {Detail::CapacityOverflow{cutoff, *capacity, *capacity, plan.face_overflow_count, false}}, leaves));
+        }
+    }
+    const auto output_order = [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_output(a, b) < 0; };
+    std::stable_sort(retained.begin(), retained.end(), output_order);
+    std::stable_sort(overflow.begin(), overflow.end(), output_order);
+    plan.messages.reserve(retained.size());
+    for (const PlannerItem& item : retained) plan.messages.push_back(DestinationPlanner::item_to_message(item, leaves));
+    plan.overflow_messages.reserve(overflow.size());
+    std::vector<std::uint64_t> overflowed_leaves;
+    for (const PlannerItem& item : overflow) {
+        plan.overflow_messages.push_back(DestinationPlanner::item_to_message(item, leaves));
+        overflowed_leaves.insert(overflowed_leaves.end(), item.leaf_indices.begin(), item.leaf_indices.end());
+    }
+    std::sort(overflowed_leaves.begin(), overflowed_leaves.end());
+    overflowed_leaves.erase(std::unique(overflowed_leaves.begin(), overflowed_leaves.end()), overflowed_leaves.end());
+    for (const std::uint64_t i : overflowed_leaves) plan.overflow_target_point_ids.push_back(leaves[i].target_point_id);
+
+    plan.leaves = face.leaves;
+    plan.decision_point_id = face.decision_point_id;
+    plan.leaf_count = face.leaves.size();
+    plan.sign_wide_overflow_count = 0;
+    plan.selected_count = plan.messages.size();
+    plan.overflow_count = plan.overflow_messages.size();
+    plan.sign_face = face.sign_face;
+}
+
+}  // namespace
+
+RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFace& face,
+                                                               std::span<const std::uint64_t> capacities) const {
+    assert(face.expand_on_ambiguity == policy_.expand_on_ambiguity &&
+           face.mixed_first_hop_merges_forbidden == policy_.mixed_first_hop_merges_forbidden);
+    assert(!capacities.empty() && std::is_sorted(capacities.begin(), capacities.end()));
+    const std::span<const RouteLeafCandidate> leaves = face.leaves;
+
+    // Stage 3: the capacity rounds of the smallest capacity. A larger capacity's rounds
+    // are the first of these, up to the first point where the items fit it: its state
+    // is taken there.
+    WorkingItems work(face.items, leaves.size());
+    std::vector<std::optional<RoundsSnapshot>> snapshots(capacities.size());
+    std::vector<RouteAggregationTrace> merge_traces;
+    std::uint64_t capacity_rounds = 0;
+    std::uint64_t merge_candidates = 0;
+    std::uint64_t merges_applied = 0;
+    const auto take_snapshots = [&](bool final_state) {
+        for (std::size_t k = 0; k < capacities.size(); ++k) {
+            if (snapshots[k] || (!final_state && work.live_count() > capacities[k])) continue;
+            snapshots[k] = RoundsSnapshot{work.items(), merge_traces.size(), capacity_rounds, merge_candidates,
+                                          merges_applied};
+        }
+    };
+    const std::uint64_t smallest = capacities.front();
+    take_snapshots(false);
+    if (work.live_count() > smallest) {
+        struct Candidate {
+            std::vector<std::uint32_t> slots;
+            const PreparedFace::MergeGroup* group = nullptr;
+            MergeCandidateScore score;
+        };
+        std::vector<Candidate> candidates;
+        std::vector<std::uint32_t> covering;
+        while (work.live_count() > smallest) {
+            candidates.clear();
+            for (const auto& group : face.merge_groups) {
+                work.covering(group.leaf_indices, covering);
+                if (covering.size() < 2) continue;
+                MergeCandidateScore score{covering.size() - 1,          group.trace.depth,
+                                          group.trace.coverage,         group.trace.priority_weight,
+                                          group.trace.distance,         group.item.display_ref};
+                candidates.push_back({covering, &group, std::move(score)});
+            }
+            std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                return cmp_merge_candidate_scores(a.score, b.score) < 0;
+            });
+            capacity_rounds = merges_applied + 1;
+            merge_candidates += candidates.size();
+            if (candidates.empty()) break;
+            const Candidate& chosen = candidates.front();
+            std::vector<RouteAggregationMergeCandidateTrace> traces;
+            traces.reserve(candidates.size());
+            for (const Candidate& candidate : candidates) {
+                auto trace = candidate.group->trace;
+                trace.reduction = candidate.score.reduction;
+                trace.selected = candidate.score.display_ref == chosen.score.display_ref;
+                traces.push_back(std::move(trace));
+            }
+            const PlannerItem& item = chosen.group->item;
+            const std::uint64_t before = work.live_count();
+            const std::uint64_t after = before - chosen.slots.size() + 1;
+            merge_traces.push_back(trace_for_indices(
+                item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
+                item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
+            work.replace(chosen.slots, item);
+            merges_applied = capacity_rounds;
+            take_snapshots(false);
+        }
+    }
+    take_snapshots(true);
+
+    // Stage 4 for the first capacity that holds every item, or else the last.
+    std::size_t k = 0;
+    while (k + 1 < capacities.size() && snapshots[k]->items.size() > capacities[k]) ++k;
+    RoundsSnapshot& snapshot = *snapshots[k];
+    RouteAggregationPlan plan;
+    plan.traces.reserve(face.traces.size() + snapshot.merge_traces);
+    plan.traces = face.traces;
+    for (std::size_t t = 0; t < snapshot.merge_traces; ++t) {
+        plan.traces.push_back(merge_traces[t]);
+        plan.traces.back().detail.get_if<Detail::CapacityMerge>()->capacity = capacities[k];
+    }
+    plan.groups_considered = face.groups_considered;
+    plan.groups_collapsed = face.groups_collapsed;
+    plan.ambiguity_expansions = face.ambiguity_expansions;
+    plan.capacity_rounds = snapshot.capacity_rounds;
+    plan.merge_candidates = snapshot.merge_candidates;
+    plan.merges_applied = snapshot.merges_applied;
+    finish_plan(plan, std::move(snapshot.items), capacities[k], face);
+    return plan;
+}
+
+RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const {
+    if (policy_.capacity) {
+        const std::uint64_t capacity[] = {*policy_.capacity};
+        return finish_for_capacities(face, capacity);
+    }
+    RouteAggregationPlan plan;
+    plan.traces = face.traces;
+    plan.groups_considered = face.groups_considered;
+    plan.groups_collapsed = face.groups_collapsed;
+    plan.ambiguity_expansions = face.ambiguity_expansions;
+    finish_plan(plan, face.items, std::nullopt, face);
+    return plan;
+}
+
+RouteAggregationPlan DestinationPlanner::aggregate(const SignFaceRef& sign_face, const PathPointId& decision_point_id,
+                                                   std::vector<RouteLeafCandidate> leaves,
+                                                   const GroupPointMap& required_targets_by_group,
+                                                   const GroupPointMap& sibling_first_hops_by_group) const {
+    return finish(prepare(sign_face, decision_point_id, std::move(leaves), required_targets_by_group,
+                          sibling_first_hops_by_group));
+}
+
+}  // namespace lib_model::messaging::destination

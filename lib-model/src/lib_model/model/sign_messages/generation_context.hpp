@@ -1,0 +1,84 @@
+#pragma once
+// `GenerationContext`: what the sign-message planning of one unchanged model computes
+// once and shares between decision points, signs and faces: the route-choice context
+// (membership index, signing limits, search memory), each destination's priority
+// weight, the planner's group contexts, the signs standing at each path point, and the
+// users' display overrides of the current messages by (face, target, direction).
+//
+// A generation run builds one for the whole run; single calls (the inspection overlays)
+// build one for the call. Everything is built on first use from the model as it is
+// then; the model must not change while the context lives. Every order the context
+// hands out is by key (signs at a point ascending by sign key; overrides the first met
+// in ascending message key), so no result depends on hash-map order. Not for use from
+// two threads at once.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "lib_model/keys.hpp"
+#include "lib_model/messaging/destination/planner.hpp"
+#include "lib_model/routing/route_choices.hpp"
+#include "lib_model/sign/sign_type/enums.hpp"
+#include "lib_model/sign_face_ref.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
+
+namespace lib_model::model::sign_messages {
+
+using sign::sign_type::enums::Direction;
+
+class GenerationContext {
+public:
+    explicit GenerationContext(const Model& model);
+    GenerationContext(const GenerationContext&) = delete;
+    GenerationContext& operator=(const GenerationContext&) = delete;
+
+    const Model& model() const { return model_; }
+    routing::RouteChoiceContext& routes() { return routes_; }
+    const dest_dict::model::MembershipIndex& memberships() { return routes_.memberships(); }
+    // 1 / the length unit's metres per unit: metres to model units.
+    float units_per_metre() const { return units_per_metre_; }
+
+    // The destination's priority weight: its weight (1.0 without a record), raised to
+    // the weight of each of its active groups that is larger.
+    float effective_destination_priority_weight(const DestinationId& destination);
+
+    // The group contexts every planner of this context shares.
+    const std::shared_ptr<const messaging::destination::PlannerGroups>& planner_groups();
+
+    // The keys of the signs standing at the point, ascending.
+    std::span<const SignKey> sign_keys_for_pathpoint(const PathPointId& point);
+
+    // The override of the first automatic message of `face` (in key order) with an
+    // override that stands for the route to `target`: a direction message with
+    // `direction`, or, when `direction` is absent, a navigation or identification one.
+    std::optional<bool> inherited_override(const SignFaceRef& face, const PathPointId& target,
+                                           std::optional<Direction> direction);
+
+private:
+    struct OverrideKey {
+        SignFaceRef face;
+        PathPointId target;
+        std::optional<Direction> direction;
+        bool operator==(const OverrideKey&) const = default;
+    };
+    struct OverrideKeyHash {
+        std::size_t operator()(const OverrideKey& key) const noexcept;
+    };
+
+    const Model& model_;
+    routing::RouteChoiceContext routes_;
+    float units_per_metre_;
+    std::unordered_map<DestinationId, float> priority_weights_;
+    std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
+    std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
+    std::optional<std::unordered_map<OverrideKey, bool, OverrideKeyHash>> overrides_;
+};
+
+}  // namespace lib_model::model::sign_messages

@@ -1,0 +1,262 @@
+#include "lib_model/model/sign_messages/resolve_routes.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
+#include "lib_model/model/sign_messages/generation_context.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::model::sign_messages {
+
+namespace pn = path_network;
+using dest_dict::model::DestinationNodeRef;
+using messaging::RouteAggregatedMessage;
+using sign::sign_type::FaceConfiguration;
+using sign::sign_type::SignCategory;
+
+std::vector<SignFaceRef> sign_face_refs(const SignKey& key, const sign::Sign& sign) {
+    std::vector<SignFaceRef> refs;
+    refs.reserve(sign.faces.size());
+    for (const auto& face : sign.faces) refs.push_back({key, face.face_idx});
+    return refs;
+}
+
+lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates_for_signface(
+    GenerationContext& context, std::span<const RouteChoiceCandidate> candidates, const SignFaceRef& face,
+    const sign::Sign& sign, lib_geometry::Pos2 decision_point_position) {
+    const Model& model = context.model();
+    const auto* type = model.sign_types.get(sign.id.stk);
+    if (type == nullptr) return lib_utils::fail("Unable to get signtype for SignFace key {}", debug_text(face));
+    if (face.face_idx >= type->faces.size()) return lib_utils::fail("SignType face index {} not found", face.face_idx);
+    const float face_rotation = sign.rot + type->faces[face.face_idx].rot_relative;
+    const auto& acceptable = type->faces[face.face_idx].acceptable_directions;
+    const bool direction_sign = sign.id.category == SignCategory::Direction;
+    const bool fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
+
+    // What the face makes of each first hop; routes share a few first hops.
+    struct Hop {
+        PathPointId id;
+        Direction direction;
+        bool accepted;
+    };
+    std::vector<Hop> hops;
+    std::vector<ResolvedRouteCandidate> result;
+    for (const RouteChoiceCandidate& route : candidates) {
+        if (route.path.size() < 2) continue;
+        const PathPointId& hop_id = route.path[1];
+        auto hop = std::find_if(hops.begin(), hops.end(), [&](const Hop& h) { return h.id == hop_id; });
+        if (hop == hops.end()) {
+            const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, hop_id);
+            if (!point) return std::unexpected(point.error());
+            const auto direction = sign::Sign::direction_for_ps(face_rotation, decision_point_position, (*point)->pos2);
+            if (!direction) return std::unexpected(direction.error());
+            bool accepted = true;
+            if (direction_sign && fingerpost) {
+                accepted = type->fingerpost_sector_index_for_path_segment(sign.rot, decision_point_position,
+                                                                          (*point)->pos2) ==
+                           std::optional<std::uint64_t>(face.face_idx);
+            } else if (direction_sign) {
+                accepted = acceptable.contains(*direction);
+            }
+            hops.push_back({hop_id, *direction, accepted});
+            hop = hops.end() - 1;
+        }
+        if (!hop->accepted) continue;
+        const auto target = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, route.target_point_id);
+        if (!target) return std::unexpected(target.error());
+        const auto& destination = (*target)->destination_id;
+        if (!destination) continue;
+        result.push_back(ResolvedRouteCandidate::from_route(
+            route, context.effective_destination_priority_weight(*destination), destination, hop->direction));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+        if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
+        return messaging::route_choice_candidate_preference(a, b) < 0;
+    });
+    result.erase(std::unique(result.begin(), result.end(),
+                             [](const auto& a, const auto& b) { return a.target_point_id == b.target_point_id; }),
+                 result.end());
+    return result;
+}
+
+namespace {
+
+// Each target stays on the face of its preferred route only.
+void dedupe_resolved_route_candidates_for_fingerpost_sign(std::vector<FaceCandidates>& faces) {
+    struct Entry {
+        std::size_t face_position;
+        std::uint8_t face_idx;
+        std::size_t position;
+        const ResolvedRouteCandidate* candidate;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        for (std::size_t i = 0; i < faces[f].second.size(); ++i) {
+            entries.push_back({f, faces[f].first.face_idx, i, &faces[f].second[i]});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.candidate->target_point_id != b.candidate->target_point_id) {
+            return a.candidate->target_point_id < b.candidate->target_point_id;
+        }
+        if (const auto c = messaging::route_choice_candidate_preference(*a.candidate, *b.candidate); c != 0) {
+            return c < 0;
+        }
+        if (a.face_idx != b.face_idx) return a.face_idx < b.face_idx;
+        return a.face_position < b.face_position;
+    });
+    std::set<std::pair<std::size_t, std::size_t>> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].candidate->target_point_id == entries[i - 1].candidate->target_point_id) continue;
+        kept.emplace(entries[i].face_position, entries[i].position);
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        auto& list = faces[f].second;
+        std::vector<ResolvedRouteCandidate> remaining;
+        remaining.reserve(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (kept.contains({f, i})) remaining.push_back(std::move(list[i]));
+        }
+        list = std::move(remaining);
+    }
+}
+
+}  // namespace
+
+lib_utils::Result<std::vector<FaceCandidates>> resolved_route_candidates_for_sign_from_available_candidates(
+    GenerationContext& context, const SignKey& key, std::span<const RouteChoiceCandidate> candidates,
+    const sign::Sign& sign, lib_geometry::Pos2 decision_point_position) {
+    std::vector<FaceCandidates> faces;
+    // The faces of the sign the model holds under `key` (none when it holds none).
+    const auto* held = context.model().signs.get(key);
+    if (held == nullptr) return faces;
+    for (const SignFaceRef& face : sign_face_refs(key, *held)) {
+        auto resolved = resolved_route_candidates_for_signface(context, candidates, face, sign, decision_point_position);
+        if (!resolved) return std::unexpected(resolved.error());
+        faces.emplace_back(face, std::move(*resolved));
+    }
+    const auto* type = context.model().sign_types.get(sign.id.stk);
+    if (type != nullptr && type->face_configuration == FaceConfiguration::FingerPost) {
+        dedupe_resolved_route_candidates_for_fingerpost_sign(faces);
+    }
+    return faces;
+}
+
+std::vector<RouteLeafCandidate> route_leaf_candidates_from_resolved(std::span<const ResolvedRouteCandidate> resolved) {
+    std::vector<RouteLeafCandidate> leaves;
+    leaves.reserve(resolved.size());
+    for (const ResolvedRouteCandidate& r : resolved) {
+        leaves.push_back({r.path, r.target_point_id, r.path[1], r.distance, r.priority_weight, r.destination_id,
+                          r.direction});
+    }
+    return leaves;
+}
+
+namespace {
+
+// The better representative of two leaf positions: the earlier on a tie.
+bool represents_better(std::span<const RouteLeafCandidate> leaves, std::size_t a, std::size_t b) {
+    const auto c = RouteLeafCandidate::cmp_for_representative(leaves[a], leaves[b]);
+    return c < 0 || (c == 0 && a < b);
+}
+
+}  // namespace
+
+const RouteLeafCandidate* representative_leaf_candidate_for_aggregated(std::span<const RouteLeafCandidate> leaves,
+                                                                       const RouteAggregatedMessage& message) {
+    const auto& covered = message.covered_target_point_ids;
+    const RouteLeafCandidate* best_on_hop = nullptr;
+    const RouteLeafCandidate* best = nullptr;
+    for (const RouteLeafCandidate& leaf : leaves) {
+        if (std::find(covered.begin(), covered.end(), leaf.target_point_id) == covered.end()) continue;
+        if (best == nullptr || RouteLeafCandidate::cmp_for_representative(leaf, *best) < 0) best = &leaf;
+        if (leaf.first_hop_point_id == message.first_hop_point_id &&
+            (best_on_hop == nullptr || RouteLeafCandidate::cmp_for_representative(leaf, *best_on_hop) < 0)) {
+            best_on_hop = &leaf;
+        }
+    }
+    return best_on_hop != nullptr ? best_on_hop : best;
+}
+
+RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves) : leaves_(leaves) {
+    by_target_.reserve(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) by_target_.emplace_back(leaves[i].target_point_id, i);
+    std::sort(by_target_.begin(), by_target_.end());
+}
+
+const RouteLeafCandidate* RepresentativeLeaves::find(const RouteAggregatedMessage& message) const {
+    std::optional<std::size_t> best_on_hop;
+    std::optional<std::size_t> best;
+    for (const PathPointId& target : message.covered_target_point_ids) {
+        const auto from = std::lower_bound(by_target_.begin(), by_target_.end(), target,
+                                           [](const auto& entry, const PathPointId& id) { return entry.first < id; });
+        for (auto it = from; it != by_target_.end() && it->first == target; ++it) {
+            const std::size_t i = it->second;
+            if (!best || represents_better(leaves_, i, *best)) best = i;
+            if (leaves_[i].first_hop_point_id == message.first_hop_point_id &&
+                (!best_on_hop || represents_better(leaves_, i, *best_on_hop))) {
+                best_on_hop = i;
+            }
+        }
+    }
+    if (best_on_hop) return &leaves_[*best_on_hop];
+    if (best) return &leaves_[*best];
+    return nullptr;
+}
+
+float effective_destination_priority_weight(const Model& model, const DestinationId& destination) {
+    GenerationContext context(model);
+    return context.effective_destination_priority_weight(destination);
+}
+
+float sign_message_effective_weight(GenerationContext& context, const sign_msg::SignMsgType& message) {
+    using sign_msg::SignMsgDirAuto;
+    using sign_msg::SignMsgIdAuto;
+    using sign_msg::SignMsgManual;
+    using sign_msg::SignMsgNavAuto;
+    const Model& model = context.model();
+    std::optional<DestinationNodeRef> reference;
+    std::optional<PathPointId> target;
+    std::optional<float> provenance_weight;
+    std::visit(lib_utils::overloaded{
+                   [&](const SignMsgIdAuto& m) { target = m.tp_idx; },
+                   [&](const SignMsgManual& m) {
+                       reference = m.source;
+                       target = m.tp_idx;
+                   },
+                   [&](const auto& m) {
+                       if (m.order_provenance) provenance_weight = m.order_provenance->priority_weight;
+                       reference = m.destination_display_ref;
+                       target = m.tp_idx;
+                   },
+               },
+               message.kind);
+    if (provenance_weight) return *provenance_weight;
+    if (reference) {
+        if (const auto* destination = reference->get_if<DestinationNodeRef::Destination>()) {
+            if (model.destination_dictionary.destinations.contains(destination->id)) {
+                return context.effective_destination_priority_weight(destination->id);
+            }
+        } else if (const auto* group = reference->get_if<DestinationNodeRef::Group>()) {
+            if (const auto* record = model.destination_dictionary.find_group(group->id)) {
+                return static_cast<float>(record->weight);
+            }
+        }
+    }
+    if (target) {
+        const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, *target);
+        if (point && (*point)->destination_id) {
+            return context.effective_destination_priority_weight(*(*point)->destination_id);
+        }
+    }
+    return 50.0f;
+}
+
+float sign_message_effective_weight(const Model& model, const sign_msg::SignMsgType& message) {
+    GenerationContext context(model);
+    return sign_message_effective_weight(context, message);
+}
+
+}  // namespace lib_model::model::sign_messages

@@ -1,0 +1,231 @@
+#include "lib_model/routing/route_choices.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
+#include "lib_utils/float_order.hpp"
+
+namespace lib_model::routing {
+
+namespace pn = model::path_network;
+using graph::EdgeIndex;
+using path::PathPoint;
+using path::PathPointKind;
+using path::PathSegment;
+
+RouteChoiceContext::RouteChoiceContext(const model::Model& model)
+    : model_(model), meters_per_unit_(units::meters_per_unit(model.length_unit)) {}
+
+const dest_dict::model::MembershipIndex& RouteChoiceContext::memberships() {
+    if (!memberships_) memberships_.emplace(model_.destination_dictionary);
+    return *memberships_;
+}
+
+std::optional<float> RouteChoiceContext::effective_destination_signing_distance_in_model_units(
+    const DestinationId& destination) {
+    if (const auto it = signing_limits_.find(destination); it != signing_limits_.end()) return it->second;
+    const auto& dictionary = model_.destination_dictionary;
+    std::optional<float> smallest;
+    const auto consider = [&](const std::optional<float>& value) {
+        if (!value || !std::isfinite(*value)) return;
+        if (!smallest || lib_utils::float_total_cmp(*value, *smallest) < 0) smallest = *value;
+    };
+    for (const DestinationGroupId& group_id : memberships().group_ids_for_destination(destination)) {
+        const auto* group = dictionary.find_group(group_id);
+        if (group != nullptr && group->is_active) consider(group->signing_distance_m);
+    }
+    if (const auto* record = dictionary.find_destination(destination)) consider(record->signing_distance_m);
+    std::optional<float> limit;
+    if (smallest) limit = *smallest / meters_per_unit_;
+    signing_limits_.emplace(destination, limit);
+    return limit;
+}
+
+lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::route_choice_availability_for_dp(NodeIndex index) {
+    const auto& paths = model_.paths;
+    const auto decision_point = pn::pathpoint(paths, index);
+    if (!decision_point) return std::unexpected(decision_point.error());
+    RouteChoiceAvailability result;
+    if ((*decision_point)->kind != PathPointKind::DecisionPoint) return result;
+
+    const PathPoint& dp = **decision_point;
+    const LevelKey level = dp.level_key;
+    const auto view = graph::filtered(
+        paths, [index, level](NodeIndex n, const PathPoint& p) { return n != index && p.level_key == level; },
+        graph::AdmitAll{});
+    const auto length = [](EdgeIndex, const PathSegment& s) { return s.length; };
+
+    for (const auto& step : paths.incident(index)) {
+        const auto segment = pn::pathsegment(paths, step.edge);
+        if (!segment) return std::unexpected(segment.error());
+        const auto first_hop = pn::pathpoint(paths, step.other);
+        if (!first_hop) return std::unexpected(first_hop.error());
+        if (step.other == index) continue;
+
+        targets_.clear();
+        graph::depth_first(view, step.other, [&](NodeIndex n) {
+            if (paths.node_weight(n)->kind == PathPointKind::TargetPoint) targets_.push_back(n);
+        });
+        if (targets_.empty()) continue;
+        search_.search(view, step.other, length);
+
+        for (const NodeIndex target : targets_) {
+            const auto cost = search_.cost(target);
+            if (!cost) continue;
+            RouteChoiceCandidate candidate;
+            candidate.decision_point_id = dp.id;
+            candidate.first_hop_segment_id = (*segment)->id;
+            candidate.first_hop_point_id = (*first_hop)->id;
+            candidate.first_hop_weight = (*segment)->weight;
+            candidate.distance = *cost + (*segment)->length;
+            // The path back from the target along the search's predecessors, then
+            // turned around behind the decision point.
+            reversed_.clear();
+            for (NodeIndex n = target;;) {
+                const PathPoint* point = paths.node_weight(n);
+                if (point == nullptr) return std::unexpected(pn::pathpoint(paths, n).error());
+                reversed_.push_back(point->id);
+                const auto step = search_.predecessor(n);
+                if (!step) break;
+                n = step->from;
+            }
+            reversed_.push_back(dp.id);
+            std::reverse(reversed_.begin(), reversed_.end());
+            candidate.path = RoutePath(std::span<const PathPointId>(reversed_));
+            const PathPoint& target_point = *paths.node_weight(target);
+            candidate.target_point_id = target_point.id;
+
+            std::optional<float> limit;
+            if (target_point.destination_id) {
+                limit = effective_destination_signing_distance_in_model_units(*target_point.destination_id);
+            }
+            if (limit && candidate.distance > *limit) {
+                const float distance = candidate.distance;
+                result.filtered.push_back(
+                    {std::move(candidate), {RouteChoiceFilterReason::SigningDistance{*limit, distance}}});
+            } else {
+                result.candidates.push_back(std::move(candidate));
+            }
+        }
+    }
+    return result;
+}
+
+lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::available_route_choice_availability_for_dp(
+    NodeIndex index) {
+    auto availability = route_choice_availability_for_dp(index);
+    if (!availability) return availability;
+    auto& candidates = availability->candidates;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return cmp_route_choice_candidates(a, b) < 0; });
+    const auto decision_point = pn::pathpoint(model_.paths, index);
+    if (!decision_point) return std::unexpected(decision_point.error());
+    if (!(*decision_point)->only_keep_best_route_per_target) return availability;
+
+    std::vector<RouteChoiceCandidate> kept;
+    for (auto& candidate : candidates) {
+        if (!kept.empty() && kept.back().target_point_id == candidate.target_point_id) {
+            const RouteChoiceFilterReason::KeepBestRoutePerTarget reason{kept.back().first_hop_weight,
+                                                                         kept.back().distance};
+            availability->filtered.push_back({std::move(candidate), {reason}});
+            continue;
+        }
+        kept.push_back(std::move(candidate));
+    }
+    candidates = std::move(kept);
+    return availability;
+}
+
+lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::available_route_choice_candidates_for_dp(
+    NodeIndex index) {
+    auto availability = available_route_choice_availability_for_dp(index);
+    if (!availability) return std::unexpected(availability.error());
+    return std::move(availability->candidates);
+}
+
+lib_utils::Result<std::vector<RouteChoiceDiagnostics>> RouteChoiceContext::route_choice_diagnostics_for_dp_id(
+    const PathPointId& decision_point) {
+    const auto index = pn::pathpoint_index_by_id(model_.pathpoint_id_map, decision_point);
+    if (!index) return std::unexpected(index.error());
+    auto availability = available_route_choice_availability_for_dp(*index);
+    if (!availability) return std::unexpected(availability.error());
+
+    auto& filtered = availability->filtered;
+    std::stable_sort(filtered.begin(), filtered.end(), [](const auto& a, const auto& b) {
+        return cmp_route_choice_candidates(a.candidate, b.candidate) < 0;
+    });
+
+    std::vector<RouteChoiceDiagnostics> result;
+    auto next_filtered = filtered.begin();
+    const auto& candidates = availability->candidates;
+    for (std::size_t i = 0; i < candidates.size();) {
+        const RouteChoiceCandidate& accepted = candidates[i];
+        RouteChoiceDiagnostics entry;
+        entry.decision_point_id = decision_point;
+        entry.target_point_id = accepted.target_point_id;
+        entry.accepted = accepted;
+        std::size_t j = i + 1;
+        for (; j < candidates.size() && candidates[j].target_point_id == accepted.target_point_id; ++j) {
+            const RouteChoiceCandidate& rejected = candidates[j];
+            RouteChoiceRejectReason reason;
+            if (lib_utils::float_total_cmp(accepted.first_hop_weight, rejected.first_hop_weight) > 0) {
+                reason.kind = RouteChoiceRejectReason::FirstHopWeight{accepted.first_hop_weight,
+                                                                      rejected.first_hop_weight};
+            } else if (lib_utils::float_total_cmp(accepted.distance, rejected.distance) < 0) {
+                reason.kind = RouteChoiceRejectReason::EqualWeightDistance{accepted.first_hop_weight,
+                                                                           accepted.distance, rejected.distance};
+            } else {
+                reason.kind = RouteChoiceRejectReason::DeterministicTieBreak{accepted.first_hop_segment_id,
+                                                                             rejected.first_hop_segment_id};
+            }
+            entry.rejected.push_back({rejected, reason});
+        }
+        // Filtered routes are sorted by target as well: skip those of earlier targets
+        // (targets all of whose routes were filtered) and take this target's.
+        while (next_filtered != filtered.end() &&
+               next_filtered->candidate.target_point_id < accepted.target_point_id) {
+            ++next_filtered;
+        }
+        while (next_filtered != filtered.end() &&
+               next_filtered->candidate.target_point_id == accepted.target_point_id) {
+            entry.filtered.push_back(*next_filtered++);
+        }
+        result.push_back(std::move(entry));
+        i = j;
+    }
+    return result;
+}
+
+lib_utils::Result<RouteChoiceAvailability> route_choice_availability_for_dp(const model::Model& model,
+                                                                          NodeIndex index) {
+    RouteChoiceContext context(model);
+    return context.route_choice_availability_for_dp(index);
+}
+
+lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(const model::Model& model,
+                                                                                    NodeIndex index) {
+    RouteChoiceContext context(model);
+    return context.available_route_choice_availability_for_dp(index);
+}
+
+lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
+    const model::Model& model, NodeIndex index) {
+    RouteChoiceContext context(model);
+    return context.available_route_choice_candidates_for_dp(index);
+}
+
+std::optional<float> effective_destination_signing_distance_in_model_units(const model::Model& model,
+                                                                           const DestinationId& destination) {
+    RouteChoiceContext context(model);
+    return context.effective_destination_signing_distance_in_model_units(destination);
+}
+
+lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
+    const model::Model& model, const PathPointId& decision_point) {
+    RouteChoiceContext context(model);
+    return context.route_choice_diagnostics_for_dp_id(decision_point);
+}
+
+}  // namespace lib_model::routing

@@ -1,0 +1,109 @@
+#pragma once
+// Route choices at a decision point: every route that leaves a decision point through
+// one of its path segments and reaches a target point on the decision point's level,
+// the routes set aside by their destination's signing distance or because the point
+// keeps only its best route per target, and the diagnostics per target.
+//
+// Enumeration. The walks and searches never enter the decision point itself nor a point
+// on another level; every other point (decision, target, supportive) is passable. For
+// each segment of the decision point in ascending edge index (a segment back to the
+// point itself yields nothing), the far end is the first-hop point, always looked at
+// even when it lies on another level (nothing beyond it is then). Every target point
+// that a depth-first walk from the first-hop point visits gets one route when a path to
+// it exists: `distance` = the shortest path's cost (the sum of segment lengths, a
+// segment whose length is not a number never used) + the first segment's length, and
+// `path` = the decision point followed by that path. Among equally short paths the
+// search's tie rule (lib_model/graph/search.hpp) picks one, so the path is a fixed
+// function of the graph. One single-source search per first-hop point serves all its
+// targets; the raw candidates come in the walk's order.
+//
+// Signing distance: the smallest finite `signing_distance_m` among the destination's
+// active groups and the destination itself (IEEE total order), in model units (metres
+// divided by the length unit's metres per unit). A route longer than it is filtered; an
+// equal one stays, and so does any comparison with NaN. Targets without a bound
+// destination are never filtered.
+//
+// Availability: the candidates sorted stably by `cmp_route_choice_candidates`; where the
+// decision point keeps only its best route per target, the others of each target follow
+// the signing-distance entries in `filtered`, in sorted order.
+//
+// Diagnostics: one entry per target that kept a route, in ascending target id; the
+// first route is accepted, each other one rejected by first-hop weight, by distance at
+// equal weight, or by the segment id tie-break; `filtered` is the target's filtered
+// routes sorted by preference.
+//
+// Errors (from the path network lookups): "No weight for pathpoint {} found.",
+// "No edge or its weight for index {} found.", "PathPoint with id {} not found". A point
+// that is not a decision point yields empty lists and no diagnostics.
+//
+// `RouteChoiceContext` answers these for one unchanged model and keeps what repeated
+// calls share: the membership index, each destination's signing limit and the search's
+// working memory. A generation run makes one for the whole run; the free functions make
+// a fresh one per call. Not for use from two threads at once.
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "lib_model/dest_dict/membership_index.hpp"
+#include "lib_model/graph/index.hpp"
+#include "lib_model/graph/search.hpp"
+#include "lib_model/keys.hpp"
+#include "lib_model/routing/route_choice.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
+
+namespace lib_model::routing {
+
+using graph::NodeIndex;
+
+class RouteChoiceContext {
+public:
+    explicit RouteChoiceContext(const model::Model& model);
+    RouteChoiceContext(const RouteChoiceContext&) = delete;
+    RouteChoiceContext& operator=(const RouteChoiceContext&) = delete;
+
+    const model::Model& model() const { return model_; }
+    // The dictionary's membership queries, built on first use.
+    const dest_dict::model::MembershipIndex& memberships();
+    // The project's length unit in metres.
+    float meters_per_unit() const { return meters_per_unit_; }
+
+    // The raw enumeration, candidates in discovery order.
+    [[nodiscard]] lib_utils::Result<RouteChoiceAvailability> route_choice_availability_for_dp(NodeIndex index);
+    // Sorted, with the keep-best filter applied.
+    [[nodiscard]] lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(
+        NodeIndex index);
+    [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
+        NodeIndex index);
+    [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
+        const DestinationId& destination);
+    [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
+        const PathPointId& decision_point);
+
+private:
+    const model::Model& model_;
+    float meters_per_unit_;
+    std::optional<dest_dict::model::MembershipIndex> memberships_;
+    std::unordered_map<DestinationId, std::optional<float>> signing_limits_;
+    graph::ShortestPaths<float> search_;
+    std::vector<NodeIndex> targets_;
+    std::vector<PathPointId> reversed_;
+};
+
+// The same operations on a fresh context.
+[[nodiscard]] lib_utils::Result<RouteChoiceAvailability> route_choice_availability_for_dp(const model::Model& model,
+                                                                                        NodeIndex index);
+[[nodiscard]] lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(
+    const model::Model& model, NodeIndex index);
+[[nodiscard]] lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
+    const model::Model& model, NodeIndex index);
+[[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
+    const model::Model& model, const DestinationId& destination);
+[[nodiscard]] lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
+    const model::Model& model, const PathPointId& decision_point);
+
+}  // namespace lib_model::routing

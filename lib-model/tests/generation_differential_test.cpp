@@ -1,0 +1,324 @@
+// The planner's fast form against the plain reference (literal_generation.hpp) on a
+// thousand random small projects: route choices and their diagnostics at every point,
+// the plans of every sign at every decision point (with the selection overrides), and
+// each sign's own final plans before and after the overrides, errors included.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+#include "generation_fixtures.hpp"
+#include "lib_model/model/sign_messages/aggregate.hpp"
+#include "lib_model/model/sign_messages/generation_context.hpp"
+#include "lib_model/model/sign_messages/auto_select.hpp"
+#include "lib_model/model/sign_messages/resolve_routes.hpp"
+#include "lib_model/routing/route_choices.hpp"
+#include "lib_utils/overloaded.hpp"
+#include "literal_generation.hpp"
+
+namespace {
+
+using namespace generation_fixtures;
+using lib_model::sign::sign_type::FingerpostConfig;
+using lib_model::sign_msg::SignMsgDirAuto;
+using lib_model::sign_msg::SignMsgIdAuto;
+using lib_model::sign_msg::SignMsgManual;
+using lib_model::sign_msg::SignMsgNavAuto;
+using lib_model::sign_msg::SignMsgType;
+namespace sm = lib_model::model::sign_messages;
+
+class RandomProject {
+public:
+    // Every other seed builds a denser project: more targets, destinations and
+    // memberships, so that groups gather several leaves on one face.
+    explicit RandomProject(std::uint32_t seed) : rng_(seed), dense_(seed % 2 == 0) { build(); }
+
+    TestProject project;
+    std::vector<NodeIndex> points;
+    std::vector<SignKey> signs;
+
+private:
+    std::mt19937_64 rng_;
+    bool dense_;
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool chance(int percent) { return pick(1, 100) <= percent; }
+    lib_utils::Uuid uuid() { return lib_utils::Uuid::from_u64_pair(rng_(), rng_()); }
+    template <class T>
+    const T& one_of(const std::vector<T>& values) {
+        return values[static_cast<std::size_t>(pick(0, static_cast<int>(values.size()) - 1))];
+    }
+    std::optional<float> maybe_distance() {
+        if (chance(45)) return std::nullopt;
+        if (chance(5)) return std::numeric_limits<float>::infinity();
+        return static_cast<float>(pick(1, 9));
+    }
+
+    // Messages of an earlier run with the users' overrides: for some of the messages the
+    // project would be planned with now, a message of the same route forced on or off.
+    void add_earlier_run() {
+        auto& p = project;
+        sm::GenerationContext context(p.model);
+        std::vector<SignMsgType> earlier;
+        for (const auto& [index, point] : p.model.paths.nodes()) {
+            const auto signs = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);
+            if (!signs) continue;
+            for (const auto& entry : *signs) {
+                for (const auto& plan : entry.plans) {
+                    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+                        for (const auto& m : *list) {
+                            const auto* leaf = sm::representative_leaf_candidate_for_aggregated(plan.leaves, m);
+                            if (leaf == nullptr || !chance(40)) continue;
+                            SignMsgType message;
+                            if (entry.sign.id.category == SignCategory::Direction) {
+                                SignMsgDirAuto d;
+                                d.sfk = plan.sign_face;
+                                d.tp_idx = leaf->target_point_id;
+                                d.direction = m.direction.value_or(leaf->direction.value_or(Direction::Forward));
+                                d.manual_selected_override = chance(50);
+                                message.kind = d;
+                            } else {
+                                SignMsgNavAuto n;
+                                n.sfk = plan.sign_face;
+                                n.tp_idx = leaf->target_point_id;
+                                n.manual_selected_override = chance(50);
+                                message.kind = n;
+                            }
+                            earlier.push_back(std::move(message));
+                        }
+                    }
+                }
+            }
+        }
+        for (auto& message : earlier) p.model.sign_messages.insert(SignMsgKey(uuid()), std::move(message));
+    }
+
+    void build() {
+        auto& p = project;
+        p.model.length_unit = chance(80) ? lib_model::units::LengthUnit::Meter : lib_model::units::LengthUnit::Foot;
+        p.model.default_group_disclosure_distance_m = static_cast<float>(pick(0, 5));
+        const LevelKey other(uuid());
+
+        // Destinations and groups.
+        std::vector<DestinationId> destinations;
+        for (int i = pick(0, dense_ ? 12 : 7); i > 0; --i) {
+            dd::Destination d;
+            d.id = DestinationId(uuid());
+            d.weight = static_cast<std::uint32_t>(pick(0, 4));
+            d.signing_distance_m = maybe_distance();
+            d.msg.text = fmt::format("d{}", pick(0, 5));
+            destinations.push_back(p.model.destination_dictionary.insert_destination(d));
+        }
+        std::vector<DestinationGroupId> groups;
+        for (int i = pick(0, 6); i > 0 && !destinations.empty(); --i) {
+            dd::DestinationGroup g;
+            g.id = DestinationGroupId(uuid());
+            g.weight = static_cast<std::uint32_t>(pick(0, 5));
+            g.signing_distance_m = dense_ && chance(50) ? std::nullopt : maybe_distance();
+            g.expand_distance_m = maybe_distance();
+            g.is_active = chance(80);
+            if (chance(40)) g.expand_on_ambiguity_override = chance(50) ? dd::AmbiguityOverride::Collapse : dd::AmbiguityOverride::Expand;
+            g.msg.text = fmt::format("g{}", pick(0, 3));
+            const auto id = p.model.destination_dictionary.insert_group(g);
+            groups.push_back(id);
+            for (const auto& d : destinations) {
+                if (chance(dense_ ? 60 : 45)) p.model.destination_dictionary.add_membership({id, d});
+            }
+            if (chance(10)) p.model.destination_dictionary.add_membership({id, DestinationId(uuid())});
+        }
+        for (int i = groups.empty() ? 0 : pick(0, 3); i > 0; --i) {
+            dd::DestinationNodeRef to = chance(60) ? dd::DestinationNodeRef::group(one_of(groups))
+                                                   : (destinations.empty() || chance(20)
+                                                          ? dd::DestinationNodeRef::destination(DestinationId(uuid()))
+                                                          : dd::DestinationNodeRef::destination(one_of(destinations)));
+            p.model.destination_dictionary.add_hierarchy_override({one_of(groups), to});
+        }
+
+        // Points on a small grid (many equal lengths), a few on another level.
+        const int n = dense_ ? pick(8, 20) : pick(3, 14);
+        for (int i = 0; i < n; ++i) {
+            const int k = pick(0, 99);
+            const PathPointKind kind = k < (dense_ ? 25 : 35) ? PathPointKind::DecisionPoint
+                                       : k < (dense_ ? 80 : 75) ? PathPointKind::TargetPoint
+                                                : PathPointKind::PathPoint;
+            const int side = dense_ ? 6 : 4;
+            const Pos2 pos{static_cast<float>(pick(0, side)), static_cast<float>(pick(0, side))};
+            const NodeIndex index = p.point(pos, kind, chance(8) ? std::optional(other) : std::nullopt, PathPointId(uuid()));
+            auto& point = p.at(index);
+            point.only_keep_best_route_per_target = chance(50);
+            point.first_hop_consistency_aggregation_guard = chance(50);
+            if (kind == PathPointKind::TargetPoint && !destinations.empty() && chance(85)) {
+                point.destination_id = chance(8) ? DestinationId(uuid()) : one_of(destinations);
+            }
+            points.push_back(index);
+        }
+        for (int i = pick(n - 1, 2 * n); i > 0; --i) {
+            const NodeIndex a = one_of(points);
+            const NodeIndex b = one_of(points);
+            if (a == b || p.model.paths.find_edge(a, b)) continue;
+            p.join(a, b, one_of(std::vector<float>{1.0f, 1.0f, 2.0f, 0.5f}), PathSegmentId(uuid()));
+        }
+
+        // Sign types.
+        std::vector<SignTypeKey> types;
+        const std::vector<Direction> directions{Direction::Forward, Direction::Left, Direction::Right,
+                                                Direction::Backward};
+        for (int t = pick(1, 4); t > 0; --t) {
+            const int faces = pick(1, 3);
+            std::vector<std::set<Direction>> accepted(static_cast<std::size_t>(faces));
+            for (auto& set : accepted) {
+                for (const Direction d : directions) {
+                    if (chance(50)) set.insert(d);
+                }
+            }
+            const std::uint64_t initial = static_cast<std::uint64_t>(pick(0, 3));
+            std::optional<FaceMessageCapacity> capacity =
+                FaceMessageCapacity{initial, static_cast<std::uint64_t>(pick(0, 2)), initial + static_cast<std::uint64_t>(pick(0, 3))};
+            if (chance(10)) capacity = std::nullopt;
+            const auto key = p.flat_type(SignCategory::Direction, accepted, capacity, {});
+            if (chance(30)) p.model.sign_types.get_mut(key)->faces.back().message_capacity = std::nullopt;
+            types.push_back(key);
+        }
+        if (chance(50)) {
+            FingerpostConfig config;
+            config.sensitivity_deg = static_cast<std::uint16_t>(one_of(std::vector<int>{360, 360, 180}));
+            config.same_direction_tolerance_deg = static_cast<std::uint16_t>(one_of(std::vector<int>{90, 120, 180}));
+            config.max_msg_per_dir = static_cast<std::uint64_t>(pick(1, 3));
+            config.max_msg_per_sign = static_cast<std::uint64_t>(pick(1, 5));
+            const auto key = p.fingerpost_type(config);
+            if (chance(15)) p.model.sign_types.get_mut(key)->fingerpost_config = std::nullopt;
+            types.push_back(key);
+        }
+
+        // Signs, mostly at decision points.
+        const std::vector<SignCategory> categories{SignCategory::Direction, SignCategory::Direction,
+                                                   SignCategory::Navigation, SignCategory::Identification};
+        for (int s = pick(0, 6); s > 0; --s) {
+            std::vector<NodeIndex> decision;
+            for (const NodeIndex i : points) {
+                if (p.at(i).kind == PathPointKind::DecisionPoint) decision.push_back(i);
+            }
+            const NodeIndex at = !decision.empty() && chance(75) ? one_of(decision) : one_of(points);
+            SignTypeKey type = one_of(types);
+            if (chance(4)) type = SignTypeKey(uuid());
+            const auto* t = p.model.sign_types.get(type);
+            std::optional<std::size_t> face_count;
+            if (chance(6)) face_count = (t ? t->faces.size() : 1) + 1;
+            const float rotation = static_cast<float>(pick(-8, 8)) * 0.39269908f;
+            const SignCategory category = dense_ && chance(40) ? SignCategory::Navigation : one_of(categories);
+            signs.push_back(p.sign(type, category, at, rotation, face_count, SignKey(uuid())));
+        }
+        if (chance(60)) add_earlier_run();
+        if (chance(5) && !signs.empty()) p.model.signs.get_mut(signs.front())->dp_idx = PathPointId(uuid());
+
+        // Current messages with the users' overrides and manual messages.
+        std::vector<PathPointId> targets;
+        for (const NodeIndex i : points) {
+            if (p.at(i).kind == PathPointKind::TargetPoint) targets.push_back(p.id(i));
+        }
+        for (const SignKey& key : signs) {
+            const auto* sign = p.model.signs.get(key);
+            for (const auto& face : sign->faces) {
+                const SignFaceRef ref{key, face.face_idx};
+                for (int m = pick(0, 3); m > 0 && !targets.empty(); --m) {
+                    const PathPointId tp = one_of(targets);
+                    const std::optional<bool> override_value =
+                        chance(60) ? std::optional<bool>(chance(50)) : std::nullopt;
+                    const int kind = pick(0, 3);
+                    SignMsgType message;
+                    if (kind == 0) {
+                        SignMsgDirAuto d;
+                        d.sfk = ref;
+                        d.tp_idx = tp;
+                        d.direction = one_of(directions);
+                        d.manual_selected_override = override_value;
+                        message.kind = d;
+                    } else if (kind == 1) {
+                        SignMsgNavAuto nav;
+                        nav.sfk = ref;
+                        nav.tp_idx = tp;
+                        nav.manual_selected_override = override_value;
+                        message.kind = nav;
+                    } else if (kind == 2) {
+                        SignMsgIdAuto id;
+                        id.sfk = ref;
+                        id.tp_idx = tp;
+                        id.manual_selected_override = override_value;
+                        message.kind = id;
+                    } else {
+                        SignMsgManual manual;
+                        manual.sfk = ref;
+                        manual.selected = chance(70);
+                        if (chance(50)) manual.tp_idx = tp;
+                        message.kind = manual;
+                    }
+                    p.model.sign_messages.insert(SignMsgKey(uuid()), message);
+                }
+            }
+        }
+    }
+};
+
+template <class T>
+::testing::AssertionResult same(const lib_utils::Result<T>& fast, const lib_utils::Result<T>& literal) {
+    if (fast.has_value() != literal.has_value()) {
+        return ::testing::AssertionFailure()
+               << "one failed: " << (fast ? literal.error().message : fast.error().message);
+    }
+    if (!fast) {
+        if (fast.error().message == literal.error().message) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << fast.error().message << " vs " << literal.error().message;
+    }
+    if (*fast == *literal) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "results differ";
+}
+
+TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) {
+    int decision_points = 0;
+    int planned_signs = 0;
+    int planned_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const auto& model = random.project.model;
+        sm::GenerationContext context(model);
+
+        for (const auto& [index, point] : model.paths.nodes()) {
+            EXPECT_TRUE(same(context.routes().route_choice_availability_for_dp(index),
+                             literal_generation::route_choice_availability_for_dp(model, index)));
+            EXPECT_TRUE(same(context.routes().available_route_choice_availability_for_dp(index),
+                             literal_generation::available_route_choice_availability_for_dp(model, index)));
+            EXPECT_TRUE(same(context.routes().route_choice_diagnostics_for_dp_id(point.id),
+                             literal_generation::route_choice_diagnostics_for_dp_id(model, point.id)));
+            const auto fast = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);
+            EXPECT_TRUE(same(fast, literal_generation::route_aggregation_plans_for_signs_at_decision_point(model, index)));
+            if (point.kind == PathPointKind::DecisionPoint) ++decision_points;
+            if (fast) {
+                for (const auto& entry : *fast) {
+                    planned_faces += static_cast<int>(entry.plans.size());
+                }
+            }
+        }
+        for (const SignKey& key : random.signs) {
+            auto fast = sm::route_aggregation_plans_for_sign_final(context, key);
+            auto literal = literal_generation::route_aggregation_plans_for_sign_final(model, key);
+            EXPECT_TRUE(same(fast, literal));
+            if (!fast || !literal) continue;
+            ++planned_signs;
+            const auto& sign = *model.signs.get(key);
+            sm::apply_auto_selection_overrides_for_sign(context, sign, *fast);
+            literal_generation::apply_auto_selection_overrides_for_sign(model, sign, *literal);
+            EXPECT_TRUE(same(fast, literal));
+        }
+    }
+    // The random projects reach what they are meant to reach.
+    EXPECT_GT(decision_points, 400);
+    EXPECT_GT(planned_signs, 300);
+    EXPECT_GT(planned_faces, 400);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Sign-message planning on small hand-made projects: the worked cases of route choices,
+// signing limits, group depths, capacity steps, the fingerpost limit and the selection
+// overrides (the random comparisons live in generation_differential_test.cpp).
+
+#include <gtest/gtest.h>
+
+#include "generation_fixtures.hpp"
+#include "lib_model/messaging/destination/planner.hpp"
+#include "lib_model/model/sign_messages/aggregate.hpp"
+#include "lib_model/model/sign_messages/auto_select.hpp"
+#include "lib_model/model/sign_messages/generation_context.hpp"
+#include "lib_model/routing/route_choices.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+
+namespace {
+
+using namespace generation_fixtures;
+using lib_model::messaging::AggregationReason;
+using lib_model::messaging::RouteAggregatedMessage;
+using lib_model::messaging::RouteAggregationPlan;
+using lib_model::messaging::RouteAggregationTraceDetail;
+using lib_model::messaging::RouteLeafCandidate;
+using lib_model::routing::RouteChoiceFilterReason;
+using lib_model::routing::RouteChoiceRejectReason;
+using lib_model::sign::sign_type::FingerpostConfig;
+using lib_model::sign_msg::SignMsgDirAuto;
+using lib_model::sign_msg::SignMsgManual;
+namespace sm = lib_model::model::sign_messages;
+namespace planner = lib_model::messaging::destination;
+
+// A decision point with two segments (weights 2.0 and 1.0) both leading to one target.
+struct TwoWays {
+    TestProject p;
+    NodeIndex dp, a, b, t;
+    EdgeIndex heavy, light;
+    TwoWays() {
+        dp = p.decision({0, 0});
+        a = p.support({0, 10});
+        b = p.support({10, 0});
+        t = p.target({10, 10}, p.destination(5));
+        heavy = p.join(dp, a, 2.0f);
+        light = p.join(dp, b, 1.0f);
+        p.join(a, t);
+        p.join(b, t);
+        (void)p.model.update_all_pathsegment_length();
+    }
+};
+
+TEST(RouteChoices, TheHeavierFirstSegmentWinsAndTheOtherIsRejectedOrFiltered) {
+    for (const bool keep_best : {false, true}) {
+        TwoWays w;
+        w.p.at(w.dp).only_keep_best_route_per_target = keep_best;
+        const auto availability = w.p.model.available_route_choice_availability_for_dp(w.dp);
+        ASSERT_TRUE(availability);
+        const auto diagnostics = w.p.model.route_choice_diagnostics_for_dp_id(w.p.id(w.dp));
+        ASSERT_TRUE(diagnostics);
+        ASSERT_EQ(diagnostics->size(), 1u);
+        const auto& d = diagnostics->front();
+        EXPECT_EQ(d.accepted.first_hop_weight, 2.0f);
+        EXPECT_EQ(d.accepted.distance, 20.0f);
+        if (keep_best) {
+            ASSERT_EQ(availability->candidates.size(), 1u);
+            ASSERT_EQ(availability->filtered.size(), 1u);
+            EXPECT_EQ(availability->filtered[0].reason,
+                      (RouteChoiceFilterReason{RouteChoiceFilterReason::KeepBestRoutePerTarget{2.0f, 20.0f}}));
+            EXPECT_TRUE(d.rejected.empty());
+            EXPECT_EQ(d.filtered.size(), 1u);
+        } else {
+            ASSERT_EQ(availability->candidates.size(), 2u);
+            EXPECT_EQ(availability->candidates[0].first_hop_weight, 2.0f);
+            ASSERT_EQ(d.rejected.size(), 1u);
+            EXPECT_EQ(d.rejected[0].reason,
+                      (RouteChoiceRejectReason{RouteChoiceRejectReason::FirstHopWeight{2.0f, 1.0f}}));
+            EXPECT_TRUE(d.filtered.empty());
+        }
+    }
+}
+
+TEST(RouteChoices, SigningLimitIsTheSmallestFiniteValueOfActiveGroupsAndTheDestination) {
+    TestProject p;
+    const auto d = p.destination(1, 200.0f);
+    const auto active = p.group({d});
+    const auto inactive = p.group({d});
+    p.group_record(active).signing_distance_m = 100.0f;
+    p.group_record(inactive).signing_distance_m = 50.0f;
+    p.group_record(inactive).is_active = false;
+    EXPECT_EQ(p.model.effective_destination_signing_distance_in_model_units(d), 100.0f);
+
+    TestProject mm;
+    mm.model.length_unit = lib_model::units::LengthUnit::Millimeter;
+    const auto far = mm.destination(1, 500.0f);
+    const auto unset = mm.destination(1, std::numeric_limits<float>::quiet_NaN());
+    // 500 / 0.001f in 32-bit floats: 499999.97.
+    EXPECT_FLOAT_EQ(*mm.model.effective_destination_signing_distance_in_model_units(far), 500000.0f);
+    EXPECT_EQ(mm.model.effective_destination_signing_distance_in_model_units(unset), std::nullopt);
+}
+
+TEST(DestinationPlanner, GroupsThatContainEachOtherGetFiniteDepths) {
+    TestProject p;
+    const auto d1 = p.destination();
+    const auto d2 = p.destination();
+    const auto a = p.group({d1});
+    const auto b = p.group({d2});
+    auto& dictionary = p.model.destination_dictionary;
+    dictionary.add_hierarchy_override({a, lib_model::dest_dict::model::DestinationNodeRef::group(b)});
+    dictionary.add_hierarchy_override({b, lib_model::dest_dict::model::DestinationNodeRef::group(a)});
+    const auto groups = planner::PlannerGroups::build(dictionary, 1.0f);
+    const auto depth_of = [&](const lib_model::DestinationGroupId& id) {
+        for (const auto& c : groups->contexts) {
+            if (c.group_id == id) return c.depth;
+        }
+        return std::uint64_t{99};
+    };
+    // The group met first (lower id) is the outer one of the walk.
+    const auto first = std::min(a, b);
+    const auto second = std::max(a, b);
+    EXPECT_EQ(depth_of(first), 2u);
+    EXPECT_EQ(depth_of(second), 1u);
+    EXPECT_EQ(groups->contexts.front().group_id, first);
+}
+
+TEST(AggregationPlans, CapacityGrowsByStepsAndMissingCapacityLogsAtDebug) {
+    TestProject p;
+    const NodeIndex dp = p.decision({0, 0});
+    const auto type = p.flat_type(SignCategory::Direction, {{Direction::Forward}}, FaceMessageCapacity{4, 2, 8});
+    const SignKey key = p.sign(type, SignCategory::Direction, dp, 0.0f, 2);
+    SignMsgManual manual;
+    manual.sfk = {key, 0};
+    manual.selected = true;
+    p.message({manual});
+    sm::GenerationContext context(p.model);
+    const auto& sign = *p.model.signs.get(key);
+    std::vector<std::optional<std::uint64_t>> capacities;
+    for (std::uint64_t step = 0; step < 4; ++step) {
+        capacities.push_back(sm::route_disclosure_policy_for_signface(context, {key, 0}, sign, step).capacity);
+    }
+    EXPECT_EQ(capacities, (std::vector<std::optional<std::uint64_t>>{3, 5, 7, 7}));
+
+    auto& log = lib_utils::test_help::CaptureLogger::install();
+    const auto beyond = sm::route_disclosure_policy_for_signface(context, {key, 1}, sign, 0);
+    EXPECT_EQ(beyond.capacity, std::nullopt);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("DEBUG|lib_model::model::sign_messages::aggregate|Missing message capacity", 0), 0u)
+        << log.lines()[0];
+}
+
+RouteAggregatedMessage message_to(const PathPointId& target, float weight, const PathPointId& hop) {
+    RouteAggregatedMessage m;
+    m.covered_target_point_ids = {target};
+    m.first_hop_point_id = hop;
+    m.priority_weight = weight;
+    m.direction = Direction::Forward;
+    return m;
+}
+
+TEST(AutomaticSelection, FingerpostKeepsTheBestMessagesWithinTheSignWideLimit) {
+    TestProject p;
+    const NodeIndex dp = p.decision({0, 0});
+    FingerpostConfig config;
+    config.same_direction_tolerance_deg = 90;
+    config.max_msg_per_sign = 6;
+    config.max_msg_per_dir = 3;
+    const auto type = p.fingerpost_type(config);
+    const SignKey key = p.sign(type, SignCategory::Direction, dp);
+    for (int i = 0; i < 2; ++i) {
+        SignMsgManual manual;
+        manual.sfk = {key, static_cast<std::uint8_t>(i)};
+        manual.selected = true;
+        p.message({manual});
+    }
+    std::vector<RouteAggregationPlan> plans(2);
+    const PathPointId hop(lib_utils::Uuid::from_u64_pair(1, 1));
+    for (std::uint8_t f = 0; f < 2; ++f) {
+        plans[f].sign_face = {key, f};
+        for (int i = 0; i < 3; ++i) {
+            const PathPointId target(lib_utils::Uuid::from_u64_pair(10 + f, static_cast<std::uint64_t>(i)));
+            plans[f].messages.push_back(message_to(target, static_cast<float>(10 * (f + 1) + i), hop));
+        }
+    }
+    sm::GenerationContext context(p.model);
+    sm::enforce_fingerpost_signwide_capacity(context, key, *p.model.signs.get(key), plans);
+    // Weights 10, 11, 12 on the first arm and 20, 21, 22 on the second: the four best stay.
+    ASSERT_EQ(plans[0].messages.size(), 1u);
+    EXPECT_EQ(plans[0].messages[0].priority_weight, 12.0f);
+    EXPECT_EQ(plans[1].messages.size(), 3u);
+    ASSERT_EQ(plans[0].overflow_messages.size(), 2u);
+    EXPECT_EQ(plans[0].overflow_messages[0].reason, AggregationReason::Capacity);
+    EXPECT_EQ(plans[0].sign_wide_overflow_count, 2u);
+    const auto* overflow = plans[0].traces.at(0).detail.get_if<RouteAggregationTraceDetail::CapacityOverflow>();
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_EQ(overflow->max, 6u);
+    EXPECT_EQ(overflow->retained, 6u);
+    EXPECT_EQ(overflow->overflowed, 2u);
+    EXPECT_TRUE(overflow->sign_wide);
+    EXPECT_EQ(overflow->cutoff->priority_weight, 12.0f);
+}
+
+TEST(AutomaticSelection, AForcedOnMessageTakesTheSlotOfTheWeakestSelectedOne) {
+    TestProject p;
+    const NodeIndex dp = p.decision({0, 0});
+    const auto type = p.flat_type(SignCategory::Direction, {{Direction::Forward}});
+    const SignKey key = p.sign(type, SignCategory::Direction, dp);
+    const SignFaceRef face{key, 0};
+    const PathPointId hop(lib_utils::Uuid::from_u64_pair(1, 1));
+    const PathPointId ta(lib_utils::Uuid::from_u64_pair(2, 1));
+    const PathPointId tb(lib_utils::Uuid::from_u64_pair(2, 2));
+    const PathPointId tc(lib_utils::Uuid::from_u64_pair(2, 3));
+    RouteAggregationPlan plan;
+    plan.sign_face = face;
+    for (const auto& t : {ta, tb, tc}) {
+        RouteLeafCandidate leaf;
+        leaf.target_point_id = t;
+        leaf.first_hop_point_id = hop;
+        leaf.direction = Direction::Forward;
+        plan.leaves.push_back(leaf);
+    }
+    plan.messages = {message_to(ta, 9.0f, hop), message_to(tb, 8.0f, hop)};
+    plan.overflow_messages = {message_to(tc, 1.0f, hop)};
+    SignMsgDirAuto earlier;
+    earlier.sfk = face;
+    earlier.tp_idx = tc;
+    earlier.direction = Direction::Forward;
+    earlier.manual_selected_override = true;
+    p.message({earlier});
+
+    std::vector<RouteAggregationPlan> plans{plan};
+    sm::GenerationContext context(p.model);
+    sm::apply_auto_selection_overrides_for_sign(context, *p.model.signs.get(key), plans);
+    const auto& result = plans[0];
+    ASSERT_EQ(result.messages.size(), 2u);
+    EXPECT_EQ(result.messages[0].covered_target_point_ids[0], tc);
+    EXPECT_EQ(result.messages[0].manual_selected_override, true);
+    EXPECT_FALSE(result.messages[0].auto_selected);
+    EXPECT_EQ(result.messages[1].covered_target_point_ids[0], ta);
+    ASSERT_EQ(result.overflow_messages.size(), 1u);
+    EXPECT_EQ(result.overflow_messages[0].covered_target_point_ids[0], tb);
+    EXPECT_TRUE(result.overflow_messages[0].linked_override_active);
+    EXPECT_EQ(result.overflow_target_point_ids, std::vector<PathPointId>{tb});
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// Whole project files (`.ovx`): compact UTF-8 JSON holding one
+// `Envelope<ProjectWire>` (lib_project/file/wire.hpp).
+//
+// Writing always gives the newest layout, beginning with the same 67 bytes
+//   {"schema":"co.qeldr.ovx.project","data":{"v":"4","payload":{"meta":
+// followed by the metadata, the model (under the model's read lock) and the settings
+// (under the settings' read lock, taken after the model's is released). Every map is
+// written in key order, so two saves of one project are the same bytes, and a file
+// read and written again unchanged gives its own bytes back. Nothing is written that
+// could not be read back: a NaN or an infinity, a text that is not UTF-8 or a
+// date-time beyond year 9999 fails the write with an error naming the part of the
+// payload that holds it ("meta", "model", "settings"), and `save_project_file` then
+// leaves the file on disk as it was.
+//
+// Reading takes the file's bytes as they are: exactly one JSON value, only white space
+// after it, nesting at most 127 deep; the envelope's schema text is not checked here
+// (opening a project does that). Versions "1" to "4" read; a failure anywhere fails the
+// whole read with the reader's error and its line and column.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "lib_project/file/wire.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_project::wire {
+
+[[nodiscard]] lib_utils::Result<ProjectEnvelope> read_project_file(std::span<const std::uint8_t> bytes);
+[[nodiscard]] lib_utils::Result<ProjectEnvelope> read_project_file(std::string_view text);
+
+// The file's text, or the writer's error prefixed with "Can't write the project's
+// {meta|model|settings}: ".
+[[nodiscard]] lib_utils::Result<std::string> write_project_file(const ProjectEnvelope& envelope);
+
+// Writes the file's text to `path` through `lib_utils::write_file_atomically`; nothing
+// on disk changes when the text cannot be made or written.
+[[nodiscard]] lib_utils::Status save_project_file(const std::filesystem::path& path,
+                                                  const ProjectEnvelope& envelope);
+
+}  // namespace lib_project::wire
