@@ -52,3 +52,44 @@ TEST(TextUtils, LowerCaseIsTheFullUnicodeMapping) {
     };
     for (const Case& c : cases) EXPECT_EQ(to_lowercase(c.text), c.lower) << c.text;
 }
+
+TEST(Collation, OptionsOverrideTheLocale) {
+    const Collator::Options secondary{.numeric = true,
+                                      .strength = Collator::Strength::Secondary,
+                                      .alternate_shifted = false,
+                                      .case_level = false};
+    auto english = Collator::create("en-GB", secondary);
+    ASSERT_TRUE(english);
+    // Case does not count at secondary strength; accents do; spaces count as characters.
+    EXPECT_EQ(english->compare("Lobby 2", "lobby 2"), std::weak_ordering::equivalent);
+    EXPECT_EQ(english->compare("Cafe", "Caf\u00e9"), std::weak_ordering::less);
+    EXPECT_EQ(english->compare("Lobby 2", "Lobby 10"), std::weak_ordering::less);
+    EXPECT_NE(english->compare("ab", "a b"), std::weak_ordering::equivalent);
+    auto shifted = Collator::create("en-GB", {.strength = Collator::Strength::Secondary, .alternate_shifted = true});
+    ASSERT_TRUE(shifted);
+    EXPECT_EQ(shifted->compare("ab", "a-b"), std::weak_ordering::equivalent);
+
+    // The collation keyword of the tag stays in force under the options.
+    auto pinyin = Collator::create("zh-CN-u-co-pinyin", secondary);
+    auto stroke = Collator::create("zh-TW-u-co-stroke", secondary);
+    ASSERT_TRUE(pinyin && stroke);
+    // 中 (zhōng, 4 strokes) and 大 (dà, 3 strokes): pinyin puts 大 first, so does stroke
+    // order; 一 (yī, 1 stroke) separates them: last in pinyin, first by strokes.
+    EXPECT_EQ(pinyin->compare("\u4e00", "\u5927"), std::weak_ordering::greater);
+    EXPECT_EQ(stroke->compare("\u4e00", "\u5927"), std::weak_ordering::less);
+
+}
+
+TEST(TextUtils, NfcComposes) {
+    using lib_i18n::text_utils::to_nfc;
+    EXPECT_EQ(to_nfc(""), "");
+    EXPECT_EQ(to_nfc("Lobby"), "Lobby");
+    EXPECT_EQ(to_nfc("Cafe\u0301"), "Caf\u00e9");
+    EXPECT_EQ(to_nfc("Caf\u00e9"), "Caf\u00e9");
+    EXPECT_EQ(to_nfc("\u212b"), "\u00c5");  // the Ångström sign is not NFC
+    EXPECT_EQ(to_nfc("a\xff"), "a\ufffd");
+    using lib_i18n::text_utils::is_nfc;
+    for (const char* text : {"", "Lobby", "Cafe\u0301", "Caf\u00e9", "\u212b", "a\xff", "\u1e9b\u0323"}) {
+        EXPECT_EQ(is_nfc(text), to_nfc(text) == text) << text;
+    }
+}

@@ -308,6 +308,27 @@ TEST(SignStoredForm, ReadErrors) {
               "invalid value: integer `-1`, expected u32");
 }
 
+TEST(SignStoredForm, EachFaceStandsAtItsOwnIndex) {
+    // Faces are found by position, so a face record elsewhere than at its own index
+    // would make every lookup name another face: such a file is refused.
+    const std::string text = kSignText;
+    std::string swapped = text;
+    swapped.replace(swapped.find("\"face_idx\":0"), 12, "\"face_idx\":9");
+    EXPECT_EQ(read_error<Sign>(swapped), "invalid value: face_idx `9` at position 0, expected 0");
+    std::string repeated = text;
+    repeated.replace(repeated.find("\"face_idx\":1"), 12, "\"face_idx\":0");
+    EXPECT_EQ(read_error<Sign>(repeated), "invalid value: face_idx `0` at position 1, expected 1");
+
+    const Sign sign = read_sign(text);
+    ASSERT_NE(sign.face(1), nullptr);
+    EXPECT_EQ(sign.face(1)->face_idx, 1);
+    EXPECT_EQ(sign.face(2), nullptr);
+    Sign changed = sign;
+    ASSERT_NE(changed.face_mut(0), nullptr);
+    EXPECT_EQ(changed.face_mut(0), &changed.faces[0]);
+    EXPECT_EQ(changed.face_mut(255), nullptr);
+}
+
 TEST(SignStoredForm, NumbersBeyondTheFloatRangeAreRefused) {
     // Such a number reads as infinity, which could never be saved again.
     const std::string text = kSignText;

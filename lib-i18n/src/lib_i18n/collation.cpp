@@ -29,8 +29,19 @@ lib_utils::Result<Collator> Collator::create(std::string_view locale, Options op
     if (U_FAILURE(status) || !impl->collator) {
         return lib_utils::fail("no collator for {}: {}", tag, u_errorName(status));
     }
-    impl->collator->setStrength(icu::Collator::TERTIARY);
+    switch (options.strength) {
+    case Strength::Primary: impl->collator->setStrength(icu::Collator::PRIMARY); break;
+    case Strength::Secondary: impl->collator->setStrength(icu::Collator::SECONDARY); break;
+    case Strength::Tertiary: impl->collator->setStrength(icu::Collator::TERTIARY); break;
+    }
     impl->collator->setAttribute(UCOL_NUMERIC_COLLATION, options.numeric ? UCOL_ON : UCOL_OFF, status);
+    if (options.alternate_shifted) {
+        impl->collator->setAttribute(UCOL_ALTERNATE_HANDLING, *options.alternate_shifted ? UCOL_SHIFTED : UCOL_NON_IGNORABLE,
+                                     status);
+    }
+    if (options.case_level) {
+        impl->collator->setAttribute(UCOL_CASE_LEVEL, *options.case_level ? UCOL_ON : UCOL_OFF, status);
+    }
     if (U_FAILURE(status)) return lib_utils::fail("collator for {}: {}", tag, u_errorName(status));
     return Collator(std::move(impl));
 }

@@ -2,9 +2,11 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
 
 #include "lib_utils/text.hpp"
+#include "lib_utils/utf8.hpp"
 
 namespace lib_i18n::text_utils {
 
@@ -36,6 +38,41 @@ std::string to_lowercase(std::string_view text) {
                               nullptr, status);
     if (U_FAILURE(status)) return std::string(text);
     return out;
+}
+
+std::string to_nfc(std::string_view text) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(text);
+    // The normaliser copies ill-formed bytes as they are; they are repaired first.
+    std::string repaired;
+    if (!lib_utils::is_valid_utf8(text)) {
+        repaired = lib_utils::lossy_utf8(text);
+        text = repaired;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) return std::string(text);
+    const icu::StringPiece piece(text.data(), static_cast<std::int32_t>(text.size()));
+    std::string out;
+    out.reserve(text.size());
+    icu::StringByteSink<std::string> sink(&out);
+    nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+    if (U_FAILURE(status)) return std::string(text);
+    return out;
+}
+
+bool is_nfc(std::string_view text) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return true;
+    if (!lib_utils::is_valid_utf8(text)) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) return false;
+    const bool normalized =
+        nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), status);
+    return U_SUCCESS(status) && normalized;
 }
 
 }  // namespace lib_i18n::text_utils

@@ -14,4 +14,11 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 // character may become several: "İ" becomes "i̇"; a final capital sigma becomes "ς").
 std::string to_lowercase(std::string_view text);
 
+// The text in Unicode Normalization Form C (composed: "e" + U+0301 becomes "é"). Text
+// already in that form (all ASCII text is) comes back unchanged; bytes that are not
+// UTF-8 become U+FFFD.
+std::string to_nfc(std::string_view text);
+// Whether `to_nfc` would return the text unchanged (cheap for ASCII text).
+bool is_nfc(std::string_view text);
+
 }  // namespace lib_i18n::text_utils

@@ -74,7 +74,11 @@ auto with_record(const MessageOrderIdentity& identity, const Visit& visit) {
 }  // namespace
 
 void normalize_covered_target_point_ids(std::vector<PathPointId>& ids) {
-    if (ids.size() < 2) return;
+    // Lists read back from a message are already in normal form: checked in one pass.
+    if (std::adjacent_find(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return !(a < b); }) ==
+        ids.end()) {
+        return;
+    }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }

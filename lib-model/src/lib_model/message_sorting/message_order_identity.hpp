@@ -35,6 +35,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -103,6 +104,21 @@ struct RoutedMessageOrderProvenance {
     // Takes the list, brings it to normal form, keeps the weight unchanged.
     static RoutedMessageOrderProvenance create(std::vector<PathPointId> covered_target_point_ids,
                                                float priority_weight);
+
+    // The provenance with every covered id replaced by `mapper(id)` (an optional
+    // PathPointId) and brought to normal form, the weight kept; none when the mapper
+    // gives none for any id.
+    template <class Mapper>
+    std::optional<RoutedMessageOrderProvenance> try_remap_target_point_ids(Mapper&& mapper) const {
+        std::vector<PathPointId> mapped;
+        mapped.reserve(covered_target_point_ids.size());
+        for (const PathPointId& id : covered_target_point_ids) {
+            std::optional<PathPointId> copy = mapper(id);
+            if (!copy) return std::nullopt;
+            mapped.push_back(*copy);
+        }
+        return create(std::move(mapped), priority_weight);
+    }
 
     bool operator==(const RoutedMessageOrderProvenance&) const = default;
 };

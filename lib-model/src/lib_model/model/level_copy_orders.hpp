@@ -14,9 +14,8 @@
 // identities and those of the face's live automatic messages; an order left empty is
 // no order; seed sequences shorter than two identities are dropped.
 //
-// This is the level copy's own entry to the ordering rules; the message-ordering
-// library's snapshot of a copied sign (`Model::level_copy_message_order_snapshot`)
-// computes the same state, and this seam forwards to it once both live together.
+// The level copy's entry to the ordering rules: the state comes from
+// `Model::level_copy_message_order_snapshot` (model/message_ordering/level_copy.cpp).
 
 #include <optional>
 #include <vector>

@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,10 +39,13 @@
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/level/levels.hpp"
+#include "lib_model/message_order_installation.hpp"
 #include "lib_model/message_sorting/collation_locales.hpp"
+#include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
 #include "lib_model/messenger/messenger.hpp"
 #include "lib_model/model/level_copy_types.hpp"
+#include "lib_model/model/ordered_messages/ordered_sign_messages.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/model/project_creation_options.hpp"
 #include "lib_model/model/sign_type_code_check.hpp"
@@ -383,6 +388,133 @@ struct Model {
     [[nodiscard]] lib_utils::Result<bool> migrate_legacy_v1_v2_destination_wiring_to_v3();
 
     // --- Destination dictionary (destination_dictionary.cpp) -----------------------------
+
+    // --- Message ordering, order snapshots and migration (ordered_messages/,
+    //     message_ordering/) ----------------------------------------------------------------
+    // A face is found by `Sign::face` (the record at position `face_idx`); a sign key
+    // without a sign, or an index beyond the sign's faces, is "Sign face not found" (or
+    // "Sign not found" where only the sign is asked for). Every list comes in a total
+    // order that never depends on how a map holds its entries. Nothing here locks,
+    // announces or logs (but the exclusion warning of the migration module).
+
+    // The face's messages in display order over `sign_messages` (the model's own for
+    // `ordered_sign_messages`): the shown messages by the project's sort rules, direction
+    // presentation and locale collation, with the face's manual order merged in; with
+    // `visible_only` false the hidden messages follow in automatic order.
+    [[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages(
+        const SignFaceRef& face, bool visible_only) const;
+    [[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages_from_map(
+        const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face, bool visible_only) const;
+    // Merges the face's manual order into `automatic_order` (the keys of the face's
+    // shown messages): each message keeps its automatic place unless a predecessor in
+    // the manual order is not yet placed. Not applied while the face's identities have
+    // diagnostics. Errors of `validate_signface_automatic_message_order_from_map`.
+    [[nodiscard]] lib_utils::Result<ordered_messages::ReconciledFaceMessageOrder>
+    reconcile_signface_message_order_from_map(const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face,
+                                              std::span<const SignMsgKey> automatic_order) const;
+
+    // The identity check of the face's shown messages over the model's messages.
+    [[nodiscard]] sign_msg::FaceMessageOrderIdentityValidation signface_visible_message_order_identity_validation(
+        const SignFaceRef& face) const;
+    // Whether `order` may be stored as the face's manual order: "Sign not found", "Sign
+    // message regeneration is unresolved", "Sign face not found", "Sign face message
+    // identities are incomplete or non-unique", "Manual message order contains duplicate
+    // identities", "Manual message order must be a complete permutation of visible
+    // sign-face messages".
+    [[nodiscard]] lib_utils::Status validate_signface_message_order_permutation(
+        const SignFaceRef& face, std::span<const message_sorting::MessageOrderIdentity> order) const;
+    // Checks that `order` lists each shown message of the face in `sign_messages` once
+    // ("Sign face not found", "Automatic message order must include every visible
+    // sign-face message", "Automatic message order contains a duplicate key",
+    // "Automatic message order contains a key outside the visible sign face") and
+    // returns the face's identity check over `sign_messages`.
+    [[nodiscard]] lib_utils::Result<sign_msg::FaceMessageOrderIdentityValidation>
+    validate_signface_automatic_message_order_from_map(const sign_msg::SignMsgMap& sign_messages,
+                                                       const SignFaceRef& face,
+                                                       std::span<const SignMsgKey> order) const;
+    // The sign exists and is not awaiting regeneration, the face exists, its identities
+    // are clean and it shows at least two messages.
+    [[nodiscard]] bool can_reorder_signface_messages(const SignFaceRef& face) const;
+
+    // Order snapshots (message_ordering/snapshots.cpp). Applying checks everything first
+    // ("Message order snapshot scopes do not match", "Sign message order changed before
+    // command execution", "Sign face message order changed before command execution",
+    // "Sign message regeneration is unresolved", "Message order snapshot does not match
+    // the sign faces") and changes nothing when a check fails.
+    [[nodiscard]] lib_utils::Result<message_sorting::SignFaceMessageOrderSnapshot> message_order_snapshot(
+        const SignFaceRef& face) const;
+    [[nodiscard]] lib_utils::Result<message_sorting::SignMessageOrderSnapshot> message_order_snapshot_for_sign(
+        const SignKey& sign) const;
+    // Every sign with order state to reset, ascending by key.
+    [[nodiscard]] std::vector<message_sorting::SignMessageOrderSnapshot> message_order_snapshots() const;
+    [[nodiscard]] lib_utils::Status apply_message_order_snapshots(
+        std::span<const message_sorting::SignMessageOrderSnapshot> before,
+        std::span<const message_sorting::SignMessageOrderSnapshot> after);
+    [[nodiscard]] lib_utils::Status apply_signface_message_order_snapshot(
+        const message_sorting::SignFaceMessageOrderSnapshot& before,
+        const message_sorting::SignFaceMessageOrderSnapshot& after, bool refuse_when_unresolved);
+    [[nodiscard]] lib_utils::Status restore_message_order_snapshot_for_sign(
+        const message_sorting::SignMessageOrderSnapshot& snapshot);
+    [[nodiscard]] bool can_reset_sign_message_order(const SignKey& sign) const;
+    [[nodiscard]] bool can_reset_signface_message_order(const SignFaceRef& face) const;
+    [[nodiscard]] bool can_reset_project_message_order() const;
+
+    // Migration of manual orders (message_ordering/migration.cpp). Capture changes
+    // nothing; preparation stores the capture as the sign's pending seed and marks the
+    // sign unresolved ("Sign not found").
+    [[nodiscard]] lib_utils::Result<message_order_migration::SignMessageOrderMigrationCapture>
+    capture_sign_message_order_migration(const SignKey& sign) const;
+    [[nodiscard]] lib_utils::Result<message_order_migration::SignMessageOrderMigrationCapture>
+    prepare_sign_message_order_migration(const SignKey& sign);
+    // The sign is unresolved or a face of it holds a suspended seed: an installation of
+    // its regenerated messages has migration work to do.
+    [[nodiscard]] bool sign_has_message_order_migration_work(const SignKey& sign) const;
+    // The automatic orders of every face of each of `installed_signs` that has migration
+    // work, over the new map: signs ascending by key, faces in face order. Signs without
+    // work (or missing) are left out; the first ordering error is returned.
+    [[nodiscard]] lib_utils::Result<std::vector<message_order_migration::SignFaceAutomaticMessageOrder>>
+    automatic_message_orders_for_installation(const sign_msg::SignMsgMap& messages,
+                                              std::span<const SignKey> installed_signs) const;
+    // Applies pending and suspended seeds to the listed faces (all faces of each listed
+    // sign) over the new map and returns the summary; on any error nothing changed
+    // ("Message-order installation contains a duplicate sign face", "Sign not found",
+    // "Message-order installation must include every current face of each sign", and
+    // the validation and snapshot errors).
+    [[nodiscard]] lib_utils::Result<message_order_migration::MessageOrderMigrationInstallationSummary>
+    process_message_order_migration_installation_from_map(
+        const sign_msg::SignMsgMap& messages,
+        std::span<const message_order_migration::SignFaceAutomaticMessageOrder> automatic_orders);
+
+    // Level copies (message_ordering/level_copy.cpp): identities, seeds and manual
+    // orders of a source sign carried over to its copy. A stale id (its object is gone)
+    // is dropped; a live one without a copy fails ("Can't clone message ordering: ...").
+    // `source_face` none: only routed and identification identities can translate.
+    [[nodiscard]] lib_utils::Result<std::optional<message_sorting::MessageOrderIdentity>> remap_level_copy_message_order_identity(
+        const message_sorting::MessageOrderIdentity& identity, const std::optional<SignFaceRef>& source_face,
+        const LevelCopyPointIdMap& point_mapping, const LevelCopyMessageKeyMap& manual_key_mapping) const;
+    // `face_context` none (a sign's pending seed): a manual identity takes the face of
+    // the message it names when that message is on the source sign.
+    [[nodiscard]] lib_utils::Result<message_order_migration::MessageOrderMigrationSeed>
+    remap_level_copy_message_order_seed(const message_order_migration::MessageOrderMigrationSeed& seed,
+                                        const SignKey& source_sign, const std::optional<SignFaceRef>& face_context,
+                                        const LevelCopyPointIdMap& point_mapping,
+                                        const LevelCopyMessageKeyMap& manual_key_mapping) const;
+    // The identities of the source sign's automatic messages (of face `face_idx` when
+    // given).
+    [[nodiscard]] std::set<message_sorting::MessageOrderIdentity> level_copy_live_automatic_message_order_identities(
+        const SignKey& source_sign, std::optional<std::uint8_t> face_idx) const;
+    [[nodiscard]] lib_utils::Result<std::vector<message_sorting::MessageOrderIdentity>> remap_level_copy_message_order_sequence(
+        std::span<const message_sorting::MessageOrderIdentity> sequence, const SignFaceRef& source_face,
+        const std::set<message_sorting::MessageOrderIdentity>& live_identities, const LevelCopyPointIdMap& point_mapping,
+        const LevelCopyMessageKeyMap& manual_key_mapping) const;
+    // The order state the copy `copy_sign` of `source_sign` gets (its pending seed and,
+    // per face of the source, manual order, suspended seed and terminal diagnostic), as
+    // a snapshot of the copy (the level copy writes it into the copied sign, each face
+    // snapshot into the face with its `face_idx`); the first remapping error, or
+    // "Source sign SignKey(…) disappeared during level copy".
+    [[nodiscard]] lib_utils::Result<message_sorting::SignMessageOrderSnapshot> level_copy_message_order_snapshot(
+        const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointIdMap& point_mapping,
+        const LevelCopyMessageKeyMap& manual_key_mapping) const;
 
     // --- Sign-message generation and ordering (sign_messages/) ---------------------------
 

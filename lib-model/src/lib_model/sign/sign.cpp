@@ -119,7 +119,20 @@ json::ReadStatus from_json(const json::Value& v, SignId& out) { return json::rea
 
 void to_json(json::Writer& w, const SignId& id) { json::write_record(w, kSignId, id); }
 
-json::ReadStatus from_json(const json::Value& v, Sign& out) { return json::read_record(v, kSign, out); }
+json::ReadStatus from_json(const json::Value& v, Sign& out) {
+    Sign read;
+    if (auto s = json::read_record(v, kSign, read); !s) return s;
+    // Faces are found by position; a record at another position would name another face.
+    for (std::size_t i = 0; i < read.faces.size(); ++i) {
+        if (read.faces[i].face_idx != i) {
+            return stored::read_error(
+                fmt::format("invalid value: face_idx `{}` at position {}, expected {}", read.faces[i].face_idx, i, i),
+                v.position());
+        }
+    }
+    out = std::move(read);
+    return {};
+}
 
 void to_json(json::Writer& w, const Sign& sign) { json::write_record(w, kSign, sign); }
 

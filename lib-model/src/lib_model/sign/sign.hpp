@@ -22,6 +22,8 @@
 //     all nine values ("invalid length N, expected struct Sign with 9 elements").
 //     pos2, rot and label_rayon must be finite: a number beyond the 32-bit range
 //     fails with "invalid value: floating point `1e39`, expected a finite f32".
+//     Face record i must have face_idx i: "invalid value: face_idx `2` at position 1,
+//     expected 1".
 //   Unknown members are skipped; "duplicate field `x`"; "missing field `x`";
 //   anything but an object or array: "expected struct Sign" / "struct SignId".
 // Debug forms (`debug_text`): the type name and its fields in braces,
@@ -80,7 +82,7 @@ struct Sign {
     PathPointId dp_idx;                 // the decision point; its level is the sign's
     lib_geometry::Pos2 pos2;            // measurement space
     float rot = 0.0f;                   // radians from +x towards +y
-    std::vector<SignFace> faces;        // record i has face_idx i
+    std::vector<SignFace> faces;        // record i has face_idx i (checked on reading)
     SignMessageOrderMigrationState message_order_migration;
     lib_geometry::Vec2 label_rayon = kDefaultLabelRayon;
     std::string drawing_id;             // free reference text, not interpreted
@@ -91,6 +93,16 @@ struct Sign {
     // direction, an empty `drawing_id`.
     static Sign from_prototype(const SignPrototype& prototype, SignId id, std::string id_code,
                                std::size_t face_count);
+
+    // The face record with that face index, or nullptr: the one rule by which every
+    // operation finds a face (the record at position `face_idx`, whose own `face_idx`
+    // is that index; reading refuses a sign whose records are placed otherwise).
+    const SignFace* face(std::uint8_t face_idx) const {
+        return face_idx < faces.size() && faces[face_idx].face_idx == face_idx ? &faces[face_idx] : nullptr;
+    }
+    SignFace* face_mut(std::uint8_t face_idx) {
+        return face_idx < faces.size() && faces[face_idx].face_idx == face_idx ? &faces[face_idx] : nullptr;
+    }
 
     // The direction in which the segment from `from` to `to` leaves, as seen from a
     // face looking along `rotation` (radians): Forward, Left, Right or Backward. Fails

@@ -69,6 +69,17 @@ struct SignMsgDirAuto {
     bool linked_override_active = false;
     std::optional<RoutedMessageOrderProvenance> order_provenance;
 
+    // A copy for a copied level: face, target point, route, display reference and
+    // provenance from the arguments; distance, direction and display state kept.
+    SignMsgDirAuto clone_for_level_copy(SignFaceRef sfk, PathPointId tp_idx, std::vector<PathPointId> path,
+                                        std::optional<DestinationNodeRef> destination_display_ref,
+                                        std::optional<RoutedMessageOrderProvenance> order_provenance) const {
+        return {sfk,       tp_idx,       distance,
+                std::move(path),        direction,    std::move(destination_display_ref),
+                selected,  auto_selected, manual_selected_override,
+                linked_override_active, std::move(order_provenance)};
+    }
+
     bool operator==(const SignMsgDirAuto&) const = default;
 };
 
@@ -82,6 +93,15 @@ struct SignMsgNavAuto {
     std::optional<bool> manual_selected_override;
     bool linked_override_active = false;
     std::optional<RoutedMessageOrderProvenance> order_provenance;
+
+    // A copy for a copied level: face, target point, display reference and provenance
+    // from the arguments; distance and display state kept.
+    SignMsgNavAuto clone_for_level_copy(SignFaceRef sfk, PathPointId tp_idx,
+                                        std::optional<DestinationNodeRef> destination_display_ref,
+                                        std::optional<RoutedMessageOrderProvenance> order_provenance) const {
+        return {sfk,           tp_idx,        distance, std::move(destination_display_ref), selected, auto_selected,
+                manual_selected_override, linked_override_active, std::move(order_provenance)};
+    }
 
     bool operator==(const SignMsgNavAuto&) const = default;
 };

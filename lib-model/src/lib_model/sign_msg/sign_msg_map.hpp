@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -38,6 +39,7 @@
 
 #include "lib_model/keys.hpp"
 #include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign_msg/order_identity_validation.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 
 namespace lib_model::sign_msg {
@@ -127,6 +129,13 @@ public:
     // override keeps it. Old messages are taken in key order.
     void copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
                                                  std::span<SignMsgType> new_messages) const;
+
+    // The identity check of the shown messages of `face`
+    // (lib_model/sign_msg/order_identity_validation.hpp). Never fails.
+    FaceMessageOrderIdentityValidation visible_message_order_identity_validation(const SignFaceRef& face) const;
+    // The same over the messages of `face` that `predicate` accepts.
+    FaceMessageOrderIdentityValidation message_order_identity_validation_where(
+        const SignFaceRef& face, const std::function<bool(const SignMsgType&)>& predicate) const;
 
     // Equal messages under equal keys.
     bool operator==(const SignMsgMap& other) const { return messages_ == other.messages_; }

@@ -1,0 +1,333 @@
+// The display order of a face's messages: automatic order under the sort rules and the
+// locale collation, the manual order merged in, diagnostics, and the failures.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "message_ordering_fixture.hpp"
+
+using namespace ordering_fixture;
+using message_sorting::MessageSortField;
+using message_sorting::MessageSortRule;
+using message_sorting::MessageSortSpec;
+using message_sorting::ProjectLocale;
+using message_sorting::SortDirection;
+using model::ordered_messages::OrderedSignMessages;
+using sign_msg::MessageOrderIdentityDiagnostic;
+
+namespace {
+
+// The contents in display order (failing the test on an error).
+std::vector<std::string> contents(const Model& model, SignFaceRef face, bool visible_only = true) {
+    auto ordered = model.ordered_sign_messages(face, visible_only);
+    EXPECT_TRUE(ordered.has_value()) << (ordered ? "" : ordered.error().message);
+    std::vector<std::string> out;
+    if (!ordered) return out;
+    for (const auto& m : ordered->messages) out.push_back(m.content);
+    return out;
+}
+
+std::vector<SignMsgKey> keys(const OrderedSignMessages& ordered) {
+    std::vector<SignMsgKey> out;
+    for (const auto& m : ordered.messages) out.push_back(m.sign_msg_key);
+    return out;
+}
+
+}  // namespace
+
+TEST(OrderedSignMessages, EmptyAndMissingFaces) {
+    Project p;
+    const SignKey sign = p.sign(1, 2);
+    auto empty = p.model.ordered_sign_messages({sign, 1}, false);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->messages.empty());
+    EXPECT_TRUE(empty->diagnostics.empty());
+    EXPECT_FALSE(empty->manual_order_applied);
+    EXPECT_EQ(p.model.ordered_sign_messages({sign, 2}, true).error().message, "Sign face not found");
+    EXPECT_EQ(p.model.ordered_sign_messages({sign_key(9), 0}, true).error().message, "Sign face not found");
+}
+
+TEST(OrderedSignMessages, DefaultRules) {
+    // Weight descending, direction ascending (presentation order), text by collation
+    // (digits by value, case ignored, accents not) then bytes, distance ascending.
+    struct Case {
+        const char* what;
+        std::vector<std::string> expected;
+        void (*fill)(Project&, SignFaceRef);
+    };
+    const Case cases[] = {
+        {"heavier first, then direction rank", {"Zed", "Left", "Ahead"},
+         [](Project& p, SignFaceRef f) {
+             p.dir(1, f, p.point(1, "Ahead"), 10.0f, Direction::Forward);
+             p.dir(2, f, p.point(2, "Left"), 10.0f, Direction::Left);
+             p.dir(3, f, p.point(3, "Zed"), 20.0f, Direction::Right);
+             // Ahead (Forward, rank 0) would come before Left (rank 1).
+             std::swap(p.model.direction_presentation_spec.entries[0], p.model.direction_presentation_spec.entries[1]);
+         }},
+        {"digit runs by value", {"Ward 2", "Ward 10"},
+         [](Project& p, SignFaceRef f) {
+             p.dir(1, f, p.point(1, "Ward 10"), 1.0f, Direction::Left);
+             p.dir(2, f, p.point(2, "Ward 2"), 1.0f, Direction::Left);
+         }},
+        {"case equal in collation, then bytes: capital first", {"Lobby", "lobby"},
+         [](Project& p, SignFaceRef f) {
+             p.dir(1, f, p.point(1, "lobby"), 1.0f, Direction::Left);
+             p.dir(2, f, p.point(2, "Lobby"), 1.0f, Direction::Left);
+         }},
+        {"accents count: unaccented first", {"Cafe", "Caf\u00e9"},
+         [](Project& p, SignFaceRef f) {
+             p.dir(1, f, p.point(1, "Caf\u00e9"), 1.0f, Direction::Left);
+             p.dir(2, f, p.point(2, "Cafe"), 1.0f, Direction::Left);
+         }},
+        {"decomposed text compares as its composed form", {"Cafe", "Cafe\u0301", "Cafg"},
+         [](Project& p, SignFaceRef f) {
+             p.dir(1, f, p.point(1, "Cafg"), 1.0f, Direction::Left);
+             p.dir(2, f, p.point(2, "Cafe\u0301"), 1.0f, Direction::Left);
+             p.dir(3, f, p.point(3, "Cafe"), 1.0f, Direction::Left);
+         }},
+        {"no direction on either side: text decides, distance never", {"Alpha", "Beta"},
+         [](Project& p, SignFaceRef f) {
+             p.nav(1, f, p.point(1, "Beta"), 5.0f, 1.0f);
+             p.nav(2, f, p.point(2, "Alpha"), 5.0f, 900.0f);
+         }},
+        {"a message with a direction before one without", {"Zulu", "Alpha"},
+         [](Project& p, SignFaceRef f) {
+             const PathPointId a = p.point(1, "Alpha");
+             p.id(1, f, a);
+             p.dir(2, f, p.point(2, "Zulu"), 50.0f, Direction::Backward);  // an IdAuto weighs 50 too
+         }},
+        {"unresolved content", {"Here", "Unknown target point"},
+         [](Project& p, SignFaceRef f) {
+             p.manual(1, f, numbered<PathPointId>(77, 3));  // a point that does not exist
+             p.manual(2, f, p.point(2, "Here"));
+         }},
+    };
+    for (const Case& c : cases) {
+        Project p;
+        const SignFaceRef face{p.sign(1), 0};
+        c.fill(p, face);
+        EXPECT_EQ(contents(p.model, face), c.expected) << c.what;
+    }
+}
+
+TEST(OrderedSignMessages, RulesInTheirGivenOrder) {
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    p.dir(1, face, p.point(1, "Beta"), 1.0f, Direction::Right, true, {}, 30.0f);
+    p.dir(2, face, p.point(2, "Alpha"), 2.0f, Direction::Left, true, {}, 20.0f);
+    p.nav(3, face, p.point(3, "Gamma"), 3.0f, 10.0f);
+    p.id(4, face, p.point(4, "Delta"));  // weight 50, no distance, no direction
+    struct Case {
+        std::vector<MessageSortRule> rules;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{{MessageSortField::Distance, SortDirection::Asc}}, {"Gamma", "Alpha", "Beta", "Delta"}},
+        {{{MessageSortField::Distance, SortDirection::Desc}}, {"Beta", "Alpha", "Gamma", "Delta"}},
+        {{{MessageSortField::Weight, SortDirection::Asc}}, {"Beta", "Alpha", "Gamma", "Delta"}},
+        {{{MessageSortField::Message, SortDirection::Desc}}, {"Gamma", "Delta", "Beta", "Alpha"}},
+        // Directions first (Left before Right), then the two without direction by text
+        // at once: the weight rule after it would have put Gamma (3) first.
+        {{{MessageSortField::Direction, SortDirection::Asc}, {MessageSortField::Weight, SortDirection::Asc}},
+         {"Alpha", "Beta", "Delta", "Gamma"}},
+        // No rule: only the rank tie-break (kind, then identity).
+        {{}, {"Beta", "Alpha", "Gamma", "Delta"}},
+    };
+    for (const Case& c : cases) {
+        p.model.message_sort_spec = MessageSortSpec{c.rules};
+        EXPECT_EQ(contents(p.model, face), c.expected) << c.rules.size();
+    }
+}
+
+TEST(OrderedSignMessages, WeightsAndDistancesInTheTotalOrderOfFloats) {
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    p.dir(1, face, p.point(1, "plus zero"), 0.0f, Direction::Left);
+    p.dir(2, face, p.point(2, "minus zero"), -0.0f, Direction::Left);
+    p.dir(3, face, p.point(3, "nan"), nan, Direction::Left);
+    p.dir(4, face, p.point(4, "minus nan"), -nan, Direction::Left);
+    p.dir(5, face, p.point(5, "infinity"), inf, Direction::Left);
+    p.dir(6, face, p.point(6, "one"), 1.0f, Direction::Left);
+    EXPECT_EQ(contents(p.model, face),
+              (std::vector<std::string>{"nan", "infinity", "one", "plus zero", "minus zero", "minus nan"}));
+}
+
+TEST(OrderedSignMessages, ManualOrderIsMergedIntoTheAutomaticOrder) {
+    // Automatic order A, B, C, D, E by descending weight.
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    std::vector<SignMsgKey> k;
+    const char* names[] = {"A", "B", "C", "D", "E"};
+    for (std::uint8_t i = 0; i < 5; ++i) {
+        k.push_back(p.dir(i + 1, face, p.point(i + 1, names[i]), 10.0f - i, Direction::Left));
+    }
+    const SignMsgKey hidden = p.dir(9, face, p.point(9, "H"), 100.0f, Direction::Left, false);
+    auto id = [&](int i) { return p.identity(k[i]); };
+    struct Case {
+        std::vector<MessageOrderIdentity> manual;
+        std::vector<std::string> expected;
+        bool applied;
+    };
+    const Case cases[] = {
+        {{id(3), id(1)}, {"A", "C", "D", "B", "E"}, true},
+        {{id(1), id(3)}, {"A", "B", "C", "D", "E"}, true},
+        {{id(4), id(0), id(4), id(2)}, {"B", "D", "E", "A", "C"}, true},  // E counted once
+        {{id(3)}, {"A", "B", "C", "D", "E"}, false},
+        {{id(3), p.identity(hidden)}, {"A", "B", "C", "D", "E"}, false},  // a hidden message does not count
+        {{id(3), MessageOrderIdentity::id_auto(numbered<PathPointId>(99)), id(0)}, {"B", "C", "D", "A", "E"}, true},
+    };
+    for (const Case& c : cases) {
+        p.face_of(face).manual_message_order = c.manual;
+        auto ordered = p.model.ordered_sign_messages(face, true);
+        ASSERT_TRUE(ordered);
+        std::vector<std::string> got;
+        for (const auto& m : ordered->messages) got.push_back(m.content);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(ordered->manual_order_applied, c.applied);
+        EXPECT_TRUE(ordered->diagnostics.empty());
+    }
+    // Hidden messages follow in automatic order, never moved by the manual order;
+    // positions run on across them.
+    p.dir(8, face, p.point(8, "G"), 100.0f, Direction::Left, false);
+    p.face_of(face).manual_message_order = std::vector{p.identity(hidden), id(3), id(1)};
+    auto all = p.model.ordered_sign_messages(face, false);
+    ASSERT_TRUE(all);
+    std::vector<std::string> got;
+    std::vector<std::size_t> positions;
+    for (const auto& m : all->messages) {
+        got.push_back(m.content);
+        positions.push_back(m.position);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"A", "C", "D", "B", "E", "G", "H"}));
+    EXPECT_EQ(positions, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(all->messages[5].selected);
+}
+
+TEST(OrderedSignMessages, IdentityProblemsSetTheManualOrderAside) {
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    const PathPointId t = p.point(1, "Same");
+    const SignMsgKey first = p.dir(1, face, t, 2.0f, Direction::Left);
+    const SignMsgKey second = p.dir(2, face, t, 1.0f, Direction::Left);
+    const SignMsgKey other = p.manual(3, face, p.point(3, "Manual"));
+    p.face_of(face).manual_message_order = std::vector{p.identity(other), p.identity(first)};
+    auto ordered = p.model.ordered_sign_messages(face, true);
+    ASSERT_TRUE(ordered);
+    EXPECT_EQ(keys(*ordered), (std::vector{other, first, second}));  // 50, 2, 1
+    EXPECT_FALSE(ordered->manual_order_applied);
+    ASSERT_EQ(ordered->diagnostics.size(), 1u);
+    const auto* collision = ordered->diagnostics[0].get_if<MessageOrderIdentityDiagnostic::IdentityCollision>();
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(collision->sign_msg_keys, (std::vector{first, second}));
+
+    // A shown direction message without provenance: no identity, its issue, a diagnostic.
+    Project q;
+    const SignFaceRef f{q.sign(1), 0};
+    SignMsgDirAuto bare;
+    bare.sfk = f;
+    bare.tp_idx = q.point(1, "Bare");
+    bare.selected = true;
+    const SignMsgKey no_identity = q.add(1, {bare});
+    const SignMsgKey a = q.manual(2, f, q.point(2, "A"));
+    const SignMsgKey b = q.manual(3, f, q.point(3, "B"));
+    q.face_of(f).manual_message_order = std::vector{q.identity(b), q.identity(a)};
+    auto listed = q.model.ordered_sign_messages(f, true);
+    ASSERT_TRUE(listed);
+    // All weigh 50; the direction message (Forward) goes before the two without one.
+    EXPECT_EQ(keys(*listed), (std::vector{no_identity, a, b}));
+    EXPECT_FALSE(listed->manual_order_applied);
+    ASSERT_EQ(listed->diagnostics.size(), 1u);
+    EXPECT_TRUE(listed->diagnostics[0].is<MessageOrderIdentityDiagnostic::IdentityUnavailable>());
+    EXPECT_FALSE(listed->messages[0].identity.has_value());
+    EXPECT_EQ(listed->messages[0].identity_issue, sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance);
+}
+
+TEST(OrderedSignMessages, EntriesCarryWhatTheOrderWasDecidedBy) {
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    const SignMsgKey d = p.dir(1, face, p.point(1, "Lifts"), 7.5f, Direction::Right, true, {}, 12.0f);
+    const SignMsgKey m = p.manual(2, face, std::nullopt, true, Direction::Left);
+    auto ordered = p.model.ordered_sign_messages(face, true);
+    ASSERT_TRUE(ordered);
+    ASSERT_EQ(ordered->messages.size(), 2u);
+    const auto& manual = ordered->messages[0];  // 50 before 7.5
+    EXPECT_EQ(manual.sign_msg_key, m);
+    EXPECT_EQ(manual.kind, sign_msg::SignMsgKind::Manual);
+    EXPECT_EQ(manual.content, "Unknown target point");
+    EXPECT_EQ(manual.distance, std::nullopt);
+    EXPECT_EQ(manual.effective_weight, 50.0f);
+    EXPECT_EQ(manual.direction, Direction::Left);
+    EXPECT_EQ(manual.identity, MessageOrderIdentity::manual(m));
+    const auto& direction = ordered->messages[1];
+    EXPECT_EQ(direction.sign_msg_key, d);
+    EXPECT_EQ(direction.position, 2u);
+    EXPECT_EQ(direction.kind, sign_msg::SignMsgKind::DirAuto);
+    EXPECT_EQ(direction.distance, 12.0f);
+    EXPECT_EQ(direction.effective_weight, 7.5f);
+    EXPECT_EQ(direction.direction, Direction::Right);
+    EXPECT_EQ(direction.identity_issue, std::nullopt);
+}
+
+TEST(OrderedSignMessages, CollationFollowsTheProjectLocale) {
+    // The collator is kept per locale: switching the locale back and forth sorts by
+    // each locale in turn.
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    p.dir(1, face, p.point(1, "\u00d6rebro"), 1.0f, Direction::Left);
+    p.dir(2, face, p.point(2, "Zug"), 1.0f, Direction::Left);
+    const std::vector<std::string> english{"\u00d6rebro", "Zug"};
+    const std::vector<std::string> swedish{"Zug", "\u00d6rebro"};
+    for (int round = 0; round < 2; ++round) {
+        p.model.project_locale = ProjectLocale();
+        EXPECT_EQ(contents(p.model, face), english);
+        p.model.project_locale = *ProjectLocale::from_bcp47_tag("sv-SE");
+        EXPECT_EQ(contents(p.model, face), swedish);
+    }
+    // The collation keyword of a Chinese locale: 大 (dà, 3 strokes) and 一 (yī, 1 stroke).
+    Project c;
+    const SignFaceRef f{c.sign(1), 0};
+    c.dir(1, f, c.point(1, "\u4e00"), 1.0f, Direction::Left);
+    c.dir(2, f, c.point(2, "\u5927"), 1.0f, Direction::Left);
+    c.model.project_locale = *ProjectLocale::from_bcp47_tag("zh-CN-u-co-pinyin");
+    EXPECT_EQ(contents(c.model, f), (std::vector<std::string>{"\u5927", "\u4e00"}));
+    c.model.project_locale = *ProjectLocale::from_bcp47_tag("zh-TW-u-co-stroke");
+    EXPECT_EQ(contents(c.model, f), (std::vector<std::string>{"\u4e00", "\u5927"}));
+}
+
+TEST(OrderedSignMessages, ReconcilingAGivenAutomaticOrder) {
+    Project p;
+    const SignFaceRef face{p.sign(1), 0};
+    const SignMsgKey a = p.manual(1, face, p.point(1, "A"));
+    const SignMsgKey b = p.manual(2, face, p.point(2, "B"));
+    const SignMsgKey c = p.manual(3, face, p.point(3, "C"));
+    const SignMsgKey hidden = p.manual(4, face, p.point(4, "H"), false);
+    p.face_of(face).manual_message_order = std::vector{p.identity(c), p.identity(a)};
+    const auto& map = p.model.sign_messages;
+    auto merged = p.model.reconcile_signface_message_order_from_map(map, face, std::vector{a, b, c});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->order, (std::vector{b, c, a}));
+    EXPECT_TRUE(merged->manual_order_applied);
+    struct Case {
+        std::vector<SignMsgKey> order;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{a, b}, "Automatic message order must include every visible sign-face message"},
+        {{a, b, c, c}, "Automatic message order must include every visible sign-face message"},
+        {{a, a, c}, "Automatic message order contains a duplicate key"},
+        {{a, hidden, c}, "Automatic message order contains a key outside the visible sign face"},
+    };
+    for (const Case& x : cases) {
+        auto r = p.model.reconcile_signface_message_order_from_map(map, face, x.order);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, x.error);
+    }
+    EXPECT_EQ(p.model.reconcile_signface_message_order_from_map(map, {face.sign, 1}, std::vector{a}).error().message,
+              "Sign face not found");
+}
