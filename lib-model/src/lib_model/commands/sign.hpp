@@ -2,32 +2,120 @@
 // Sign commands: undoable edits of signs and of their sign messages.
 //
 // A command is a plain value that travels by value on the bus (`Msg::ExecuteSignCommand`)
-// and as the `Sign` item of a multi command. This file holds the values and their debug
-// forms; `execute` (lib_model/commands/undoable.hpp) is declared at the end.
+// and as the `Sign` item of a multi command. This file holds the values, their debug
+// forms, `execute` (lib_model/commands/undoable.hpp) and the sign steps other command
+// sets reuse (capture and restore of a deleted sign); the message steps live in
+// lib_model/commands/sign_message.hpp.
 //
-// The regeneration variants below are the first ones. Variants still to come, in this
-// relative order around them: SignCreateBatch, SignCreate, SignRemove, SignMove,
-// SignRotate, SignSetType, SignSetTypeRestore, SignSetLabelPosition, SignIdReEnumerate,
-// SignIdReEnumerateWithSettings (before SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced);
-// SignMsgRemoveAllAutomatic, SignMsgRemoveAllManual, SignMsgRemoveAll, SignMsgManualCreate,
-// SignMsgManualUpdate, SignMsgManualRemove, SignMsgSetMarked, SignMsgSetMarkedResolved,
-// SignMsgSetVisibilityStateResolved, SetSignFaceMessageOrder, ResetSignMessageOrder (after
-// SignMsgRemoveAllAndRegenerate): each arrives with the types it carries and its execution.
+// Inverses: a creation's inverse deletes the sign; a deletion (`SignRemove` without data)
+// captures the sign and every message of its faces and its inverse (`SignRemove` with
+// the data) puts them back under the same keys; a move, rotation or label change swaps
+// its two values; a manual-message creation, update or removal alternates the same way.
+// Re-enumeration and regeneration return a copy of themselves (ids and regenerated
+// messages are not brought back). Removals of whole classes of messages return a restore
+// command that puts every removed message back under its key (their redo removes again),
+// so no user decision is lost by an undo.
+//
+// Variants still to come, in this relative order around the ones below: SignSetType,
+// SignSetTypeRestore (between SignRotate and SignSetLabelPosition); SignMsgSetMarked,
+// SignMsgSetMarkedResolved, SignMsgSetVisibilityStateResolved, SetSignFaceMessageOrder,
+// ResetSignMessageOrder (after SignMsgManualRemove): they carry the message-order
+// snapshots of the ordering library.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <fmt/core.h>
 
+#include "lib_geometry/plan.hpp"
+#include "lib_geometry/types.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/sign/sign.hpp"
+#include "lib_model/sign_enumeration.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::sign {
 
+using lib_model::sign::Sign;
+using lib_model::sign::SignIdReenumerationScope;
+using lib_model::sign::SignPrototype;
+using lib_model::sign_enumeration::SignEnumerationSettings;
+using lib_model::sign_msg::SignMsgManual;
+using lib_model::sign_msg::SignMsgType;
+
+// Everything needed to bring a deleted sign back: its key, a full copy of the sign and
+// every message of its faces (manual and automatic, with their keys, in key order).
+struct SignRemoveData {
+    SignKey sign_key;
+    Sign sign;
+    std::vector<std::pair<SignMsgKey, SignMsgType>> messages;
+
+    bool operator==(const SignRemoveData&) const = default;
+};
+
 struct SignCmd {
+    // Creates the signs, numbering them per sign type and level in the project's
+    // enumeration order; each pair gives the key the sign gets.
+    struct SignCreateBatch {
+        static constexpr std::string_view kName = "SignCreateBatch";
+        std::vector<std::pair<SignPrototype, SignKey>> signs;
+        bool operator==(const SignCreateBatch&) const = default;
+    };
+    // Creates one sign under the key, or (absent) under a new random key.
+    struct SignCreate {
+        static constexpr std::string_view kName = "SignCreate";
+        SignPrototype prototype;
+        std::optional<SignKey> key;
+        bool operator==(const SignCreate&) const = default;
+    };
+    // Absent data: deletes the sign; present: restores it from the data.
+    struct SignRemove {
+        static constexpr std::string_view kName = "SignRemove";
+        SignKey sign;
+        std::optional<SignRemoveData> restore;
+        bool operator==(const SignRemove&) const = default;
+    };
+    struct SignMove {
+        static constexpr std::string_view kName = "SignMove";
+        SignKey sign;
+        lib_geometry::Pos2 before;
+        lib_geometry::Pos2 after;
+        bool operator==(const SignMove&) const = default;
+    };
+    struct SignRotate {
+        static constexpr std::string_view kName = "SignRotate";
+        SignKey sign;
+        float before = 0.0f;
+        float after = 0.0f;
+        bool operator==(const SignRotate&) const = default;
+    };
+    // The sign's label direction before the change, and the new position.
+    struct SignSetLabelPosition {
+        static constexpr std::string_view kName = "SignSetLabelPosition";
+        SignKey sign;
+        lib_geometry::Vec2 before;
+        lib_geometry::LabelPosition after = lib_geometry::LabelPosition::NorthEast;
+        bool operator==(const SignSetLabelPosition&) const = default;
+    };
+    // Renumbers the signs of the scope with the project's enumeration settings.
+    struct SignIdReEnumerate {
+        static constexpr std::string_view kName = "SignIdReEnumerate";
+        SignIdReenumerationScope scope;
+        bool operator==(const SignIdReEnumerate&) const = default;
+    };
+    // The same with the given settings.
+    struct SignIdReEnumerateWithSettings {
+        static constexpr std::string_view kName = "SignIdReEnumerateWithSettings";
+        SignIdReenumerationScope scope;
+        SignEnumerationSettings settings;
+        bool operator==(const SignIdReEnumerateWithSettings&) const = default;
+    };
     // Regenerate the automatic messages keeping marked states and manual messages,
     // after the debounce delay: of one sign, or (absent) of all signs.
     struct SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced {
@@ -49,26 +137,99 @@ struct SignCmd {
         static constexpr std::string_view kName = "SignMsgRemoveAllAndRegenerate";
         bool operator==(const SignMsgRemoveAllAndRegenerate&) const = default;
     };
+    struct SignMsgRemoveAllAutomatic {
+        static constexpr std::string_view kName = "SignMsgRemoveAllAutomatic";
+        bool operator==(const SignMsgRemoveAllAutomatic&) const = default;
+    };
+    struct SignMsgRemoveAllManual {
+        static constexpr std::string_view kName = "SignMsgRemoveAllManual";
+        bool operator==(const SignMsgRemoveAllManual&) const = default;
+    };
+    struct SignMsgRemoveAll {
+        static constexpr std::string_view kName = "SignMsgRemoveAll";
+        bool operator==(const SignMsgRemoveAll&) const = default;
+    };
+    // Creates the manual message under the key, or (absent) under a new random key.
+    struct SignMsgManualCreate {
+        static constexpr std::string_view kName = "SignMsgManualCreate";
+        SignMsgManual message;
+        std::optional<SignMsgKey> key;
+        bool operator==(const SignMsgManualCreate&) const = default;
+    };
+    struct SignMsgManualUpdate {
+        static constexpr std::string_view kName = "SignMsgManualUpdate";
+        SignMsgKey key;
+        SignMsgManual before;
+        SignMsgManual after;
+        bool operator==(const SignMsgManualUpdate&) const = default;
+    };
+    // Absent message: deletes the manual message; present: re-creates it under the key.
+    struct SignMsgManualRemove {
+        static constexpr std::string_view kName = "SignMsgManualRemove";
+        SignMsgKey key;
+        std::optional<SignMsgManual> restore;
+        bool operator==(const SignMsgManualRemove&) const = default;
+    };
 
-    using Kind = std::variant<SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced,
+    using Kind = std::variant<SignCreateBatch, SignCreate, SignRemove, SignMove, SignRotate, SignSetLabelPosition,
+                              SignIdReEnumerate, SignIdReEnumerateWithSettings,
+                              SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced,
                               SignMsgReGenerateAllKeepMarkedStateKeepManualImmediate, SignMsgGenerateForSign,
-                              SignMsgRemoveAllAndRegenerate>;
+                              SignMsgRemoveAllAndRegenerate, SignMsgRemoveAllAutomatic, SignMsgRemoveAllManual,
+                              SignMsgRemoveAll, SignMsgManualCreate, SignMsgManualUpdate, SignMsgManualRemove>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
+
+    // The description of the variant without names: "history-create-signs" for the
+    // batch, the sign variants' message with the name "?", the message variants' own.
+    [[nodiscard]] static CommandDescription description(const SignCmd& command);
+
+    // Applies the change without undo (no inverse, no description) and marks the model
+    // modified on success. For a move the level viewport makes without an undo entry,
+    // and for the confirmed re-enumeration with chosen settings.
+    [[nodiscard]] static lib_utils::Status exec(const SignCmd& command, ModelHandle model,
+                                                const UserSettings& user_settings);
 
     bool operator==(const SignCmd&) const = default;
 };
 
 // The variant's name.
 std::string_view variant_name(const SignCmd& command);
-// The variant name, then its fields in parentheses: "SignMsgGenerateForSign(SignKey(…))",
+// The variant name, then its fields in parentheses: "SignMove(SignKey(…), [1.0 2.0], [3.0 4.0])",
 // "SignMsgRemoveAllAndRegenerate".
 std::string debug_text(const SignCmd& command);
+// "SignRemoveData { sign_key: …, sign: …, messages: [(…, …)] }".
+std::string debug_text(const SignRemoveData& data);
 
 // `SignCmd` as a command; it never changes the measurement units.
 [[nodiscard]] ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSettings& user_settings);
 [[nodiscard]] bool changes_measurement_units(const SignCmd& command, const lib_model::model::Model& model);
+
+// A description with `message` and the argument "name": `name` when present and not
+// empty, else "?".
+[[nodiscard]] CommandDescription sign_description(lib_i18n::MessageId message, const std::optional<std::string>& name);
+
+// --- Sign steps shared with the level and path point commands -----------------------------
+
+// Creates the sign (under `key`, else a new random key) under the write lock, then
+// announces `SignSelected` with it; the model operation's errors, nothing inserted.
+[[nodiscard]] lib_utils::Result<SignKey> apply_sign_create(const ModelHandle& model, const SignPrototype& prototype,
+                                                           const std::optional<SignKey>& key);
+// Removes the sign and its messages under the write lock; "Sign not found".
+[[nodiscard]] lib_utils::Status apply_sign_remove(const ModelHandle& model, const SignKey& key);
+// The sign and every message of its faces; "Sign not found". The caller holds a lock.
+[[nodiscard]] lib_utils::Result<SignRemoveData> capture_sign_remove_data_from_model(const lib_model::model::Model& model,
+                                                                                     const SignKey& key);
+// The same under the read lock.
+[[nodiscard]] lib_utils::Result<SignRemoveData> capture_sign_remove_data(const ModelHandle& model,
+                                                                         const SignKey& key);
+// Puts the sign and its messages back under their keys (replacing what is there) under
+// one write lock, then brings the sign's automatic messages up to date (inside an open
+// sign-message batch: marks the messages outdated and the batch as owing a refresh) and
+// announces `SignCreated`.
+[[nodiscard]] lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey& key, const Sign& sign,
+                                                       const std::vector<std::pair<SignMsgKey, SignMsgType>>& messages);
 
 }  // namespace lib_model::commands::sign
 
