@@ -239,12 +239,9 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         path_into(route, all);
         spans.emplace_back(from, all.size() - from);
     }
-    std::shared_ptr<const PathPointId[]> storage;
-    if (!all.empty()) {
-        auto stored = std::make_shared_for_overwrite<PathPointId[]>(all.size());
-        std::copy(all.begin(), all.end(), stored.get());
-        storage = std::move(stored);
-    }
+    // The list itself becomes the shared storage (no copy).
+    const auto holder = std::make_shared<const std::vector<PathPointId>>(std::move(all));
+    const std::shared_ptr<const PathPointId[]> storage(holder, holder->data());
     result.reserve(routes.size());
     for (std::size_t i = 0; i < routes.size(); ++i) {
         const Route& route = routes[i];
