@@ -96,9 +96,9 @@ void Plan_RouteChoices(benchmark::State& state) {
         sm::GenerationContext context(b.model);
         std::int64_t routes = 0;
         for (const auto index : b.decision_points) {
-            const auto availability = context.routes().available_route_choice_availability_for_dp(index);
-            if (!availability) std::abort();
-            routes += static_cast<std::int64_t>(availability->candidates.size());
+            const auto candidates = context.routes().available_route_choice_candidates_for_dp(index);
+            if (!candidates) std::abort();
+            routes += static_cast<std::int64_t>(candidates->size());
         }
         return routes;
     });

@@ -43,7 +43,6 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
-#include <queue>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -259,12 +258,19 @@ private:
         reset(graph.node_bound());
         start_ = start;
         if (!graph.contains_node(start)) return std::nullopt;
-        std::priority_queue<Entry> queue;
+        // A binary max-heap in a buffer kept from search to search.
+        std::vector<Entry>& queue = queue_;
+        queue.clear();
+        const auto push = [&queue](Entry entry) {
+            queue.push_back(entry);
+            std::push_heap(queue.begin(), queue.end());
+        };
         touch(start, Cost{}, Step{});
-        queue.push({static_cast<Cost>(Cost{} + heuristic(start)), Cost{}, start});
+        push({static_cast<Cost>(Cost{} + heuristic(start)), Cost{}, start});
         while (!queue.empty()) {
-            const Entry top = queue.top();
-            queue.pop();
+            std::pop_heap(queue.begin(), queue.end());
+            const Entry top = queue.back();
+            queue.pop_back();
             const std::size_t at = top.node.slot();
             if (state_[at] == kSettled || cost_[at] < top.cost) continue;  // stale entry
             state_[at] = kSettled;
@@ -281,7 +287,7 @@ private:
                 const Cost next = static_cast<Cost>(top.cost + c);
                 if (state_[to] == kQueued && !(next < cost_[to])) continue;
                 touch(inc.other, next, Step{inc.edge, top.node});
-                queue.push({static_cast<Cost>(next + heuristic(inc.other)), next, inc.other});
+                push({static_cast<Cost>(next + heuristic(inc.other)), next, inc.other});
             }
         }
         return std::nullopt;
@@ -301,6 +307,7 @@ private:
     std::vector<Step> step_;
     std::vector<std::uint32_t> touched_;
     std::vector<NodeIndex> settled_;
+    std::vector<Entry> queue_;
 };
 
 // The single-source search as one call.

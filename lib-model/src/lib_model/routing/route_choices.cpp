@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -140,9 +142,121 @@ lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::available_route_c
 
 lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::available_route_choice_candidates_for_dp(
     NodeIndex index) {
-    auto availability = available_route_choice_availability_for_dp(index);
-    if (!availability) return std::unexpected(availability.error());
-    return std::move(availability->candidates);
+    const auto& paths = model_.paths;
+    const auto decision_point = pn::pathpoint(paths, index);
+    if (!decision_point) return std::unexpected(decision_point.error());
+    std::vector<RouteChoiceCandidate> result;
+    if ((*decision_point)->kind != PathPointKind::DecisionPoint) return result;
+
+    const PathPoint& dp = **decision_point;
+    const LevelKey level = dp.level_key;
+    const auto view = graph::filtered(
+        paths, [index, level](NodeIndex n, const PathPoint& p) { return n != index && p.level_key == level; },
+        graph::AdmitAll{});
+    const auto length = [](EdgeIndex, const PathSegment& s) { return s.length; };
+
+    // One search per first hop, kept until the kept routes have their paths. The routes
+    // are the targets each search settles; the sorted order below is total on them
+    // (within one first hop every target comes once), so the order they are met in
+    // does not matter.
+    struct Hop {
+        const PathSegment* segment;
+        const PathPoint* point;
+    };
+    struct Route {
+        PathPointId target;
+        NodeIndex target_index;
+        float distance;
+        std::uint32_t hop;
+    };
+    std::vector<Hop> hops;
+    std::vector<Route> routes;
+    for (const auto& step : paths.incident(index)) {
+        const auto segment = pn::pathsegment(paths, step.edge);
+        if (!segment) return std::unexpected(segment.error());
+        const auto first_hop = pn::pathpoint(paths, step.other);
+        if (!first_hop) return std::unexpected(first_hop.error());
+        if (step.other == index) continue;
+        const auto hop = static_cast<std::uint32_t>(hops.size());
+        hops.push_back({*segment, *first_hop});
+        if (hop_searches_.size() <= hop) hop_searches_.emplace_back();
+        auto& search = hop_searches_[hop];
+        search.search(view, step.other, length);
+        for (const NodeIndex n : search.settled()) {
+            const PathPoint& target = *paths.node_weight(n);
+            if (target.kind != PathPointKind::TargetPoint) continue;
+            const float distance = *search.cost(n) + (*segment)->length;
+            if (target.destination_id) {
+                const auto limit = effective_destination_signing_distance_in_model_units(*target.destination_id);
+                if (limit && distance > *limit) continue;
+            }
+            routes.push_back({target.id, n, distance, hop});
+        }
+    }
+
+    // The path of a route: the decision point, then the search's predecessors from the
+    // first hop to the target.
+    const auto path_into = [&](const Route& route, std::vector<PathPointId>& out) {
+        const auto& search = hop_searches_[route.hop];
+        const std::size_t from = out.size();
+        for (NodeIndex n = route.target_index;;) {
+            out.push_back(paths.node_weight(n)->id);
+            const auto step = search.predecessor(n);
+            if (!step) break;
+            n = step->from;
+        }
+        out.push_back(dp.id);
+        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+    };
+    std::vector<PathPointId> path_a;
+    std::vector<PathPointId> path_b;
+    std::stable_sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
+        if (a.target != b.target) return a.target < b.target;
+        const Hop& x = hops[a.hop];
+        const Hop& y = hops[b.hop];
+        if (const auto c = lib_utils::float_total_cmp(y.segment->weight, x.segment->weight); c != 0) return c < 0;
+        if (const auto c = lib_utils::float_total_cmp(a.distance, b.distance); c != 0) return c < 0;
+        if (x.segment->id != y.segment->id) return x.segment->id < y.segment->id;
+        path_a.clear();
+        path_b.clear();
+        path_into(a, path_a);
+        path_into(b, path_b);
+        if (path_a != path_b) return path_a < path_b;
+        return x.point->id < y.point->id;
+    });
+    if (dp.only_keep_best_route_per_target) {
+        routes.erase(std::unique(routes.begin(), routes.end(),
+                                 [](const Route& a, const Route& b) { return a.target == b.target; }),
+                     routes.end());
+    }
+
+    // Every kept path in one shared list.
+    std::vector<PathPointId> all;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    spans.reserve(routes.size());
+    for (const Route& route : routes) {
+        const std::size_t from = all.size();
+        path_into(route, all);
+        spans.emplace_back(from, all.size() - from);
+    }
+    // The list itself becomes the shared storage (no copy).
+    const auto holder = std::make_shared<const std::vector<PathPointId>>(std::move(all));
+    const std::shared_ptr<const PathPointId[]> storage(holder, holder->data());
+    result.reserve(routes.size());
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        const Route& route = routes[i];
+        const Hop& hop = hops[route.hop];
+        RouteChoiceCandidate candidate;
+        candidate.path = RoutePath(storage, spans[i].first, spans[i].second);
+        candidate.decision_point_id = dp.id;
+        candidate.target_point_id = route.target;
+        candidate.first_hop_segment_id = hop.segment->id;
+        candidate.first_hop_point_id = hop.point->id;
+        candidate.first_hop_weight = hop.segment->weight;
+        candidate.distance = route.distance;
+        result.push_back(std::move(candidate));
+    }
+    return result;
 }
 
 lib_utils::Result<std::vector<RouteChoiceDiagnostics>> RouteChoiceContext::route_choice_diagnostics_for_dp_id(

@@ -77,6 +77,8 @@ public:
     // Sorted, with the keep-best filter applied.
     [[nodiscard]] lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(
         NodeIndex index);
+    // The candidates of the sorted, filtered list alone (what planning uses): the same
+    // list, built without the walk and with paths only for the routes kept.
     [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
         NodeIndex index);
     [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
@@ -92,6 +94,7 @@ private:
     graph::ShortestPaths<float> search_;
     std::vector<NodeIndex> targets_;
     std::vector<PathPointId> reversed_;
+    std::vector<graph::ShortestPaths<float>> hop_searches_;  // one per first hop
 };
 
 // The same operations on a fresh context.

@@ -27,6 +27,12 @@ public:
         std::copy(ids.begin(), ids.end(), stored.get());
         ids_ = std::move(stored);
     }
+    // `size` ids at `offset` of a list other paths share (one allocation for many routes).
+    RoutePath(const std::shared_ptr<const PathPointId[]>& storage, std::size_t offset, std::size_t size)
+        : size_(size) {
+        if (size == 0) return;
+        ids_ = std::shared_ptr<const PathPointId[]>(storage, storage.get() + offset);
+    }
     explicit RoutePath(const std::vector<PathPointId>& ids) : RoutePath(std::span<const PathPointId>(ids)) {}
     RoutePath(std::initializer_list<PathPointId> ids) : RoutePath(std::span<const PathPointId>(ids.begin(), ids.size())) {}
 

@@ -219,19 +219,19 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
         }
         return plans;
     }
-    auto availability = context.routes().available_route_choice_availability_for_dp(*index);
-    if (!availability) return std::unexpected(availability.error());
+    auto candidates = context.routes().available_route_choice_candidates_for_dp(*index);
+    if (!candidates) return std::unexpected(candidates.error());
     if (sign->id.category == SignCategory::Direction) {
         auto all = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, sign->dp_idx, availability->candidates, (*point)->pos2);
+            context, sign->dp_idx, *candidates, (*point)->pos2);
         if (!all) return std::unexpected(all.error());
         for (auto& entry : *all) {
             if (entry.key == key) return std::move(entry.plans);
         }
         return lib_utils::fail("Unable to get final aggregation plans for sign {:?}", key);
     }
-    return route_aggregation_plans_for_sign_final_from_available_candidates(context, key, availability->candidates,
-                                                                           *sign, (*point)->pos2);
+    return route_aggregation_plans_for_sign_final_from_available_candidates(context, key, *candidates, *sign,
+                                                                           (*point)->pos2);
 }
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final(const Model& model,
@@ -251,12 +251,12 @@ lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_d
     if (!point) return std::unexpected(point.error());
     std::vector<SignPlans> result;
     if ((*point)->kind != PathPointKind::DecisionPoint) return result;
-    const auto availability = context.routes().available_route_choice_availability_for_dp(decision_point);
-    if (!availability) return std::unexpected(availability.error());
+    const auto candidates = context.routes().available_route_choice_candidates_for_dp(decision_point);
+    if (!candidates) return std::unexpected(candidates.error());
     const PathPointId id = (*point)->id;
     const lib_geometry::Pos2 position = (*point)->pos2;
     auto direction_signs = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-        context, id, availability->candidates, position);
+        context, id, *candidates, position);
     if (!direction_signs) return std::unexpected(direction_signs.error());
     auto next_direction_sign = direction_signs->begin();
     for (const SignKey& key : context.sign_keys_for_pathpoint(id)) {
@@ -271,7 +271,7 @@ lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_d
             result.push_back(std::move(*next_direction_sign++));
         } else {
             auto plans = route_aggregation_plans_for_sign_final_from_available_candidates(
-                context, key, availability->candidates, *sign, position);
+                context, key, *candidates, *sign, position);
             if (!plans) return std::unexpected(plans.error());
             result.push_back({key, *sign, std::move(*plans)});
         }
