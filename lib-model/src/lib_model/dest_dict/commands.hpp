@@ -6,13 +6,39 @@
 // commands, where they are the items `Destination`, `DestinationGroup`,
 // `DestinationMembership` and `DestinationHierarchyOverride`.
 //
-// Plain values, copied deeply. This file holds the values and their debug forms (the
-// variant name, then its fields in parentheses, in order); execution
-// (lib_model/commands/undoable.hpp) is declared at the end of it. Their apply functions,
-// descriptions and announcements arrive with the dictionary's command work.
+// Plain values, copied deeply, with their debug forms (the variant name, then its
+// fields in parentheses, in order) and their execution (lib_model/commands/undoable.hpp),
+// declared at the end of this file:
+//
+// - Create stores a copy of the record (a nil id becomes a new random one); its inverse
+//   removes the record under the id it got. Remove takes the record with the id out
+//   ("destination {id} not found" when there is none) and its inverse puts back exactly
+//   what was stored. Update stores the new record under an id that must be present
+//   (same error); its inverse stores the previous record the command carries.
+// - Add appends a row unless an equal row is listed; its inverse removes it. Remove takes
+//   away every equal row ("membership {row} not found", "hierarchy override {row} not
+//   found" when there is none); its inverse puts the rows back where they stood.
+// - A Create whose id is already stored, and an Add of a row already listed, change
+//   nothing and succeed; their inverse (and its redo) does nothing, so undo never takes
+//   away a record or row that was there before.
+// - Removing a record leaves the rows, bindings and messages that name it alone;
+//   composite edits remove those with their own commands.
+//
+// Each execution takes the model write lock only around its own change, then (also when
+// nothing changed) asks for a sign-message refresh and announces the change
+// (`refresh_for_destination_dictionary_change`, then
+// `notify_destination_dictionary_changed`): inside an open sign-message batch both
+// announcements are owed to the batch's end. A failure changes, marks and announces
+// nothing. Descriptions: "history-create-named-destination" with the argument `name`
+// (the record's main message), or "history-create-destination" when it has none; the
+// same for delete and update and for groups; the rows' commands
+// "history-update-destination-group-membership" and
+// "history-update-destination-hierarchy-override".
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include <fmt/core.h>
@@ -130,7 +156,20 @@ std::string debug_text(const DestinationGroupCmd& command);
 std::string debug_text(const DestinationMembershipCmd& command);
 std::string debug_text(const DestinationHierarchyOverrideCmd& command);
 
-// The four as commands; none changes the measurement units.
+// The record when present, otherwise an error whose text is `message`.
+template <class Record>
+[[nodiscard]] lib_utils::Result<Record> required(std::optional<Record> record, std::string_view message) {
+    if (!record) return lib_utils::fail("{}", message);
+    return std::move(*record);
+}
+
+// The announcement step every dictionary change makes, each step under its own short
+// hold of the model read lock: marks the sign messages as needing a refresh (whether or
+// not a batch is open), then owes `SignMsgTextSourceUpdated` to the open sign-message
+// batch, or announces it at once when none is open.
+void refresh_for_destination_dictionary_change(const ModelHandle& model);
+
+// The four as commands (see the banner); none changes the measurement units.
 [[nodiscard]] ExecuteResult execute(const DestinationCmd& command, ModelHandle model, const UserSettings& user_settings);
 [[nodiscard]] ExecuteResult execute(const DestinationGroupCmd& command, ModelHandle model,
                                     const UserSettings& user_settings);
