@@ -153,7 +153,6 @@ TEST(UndoManager, SigningDistanceRevisionCountsUndoAndRedoStepsThatChangeTheDefa
     const ModelHandle model = test_help::model_named("");
     UndoManager history;
     const float before = model.read()->default_signing_distance_m;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
         std::vector<ModelCmd> change;  // performed as one step each
@@ -163,7 +162,7 @@ TEST(UndoManager, SigningDistanceRevisionCountsUndoAndRedoStepsThatChangeTheDefa
         {"distance", {ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{before, 12.0f}}}, 1},
         {"flag", {ModelCmd{ModelCmd::UpdateAutoEnableSigningDistance{false, true}}}, 1},
         {"unrelated", {ModelCmd{ModelCmd::UpdateName{"", "N"}}}, 0},
-        {"to NaN and back", {ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{before, nan}}}, 1},
+        {"to zero and back", {ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{before, 0.0f}}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

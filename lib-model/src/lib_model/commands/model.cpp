@@ -11,6 +11,10 @@ namespace {
 // Field texts of the debug form (lib_model/debug_text.hpp).
 using lib_model::debug::debug_text;
 
+std::string color_text(const lib_geometry::Color32& color) {
+    return fmt::format("Color32({}, {}, {}, {})", color.rgba[0], color.rgba[1], color.rgba[2], color.rgba[3]);
+}
+
 template <class T>
 std::string debug_pair(std::string_view variant, const T& before, const T& after) {
     return fmt::format("{}({}, {})", variant, debug_text(before), debug_text(after));
@@ -78,6 +82,11 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
             },
             [](const SelectionBatch& batch) { return batch.description; },
             [](const DestinationDictionaryBatch& batch) { return batch.description; },
+            [](const SignTypeCreate&) { return signtype_description("history-create-named-sign-type", std::nullopt); },
+            [](const SignTypeDuplicate&) {
+                return signtype_description("history-duplicate-named-sign-type", std::nullopt);
+            },
+            [](const SignTypeRemoved&) { return signtype_description("history-delete-named-sign-type", std::nullopt); },
         },
         command.kind);
 }
@@ -137,6 +146,16 @@ std::string debug_text(const ModelCmd& command) {
             [](const C::SelectionBatch& c) { return batch_debug_text("SelectionBatch", c.description, *c.commands); },
             [](const C::DestinationDictionaryBatch& c) {
                 return batch_debug_text("DestinationDictionaryBatch", c.description, *c.commands);
+            },
+            [](const C::SignTypeCreate& c) {
+                return fmt::format("SignTypeCreate({}, {}, {}, {})", ::lib_model::sign::sign_type::enums::debug_text(c.category),
+                                   debug_text(c.code), c.face_configuration, color_text(c.color));
+            },
+            [](const C::SignTypeDuplicate& c) { return fmt::format("SignTypeDuplicate({})", debug_text(c.source)); },
+            [](const C::SignTypeRemoved& c) {
+                return fmt::format("SignTypeRemoved({}, SignType {{ code: {}, category: {} }})", debug_text(c.sign_type),
+                                   debug_text(c.definition.code),
+                                   ::lib_model::sign::sign_type::enums::debug_text(c.definition.category));
             },
         },
         command.kind);

@@ -12,9 +12,9 @@
 // ResetProjectMessageOrder, UpdateMessageSorting, DestinationDropOntoTarget,
 // DestinationDropCreateTarget, RestoreDestinationDrop, SelectionLayoutBatch (between
 // SetDecisionPointsFirstHopConsistencyAggregationGuard and SelectionBatch), and the sign
-// type variants SignTypeCreate, SignTypeDuplicate, SignTypeUpdated,
-// SignTypeUpdatedRestore, SignTypeRemoved (after DestinationDictionaryBatch): each
-// arrives with the types it carries and its execution.
+// type variants SignTypeUpdated and SignTypeUpdatedRestore (between SignTypeDuplicate and
+// SignTypeRemoved; they carry message-order snapshots): each arrives with the types it
+// carries and its execution.
 //
 // The batches hold `CompositeItem`s (lib_model/commands/multi.hpp), which hold model
 // commands again: the items sit in a `Box`, so this header only declares
@@ -33,6 +33,7 @@
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/project_presentation.hpp"
+#include "lib_model/sign/sign_type.hpp"
 #include "lib_model/sign_enumeration.hpp"
 #include "lib_model/text_render.hpp"
 #include "lib_model/units.hpp"
@@ -146,6 +147,27 @@ struct ModelCmd {
         lib_utils::Box<std::vector<CompositeItem>> commands;
         bool operator==(const DestinationDictionaryBatch&) const = default;
     };
+    // A new sign type with the checked code and the colour (lib_model/commands/sign_type.hpp).
+    struct SignTypeCreate {
+        ::lib_model::sign::sign_type::SignCategory category = ::lib_model::sign::sign_type::SignCategory::Direction;
+        std::string code;
+        ::lib_model::sign::sign_type::FaceConfiguration face_configuration =
+            ::lib_model::sign::sign_type::FaceConfiguration::SingleSided;
+        lib_geometry::Color32 color;
+        bool operator==(const SignTypeCreate&) const = default;
+    };
+    // A copy of the sign type under a new key with a new proposed code.
+    struct SignTypeDuplicate {
+        SignTypeKey source;
+        bool operator==(const SignTypeDuplicate&) const = default;
+    };
+    // A definition with an empty code removes the type under the key (refused while a
+    // sign uses it); a non-empty one puts the definition back under the key.
+    struct SignTypeRemoved {
+        SignTypeKey sign_type;
+        ::lib_model::sign::sign_type::SignType definition;
+        bool operator==(const SignTypeRemoved&) const = default;
+    };
 
     using Kind = std::variant<SetProjectPresentation, SetSignEnumeration, SetLengthUnit, UpdateName, UpdateDescription,
                               UpdateDefaultDestinationMainMessageMode, UpdateUniversalFontOrder,
@@ -155,7 +177,7 @@ struct ModelCmd {
                               SetDecisionPointsOnlyKeepBestRoutePerTarget,
                               UpdateDefaultFirstHopConsistencyAggregationGuard,
                               SetDecisionPointsFirstHopConsistencyAggregationGuard, SelectionBatch,
-                              DestinationDictionaryBatch>;
+                              DestinationDictionaryBatch, SignTypeCreate, SignTypeDuplicate, SignTypeRemoved>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)

@@ -6,12 +6,15 @@
 // succeeded (only SetProjectPresentation and SetSignEnumeration read the value they
 // replace from the model).
 
+#include <cmath>
 #include <utility>
 
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
+#include "lib_model/commands/sign_type.hpp"
+#include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -20,6 +23,7 @@ namespace lib_model::commands::model {
 namespace {
 
 using lib_model::model::Model;
+using messenger::Msg;
 
 // Sets one field of the model under the write lock; the inverse exchanges the pair.
 template <class Variant, class Field>
@@ -28,10 +32,43 @@ ExecuteResult set_field(const ModelHandle& handle, const ModelCmd& command, cons
     return Executed{boxed(ModelCmd{Variant{change.after, change.before}}), ModelCmd::description(command)};
 }
 
-// The variants whose apply functions are not part of this build fail cleanly,
-// changing nothing.
-ExecuteResult not_executable_yet(std::string_view variant) {
-    return lib_utils::fail("{} cannot be executed yet", variant);
+// Distances are finite and not negative (minus zero passes); anything else is refused
+// before the model changes, so no project holds a value it cannot save or route with.
+lib_utils::Status check_distance(std::string_view what, float value) {
+    if (!std::isfinite(value) || value < 0.0f) return lib_utils::fail("{} must be a finite, nonnegative distance", what);
+    return {};
+}
+
+std::vector<DecisionPointChange> exchanged(const std::vector<DecisionPointChange>& points) {
+    std::vector<DecisionPointChange> inverse;
+    inverse.reserve(points.size());
+    for (const DecisionPointChange& change : points) inverse.push_back({change.point, change.after, change.before});
+    return inverse;
+}
+
+// Sets the route option of each listed decision point to its new value, in list order;
+// a point that is gone ends the run with its lookup error (the points set before it
+// keep their values). Asks for a refresh of all signs when a point changed.
+lib_utils::Status set_decision_points(const ModelHandle& handle, const UserSettings& user_settings,
+                                      const std::vector<DecisionPointChange>& points,
+                                      bool lib_model::path::PathPoint::*field) {
+    if (points.empty()) return {};
+    bool changed = false;
+    {
+        const auto project = handle.write();
+        for (const DecisionPointChange& change : points) {
+            auto index = project->pathpoint_index_by_id(change.point);
+            if (!index) return std::unexpected(std::move(index.error()));
+            auto point = project->pathpoint_mut(*index);
+            if (!point) return std::unexpected(std::move(point.error()));
+            if ((*point)->*field != change.after) {
+                (*point)->*field = change.after;
+                changed = true;
+            }
+        }
+    }
+    if (changed) request_all_signs_refresh(handle, user_settings);
+    return {};
 }
 
 // The items of a batch as one multi command inside a sign-message batch: undo and redo
@@ -81,13 +118,19 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
             [&](const C::UpdateDefaultGroupNamePrefix& c) {
                 return set_field(handle, command, c, &Model::default_group_name_prefix);
             },
-            [&](const C::UpdateDefaultSigningDistanceM& c) {
+            [&](const C::UpdateDefaultSigningDistanceM& c) -> ExecuteResult {
+                if (auto s = check_distance("Default signing distance", c.after); !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
                 return set_field(handle, command, c, &Model::default_signing_distance_m);
             },
             [&](const C::UpdateAutoEnableSigningDistance& c) {
                 return set_field(handle, command, c, &Model::auto_enable_signing_distance);
             },
-            [&](const C::UpdateDefaultDistanceStepM& c) {
+            [&](const C::UpdateDefaultDistanceStepM& c) -> ExecuteResult {
+                if (auto s = check_distance("Default distance step", c.after); !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
                 return set_field(handle, command, c, &Model::default_distance_step_m);
             },
             [&](const C::UpdateDefaultOnlyKeepBestRoutePerTarget& c) {
@@ -102,18 +145,76 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
             [&](const C::DestinationDictionaryBatch& c) {
                 return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
             },
-            // The length-unit change (it converts the whole project), the group disclosure
-            // distance and the decision-point route options (they refresh the sign
-            // messages) come with the model operations and the refresh policy they need.
-            [](const C::SetLengthUnit&) { return not_executable_yet("SetLengthUnit"); },
-            [](const C::UpdateDefaultGroupDisclosureDistanceM&) {
-                return not_executable_yet("UpdateDefaultGroupDisclosureDistanceM");
+            [&](const C::SignTypeCreate& c) -> ExecuteResult {
+                auto key = sign_type::apply_model_signtype_create(handle, c.category, c.code, c.face_configuration,
+                                                                  c.color);
+                if (!key) return std::unexpected(std::move(key.error()));
+                return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
+                                signtype_description("history-create-named-sign-type",
+                                                     sign_type::signtype_name(handle, *key))};
             },
-            [](const C::SetDecisionPointsOnlyKeepBestRoutePerTarget&) {
-                return not_executable_yet("SetDecisionPointsOnlyKeepBestRoutePerTarget");
+            [&](const C::SignTypeDuplicate& c) -> ExecuteResult {
+                auto key = sign_type::apply_model_signtype_duplicate(handle, c.source);
+                if (!key) return std::unexpected(std::move(key.error()));
+                return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
+                                signtype_description("history-duplicate-named-sign-type",
+                                                     sign_type::signtype_name(handle, *key))};
             },
-            [](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard&) {
-                return not_executable_yet("SetDecisionPointsFirstHopConsistencyAggregationGuard");
+            [&](const C::SignTypeRemoved& c) -> ExecuteResult {
+                const CommandDescription description = signtype_description(
+                    "history-delete-named-sign-type", sign_type::signtype_name(handle, c.sign_type));
+                if (c.definition.code.empty()) {
+                    auto removed = sign_type::apply_model_signtype_remove(handle, c.sign_type);
+                    if (!removed) return std::unexpected(std::move(removed.error()));
+                    return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, std::move(*removed)}}),
+                                    description};
+                }
+                sign_type::apply_model_signtype_reinsert(handle, c.sign_type, c.definition);
+                return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, sign_type::removal_placeholder({})}}),
+                                description};
+            },
+            [&](const C::SetLengthUnit& c) -> ExecuteResult {
+                {
+                    const auto project = handle.write();
+                    if (auto s = project->set_length_unit(c.after); !s) return std::unexpected(std::move(s.error()));
+                    project->messenger.announce(Msg{Msg::ModelLengthUnitChanged{c.after}});
+                }
+                return Executed{boxed(ModelCmd{C::SetLengthUnit{c.after, c.before}}), ModelCmd::description(command)};
+            },
+            [&](const C::UpdateDefaultGroupDisclosureDistanceM& c) -> ExecuteResult {
+                if (auto s = check_distance("Default group disclosure distance", c.after); !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
+                bool changed = false;
+                {
+                    const auto project = handle.write();
+                    if (!(project->default_group_disclosure_distance_m == c.after)) {
+                        project->default_group_disclosure_distance_m = c.after;
+                        changed = true;
+                    }
+                }
+                if (changed) request_all_signs_refresh(handle, user_settings);
+                return Executed{boxed(ModelCmd{C::UpdateDefaultGroupDisclosureDistanceM{c.after, c.before}}),
+                                ModelCmd::description(command)};
+            },
+            [&](const C::SetDecisionPointsOnlyKeepBestRoutePerTarget& c) -> ExecuteResult {
+                if (auto s = set_decision_points(handle, user_settings, c.points,
+                                                 &lib_model::path::PathPoint::only_keep_best_route_per_target);
+                    !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
+                return Executed{boxed(ModelCmd{C::SetDecisionPointsOnlyKeepBestRoutePerTarget{exchanged(c.points)}}),
+                                ModelCmd::description(command)};
+            },
+            [&](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) -> ExecuteResult {
+                if (auto s = set_decision_points(handle, user_settings, c.points,
+                                                 &lib_model::path::PathPoint::first_hop_consistency_aggregation_guard);
+                    !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
+                return Executed{
+                    boxed(ModelCmd{C::SetDecisionPointsFirstHopConsistencyAggregationGuard{exchanged(c.points)}}),
+                    ModelCmd::description(command)};
             },
         },
         command.kind);
