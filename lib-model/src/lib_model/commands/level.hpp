@@ -32,6 +32,7 @@
 
 #include <fmt/core.h>
 
+#include "lib_model/commands/dictionary_notice.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/level/drawing.hpp"
@@ -218,7 +219,7 @@ std::string debug_text(const LevelCopyUndoCmd& command);
 // to refresh, then SignMsgTextSourceUpdated announced (or owed by the open batch).
 void refresh_level_pathnet_sign_messages(const ModelHandle& model, const UserSettings& user_settings);
 // DestinationDictionaryChanged announced, or owed by the open sign-message batch.
-void notify_destination_dictionary_changed(const ModelHandle& model);
+using lib_model::commands::notify_destination_dictionary_changed;
 // `CopyWithPrototype`: the copy (the model's errors, nothing changed), LevelCreated, the
 // capture of the new level, the refresh, then the dictionary notice as the last step.
 [[nodiscard]] ExecuteResult execute_level_copy(const LevelCmd::CopyWithPrototype& command, const ModelHandle& model,

@@ -145,16 +145,4 @@ void refresh_level_pathnet_sign_messages(const ModelHandle& model, const UserSet
     project->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});
 }
 
-void notify_destination_dictionary_changed(const ModelHandle& model) {
-    const auto project = model.read();
-    {
-        const auto batch = project->debouncer.signmsg_batch.write();
-        if (batch->depth > 0) {
-            batch->dictionary_changed = true;
-            return;
-        }
-    }
-    project->messenger.announce(Msg{Msg::DestinationDictionaryChanged{}});
-}
-
 }  // namespace lib_model::commands::level
