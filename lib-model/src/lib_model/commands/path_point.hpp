@@ -1,40 +1,115 @@
 #pragma once
-// Path point commands: undoable changes of path points (position, name, comment,
-// destination binding, level, route options, label position).
+// Path point commands: undoable creation (also by splitting a segment), moves,
+// deletion, kind changes and edits of path points (name, comment, destination binding,
+// level, route options, label position).
 //
 // A command is a plain value that travels by value on the bus
-// (`Msg::ExecutePathPointCommand`) and as the `PathPoint` item of a multi command. Every
-// variant carries the previous and the new value and applies the new one; its inverse
-// carries the two exchanged. This file holds the values and their debug forms; execution
-// (lib_model/commands/undoable.hpp) is declared at the end.
+// (`Msg::ExecutePathPointCommand`) and as the `PathPoint` item of a multi command. A
+// variant with a previous and a new value applies the new one; its inverse carries the
+// two exchanged. Creation and deletion are each other's inverses: a deletion captures
+// the point, its segments and its signs (with their messages) and its inverse restores
+// them under the same ids; a kind change captures the point's whole state and signs and
+// its inverse puts them back. Descriptions name a point "P" and its graph index padded
+// to two digits ("P07", "P123"), "?" when it cannot be found.
 //
-// Variants still to come, in this relative order around the ones below: PathPointCreate,
-// PathPointCreateBySplittingPs (before PathPointMove); PathPointDelete, PathPointSetKind,
-// PathPointRestoreKindState (between PathPointMove and PathPointSetName): each arrives
-// with the types it carries and its execution.
+// Sign messages: moves, splits, deletions, restores, destination bindings and kind
+// changes into or out of a target point ask for all signs to be brought up to date;
+// route-option changes refresh the direction signs of that decision point; the rest ask
+// for nothing. Destination and level changes, deletions and kind changes then announce
+// `DestinationDictionaryChanged` (inside a sign-message batch: when it closes).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <fmt/core.h>
 
 #include "lib_geometry/plan.hpp"
 #include "lib_geometry/types.hpp"
+#include "lib_model/commands/path_point_sign_steps.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/path/path_point.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::path_point {
 
+// What deleting a point captured: the point, each segment touching it (the segment, the
+// point's own id, the other end's id; first those the point starts, then those it ends)
+// and each sign standing at it that could be captured.
+struct PathPointDeleteData {
+    struct Segment {
+        path::PathSegment segment;
+        PathPointId point;
+        PathPointId other;
+        bool point_is_first = true;  // the point was the segment's first end
+        bool operator==(const Segment&) const = default;
+    };
+    path::PathPoint point;
+    std::vector<Segment> segments;
+    std::vector<std::pair<SignKey, sign::SignRemoveData>> signs;
+    bool operator==(const PathPointDeleteData&) const = default;
+};
+
+// The whole state of a point before its kind changed, with its signs.
+struct PathPointKindRestoreData {
+    path::PathPoint pathpoint;
+    std::vector<sign::SignRemoveData> signs;
+    bool operator==(const PathPointKindRestoreData&) const = default;
+};
+
 struct PathPointCmd {
+    // A supportive point at `pos` on the level, under `point` or a new random id.
+    struct PathPointCreate {
+        static constexpr std::string_view kName = "PathPointCreate";
+        LevelKey level;
+        lib_geometry::Pos2 pos;
+        std::optional<PathPointId> point;
+        bool operator==(const PathPointCreate&) const = default;
+    };
+    // A new point on the segment, at the projection of `requested` onto the line from
+    // `origin` along `direction` (the segment as the sender saw it); the segment is
+    // replaced by two that keep its weight.
+    struct PathPointCreateBySplittingPs {
+        static constexpr std::string_view kName = "PathPointCreateBySplittingPs";
+        PathSegmentId segment;
+        lib_geometry::Pos2 origin;
+        lib_geometry::Vec2 direction;
+        lib_geometry::Pos2 requested;
+        std::optional<PathPointId> point;
+        bool operator==(const PathPointCreateBySplittingPs&) const = default;
+    };
     struct PathPointMove {
         static constexpr std::string_view kName = "PathPointMove";
         PathPointId point;
         lib_geometry::Pos2 before;
         lib_geometry::Pos2 after;
         bool operator==(const PathPointMove&) const = default;
+    };
+    // Without data: deletes the point. With data: restores it.
+    struct PathPointDelete {
+        static constexpr std::string_view kName = "PathPointDelete";
+        PathPointId point;
+        std::optional<PathPointDeleteData> data;
+        bool operator==(const PathPointDelete&) const = default;
+    };
+    // The previous kind is not read: the inverse restores the whole captured state.
+    struct PathPointSetKind {
+        static constexpr std::string_view kName = "PathPointSetKind";
+        PathPointId point;
+        path::PathPointKind before = path::PathPointKind::PathPoint;
+        path::PathPointKind after = path::PathPointKind::PathPoint;
+        bool operator==(const PathPointSetKind&) const = default;
+    };
+    struct PathPointRestoreKindState {
+        static constexpr std::string_view kName = "PathPointRestoreKindState";
+        PathPointId point;
+        PathPointKindRestoreData data;
+        bool operator==(const PathPointRestoreKindState&) const = default;
     };
     struct PathPointSetName {
         static constexpr std::string_view kName = "PathPointSetName";
@@ -88,7 +163,8 @@ struct PathPointCmd {
         bool operator==(const SetLabelPosition&) const = default;
     };
 
-    using Kind = std::variant<PathPointMove, PathPointSetName, PathPointSetComment, PathPointSetDestination,
+    using Kind = std::variant<PathPointCreate, PathPointCreateBySplittingPs, PathPointMove, PathPointDelete,
+                              PathPointSetKind, PathPointRestoreKindState, PathPointSetName, PathPointSetComment, PathPointSetDestination,
                               PathPointSetLevel, PathPointSetOnlyKeepBestRoutePerTarget,
                               PathPointSetFirstHopConsistencyAggregationGuard, SetLabelPosition>;
     Kind kind;
@@ -107,6 +183,31 @@ std::string debug_text(const PathPointCmd& command);
 // `PathPointCmd` as a command; it never changes the measurement units.
 [[nodiscard]] ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const UserSettings& user_settings);
 [[nodiscard]] bool changes_measurement_units(const PathPointCmd& command, const lib_model::model::Model& model);
+
+// The description `message` naming the point "P" + its node index padded to two digits,
+// or "?" when `node_index` is absent.
+CommandDescription pathpoint_description(lib_i18n::MessageId message, std::optional<std::uint32_t> node_index);
+
+// Announces `DestinationDictionaryChanged` (`SignMsgTextSourceUpdated`) on the model's
+// messenger now, or inside an open sign-message batch records it for the batch's close.
+void notify_destination_dictionary_changed(const ModelHandle& model);
+void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model);
+
+// After a route-option change: the direction signs at the decision point are
+// regenerated (inside a batch or with automatic updating off: the messages are marked
+// outdated). A point that is missing or no decision point, or has no direction signs,
+// asks for nothing.
+[[nodiscard]] lib_utils::Status refresh_decision_point_signmsgs_or_mark_dirty(const ModelHandle& model,
+                                                                               const UserSettings& user_settings,
+                                                                               const PathPointId& point);
+
+// Whether a restore runs inside a sign-message batch: automatic updating on, or a
+// batch already open.
+[[nodiscard]] bool should_batch_restore(const ModelHandle& model, const UserSettings& user_settings);
+
+// The point's state and signs before a kind change; a sign that cannot be captured fails.
+[[nodiscard]] lib_utils::Result<PathPointKindRestoreData> capture_pathpoint_kind_restore_data(const ModelHandle& model,
+                                                                                              const PathPointId& point);
 
 }  // namespace lib_model::commands::path_point
 

@@ -7,13 +7,21 @@
 // `PathSegment` item of a multi command. This file holds the values and their debug
 // forms; execution (lib_model/commands/undoable.hpp) is declared at the end.
 //
-// `PathSegmentSetWeight` executes: it sets the weight as given and asks for the messages
-// of all signs to be brought up to date; its inverse exchanges the two weights and its
-// description ("history-set-pathsegment-weight") names the segment by its edge index
-// ("?" when it cannot be found). `PathSegmentCreate` fails cleanly until the path
-// network's segment operations arrive. Variant still to come: PathSegmentDelete (between
-// PathSegmentCreate and PathSegmentSetWeight), with its deletion data and its execution.
+// Every successful change asks for the messages of all signs to be brought up to date
+// (inside an open sign-message batch it only marks them outdated). Descriptions name the
+// segment by its graph edge index ("?" when the id names no segment when it is read):
+//   PathSegmentCreate     "history-create-pathsegment", read after the change; inverse:
+//                         PathSegmentDelete of the new id without data.
+//   PathSegmentDelete     "history-delete-pathsegment", read before the change. Without
+//                         data it deletes and its inverse carries the captured data;
+//                         with data it restores the segment under its id and weight
+//                         (the length recomputed from its ends) and its inverse deletes.
+//   PathSegmentSetWeight  "history-set-pathsegment-weight", read after the change; the
+//                         weight is stored as given; inverse: the two weights exchanged.
+// Weights must be finite and not negative (route search adds them up): any other value
+// is refused before anything changes.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +31,7 @@
 
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/path/path_point.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::path_segment {
@@ -36,6 +45,20 @@ struct PathSegmentCmd {
         std::optional<PathSegmentId> segment;
         bool operator==(const PathSegmentCreate&) const = default;
     };
+    // What a deletion captured: the segment as it was and the ids of its two ends.
+    struct DeleteData {
+        path::PathSegment segment;
+        PathPointId first;
+        PathPointId second;
+        bool operator==(const DeleteData&) const = default;
+    };
+    // Without data: deletes the segment. With data: restores it between the two ends.
+    struct PathSegmentDelete {
+        static constexpr std::string_view kName = "PathSegmentDelete";
+        PathSegmentId segment;
+        std::optional<DeleteData> data;
+        bool operator==(const PathSegmentDelete&) const = default;
+    };
     struct PathSegmentSetWeight {
         static constexpr std::string_view kName = "PathSegmentSetWeight";
         PathSegmentId segment;
@@ -44,7 +67,7 @@ struct PathSegmentCmd {
         bool operator==(const PathSegmentSetWeight&) const = default;
     };
 
-    using Kind = std::variant<PathSegmentCreate, PathSegmentSetWeight>;
+    using Kind = std::variant<PathSegmentCreate, PathSegmentDelete, PathSegmentSetWeight>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
@@ -59,8 +82,38 @@ struct PathSegmentCmd {
 
 // The variant's name.
 std::string_view variant_name(const PathSegmentCmd& command);
-// "PathSegmentSetWeight(PathSegmentId(…), 1.0, 2.5)", "PathSegmentCreate(PathPointId(…), PathPointId(…), None)".
+// "PathSegmentSetWeight(PathSegmentId(…), 1.0, 2.5)", "PathSegmentCreate(PathPointId(…), PathPointId(…), None)",
+// "PathSegmentDelete(PathSegmentId(…), Some((PathSegment { … }, PathPointId(…), PathPointId(…))))".
 std::string debug_text(const PathSegmentCmd& command);
+
+// The description `message` naming a segment by its edge index in decimal, or "?" when
+// `edge_index` is absent (the segment was not found).
+CommandDescription pathsegment_description(lib_i18n::MessageId message, std::optional<std::uint32_t> edge_index);
+
+// The changes themselves; each takes the model locks it needs, step by step, and ends a
+// success with the all-signs refresh.
+// A segment between the two points: without an id a new random one, else under `id`.
+[[nodiscard]] lib_utils::Result<PathSegmentId> apply_pathsegment_create(const ModelHandle& model,
+                                                                       const UserSettings& user_settings,
+                                                                       const PathPointId& first,
+                                                                       const PathPointId& second,
+                                                                       std::optional<PathSegmentId> id);
+// Removes the segment; returns what a restore needs. "Failed to remove path segment".
+[[nodiscard]] lib_utils::Result<PathSegmentCmd::DeleteData> apply_pathsegment_delete(const ModelHandle& model,
+                                                                                    const UserSettings& user_settings,
+                                                                                    const PathSegmentId& segment);
+// Adds `segment` back between the two points under its id and weight.
+[[nodiscard]] lib_utils::Result<PathSegmentId> apply_pathsegment_restore(const ModelHandle& model,
+                                                                        const UserSettings& user_settings,
+                                                                        const path::PathSegment& segment,
+                                                                        const PathPointId& first,
+                                                                        const PathPointId& second);
+// Sets the weight, resolving the id under the same write lock.
+[[nodiscard]] lib_utils::Status apply_pathsegment_set_weight(const ModelHandle& model,
+                                                             const UserSettings& user_settings,
+                                                             const PathSegmentId& segment, float weight);
+// Refuses a weight route search could not add up: not finite, or negative.
+[[nodiscard]] lib_utils::Status check_pathsegment_weight(float weight);
 
 // `PathSegmentCmd` as a command; it never changes the measurement units.
 [[nodiscard]] ExecuteResult execute(const PathSegmentCmd& command, ModelHandle model,
