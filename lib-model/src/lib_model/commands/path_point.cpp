@@ -111,11 +111,6 @@ bool defer_to_batch(const ModelHandle& model, Flag owed) {
 
 }  // namespace
 
-void notify_destination_dictionary_changed(const ModelHandle& model) {
-    if (defer_to_batch(model, &debouncer::SignMsgBatchState::dictionary_changed)) return;
-    model.read()->messenger.announce(Msg{Msg::DestinationDictionaryChanged{}});
-}
-
 void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model) {
     if (defer_to_batch(model, &debouncer::SignMsgBatchState::text_source_updated)) return;
     model.read()->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});

@@ -30,7 +30,8 @@
 
 #include "lib_geometry/plan.hpp"
 #include "lib_geometry/types.hpp"
-#include "lib_model/commands/path_point_sign_steps.hpp"
+#include "lib_model/commands/dictionary_notice.hpp"
+#include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/path/path_point.hpp"
@@ -190,7 +191,7 @@ CommandDescription pathpoint_description(lib_i18n::MessageId message, std::optio
 
 // Announces `DestinationDictionaryChanged` (`SignMsgTextSourceUpdated`) on the model's
 // messenger now, or inside an open sign-message batch records it for the batch's close.
-void notify_destination_dictionary_changed(const ModelHandle& model);
+using lib_model::commands::notify_destination_dictionary_changed;
 void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model);
 
 // After a route-option change: the direction signs at the decision point are
