@@ -4,12 +4,9 @@
 //
 // Figures reported as counters:
 // - Write: bytes_per_second over the graph's JSON text (goal: at least 200 MB/s);
-// - ReadVsRapidJson/ratio: parsing the text and reading the graph from it, divided by
-//   a bare RapidJSON SAX pass (null handler) over the same text, measured alternately
-//   in the same run (goal: at most 1.5); parse_ratio and read_ratio split it into the
-//   document's parse and the graph's reading from the document;
-// - Read: peak_heap_MB and peak_per_text_byte, the largest heap growth while parsing
-//   and reading, counted by the replaced global allocator (counting_allocator.cpp);
+// - ReadVsRapidJson: parsing the text and reading the graph from it against a bare
+//   RapidJSON SAX pass over the same text, alternately in the same run, with the peak
+//   heap while reading (read_vs_sax.hpp: goals ratio ≤ 1.5, peak_per_text_byte ≤ 4);
 // - SearchFromEveryDecisionPoint: one single-source search per decision point over
 //   its level, the shape route generation runs.
 
@@ -20,13 +17,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 
-#include "counting_allocator.hpp"
 #include "lib_model/graph/search.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_utils/json.hpp"
+#include "read_vs_sax.hpp"
 
 namespace json = lib_utils::json;
 namespace pn = lib_model::model::path_network;
@@ -106,16 +101,6 @@ const std::string& text() {
     return t;
 }
 
-struct NullHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NullHandler> {};
-
-void rapidjson_pass(const std::string& t) {
-    NullHandler handler;
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream stream(t.data(), t.size());
-    auto result = reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
-    benchmark::DoNotOptimize(result);
-}
-
 void describe(benchmark::State& state) {
     state.counters["text_MB"] = static_cast<double>(text().size()) / 1e6;
     state.counters["points"] = static_cast<double>(network().paths.node_count());
@@ -138,55 +123,20 @@ static void Write(benchmark::State& state) {
 BENCHMARK(Write)->Unit(benchmark::kMillisecond);
 
 
-static void RapidJsonNullHandler(benchmark::State& state) {
-    const std::string& t = text();
-    for (auto _ : state) rapidjson_pass(t);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
-}
+static void RapidJsonNullHandler(benchmark::State& state) { bench_json::bare_pass(state, text()); }
 BENCHMARK(RapidJsonNullHandler)->Unit(benchmark::kMillisecond);
 
-static void Read(benchmark::State& state) {
-    const std::string& t = text();
-    std::int64_t peak = 0;
-    for (auto _ : state) {
-        const bench_memory::PeakScope memory;
-        auto graph = json::from_text<pn::PathGraph>(t);
-        benchmark::DoNotOptimize(graph);
-        if (!graph || graph->node_count() != kPoints) state.SkipWithError("the graph did not read back");
-        peak = std::max(peak, memory.peak_bytes());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["peak_per_text_byte"] = static_cast<double>(peak) / static_cast<double>(t.size());
-}
-BENCHMARK(Read)->Unit(benchmark::kMillisecond);
-
-// The parse, the reading from the document and the bare pass, alternately.
 static void ReadVsRapidJson(benchmark::State& state) {
-    const std::string& t = text();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration bare{};
-    Clock::duration parse{};
-    Clock::duration read{};
-    for (auto _ : state) {
-        const auto a = Clock::now();
-        rapidjson_pass(t);
-        const auto b = Clock::now();
-        auto doc = json::parse(t);
-        const auto c = Clock::now();
-        auto graph = json::read<pn::PathGraph>(*doc);
-        const auto d = Clock::now();
-        benchmark::DoNotOptimize(graph);
-        bare += b - a;
-        parse += c - b;
-        read += d - c;
-    }
-    const auto seconds = [](Clock::duration x) { return std::chrono::duration<double>(x).count(); };
-    state.counters["ratio"] = (seconds(parse) + seconds(read)) / seconds(bare);
-    state.counters["parse_ratio"] = seconds(parse) / seconds(bare);
-    state.counters["read_ratio"] = seconds(read) / seconds(bare);
+    bench_json::read_vs_sax(
+        state, text(), [](std::string_view t) { return json::parse(t); },
+        [&state](const json::Value& document) {
+            auto graph = json::read<pn::PathGraph>(document);
+            if (graph && graph->node_count() != kPoints) state.SkipWithError("the graph did not read back");
+            return graph;
+        });
+    describe(state);
 }
-BENCHMARK(ReadVsRapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadVsRapidJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Reading the graph from an already parsed document.
 static void ReadFromDocument(benchmark::State& state) {
@@ -224,4 +174,4 @@ static void SearchFromEveryDecisionPoint(benchmark::State& state) {
 }
 BENCHMARK(SearchFromEveryDecisionPoint)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_json::main(argc, argv); }

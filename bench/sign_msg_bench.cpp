@@ -6,10 +6,8 @@
 // Figures:
 // - Write: bytes_per_second of the map's stored text (goal: at least 200 MB/s).
 // - ReadVsRapidJson: parsing and reading the map into a `SignMsgMap` against a bare
-//   RapidJSON SAX pass (null handler) over the same text, alternately in the same run;
-//   `ratio` is ours divided by the bare pass (goal: at most 1.5), with `parse_share`
-//   the part spent building the document and `peak_heap_MB` the largest heap growth,
-//   counted by replacing the global allocator.
+//   RapidJSON SAX pass over the same text, alternately in the same run, with the peak
+//   heap while reading (read_vs_sax.hpp: goals ratio ≤ 1.5, peak_per_text_byte ≤ 4).
 // - Read: the same reading alone, as throughput, with `map_MB` the heap the map keeps.
 // - ReadFromDocument: the typed reading alone, from a document parsed beforehand.
 // - MessagesOfOneFace: the messages of one face through the map's face index, against
@@ -19,59 +17,16 @@
 //   benchmarks keep freed memory in the process (as a long-running planner does) and
 //   run one untimed round first, so they measure the code rather than the page faults.
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-#include <sys/mman.h>
-
 #include <benchmark/benchmark.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_utils/json.hpp"
-
-// --- A counting allocator ----------------------------------------------------------
-
-namespace {
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void note_alloc(std::size_t size) {
-    const std::int64_t live = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
-    std::int64_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
-}
-}  // namespace
-
-// The replacements hand memory from malloc to operator delete, which frees it: the
-// pairing is deliberate.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    note_alloc(malloc_usable_size(p));
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop
+#include "read_vs_sax.hpp"
 
 // --- The map --------------------------------------------------------------------------
 
@@ -162,16 +117,6 @@ const std::string& text() {
     return t;
 }
 
-struct NullHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NullHandler> {};
-
-void rapidjson_pass(const std::string& t) {
-    NullHandler handler;
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream stream(t.data(), t.size());
-    auto result = reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
-    benchmark::DoNotOptimize(result);
-}
-
 }  // namespace
 
 // --- Benchmarks -------------------------------------------------------------------
@@ -206,64 +151,30 @@ static void WriteGrowing(benchmark::State& state) {
 }
 BENCHMARK(WriteGrowing)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-static void RapidJsonNullHandler(benchmark::State& state) {
-    const std::string& t = text();
-    for (auto _ : state) rapidjson_pass(t);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
-}
+static void RapidJsonNullHandler(benchmark::State& state) { bench_json::bare_pass(state, text()); }
 BENCHMARK(RapidJsonNullHandler)->Unit(benchmark::kMillisecond);
 
 static void Read(benchmark::State& state) {
     const std::string& t = text();
     benchmark::DoNotOptimize(json::from_text<SignMsgMap>(t));  // warms the heap
-    std::int64_t peak = 0;
     std::int64_t held = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_live.load();
-        g_peak.store(before);
+        const std::int64_t before = bench_memory::live_bytes();
         auto map = json::from_text<SignMsgMap>(t);
         if (!map || map->size() != kMessages) state.SkipWithError("the map did not read back");
         benchmark::DoNotOptimize(map);
-        peak = std::max(peak, g_peak.load() - before);
-        held = g_live.load() - before;
+        held = bench_memory::live_bytes() - before;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["map_MB"] = static_cast<double>(held) / 1e6;
 }
 BENCHMARK(Read)->Unit(benchmark::kMillisecond);
 
-// Our read and the bare RapidJSON pass, alternately, in the same run.
 static void ReadVsRapidJson(benchmark::State& state) {
-    const std::string& t = text();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration bare{};
-    Clock::duration parse{};
-    Clock::duration records{};
-    std::int64_t peak = 0;
-    for (auto _ : state) {
-        const auto a = Clock::now();
-        rapidjson_pass(t);
-        const auto b = Clock::now();
-        const std::int64_t before = g_live.load();
-        g_peak.store(before);
-        auto document = json::parse(t);
-        const auto c = Clock::now();
-        auto map = json::read<SignMsgMap>(*document);
-        const auto d = Clock::now();
-        peak = std::max(peak, g_peak.load() - before);
-        benchmark::DoNotOptimize(map);
-        bare += b - a;
-        parse += c - b;
-        records += d - c;
-    }
-    const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
-    state.counters["ratio"] = (seconds(parse) + seconds(records)) / seconds(bare);
-    state.counters["parse_share"] = seconds(parse) / (seconds(parse) + seconds(records));
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["text_MB"] = static_cast<double>(t.size()) / 1e6;
+    bench_json::read_vs_sax(state, text(), [](std::string_view t) { return json::parse(t); },
+                            [](const json::Value& document) { return json::read<SignMsgMap>(document); });
 }
-BENCHMARK(ReadVsRapidJson)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadVsRapidJson)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // The typed reading alone, from a document parsed beforehand.
 static void ReadFromDocument(benchmark::State& state) {
@@ -303,30 +214,7 @@ static void ScanForOneFace(benchmark::State& state) {
 }
 BENCHMARK(ScanForOneFace)->Unit(benchmark::kMillisecond);
 
-static void FirstTouch(benchmark::State& state) {
-    const std::size_t size = text().size();
-    for (auto _ : state) {
-        void* fresh = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (fresh == MAP_FAILED) {
-            state.SkipWithError("mmap failed");
-            break;
-        }
-        std::memset(fresh, 1, size);
-        benchmark::ClobberMemory();
-        munmap(fresh, size);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-}
+static void FirstTouch(benchmark::State& state) { bench_json::first_touch(state, text().size()); }
 BENCHMARK(FirstTouch)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    // Freed memory stays in the process: later rounds reuse it instead of faulting in
-    // fresh pages (see FirstTouch for that cost).
-    if (std::getenv("OVX_BENCH_FRESH_MEMORY") == nullptr) mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_json::main(argc, argv); }

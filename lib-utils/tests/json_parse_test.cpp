@@ -214,6 +214,41 @@ TEST(JsonParse, ValuesKnowWhereTheyAre) {
     EXPECT_EQ(list[1].position(), (json::Position{3, 21}));
 }
 
+TEST(JsonParse, TextsWithAndWithoutUnicodeEscapesReadAlike) {
+    // A \u escape sends the whole text through the general reader; everything before it
+    // reads to the same values at the same places.
+    const std::string body =
+        "{\"a\": [0, 255, 256, -0, -7, 1.5e3, 18446744073709551615, 18446744073709551616, -9223372036854775808,\n"
+        "  -0.0, 0.000123, 123456789.123456789, 12345678901234567890.5, 1e22, 1e23, 9007199254740993e-3, 5e-324],\n"
+        " \"b\": {\"t\": true, \"f\": false, \"n\": null, \"s\": \"x\\n\\\"y\\/\", \"e\": {}, \"l\": []},\n"
+        " \"c\": [\"Fa\xC3\xA7" "ade\", [1, 2, {\"k\": 300}], 3]";
+    const Value plain = parse_ok(body + "}");
+    const Value escaped = parse_ok(body + ", \"z\": \"\\u0041\"}");
+    ASSERT_EQ(escaped.members().size(), plain.members().size() + 1);
+    const auto same_places = [](const auto& self, const Value& x, const Value& y) -> void {
+        ASSERT_EQ(x.kind(), y.kind());
+        EXPECT_EQ(x.position(), y.position());
+        if (x.is_object()) {
+            ASSERT_EQ(x.members().size(), y.members().size());
+            for (std::size_t i = 0; i < x.members().size(); ++i) {
+                EXPECT_EQ(x.members()[i].key, y.members()[i].key);
+                EXPECT_EQ(x.members()[i].key_position, y.members()[i].key_position);
+                self(self, x.members()[i].value, y.members()[i].value);
+            }
+        } else if (x.is_array()) {
+            ASSERT_EQ(x.size(), y.size());
+            EXPECT_EQ(x.is_bytes(), y.is_bytes());
+            for (std::size_t i = 0; i < x.size(); ++i) self(self, x[i], y[i]);
+        } else {
+            EXPECT_EQ(x, y);
+        }
+    };
+    for (std::size_t i = 0; i < plain.members().size(); ++i) {
+        same_places(same_places, plain.members()[i].value, escaped.members()[i].value);
+    }
+    EXPECT_EQ(escaped.members().back().value.as_string(), "A");
+}
+
 TEST(JsonParse, StringsAreDecoded) {
     const Value v = parse_ok(R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e7\u20ac\ud83d\ude00", "Façade", "\u0000x"])");
     EXPECT_EQ(v[0].as_string(), "a\"b\\c/d\b\f\n\r\t");

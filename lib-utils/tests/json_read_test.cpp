@@ -185,6 +185,8 @@ TEST(JsonRead, RecordsFromObjects) {
     // Optional and defaulted fields may be missing; null is an empty optional.
     EXPECT_EQ(*read_text<Face>(R"({"face_idx":1})"), (Face{1, std::nullopt, false}));
     EXPECT_EQ(*read_text<Face>(R"({"face_idx":1,"note":null})"), (Face{1, std::nullopt, false}));
+    // Members out of declaration order, after some in order.
+    EXPECT_EQ(*read_text<Face>(R"({"face_idx":1,"manual":true,"note":"n"})"), (Face{1, "n", true}));
 
     struct Case {
         const char* text;
@@ -194,6 +196,9 @@ TEST(JsonRead, RecordsFromObjects) {
         {"{}", "missing field `face_idx` at line 1 column 1"},
         {R"({"face_idx":1,"face_idx":2})", "duplicate field `face_idx` at line 1 column 24"},
         {R"({"manual":true,"manual":true})", "duplicate field `manual` at line 1 column 23"},
+        {R"({"face_idx":1,"manual":true,"face_idx":2})", "duplicate field `face_idx` at line 1 column 38"},
+        {R"({"manual":true})", "missing field `face_idx` at line 1 column 1"},
+        {R"({"manual":true,"x":0,"face_idx":"x"})", "invalid type: string \"x\", expected u8 at line 1 column 35"},
         {R"({"face_idx":256})", "invalid value: integer `256`, expected u8 at line 1 column 15"},
         {R"({"face_idx":1,"note":5})", "invalid type: integer `5`, expected a string at line 1 column 22"},
         // Members are read in text order: the first bad one is reported.

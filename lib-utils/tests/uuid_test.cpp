@@ -1,10 +1,13 @@
 #include "lib_utils/uuid.hpp"
 
 #include <set>
+#include <string>
 #include <unordered_set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "lib_utils/text.hpp"
 
 using lib_utils::Uuid;
 
@@ -70,6 +73,21 @@ TEST(Uuid, MalformedTextsAreRefusedWithAReason) {
         auto id = Uuid::parse(c.text);
         ASSERT_FALSE(id.has_value()) << c.text;
         EXPECT_EQ(id.error().message, c.message);
+    }
+}
+
+TEST(Uuid, EveryByteAtEveryDigitIsAcceptedExactlyWhenItIsAHexDigit) {
+    const std::string valid = "4c564c4b-0000-4001-8000-000300000005";
+    for (std::size_t at = 0; at < valid.size(); ++at) {
+        if (valid[at] == '-') continue;
+        for (int c = 0; c < 256; ++c) {
+            std::string text = valid;
+            text[at] = static_cast<char>(c);
+            const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            auto id = Uuid::parse(text);
+            ASSERT_EQ(id.has_value(), hex) << at << " " << c;
+            if (hex) EXPECT_EQ(id->to_string(), lib_utils::text::ascii_lower(text)) << at << " " << c;
+        }
     }
 }
 

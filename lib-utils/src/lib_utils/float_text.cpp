@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace lib_utils {
@@ -141,15 +142,26 @@ std::errc read_decimal(std::string_view text, double& value) {
     const bool negative = p < text.size() && text[p] == '-';
     if (negative) ++p;
     auto is_digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    // The significant digits as an integer while they fit in 19 digits.
+    std::uint64_t significand = 0;
+    int significant_digits = 0;
+    auto take_digit = [&](char c) {
+        if (significant_digits < 19) {
+            significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+            if (significand != 0) ++significant_digits;
+        } else {
+            significant_digits = 20;
+        }
+    };
     const std::size_t whole_start = p;
-    while (is_digit(p)) ++p;
+    while (is_digit(p)) take_digit(text[p++]);
     const std::size_t whole_digits = p - whole_start;
     if (whole_digits == 0) return std::errc::invalid_argument;
     std::size_t fraction_start = p;
     std::size_t fraction_digits = 0;
     if (p < text.size() && text[p] == '.') {
         fraction_start = ++p;
-        while (is_digit(p)) ++p;
+        while (is_digit(p)) take_digit(text[p++]);
         fraction_digits = p - fraction_start;
         if (fraction_digits == 0) return std::errc::invalid_argument;
     }
@@ -167,6 +179,19 @@ std::errc read_decimal(std::string_view text, double& value) {
         if (exponent_negative) exponent = -exponent;
     }
     if (p != text.size()) return std::errc::invalid_argument;
+
+    // A significand below 2^53 and a power of ten up to 10^22 are both exact doubles:
+    // one multiplication or division rounds their product or quotient correctly.
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const long long scale = exponent - static_cast<long long>(fraction_digits);
+    if (significant_digits <= 19 && significand <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        const auto exact = static_cast<double>(significand);
+        const double magnitude = scale < 0 ? exact / kPowersOfTen[-scale] : exact * kPowersOfTen[scale];
+        value = negative ? -magnitude : magnitude;
+        return std::errc();
+    }
 
     double read = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), read);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <expected>
 #include <new>
@@ -212,21 +213,41 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // The most fields one record may list.
 inline constexpr std::size_t kMaxFields = 48;
 
-// One stored field as a record's reader sees it: its name, options and where and how
-// its value is read.
+// Whether two names are the same text; short names are compared word by word, the
+// last word overlapping the one before when the length is not a multiple of eight.
+inline bool same_name(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8 || n > 64) return a == b;
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0;; at += 8) {
+        if (at + 8 > n) at = n - 8;
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        differ |= x ^ y;
+        if (at + 8 == n) break;
+    }
+    return differ == 0;
+}
+
+// One stored field as a record's reader sees it: its name, what its options say about
+// reading, and where and how its value is read.
 template <class Value>
 struct FieldSlot {
     std::string_view name;
-    FieldOptions options;
+    std::string_view alias;
+    Missing missing = Missing::Required;
     bool optional_type = false;
     void* target = nullptr;
     ReadStatus (*read)(const Value&, void*) = nullptr;
 
     bool named(std::string_view key) const {
-        return name == key || (!options.alias.empty() && options.alias == key);
+        return same_name(name, key) || (!alias.empty() && same_name(alias, key));
     }
     // Missing is an error only for a field that is neither defaulted nor optional.
-    bool required() const { return options.missing == Missing::Required && !optional_type; }
+    bool required() const { return missing == Missing::Required && !optional_type; }
 };
 
 [[noreturn]] void too_many_fields(std::string_view name);
@@ -241,7 +262,8 @@ public:
     template <class M>
     void operator()(std::string_view name, M& member, FieldOptions options = {}) {
         static_assert(!std::is_const_v<M>, "a record is read into a non-const value");
-        add(FieldSlot<Value>{name, options, IsOptional<M>::value, &member, &Reader::template read<M>});
+        add(FieldSlot<Value>{name, options.alias, options.missing, IsOptional<M>::value, &member,
+                             &Reader::template read<M>});
     }
 
     std::span<const FieldSlot<Value>> slots() const {
@@ -285,6 +307,13 @@ public:
         if (seen_[i]) return std::unexpected(duplicate_field(slots_[i].name, name_at));
         seen_[i] = true;
         return slots_[i].read(value, slots_[i].target);
+    }
+
+    // Carries on after fields were read elsewhere: those marked in `read` (one bit
+    // each, in declaration order), the last one just before `next`.
+    void resume(std::uint64_t read, std::size_t next) {
+        for (std::size_t i = 0; i < slots_.size(); ++i) seen_[i] = ((read >> i) & 1) != 0;
+        next_ = next;
     }
 
     ReadStatus finish(Position record_at) const {

@@ -1,7 +1,10 @@
 #include "lib_utils/uuid.hpp"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -85,11 +88,62 @@ Uuid Uuid::new_v4() {
     return Uuid(bytes);
 }
 
+namespace {
+
+// Eight hex digits (the first in the lowest byte of `chars`) as four bytes at `out`,
+// eight at a time; false when any of them is not a hex digit (either letter case).
+bool decode_hex8(std::uint64_t chars, std::uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little, "text is loaded into words first byte lowest");
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    if ((chars & kHigh) != 0) return false;
+    // For bytes below 0x80: the high bit of `x + (0x80 - lo)` is set when the byte is at
+    // least `lo`, that of `x + (0x7F - hi)` when it is above `hi`.
+    const auto at_least = [&](std::uint64_t x, unsigned lo) { return x + kOnes * (0x80 - lo); };
+    const auto above = [&](std::uint64_t x, unsigned hi) { return x + kOnes * (0x7F - hi); };
+    const std::uint64_t lower = chars | kOnes * 0x20;
+    const std::uint64_t digit = at_least(chars, '0') & ~above(chars, '9');
+    const std::uint64_t letter = at_least(lower, 'a') & ~above(lower, 'f');
+    if (((digit | letter) & kHigh) != kHigh) return false;
+    // Each byte's value, then pairs joined into bytes and the bytes packed together.
+    const std::uint64_t value = (chars & kOnes * 0x0F) + 9 * ((chars >> 6) & kOnes);
+    std::uint64_t t = ((value & 0x0F000F000F000F00ull) >> 8) | ((value & 0x000F000F000F000Full) << 4);
+    t = (t | (t >> 8)) & 0x0000FFFF0000FFFFull;
+    t = (t | (t >> 16)) & 0x00000000FFFFFFFFull;
+    const auto packed = static_cast<std::uint32_t>(t);
+    std::memcpy(out, &packed, 4);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Uuid> Uuid::from_hyphenated(std::string_view text) {
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+        return std::nullopt;
+    }
+    // The 32 digits side by side, then read eight at a time.
+    char digits[32];
+    std::memcpy(digits, text.data(), 8);
+    std::memcpy(digits + 8, text.data() + 9, 4);
+    std::memcpy(digits + 12, text.data() + 14, 4);
+    std::memcpy(digits + 16, text.data() + 19, 4);
+    std::memcpy(digits + 20, text.data() + 24, 12);
+    Bytes bytes{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::uint64_t chars;
+        std::memcpy(&chars, digits + 8 * i, 8);
+        if (!decode_hex8(chars, bytes.data() + 4 * i)) return std::nullopt;
+    }
+    return Uuid(bytes);
+}
+
 Result<Uuid> Uuid::parse(std::string_view text) {
     constexpr std::string_view kUrnPrefix = "urn:uuid:";
     switch (text.size()) {
     case 32: return parse_digits(text, text, false);
-    case 36: return parse_digits(text, text, true);
+    case 36:
+        if (auto id = from_hyphenated(text)) return *id;
+        return parse_digits(text, text, true);
     case 38:
         if (text.front() == '{' && text.back() == '}') {
             return parse_digits(text, text.substr(1, 36), true);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ public:
 
     // Reads any accepted text form; the error says what is wrong with the text.
     static Result<Uuid> parse(std::string_view text);
+    // The 36-character hyphenated form alone (either letter case), read at once;
+    // nothing for any other text (`parse` then reads it or says what is wrong).
+    static std::optional<Uuid> from_hyphenated(std::string_view text);
 
     constexpr const Bytes& bytes() const { return bytes_; }
     constexpr std::uint64_t high() const { return half(0); }

@@ -77,6 +77,10 @@ ReadStatus from_json(const Value& v, std::string& out) {
 
 ReadStatus from_json(const Value& v, Uuid& out) {
     if (!v.is_string()) return invalid_type(v, "a UUID string");
+    if (auto id = Uuid::from_hyphenated(v.as_string())) {
+        out = *id;
+        return {};
+    }
     auto id = Uuid::parse(v.as_string());
     if (!id) return error_at(v, fmt::format("UUID parsing failed: {}", id.error().message));
     out = *id;
@@ -142,6 +146,18 @@ ReadResult<Value> numeric_key(const Member& m) {
     return stored::read_error("invalid value: expected key to be a number in quotes", m.key_position);
 }
 
+ReadStatus read_remaining_members(const Value& v, std::span<const FieldSlot> slots, std::size_t first_member,
+                                  std::uint64_t fields_read, std::size_t next_field) {
+    stored::detail::FieldMatch<Value> match(slots);
+    match.resume(fields_read, next_field);
+    const auto members = v.members();
+    for (std::size_t i = first_member; i < members.size(); ++i) {
+        const Member& m = members[i];
+        if (auto s = match.member(m.key, m.value, m.key_position); !s) return s;
+    }
+    return match.finish(v.position());
+}
+
 ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<const FieldSlot> slots,
                        RecordOptions options) {
     if (v.is_object()) {
@@ -159,7 +175,7 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
                 if (auto s = slot.read(v[i], slot.target); !s) {
                     return std::unexpected(stored::with_position(std::move(s).error(), v.position()));
                 }
-            } else if (slot.options.missing != stored::Missing::Default) {
+            } else if (slot.missing != stored::Missing::Default) {
                 return invalid_length(v, i, fmt::format("struct {} with {} elements", record_name, slots.size()));
             }
         }

@@ -230,7 +230,7 @@ ReadStatus read_map(const Value& v, Map& out) {
             if (!number) return std::unexpected(std::move(number).error());
             if (auto s = from_json(*number, key); !s) return s;
         } else {
-            if (auto s = from_json(Value::string(m.key, m.key_position), key); !s) return s;
+            if (auto s = from_json(m.key_value(), key); !s) return s;
         }
         V value{};
         if (auto s = from_json(m.value, value); !s) return s;
@@ -292,6 +292,69 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
                        RecordOptions options);
 }  // namespace detail
 
+namespace detail {
+// The short way through a record's object as the writer writes it: its members in
+// declaration order, each under its own name. Called with the field list, it reads
+// each field from the next member when the names agree and passes over a field when
+// they do not. What it reads is what the full matching would read, in the same order:
+// members that follow declaration order match the same fields there. At the first
+// member out of that order (an unknown, repeated, aliased or reordered one) it stops,
+// and `read_remaining_members` carries on from there with the full matching.
+class InOrderFields {
+public:
+    explicit InOrderFields(std::span<const Member> members) : members_(members) {}
+
+    template <class M>
+    void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
+        const std::size_t field = field_++;
+        if (field == stored::detail::kMaxFields) stored::detail::too_many_fields(name);
+        if (failed_) return;
+        if (next_ < members_.size() && stored::detail::same_name(name, members_[next_].key)) {
+            if (auto s = from_json(members_[next_].value, member); !s) {
+                error_ = std::move(s).error();
+                failed_ = true;
+                return;
+            }
+            seen_ |= std::uint64_t{1} << field;
+            after_ = field + 1;
+            ++next_;
+            return;
+        }
+        if (missing_.empty() && options.missing == stored::Missing::Required && !IsOptional<M>::value) {
+            missing_ = name;
+        }
+    }
+
+    // The error of the first member that did not read.
+    bool failed() const { return failed_; }
+    ReadError take_error() { return std::move(error_); }
+    // Whether every member was read in order.
+    bool all_read() const { return next_ == members_.size(); }
+    // The first required field passed over (empty when none).
+    std::string_view first_missing() const { return missing_; }
+    // Where the full matching carries on: the first member not read, the fields read
+    // (one bit each, in declaration order) and the field after the last one read.
+    std::size_t next_member() const { return next_; }
+    std::uint64_t fields_read() const { return seen_; }
+    std::size_t next_field() const { return after_; }
+
+private:
+    std::span<const Member> members_;
+    std::size_t next_ = 0;
+    std::size_t field_ = 0;
+    std::size_t after_ = 0;
+    std::uint64_t seen_ = 0;
+    bool failed_ = false;
+    std::string_view missing_;
+    ReadError error_;
+};
+
+// The full matching of a record's object from member `first_member` on, after the
+// members before it were read into the fields marked in `fields_read`.
+ReadStatus read_remaining_members(const Value& v, std::span<const FieldSlot> slots, std::size_t first_member,
+                                  std::uint64_t fields_read, std::size_t next_field);
+}  // namespace detail
+
 // Reads a record: an object (members matched by name or alias, unknown members
 // skipped, "duplicate field `x`", then "missing field `x`" for the first missing
 // required field in declaration order) or the array of the values in declaration order
@@ -302,6 +365,26 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
 template <class T, class Fields>
 ReadStatus read_record(const Value& v, const stored::Record<Fields>& record, T& out, RecordOptions options = {}) {
     T value{};
+    if (v.is_object()) {
+        detail::InOrderFields in_order(v.members());
+        record.fields(in_order, value);
+        if (in_order.failed()) return std::unexpected(in_order.take_error());
+        if (in_order.all_read()) {
+            if (!in_order.first_missing().empty()) {
+                return std::unexpected(stored::detail::missing_field(in_order.first_missing(), v.position()));
+            }
+        } else {
+            detail::FieldTable table;
+            record.fields(table, value);
+            if (auto s = detail::read_remaining_members(v, table.slots(), in_order.next_member(),
+                                                        in_order.fields_read(), in_order.next_field());
+                !s) {
+                return s;
+            }
+        }
+        out = std::move(value);
+        return {};
+    }
     detail::FieldTable table;
     record.fields(table, value);
     if (auto s = detail::read_fields(v, record.name, table.slots(), options); !s) return s;

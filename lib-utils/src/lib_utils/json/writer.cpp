@@ -1,5 +1,7 @@
 #include "lib_utils/json/writer.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 
 #include "lib_utils/float_text.hpp"
 #include "lib_utils/json/parse.hpp"
+#include "lib_utils/json/string_bytes.hpp"
 #include "lib_utils/json/value.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -52,8 +55,14 @@ const char* non_finite_name(double d) {
 }  // namespace
 
 Writer::Writer(std::size_t capacity) {
-    out_.reserve(capacity);
+    grow(capacity);
     levels_.reserve(16);
+}
+
+void Writer::grow(std::size_t n) {
+    const std::size_t size = std::max(used_ + n, out_.size() * 2);
+    // The bytes beyond `used_` are written before they are read: no need to clear them.
+    out_.resize_and_overwrite(size, [](char*, std::size_t count) { return count; });
 }
 
 void Writer::fail(std::string message) {
@@ -62,7 +71,7 @@ void Writer::fail(std::string message) {
     error_ = std::move(message);
 }
 
-bool Writer::before_value() {
+bool Writer::before_value_slow() {
     if (failed_) return false;
     if (key_mode_) {
         fail("key must be a string");
@@ -85,39 +94,41 @@ bool Writer::before_value() {
         top.key_pending = false;
         return true;
     }
-    if (top.has_items) out_ += ',';
+    if (top.has_items) put(',');
     top.has_items = true;
     return true;
 }
 
 void Writer::null() {
-    if (before_value()) out_ += "null";
+    if (before_value()) put("null");
 }
 
 void Writer::boolean(bool b) {
-    if (before_value()) out_ += b ? "true" : "false";
+    if (before_value()) put(b ? std::string_view("true") : std::string_view("false"));
 }
 
 void Writer::integer(std::uint64_t u) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, u).ptr;
-    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     if (key_mode_ && !failed_) {
-        raw_key(text);
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, u).ptr;
+        raw_key(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
         return;
     }
-    if (before_value()) out_.append(text);
+    if (!before_value()) return;
+    char* at = room(24);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, u).ptr - at);
 }
 
 void Writer::integer(std::int64_t i) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, i).ptr;
-    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     if (key_mode_ && !failed_) {
-        raw_key(text);
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, i).ptr;
+        raw_key(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
         return;
     }
-    if (before_value()) out_.append(text);
+    if (!before_value()) return;
+    char* at = room(24);
+    used_ += static_cast<std::size_t>(std::to_chars(at, at + 24, i).ptr - at);
 }
 
 template <class F>
@@ -132,8 +143,7 @@ void Writer::floating(F value) {
         return;
     }
     if (!before_value()) return;
-    char buffer[kFloatTextCapacity];
-    out_.append(buffer, write_shortest(value, buffer));
+    used_ += write_shortest(value, room(kFloatTextCapacity));
 }
 
 void Writer::number(float f) { floating(f); }
@@ -148,65 +158,79 @@ void Writer::string(std::string_view s) {
 }
 
 void Writer::write_escaped(std::string_view s) {
-    // One pass: plain runs are copied as they are, escapes written by name or as \u00XX;
-    // only a text holding non-ASCII bytes is checked as UTF-8 (and taken back when it
-    // is not).
-    const std::size_t start = out_.size();
-    out_ += '"';
+    // One pass: plain runs are copied eight bytes at a time, escapes written by name or
+    // as \u00XX; only a text holding non-ASCII bytes is checked as UTF-8 (and taken
+    // back when it is not). Room is made for the plain text at once and again after
+    // each escape.
+    const std::size_t start = used_;
+    char* q = room(s.size() + 2);
+    *q++ = '"';
     const char* p = s.data();
-    const char* end = p + s.size();
-    const char* run = p;
-    bool non_ascii = false;
-    while (p < end) {
-        const auto c = static_cast<unsigned char>(*p);
-        const std::uint8_t kind = kEscape.of[c];
-        if (kind != 1) {
-            non_ascii |= kind == 2;
-            ++p;
-            continue;
+    const char* const end = p + s.size();
+    std::uint64_t high = 0;
+    for (;;) {
+        // The plain run: up to `end`, or the next byte to escape.
+        while (end - p >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            std::memcpy(q, &chunk, 8);
+            const std::uint64_t stop = detail::special_bytes(chunk);
+            if (stop != 0) {
+                const unsigned n = static_cast<unsigned>(std::countr_zero(stop)) / 8;
+                high |= chunk & ((std::uint64_t{1} << (8 * n)) - 1);
+                p += n;
+                q += n;
+                break;
+            }
+            high |= chunk;
+            p += 8;
+            q += 8;
         }
-        out_.append(run, static_cast<std::size_t>(p - run));
+        while (p < end && kEscape.of[static_cast<unsigned char>(*p)] != 1) {
+            high |= static_cast<unsigned char>(*p);
+            *q++ = *p++;
+        }
+        if (p == end) break;
+        const auto c = static_cast<unsigned char>(*p++);
+        used_ = static_cast<std::size_t>(q - out_.data());
+        q = room(6 + static_cast<std::size_t>(end - p) + 1);
         switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
+        case '"': q = std::copy_n("\\\"", 2, q); break;
+        case '\\': q = std::copy_n("\\\\", 2, q); break;
+        case '\b': q = std::copy_n("\\b", 2, q); break;
+        case '\f': q = std::copy_n("\\f", 2, q); break;
+        case '\n': q = std::copy_n("\\n", 2, q); break;
+        case '\r': q = std::copy_n("\\r", 2, q); break;
+        case '\t': q = std::copy_n("\\t", 2, q); break;
         default: {
             constexpr char kHex[] = "0123456789abcdef";
             const char text[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            out_.append(text, 6);
+            q = std::copy_n(text, 6, q);
         }
         }
-        ++p;
-        run = p;
     }
-    if (non_ascii && !is_valid_utf8(s)) {
-        out_.resize(start);
+    if ((high & 0x8080808080808080ull) != 0 && !is_valid_utf8(s)) {
+        used_ = start;
         fail("cannot write a text that is not valid UTF-8 as JSON");
         return;
     }
-    out_.append(run, static_cast<std::size_t>(end - run));
-    out_ += '"';
+    *q++ = '"';
+    used_ = static_cast<std::size_t>(q - out_.data());
 }
 
 void Writer::bytes(std::span<const std::uint8_t> data) {
     if (!before_value()) return;
-    const std::size_t start = out_.size();
     // At most four characters per byte ("255,"), plus the brackets.
-    out_.resize_and_overwrite(start + data.size() * 4 + 2, [&](char* buffer, std::size_t) {
-        char* p = buffer + start;
-        *p++ = '[';
-        for (std::uint8_t b : data) {
-            std::memcpy(p, kByteTexts.text[b], 4);
-            p += kByteTexts.length[b];
-        }
-        if (!data.empty()) --p;  // the last comma
-        *p++ = ']';
-        return static_cast<std::size_t>(p - buffer);
-    });
+    char* const buffer = room(data.size() * 4 + 2);
+    char* p = buffer;
+    *p++ = '[';
+    for (std::uint8_t b : data) {
+        std::memcpy(p, kByteTexts.text[b], 4);
+        p += kByteTexts.length[b];
+    }
+    if (!data.empty()) --p;  // the last comma
+    *p++ = ']';
+    used_ += static_cast<std::size_t>(p - buffer);
 }
 
 void Writer::begin_array() {
@@ -215,7 +239,7 @@ void Writer::begin_array() {
         fail(fmt::format("cannot write JSON nested deeper than {} levels", kMaxDepth));
         return;
     }
-    out_ += '[';
+    put('[');
     levels_.push_back(Level{false, false, false});
 }
 
@@ -225,7 +249,7 @@ void Writer::end_array() {
         fail("JSON writer misuse: end_array without a matching begin_array");
         return;
     }
-    out_ += ']';
+    put(']');
     levels_.pop_back();
 }
 
@@ -235,7 +259,7 @@ void Writer::begin_object() {
         fail(fmt::format("cannot write JSON nested deeper than {} levels", kMaxDepth));
         return;
     }
-    out_ += '{';
+    put('{');
     levels_.push_back(Level{true, false, false});
 }
 
@@ -245,7 +269,7 @@ void Writer::end_object() {
         fail("JSON writer misuse: end_object without a matching begin_object, or after a key");
         return;
     }
-    out_ += '}';
+    put('}');
     levels_.pop_back();
 }
 
@@ -272,13 +296,13 @@ void Writer::raw_key(std::string_view name) {
         key_written_ = true;
     }
     Level& top = levels_.back();
-    if (top.has_items) out_ += ',';
+    if (top.has_items) put(',');
     top.has_items = true;
-    last_key_offset_ = out_.size() + 1;
+    last_key_offset_ = used_ + 1;
     write_escaped(name);
     if (failed_) return;
-    last_key_length_ = out_.size() - 1 - last_key_offset_;
-    out_ += ':';
+    last_key_length_ = used_ - 1 - last_key_offset_;
+    put(':');
     top.key_pending = true;
 }
 
@@ -326,6 +350,7 @@ Result<std::string> Writer::finish() && {
     if (!failed_ && (!levels_.empty() || key_mode_)) fail("JSON writer misuse: unclosed array or object");
     if (!failed_ && !root_written_) fail("JSON writer misuse: nothing written");
     if (failed_) return lib_utils::fail(std::move(error_));
+    out_.resize(used_);
     return std::move(out_);
 }
 

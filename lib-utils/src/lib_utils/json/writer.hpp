@@ -21,6 +21,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -46,7 +47,9 @@ public:
 
     // Makes room for `additional` more bytes of text at once: a writer of a large
     // value that can estimate its size saves the copies of a text growing step by step.
-    void reserve(std::size_t additional) { out_.reserve(out_.size() + additional); }
+    void reserve(std::size_t additional) {
+        if (out_.size() - used_ < additional) grow(additional);
+    }
 
     void null();
     void boolean(bool b);
@@ -100,7 +103,7 @@ public:
     // The text, or the first error.
     Result<std::string> finish() &&;
     // The text written so far.
-    std::string_view text() const { return out_; }
+    std::string_view text() const { return {out_.data(), used_}; }
 
 private:
     struct Level {
@@ -108,14 +111,45 @@ private:
         bool has_items = false;
         bool key_pending = false;
     };
-    bool before_value();
+    // Places the comma before a value and checks that a value may stand here.
+    bool before_value() {
+        if (failed_ || key_mode_ || levels_.empty()) [[unlikely]]
+            return before_value_slow();
+        Level& top = levels_.back();
+        if (top.object) {
+            if (!top.key_pending) [[unlikely]]
+                return before_value_slow();
+            top.key_pending = false;
+            return true;
+        }
+        if (top.has_items) put(',');
+        top.has_items = true;
+        return true;
+    }
+    bool before_value_slow();
     // A float or double in its shortest text; NaN and infinities refused.
     template <class F>
     void floating(F value);
     void raw_key(std::string_view name);
     void write_escaped(std::string_view s);
 
+    // The text lives in `out_`, whose size is the room made so far; the first `used_`
+    // bytes are written.
+    char* room(std::size_t n) {
+        if (out_.size() - used_ < n) [[unlikely]]
+            grow(n);
+        return out_.data() + used_;
+    }
+    void put(char c) { *room(1) = c; ++used_; }
+    void put(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        used_ += s.size();
+    }
+    // Room for `n` more bytes, at least doubling.
+    void grow(std::size_t n);
+
     std::string out_;
+    std::size_t used_ = 0;
     std::vector<Level> levels_;
     bool root_written_ = false;
     bool key_mode_ = false;
