@@ -127,9 +127,9 @@ TEST(MessageOrderResolution, ExclusionWarning) {
         " could not be applied to the sign type change and did not affect the new message order. Those messages "
         "will use automatic ordering.";
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "WARN|lib_model::message_order_migration|Retained manual message ordering on 1 sign" +
+                               "DEBUG|lib_model::message_order_migration|Retained manual message ordering on 1 sign" +
                                    tail,
-                               "WARN|lib_model::message_order_migration|Retained manual message ordering on 3 signs" +
+                               "DEBUG|lib_model::message_order_migration|Retained manual message ordering on 3 signs" +
                                    tail,
                            }));
 }

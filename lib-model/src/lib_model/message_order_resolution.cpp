@@ -155,7 +155,8 @@ MessageOrderMigrationResolution resolve_message_order_migration(
 
 void warn_excluded_message_order_migration(std::size_t count) {
     if (count == 0) return;
-    OVX_WARN(
+    // A debug record: the user has already seen the new order; nothing here asks for action.
+    OVX_DEBUG(
         "Retained manual message ordering on {} {} could not be applied to the sign type change and did not affect "
         "the new message order. Those messages will use automatic ordering.",
         count, count == 1 ? "sign" : "signs");

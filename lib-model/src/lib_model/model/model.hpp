@@ -66,6 +66,11 @@ namespace lib_i18n {
 class Catalogues;
 }
 
+namespace lib_model::model::sign_messages {
+struct StagedSignMsgGeneration;
+struct SignMsgGenerationResult;
+}  // namespace lib_model::model::sign_messages
+
 namespace lib_model::model {
 
 using dest_dict::model::DestinationNodeRef;
@@ -267,9 +272,29 @@ struct Model {
     [[nodiscard]] std::size_t selected_manual_message_count_for_signface(const SignFaceRef& face) const;
 
     // Hook of sign creation (new_sign_messages.cpp): stages and installs the automatic
-    // messages of a new sign, keeping its marked state. Message generation is not in
-    // yet: until it is, this generates nothing and succeeds.
+    // messages of a new sign, keeping its marked state.
     [[nodiscard]] lib_utils::Status signmsg_generate_for_new_sign(const SignKey& key);
+
+    // Generation runs (sign_message_generation.cpp; records and staging in
+    // lib_model/model/sign_messages/staging.hpp). The whole-project run raises
+    // `sign_msgs_state_dirty`, recomputes the segment lengths, stages every decision and
+    // target point and installs; only success clears the flag. With `keep_manual` false
+    // the plans' capacities do not count the manual messages the run removes; with
+    // `keep_marked_state` false no user override is carried or inherited. Installation
+    // normalises, carries marked state, replaces the faces' messages on a copy of the
+    // map, migrates manual orders of signs with pending migration work, then swaps the
+    // copy in (any error: the map is unchanged).
+    [[nodiscard]] lib_utils::Status signmsg_generate_all(bool keep_marked_state, bool keep_manual);
+    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_all_result(
+        bool keep_marked_state, bool keep_manual);
+    [[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
+    stage_signmsg_generate_for_sign_with_marked_state(const SignKey& key, bool keep_marked_state) const;
+    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult>
+    signmsg_generate_for_signs_with_marked_state(std::vector<std::pair<SignKey, bool>> requests);
+    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult>
+    signmsg_generate_for_signs_with_marked_state(std::span<const SignKey> keys, bool keep_marked_state);
+    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> install_staged_signmsg_generation(
+        sign_messages::StagedSignMsgGeneration staged);
 
     // --- Sign types and new projects (sign_types.cpp) ------------------------------------
 

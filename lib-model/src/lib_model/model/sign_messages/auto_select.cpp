@@ -198,7 +198,8 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
     const std::uint64_t max = type->fingerpost_config->max_msg_per_sign;
     std::uint64_t total = 0;
     for (const auto& plan : plans) total += plan.messages.size();
-    const std::uint64_t manual = sign_msg::selected_manual_message_count_for_sign(model.sign_messages, key);
+    const std::uint64_t manual =
+        context.manual_messages_removed() ? 0 : sign_msg::selected_manual_message_count_for_sign(model.sign_messages, key);
     const std::uint64_t cap = max > manual ? max - manual : 0;
     if (total <= cap) return;
 

@@ -58,6 +58,10 @@ std::size_t GenerationContext::OverrideKeyHash::operator()(const OverrideKey& ke
 
 std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,
                                                           std::optional<Direction> direction) {
+    if (all_overrides_dropped_ ||
+        std::find(overrides_dropped_.begin(), overrides_dropped_.end(), face.sign) != overrides_dropped_.end()) {
+        return std::nullopt;
+    }
     if (!overrides_) {
         auto& overrides = overrides_.emplace();
         // Ascending keys: the first message with an override keeps its place.

@@ -61,6 +61,15 @@ public:
     std::optional<bool> inherited_override(const SignFaceRef& face, const PathPointId& target,
                                            std::optional<Direction> direction);
 
+    // A run that removes the manual messages of the faces it regenerates: capacities do
+    // not count them (the faces are planned as if they were already gone).
+    void set_manual_messages_removed(bool removed) { manual_messages_removed_ = removed; }
+    bool manual_messages_removed() const { return manual_messages_removed_; }
+    // The sign's faces are regenerated without their users' display overrides: no
+    // override is inherited for them.
+    void drop_overrides_of(const SignKey& sign) { overrides_dropped_.push_back(sign); }
+    void drop_all_overrides() { all_overrides_dropped_ = true; }
+
 private:
     struct OverrideKey {
         SignFaceRef face;
@@ -79,6 +88,9 @@ private:
     std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
     std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
     std::optional<std::unordered_map<OverrideKey, bool, OverrideKeyHash>> overrides_;
+    bool manual_messages_removed_ = false;
+    bool all_overrides_dropped_ = false;
+    std::vector<SignKey> overrides_dropped_;
 };
 
 }  // namespace lib_model::model::sign_messages
