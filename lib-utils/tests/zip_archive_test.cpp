@@ -89,6 +89,8 @@ TEST(ZipArchive, EntriesRoundTripDeflatedWithRegularFilePermissions) {
     zip_file_get_external_attributes(za, 0, 0, &opsys, &attributes);
     EXPECT_EQ(opsys, ZIP_OPSYS_UNIX);
     EXPECT_EQ(attributes >> 16, 0100644u);
+    // One fixed modification time, never the clock's: the same contents give the same bytes.
+    EXPECT_EQ(stat.mtime, 946728000);
     zip_discard(za);
 }
 

@@ -21,6 +21,10 @@ std::string error_text_of_code(int code) {
 
 constexpr zip_uint32_t kRegularFile0644 = (0100644u) << 16;
 
+// Every entry carries one fixed modification time (noon, 1 January 2000), so the same
+// contents always give the same archive bytes: a project saved twice is the same file.
+constexpr time_t kEntryModificationTime = 946728000;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------- writer
@@ -105,7 +109,8 @@ Result<Bytes> ZipWriter::finish() {
         }
         auto i = static_cast<zip_uint64_t>(index);
         if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
-            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kRegularFile0644) != 0) {
+            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kRegularFile0644) != 0 ||
+            zip_file_set_mtime(archive, i, kEntryModificationTime, 0) != 0) {
             return abandon(error_text(zip_get_error(archive)));
         }
     }
