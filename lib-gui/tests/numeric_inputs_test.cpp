@@ -112,11 +112,11 @@ TEST(NumericInputs, VectorComponentsDragByTheUnitsSpeed) {
 }
 
 TEST(NumericInputs, OptionalNumbers) {
-    const widgets::NumericOptionSpec spec{.suffix = " m", .off_label = "numeric-option-off", .speed = 0.1,
+    const widgets::NumericOptionSpec option{.suffix = " m", .off_label = "numeric-option-off", .speed = 0.1,
                                           .decimals = 1, .default_value = 25.0f, .min = 0.0f, .max = 20.0f};
     // Switched on, a default outside the range takes the nearer bound.
-    EXPECT_EQ(widgets::switched_option(true, spec), 20.0f);
-    EXPECT_EQ(widgets::switched_option(false, spec), std::nullopt);
+    EXPECT_EQ(widgets::switched_option(true, option), 20.0f);
+    EXPECT_EQ(widgets::switched_option(false, option), std::nullopt);
     EXPECT_TRUE(widgets::option_changed(std::nullopt, 3.0f));
     EXPECT_TRUE(widgets::option_changed(3.0f, std::nullopt));
     EXPECT_TRUE(widgets::option_changed(3.0f, 4.0f));
@@ -126,7 +126,7 @@ TEST(NumericInputs, OptionalNumbers) {
     Headless gui;
     std::optional<float> distance = 5.0f;
     const Id id = Id::from_text("signing_distance");
-    const widgets::NumericOptionInput input{id, distance, spec, std::nullopt};
+    const widgets::NumericOptionInput input{id, distance, option, std::nullopt};
     Response response;
     int changes = 0;
     const auto draw = [&] {

@@ -58,7 +58,7 @@ TEST(DashedLine, CutsThePathIntoDashes) {
          0,
          0,
          {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}, {{20, 0}, {25, 0}}}},
-        {"zero-length pieces are skipped",
+        {"zero-length dashes are skipped",
          {{0, 0}, {0, 0}, {10, 0}},
          4,
          2,

@@ -23,14 +23,14 @@ DestinationGroupId group(unsigned n) {
 DestinationNodeRef D(unsigned n) { return DestinationNodeRef::destination(dest(n)); }
 DestinationNodeRef G(unsigned n) { return DestinationNodeRef::group(group(n)); }
 
-struct GroupSpec {
+struct GroupFixture {
     unsigned n;
     std::string name;
     std::vector<unsigned> members;
 };
 
 // Destinations 1..9 named "d1".."d9" (so they sort by number); the groups as given.
-DestinationDictionary dictionary(const std::vector<GroupSpec>& groups) {
+DestinationDictionary dictionary(const std::vector<GroupFixture>& groups) {
     DestinationDictionary d;
     for (unsigned i = 1; i <= 9; ++i) {
         Destination record;
@@ -38,12 +38,12 @@ DestinationDictionary dictionary(const std::vector<GroupSpec>& groups) {
         record.msg.text = fmt::format("d{}", i);
         d.insert_destination(record);
     }
-    for (const GroupSpec& spec : groups) {
+    for (const GroupFixture& fixture : groups) {
         DestinationGroup record;
-        record.id = group(spec.n);
-        record.msg.text = spec.name;
+        record.id = group(fixture.n);
+        record.msg.text = fixture.name;
         d.insert_group(record);
-        for (unsigned m : spec.members) d.memberships.push_back({group(spec.n), dest(m)});
+        for (unsigned m : fixture.members) d.memberships.push_back({group(fixture.n), dest(m)});
     }
     return d;
 }
@@ -53,7 +53,7 @@ using Children = std::vector<DestinationNodeRef>;
 TEST(DefaultHierarchy, NestsGroupsByTheirMemberSets) {
     struct Case {
         const char* what;
-        std::vector<GroupSpec> groups;
+        std::vector<GroupFixture> groups;
         DerivedHierarchy expected;
     };
     const std::vector<Case> cases = {

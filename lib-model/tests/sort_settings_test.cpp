@@ -21,16 +21,16 @@ namespace {
 const std::vector<MessageSortRule> kDefaultRules{{F::Weight, S::Desc}, {F::Direction, S::Asc},
                                                  {F::Message, S::Asc}, {F::Distance, S::Asc}};
 
-MessageSortSpec read_spec(const std::string& text) {
-    auto spec = json::from_text<MessageSortSpec>(text);
-    EXPECT_TRUE(spec.has_value()) << text << "\n" << (spec ? "" : spec.error().text());
-    return spec ? *spec : MessageSortSpec{};
+MessageSortSpec read_sort_order(const std::string& text) {
+    auto order = json::from_text<MessageSortSpec>(text);
+    EXPECT_TRUE(order.has_value()) << text << "\n" << (order ? "" : order.error().text());
+    return order ? *order : MessageSortSpec{};
 }
 
 DirectionPresentationSpec read_presentation(const std::string& text) {
-    auto spec = json::from_text<DirectionPresentationSpec>(text);
-    EXPECT_TRUE(spec.has_value()) << text << "\n" << (spec ? "" : spec.error().text());
-    return spec ? *spec : DirectionPresentationSpec{};
+    auto presentation = json::from_text<DirectionPresentationSpec>(text);
+    EXPECT_TRUE(presentation.has_value()) << text << "\n" << (presentation ? "" : presentation.error().text());
+    return presentation ? *presentation : DirectionPresentationSpec{};
 }
 
 // The default presentation with `first` moved to the front.
@@ -68,7 +68,7 @@ TEST(MessageSortSpec, StoredForm) {
         R"({"rules":[{"field":"Weight","direction":"Desc"},{"field":"Direction","direction":"Asc"},)"
         R"({"field":"Message","direction":"Asc"},{"field":"Distance","direction":"Asc"}]})";
     EXPECT_EQ(write(MessageSortSpec{}), written);
-    EXPECT_EQ(write(read_spec(written)), written);
+    EXPECT_EQ(write(read_sort_order(written)), written);
 
     struct Case {
         std::string text;
@@ -92,7 +92,7 @@ TEST(MessageSortSpec, StoredForm) {
          {{F::Weight, S::Asc}, {F::Direction, S::Asc}, {F::Message, S::Asc}, {F::Distance, S::Asc}}},
         {R"({"rules":[{"field":"weight","direction":"Asc"}]})", kDefaultRules},  // names are case-sensitive
     };
-    for (const Case& c : cases) EXPECT_EQ(read_spec(c.text).rules, c.rules) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(read_sort_order(c.text).rules, c.rules) << c.text;
 }
 
 TEST(MessageSortSpec, StructuralErrorsFailTheRead) {
@@ -126,9 +126,9 @@ TEST(DirectionPresentationSpec, NormalFormAndIcons) {
     EXPECT_EQ(defaults.icon_for(D::Backward), I::ArrowDown);
     EXPECT_EQ(defaults.icon_for(D::UpLeft), I::ArrowUpLeft);
 
-    const auto spec = DirectionPresentationSpec::create({{D::Left, I::ArrowUp}, {D::Left, I::ArrowDown}});
-    EXPECT_EQ(spec.entries, defaults_after({{D::Left, I::ArrowUp}}));
-    EXPECT_EQ(spec.entries[1], (DirectionPresentation{D::Forward, I::ArrowUp}));  // ArrowUp twice
+    const auto presentation = DirectionPresentationSpec::create({{D::Left, I::ArrowUp}, {D::Left, I::ArrowDown}});
+    EXPECT_EQ(presentation.entries, defaults_after({{D::Left, I::ArrowUp}}));
+    EXPECT_EQ(presentation.entries[1], (DirectionPresentation{D::Forward, I::ArrowUp}));  // ArrowUp twice
     const auto turned = DirectionPresentationSpec::create({{D::Backward, I::ArrowTurnAroundClockwise}});
     EXPECT_EQ(turned.icon_for(D::Backward), I::ArrowTurnAroundClockwise);
     // An incomplete list (never normal, but a plain record may hold one) falls back.

@@ -48,7 +48,7 @@ std::string read_error(const std::string& text) {
     return envelope ? "(read)" : envelope.error().message;
 }
 
-// The newest fixture with one piece of text replaced.
+// The newest fixture with one stretch of text replaced.
 std::string edited(const std::string& from, const std::string& to) {
     std::string text = fixture(4);
     const auto at = text.find(from);

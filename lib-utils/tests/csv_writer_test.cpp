@@ -132,14 +132,14 @@ TEST(CsvWriter, RoundTripsEveryFieldInEveryDialect) {
 
 // Fields drawn from the characters that matter, in every order and at every place.
 TEST(CsvWriter, RoundTripsRandomFields) {
-    const std::string_view pieces[] = {"a", ",", ";", "\t", "|", " ", "\"", "\"\"", "\r", "\n", "\r\n", "é", "北"};
+    const std::string_view fragments[] = {"a", ",", ";", "\t", "|", " ", "\"", "\"\"", "\r", "\n", "\r\n", "é", "北"};
     std::mt19937 rng(2024);
     Records records;
     for (int r = 0; r < 400; ++r) {
         std::vector<std::string> record;
         for (int f = 0; f < 4; ++f) {
             std::string field;
-            for (auto n = rng() % 6; n > 0; --n) field += pieces[rng() % std::size(pieces)];
+            for (auto n = rng() % 6; n > 0; --n) field += fragments[rng() % std::size(fragments)];
             record.push_back(std::move(field));
         }
         records.push_back(std::move(record));

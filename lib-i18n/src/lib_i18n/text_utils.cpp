@@ -53,11 +53,11 @@ std::string to_nfc(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status) || nfc == nullptr) return std::string(text);
-    const icu::StringPiece piece(text.data(), static_cast<std::int32_t>(text.size()));
+    const icu::StringPiece utf8(text.data(), static_cast<std::int32_t>(text.size()));
     std::string out;
     out.reserve(text.size());
     icu::StringByteSink<std::string> sink(&out);
-    nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+    nfc->normalizeUTF8(0, utf8, sink, nullptr, status);
     if (U_FAILURE(status)) return std::string(text);
     return out;
 }

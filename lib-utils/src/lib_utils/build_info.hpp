@@ -27,7 +27,7 @@ const std::string& version_hash_date();
 // Whether the pre-release part of the version, lower-cased, contains "beta".
 bool is_beta_version();
 
-// The pieces above, for given inputs.
+// The parts above, for given inputs.
 
 // "1.5.0", or "1.5.0-beta.1" when there is a pre-release part.
 std::string package_version(std::string_view version, std::string_view pre_release);

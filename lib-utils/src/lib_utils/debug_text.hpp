@@ -1,5 +1,5 @@
 #pragma once
-// Debug forms of plain values, the pieces every record's debug form is made of
+// Debug forms of plain values, the parts every record's debug form is made of
 // (lib_utils/stored_debug.hpp joins them into "Name { field: value, ... }"):
 //
 //   float, double   the shortest round-trip digits with ".0" on whole numbers

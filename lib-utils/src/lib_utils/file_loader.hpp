@@ -34,7 +34,7 @@ struct LoadedFile {
 
 // Files are read whole into memory, so only regular files of at most this size are
 // read: far more than any project or drawing holds, and never near what the memory of
-// the machines the planner runs on can take in one piece.
+// the machines the planner runs on can take in one go.
 inline constexpr std::uint64_t kMaxLoadedFileBytes = std::uint64_t{2} << 30;  // 2 GiB
 
 // What a load callback receives: the file, or an error whose text is one of

@@ -23,9 +23,9 @@ void forget_field(Context& ctx, Id field) {
 
 }  // namespace
 
-std::optional<float> switched_option(bool on, const NumericOptionSpec& spec) {
+std::optional<float> switched_option(bool on, const NumericOptionSpec& option) {
     if (!on) return std::nullopt;
-    return std::clamp(spec.default_value, spec.min, spec.max);
+    return std::clamp(option.default_value, option.min, option.max);
 }
 
 bool option_changed(const std::optional<float>& before, const std::optional<float>& after) {
@@ -41,15 +41,15 @@ Response NumericOptionInput::ui(Context& ctx) const {
     ImGui::Checkbox("##present", &on);
     Response response = item_response(ctx);
     if (on != value.has_value()) {
-        value = switched_option(on, spec);
+        value = switched_option(on, option);
         forget_field(ctx, field);
     }
     ImGui::SameLine();
     if (value) {
         const auto formatter = i18n::context(ctx).formatter();
-        const auto decimals = static_cast<std::uint8_t>(std::min(spec.decimals, 255u));
+        const auto decimals = static_cast<std::uint8_t>(std::min(option.decimals, 255u));
         std::shared_ptr<const NumericFormat> format;
-        std::string suffix = spec.suffix;
+        std::string suffix = option.suffix;
         if (unit) {
             format = std::make_shared<const NumericFormat>(
                 lib_model::project_presentation::numeric_format(*unit, formatter, decimals));
@@ -58,10 +58,10 @@ Response NumericOptionInput::ui(Context& ctx) const {
             format = std::make_shared<const NumericFormat>(std::move(*plain));
         }
         response |= NumericInput{.id = field, .value = *value, .format = format, .prefix = {}, .suffix = std::move(suffix),
-                                 .speed = spec.speed, .min = spec.min, .max = spec.max}
+                                 .speed = option.speed, .min = option.min, .max = option.max}
                         .ui(ctx);
     } else {
-        const std::string off = i18n::text(ctx, spec.off_label);
+        const std::string off = i18n::text(ctx, option.off_label);
         ImGui::TextUnformatted(off.data(), off.data() + off.size());
         response |= item_response(ctx);
         forget_field(ctx, field);

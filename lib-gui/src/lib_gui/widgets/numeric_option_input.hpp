@@ -2,7 +2,7 @@
 // A number that may be switched off: a checkbox, then the numeric field while the
 // value is present or the "off" text while it is absent.
 //
-// Switching on sets the value to the spec's default clamped to its range (never the
+// Switching on sets the value to the option's default clamped to its range (never the
 // number last typed); switching off makes it absent. Either way, and every frame
 // while it is absent, the inner field's draft and pending edit are dropped. The
 // response is "changed" exactly when the optional value changed in the call.
@@ -35,7 +35,7 @@ struct NumericOptionSpec {
 struct NumericOptionInput {
     Id id;
     std::optional<float>& value;  // absent: switched off
-    const NumericOptionSpec& spec;
+    const NumericOptionSpec& option;
     // With a unit the number is a walking distance shown in that unit.
     std::optional<lib_model::project_presentation::WalkingDistanceUnit> unit;
 
@@ -45,7 +45,7 @@ struct NumericOptionInput {
 };
 
 // The value after the checkbox switched it on or off.
-std::optional<float> switched_option(bool on, const NumericOptionSpec& spec);
+std::optional<float> switched_option(bool on, const NumericOptionSpec& option);
 // Whether an optional value changed: presence, or both present and different numbers
 // (a NaN that stays NaN is no change).
 bool option_changed(const std::optional<float>& before, const std::optional<float>& after);

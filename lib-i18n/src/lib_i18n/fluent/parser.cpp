@@ -34,7 +34,7 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_identifier_char(char c) { return is_alpha(c) || is_digit(c) || c == '_' || c == '-'; }
 
-// Pattern pieces before dedentation: text, indentation tokens and placeables.
+// Pattern parts before dedentation: text, indentation tokens and placeables.
 struct Indent {
     std::string value;  // line breaks followed by the line's indentation
 };

@@ -212,18 +212,18 @@ std::vector<MessageSortRule> default_message_sort_rules() { return MessageSortSp
 
 MessageSortSpec MessageSortSpec::create(std::vector<MessageSortRule> rules) {
     std::bitset<4> seen;
-    MessageSortSpec spec{{}};
+    MessageSortSpec order{{}};
     for (MessageSortRule rule : rules) {
         const auto index = static_cast<std::size_t>(rule.field);
         if (index >= seen.size() || seen[index]) continue;
         seen[index] = true;
         if (rule.field == MessageSortField::Direction) rule.direction = SortDirection::Asc;
-        spec.rules.push_back(rule);
+        order.rules.push_back(rule);
     }
     for (const MessageSortField field : kMessageSortFields) {
-        if (!seen[static_cast<std::size_t>(field)]) spec.rules.push_back({field, default_sort_direction(field)});
+        if (!seen[static_cast<std::size_t>(field)]) order.rules.push_back({field, default_sort_direction(field)});
     }
-    return spec;
+    return order;
 }
 
 std::vector<DirectionPresentation> default_direction_presentations() {
@@ -232,17 +232,17 @@ std::vector<DirectionPresentation> default_direction_presentations() {
 
 DirectionPresentationSpec DirectionPresentationSpec::create(std::vector<DirectionPresentation> entries) {
     std::bitset<14> seen;
-    DirectionPresentationSpec spec{{}};
+    DirectionPresentationSpec presentation{{}};
     for (const DirectionPresentation& entry : entries) {
         const auto index = static_cast<std::size_t>(entry.direction);
         if (index >= seen.size() || seen[index]) continue;
         seen[index] = true;
-        spec.entries.push_back(entry);
+        presentation.entries.push_back(entry);
     }
     for (const Direction direction : kDirections) {
-        if (!seen[static_cast<std::size_t>(direction)]) spec.entries.push_back({direction, default_icon(direction)});
+        if (!seen[static_cast<std::size_t>(direction)]) presentation.entries.push_back({direction, default_icon(direction)});
     }
-    return spec;
+    return presentation;
 }
 
 DirectionIcon DirectionPresentationSpec::icon_for(Direction direction) const {
@@ -284,7 +284,7 @@ json::ReadStatus from_json(const json::Value& v, MessageSortSpec& out) {
     out = MessageSortSpec::create(std::move(rules));
     return {};
 }
-void to_json(json::Writer& w, const MessageSortSpec& spec) { json::write_record(w, kSortSpec, spec); }
+void to_json(json::Writer& w, const MessageSortSpec& order) { json::write_record(w, kSortSpec, order); }
 
 void to_json(json::Writer& w, const DirectionPresentation& entry) { json::write_record(w, kPresentation, entry); }
 
@@ -300,7 +300,7 @@ json::ReadStatus from_json(const json::Value& v, DirectionPresentationSpec& out)
     out = DirectionPresentationSpec::create(std::move(entries));
     return {};
 }
-void to_json(json::Writer& w, const DirectionPresentationSpec& spec) { json::write_record(w, kPresentationSpec, spec); }
+void to_json(json::Writer& w, const DirectionPresentationSpec& presentation) { json::write_record(w, kPresentationSpec, presentation); }
 
 std::string debug_text(MessageSortField field) { return std::string(kFieldNames[static_cast<std::size_t>(field)]); }
 std::string debug_text(SortDirection direction) {
@@ -308,9 +308,9 @@ std::string debug_text(SortDirection direction) {
 }
 std::string debug_text(DirectionIcon icon) { return std::string(kIconNames[static_cast<std::size_t>(icon)]); }
 std::string debug_text(const MessageSortRule& rule) { return stored::debug_record(kRule, rule); }
-std::string debug_text(const MessageSortSpec& spec) { return stored::debug_record(kSortSpec, spec); }
+std::string debug_text(const MessageSortSpec& order) { return stored::debug_record(kSortSpec, order); }
 std::string debug_text(const DirectionPresentation& entry) { return stored::debug_record(kPresentation, entry); }
-std::string debug_text(const DirectionPresentationSpec& spec) { return stored::debug_record(kPresentationSpec, spec); }
+std::string debug_text(const DirectionPresentationSpec& presentation) { return stored::debug_record(kPresentationSpec, presentation); }
 std::string debug_text(const ProjectMessageSorting& sorting) {
     return stored::debug_record(kProjectMessageSorting, sorting);
 }

@@ -143,18 +143,18 @@ lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, Directi
 void to_json(lib_utils::json::Writer& w, DirectionIcon icon);
 void to_json(lib_utils::json::Writer& w, const MessageSortRule& rule);
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, MessageSortSpec& out);
-void to_json(lib_utils::json::Writer& w, const MessageSortSpec& spec);
+void to_json(lib_utils::json::Writer& w, const MessageSortSpec& order);
 void to_json(lib_utils::json::Writer& w, const DirectionPresentation& entry);
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, DirectionPresentationSpec& out);
-void to_json(lib_utils::json::Writer& w, const DirectionPresentationSpec& spec);
+void to_json(lib_utils::json::Writer& w, const DirectionPresentationSpec& presentation);
 
 std::string debug_text(MessageSortField field);
 std::string debug_text(SortDirection direction);
 std::string debug_text(DirectionIcon icon);
 std::string debug_text(const MessageSortRule& rule);
-std::string debug_text(const MessageSortSpec& spec);
+std::string debug_text(const MessageSortSpec& order);
 std::string debug_text(const DirectionPresentation& entry);
-std::string debug_text(const DirectionPresentationSpec& spec);
+std::string debug_text(const DirectionPresentationSpec& presentation);
 std::string debug_text(const ProjectMessageSorting& sorting);
 
 }  // namespace lib_model::message_sorting

@@ -44,7 +44,7 @@ void Reader::count_lines(std::size_t from, std::size_t to) {
     }
 }
 
-bool Reader::read_quoted(Piece& piece) {
+bool Reader::read_quoted(Span& span) {
     const std::size_t n = text_.size();
     const std::size_t content = pos_ + 1;
     std::size_t segment = content;
@@ -57,7 +57,7 @@ bool Reader::read_quoted(Piece& piece) {
         if (doubled || buffered) {
             if (!buffered) {
                 buffered = true;
-                piece.begin = unescaped_.size();
+                span.begin = unescaped_.size();
             }
             // A doubled quote keeps one of its two quotes.
             unescaped_.append(text_, segment, quote - segment + (doubled ? 1 : 0));
@@ -67,11 +67,11 @@ bool Reader::read_quoted(Piece& piece) {
             continue;
         }
         if (buffered) {
-            piece.size = unescaped_.size() - piece.begin;
-            piece.unescaped = true;
+            span.size = unescaped_.size() - span.begin;
+            span.unescaped = true;
         } else {
-            piece.begin = content;
-            piece.size = quote - content;
+            span.begin = content;
+            span.size = quote - content;
         }
         count_lines(content, quote);
         pos_ = quote + 1;
@@ -79,7 +79,7 @@ bool Reader::read_quoted(Piece& piece) {
     }
 }
 
-void Reader::read_unquoted(Piece& piece) {
+void Reader::read_unquoted(Span& span) {
     const std::size_t n = text_.size();
     const char delimiter = options_.delimiter;
     std::size_t end = pos_;
@@ -88,8 +88,8 @@ void Reader::read_unquoted(Piece& piece) {
         if (c == delimiter || c == '\n' || c == '\r') break;
         ++end;
     }
-    piece.begin = pos_;
-    piece.size = end - pos_;
+    span.begin = pos_;
+    span.size = end - pos_;
     pos_ = end;
 }
 
@@ -108,11 +108,11 @@ std::optional<Record> Reader::next() {
 
     Record record{.row = ++row_, .line = line_, .fields = Fields{}};
     const std::size_t start = pos_;
-    pieces_.clear();
+    spans_.clear();
     unescaped_.clear();
     std::optional<Error> error;
     while (true) {
-        Piece piece;
+        Span span;
         std::size_t first = pos_;
         if (options_.trim) {
             while (first < n && is_blank(text_[first])) ++first;
@@ -120,7 +120,7 @@ std::optional<Record> Reader::next() {
         if (first < n && text_[first] == kQuote) {
             pos_ = first;
             const std::size_t quote_line = line_;
-            if (!read_quoted(piece)) {
+            if (!read_quoted(span)) {
                 finished_ = true;
                 pos_ = n;
                 record.fields = fail("unterminated quoted field starting on line {}", quote_line);
@@ -132,15 +132,15 @@ std::optional<Record> Reader::next() {
             if (pos_ < n && text_[pos_] != options_.delimiter && text_[pos_] != '\n' && text_[pos_] != '\r') {
                 if (!error) {
                     error = Error(fmt::format("unexpected text after the closing quote of field {} on line {}",
-                                              pieces_.size() + 1, line_));
+                                              spans_.size() + 1, line_));
                 }
-                Piece rest;
+                Span rest;
                 read_unquoted(rest);
             }
         } else {
-            read_unquoted(piece);
+            read_unquoted(span);
         }
-        pieces_.push_back(piece);
+        spans_.push_back(span);
         if (pos_ >= n) break;
         const char c = text_[pos_++];
         if (c == options_.delimiter) continue;
@@ -154,9 +154,9 @@ std::optional<Record> Reader::next() {
     }
 
     fields_.clear();
-    for (const Piece& piece : pieces_) {
-        const std::string_view source = piece.unescaped ? std::string_view(unescaped_) : text_;
-        fields_.push_back(source.substr(piece.begin, piece.size));
+    for (const Span& span : spans_) {
+        const std::string_view source = span.unescaped ? std::string_view(unescaped_) : text_;
+        fields_.push_back(source.substr(span.begin, span.size));
     }
     if (!is_valid_utf8(text_.substr(start, pos_ - start))) {
         for (std::size_t i = 0; i < fields_.size(); ++i) {

@@ -70,7 +70,7 @@ public:
 
 private:
     // A field while its record is read: a range of the text, or of `unescaped_`.
-    struct Piece {
+    struct Span {
         std::size_t begin = 0;
         std::size_t size = 0;
         bool unescaped = false;
@@ -79,8 +79,8 @@ private:
     bool is_blank(char c) const { return (c == ' ' || c == '\t') && c != options_.delimiter; }
     void skip_line_ends();
     // Reads a quoted field whose opening quote is at pos_; false when it is never closed.
-    bool read_quoted(Piece& piece);
-    void read_unquoted(Piece& piece);
+    bool read_quoted(Span& span);
+    void read_unquoted(Span& span);
     // Counts the line breaks of text_[from, to) into line_.
     void count_lines(std::size_t from, std::size_t to);
 
@@ -91,7 +91,7 @@ private:
     std::size_t row_ = 0;
     bool finished_ = false;
     std::optional<Error> setup_error_;
-    std::vector<Piece> pieces_;
+    std::vector<Span> spans_;
     std::vector<std::string_view> fields_;
     std::string unescaped_;
 };

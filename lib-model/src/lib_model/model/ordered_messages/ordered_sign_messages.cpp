@@ -243,12 +243,12 @@ private:
 // in the enumeration.
 using DirectionRanks = std::array<std::size_t, sign::sign_type::enums::kDirections.size()>;
 
-DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec& spec) {
+DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec& presentation) {
     DirectionRanks ranks{};
     std::array<bool, DirectionRanks{}.size()> seen{};
     for (std::size_t i = 0; i < ranks.size(); ++i) ranks[i] = i;
-    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
-        const auto d = static_cast<std::size_t>(spec.entries[i].direction);
+    for (std::size_t i = 0; i < presentation.entries.size(); ++i) {
+        const auto d = static_cast<std::size_t>(presentation.entries[i].direction);
         if (d < ranks.size() && !seen[d]) {
             seen[d] = true;
             ranks[d] = i;
