@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json_text_helpers.hpp"
+#include "stored_without_automatic.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
@@ -83,21 +84,7 @@ struct Project {
     }
 };
 
-// The stored form without the automatic messages: those are made again, under fresh
-// keys, whenever a sign comes (back) into being; everything else must match exactly.
-std::string stored(const ModelHandle& handle) {
-    auto project = handle.write();
-    auto manual_only = project->sign_messages;
-    std::vector<lib_model::SignMsgKey> automatic;
-    for (const auto& [key, message] : manual_only) {
-        if (message.is_automatic()) automatic.push_back(key);
-    }
-    for (const auto& key : automatic) (void)manual_only.remove(key);
-    std::swap(project->sign_messages, manual_only);
-    std::string text = json_text::write(*project);
-    std::swap(project->sign_messages, manual_only);
-    return text;
-}
+std::string stored(const ModelHandle& handle) { return stored_without_automatic(handle); }
 
 struct Case {
     std::string name;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "json_text_helpers.hpp"
+#include "stored_without_automatic.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message.hpp"
@@ -91,21 +92,7 @@ struct Fixture {
     }
 };
 
-// The stored form without the automatic messages: those are made again, under fresh
-// keys, whenever a sign comes (back) into being; everything else must match exactly.
-std::string stored(const ModelHandle& model) {
-    auto project = model.write();
-    auto manual_only = project->sign_messages;
-    std::vector<lib_model::SignMsgKey> automatic;
-    for (const auto& [key, message] : manual_only) {
-        if (message.is_automatic()) automatic.push_back(key);
-    }
-    for (const auto& key : automatic) (void)manual_only.remove(key);
-    std::swap(project->sign_messages, manual_only);
-    std::string text = json_text::write(*project);
-    std::swap(project->sign_messages, manual_only);
-    return text;
-}
+std::string stored(const ModelHandle& model) { return stored_without_automatic(model); }
 
 struct RoundTripCase {
     const char* name;
