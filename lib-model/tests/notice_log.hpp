@@ -1,7 +1,7 @@
 #pragma once
 // Test helper: a logger that keeps every record as "LEVEL|target|message" and every
 // notice (records of the notice target) read back as a `Notice` with its level.
-// Installed once per process (each test case runs in its own process).
+// Each install routes the process's records to it and clears what it held.
 
 #include <mutex>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "lib_log/notice.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 
 namespace test_help {
 
@@ -24,12 +25,7 @@ public:
     // ends, as with the application's own logger.
     static NoticeLog& install() {
         static NoticeLog& logger = *new NoticeLog();
-        static const bool installed = [] {
-            (void)lib_utils::log::set_logger(logger);
-            lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
-            return true;
-        }();
-        (void)installed;
+        lib_utils::test_help::ForwardingLogger::route_to(logger);
         logger.clear();
         return logger;
     }

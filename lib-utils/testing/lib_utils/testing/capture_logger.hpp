@@ -2,6 +2,7 @@
 // Test helper: a logger that keeps every record as "LEVEL|target|message".
 // For test binaries only; nothing in the product includes it.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,17 +11,38 @@
 
 namespace lib_utils::test_help {
 
-// Every record as "LEVEL|target|message". Installed once per process.
-class CaptureLogger final : public lib_utils::log::Logger {
+// The process's global logger can be installed only once, while several capturing
+// loggers live in one test binary: one forwarding logger is installed the first time
+// and every capture routes the records to itself from then on.
+class ForwardingLogger final : public lib_utils::log::Logger {
 public:
-    static CaptureLogger& install() {
-        static CaptureLogger logger;
-        static bool installed = [] {
-            (void)lib_utils::log::set_logger(logger);
-            lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
+    static void route_to(lib_utils::log::Logger& target) {
+        static ForwardingLogger& forwarder = *new ForwardingLogger();
+        static const bool installed = [] {
+            (void)lib_utils::log::set_logger(forwarder);
             return true;
         }();
         (void)installed;
+        forwarder.target_.store(&target);
+        lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
+    }
+    bool enabled(const lib_utils::log::Metadata&) const override { return true; }
+    void log(const lib_utils::log::Record& r) override {
+        if (auto* target = target_.load()) target->log(r);
+    }
+    void flush() override {}
+
+private:
+    std::atomic<lib_utils::log::Logger*> target_{nullptr};
+};
+
+// Every record as "LEVEL|target|message". Each install routes the
+// process's records to it and clears what it held.
+class CaptureLogger final : public lib_utils::log::Logger {
+public:
+    static CaptureLogger& install() {
+        static CaptureLogger& logger = *new CaptureLogger();
+        ForwardingLogger::route_to(logger);
         logger.clear();
         return logger;
     }
