@@ -44,9 +44,9 @@ Destination named(std::string name) {
 // supportive point on the upper level.
 struct PathNet {
     SmallModel m;
-    PathPointId dp, dp2, target, free_point;
+    PathPointId dp, dp2, target, free_point, desk;
     PathSegmentId dp_dp2, dp2_target;
-    lib_model::DestinationId lift, stairs;
+    lib_model::DestinationId lift, stairs, cafe;
 
     PathNet() {
         const auto a = m.point({0, 0});
@@ -68,6 +68,12 @@ struct PathNet {
         on_ground.level_code = "L0";
         stairs = dict.insert_destination(on_ground);
         EXPECT_TRUE(m.model.set_pathpoint_destination_id(target, lift).has_value());
+        // An unbound target point with its own name, and a destination on no level yet:
+        // binding them clears the name and moves the destination onto the ground level.
+        const auto d = m.point({20, 10}, PathPointKind::TargetPoint);
+        desk = m.id_of(d);
+        (*m.model.pathpoint_mut(d))->name = "Reception desk";
+        cafe = dict.insert_destination(named("Cafe"));
         // Edits mark the automatic messages outdated; start from that state.
         m.model.sign_msgs_state_dirty = true;
     }
@@ -128,6 +134,14 @@ TEST(PathCommandRoundTrip, UndoRestoresAndRedoReappliesTheStoredForm) {
         {"destination",
          [](const PathNet& n) {
              return boxed(PathPointCmd{PathPointCmd::PathPointSetDestination{n.target, n.lift, n.stairs}});
+         }},
+        {"bind a destination on no level to a named point",
+         [](const PathNet& n) {
+             return boxed(PathPointCmd{PathPointCmd::PathPointSetDestination{n.desk, std::nullopt, n.cafe}});
+         }},
+        {"rebind a named point's destination",
+         [](const PathNet& n) {
+             return boxed(PathPointCmd{PathPointCmd::PathPointSetDestination{n.target, n.lift, n.cafe}});
          }},
         {"unbind destination",
          [](const PathNet& n) {

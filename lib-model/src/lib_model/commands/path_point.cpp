@@ -96,26 +96,6 @@ CommandDescription pathpoint_description(lib_i18n::MessageId message, std::optio
 
 // --- Announcements and refreshes --------------------------------------------------------
 
-namespace {
-
-// Inside an open batch sets the flag `owed` of the batch state and answers true.
-template <class Flag>
-bool defer_to_batch(const ModelHandle& model, Flag owed) {
-    if (!model.read()->debouncer.is_signmsg_batch_active()) return false;
-    const auto project = model.read();
-    const auto batch = project->debouncer.signmsg_batch.write();
-    if (batch->depth == 0) return false;
-    (*batch).*owed = true;
-    return true;
-}
-
-}  // namespace
-
-void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model) {
-    if (defer_to_batch(model, &debouncer::SignMsgBatchState::text_source_updated)) return;
-    model.read()->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});
-}
-
 lib_utils::Status refresh_decision_point_signmsgs_or_mark_dirty(const ModelHandle& model,
                                                                 const UserSettings& user_settings,
                                                                 const PathPointId& point) {
@@ -220,6 +200,45 @@ lib_utils::Status change_pathpoint(const ModelHandle& model, const PathPointId& 
     if (!record) return std::unexpected(std::move(record.error()));
     change(**record);
     return {};
+}
+
+// Binds `destination` to the point (or unbinds it) under one write lock, then puts back
+// what an earlier binding overwrote (`restore`); answers what this binding overwrote.
+lib_utils::Result<PathPointBindingRestore> apply_pathpoint_set_destination(
+    const ModelHandle& model, const PathPointId& point, const std::optional<DestinationId>& destination,
+    const std::optional<PathPointBindingRestore>& restore) {
+    const auto project = model.write();
+    PathPointBindingRestore overwritten;
+    {
+        auto found = project->pathpoint_by_id(point);
+        if (!found) return std::unexpected(std::move(found.error()));
+        overwritten.name = (*found)->name;
+    }
+    auto& destinations = project->destination_dictionary.destinations;
+    if (destination) {
+        if (const auto it = destinations.find(*destination); it != destinations.end()) {
+            overwritten.bound = *destination;
+            overwritten.level_key = it->second.level_key;
+            overwritten.level_code = it->second.level_code;
+        }
+    }
+    if (auto set = project->set_pathpoint_destination_id(point, destination); !set) {
+        return std::unexpected(std::move(set.error()));
+    }
+    if (restore) {
+        auto index = project->pathpoint_index_by_id(point);
+        if (!index) return std::unexpected(std::move(index.error()));
+        auto record = project->pathpoint_mut(*index);
+        if (!record) return std::unexpected(std::move(record.error()));
+        (*record)->name = restore->name;
+        if (restore->bound) {
+            if (const auto it = destinations.find(*restore->bound); it != destinations.end()) {
+                it->second.level_key = restore->level_key;
+                it->second.level_code = restore->level_code;
+            }
+        }
+    }
+    return overwritten;
 }
 
 lib_utils::Status apply_pathpoint_delete(const ModelHandle& model, const UserSettings& user_settings,
@@ -533,13 +552,13 @@ ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const User
                             labelled("history-set-pathpoint-comment", c.point));
             },
             [&](const C::PathPointSetDestination& c) -> ExecuteResult {
-                if (auto set = model.write()->set_pathpoint_destination_id(c.point, c.after); !set) {
-                    return failed(std::move(set.error()));
-                }
+                auto overwritten = apply_pathpoint_set_destination(model, c.point, c.after, c.restore);
+                if (!overwritten) return failed(std::move(overwritten.error()));
                 auto description = labelled("history-set-pathpoint-destination", c.point);
                 request_all_signs_refresh(model, user_settings);
                 notify_signmsg_text_source_updated_or_mark(model);
-                auto inverse = PathPointCmd{C::PathPointSetDestination{c.point, c.after, c.before}};
+                auto inverse =
+                    PathPointCmd{C::PathPointSetDestination{c.point, c.after, c.before, std::move(*overwritten)}};
                 notify_destination_dictionary_changed(model);
                 return done(std::move(inverse), std::move(description));
             },

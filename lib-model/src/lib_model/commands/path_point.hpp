@@ -31,6 +31,7 @@
 #include "lib_geometry/plan.hpp"
 #include "lib_geometry/types.hpp"
 #include "lib_model/commands/dictionary_notice.hpp"
+#include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
@@ -61,6 +62,16 @@ struct PathPointKindRestoreData {
     path::PathPoint pathpoint;
     std::vector<sign::SignRemoveData> signs;
     bool operator==(const PathPointKindRestoreData&) const = default;
+};
+
+// What binding a destination to a target point overwrote: the point's own name and the
+// level the destination (`bound`) had before it moved onto the point's level.
+struct PathPointBindingRestore {
+    std::string name;
+    std::optional<DestinationId> bound;
+    std::optional<LevelKey> level_key;
+    std::optional<std::string> level_code;
+    bool operator==(const PathPointBindingRestore&) const = default;
 };
 
 struct PathPointCmd {
@@ -126,12 +137,15 @@ struct PathPointCmd {
         std::string after;
         bool operator==(const PathPointSetComment&) const = default;
     };
-    // The destination bound to a target point (absent: none).
+    // The destination bound to a target point (absent: none). Binding clears the point's
+    // own name and moves the bound destination onto the point's level; the inverse carries
+    // what they were (`restore`) and puts them back after binding the previous destination.
     struct PathPointSetDestination {
         static constexpr std::string_view kName = "PathPointSetDestination";
         PathPointId point;
         std::optional<DestinationId> before;
         std::optional<DestinationId> after;
+        std::optional<PathPointBindingRestore> restore = std::nullopt;
         bool operator==(const PathPointSetDestination&) const = default;
     };
     struct PathPointSetLevel {
@@ -192,7 +206,7 @@ CommandDescription pathpoint_description(lib_i18n::MessageId message, std::optio
 // Announces `DestinationDictionaryChanged` (`SignMsgTextSourceUpdated`) on the model's
 // messenger now, or inside an open sign-message batch records it for the batch's close.
 using lib_model::commands::notify_destination_dictionary_changed;
-void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model);
+using lib_model::commands::notify_signmsg_text_source_updated_or_mark;
 
 // After a route-option change: the direction signs at the decision point are
 // regenerated (inside a batch or with automatic updating off: the messages are marked
