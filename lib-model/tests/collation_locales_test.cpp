@@ -135,7 +135,7 @@ TEST(CollationLocaleRegistry, Negotiation) {
 }
 
 TEST(ProjectLocale, StoredForm) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     struct Case {
         std::string text;
         std::string_view tag;

@@ -143,7 +143,7 @@ TEST(DrawingImport, SvgBeyondTheStoredFormsCapIsRefused) {
 }
 
 TEST(DrawingCalibration, WorkedExamplesBitExact) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     Drawing drawing = svg_drawing();
     auto dc = drawing.calibrate(worked_input());
     ASSERT_TRUE(dc.has_value()) << dc.error().what();
@@ -233,7 +233,7 @@ TEST(DrawingCalibration, RefusedInputLeavesTheDrawingUnchanged) {
 }
 
 TEST(DrawingCalibration, RecalibrationInputFromTheCalibration) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     Drawing drawing = svg_drawing();
     drawing.dc = kWorked;
 

@@ -94,7 +94,7 @@ TEST(Level, NewLevelsSpanTheUnitsDefaultSize) {
 }
 
 TEST(Levels, CodesAndElevationsStayUnique) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     Levels levels;
     auto l0 = levels.insert_level(level("L0", 0.0f));
     ASSERT_TRUE(l0.has_value());
@@ -123,7 +123,7 @@ TEST(Levels, CodesAndElevationsStayUnique) {
 }
 
 TEST(Levels, ValidationLeavesOutTheUpdatedLevelAndLogsEveryConflict) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     Levels levels;
     const LevelKey a = *levels.insert_level(level("A", 1.0f));
     const LevelKey b = *levels.insert_level(level("B", 2.0f));

@@ -118,7 +118,7 @@ TEST(MessageOrderResolution, RemovingAnIdentity) {
 }
 
 TEST(MessageOrderResolution, ExclusionWarning) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     warn_excluded_message_order_migration(0);
     EXPECT_TRUE(log.lines().empty());
     warn_excluded_message_order_migration(1);

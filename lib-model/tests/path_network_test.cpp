@@ -69,7 +69,7 @@ std::string error_of(const auto& result) { return result ? std::string("(ok)") :
 }  // namespace
 
 TEST(PathNetwork, AddingAPointGivesItAnIdItsIndexAndAMapEntry) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     Network n;
     PathPoint p;
     p.pos2 = {1.5f, 2.0f};
@@ -259,7 +259,7 @@ TEST(PathNetwork, MovingAPointToAnotherLevelTellsTheModelAboutItsDestination) {
 }
 
 TEST(PathNetwork, RebuildingTheMapsGivesFixedIdsToNilIdsAndNewIdsToLaterDuplicates) {
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     Network n;
     for (int i = 0; i < 8; ++i) (void)n.paths.add_node(PathPoint{});
     (void)n.paths.add_edge(NodeIndex(0), NodeIndex(1), PathSegment{});

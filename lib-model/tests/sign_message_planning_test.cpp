@@ -136,7 +136,7 @@ TEST(AggregationPlans, CapacityGrowsByStepsAndMissingCapacityLogsAtDebug) {
     }
     EXPECT_EQ(capacities, (std::vector<std::optional<std::uint64_t>>{3, 5, 7, 7}));
 
-    auto& log = lib_utils::test_help::CaptureLogger::install();
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     const auto beyond = sm::route_disclosure_policy_for_signface(context, {key, 1}, sign, 0);
     EXPECT_EQ(beyond.capacity, std::nullopt);
     ASSERT_EQ(log.lines().size(), 1u);

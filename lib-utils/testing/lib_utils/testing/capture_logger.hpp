@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib_utils/log.hpp"
@@ -44,11 +46,22 @@ public:
         static CaptureLogger& logger = *new CaptureLogger();
         ForwardingLogger::route_to(logger);
         logger.clear();
+        std::lock_guard lock(logger.mutex_);
+        logger.owner_.reset();
+        return logger;
+    }
+    // The same, keeping only the records the calling thread logs: threads that earlier
+    // tests of the binary left behind (a bus's relay winding down) may still log.
+    static CaptureLogger& install_for_this_thread() {
+        CaptureLogger& logger = install();
+        std::lock_guard lock(logger.mutex_);
+        logger.owner_ = std::this_thread::get_id();
         return logger;
     }
     bool enabled(const lib_utils::log::Metadata&) const override { return true; }
     void log(const lib_utils::log::Record& r) override {
         std::lock_guard lock(mutex_);
+        if (owner_ && std::this_thread::get_id() != *owner_) return;
         lines_.push_back(std::string(lib_utils::log::level_name(r.level())) + "|" +
                          std::string(r.target()) + "|" + std::string(r.message));
     }
@@ -65,6 +78,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::optional<std::thread::id> owner_;  // when set, the only thread whose records are kept
 };
 
 }  // namespace lib_utils::test_help
