@@ -317,6 +317,24 @@ TEST(SignDisplayCommands, ResolvedCommandsFindTheirMessageAfterReKeying) {
     EXPECT_EQ(gone.error().message, "SignMsg with key " + lib_model::debug_text(f.automatic) + " not found");
 }
 
+// What marking, an order restore and a type change announce (automatic updating off: the
+// refresh of an automatic message's sign only marks the messages outdated).
+TEST(SignDisplayCommands, Announcements) {
+    using lib_model::messenger::Msg;
+    Fixture f;
+    model_fixture::Listener listener(f.m.model);
+    ModelHandle model(std::move(f.m.model));
+    auto hidden = execute(SignCmd{C::SignMsgSetMarked{f.automatic, true, false}}, model, user_settings());
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(listener.take(2), (std::vector<Msg>{Msg{Msg::SignUpdated{f.sign}}, Msg{Msg::SignMessageOrderChanged{}}}));
+    // The inverse carries the sign's order: restoring it is announced once more.
+    ASSERT_TRUE(hidden->inverse->execute(model, user_settings()));
+    EXPECT_EQ(listener.take(3), (std::vector<Msg>{Msg{Msg::SignUpdated{f.sign}}, Msg{Msg::SignMessageOrderChanged{}},
+                                                  Msg{Msg::SignMessageOrderChanged{}}}));
+    ASSERT_TRUE(execute(SignCmd{C::SignSetType{f.sign, f.triple, f.m.double_sided}}, model, user_settings()));
+    EXPECT_EQ(listener.take(1), (std::vector<Msg>{Msg{Msg::SignUpdated{f.sign}}}));
+}
+
 TEST(SignDisplayCommands, OrdersApplyOnlyOverTheStateTheyReplace) {
     Fixture f;
     const SignFaceRef face{f.sign, 0};
