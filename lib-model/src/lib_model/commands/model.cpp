@@ -15,6 +15,12 @@ std::string color_text(const lib_geometry::Color32& color) {
     return fmt::format("Color32({}, {}, {}, {})", color.rgba[0], color.rgba[1], color.rgba[2], color.rgba[3]);
 }
 
+// A sign type's code and category, as the sign type variants print their definitions.
+std::string signtype_text(const ::lib_model::sign::sign_type::SignType& type) {
+    return fmt::format("SignType {{ code: {}, category: {} }}", debug_text(type.code),
+                       ::lib_model::sign::sign_type::enums::debug_text(type.category));
+}
+
 template <class T>
 std::string debug_pair(std::string_view variant, const T& before, const T& after) {
     return fmt::format("{}({}, {})", variant, debug_text(before), debug_text(after));
@@ -86,6 +92,10 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
             [](const SignTypeDuplicate&) {
                 return signtype_description("history-duplicate-named-sign-type", std::nullopt);
             },
+            [](const SignTypeUpdated&) { return signtype_description("history-update-named-sign-type", std::nullopt); },
+            [](const SignTypeUpdatedRestore&) {
+                return signtype_description("history-update-named-sign-type", std::nullopt);
+            },
             [](const SignTypeRemoved&) { return signtype_description("history-delete-named-sign-type", std::nullopt); },
         },
         command.kind);
@@ -152,6 +162,20 @@ std::string debug_text(const ModelCmd& command) {
                                    debug_text(c.code), c.face_configuration, color_text(c.color));
             },
             [](const C::SignTypeDuplicate& c) { return fmt::format("SignTypeDuplicate({})", debug_text(c.source)); },
+            [](const C::SignTypeUpdated& c) {
+                return fmt::format("SignTypeUpdated({}, {}, {})", debug_text(c.sign_type), signtype_text(c.before),
+                                   signtype_text(c.after));
+            },
+            [](const C::SignTypeUpdatedRestore& c) {
+                std::string orders;
+                for (const auto& snapshot : c.restored_message_order) {
+                    orders += (orders.empty() ? "" : ", ") + message_sorting::debug_text(snapshot);
+                }
+                return fmt::format(
+                    "SignTypeUpdatedRestore {{ sign_type_key: {}, old_sign_type: {}, new_sign_type: {}, "
+                    "restored_message_order: [{}] }}",
+                    debug_text(c.sign_type_key), signtype_text(c.old_sign_type), signtype_text(c.new_sign_type), orders);
+            },
             [](const C::SignTypeRemoved& c) {
                 return fmt::format("SignTypeRemoved({}, SignType {{ code: {}, category: {} }})", debug_text(c.sign_type),
                                    debug_text(c.definition.code),

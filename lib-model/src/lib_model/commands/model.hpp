@@ -32,6 +32,7 @@
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/project_presentation.hpp"
 #include "lib_model/sign/sign_type.hpp"
 #include "lib_model/sign_enumeration.hpp"
@@ -161,6 +162,23 @@ struct ModelCmd {
         SignTypeKey source;
         bool operator==(const SignTypeDuplicate&) const = default;
     };
+    // Installs the new definition (lib_model/commands/sign_type_update.hpp); the inverse
+    // is a SignTypeUpdatedRestore back to the previous one.
+    struct SignTypeUpdated {
+        SignTypeKey sign_type;
+        ::lib_model::sign::sign_type::SignType before;
+        ::lib_model::sign::sign_type::SignType after;
+        bool operator==(const SignTypeUpdated&) const = default;
+    };
+    // Installs `new_sign_type` and puts back the order state of the type's signs
+    // captured before the change it reverses (undo and redo of an update).
+    struct SignTypeUpdatedRestore {
+        SignTypeKey sign_type_key;
+        ::lib_model::sign::sign_type::SignType old_sign_type;
+        ::lib_model::sign::sign_type::SignType new_sign_type;
+        std::vector<message_sorting::SignMessageOrderSnapshot> restored_message_order;
+        bool operator==(const SignTypeUpdatedRestore&) const = default;
+    };
     // A definition with an empty code removes the type under the key (refused while a
     // sign uses it); a non-empty one puts the definition back under the key.
     struct SignTypeRemoved {
@@ -177,7 +195,8 @@ struct ModelCmd {
                               SetDecisionPointsOnlyKeepBestRoutePerTarget,
                               UpdateDefaultFirstHopConsistencyAggregationGuard,
                               SetDecisionPointsFirstHopConsistencyAggregationGuard, SelectionBatch,
-                              DestinationDictionaryBatch, SignTypeCreate, SignTypeDuplicate, SignTypeRemoved>;
+                              DestinationDictionaryBatch, SignTypeCreate, SignTypeDuplicate, SignTypeUpdated,
+                              SignTypeUpdatedRestore, SignTypeRemoved>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)

@@ -14,6 +14,7 @@
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/sign_type.hpp"
+#include "lib_model/commands/sign_type_update.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -159,6 +160,10 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
                 return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
                                 signtype_description("history-duplicate-named-sign-type",
                                                      sign_type::signtype_name(handle, *key))};
+            },
+            [&](const C::SignTypeUpdated& c) { return sign_type::execute_signtype_update(c, handle, user_settings); },
+            [&](const C::SignTypeUpdatedRestore& c) {
+                return sign_type::execute_signtype_update_restore(c, handle, user_settings);
             },
             [&](const C::SignTypeRemoved& c) -> ExecuteResult {
                 const CommandDescription description = signtype_description(

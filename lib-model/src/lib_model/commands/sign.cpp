@@ -6,6 +6,8 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign_message.hpp"
+#include "lib_model/commands/sign_set_type.hpp"
+#include "lib_model/commands/signmsg_display.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_model/model/model.hpp"
@@ -29,6 +31,8 @@ std::string pair_text(const std::pair<SignPrototype, SignKey>& pair) {
 std::string message_entry_text(const std::pair<SignMsgKey, SignMsgType>& entry) {
     return sign_msg::debug_entry(entry.first, entry.second);
 }
+
+std::string order_text(const SignMessageOrderSnapshot& snapshot) { return message_sorting::debug_text(snapshot); }
 
 template <class T, class F>
 std::string list_text(const std::vector<T>& items, F&& text) {
@@ -76,6 +80,39 @@ std::string debug_text(const SignCmd& command) {
                 return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.sign), debug_text(c.before),
                                    lib_geometry::label_position_name(c.after));
             },
+            [](const C::SignSetType& c) {
+                return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.sign), debug_text(c.before),
+                                   debug_text(c.after));
+            },
+            [](const C::SignSetTypeRestore& c) {
+                return fmt::format(
+                    "{} {{ sign_key: {}, old_sign_type: {}, new_sign_type: {}, restored_id: {}, "
+                    "restored_message_order: {}, restored_messages: {} }}",
+                    c.kName, debug_text(c.sign_key), debug_text(c.old_sign_type), debug_text(c.new_sign_type),
+                    lib_model::sign::debug_text(c.restored_id), message_sorting::debug_text(c.restored_message_order),
+                    list_text(c.restored_messages, message_entry_text));
+            },
+            [](const C::SignMsgSetMarked& c) {
+                return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.key), c.before, c.after);
+            },
+            [&](const C::SignMsgSetMarkedResolved& c) {
+                return fmt::format("{}({}, {}, {}, {}, {})", c.kName, debug_text(c.key), c.before, c.after,
+                                   sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text));
+            },
+            [&](const C::SignMsgSetVisibilityStateResolved& c) {
+                return fmt::format(
+                    "{} {{ sign_msg_key: {}, before: {}, after: {}, reference: {}, restore_message_order: {} }}",
+                    c.kName, debug_text(c.sign_msg_key), sign_msg::debug_text(c.before), sign_msg::debug_text(c.after),
+                    sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text));
+            },
+            [](const C::SetSignFaceMessageOrder& c) {
+                return fmt::format("{} {{ before: {}, after: {} }}", c.kName, message_sorting::debug_text(c.before),
+                                   message_sorting::debug_text(c.after));
+            },
+            [](const C::ResetSignMessageOrder& c) {
+                return fmt::format("{} {{ sign_key: {}, before: {}, after: {} }}", c.kName, debug_text(c.sign_key),
+                                   message_sorting::debug_text(c.before), message_sorting::debug_text(c.after));
+            },
             [](const C::SignIdReEnumerate& c) {
                 return fmt::format("{}({})", c.kName, lib_model::sign::debug_text(c.scope));
             },
@@ -116,6 +153,8 @@ CommandDescription SignCmd::description(const SignCmd& command) {
                           [&](const C::SignRemove&) { return named("history-delete-named-sign"); },
                           [&](const C::SignMove&) { return named("history-move-named-sign"); },
                           [&](const C::SignRotate&) { return named("history-rotate-named-sign"); },
+                          [&](const C::SignSetType&) { return named("history-set-named-sign-type"); },
+                          [&](const C::SignSetTypeRestore&) { return named("history-set-named-sign-type"); },
                           [&](const C::SignSetLabelPosition&) { return named("history-set-named-sign-label-position"); },
                           [](const C::SignIdReEnumerate&) { return CommandDescription::plain("history-re-enumerate-sign-ids"); },
                           [](const C::SignIdReEnumerateWithSettings&) {
@@ -138,6 +177,23 @@ CommandDescription SignCmd::description(const SignCmd& command) {
                           },
                           [](const C::SignMsgManualRemove&) {
                               return CommandDescription::plain("history-delete-manual-sign-message");
+                          },
+                          [](const C::SignMsgSetMarked&) {
+                              return CommandDescription::plain("history-set-sign-message-marked");
+                          },
+                          [](const C::SignMsgSetMarkedResolved&) {
+                              return CommandDescription::plain("history-set-sign-message-marked");
+                          },
+                          [](const C::SignMsgSetVisibilityStateResolved&) {
+                              return CommandDescription::plain("history-set-sign-message-visibility");
+                          },
+                          [](const C::SetSignFaceMessageOrder& c) {
+                              return c.after.manual_message_order
+                                         ? CommandDescription::plain("history-reorder-sign-face-messages")
+                                         : CommandDescription::plain("history-reset-sign-face-message-order");
+                          },
+                          [](const C::ResetSignMessageOrder&) {
+                              return CommandDescription::plain("history-reset-sign-message-order");
                           },
                           [](const auto&) { return CommandDescription::plain("history-regenerate-sign-messages"); },
                       },
@@ -321,6 +377,8 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                 return done(SignCmd{C::SignRotate{c.sign, c.after, c.before}},
                             sign_description("history-rotate-named-sign", display_code(model, c.sign)));
             },
+            [&](const C::SignSetType& c) { return execute_sign_set_type(c, model, user_settings); },
+            [&](const C::SignSetTypeRestore& c) { return execute_sign_set_type_restore(c, model, user_settings); },
             [&](const C::SignSetLabelPosition& c) -> ExecuteResult {
                 const lib_geometry::Vec2 direction = lib_geometry::label_direction(c.after);
                 if (auto set = change_sign(model, c.sign, [&](Sign& s) { s.label_rayon = direction; }); !set) {
@@ -395,6 +453,15 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                 return done(SignCmd{C::SignMsgManualRemove{c.key, std::move(*removed)}},
                             SignCmd::description(command));
             },
+            [&](const C::SignMsgSetMarked& c) { return execute_signmsg_set_marked(c, model, user_settings); },
+            [&](const C::SignMsgSetMarkedResolved& c) {
+                return execute_signmsg_set_marked_resolved(c, model, user_settings);
+            },
+            [&](const C::SignMsgSetVisibilityStateResolved& c) {
+                return execute_signmsg_set_visibility_state_resolved(c, model, user_settings);
+            },
+            [&](const C::SetSignFaceMessageOrder& c) { return execute_set_sign_face_message_order(c, model); },
+            [&](const C::ResetSignMessageOrder& c) { return execute_reset_sign_message_order(c, model); },
             // The regeneration job is not part of this build yet.
             [](const auto& c) -> ExecuteResult { return lib_utils::fail("{} cannot be executed yet", c.kName); },
         },

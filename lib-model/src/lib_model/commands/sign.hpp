@@ -16,11 +16,14 @@
 // command that puts every removed message back under its key (their redo removes again),
 // so no user decision is lost by an undo.
 //
-// Variants still to come, in this relative order around the ones below: SignSetType,
-// SignSetTypeRestore (between SignRotate and SignSetLabelPosition); SignMsgSetMarked,
-// SignMsgSetMarkedResolved, SignMsgSetVisibilityStateResolved, SetSignFaceMessageOrder,
-// ResetSignMessageOrder (after SignMsgManualRemove): they carry the message-order
-// snapshots of the ordering library.
+// A type change's inverse (`SignSetTypeRestore`) gives the sign back its id, the manual
+// orders and migration states of its faces and the messages of faces the other type
+// lacked. Marking and visibility commands carry a copy of their message, by which they
+// find it again after a regeneration gave it a new key, and the sign's message order
+// from before, which their inverse puts back; order commands carry the state they
+// replace and apply only while the model still holds it. The type change lives in
+// lib_model/commands/sign_set_type.hpp, marking, visibility and orders in
+// lib_model/commands/signmsg_display.hpp.
 
 #include <optional>
 #include <string>
@@ -35,6 +38,7 @@
 #include "lib_geometry/types.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign_enumeration.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
@@ -42,12 +46,17 @@
 
 namespace lib_model::commands::sign {
 
+using lib_model::message_sorting::MessageOrderIdentity;
+using lib_model::message_sorting::SignFaceMessageOrderSnapshot;
+using lib_model::message_sorting::SignMessageOrderSnapshot;
 using lib_model::sign::Sign;
+using lib_model::sign::SignId;
 using lib_model::sign::SignIdReenumerationScope;
 using lib_model::sign::SignPrototype;
 using lib_model::sign_enumeration::SignEnumerationSettings;
 using lib_model::sign_msg::SignMsgManual;
 using lib_model::sign_msg::SignMsgType;
+using lib_model::sign_msg::SignMsgVisibilityState;
 
 // Everything needed to bring a deleted sign back: its key, a full copy of the sign and
 // every message of its faces (manual and automatic, with their keys, in key order).
@@ -94,6 +103,29 @@ struct SignCmd {
         float before = 0.0f;
         float after = 0.0f;
         bool operator==(const SignRotate&) const = default;
+    };
+    // Gives the sign the new type: a new id of that type, as many fresh faces as the
+    // type has (messages of faces beyond them are deleted); the manual orders go into
+    // the migration seed that the next regeneration applies.
+    struct SignSetType {
+        static constexpr std::string_view kName = "SignSetType";
+        SignKey sign;
+        SignTypeKey before;
+        SignTypeKey after;
+        bool operator==(const SignSetType&) const = default;
+    };
+    // Gives the sign `new_sign_type` with the id, the message order and the messages it
+    // had under it (the undo and redo of a type change). `restored_messages` are the
+    // messages the change to `old_sign_type` deleted, put back under their keys.
+    struct SignSetTypeRestore {
+        static constexpr std::string_view kName = "SignSetTypeRestore";
+        SignKey sign_key;
+        SignTypeKey old_sign_type;
+        SignTypeKey new_sign_type;
+        SignId restored_id;
+        SignMessageOrderSnapshot restored_message_order;
+        std::vector<std::pair<SignMsgKey, SignMsgType>> restored_messages;
+        bool operator==(const SignSetTypeRestore&) const = default;
     };
     // The sign's label direction before the change, and the new position.
     struct SignSetLabelPosition {
@@ -171,12 +203,61 @@ struct SignCmd {
         bool operator==(const SignMsgManualRemove&) const = default;
     };
 
-    using Kind = std::variant<SignCreateBatch, SignCreate, SignRemove, SignMove, SignRotate, SignSetLabelPosition,
-                              SignIdReEnumerate, SignIdReEnumerateWithSettings,
-                              SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced,
+    // Sets the message's marked state (a message that stops being shown leaves the
+    // manual orders of its sign).
+    struct SignMsgSetMarked {
+        static constexpr std::string_view kName = "SignMsgSetMarked";
+        SignMsgKey key;
+        bool before = false;
+        bool after = false;
+        bool operator==(const SignMsgSetMarked&) const = default;
+    };
+    // The same for the message `reference` was a copy of (found again under a new key
+    // after a regeneration), then puts back the sign's message order when one is carried.
+    struct SignMsgSetMarkedResolved {
+        static constexpr std::string_view kName = "SignMsgSetMarkedResolved";
+        SignMsgKey key;
+        bool before = false;
+        bool after = false;
+        SignMsgType reference;
+        std::optional<SignMessageOrderSnapshot> restore_message_order;
+        bool operator==(const SignMsgSetMarkedResolved&) const = default;
+    };
+    // Sets the whole visibility state of the message `reference` was a copy of, while it
+    // still has the state `before`; then puts back a carried message order.
+    struct SignMsgSetVisibilityStateResolved {
+        static constexpr std::string_view kName = "SignMsgSetVisibilityStateResolved";
+        SignMsgKey sign_msg_key;
+        SignMsgVisibilityState before;
+        SignMsgVisibilityState after;
+        SignMsgType reference;
+        std::optional<SignMessageOrderSnapshot> restore_message_order;
+        bool operator==(const SignMsgSetVisibilityStateResolved&) const = default;
+    };
+    // Gives one face the order `after` while it holds `before`.
+    struct SetSignFaceMessageOrder {
+        static constexpr std::string_view kName = "SetSignFaceMessageOrder";
+        SignFaceMessageOrderSnapshot before;
+        SignFaceMessageOrderSnapshot after;
+        bool operator==(const SetSignFaceMessageOrder&) const = default;
+    };
+    // Gives the sign the order state `after` while it holds `before`.
+    struct ResetSignMessageOrder {
+        static constexpr std::string_view kName = "ResetSignMessageOrder";
+        SignKey sign_key;
+        SignMessageOrderSnapshot before;
+        SignMessageOrderSnapshot after;
+        bool operator==(const ResetSignMessageOrder&) const = default;
+    };
+
+    using Kind = std::variant<SignCreateBatch, SignCreate, SignRemove, SignMove, SignRotate, SignSetType,
+                              SignSetTypeRestore, SignSetLabelPosition, SignIdReEnumerate,
+                              SignIdReEnumerateWithSettings, SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced,
                               SignMsgReGenerateAllKeepMarkedStateKeepManualImmediate, SignMsgGenerateForSign,
                               SignMsgRemoveAllAndRegenerate, SignMsgRemoveAllAutomatic, SignMsgRemoveAllManual,
-                              SignMsgRemoveAll, SignMsgManualCreate, SignMsgManualUpdate, SignMsgManualRemove>;
+                              SignMsgRemoveAll, SignMsgManualCreate, SignMsgManualUpdate, SignMsgManualRemove,
+                              SignMsgSetMarked, SignMsgSetMarkedResolved, SignMsgSetVisibilityStateResolved,
+                              SetSignFaceMessageOrder, ResetSignMessageOrder>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
@@ -190,6 +271,32 @@ struct SignCmd {
     // and for the confirmed re-enumeration with chosen settings.
     [[nodiscard]] static lib_utils::Status exec(const SignCmd& command, ModelHandle model,
                                                 const UserSettings& user_settings);
+
+    // Builders of the order and visibility commands from the current model (the caller
+    // holds a model lock); none changes the model (lib_model/commands/signmsg_display.cpp).
+    // "Sign not found", "Sign has no manual message order or migration intent".
+    [[nodiscard]] static lib_utils::Result<SignCmd> reset_sign_message_order(const lib_model::model::Model& model,
+                                                                             const SignKey& sign);
+    // "Sign not found", "Sign message regeneration is unresolved", "Sign face has no
+    // manual message order or suspended migration intent".
+    [[nodiscard]] static lib_utils::Result<SignCmd> reset_sign_face_message_order(const lib_model::model::Model& model,
+                                                                                  const SignFaceRef& face);
+    // The order must name every shown message of the face once (the model's check).
+    [[nodiscard]] static lib_utils::Result<SignCmd> set_sign_face_message_order(const lib_model::model::Model& model,
+                                                                                const SignFaceRef& face,
+                                                                                std::vector<MessageOrderIdentity> order);
+    // The identities taken out of the sign's orders and seeds; none when none of them
+    // takes part in one.
+    [[nodiscard]] static lib_utils::Result<std::optional<SignCmd>> reset_sign_message_order_identities(
+        const lib_model::model::Model& model, const SignKey& sign,
+        const std::vector<std::pair<SignFaceRef, MessageOrderIdentity>>& entries);
+    // "SignMsg with key {:?} not found", "Sign message visibility is unchanged".
+    [[nodiscard]] static lib_utils::Result<SignCmd> set_sign_message_visibility(const lib_model::model::Model& model,
+                                                                                const SignMsgKey& key, bool visible);
+    // Back to the automatic marked state; "SignMsg with key {:?} not found", "Manual
+    // messages have no visibility override", "Sign message has no visibility override".
+    [[nodiscard]] static lib_utils::Result<SignCmd> reset_sign_message_visibility_override(
+        const lib_model::model::Model& model, const SignMsgKey& key);
 
     bool operator==(const SignCmd&) const = default;
 };

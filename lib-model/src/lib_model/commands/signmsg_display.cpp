@@ -1,0 +1,347 @@
+#include "lib_model/commands/signmsg_display.hpp"
+
+#include <fmt/core.h>
+
+#include "lib_model/commands/command_object.hpp"
+#include "lib_model/commands/sign_message.hpp"
+#include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/debug_text.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::commands::sign {
+
+using messenger::Msg;
+using C = SignCmd;
+
+namespace {
+
+lib_utils::Error not_found(const SignMsgKey& key) {
+    return lib_utils::Error{fmt::format("SignMsg with key {} not found", lib_model::debug_text(key))};
+}
+
+// The automatic marked state of an automatic message (what the automatic selection
+// chose, else its marked state); none for a manual message.
+std::optional<bool> automatic_marked(const SignMsgType& message) {
+    const auto state = message.automatic_visibility_state();
+    if (!state) return std::nullopt;
+    return state->marked;
+}
+
+// Writes `state` into the message; a manual message takes the marked state only.
+void write_visibility(SignMsgType& message, const SignMsgVisibilityState& state) {
+    std::visit(lib_utils::overloaded{
+                   [&](SignMsgManual& manual) { manual.selected = state.marked; },
+                   [&](auto& automatic) {
+                       automatic.selected = state.marked;
+                       automatic.manual_selected_override = state.manual_override;
+                       automatic.linked_override_active = state.linked_override_active;
+                   },
+               },
+               message.kind);
+}
+
+// The state marking gives: an override kept only where it differs from the automatic
+// state or where a linked override was in force; the linked flag cleared.
+SignMsgVisibilityState marked_state(const SignMsgType& message, bool marked) {
+    const auto automatic = automatic_marked(message);
+    if (!automatic) return {marked, std::nullopt, false};
+    const bool keep_override = message.visibility_state().linked_override_active || marked != *automatic;
+    return {marked, keep_override ? std::optional<bool>(marked) : std::nullopt, false};
+}
+
+// The common steps of marking and of setting a visibility state: `state_for` gives the
+// state to write from the message found under the write lock.
+template <class StateFor>
+lib_utils::Result<SignFaceRef> apply_display_change(const ModelHandle& model, const UserSettings& user_settings,
+                                                    const SignMsgKey& key, StateFor&& state_for) {
+    if (!model.read()->sign_messages.contains(key)) return std::unexpected(not_found(key));
+    SignFaceRef face;
+    bool manual = false;
+    {
+        const auto project = model.write();
+        // Looked up again: a regeneration may have replaced the message meanwhile.
+        const SignMsgType* message = project->sign_messages.find(key);
+        if (message == nullptr) return std::unexpected(not_found(key));
+        face = message->sfk();
+        manual = !message->is_automatic();
+        const SignMsgVisibilityState state = state_for(*message);
+        if (!state.marked) {
+            // A message that is not shown takes no place in an order.
+            if (auto identity = message->message_order_identity(key)) {
+                auto before = project->message_order_snapshot_for_sign(face.sign);
+                if (!before) return std::unexpected(std::move(before.error()));
+                const SignMessageOrderSnapshot after = before->without_identity(face, *identity);
+                if (auto applied = project->apply_message_order_snapshots(std::span(&*before, 1), std::span(&after, 1));
+                    !applied) {
+                    return std::unexpected(std::move(applied.error()));
+                }
+            }
+        }
+        (void)project->sign_messages.modify(key, [&](SignMsgType& held) { write_visibility(held, state); });
+    }
+    if (auto refreshed = refresh_after_signmsg_visibility_change(model, user_settings, face.sign, manual); !refreshed) {
+        return std::unexpected(std::move(refreshed.error()));
+    }
+    {
+        const auto project = model.read();
+        project->messenger.announce(Msg{Msg::SignUpdated{face.sign}});
+        project->messenger.announce(Msg{Msg::SignMessageOrderChanged{}});
+    }
+    return face;
+}
+
+// Puts back the order a resolved command carries: the model is marked modified and the
+// change announced.
+lib_utils::Status restore_carried_order(const ModelHandle& model, const std::optional<SignMessageOrderSnapshot>& order) {
+    if (!order) return {};
+    {
+        const auto project = model.write();
+        if (auto restored = project->restore_message_order_snapshot_for_sign(*order); !restored) return restored;
+        project->model_dirty = true;
+    }
+    model.read()->messenger.announce(Msg{Msg::SignMessageOrderChanged{}});
+    return {};
+}
+
+// Under the read lock: the key a resolved command acts on and its sign's order now.
+struct Resolved {
+    SignMsgKey key;
+    SignMessageOrderSnapshot order_before;
+};
+
+lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& key, const SignMsgType& reference,
+                                    const std::optional<SignMsgVisibilityState>& expected) {
+    const auto project = model.read();
+    const auto resolved = resolve_signmsg_key(*project, key, reference);
+    if (!resolved) return std::unexpected(not_found(key));
+    if (expected) {
+        const SignMsgType* message = project->sign_messages.find(*resolved);
+        if (message == nullptr) return std::unexpected(not_found(*resolved));
+        if (!(message->visibility_state() == *expected)) {
+            return lib_utils::fail("Sign message visibility changed before command execution");
+        }
+    }
+    auto order = project->message_order_snapshot_for_sign(reference.sfk().sign);
+    if (!order) return std::unexpected(std::move(order.error()));
+    return Resolved{*resolved, std::move(*order)};
+}
+
+ExecuteResult done(SignCmd inverse, const SignCmd& command) {
+    return Executed{boxed(std::move(inverse)), SignCmd::description(command)};
+}
+
+}  // namespace
+
+lib_utils::Result<SignFaceRef> apply_signmsg_set_marked(const ModelHandle& model, const UserSettings& user_settings,
+                                                        const SignMsgKey& key, bool marked) {
+    return apply_display_change(model, user_settings, key,
+                                [&](const SignMsgType& message) { return marked_state(message, marked); });
+}
+
+lib_utils::Result<SignFaceRef> apply_signmsg_visibility_state(const ModelHandle& model,
+                                                              const UserSettings& user_settings, const SignMsgKey& key,
+                                                              const SignMsgVisibilityState& state) {
+    return apply_display_change(model, user_settings, key, [&](const SignMsgType& message) {
+        return message.is_automatic() ? state : SignMsgVisibilityState{state.marked, std::nullopt, false};
+    });
+}
+
+lib_utils::Status apply_signface_message_order_change(const ModelHandle& model,
+                                                      const SignFaceMessageOrderSnapshot& expected,
+                                                      const SignFaceMessageOrderSnapshot& target) {
+    {
+        const auto project = model.write();
+        if (auto applied = project->apply_signface_message_order_snapshot(expected, target, true); !applied) {
+            return applied;
+        }
+        project->model_dirty = true;
+    }
+    model.read()->messenger.announce(Msg{Msg::SignMessageOrderChanged{}});
+    return {};
+}
+
+lib_utils::Status apply_message_order_change(const ModelHandle& model,
+                                             std::span<const SignMessageOrderSnapshot> expected,
+                                             std::span<const SignMessageOrderSnapshot> target) {
+    {
+        const auto project = model.write();
+        if (auto applied = project->apply_message_order_snapshots(expected, target); !applied) return applied;
+        project->model_dirty = true;
+    }
+    model.read()->messenger.announce(Msg{Msg::SignMessageOrderChanged{}});
+    return {};
+}
+
+// --- execute ------------------------------------------------------------------------------
+
+ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const ModelHandle& model,
+                                         const UserSettings& user_settings) {
+    std::optional<SignMsgType> reference;
+    std::optional<SignMessageOrderSnapshot> order_before;
+    {
+        const auto project = model.read();
+        const SignMsgType* message = project->sign_messages.find(c.key);
+        if (message == nullptr) return std::unexpected(not_found(c.key));
+        reference = *message;
+        auto order = project->message_order_snapshot_for_sign(message->sfk().sign);
+        if (!order) return std::unexpected(std::move(order.error()));
+        order_before = std::move(*order);
+    }
+    if (auto marked = apply_signmsg_set_marked(model, user_settings, c.key, c.after); !marked) {
+        return std::unexpected(std::move(marked.error()));
+    }
+    return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, c.before, std::move(*reference),
+                                                    std::move(order_before)}},
+                SignCmd{c});
+}
+
+ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResolved& c, const ModelHandle& model,
+                                                  const UserSettings& user_settings) {
+    auto resolved = resolve(model, c.key, c.reference, std::nullopt);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    if (auto marked = apply_signmsg_set_marked(model, user_settings, resolved->key, c.after); !marked) {
+        return std::unexpected(std::move(marked.error()));
+    }
+    if (auto restored = restore_carried_order(model, c.restore_message_order); !restored) {
+        return std::unexpected(std::move(restored.error()));
+    }
+    return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key, c.after, c.before, c.reference,
+                                                    std::move(resolved->order_before)}},
+                SignCmd{c});
+}
+
+ExecuteResult execute_signmsg_set_visibility_state_resolved(const C::SignMsgSetVisibilityStateResolved& c,
+                                                            const ModelHandle& model,
+                                                            const UserSettings& user_settings) {
+    auto resolved = resolve(model, c.sign_msg_key, c.reference, c.before);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    if (auto set = apply_signmsg_visibility_state(model, user_settings, resolved->key, c.after); !set) {
+        return std::unexpected(std::move(set.error()));
+    }
+    if (auto restored = restore_carried_order(model, c.restore_message_order); !restored) {
+        return std::unexpected(std::move(restored.error()));
+    }
+    return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key, c.after, c.before, c.reference,
+                                                             std::move(resolved->order_before)}},
+                SignCmd{c});
+}
+
+ExecuteResult execute_set_sign_face_message_order(const C::SetSignFaceMessageOrder& c, const ModelHandle& model) {
+    if (auto applied = apply_signface_message_order_change(model, c.before, c.after); !applied) {
+        return std::unexpected(std::move(applied.error()));
+    }
+    return done(SignCmd{C::SetSignFaceMessageOrder{c.after, c.before}}, SignCmd{c});
+}
+
+ExecuteResult execute_reset_sign_message_order(const C::ResetSignMessageOrder& c, const ModelHandle& model) {
+    if (auto applied = apply_message_order_change(model, std::span(&c.before, 1), std::span(&c.after, 1)); !applied) {
+        return std::unexpected(std::move(applied.error()));
+    }
+    return done(SignCmd{C::ResetSignMessageOrder{c.sign_key, c.after, c.before}}, SignCmd{c});
+}
+
+// --- Builders -------------------------------------------------------------------------------
+
+namespace {
+
+// "Sign not found", "Sign message regeneration is unresolved".
+lib_utils::Status check_sign_resolved(const lib_model::model::Model& model, const SignKey& key) {
+    const Sign* sign = model.signs.get(key);
+    if (sign == nullptr) return lib_utils::fail("Sign not found");
+    if (sign->message_order_migration.regeneration_unresolved) {
+        return lib_utils::fail("Sign message regeneration is unresolved");
+    }
+    return {};
+}
+
+// The face with `order` (none: the automatic order), no suspended seed and the terminal
+// diagnostic of `before`.
+SignFaceMessageOrderSnapshot face_with_order(const SignFaceMessageOrderSnapshot& before,
+                                             std::optional<std::vector<MessageOrderIdentity>> order) {
+    SignFaceMessageOrderSnapshot after{before.sign_face, std::move(order), {}};
+    after.migration.terminal_diagnostic = before.migration.terminal_diagnostic;
+    return after;
+}
+
+}  // namespace
+
+lib_utils::Result<SignCmd> SignCmd::reset_sign_message_order(const lib_model::model::Model& model,
+                                                             const SignKey& sign) {
+    if (!model.signs.contains(sign)) return lib_utils::fail("Sign not found");
+    if (!model.can_reset_sign_message_order(sign)) {
+        return lib_utils::fail("Sign has no manual message order or migration intent");
+    }
+    auto before = model.message_order_snapshot_for_sign(sign);
+    if (!before) return std::unexpected(std::move(before.error()));
+    SignMessageOrderSnapshot after = before->cleared();
+    return SignCmd{ResetSignMessageOrder{sign, std::move(*before), std::move(after)}};
+}
+
+lib_utils::Result<SignCmd> SignCmd::reset_sign_face_message_order(const lib_model::model::Model& model,
+                                                                  const SignFaceRef& face) {
+    if (auto resolved = check_sign_resolved(model, face.sign); !resolved) return std::unexpected(resolved.error());
+    auto before = model.message_order_snapshot(face);
+    if (!before) return std::unexpected(std::move(before.error()));
+    if (!model.can_reset_signface_message_order(face)) {
+        return lib_utils::fail("Sign face has no manual message order or suspended migration intent");
+    }
+    SignFaceMessageOrderSnapshot after = face_with_order(*before, std::nullopt);
+    return SignCmd{SetSignFaceMessageOrder{std::move(*before), std::move(after)}};
+}
+
+lib_utils::Result<SignCmd> SignCmd::set_sign_face_message_order(const lib_model::model::Model& model,
+                                                                const SignFaceRef& face,
+                                                                std::vector<MessageOrderIdentity> order) {
+    if (auto valid = model.validate_signface_message_order_permutation(face, order); !valid) {
+        return std::unexpected(valid.error());
+    }
+    auto before = model.message_order_snapshot(face);
+    if (!before) return std::unexpected(std::move(before.error()));
+    SignFaceMessageOrderSnapshot after = face_with_order(*before, std::move(order));
+    return SignCmd{SetSignFaceMessageOrder{std::move(*before), std::move(after)}};
+}
+
+lib_utils::Result<std::optional<SignCmd>> SignCmd::reset_sign_message_order_identities(
+    const lib_model::model::Model& model, const SignKey& sign,
+    const std::vector<std::pair<SignFaceRef, MessageOrderIdentity>>& entries) {
+    if (auto resolved = check_sign_resolved(model, sign); !resolved) return std::unexpected(resolved.error());
+    auto before = model.message_order_snapshot_for_sign(sign);
+    if (!before) return std::unexpected(std::move(before.error()));
+    SignMessageOrderSnapshot after = *before;
+    for (const auto& [face, identity] : entries) after = after.without_identity(face, identity);
+    if (after == *before) return std::optional<SignCmd>{};
+    return std::optional<SignCmd>{SignCmd{ResetSignMessageOrder{sign, std::move(*before), std::move(after)}}};
+}
+
+lib_utils::Result<SignCmd> SignCmd::set_sign_message_visibility(const lib_model::model::Model& model,
+                                                                const SignMsgKey& key, bool visible) {
+    const SignMsgType* message = model.sign_messages.find(key);
+    if (message == nullptr) return std::unexpected(not_found(key));
+    const SignMsgVisibilityState before = message->visibility_state();
+    std::optional<bool> override_after;
+    if (const auto automatic = automatic_marked(*message)) {
+        if (before.linked_override_active || visible != *automatic) override_after = visible;
+    }
+    if (visible == before.marked && !before.linked_override_active && override_after == before.manual_override) {
+        return lib_utils::fail("Sign message visibility is unchanged");
+    }
+    return SignCmd{SignMsgSetVisibilityStateResolved{key, before, {visible, override_after, false}, *message,
+                                                     std::nullopt}};
+}
+
+lib_utils::Result<SignCmd> SignCmd::reset_sign_message_visibility_override(const lib_model::model::Model& model,
+                                                                           const SignMsgKey& key) {
+    const SignMsgType* message = model.sign_messages.find(key);
+    if (message == nullptr) return std::unexpected(not_found(key));
+    const auto automatic = automatic_marked(*message);
+    if (!automatic) return lib_utils::fail("Manual messages have no visibility override");
+    const SignMsgVisibilityState before = message->visibility_state();
+    if (!before.manual_override && !before.linked_override_active && before.marked == *automatic) {
+        return lib_utils::fail("Sign message has no visibility override");
+    }
+    return SignCmd{SignMsgSetVisibilityStateResolved{key, before, {*automatic, std::nullopt, false}, *message,
+                                                     std::nullopt}};
+}
+
+}  // namespace lib_model::commands::sign
