@@ -76,11 +76,13 @@ std::string error_of(const ExecuteResult& done) { return done ? "ok" : done.erro
 // Everything the model announced until now (a marker the model never sends closes the
 // list).
 std::vector<Msg> announced(Listener& listener, const ModelHandle& model) {
-    model.read()->messenger.announce(Msg{Msg::FinishModelCommandBatch{}});
+    const Msg marker{Msg::FinishModelCommandBatch{}};
+    model.read()->messenger.announce(marker);
     std::vector<Msg> got;
-    for (std::size_t count = 1;; ++count) {
-        got = listener.take(count);
-        if (got.empty() || got.back() == Msg{Msg::FinishModelCommandBatch{}}) break;
+    while (got.empty() || got.back() != marker) {
+        std::vector<Msg> more = listener.take(1);
+        if (more.empty()) break;
+        got.insert(got.end(), more.begin(), more.end());
     }
     if (!got.empty()) got.pop_back();
     return got;
