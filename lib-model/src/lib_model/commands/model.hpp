@@ -274,7 +274,8 @@ struct ModelCmd {
                               UpdateDefaultFirstHopConsistencyAggregationGuard,
                               SetDecisionPointsFirstHopConsistencyAggregationGuard, ResetProjectMessageOrder,
                               UpdateMessageSorting, DestinationDropOntoTarget, DestinationDropCreateTarget,
-                              RestoreDestinationDrop, SelectionLayoutBatch, SelectionBatch, DestinationDictionaryBatch, SignTypeCreate, SignTypeDuplicate, SignTypeRemoved>;
+                              RestoreDestinationDrop, SelectionLayoutBatch, SelectionBatch,
+                              DestinationDictionaryBatch, SignTypeCreate, SignTypeDuplicate, SignTypeRemoved>;
     Kind kind;
 
     OVX_VARIANT_HOLDER(kind)
