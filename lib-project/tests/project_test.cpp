@@ -363,4 +363,31 @@ TEST(ProjectCommands, DuplicateSignIdsAreCheckedOnceAfterAPaste) {
     EXPECT_EQ(h.log.notice_ids().size(), 2u);
 }
 
+// The level viewport's drag of ten destinations: one undo step that takes every drop back.
+TEST(ProjectBatches, TenDestinationDropsAreOneUndoStep) {
+    model_fixture::SmallModel small;
+    std::vector<lib_model::DestinationId> dropped;
+    for (int i = 0; i < 10; ++i) {
+        lib_model::dest_dict::model::Destination destination;
+        destination.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, fmt::format("Room {}", i), std::nullopt};
+        dropped.push_back(small.model.destination_dictionary.insert_destination(destination));
+    }
+    const LevelKey ground = small.ground;
+    Harness h(std::move(small.model));
+    const CommandDescription description = CommandDescription::plain("history-drop-target-destinations");
+    h.send(Msg{Msg::BeginModelCommandBatch{description}});
+    for (int i = 0; i < 10; ++i) {
+        h.send(Msg{Msg::ExecuteModelCommandInBatch{ModelCmd{ModelCmd::DestinationDropCreateTarget{
+            dropped[i], ground, {static_cast<float>(i), 0.0f}, lib_model::PathPointId::new_v4()}}}});
+    }
+    h.send(Msg{Msg::FinishModelCommandBatch{}});
+    ASSERT_EQ(h.undo_steps(), 1u);
+    EXPECT_EQ(h.project->undo_manager().undo_stack().back().description, description);
+    EXPECT_EQ(h.model().read()->paths.node_count(), 10u);
+    ASSERT_TRUE(h.project->undo().has_value());
+    EXPECT_EQ(h.model().read()->paths.node_count(), 0u);
+    ASSERT_TRUE(h.project->redo().has_value());
+    EXPECT_EQ(h.model().read()->paths.node_count(), 10u);
+}
+
 }  // namespace

@@ -43,6 +43,29 @@ std::string debug_text(const DecisionPointChange& change) {
                        lib_model::debug::debug_text(change.before), lib_model::debug::debug_text(change.after));
 }
 
+std::string debug_text(const PathPointLayoutMove& move) {
+    return fmt::format("({}, {}, {})", lib_model::debug::debug_text(move.point), lib_model::debug::debug_text(move.from),
+                       lib_model::debug::debug_text(move.to));
+}
+
+std::string debug_text(const SignLayoutMove& move) {
+    return fmt::format("({}, {}, {})", lib_model::debug::debug_text(move.sign), lib_model::debug::debug_text(move.from),
+                       lib_model::debug::debug_text(move.to));
+}
+
+std::string debug_text(const CreatedDropTarget& target) {
+    return fmt::format("({}, {})", lib_model::debug::debug_text(target.level), lib_model::debug::debug_text(target.pos));
+}
+
+std::string debug_text(SigningDistanceSelection selection) {
+    switch (selection) {
+        case SigningDistanceSelection::All: return "All";
+        case SigningDistanceSelection::Enabled: return "Enabled";
+        case SigningDistanceSelection::Matching: return "Matching";
+    }
+    return "?";
+}
+
 CommandDescription ModelCmd::description(const ModelCmd& command) {
     return std::visit(
         lib_utils::overloaded{
@@ -86,6 +109,20 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
             [](const SetDecisionPointsFirstHopConsistencyAggregationGuard&) {
                 return CommandDescription::plain("history-reset-decision-point-message-aggregation-guard");
             },
+            [](const ResetProjectMessageOrder&) {
+                return CommandDescription::plain("history-reset-project-message-order");
+            },
+            [](const UpdateMessageSorting&) {
+                return CommandDescription::plain("history-update-project-message-display");
+            },
+            [](const DestinationDropOntoTarget&) {
+                return CommandDescription::plain("history-drop-target-destination");
+            },
+            [](const DestinationDropCreateTarget&) {
+                return CommandDescription::plain("history-drop-target-destination");
+            },
+            [](const RestoreDestinationDrop&) { return CommandDescription::plain("history-drop-target-destination"); },
+            [](const SelectionLayoutBatch& batch) { return batch.description; },
             [](const SelectionBatch& batch) { return batch.description; },
             [](const DestinationDictionaryBatch& batch) { return batch.description; },
             [](const SignTypeCreate&) { return signtype_description("history-create-named-sign-type", std::nullopt); },
@@ -152,6 +189,36 @@ std::string debug_text(const ModelCmd& command) {
             },
             [](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) {
                 return fmt::format("SetDecisionPointsFirstHopConsistencyAggregationGuard({})", debug_text(c.points));
+            },
+            [](const C::ResetProjectMessageOrder& c) { return debug_pair("ResetProjectMessageOrder", c.before, c.after); },
+            [](const C::UpdateMessageSorting& c) {
+                return fmt::format(
+                    "UpdateMessageSorting {{ before: {}, after: {}, before_font_order: {}, after_font_order: {}, "
+                    "before_message_order: {}, after_message_order: {} }}",
+                    message_sorting::debug_text(c.before), message_sorting::debug_text(c.after),
+                    debug_text(c.before_font_order), debug_text(c.after_font_order), debug_text(c.before_message_order),
+                    debug_text(c.after_message_order));
+            },
+            [](const C::DestinationDropOntoTarget& c) {
+                return fmt::format("DestinationDropOntoTarget({}, {})", debug_text(c.destination), debug_text(c.target));
+            },
+            [](const C::DestinationDropCreateTarget& c) {
+                return fmt::format("DestinationDropCreateTarget({}, {}, {}, {})", debug_text(c.destination),
+                                   debug_text(c.level), debug_text(c.pos), debug_text(c.target));
+            },
+            [](const C::RestoreDestinationDrop& c) {
+                return fmt::format(
+                    "RestoreDestinationDrop {{ destination_id: {}, previous_target_id: {}, destination_target_id: {}, "
+                    "destination_previous_destination: {}, previous_level_key: {}, previous_level_code: {}, "
+                    "created_target: {}, previous_target_name: {} }}",
+                    debug_text(c.destination_id), debug_text(c.previous_target_id), debug_text(c.destination_target_id),
+                    debug_text(c.destination_previous_destination), debug_text(c.previous_level_key),
+                    debug_text(c.previous_level_code), debug_text(c.created_target), debug_text(c.previous_target_name));
+            },
+            [](const C::SelectionLayoutBatch& c) {
+                return fmt::format("SelectionLayoutBatch {{ description: {}, pathpoint_moves: {}, sign_moves: {} }}",
+                                   commands::debug_text(c.description), debug_text(c.pathpoint_moves),
+                                   debug_text(c.sign_moves));
             },
             [](const C::SelectionBatch& c) { return batch_debug_text("SelectionBatch", c.description, *c.commands); },
             [](const C::DestinationDictionaryBatch& c) {

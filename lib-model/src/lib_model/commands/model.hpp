@@ -8,21 +8,22 @@
 // exchanged. Execution (`execute`, `changes_measurement_units`, the live batches) is
 // declared at the end of this file and defined in model_execute.cpp.
 //
-// Variants still to come, in this relative order around the ones below:
-// ResetProjectMessageOrder, UpdateMessageSorting, DestinationDropOntoTarget,
-// DestinationDropCreateTarget, RestoreDestinationDrop, SelectionLayoutBatch (between
-// SetDecisionPointsFirstHopConsistencyAggregationGuard and SelectionBatch), and the sign
-// type variants SignTypeUpdated and SignTypeUpdatedRestore (between SignTypeDuplicate and
-// SignTypeRemoved; they carry message-order snapshots): each arrives with the types it
-// carries and its execution.
+// The sign type update and its restore run in lib_model/commands/sign_type_update.hpp;
+// the project-wide message order and sorting variants run in
+// lib_model/commands/project_message_order.hpp, the destination drops in
+// destination_drop.hpp and the selection layout in selection_layout.hpp; the builders
+// of whole commands from the model (`update_message_sorting`,
+// `apply_signing_distance_defaults`) sit on `ModelCmd` below.
 //
 // The batches hold `CompositeItem`s (lib_model/commands/multi.hpp), which hold model
 // commands again: the items sit in a `Box`, so this header only declares
 // `CompositeItem`; code that builds or reads a batch's items includes multi.hpp.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,9 +31,11 @@
 
 #include "lib_model/commands/description.hpp"
 #include "lib_model/commands/undoable.hpp"
+#include "lib_geometry/types.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
+#include "lib_model/message_sorting/sort_settings.hpp"
 #include "lib_model/project_presentation.hpp"
 #include "lib_model/sign/sign_type.hpp"
 #include "lib_model/sign_enumeration.hpp"
@@ -53,6 +56,34 @@ struct DecisionPointChange {
     bool before = false;
     bool after = false;
     bool operator==(const DecisionPointChange&) const = default;
+};
+
+// One element of a selection layout: where it stood and where it goes.
+struct PathPointLayoutMove {
+    PathPointId point;
+    lib_geometry::Pos2 from;
+    lib_geometry::Pos2 to;
+    bool operator==(const PathPointLayoutMove&) const = default;
+};
+struct SignLayoutMove {
+    SignKey sign;
+    lib_geometry::Pos2 from;
+    lib_geometry::Pos2 to;
+    bool operator==(const SignLayoutMove&) const = default;
+};
+
+// The target point a destination drop created: its level and position.
+struct CreatedDropTarget {
+    LevelKey level;
+    lib_geometry::Pos2 pos;
+    bool operator==(const CreatedDropTarget&) const = default;
+};
+
+// How far a change of the signing-distance defaults reaches.
+enum class SigningDistanceSelection : std::uint8_t {
+    All,      // every destination (group), also those without a signing distance
+    Enabled,  // those with a signing distance
+    Matching  // those whose distance equals the previous default to a tenth of a metre
 };
 
 struct ModelCmd {
@@ -133,6 +164,67 @@ struct ModelCmd {
         std::vector<DecisionPointChange> points;
         bool operator==(const SetDecisionPointsFirstHopConsistencyAggregationGuard&) const = default;
     };
+    // Changes the manual message orders of the listed signs from `before` to `after`
+    // (each list one snapshot per sign, the same signs); refused unless every sign
+    // still holds its `before` snapshot.
+    struct ResetProjectMessageOrder {
+        std::vector<message_sorting::SignMessageOrderSnapshot> before;
+        std::vector<message_sorting::SignMessageOrderSnapshot> after;
+        bool operator==(const ResetProjectMessageOrder&) const = default;
+    };
+    // The project's message display (sort rules, direction presentation, locale), its
+    // universal font order and, when a reset was asked for, the manual orders of the
+    // signs that had one (`before_message_order`, cleared in `after_message_order`).
+    // Refused unless the model still holds every `before` value.
+    struct UpdateMessageSorting {
+        message_sorting::ProjectMessageSorting before;
+        message_sorting::ProjectMessageSorting after;
+        std::vector<text_render::UniversalFallbackFont> before_font_order;
+        std::vector<text_render::UniversalFallbackFont> after_font_order;  // normalised
+        std::vector<message_sorting::SignMessageOrderSnapshot> before_message_order;
+        std::vector<message_sorting::SignMessageOrderSnapshot> after_message_order;
+        bool operator==(const UpdateMessageSorting&) const = default;
+    };
+    // Binds the destination to an existing target point (it leaves the point it was
+    // bound to).
+    struct DestinationDropOntoTarget {
+        DestinationId destination;
+        PathPointId target;
+        bool operator==(const DestinationDropOntoTarget&) const = default;
+    };
+    // Creates a target point under `target` (the sender's id) at `pos` on `level` and
+    // binds the destination to it.
+    struct DestinationDropCreateTarget {
+        DestinationId destination;
+        LevelKey level;
+        lib_geometry::Pos2 pos;
+        PathPointId target;
+        bool operator==(const DestinationDropCreateTarget&) const = default;
+    };
+    // Undoes a drop: what the drop found, captured by the drop. Its own inverse is the
+    // drop again.
+    struct RestoreDestinationDrop {
+        DestinationId destination_id;
+        // The point the destination was bound to before, when another than the target.
+        std::optional<PathPointId> previous_target_id;
+        PathPointId destination_target_id;
+        // The destination the target held before (never one for a created point).
+        std::optional<DestinationId> destination_previous_destination;
+        std::optional<LevelKey> previous_level_key;
+        std::optional<std::string> previous_level_code;
+        std::optional<CreatedDropTarget> created_target;
+        // The target's free-text name, which binding a destination empties.
+        std::optional<std::string> previous_target_name;
+        bool operator==(const RestoreDestinationDrop&) const = default;
+    };
+    // Moves many path points and signs as one step (one write lock, at most one
+    // refresh of the messages); moves whose two points are the same do nothing.
+    struct SelectionLayoutBatch {
+        CommandDescription description;
+        std::vector<PathPointLayoutMove> pathpoint_moves;
+        std::vector<SignLayoutMove> sign_moves;
+        bool operator==(const SelectionLayoutBatch&) const = default;
+    };
     // The commands of one interaction as one undo step, run inside a sign-message batch
     // (the messages are brought up to date once, when the batch ends); the items run
     // from the last to the first. Never changes the measurement units' answer.
@@ -194,7 +286,9 @@ struct ModelCmd {
                               UpdateDefaultDistanceStepM, UpdateDefaultOnlyKeepBestRoutePerTarget,
                               SetDecisionPointsOnlyKeepBestRoutePerTarget,
                               UpdateDefaultFirstHopConsistencyAggregationGuard,
-                              SetDecisionPointsFirstHopConsistencyAggregationGuard, SelectionBatch,
+                              SetDecisionPointsFirstHopConsistencyAggregationGuard, ResetProjectMessageOrder,
+                              UpdateMessageSorting, DestinationDropOntoTarget, DestinationDropCreateTarget,
+                              RestoreDestinationDrop, SelectionLayoutBatch, SelectionBatch,
                               DestinationDictionaryBatch, SignTypeCreate, SignTypeDuplicate, SignTypeUpdated,
                               SignTypeUpdatedRestore, SignTypeRemoved>;
     Kind kind;
@@ -204,6 +298,33 @@ struct ModelCmd {
     // The description of the command without executing it: a plain "history-…" id
     // ("history-set-length-unit", ...), for the batches a copy of their own.
     static CommandDescription description(const ModelCmd& command);
+
+    // The message display editor's command: the project's current display settings and
+    // font order as `before`, the given ones (the font order normalised) as `after`; with
+    // `reset_manual_orders`, the order snapshots of every sign whose manual order can be
+    // reset (signs in key order) and the same cleared. "Project message display is
+    // unchanged" when nothing would change. Runs under the caller's model read lock.
+    [[nodiscard]] static lib_utils::Result<ModelCmd> update_message_sorting(
+        const lib_model::model::Model& model, const message_sorting::MessageSortSpec& sort_spec,
+        const message_sorting::DirectionPresentationSpec& direction_spec,
+        const message_sorting::ProjectLocale& locale, const std::vector<text_render::UniversalFallbackFont>& font_order,
+        bool reset_manual_orders);
+
+    // What a changed default signing distance (or its automatic enabling) means for the
+    // dictionary: a `DestinationDictionaryBatch` of destination (then group) updates,
+    // with the number of updates; none when nothing changes. Runs under the caller's
+    // model read lock.
+    struct SigningDistanceDefaults {
+        bool previous_enabled = false;
+        bool new_enabled = false;
+        bool to_destinations = true;
+        bool to_groups = true;
+        float previous_default_m = 0.0f;
+        float new_default_m = 0.0f;
+        SigningDistanceSelection selection = SigningDistanceSelection::All;
+    };
+    [[nodiscard]] static std::optional<std::pair<std::size_t, ModelCmd>> apply_signing_distance_defaults(
+        const lib_model::model::Model& model, const SigningDistanceDefaults& change);
 
     // Live model batches, opened and closed by the project around the commands of one
     // gesture (destination drops): `begin_live_batch` opens a sign-message batch on the
@@ -233,8 +354,13 @@ struct ModelCmd {
 // is present and not empty, otherwise "?". Used by the sign type commands.
 CommandDescription signtype_description(lib_i18n::MessageId message, std::optional<std::string_view> name);
 
-// "(PathPointId(…), true, false)".
+// "(PathPointId(…), true, false)", "(SignKey(…), [1.0 2.0], [3.0 4.0])".
 std::string debug_text(const DecisionPointChange& change);
+std::string debug_text(const PathPointLayoutMove& move);
+std::string debug_text(const SignLayoutMove& move);
+// "(LevelKey(…), [1.0 2.0])".
+std::string debug_text(const CreatedDropTarget& target);
+std::string debug_text(SigningDistanceSelection selection);
 
 // The debug form: the variant name and its fields in order, e.g.
 // `SetLengthUnit(Meter, Foot)`, `UpdateDescription(Some("a"), None)`,

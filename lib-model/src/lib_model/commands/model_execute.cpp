@@ -10,8 +10,12 @@
 #include <utility>
 
 #include "lib_model/commands/command_object.hpp"
+#include "lib_model/commands/destination_drop.hpp"
+#include "lib_model/commands/dictionary_notice.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/project_message_order.hpp"
+#include "lib_model/commands/selection_layout.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/sign_type.hpp"
 #include "lib_model/commands/sign_type_update.hpp"
@@ -82,6 +86,17 @@ ExecuteResult execute_signmsg_batch_command(const ModelHandle& handle, const Use
     return batch.execute(handle, user_settings);
 }
 
+// A drop or its restore as a single command: the inverse the apply function gives, then
+// the dictionary views learn of the binding (now, or at the end of an open batch).
+ExecuteResult execute_destination_drop(const ModelHandle& handle, const UserSettings& user_settings,
+                                       const ModelCmd& command) {
+    auto done = apply_destination_drop_variant(command, handle, user_settings);
+    if (!done) return lib_utils::fail("{} is not a destination drop", debug_text(command));
+    if (!*done) return std::unexpected(std::move(*done).error());
+    notify_destination_dictionary_changed(handle);
+    return Executed{boxed(std::move(**done)), ModelCmd::description(command)};
+}
+
 }  // namespace
 
 ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSettings& user_settings) {
@@ -139,6 +154,34 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
             },
             [&](const C::UpdateDefaultFirstHopConsistencyAggregationGuard& c) {
                 return set_field(handle, command, c, &Model::default_first_hop_consistency_aggregation_guard);
+            },
+            [&](const C::ResetProjectMessageOrder& c) -> ExecuteResult {
+                if (auto s = apply_message_order_change(handle, c.before, c.after); !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
+                return Executed{boxed(ModelCmd{C::ResetProjectMessageOrder{c.after, c.before}}),
+                                ModelCmd::description(command)};
+            },
+            [&](const C::UpdateMessageSorting& c) -> ExecuteResult {
+                if (auto s = apply_model_update_message_sorting(handle, c); !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
+                return Executed{boxed(ModelCmd{C::UpdateMessageSorting{c.after, c.before, c.after_font_order,
+                                                                       c.before_font_order, c.after_message_order,
+                                                                       c.before_message_order}}),
+                                ModelCmd::description(command)};
+            },
+            [&](const C::DestinationDropOntoTarget&) { return execute_destination_drop(handle, user_settings, command); },
+            [&](const C::DestinationDropCreateTarget&) {
+                return execute_destination_drop(handle, user_settings, command);
+            },
+            [&](const C::RestoreDestinationDrop&) { return execute_destination_drop(handle, user_settings, command); },
+            [&](const C::SelectionLayoutBatch& c) -> ExecuteResult {
+                if (auto s = apply_model_selection_layout_batch(handle, user_settings, c.pathpoint_moves, c.sign_moves);
+                    !s) {
+                    return std::unexpected(std::move(s.error()));
+                }
+                return Executed{boxed(ModelCmd{reversed_layout(c)}), c.description};
             },
             [&](const C::SelectionBatch& c) {
                 return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
@@ -251,11 +294,18 @@ bool is_multi_step(const ModelCmd& command) {
 
 void ModelCmd::begin_live_batch(const ModelHandle& handle) { open_signmsg_batch(handle); }
 
-lib_utils::Result<ExecutedValue<ModelCmd>> ModelCmd::execute_in_live_batch(const ModelCmd& command, ModelHandle,
-                                                                           const UserSettings&) {
-    // Only the destination drops run inside a live batch; none of the variants of this
-    // build is one.
-    return lib_utils::fail("{} cannot be executed inside a live model batch", ModelCmd::description(command).label());
+lib_utils::Result<ExecutedValue<ModelCmd>> ModelCmd::execute_in_live_batch(const ModelCmd& command,
+                                                                           ModelHandle handle,
+                                                                           const UserSettings& user_settings) {
+    auto done = apply_destination_drop_variant(command, handle, user_settings);
+    if (!done) {
+        return lib_utils::fail("{} cannot be executed inside a live model batch",
+                               ModelCmd::description(command).label());
+    }
+    if (!*done) return std::unexpected(std::move(*done).error());
+    notify_destination_dictionary_changed(handle);
+    handle.write()->model_dirty = true;
+    return ExecutedValue<ModelCmd>{std::move(**done), ModelCmd::description(command)};
 }
 
 lib_utils::Status ModelCmd::finish_live_batch(ModelHandle handle, const UserSettings& user_settings) {
