@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <fmt/core.h>
@@ -58,6 +57,9 @@ ModelCmd batch(std::vector<CompositeItem> items) {
         lib_utils::Box<std::vector<CompositeItem>>(std::move(items))}};
 }
 
+using DestinationTable = FlatTable<DestinationId, const Destination*, std::hash<DestinationId>>;
+using GroupTable = FlatTable<DestinationGroupId, const DestinationGroup*, std::hash<DestinationGroupId>>;
+
 // A level as a destination row names it: its key and its own code, trimmed.
 struct LevelRef {
     LevelKey key;
@@ -90,6 +92,53 @@ lib_utils::Result<Messages> parse_messages(std::size_t r, const DestinationCsvIm
     return Messages{std::move(*msg), std::move(*msg_1), std::move(*msg_2)};
 }
 
+// The rows' items in the order planned, each kind in a list of its own size (a batch
+// item is as large as the largest command of any kind), made into the batch's list at
+// the end, allocated once.
+class RowItems {
+public:
+    void push(dc::DestinationCmd c) { push_to(0, destinations_, std::move(c)); }
+    void push(dc::DestinationGroupCmd c) { push_to(1, groups_, std::move(c)); }
+    void push(dc::DestinationMembershipCmd c) { push_to(2, memberships_, std::move(c)); }
+    void push(dc::DestinationHierarchyOverrideCmd c) { push_to(3, hierarchy_rows_, std::move(c)); }
+
+    // The batch's list, which runs from the last item to the first: `after` (items to
+    // take effect after every row's) reversed, then the rows' items reversed.
+    std::vector<CompositeItem> reversed_with(std::vector<CompositeItem> after) && {
+        std::vector<CompositeItem> out;
+        out.reserve(after.size() + order_.size());
+        for (auto item = after.rbegin(); item != after.rend(); ++item) out.push_back(std::move(*item));
+        for (auto at = order_.rbegin(); at != order_.rend(); ++at) {
+            switch (at->list) {
+                case 0: out.push_back(CompositeItem{std::move(destinations_[at->index])}); break;
+                case 1: out.push_back(CompositeItem{std::move(groups_[at->index])}); break;
+                case 2: out.push_back(CompositeItem{std::move(memberships_[at->index])}); break;
+                default: out.push_back(CompositeItem{std::move(hierarchy_rows_[at->index])}); break;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Position {
+        std::uint32_t list;
+        std::uint32_t index;
+    };
+
+    // `which` is the list's number in `reversed_with`.
+    template <class Command>
+    void push_to(std::uint32_t which, std::vector<Command>& list, Command command) {
+        order_.push_back({which, static_cast<std::uint32_t>(list.size())});
+        list.push_back(std::move(command));
+    }
+
+    std::vector<Position> order_;
+    std::vector<dc::DestinationCmd> destinations_;
+    std::vector<dc::DestinationGroupCmd> groups_;
+    std::vector<dc::DestinationMembershipCmd> memberships_;
+    std::vector<dc::DestinationHierarchyOverrideCmd> hierarchy_rows_;
+};
+
 // Everything planning works with; built once, then each row is a few lookups.
 class Planner {
 public:
@@ -97,13 +146,14 @@ public:
             DestinationCsvImportPlan& plan)
         : source_(source), request_(request), plan_(plan) {
         const model::DestinationDictionary& dictionary = source.dictionary;
-        destinations_.reserve(dictionary.destinations.size());
-        for (const auto& [id, record] : dictionary.destinations) destinations_.emplace(id, &record);
-        groups_.reserve(dictionary.groups.size());
-        for (const auto& [id, record] : dictionary.groups) groups_.emplace(id, &record);
-        stored_memberships_.reserve(dictionary.memberships.size());
-        stored_memberships_.insert(dictionary.memberships.begin(), dictionary.memberships.end());
-        stored_hierarchy_rows_.insert(dictionary.hierarchy_overrides.begin(), dictionary.hierarchy_overrides.end());
+        destinations_ = DestinationTable(dictionary.destinations.size());
+        for (const auto& [id, record] : dictionary.destinations) destinations_.insert(id, &record);
+        groups_ = GroupTable(dictionary.groups.size());
+        for (const auto& [id, record] : dictionary.groups) groups_.insert(id, &record);
+        stored_memberships_ = MembershipSet(dictionary.memberships.size());
+        for (const auto& row : dictionary.memberships) stored_memberships_.insert(row);
+        stored_hierarchy_rows_ = HierarchyRowSet(dictionary.hierarchy_overrides.size());
+        for (const auto& row : dictionary.hierarchy_overrides) stored_hierarchy_rows_.insert(row);
         // The level of every destination bound to a target point; a later point wins.
         for (const auto& node : source.paths.nodes()) {
             const path::PathPoint& point = node.weight;
@@ -139,15 +189,14 @@ public:
                 if (auto s = plan_memberships_row(record->row, *record->value); !s) return std::unexpected(s.error());
             }
         }
+        std::vector<CompositeItem> cleanup;
         if (request_.sync) {
             append_sync_cleanup_commands(
                 SyncCleanupInputs{source_, listed_destinations_, listed_groups_, request_.destinations_csv.has_value(),
                                   request_.memberships_csv.has_value(), imported_memberships_, imported_hierarchy_rows_},
-                items_, plan_);
+                cleanup, plan_);
         }
-        // The batch runs its list from the last item to the first.
-        std::reverse(items_.begin(), items_.end());
-        return batch(std::move(items_));
+        return batch(std::move(items_).reversed_with(std::move(cleanup)));
     }
 
 private:
@@ -165,7 +214,7 @@ private:
             ++plan_.groups_skipped;
             return {};
         }
-        if (*given && !given_groups_.insert(**given).second) {
+        if (*given && !given_groups_.insert(**given)) {
             return fail("CSV row {}: duplicate group id '{}'", r, trim_white_space(row.id));
         }
         if (const std::string_view code = trim_white_space(row.level_code); !code.empty()) {
@@ -173,8 +222,8 @@ private:
         }
         const DestinationGroupId id = *given ? **given : DestinationGroupId::new_v4();
         listed_groups_.insert(id);
-        const auto found = groups_.find(id);
-        const DestinationGroup* stored = found == groups_.end() ? nullptr : found->second;
+        const auto* found = groups_.find(id);
+        const DestinationGroup* stored = found ? *found : nullptr;
 
         auto messages = parse_messages(r, row, stored);
         if (!messages) return std::unexpected(std::move(messages).error());
@@ -194,14 +243,13 @@ private:
                                  *expand, *ambiguity,               *active,
                                  stored ? stored->scope : std::nullopt};
         if (stored == nullptr) {
-            groups_.emplace(id, nullptr);
-            items_.push_back(CompositeItem{dc::DestinationGroupCmd{dc::DestinationGroupCmd::Create{std::move(planned)}}});
+            groups_.insert(id, nullptr);
+            items_.push(dc::DestinationGroupCmd{dc::DestinationGroupCmd::Create{std::move(planned)}});
             ++plan_.groups_created;
         } else if (*stored == planned) {
             ++plan_.groups_skipped;
         } else {
-            items_.push_back(
-                CompositeItem{dc::DestinationGroupCmd{dc::DestinationGroupCmd::Update{id, *stored, std::move(planned)}}});
+            items_.push(dc::DestinationGroupCmd{dc::DestinationGroupCmd::Update{id, *stored, std::move(planned)}});
             ++plan_.groups_updated;
         }
         return {};
@@ -215,7 +263,7 @@ private:
             ++plan_.destinations_skipped;
             return {};
         }
-        if (*given && !given_destinations_.insert(**given).second) {
+        if (*given && !given_destinations_.insert(**given)) {
             return fail("CSV row {}: duplicate destination id '{}'", r, trim_white_space(row.id));
         }
         if (!trim_white_space(row.expand_distance_m).empty()) {
@@ -226,8 +274,8 @@ private:
         }
         const DestinationId id = *given ? **given : DestinationId::new_v4();
         listed_destinations_.insert(id);
-        const auto found = destinations_.find(id);
-        const Destination* stored = found == destinations_.end() ? nullptr : found->second;
+        const auto* found = destinations_.find(id);
+        const Destination* stored = found ? *found : nullptr;
 
         auto messages = parse_messages(r, row, stored);
         if (!messages) return std::unexpected(std::move(messages).error());
@@ -250,14 +298,13 @@ private:
                             stored ? stored->scope : std::nullopt};
         set_level(planned, row.level_code);
         if (stored == nullptr) {
-            destinations_.emplace(id, nullptr);
-            items_.push_back(CompositeItem{dc::DestinationCmd{dc::DestinationCmd::Create{std::move(planned)}}});
+            destinations_.insert(id, nullptr);
+            items_.push(dc::DestinationCmd{dc::DestinationCmd::Create{std::move(planned)}});
             ++plan_.destinations_created;
         } else if (*stored == planned) {
             ++plan_.destinations_skipped;
         } else {
-            items_.push_back(
-                CompositeItem{dc::DestinationCmd{dc::DestinationCmd::Update{id, *stored, std::move(planned)}}});
+            items_.push(dc::DestinationCmd{dc::DestinationCmd::Update{id, *stored, std::move(planned)}});
             ++plan_.destinations_updated;
         }
         return {};
@@ -342,21 +389,20 @@ private:
     }
 
     void add_hierarchy_row(std::size_t r, const DestinationHierarchyRow& row) {
-        const bool repeated = !imported_hierarchy_rows_.insert(row).second;
+        const bool repeated = !imported_hierarchy_rows_.insert(row);
         if (repeated || stored_hierarchy_rows_.contains(row)) {
             ++plan_.hierarchy_rows_skipped;
         } else if (const auto removed = removed_record_named(row.from_group_id, row.to_ref)) {
             plan_.warning(r, fmt::format("hierarchy row skipped because the sync removes {}", *removed));
             ++plan_.hierarchy_rows_skipped;
         } else {
-            items_.push_back(CompositeItem{
-                dc::DestinationHierarchyOverrideCmd{dc::DestinationHierarchyOverrideCmd::Add{row}}});
+            items_.push(dc::DestinationHierarchyOverrideCmd{dc::DestinationHierarchyOverrideCmd::Add{row}});
             ++plan_.hierarchy_rows_created;
         }
     }
 
     void add_membership(std::size_t r, const DestinationGroupMembership& row) {
-        const bool repeated = !imported_memberships_.insert(row).second;
+        const bool repeated = !imported_memberships_.insert(row);
         if (repeated || stored_memberships_.contains(row)) {
             ++plan_.memberships_skipped;
         } else if (const auto removed =
@@ -364,7 +410,7 @@ private:
             plan_.warning(r, fmt::format("membership row skipped because the sync removes {}", *removed));
             ++plan_.memberships_skipped;
         } else {
-            items_.push_back(CompositeItem{dc::DestinationMembershipCmd{dc::DestinationMembershipCmd::Add{row}}});
+            items_.push(dc::DestinationMembershipCmd{dc::DestinationMembershipCmd::Add{row}});
             ++plan_.memberships_created;
         }
     }
@@ -379,18 +425,18 @@ private:
     std::unordered_map<std::string, LevelRef> level_codes_;
     // The known records: the stored ones with their record, those the plan creates
     // with none.
-    std::unordered_map<DestinationId, const Destination*> destinations_;
-    std::unordered_map<DestinationGroupId, const DestinationGroup*> groups_;
+    DestinationTable destinations_;
+    GroupTable groups_;
     // Ids given in the destinations CSV, to find repeats.
-    std::unordered_set<DestinationId> given_destinations_;
-    std::unordered_set<DestinationGroupId> given_groups_;
+    DestinationIdSet given_destinations_;
+    GroupIdSet given_groups_;
     // Ids of every planned row, generated ones included: what the sync keeps.
-    std::unordered_set<DestinationId> listed_destinations_;
-    std::unordered_set<DestinationGroupId> listed_groups_;
+    DestinationIdSet listed_destinations_;
+    GroupIdSet listed_groups_;
     // Every row read from the memberships CSV.
     MembershipSet imported_memberships_;
     HierarchyRowSet imported_hierarchy_rows_;
-    std::vector<CompositeItem> items_;
+    RowItems items_;
 };
 
 }  // namespace

@@ -19,9 +19,9 @@ namespace dc = lib_model::dest_dict::commands;
 std::size_t combine(std::size_t a, std::size_t b) { return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2)); }
 
 // The stored ids that are not listed, in id order (the maps are ordered by id).
-template <class Map, class Id>
-std::vector<Id> unlisted(const Map& stored, const std::unordered_set<Id>& listed) {
-    std::vector<Id> ids;
+template <class Map, class Set>
+auto unlisted(const Map& stored, const Set& listed) {
+    std::vector<typename Map::key_type> ids;
     for (const auto& [id, record] : stored) {
         if (!listed.contains(id)) ids.push_back(id);
     }

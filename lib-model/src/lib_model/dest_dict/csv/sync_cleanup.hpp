@@ -18,10 +18,11 @@
 // that names a removed record.
 
 #include <cstdint>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 #include "lib_model/commands/multi.hpp"
+#include "lib_model/dest_dict/csv/flat_table.hpp"
 #include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/keys.hpp"
@@ -34,15 +35,17 @@ struct DictionaryRowHash {
     std::size_t operator()(const model::DestinationHierarchyRow& row) const noexcept;
 };
 
-using MembershipSet = std::unordered_set<model::DestinationGroupMembership, DictionaryRowHash>;
-using HierarchyRowSet = std::unordered_set<model::DestinationHierarchyRow, DictionaryRowHash>;
+using MembershipSet = FlatSet<model::DestinationGroupMembership, DictionaryRowHash>;
+using HierarchyRowSet = FlatSet<model::DestinationHierarchyRow, DictionaryRowHash>;
+using DestinationIdSet = FlatSet<DestinationId, std::hash<DestinationId>>;
+using GroupIdSet = FlatSet<DestinationGroupId, std::hash<DestinationGroupId>>;
 
 // What the planner gathered for the clean-up.
 struct SyncCleanupInputs {
     const DestinationCsvImportSource& source;
     // The ids of every planned destination and group row, generated ids included.
-    const std::unordered_set<DestinationId>& listed_destination_ids;
-    const std::unordered_set<DestinationGroupId>& listed_group_ids;
+    const DestinationIdSet& listed_destination_ids;
+    const GroupIdSet& listed_group_ids;
     bool destinations_csv_supplied = false;
     bool memberships_csv_supplied = false;
     // Every row read from the memberships CSV, added or skipped.
