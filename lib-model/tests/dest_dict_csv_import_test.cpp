@@ -14,6 +14,7 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/dest_dict/csv/export.hpp"
 #include "lib_model/dest_dict/csv/import_plan.hpp"
+#include "lib_i18n/catalogues.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "model_fixture.hpp"
 #include "stored_without_automatic.hpp"
@@ -501,9 +502,12 @@ TEST(DictionaryCsvImport, ImportCommandRunsInOrderAndRoundTripsThroughUndo) {
                                     "membership,g," + kZone + ",d," + kNewDest + "\n" +      //
                                     "membership,g," + kNewGroup + ",d," + kWard + "\n" +     //
                                     "membership,g," + kZone + ",d," + kWard + "\n" +         //
+                                    "membership,g," + kNewGroup + ",d," + kLab + "\n" +      // Lab goes
                                     "override,g," + kZone + ",g," + kNewGroup + "\n";
     const auto plan = f.plan(destinations, memberships, true, true);
-    ASSERT_FALSE(plan.has_errors()) << fmt::format("{}", diagnostics(plan));
+    EXPECT_EQ(diagnostics(plan),
+              (std::vector<std::string>{"Warning@6: membership row skipped because the sync removes destination " +
+                                        std::string(kLab)}));
     EXPECT_EQ(f.summaries(plan), (std::vector<std::string>{
                                      "update destination Ward",
                                      "create destination NewDest",
@@ -523,9 +527,16 @@ TEST(DictionaryCsvImport, ImportCommandRunsInOrderAndRoundTripsThroughUndo) {
                                      "remove destination Desk",
                                      "remove group Wing",
                                  }));
-    EXPECT_EQ(counters(plan), "created 1/1/3/1 updated 1/0 skipped 0/1/1/0 removed 2/1/2/2 cleanup 1/2");
+    EXPECT_EQ(counters(plan), "created 1/1/3/1 updated 1/0 skipped 0/1/2/0 removed 2/1/2/2 cleanup 1/2");
+    // The clean-up line says what happens to the manual messages (numbers isolated).
+    lib_i18n::FluentArgs cleanup;
+    cleanup.set("bindings", static_cast<double>(plan.target_bindings_cleared));
+    cleanup.set("messages", static_cast<double>(plan.manual_messages_removed));
+    EXPECT_EQ(lib_i18n::Catalogues::bundled().ui("en-GB").text("dictionary-import-cleanup", cleanup),
+              "Cleanup: target bindings cleared \u20681\u2069, manual messages removed \u20682\u2069");
 
     const SignMsgKey free_message = f.free_message;
+    const SignMsgKey lab_message = f.lab_message;
     const PathPointId target = f.target;
     const ModelHandle model(std::move(f.m.model));
     const std::string before = stored_without_automatic(model);
@@ -558,6 +569,7 @@ TEST(DictionaryCsvImport, ImportCommandRunsInOrderAndRoundTripsThroughUndo) {
             if (manual != nullptr && manual->source) EXPECT_TRUE(d.node_exists(*manual->source));
         }
         EXPECT_TRUE(project->sign_messages.contains(free_message));
+        EXPECT_FALSE(project->sign_messages.contains(lab_message));
         EXPECT_EQ((*project->pathpoint(*project->pathpoint_index_by_id(target)))->destination_id, std::nullopt);
     }
 
