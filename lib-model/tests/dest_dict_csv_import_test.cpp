@@ -339,6 +339,9 @@ TEST(DictionaryCsvImport, FailedPlanKeepsEarlierCountsAndAnEmptyBatch) {
     EXPECT_TRUE(batch->commands->empty());
     EXPECT_EQ(batch->description.label(), "Import destination dictionary CSV");
     EXPECT_TRUE(batch->description.arguments.empty());
+    EXPECT_TRUE(debug_text(plan).starts_with(
+        "DestinationCsvImportPlan { command: DestinationDictionaryBatch { description: CommandDescription"))
+        << debug_text(plan);
 }
 
 // Rows matched against the dictionary: equal rows yield nothing, a change in any field
@@ -470,6 +473,17 @@ TEST(DictionaryCsvImport, SyncRemovesWhatTheBundleNoLongerLists) {
     }
     // Without sync nothing is ever removed.
     EXPECT_TRUE(f.plan(kHeader, kMembershipsHeader).items_in_order().empty());
+
+    // A point of any kind bound to a removed destination is unbound, first.
+    Fixture g;
+    const PathPointId decision = g.m.id_of(g.m.point({4.0f, 4.0f}, PathPointKind::DecisionPoint));
+    (*g.m.model.pathpoint_mut(*g.m.model.pathpoint_index_by_id(decision)))->destination_id = id<DestinationId>(kLab);
+    const auto plan = g.plan(kHeader + kWardRow + kDeskRow + kZoneRow + kWingRow, std::nullopt, true, true);
+    ASSERT_FALSE(plan.items_in_order().empty());
+    EXPECT_EQ(plan.items_in_order().front(),
+              (CompositeItem{commands::path_point::PathPointCmd{commands::path_point::PathPointCmd::PathPointSetDestination{
+                  decision, id<DestinationId>(kLab), std::nullopt}}}));
+    EXPECT_EQ(plan.target_bindings_cleared, 1u);
 }
 
 // The exported bundle of a dictionary, read back with sync, plans no change, in every

@@ -238,10 +238,16 @@ private:
         auto active = parse_bool_yes_no_with_default(r, row.is_active);
         if (!active) return std::unexpected(std::move(active).error());
 
-        DestinationGroup planned{id,      std::move(messages->msg), std::move(messages->msg_1),
-                                 std::move(messages->msg_2), *weight, *signing,
-                                 *expand, *ambiguity,               *active,
-                                 stored ? stored->scope : std::nullopt};
+        DestinationGroup planned{.id = id,
+                                 .msg = std::move(messages->msg),
+                                 .msg_1 = std::move(messages->msg_1),
+                                 .msg_2 = std::move(messages->msg_2),
+                                 .weight = *weight,
+                                 .signing_distance_m = *signing,
+                                 .expand_distance_m = *expand,
+                                 .expand_on_ambiguity_override = *ambiguity,
+                                 .is_active = *active,
+                                 .scope = stored ? stored->scope : std::nullopt};
         if (stored == nullptr) {
             groups_.insert(id, nullptr);
             items_.push(dc::DestinationGroupCmd{dc::DestinationGroupCmd::Create{std::move(planned)}});
@@ -286,16 +292,14 @@ private:
         auto active = parse_bool_yes_no_with_default(r, row.is_active);
         if (!active) return std::unexpected(std::move(active).error());
 
-        Destination planned{id,
-                            std::nullopt,
-                            std::nullopt,
-                            std::move(messages->msg),
-                            std::move(messages->msg_1),
-                            std::move(messages->msg_2),
-                            *weight,
-                            *signing,
-                            *active,
-                            stored ? stored->scope : std::nullopt};
+        Destination planned{.id = id,
+                            .msg = std::move(messages->msg),
+                            .msg_1 = std::move(messages->msg_1),
+                            .msg_2 = std::move(messages->msg_2),
+                            .weight = *weight,
+                            .signing_distance_m = *signing,
+                            .is_active = *active,
+                            .scope = stored ? stored->scope : std::nullopt};
         set_level(planned, row.level_code);
         if (stored == nullptr) {
             destinations_.insert(id, nullptr);
