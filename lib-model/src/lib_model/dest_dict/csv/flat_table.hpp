@@ -27,19 +27,25 @@ public:
             if (slot->first == key) return &slot->second;
         }
     }
+    [[nodiscard]] Value* find(const Key& key) {
+        return const_cast<Value*>(static_cast<const FlatTable&>(*this).find(key));
+    }
     [[nodiscard]] bool contains(const Key& key) const { return find(key) != nullptr; }
 
     // Stores the value unless the key is present; true when it was not.
-    bool insert(const Key& key, Value value = {}) {
+    bool insert(const Key& key, Value value = {}) { return emplace(key, std::move(value)).second; }
+
+    // The value under the key, stored first when the key is not present (true then).
+    std::pair<Value*, bool> emplace(const Key& key, Value value = {}) {
         if ((size_ + 1) * 2 > slots_.size()) resize(slots_.size() * 2);
         for (std::size_t i = home(key);; i = (i + 1) & mask_) {
             auto& slot = slots_[i];
             if (!slot) {
                 slot.emplace(key, std::move(value));
                 ++size_;
-                return true;
+                return {&slot->second, true};
             }
-            if (slot->first == key) return false;
+            if (slot->first == key) return {&slot->second, false};
         }
     }
 

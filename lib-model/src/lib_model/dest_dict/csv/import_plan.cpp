@@ -57,9 +57,6 @@ ModelCmd batch(std::vector<CompositeItem> items) {
         lib_utils::Box<std::vector<CompositeItem>>(std::move(items))}};
 }
 
-using DestinationTable = FlatTable<DestinationId, const Destination*, std::hash<DestinationId>>;
-using GroupTable = FlatTable<DestinationGroupId, const DestinationGroup*, std::hash<DestinationGroupId>>;
-
 // A level as a destination row names it: its key and its own code, trimmed.
 struct LevelRef {
     LevelKey key;
@@ -146,14 +143,14 @@ public:
             DestinationCsvImportPlan& plan)
         : source_(source), request_(request), plan_(plan) {
         const model::DestinationDictionary& dictionary = source.dictionary;
-        destinations_ = DestinationTable(dictionary.destinations.size());
-        for (const auto& [id, record] : dictionary.destinations) destinations_.insert(id, &record);
-        groups_ = GroupTable(dictionary.groups.size());
-        for (const auto& [id, record] : dictionary.groups) groups_.insert(id, &record);
-        stored_memberships_ = MembershipSet(dictionary.memberships.size());
-        for (const auto& row : dictionary.memberships) stored_memberships_.insert(row);
-        stored_hierarchy_rows_ = HierarchyRowSet(dictionary.hierarchy_overrides.size());
-        for (const auto& row : dictionary.hierarchy_overrides) stored_hierarchy_rows_.insert(row);
+        destinations_ = DestinationIdTable(dictionary.destinations.size());
+        for (const auto& [id, record] : dictionary.destinations) destinations_.insert(id, {.stored = &record});
+        groups_ = GroupIdTable(dictionary.groups.size());
+        for (const auto& [id, record] : dictionary.groups) groups_.insert(id, {.stored = &record});
+        memberships_ = MembershipTable(dictionary.memberships.size());
+        for (const auto& row : dictionary.memberships) memberships_.insert(row, {.stored = true});
+        hierarchy_rows_ = HierarchyRowTable(dictionary.hierarchy_overrides.size());
+        for (const auto& row : dictionary.hierarchy_overrides) hierarchy_rows_.insert(row, {.stored = true});
         // The level of every destination bound to a target point; a later point wins.
         for (const auto& node : source.paths.nodes()) {
             const path::PathPoint& point = node.weight;
@@ -192,8 +189,8 @@ public:
         std::vector<CompositeItem> cleanup;
         if (request_.sync) {
             append_sync_cleanup_commands(
-                SyncCleanupInputs{source_, listed_destinations_, listed_groups_, request_.destinations_csv.has_value(),
-                                  request_.memberships_csv.has_value(), imported_memberships_, imported_hierarchy_rows_},
+                SyncCleanupInputs{source_, destinations_, groups_, request_.destinations_csv.has_value(),
+                                  request_.memberships_csv.has_value(), memberships_, hierarchy_rows_},
                 cleanup, plan_);
         }
         return batch(std::move(items_).reversed_with(std::move(cleanup)));
@@ -214,16 +211,16 @@ private:
             ++plan_.groups_skipped;
             return {};
         }
-        if (*given && !given_groups_.insert(**given)) {
+        const DestinationGroupId id = *given ? **given : DestinationGroupId::new_v4();
+        auto& entry = *groups_.emplace(id).first;
+        if (*given && std::exchange(entry.given, true)) {
             return fail("CSV row {}: duplicate group id '{}'", r, trim_white_space(row.id));
         }
         if (const std::string_view code = trim_white_space(row.level_code); !code.empty()) {
             plan_.warning(r, fmt::format("group level_code '{}' ignored; group levels are derived from members", code));
         }
-        const DestinationGroupId id = *given ? **given : DestinationGroupId::new_v4();
-        listed_groups_.insert(id);
-        const auto* found = groups_.find(id);
-        const DestinationGroup* stored = found ? *found : nullptr;
+        entry.listed = true;
+        const DestinationGroup* stored = entry.stored;
 
         auto messages = parse_messages(r, row, stored);
         if (!messages) return std::unexpected(std::move(messages).error());
@@ -249,7 +246,6 @@ private:
                                  .is_active = *active,
                                  .scope = stored ? stored->scope : std::nullopt};
         if (stored == nullptr) {
-            groups_.insert(id, nullptr);
             items_.push(dc::DestinationGroupCmd{dc::DestinationGroupCmd::Create{std::move(planned)}});
             ++plan_.groups_created;
         } else if (*stored == planned) {
@@ -269,7 +265,9 @@ private:
             ++plan_.destinations_skipped;
             return {};
         }
-        if (*given && !given_destinations_.insert(**given)) {
+        const DestinationId id = *given ? **given : DestinationId::new_v4();
+        auto& entry = *destinations_.emplace(id).first;
+        if (*given && std::exchange(entry.given, true)) {
             return fail("CSV row {}: duplicate destination id '{}'", r, trim_white_space(row.id));
         }
         if (!trim_white_space(row.expand_distance_m).empty()) {
@@ -278,10 +276,8 @@ private:
         if (!trim_white_space(row.expand_on_ambiguity_override).empty()) {
             return fail("CSV row {}: expand_on_ambiguity_override is only valid for group rows", r);
         }
-        const DestinationId id = *given ? **given : DestinationId::new_v4();
-        listed_destinations_.insert(id);
-        const auto* found = destinations_.find(id);
-        const Destination* stored = found ? *found : nullptr;
+        entry.listed = true;
+        const Destination* stored = entry.stored;
 
         auto messages = parse_messages(r, row, stored);
         if (!messages) return std::unexpected(std::move(messages).error());
@@ -302,7 +298,6 @@ private:
                             .scope = stored ? stored->scope : std::nullopt};
         set_level(planned, row.level_code);
         if (stored == nullptr) {
-            destinations_.insert(id, nullptr);
             items_.push(dc::DestinationCmd{dc::DestinationCmd::Create{std::move(planned)}});
             ++plan_.destinations_created;
         } else if (*stored == planned) {
@@ -336,11 +331,11 @@ private:
     bool known_destination(const DestinationId& id) const { return destinations_.contains(id); }
     // Whether the sync clean-up will remove the stored record: the destinations CSV is
     // complete and does not list it.
-    bool removed_by_sync(const DestinationGroupId& id) const {
-        return request_.sync && request_.destinations_csv && !listed_groups_.contains(id);
-    }
-    bool removed_by_sync(const DestinationId& id) const {
-        return request_.sync && request_.destinations_csv && !listed_destinations_.contains(id);
+    template <class Table, class Id>
+    bool removed_by_sync(const Table& table, const Id& id) const {
+        if (!request_.sync || !request_.destinations_csv) return false;
+        const auto* entry = table.find(id);
+        return entry == nullptr || !entry->listed;
     }
 
     lib_utils::Status plan_memberships_row(std::size_t r, const DestinationHierarchyCsvImportRow& row) {
@@ -382,19 +377,20 @@ private:
 
     // The warning for a row that names a record the sync removes, if it does.
     std::optional<std::string> removed_record_named(const DestinationGroupId& from, const DestinationNodeRef& to) const {
-        if (removed_by_sync(from)) return fmt::format("destination group {}", from);
-        if (const auto* d = to.get_if<DestinationNodeRef::Destination>(); d && removed_by_sync(d->id)) {
+        if (removed_by_sync(groups_, from)) return fmt::format("destination group {}", from);
+        if (const auto* d = to.get_if<DestinationNodeRef::Destination>(); d && removed_by_sync(destinations_, d->id)) {
             return fmt::format("destination {}", d->id);
         }
-        if (const auto* g = to.get_if<DestinationNodeRef::Group>(); g && removed_by_sync(g->id)) {
+        if (const auto* g = to.get_if<DestinationNodeRef::Group>(); g && removed_by_sync(groups_, g->id)) {
             return fmt::format("destination group {}", g->id);
         }
         return std::nullopt;
     }
 
     void add_hierarchy_row(std::size_t r, const DestinationHierarchyRow& row) {
-        const bool repeated = !imported_hierarchy_rows_.insert(row);
-        if (repeated || stored_hierarchy_rows_.contains(row)) {
+        RowEntry& entry = *hierarchy_rows_.emplace(row).first;
+        const bool repeated = std::exchange(entry.imported, true);
+        if (repeated || entry.stored) {
             ++plan_.hierarchy_rows_skipped;
         } else if (const auto removed = removed_record_named(row.from_group_id, row.to_ref)) {
             plan_.warning(r, fmt::format("hierarchy row skipped because the sync removes {}", *removed));
@@ -406,8 +402,9 @@ private:
     }
 
     void add_membership(std::size_t r, const DestinationGroupMembership& row) {
-        const bool repeated = !imported_memberships_.insert(row);
-        if (repeated || stored_memberships_.contains(row)) {
+        RowEntry& entry = *memberships_.emplace(row).first;
+        const bool repeated = std::exchange(entry.imported, true);
+        if (repeated || entry.stored) {
             ++plan_.memberships_skipped;
         } else if (const auto removed =
                        removed_record_named(row.group_id, DestinationNodeRef::destination(row.dest_id))) {
@@ -423,23 +420,16 @@ private:
     const DestinationCsvImportRequest& request_;
     DestinationCsvImportPlan& plan_;
 
-    MembershipSet stored_memberships_;
-    HierarchyRowSet stored_hierarchy_rows_;
     std::unordered_map<DestinationId, LevelRef> bound_levels_;
     std::unordered_map<std::string, LevelRef> level_codes_;
-    // The known records: the stored ones with their record, those the plan creates
-    // with none.
-    DestinationTable destinations_;
-    GroupTable groups_;
-    // Ids given in the destinations CSV, to find repeats.
-    DestinationIdSet given_destinations_;
-    GroupIdSet given_groups_;
-    // Ids of every planned row, generated ones included: what the sync keeps.
-    DestinationIdSet listed_destinations_;
-    GroupIdSet listed_groups_;
-    // Every row read from the memberships CSV.
-    MembershipSet imported_memberships_;
-    HierarchyRowSet imported_hierarchy_rows_;
+    // The known ids (stored ones with their record, those the plan creates without),
+    // each marked when a row lists it (generated ids included: what the sync keeps) and
+    // when a row gave it (to find repeats).
+    DestinationIdTable destinations_;
+    GroupIdTable groups_;
+    // The stored rows and those the memberships CSV lists (what the sync keeps).
+    MembershipTable memberships_;
+    HierarchyRowTable hierarchy_rows_;
     RowItems items_;
 };
 

@@ -19,13 +19,21 @@ namespace dc = lib_model::dest_dict::commands;
 std::size_t combine(std::size_t a, std::size_t b) { return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2)); }
 
 // The stored ids that are not listed, in id order (the maps are ordered by id).
-template <class Map, class Set>
-auto unlisted(const Map& stored, const Set& listed) {
+template <class Map, class Table>
+auto unlisted(const Map& stored, const Table& known) {
     std::vector<typename Map::key_type> ids;
     for (const auto& [id, record] : stored) {
-        if (!listed.contains(id)) ids.push_back(id);
+        const auto* entry = known.find(id);
+        if (entry == nullptr || !entry->listed) ids.push_back(id);
     }
     return ids;
+}
+
+// Whether a stored row is not among those the memberships CSV lists.
+template <class Table, class Row>
+bool not_imported(const Table& rows, const Row& row) {
+    const RowEntry* entry = rows.find(row);
+    return entry == nullptr || !entry->imported;
 }
 
 template <class Id>
@@ -65,8 +73,8 @@ void append_sync_cleanup_commands(const SyncCleanupInputs& inputs, std::vector<C
     std::vector<DestinationId> removed_destinations;
     std::vector<DestinationGroupId> removed_groups;
     if (inputs.destinations_csv_supplied) {
-        removed_destinations = unlisted(dictionary.destinations, inputs.listed_destination_ids);
-        removed_groups = unlisted(dictionary.groups, inputs.listed_group_ids);
+        removed_destinations = unlisted(dictionary.destinations, inputs.destinations);
+        removed_groups = unlisted(dictionary.groups, inputs.groups);
     }
 
     // 2. Points bound to a removed destination, whatever their kind, by point id.
@@ -97,7 +105,7 @@ void append_sync_cleanup_commands(const SyncCleanupInputs& inputs, std::vector<C
     // 4. Stored memberships that the memberships CSV drops or that name a removed record.
     std::vector<DestinationGroupMembership> memberships;
     for (const DestinationGroupMembership& row : dictionary.memberships) {
-        if ((inputs.memberships_csv_supplied && !inputs.imported_memberships.contains(row)) ||
+        if ((inputs.memberships_csv_supplied && not_imported(inputs.memberships, row)) ||
             contains_sorted(removed_groups, row.group_id) || contains_sorted(removed_destinations, row.dest_id)) {
             memberships.push_back(row);
         }
@@ -111,7 +119,7 @@ void append_sync_cleanup_commands(const SyncCleanupInputs& inputs, std::vector<C
     // 5. Stored hierarchy rows, the same way.
     std::vector<DestinationHierarchyRow> hierarchy_rows;
     for (const DestinationHierarchyRow& row : dictionary.hierarchy_overrides) {
-        if ((inputs.memberships_csv_supplied && !inputs.imported_hierarchy_rows.contains(row)) ||
+        if ((inputs.memberships_csv_supplied && not_imported(inputs.hierarchy_rows, row)) ||
             contains_sorted(removed_groups, row.from_group_id) ||
             names_removed(row.to_ref, removed_destinations, removed_groups)) {
             hierarchy_rows.push_back(row);

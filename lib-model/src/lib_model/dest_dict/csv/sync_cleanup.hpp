@@ -35,22 +35,35 @@ struct DictionaryRowHash {
     std::size_t operator()(const model::DestinationHierarchyRow& row) const noexcept;
 };
 
-using MembershipSet = FlatSet<model::DestinationGroupMembership, DictionaryRowHash>;
-using HierarchyRowSet = FlatSet<model::DestinationHierarchyRow, DictionaryRowHash>;
-using DestinationIdSet = FlatSet<DestinationId, std::hash<DestinationId>>;
-using GroupIdSet = FlatSet<DestinationGroupId, std::hash<DestinationGroupId>>;
+// What the planner knows of an id: the stored record (none for one the plan creates),
+// whether a row of the destinations CSV lists it, whether a row gave it.
+template <class Record>
+struct IdEntry {
+    const Record* stored = nullptr;
+    bool listed = false;
+    bool given = false;
+};
+using DestinationIdTable = FlatTable<DestinationId, IdEntry<model::Destination>, std::hash<DestinationId>>;
+using GroupIdTable = FlatTable<DestinationGroupId, IdEntry<model::DestinationGroup>, std::hash<DestinationGroupId>>;
 
-// What the planner gathered for the clean-up.
+// What the planner knows of a row: whether the dictionary holds it, whether the
+// memberships CSV lists it.
+struct RowEntry {
+    bool stored = false;
+    bool imported = false;
+};
+using MembershipTable = FlatTable<model::DestinationGroupMembership, RowEntry, DictionaryRowHash>;
+using HierarchyRowTable = FlatTable<model::DestinationHierarchyRow, RowEntry, DictionaryRowHash>;
+
+// What the planner gathered for the clean-up; every stored id and row is in its table.
 struct SyncCleanupInputs {
     const DestinationCsvImportSource& source;
-    // The ids of every planned destination and group row, generated ids included.
-    const DestinationIdSet& listed_destination_ids;
-    const GroupIdSet& listed_group_ids;
+    const DestinationIdTable& destinations;
+    const GroupIdTable& groups;
     bool destinations_csv_supplied = false;
     bool memberships_csv_supplied = false;
-    // Every row read from the memberships CSV, added or skipped.
-    const MembershipSet& imported_memberships;
-    const HierarchyRowSet& imported_hierarchy_rows;
+    const MembershipTable& memberships;
+    const HierarchyRowTable& hierarchy_rows;
 };
 
 // Appends the removals to `items` (in the order they take effect) and adds to the
