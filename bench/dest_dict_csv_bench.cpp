@@ -23,18 +23,15 @@
 // counted by replacing the global allocator; the text being read is not counted).
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
 
 #include "counting_allocator.hpp"
+#include "read_vs_sax.hpp"
 #include "lib_model/dest_dict/csv/cell_parsers.hpp"
 #include "lib_model/dest_dict/csv/diagnostics.hpp"
 #include "lib_model/dest_dict/csv/export.hpp"
@@ -339,17 +336,15 @@ static void Plan_Ours(benchmark::State& state) {
 }
 BENCHMARK(Plan_Ours)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
+// The first touch of fresh memory the size of the `empty` plan's batch (its items are
+// as large as the largest command of any kind), which the plan pays when its memory
+// is fresh (OVX_BENCH_FRESH_MEMORY=1).
+static void Plan_FirstTouchOfTheBatch(benchmark::State& state) {
+    bench_json::first_touch(state, 84'986 * sizeof(lib_model::commands::CompositeItem));
+}
+BENCHMARK(Plan_FirstTouchOfTheBatch)->Unit(benchmark::kMillisecond);
+
 // Freed memory stays in the process, as in a planner that has been running, so the
 // figures measure the code rather than the first touch of fresh pages (this machine's
 // virtual memory makes each costly); OVX_BENCH_FRESH_MEMORY=1 gives it back instead.
-int main(int argc, char** argv) {
-    if (std::getenv("OVX_BENCH_FRESH_MEMORY") == nullptr) {
-        mallopt(M_MMAP_MAX, 0);
-        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_json::main(argc, argv); }
