@@ -12,6 +12,12 @@
 //   `export` (as written above) and `hard` (the worst a spreadsheet hands back:
 //   semicolons, every field quoted, CRLF, a byte-order mark). Read/BareReader, the
 //   peer: the header reader alone over the same text, cells as views, nothing parsed.
+// - Plan/Ours: the whole import plan of both files with sync on (reading, parsing,
+//   matching every row, the clean-up), in both shapes, against the dictionary the
+//   bundle came from (`same`: every row matched and compared, nothing changes) and
+//   against an empty dictionary with the same levels (`empty`: every row becomes an
+//   item, the memberships naming records the bundle creates). Its peer is Read/Ours,
+//   the reading and parsing alone.
 //
 // Counters: rows, text_MB, peak_heap_MB (the largest heap growth during one pass,
 // counted by replacing the global allocator; the text being read is not counted).
@@ -25,9 +31,11 @@
 #include <fmt/core.h>
 
 #include "counting_allocator.hpp"
+#include "read_vs_sax.hpp"
 #include "lib_model/dest_dict/csv/cell_parsers.hpp"
 #include "lib_model/dest_dict/csv/diagnostics.hpp"
 #include "lib_model/dest_dict/csv/export.hpp"
+#include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/dest_dict/csv/import_rows.hpp"
 #include "lib_utils/csv/header_reader.hpp"
 #include "lib_utils/csv/writer.hpp"
@@ -298,4 +306,45 @@ static void Read_BareReader(benchmark::State& state) {
 }
 BENCHMARK(Read_BareReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+static void Plan_Ours(benchmark::State& state) {
+    const std::vector<std::string>& files = shape(static_cast<int>(state.range(0)));
+    const bool same = state.range(1) == 0;
+    static const DestinationDictionary kEmpty;
+    static const lib_model::path::PathGraph kNoPaths;
+    static const lib_model::sign_msg::SignMsgMap kNoMessages;
+    const DestinationCsvImportSource source{same ? project().dictionary : kEmpty, project().levels, kNoPaths,
+                                            kNoMessages};
+    const DestinationCsvImportRequest request{files[0], files[1], true, true};
+    std::int64_t peak = 0;
+    std::size_t items = 0;
+    std::size_t diagnostics = 0;
+    benchmark::DoNotOptimize(plan_destination_csv_import(source, request));  // one untimed round
+    for (auto _ : state) {
+        const bench_memory::PeakScope memory;
+        DestinationCsvImportPlan plan = plan_destination_csv_import(source, request);
+        peak = std::max(peak, memory.peak_bytes());
+        items = plan.command.get_if<lib_model::commands::model::ModelCmd::DestinationDictionaryBatch>()
+                    ->commands->size();
+        diagnostics = plan.diagnostics.size();
+        benchmark::DoNotOptimize(plan);
+    }
+    state.SetLabel(fmt::format("{}, {}", state.range(0) == 0 ? "export" : "hard", same ? "same" : "empty"));
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["diagnostics"] = static_cast<double>(diagnostics);
+    state.counters["text_MB"] = static_cast<double>(files[0].size() + files[1].size()) / 1e6;
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(Plan_Ours)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
+
+// The first touch of fresh memory the size of the `empty` plan's batch (its items are
+// as large as the largest command of any kind), which the plan pays when its memory
+// is fresh (OVX_BENCH_FRESH_MEMORY=1).
+static void Plan_FirstTouchOfTheBatch(benchmark::State& state) {
+    bench_json::first_touch(state, 84'986 * sizeof(lib_model::commands::CompositeItem));
+}
+BENCHMARK(Plan_FirstTouchOfTheBatch)->Unit(benchmark::kMillisecond);
+
+// Freed memory stays in the process, as in a planner that has been running, so the
+// figures measure the code rather than the first touch of fresh pages (this machine's
+// virtual memory makes each costly); OVX_BENCH_FRESH_MEMORY=1 gives it back instead.
+int main(int argc, char** argv) { return bench_json::main(argc, argv); }

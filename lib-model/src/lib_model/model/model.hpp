@@ -35,6 +35,7 @@
 #include "lib_settings/style.hpp"
 
 #include "lib_model/debouncer/debouncer.hpp"
+#include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
@@ -413,6 +414,12 @@ struct Model {
     [[nodiscard]] lib_utils::Result<bool> migrate_legacy_v1_v2_destination_wiring_to_v3();
 
     // --- Destination dictionary (destination_dictionary.cpp) -----------------------------
+
+    // The plan of a dictionary CSV import of the bundle's files (raw bytes, either one
+    // optional) with the two options (lib_model/dest_dict/csv/import_plan.hpp).
+    [[nodiscard]] dest_dict::csv::DestinationCsvImportPlan destination_dictionary_import_csv_plan_from_bytes(
+        std::optional<std::string_view> destinations_csv, std::optional<std::string_view> memberships_csv,
+        bool create_missing, bool sync) const;
 
     // --- Message ordering, order snapshots and migration (ordered_messages/,
     //     message_ordering/) ----------------------------------------------------------------

@@ -1,0 +1,147 @@
+#pragma once
+// Planning a destination dictionary CSV import: the bundle (a destinations CSV, a
+// memberships CSV or both) becomes one undoable command that holds every change, with
+// the diagnostics met on the way and counters of what would be created, updated,
+// skipped, removed and cleaned up. Planning only reads; nothing changes until the
+// plan's command runs, and then the whole import is one undo step.
+//
+// Matching. Every destinations row is matched by id against the dictionary: a stored
+// record equal in every field is skipped, a different one updated, an unknown id
+// created. A row without id is skipped with a warning, or with `create_missing`
+// created under a fresh random id. A destination bound to a target point keeps that
+// point's level whatever its `level_code` cell says; otherwise the cell is matched to
+// a level's code without regard to surrounding white space and ASCII letter case (the
+// level's own trimmed code is stored), and a code that matches no level is stored as
+// written, trimmed, without level. Memberships rows name known records: stored ones
+// and those created under given ids earlier in the same plan. Rows already stored or
+// repeated in the file are skipped.
+//
+// Sync. With `sync`, a supplied destinations CSV is the complete list of records and
+// a supplied memberships CSV the complete list of rows: the clean-up
+// (sync_cleanup.hpp) removes what the bundle no longer lists, after every row's item.
+// A memberships row that names a record the sync removes is skipped with a warning
+// ("membership row skipped because the sync removes destination {id}", "… destination
+// group {id}"; "hierarchy row skipped because …"), so the import never leaves a row
+// pointing at a record it removed.
+//
+// Items and their order. The items take effect in this order: the destinations CSV's
+// rows in file order, then the memberships CSV's rows in file order, then the
+// clean-up's. The batch runs its list from the last item to the first, so the
+// command holds them reversed; `items_in_order` gives them in the order they take
+// effect.
+//
+// Diagnostics. Planning raises warnings, each with its row, and ends at the first
+// error, which becomes the plan's one error diagnostic (no row; the row's number is in
+// the text, "CSV row {}: …") after the warnings raised before it. The command is then
+// the empty batch, and the counters keep what the rows before the error added. Texts
+// of the planner's own errors:
+//   "No destination dictionary CSV payloads supplied"
+//   "CSV row {}: {reader's error}"                      a record that cannot be read
+//   "CSV row {}: duplicate group id '{cell}'", "… duplicate destination id '{cell}'"
+//   "CSV row {}: expand_distance_m is only valid for group rows"
+//   "CSV row {}: expand_on_ambiguity_override is only valid for group rows"
+//   "CSV row {}: from_kind must reference a group"
+//   "CSV row {}: unknown destination group id '{cell}'", "… unknown destination id '{cell}'"
+//   "CSV row {}: membership rows must target destinations"
+//   "CSV row {}: to_id requires a non-empty destination id"
+// and every cell parser's own text (cell_parsers.hpp). Warnings: "group row skipped
+// because it has no id", "destination row skipped because it has no id", "group
+// level_code '{cell}' ignored; group levels are derived from members".
+//
+// Planning reads the model's dictionary, levels, path graph and sign messages; the
+// caller holds the model's read lock for the whole call. The plan shares nothing with
+// the model.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/dest_dict/csv/diagnostics.hpp"
+#include "lib_model/dest_dict/dictionary.hpp"
+#include "lib_model/level/levels.hpp"
+#include "lib_model/path/path_graph.hpp"
+#include "lib_model/sign_msg/sign_msg_map.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_model::dest_dict::csv {
+
+struct DestinationCsvImportPlan {
+    // Always a `DestinationDictionaryBatch` described "history-import-destination-dictionary-csv";
+    // its items are empty when planning failed.
+    lib_model::commands::model::ModelCmd command;
+    // In the order raised.
+    std::vector<DestinationCsvImportDiagnostic> diagnostics;
+    // Destination rows that create, change or leave a record (no id without
+    // `create_missing`, or equal to the stored record).
+    std::uint64_t destinations_created = 0;
+    std::uint64_t destinations_updated = 0;
+    std::uint64_t destinations_skipped = 0;
+    std::uint64_t groups_created = 0;
+    std::uint64_t groups_updated = 0;
+    std::uint64_t groups_skipped = 0;
+    // Membership rows that add a row, or are skipped (already stored, repeated in the
+    // file, or naming a record the sync removes).
+    std::uint64_t memberships_created = 0;
+    std::uint64_t memberships_skipped = 0;
+    std::uint64_t hierarchy_rows_created = 0;
+    std::uint64_t hierarchy_rows_skipped = 0;
+    // Set by the sync clean-up.
+    std::uint64_t destinations_removed = 0;
+    std::uint64_t groups_removed = 0;
+    std::uint64_t memberships_removed = 0;
+    std::uint64_t hierarchy_rows_removed = 0;
+    std::uint64_t target_bindings_cleared = 0;
+    // Manual sign messages whose source is a removed record: they are removed with it.
+    std::uint64_t manual_messages_removed = 0;
+
+    // The empty plan: the empty batch, no diagnostics, every counter 0.
+    static DestinationCsvImportPlan empty();
+
+    // Whether a diagnostic has severity Error; such a plan must not be applied.
+    [[nodiscard]] bool has_errors() const;
+    // Appends a warning at the row.
+    void warning(std::size_t row, std::string message);
+
+    // The batch's items in the order they take effect (the command holds them reversed).
+    [[nodiscard]] std::vector<lib_model::commands::CompositeItem> items_in_order() const;
+
+    bool operator==(const DestinationCsvImportPlan&) const = default;
+};
+
+// What planning reads of the model.
+struct DestinationCsvImportSource {
+    const model::DestinationDictionary& dictionary;
+    const level::levels::Levels& levels;
+    const path::PathGraph& paths;
+    const sign_msg::SignMsgMap& sign_messages;
+};
+
+// The CSV files of a bundle as raw bytes (a UTF-8 byte-order mark allowed), each
+// optional, and the two options.
+struct DestinationCsvImportRequest {
+    std::optional<std::string_view> destinations_csv;
+    std::optional<std::string_view> memberships_csv;
+    bool create_missing = true;
+    bool sync = false;
+};
+
+// The plan; never fails (a failure is the plan's error diagnostic).
+[[nodiscard]] DestinationCsvImportPlan plan_destination_csv_import(const DestinationCsvImportSource& source,
+                                                                   const DestinationCsvImportRequest& request);
+
+// The planner itself: adds warnings and counts to `plan` as it goes and returns the
+// batch (items reversed, see the banner), or the first error; what it added before
+// an error stays in the plan.
+[[nodiscard]] lib_utils::Result<lib_model::commands::model::ModelCmd> build_destination_csv_import_cmd_with_options(
+    const DestinationCsvImportSource& source, const DestinationCsvImportRequest& request,
+    DestinationCsvImportPlan& plan);
+
+// "DestinationCsvImportPlan { command: …, diagnostics: […], destinations_created: 0, … }".
+std::string debug_text(const DestinationCsvImportPlan& plan);
+
+}  // namespace lib_model::dest_dict::csv
