@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -37,9 +38,23 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 
 std::uint64_t floored_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
-GroupPointMap to_point_map(std::map<DestinationGroupId, std::set<PathPointId>> sets) {
+// (group, point) pairs gathered in any order, as a map of ascending point lists without
+// repeats; groups with fewer than `least` points are left out.
+GroupPointMap to_point_map(std::vector<std::pair<DestinationGroupId, PathPointId>> pairs, std::size_t least = 0) {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     GroupPointMap result;
-    for (auto& [group, ids] : sets) result.emplace_hint(result.end(), group, std::vector<PathPointId>(ids.begin(), ids.end()));
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        auto end = it;
+        while (end != pairs.end() && end->first == it->first) ++end;
+        if (static_cast<std::size_t>(end - it) >= least) {
+            std::vector<PathPointId> points;
+            points.reserve(static_cast<std::size_t>(end - it));
+            for (auto p = it; p != end; ++p) points.push_back(p->second);
+            result.emplace_hint(result.end(), it->first, std::move(points));
+        }
+        it = end;
+    }
     return result;
 }
 
@@ -77,22 +92,22 @@ RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& co
 
 GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& context,
                                                           std::span<const FaceCandidates> faces) {
-    std::map<DestinationGroupId, std::set<PathPointId>> sets;
+    std::vector<std::pair<DestinationGroupId, PathPointId>> pairs;
     const auto& memberships = context.memberships();
     for (const auto& [face, candidates] : faces) {
         for (const ResolvedRouteCandidate& candidate : candidates) {
             if (!candidate.destination_id) continue;
             for (const DestinationGroupId& group : memberships.group_ids_for_destination(*candidate.destination_id)) {
-                sets[group].insert(candidate.target_point_id);
+                pairs.emplace_back(group, candidate.target_point_id);
             }
         }
     }
-    return to_point_map(std::move(sets));
+    return to_point_map(std::move(pairs));
 }
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    std::map<DestinationGroupId, std::set<PathPointId>> sets;
+    std::vector<std::pair<DestinationGroupId, PathPointId>> pairs;
     const auto& memberships = context.memberships();
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
@@ -100,13 +115,12 @@ GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationC
                 if (!candidate.destination_id) continue;
                 for (const DestinationGroupId& group :
                      memberships.group_ids_for_destination(*candidate.destination_id)) {
-                    sets[group].insert(candidate.first_hop_point_id);
+                    pairs.emplace_back(group, candidate.first_hop_point_id);
                 }
             }
         }
     }
-    std::erase_if(sets, [](const auto& entry) { return entry.second.size() < 2; });
-    return to_point_map(std::move(sets));
+    return to_point_map(std::move(pairs), 2);
 }
 
 lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates(
