@@ -69,6 +69,22 @@ Project make_project() {
     Project p{bench_large_building::make_large_building(), {}, {}, {}, 0, 0};
     lib_model::model::Model& m = p.building.model;
     if (!m.signmsg_generate_all(true, true)) std::abort();
+    // Keys from the seed too (a run draws random ones), in face order and each face's
+    // display order, so the messages picked below are the same from run to run.
+    SignMsgMap rekeyed;
+    std::uint64_t next_key = 1;
+    for (const auto& [key, sign] : m.signs) {
+        for (const auto& face : sign.faces) {
+            const auto ordered = m.ordered_sign_messages({key, face.face_idx}, false);
+            if (!ordered) std::abort();
+            for (const auto& entry : ordered->messages) {
+                (void)rekeyed.insert(SignMsgKey(lib_utils::Uuid::from_u64_pair(0x5000, next_key++)),
+                                     *m.sign_messages.find(entry.sign_msg_key));
+            }
+        }
+    }
+    if (rekeyed.size() != m.sign_messages.size()) std::abort();
+    m.sign_messages = std::move(rekeyed);
 
     // One shown manual message on every tenth direction face.
     std::size_t face_count = 0;

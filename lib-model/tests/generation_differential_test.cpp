@@ -160,7 +160,13 @@ private:
             const NodeIndex a = one_of(points);
             const NodeIndex b = one_of(points);
             if (a == b || p.model.paths.find_edge(a, b)) continue;
-            p.join(a, b, one_of(std::vector<float>{1.0f, 1.0f, 2.0f, 0.5f}), PathSegmentId(uuid()));
+            const auto edge = p.join(a, b, one_of(std::vector<float>{1.0f, 1.0f, 2.0f, 0.5f}), PathSegmentId(uuid()));
+            // Now and then a length that is not a number beyond the first hops: no search
+            // may use it.
+            const auto beyond_first_hop = [&](NodeIndex i) { return p.at(i).kind != PathPointKind::DecisionPoint; };
+            if (beyond_first_hop(a) && beyond_first_hop(b) && chance(5)) {
+                p.model.paths.edge_weight(edge)->length = std::numeric_limits<float>::quiet_NaN();
+            }
         }
 
         // Sign types.
