@@ -1,6 +1,7 @@
 #include "lib_model/routing/level_graph.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace lib_model::routing {
@@ -32,6 +33,19 @@ LevelGraph LevelGraph::build(const path::PathGraph& paths, const LevelKey& level
     return g;
 }
 
+namespace {
+
+// A cost and a local number as one number whose order is the settling order: the cost's
+// bits mapped so that integer order is float order (negative zero taken as zero, which
+// it equals), then the number.
+std::uint64_t settle_key(float cost, std::uint32_t point) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(cost + 0.0f);
+    const std::uint32_t ordered = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (static_cast<std::uint64_t>(ordered) << 32) | point;
+}
+
+}  // namespace
+
 void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
     constexpr std::uint8_t kUnseen = 0;
     constexpr std::uint8_t kQueued = 1;
@@ -42,23 +56,21 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     predecessor_.resize(n);
     settled_.clear();
     queue_.clear();
-    // A max-heap whose "less" is "settled later": larger cost, then larger number.
-    const auto later = [](const Entry& a, const Entry& b) {
-        if (a.cost != b.cost) return b.cost < a.cost;
-        return b.point < a.point;
-    };
+    // A min-heap of settle keys, each with the cost it was queued with.
+    const auto later = [](const Entry& a, const Entry& b) { return a.key > b.key; };
     state_[start] = kQueued;
     cost_[start] = 0.0f;
     predecessor_[start] = kNoLocalPoint;
-    queue_.push_back({0.0f, start});
+    queue_.push_back({settle_key(0.0f, start), 0.0f});
     while (!queue_.empty()) {
         std::pop_heap(queue_.begin(), queue_.end(), later);
         const Entry top = queue_.back();
         queue_.pop_back();
-        if (state_[top.point] == kSettled || cost_[top.point] < top.cost) continue;  // stale entry
-        state_[top.point] = kSettled;
-        settled_.push_back(top.point);
-        for (std::uint32_t s = graph.step_begin[top.point]; s < graph.step_begin[top.point + 1]; ++s) {
+        const auto point = static_cast<std::uint32_t>(top.key);
+        if (state_[point] == kSettled || cost_[point] < top.cost) continue;  // stale entry
+        state_[point] = kSettled;
+        settled_.push_back(point);
+        for (std::uint32_t s = graph.step_begin[point]; s < graph.step_begin[point + 1]; ++s) {
             const std::uint32_t to = graph.step_to[s];
             if (state_[to] == kSettled || to == excluded) continue;
             const float length = graph.step_length[s];
@@ -67,8 +79,8 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
             if (state_[to] == kQueued && !(next < cost_[to])) continue;
             state_[to] = kQueued;
             cost_[to] = next;
-            predecessor_[to] = top.point;
-            queue_.push_back({next, to});
+            predecessor_[to] = point;
+            queue_.push_back({settle_key(next, to), next});
             std::push_heap(queue_.begin(), queue_.end(), later);
         }
     }

@@ -63,8 +63,8 @@ public:
 
 private:
     struct Entry {
+        std::uint64_t key;  // the cost's order, then the local number (in the low half)
         float cost;
-        std::uint32_t point;
     };
 
     std::vector<float> cost_;

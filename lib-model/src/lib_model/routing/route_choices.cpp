@@ -232,13 +232,16 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     };
     std::vector<PathPointId> path_a;
     std::vector<PathPointId> path_b;
-    std::stable_sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
+    // A total order (one route per first hop and target; first hops differ in their
+    // segments), so an unstable sort gives the one result.
+    std::sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
         if (a.target_order != b.target_order) return a.target_order < b.target_order;
         const Hop& x = hops[a.hop];
         const Hop& y = hops[b.hop];
         if (const auto c = lib_utils::float_total_cmp(y.segment->weight, x.segment->weight); c != 0) return c < 0;
         if (const auto c = lib_utils::float_total_cmp(a.distance, b.distance); c != 0) return c < 0;
         if (x.segment->id != y.segment->id) return x.segment->id < y.segment->id;
+        if (a.hop == b.hop) return false;  // the same route
         path_a.clear();
         path_b.clear();
         path_into(a, path_a);

@@ -38,26 +38,6 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 
 std::uint64_t floored_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
 
-// (group, point) pairs gathered in any order, as a map of ascending point lists without
-// repeats; groups with fewer than `least` points are left out.
-GroupPointMap to_point_map(std::vector<std::pair<DestinationGroupId, PathPointId>> pairs, std::size_t least = 0) {
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    GroupPointMap result;
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        auto end = it;
-        while (end != pairs.end() && end->first == it->first) ++end;
-        if (static_cast<std::size_t>(end - it) >= least) {
-            std::vector<PathPointId> points;
-            points.reserve(static_cast<std::size_t>(end - it));
-            for (auto p = it; p != end; ++p) points.push_back(p->second);
-            result.emplace_hint(result.end(), it->first, std::move(points));
-        }
-        it = end;
-    }
-    return result;
-}
-
 }  // namespace
 
 RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& context, const SignFaceRef& face,
@@ -92,35 +72,59 @@ RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& co
 
 GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& context,
                                                           std::span<const FaceCandidates> faces) {
-    std::vector<std::pair<DestinationGroupId, PathPointId>> pairs;
-    const auto& memberships = context.memberships();
+    // Each target once, in ascending order, appended to its destination's groups: every
+    // list comes out ascending without repeats.
+    std::vector<std::pair<PathPointId, DestinationId>> targets;
     for (const auto& [face, candidates] : faces) {
         for (const ResolvedRouteCandidate& candidate : candidates) {
-            if (!candidate.destination_id) continue;
-            for (const DestinationGroupId& group : memberships.group_ids_for_destination(*candidate.destination_id)) {
-                pairs.emplace_back(group, candidate.target_point_id);
-            }
+            if (candidate.destination_id) targets.emplace_back(candidate.target_point_id, *candidate.destination_id);
         }
     }
-    return to_point_map(std::move(pairs));
+    std::sort(targets.begin(), targets.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    GroupPointMap result;
+    const auto& memberships = context.memberships();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (i > 0 && targets[i].first == targets[i - 1].first) continue;
+        for (const DestinationGroupId& group : memberships.group_ids_for_destination(targets[i].second)) {
+            auto& points = result[group];
+            if (points.empty() || points.back() != targets[i].first) points.push_back(targets[i].first);
+        }
+    }
+    return result;
 }
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    std::vector<std::pair<DestinationGroupId, PathPointId>> pairs;
-    const auto& memberships = context.memberships();
+    // A destination's first hops are few: gathered once per destination, then spread
+    // over its groups.
+    std::map<DestinationId, std::vector<PathPointId>> hops_by_destination;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             for (const ResolvedRouteCandidate& candidate : candidates) {
                 if (!candidate.destination_id) continue;
-                for (const DestinationGroupId& group :
-                     memberships.group_ids_for_destination(*candidate.destination_id)) {
-                    pairs.emplace_back(group, candidate.first_hop_point_id);
+                auto& hops = hops_by_destination[*candidate.destination_id];
+                if (std::find(hops.begin(), hops.end(), candidate.first_hop_point_id) == hops.end()) {
+                    hops.push_back(candidate.first_hop_point_id);
                 }
             }
         }
     }
-    return to_point_map(std::move(pairs), 2);
+    GroupPointMap result;
+    const auto& memberships = context.memberships();
+    for (const auto& [destination, hops] : hops_by_destination) {
+        for (const DestinationGroupId& group : memberships.group_ids_for_destination(destination)) {
+            auto& points = result[group];
+            points.insert(points.end(), hops.begin(), hops.end());
+        }
+    }
+    for (auto it = result.begin(); it != result.end();) {
+        auto& points = it->second;
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        it = points.size() < 2 ? result.erase(it) : std::next(it);
+    }
+    return result;
 }
 
 lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates(

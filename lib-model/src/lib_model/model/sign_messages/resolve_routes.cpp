@@ -79,10 +79,12 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates
         if (!last_destination) continue;
         result.push_back(ResolvedRouteCandidate::from_route(route, last_weight, last_destination, hop->direction));
     }
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    const auto before = [](const auto& a, const auto& b) {
         if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
         return messaging::route_choice_candidate_preference(a, b) < 0;
-    });
+    };
+    // The available candidates mostly come in this order already.
+    if (!std::is_sorted(result.begin(), result.end(), before)) std::stable_sort(result.begin(), result.end(), before);
     result.erase(std::unique(result.begin(), result.end(),
                              [](const auto& a, const auto& b) { return a.target_point_id == b.target_point_id; }),
                  result.end());
