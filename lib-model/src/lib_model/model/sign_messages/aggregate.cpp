@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,14 +75,19 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
                                                           std::span<const FaceCandidates> faces) {
     // Each target once, in ascending order, appended to its destination's groups: every
     // list comes out ascending without repeats.
+    // Each face's candidates come ascending by target: the faces' lists are merged.
     std::vector<std::pair<PathPointId, DestinationId>> targets;
+    const auto by_target = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (const auto& [face, candidates] : faces) {
+        const auto middle = static_cast<std::ptrdiff_t>(targets.size());
         for (const ResolvedRouteCandidate& candidate : candidates) {
             if (candidate.destination_id) targets.emplace_back(candidate.target_point_id, *candidate.destination_id);
         }
+        if (!std::is_sorted(targets.begin() + middle, targets.end(), by_target)) {
+            std::sort(targets.begin() + middle, targets.end(), by_target);
+        }
+        std::inplace_merge(targets.begin(), targets.begin() + middle, targets.end(), by_target);
     }
-    std::sort(targets.begin(), targets.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
     GroupPointMap result;
     const auto& memberships = context.memberships();
     for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -98,7 +104,8 @@ GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationC
                                                                      std::span<const SignFaceCandidates> signs) {
     // A destination's first hops are few: gathered once per destination, then spread
     // over its groups.
-    std::map<DestinationId, std::vector<PathPointId>> hops_by_destination;
+    // Any order of destinations will do: every group's list is sorted at the end.
+    std::unordered_map<DestinationId, std::vector<PathPointId>> hops_by_destination;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             for (const ResolvedRouteCandidate& candidate : candidates) {
