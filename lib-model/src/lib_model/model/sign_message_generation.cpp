@@ -86,11 +86,15 @@ lib_utils::Result<SignMsgGenerationResult> Model::install_staged_signmsg_generat
     for (const auto& entry : staged.staged_faces) faces.push_back(entry.sign_face);
     sign_msg::SignMsgMap copy = sign_messages.copy_without_faces(faces, staged.keep_manual);
     SignMsgGenerationResult result;
+    std::size_t new_messages = 0;
+    for (const auto& entry : staged.staged_faces) new_messages += entry.messages.size();
+    const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
+    auto next_key = keys.begin();
     for (auto& entry : staged.staged_faces) {
         if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
             result.regenerated_signs.push_back(entry.sign_face.sign);
         }
-        for (auto& message : entry.messages) (void)copy.insert(SignMsgKey::new_v4(), std::move(message));
+        for (auto& message : entry.messages) (void)copy.insert(SignMsgKey(*next_key++), std::move(message));
     }
     auto orders = automatic_message_orders_for_installation(copy, result.regenerated_signs);
     if (!orders) return std::unexpected(orders.error());
