@@ -130,7 +130,14 @@ inline Building make_large_building(const BuildingOptions& o = {}) {
         add_group(join({&tier2[3 * g], &tier0[spare], &tier0[spare + 1]}), 3);
     }
 
-    // The path network, level by level.
+    // The path network, level by level; segments get ids from the seed as well, since
+    // their ids break ties between equally good routes.
+    const auto add_segment = [&](graph::NodeIndex first, graph::NodeIndex second) {
+        path::PathSegment segment;
+        segment.id = PathSegmentId(uuid());
+        segment.weight = 1.0f;
+        (void)m.add_pathsegment_with_data((*m.pathpoint(first))->id, (*m.pathpoint(second))->id, std::move(segment));
+    };
     constexpr std::size_t kColumns = 40;
     constexpr std::size_t kRows = 25;
     std::size_t next_destination = 0;
@@ -158,9 +165,9 @@ inline Building make_large_building(const BuildingOptions& o = {}) {
         }
         std::set<std::pair<std::size_t, std::size_t>> joined;
         for (std::size_t n = 0; n < grid.size(); ++n) {
-            if (n % kColumns != 0) (void)m.add_pathsegment(grid[n - 1], grid[n]);
+            if (n % kColumns != 0) add_segment(grid[n - 1], grid[n]);
             if (n % kColumns % 10 == 0 && n + kColumns < grid.size()) {
-                (void)m.add_pathsegment(grid[n], grid[n + kColumns]);
+                add_segment(grid[n], grid[n + kColumns]);
                 joined.emplace(n, n + kColumns);
             }
         }
@@ -168,7 +175,7 @@ inline Building make_large_building(const BuildingOptions& o = {}) {
         while (segments < 1300) {
             const std::size_t n = below(grid.size() - kColumns);
             if (!joined.emplace(n, n + kColumns).second) continue;
-            (void)m.add_pathsegment(grid[n], grid[n + kColumns]);
+            add_segment(grid[n], grid[n + kColumns]);
             ++segments;
         }
     }

@@ -160,7 +160,13 @@ private:
             const NodeIndex a = one_of(points);
             const NodeIndex b = one_of(points);
             if (a == b || p.model.paths.find_edge(a, b)) continue;
-            p.join(a, b, one_of(std::vector<float>{1.0f, 1.0f, 2.0f, 0.5f}), PathSegmentId(uuid()));
+            const auto edge = p.join(a, b, one_of(std::vector<float>{1.0f, 1.0f, 2.0f, 0.5f}), PathSegmentId(uuid()));
+            // Now and then a length that is not a number beyond the first hops: no search
+            // may use it.
+            const auto beyond_first_hop = [&](NodeIndex i) { return p.at(i).kind != PathPointKind::DecisionPoint; };
+            if (beyond_first_hop(a) && beyond_first_hop(b) && chance(5)) {
+                p.model.paths.edge_weight(edge)->length = std::numeric_limits<float>::quiet_NaN();
+            }
         }
 
         // Sign types.
@@ -292,6 +298,11 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
                              literal_generation::route_choice_availability_for_dp(model, index)));
             EXPECT_TRUE(same(context.routes().available_route_choice_availability_for_dp(index),
                              literal_generation::available_route_choice_availability_for_dp(model, index)));
+            // The kept candidates alone, as planning and staging take them.
+            const auto literal_available = literal_generation::available_route_choice_availability_for_dp(model, index);
+            const auto kept = context.routes().available_route_choice_candidates_for_dp(index);
+            ASSERT_EQ(kept.has_value(), literal_available.has_value());
+            if (kept) EXPECT_TRUE(*kept == literal_available->candidates);
             EXPECT_TRUE(same(context.routes().route_choice_diagnostics_for_dp_id(point.id),
                              literal_generation::route_choice_diagnostics_for_dp_id(model, point.id)));
             const auto fast = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);

@@ -153,6 +153,20 @@ TEST(SignMsgMap, RemoveForSfk) {
     (void)map.insert(SignMsgKey::new_v4(), dir(kBackFace, kT, Direction::Left));
     (void)map.insert(SignMsgKey::new_v4(), manual(kBackFace));
 
+    // A copy without faces equals copying and removing them (a face without messages
+    // included), index and all.
+    for (const bool automatic : {true, false}) {
+        SignMsgMap removed = map;
+        removed.remove_for_sfk(kFace, automatic);
+        removed.remove_for_sfk(kOtherFace, automatic);
+        const std::vector<SignFaceRef> faces{kOtherFace, kFace};
+        const SignMsgMap copied = map.copy_without_faces(faces, automatic);
+        EXPECT_EQ(copied, removed);
+        EXPECT_EQ(copied.keys_for_face(kFace), removed.keys_for_face(kFace));
+        EXPECT_EQ(copied.keys_for_face(kBackFace), removed.keys_for_face(kBackFace));
+        expect_index_matches_scan(copied);
+    }
+
     SignMsgMap automatic_only = map;
     automatic_only.remove_for_sfk(kFace, true);
     EXPECT_EQ(scanned_keys(automatic_only, kFace), std::vector<SignMsgKey>{keep_manual});

@@ -1,6 +1,7 @@
 #include "lib_utils/uuid.hpp"
 
 #include <set>
+#include <vector>
 #include <string>
 #include <unordered_set>
 
@@ -93,13 +94,16 @@ TEST(Uuid, EveryByteAtEveryDigitIsAcceptedExactlyWhenItIsAHexDigit) {
 
 TEST(Uuid, RandomUuidsAreVersionFourWithTheRfcVariant) {
     std::set<Uuid> seen;
-    for (int i = 0; i < 100; ++i) {
-        const Uuid id = Uuid::new_v4();
+    std::vector<Uuid> ids = Uuid::new_v4_many(100);  // one draw for many
+    EXPECT_EQ(ids.size(), 100u);
+    for (int i = 0; i < 100; ++i) ids.push_back(Uuid::new_v4());
+    for (const Uuid& id : ids) {
         EXPECT_EQ(id.version(), 4u);
         EXPECT_EQ(id.bytes()[8] & 0xC0, 0x80);
         seen.insert(id);
     }
-    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(seen.size(), 200u);
+    EXPECT_TRUE(Uuid::new_v4_many(0).empty());
 }
 
 TEST(Uuid, OrderIsByUnsignedBytesAndTheHalvesRoundTrip) {

@@ -1,5 +1,7 @@
 #include "lib_utils/uuid.hpp"
 
+#include <algorithm>
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -86,6 +88,23 @@ Uuid Uuid::new_v4() {
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
     return Uuid(bytes);
+}
+
+std::vector<Uuid> Uuid::new_v4_many(std::size_t count) {
+    std::vector<std::uint8_t> draw(count * sizeof(Bytes));
+    if (count > 0 && !fill_random(draw.data(), draw.size())) {
+        fatal_error("the operating system's random source is not available");
+    }
+    std::vector<Uuid> ids;
+    ids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Bytes bytes;
+        std::copy_n(draw.begin() + static_cast<std::ptrdiff_t>(i * sizeof(Bytes)), sizeof(Bytes), bytes.begin());
+        bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+        bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+        ids.push_back(Uuid(bytes));
+    }
+    return ids;
 }
 
 namespace {

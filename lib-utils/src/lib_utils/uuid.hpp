@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -47,6 +48,9 @@ public:
     // A random version-4 UUID (variant bits 10). Ends the program through
     // `fatal_error` if the operating system has no random source.
     static Uuid new_v4();
+    // `count` of them from one draw of the random source (one system call instead of one
+    // per UUID, for callers that make thousands at once).
+    static std::vector<Uuid> new_v4_many(std::size_t count);
 
     // Reads any accepted text form; the error says what is wrong with the text.
     static Result<Uuid> parse(std::string_view text);

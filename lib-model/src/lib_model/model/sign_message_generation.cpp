@@ -80,14 +80,21 @@ lib_utils::Result<SignMsgGenerationResult> Model::install_staged_signmsg_generat
             sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
         }
     }
-    sign_msg::SignMsgMap copy = sign_messages;
+    // The copy leaves out the messages the staged faces replace instead of copying them.
+    std::vector<SignFaceRef> faces;
+    faces.reserve(staged.staged_faces.size());
+    for (const auto& entry : staged.staged_faces) faces.push_back(entry.sign_face);
+    sign_msg::SignMsgMap copy = sign_messages.copy_without_faces(faces, staged.keep_manual);
     SignMsgGenerationResult result;
+    std::size_t new_messages = 0;
+    for (const auto& entry : staged.staged_faces) new_messages += entry.messages.size();
+    const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
+    auto next_key = keys.begin();
     for (auto& entry : staged.staged_faces) {
         if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
             result.regenerated_signs.push_back(entry.sign_face.sign);
         }
-        copy.remove_for_sfk(entry.sign_face, staged.keep_manual);
-        for (auto& message : entry.messages) (void)copy.insert(SignMsgKey::new_v4(), std::move(message));
+        for (auto& message : entry.messages) (void)copy.insert(SignMsgKey(*next_key++), std::move(message));
     }
     auto orders = automatic_message_orders_for_installation(copy, result.regenerated_signs);
     if (!orders) return std::unexpected(orders.error());

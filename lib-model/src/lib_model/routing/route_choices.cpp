@@ -140,6 +140,18 @@ lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::available_route_c
     return availability;
 }
 
+const RouteChoiceContext::Level& RouteChoiceContext::level(const LevelKey& key) {
+    if (const auto it = levels_.find(key); it != levels_.end()) return it->second;
+    Level level{LevelGraph::build(model_.paths, key, local_of_slot_), {}};
+    level.limits.resize(level.graph.size());
+    for (std::uint32_t p = 0; p < level.graph.size(); ++p) {
+        if (!level.graph.is_target[p]) continue;
+        const auto& destination = model_.paths.node_weight(level.graph.nodes[p])->destination_id;
+        if (destination) level.limits[p] = effective_destination_signing_distance_in_model_units(*destination);
+    }
+    return levels_.emplace(key, std::move(level)).first->second;
+}
+
 lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::available_route_choice_candidates_for_dp(
     NodeIndex index) {
     const auto& paths = model_.paths;
@@ -149,23 +161,23 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     if ((*decision_point)->kind != PathPointKind::DecisionPoint) return result;
 
     const PathPoint& dp = **decision_point;
-    const LevelKey level = dp.level_key;
-    const auto view = graph::filtered(
-        paths, [index, level](NodeIndex n, const PathPoint& p) { return n != index && p.level_key == level; },
-        graph::AdmitAll{});
-    const auto length = [](EdgeIndex, const PathSegment& s) { return s.length; };
+    const Level& level = this->level(dp.level_key);
+    const LevelGraph& graph = level.graph;
+    const std::uint32_t excluded = local_of_slot_[index.slot()];
 
-    // One search per first hop, kept until the kept routes have their paths. The routes
-    // are the targets each search settles; the sorted order below is total on them
-    // (within one first hop every target comes once), so the order they are met in
-    // does not matter.
+    // One search per first hop over the level's compact graph, kept until the kept
+    // routes have their paths. The routes are the targets each search settles; the
+    // sorted order below is total on them (within one first hop every target comes
+    // once), so the order they are met in does not matter. A first hop on another level
+    // is a route of its own when it is a target, and nothing lies beyond it.
     struct Hop {
         const PathSegment* segment;
         const PathPoint* point;
     };
     struct Route {
+        unsigned __int128 target_order;  // the target's id as a number: its order
         PathPointId target;
-        NodeIndex target_index;
+        std::uint32_t point;  // local number; kNoLocalPoint for a first hop off the level
         float distance;
         std::uint32_t hop;
     };
@@ -178,45 +190,58 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         if (!first_hop) return std::unexpected(first_hop.error());
         if (step.other == index) continue;
         const auto hop = static_cast<std::uint32_t>(hops.size());
-        hops.push_back({*segment, *first_hop});
-        if (hop_searches_.size() <= hop) hop_searches_.emplace_back();
-        auto& search = hop_searches_[hop];
-        search.search(view, step.other, length);
-        for (const NodeIndex n : search.settled()) {
-            const PathPoint& target = *paths.node_weight(n);
-            if (target.kind != PathPointKind::TargetPoint) continue;
-            const float distance = *search.cost(n) + (*segment)->length;
-            if (target.destination_id) {
-                const auto limit = effective_destination_signing_distance_in_model_units(*target.destination_id);
+        const PathSegment& s = **segment;
+        const PathPoint& start = **first_hop;
+        if (start.level_key != dp.level_key) {
+            hops.push_back({&s, &start});
+            if (start.kind != PathPointKind::TargetPoint) continue;
+            const float distance = 0.0f + s.length;
+            if (start.destination_id) {
+                const auto limit = effective_destination_signing_distance_in_model_units(*start.destination_id);
                 if (limit && distance > *limit) continue;
             }
-            routes.push_back({target.id, n, distance, hop});
+            routes.push_back({start.id.as_u128(), start.id, kNoLocalPoint, distance, hop});
+            continue;
+        }
+        hops.push_back({&s, &start});
+        if (hop_searches_.size() <= hop) hop_searches_.resize(hop + 1);
+        auto& search = hop_searches_[hop];
+        search.run(graph, local_of_slot_[step.other.slot()], excluded);
+        for (const std::uint32_t p : search.settled()) {
+            if (!graph.is_target[p]) continue;
+            const float distance = search.cost(p) + s.length;
+            if (const auto& limit = level.limits[p]; limit && distance > *limit) continue;
+            routes.push_back({graph.ids[p].as_u128(), graph.ids[p], p, distance, hop});
         }
     }
 
     // The path of a route: the decision point, then the search's predecessors from the
     // first hop to the target.
     const auto path_into = [&](const Route& route, std::vector<PathPointId>& out) {
-        const auto& search = hop_searches_[route.hop];
         const std::size_t from = out.size();
-        for (NodeIndex n = route.target_index;;) {
-            out.push_back(paths.node_weight(n)->id);
-            const auto step = search.predecessor(n);
-            if (!step) break;
-            n = step->from;
+        if (route.point == kNoLocalPoint) {
+            out.push_back(route.target);
+        } else {
+            const auto& search = hop_searches_[route.hop];
+            for (std::uint32_t p = route.point; p != kNoLocalPoint; p = search.predecessor(p)) {
+                out.push_back(graph.ids[p]);
+            }
         }
         out.push_back(dp.id);
         std::reverse(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
     };
     std::vector<PathPointId> path_a;
     std::vector<PathPointId> path_b;
-    std::stable_sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
-        if (a.target != b.target) return a.target < b.target;
+    // A total order (one route per first hop and target; first hops differ in their
+    // segments), so an unstable sort gives the one result.
+    std::sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
+        if (a.target_order != b.target_order) return a.target_order < b.target_order;
         const Hop& x = hops[a.hop];
         const Hop& y = hops[b.hop];
         if (const auto c = lib_utils::float_total_cmp(y.segment->weight, x.segment->weight); c != 0) return c < 0;
         if (const auto c = lib_utils::float_total_cmp(a.distance, b.distance); c != 0) return c < 0;
         if (x.segment->id != y.segment->id) return x.segment->id < y.segment->id;
+        if (a.hop == b.hop) return false;  // the same route
         path_a.clear();
         path_b.clear();
         path_into(a, path_a);

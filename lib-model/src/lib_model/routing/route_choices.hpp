@@ -37,8 +37,9 @@
 // that is not a decision point yields empty lists and no diagnostics.
 //
 // `RouteChoiceContext` answers these for one unchanged model and keeps what repeated
-// calls share: the membership index, each destination's signing limit and the search's
-// working memory. A generation run makes one for the whole run; the free functions make
+// calls share: the membership index, each destination's signing limit, the search's
+// working memory and, for the kept candidates, each level's compact graph
+// (lib_model/routing/level_graph.hpp) searched in its place. A generation run makes one for the whole run; the free functions make
 // a fresh one per call. Not for use from two threads at once.
 
 #include <optional>
@@ -49,6 +50,7 @@
 #include "lib_model/graph/index.hpp"
 #include "lib_model/graph/search.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/routing/level_graph.hpp"
 #include "lib_model/routing/route_choice.hpp"
 #include "lib_utils/error.hpp"
 
@@ -91,10 +93,19 @@ private:
     float meters_per_unit_;
     std::optional<dest_dict::model::MembershipIndex> memberships_;
     std::unordered_map<DestinationId, std::optional<float>> signing_limits_;
+    // A level's compact graph and each of its points' signing limit (targets only).
+    struct Level {
+        LevelGraph graph;
+        std::vector<std::optional<float>> limits;
+    };
+    const Level& level(const LevelKey& key);
+
     graph::ShortestPaths<float> search_;
     std::vector<NodeIndex> targets_;
     std::vector<PathPointId> reversed_;
-    std::vector<graph::ShortestPaths<float>> hop_searches_;  // one per first hop
+    std::unordered_map<LevelKey, Level> levels_;   // built on first use
+    std::vector<std::uint32_t> local_of_slot_;     // node slot -> local number in its level
+    std::vector<LevelSearch> hop_searches_;        // one per first hop
 };
 
 // The same operations on a fresh context.

@@ -176,6 +176,22 @@ void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
     for (const SignMsgKey key : to_remove) (void)remove(key);
 }
 
+SignMsgMap SignMsgMap::copy_without_faces(std::span<const SignFaceRef> faces, bool automatic_only) const {
+    std::vector<SignFaceRef> sorted(faces.begin(), faces.end());
+    std::sort(sorted.begin(), sorted.end());
+    SignMsgMap copy;
+    for (const auto& [key, message] : messages_) {
+        if ((!automatic_only || message.is_automatic()) &&
+            std::binary_search(sorted.begin(), sorted.end(), message.sfk())) {
+            continue;
+        }
+        // Keys come in ascending order: each one goes at the end.
+        const auto it = copy.messages_.emplace_hint(copy.messages_.end(), key, message);
+        copy.add_to_index(key, it->second);
+    }
+    return copy;
+}
+
 void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
                                                          std::span<SignMsgType> new_messages) const {
     for (const Entry& entry : entries_for_face(sfk)) {

@@ -116,6 +116,10 @@ public:
     // Removes the messages of `sfk`: only the automatic ones when `automatic_only`,
     // otherwise all of them, manual ones included.
     void remove_for_sfk(const SignFaceRef& sfk, bool automatic_only);
+    // A copy without the messages of `faces` (only their automatic ones when
+    // `automatic_only`): the same map as copying and then calling `remove_for_sfk` for
+    // each face, without copying what goes.
+    SignMsgMap copy_without_faces(std::span<const SignFaceRef> faces, bool automatic_only) const;
 
     // Carries the user's display overrides from the automatic messages of `sfk` in this
     // map to freshly built messages of the same face (`new_messages` only is changed):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -183,7 +184,11 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         if (const auto required = required_targets_by_group.find(ctx.group_id);
             required != required_targets_by_group.end()) {
             const auto local = target_point_ids_for_indices(leaf_set, sorted);
-            const auto listed = as_set(required->second);
+            // The map's lists are sets already (ascending, no repeats); others are made so.
+            const auto& given = required->second;
+            const bool is_set = std::adjacent_find(given.begin(), given.end(), std::greater_equal<>{}) == given.end();
+            const std::vector<PathPointId> made = is_set ? std::vector<PathPointId>{} : as_set(given);
+            const std::vector<PathPointId>& listed = is_set ? given : made;
             if (listed != local) {
                 std::vector<PathPointId> missing;
                 std::set_difference(listed.begin(), listed.end(), local.begin(), local.end(),

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -36,12 +38,6 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint64_t floored_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
-
-GroupPointMap to_point_map(std::map<DestinationGroupId, std::set<PathPointId>> sets) {
-    GroupPointMap result;
-    for (auto& [group, ids] : sets) result.emplace_hint(result.end(), group, std::vector<PathPointId>(ids.begin(), ids.end()));
-    return result;
-}
 
 }  // namespace
 
@@ -77,36 +73,65 @@ RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& co
 
 GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& context,
                                                           std::span<const FaceCandidates> faces) {
-    std::map<DestinationGroupId, std::set<PathPointId>> sets;
-    const auto& memberships = context.memberships();
+    // Each target once, in ascending order, appended to its destination's groups: every
+    // list comes out ascending without repeats.
+    // Each face's candidates come ascending by target: the faces' lists are merged.
+    std::vector<std::pair<PathPointId, DestinationId>> targets;
+    const auto by_target = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (const auto& [face, candidates] : faces) {
+        const auto middle = static_cast<std::ptrdiff_t>(targets.size());
         for (const ResolvedRouteCandidate& candidate : candidates) {
-            if (!candidate.destination_id) continue;
-            for (const DestinationGroupId& group : memberships.group_ids_for_destination(*candidate.destination_id)) {
-                sets[group].insert(candidate.target_point_id);
-            }
+            if (candidate.destination_id) targets.emplace_back(candidate.target_point_id, *candidate.destination_id);
+        }
+        if (!std::is_sorted(targets.begin() + middle, targets.end(), by_target)) {
+            std::sort(targets.begin() + middle, targets.end(), by_target);
+        }
+        std::inplace_merge(targets.begin(), targets.begin() + middle, targets.end(), by_target);
+    }
+    GroupPointMap result;
+    const auto& memberships = context.memberships();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (i > 0 && targets[i].first == targets[i - 1].first) continue;
+        for (const DestinationGroupId& group : memberships.group_ids_for_destination(targets[i].second)) {
+            auto& points = result[group];
+            if (points.empty() || points.back() != targets[i].first) points.push_back(targets[i].first);
         }
     }
-    return to_point_map(std::move(sets));
+    return result;
 }
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    std::map<DestinationGroupId, std::set<PathPointId>> sets;
-    const auto& memberships = context.memberships();
+    // A destination's first hops are few: gathered once per destination, then spread
+    // over its groups.
+    // Any order of destinations will do: every group's list is sorted at the end.
+    std::unordered_map<DestinationId, std::vector<PathPointId>> hops_by_destination;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             for (const ResolvedRouteCandidate& candidate : candidates) {
                 if (!candidate.destination_id) continue;
-                for (const DestinationGroupId& group :
-                     memberships.group_ids_for_destination(*candidate.destination_id)) {
-                    sets[group].insert(candidate.first_hop_point_id);
+                auto& hops = hops_by_destination[*candidate.destination_id];
+                if (std::find(hops.begin(), hops.end(), candidate.first_hop_point_id) == hops.end()) {
+                    hops.push_back(candidate.first_hop_point_id);
                 }
             }
         }
     }
-    std::erase_if(sets, [](const auto& entry) { return entry.second.size() < 2; });
-    return to_point_map(std::move(sets));
+    GroupPointMap result;
+    const auto& memberships = context.memberships();
+    for (const auto& [destination, hops] : hops_by_destination) {
+        for (const DestinationGroupId& group : memberships.group_ids_for_destination(destination)) {
+            auto& points = result[group];
+            points.insert(points.end(), hops.begin(), hops.end());
+        }
+    }
+    for (auto it = result.begin(); it != result.end();) {
+        auto& points = it->second;
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
+        it = points.size() < 2 ? result.erase(it) : std::next(it);
+    }
+    return result;
 }
 
 lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates(

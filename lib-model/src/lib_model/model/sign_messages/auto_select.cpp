@@ -50,19 +50,25 @@ RouteAggregatedMessage placed(const Candidate& candidate) {
 }
 
 void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) {
+    if (!context.may_inherit_overrides(plan.sign_face.sign)) return;
     const std::size_t budget = plan.messages.size();
     const RepresentativeLeaves leaves(plan.leaves);
-    std::vector<Candidate> candidates;
-    candidates.reserve(plan.messages.size() + plan.overflow_messages.size());
+    // The overrides first: a face without any keeps its plan as it is.
+    std::vector<std::optional<bool>> values;
+    values.reserve(plan.messages.size() + plan.overflow_messages.size());
     bool any = false;
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const auto& message : *list) {
-            auto override_value = inherited_override(context, plan, leaves, message);
-            any = any || override_value.has_value();
-            candidates.push_back({message, override_value, 0});
+            values.push_back(inherited_override(context, plan, leaves, message));
+            any = any || values.back().has_value();
         }
     }
     if (!any) return;
+    std::vector<Candidate> candidates;
+    candidates.reserve(values.size());
+    for (auto* list : {&plan.messages, &plan.overflow_messages}) {
+        for (auto& message : *list) candidates.push_back({std::move(message), values[candidates.size()], 0});
+    }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         const int ra = override_rank(a.override_value);
         const int rb = override_rank(b.override_value);
@@ -100,7 +106,7 @@ void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteA
         budgets.push_back(plan.messages.size());
         total += plan.messages.size();
     }
-    if (total == 0) return;
+    if (total == 0 || !context.may_inherit_overrides(plans.front().sign_face.sign)) return;
     std::vector<Candidate> candidates;
     bool any = false;
     for (std::size_t p = 0; p < plans.size(); ++p) {

@@ -56,12 +56,16 @@ std::size_t GenerationContext::OverrideKeyHash::operator()(const OverrideKey& ke
     return h ^ (d * 0xC2B2AE3D27D4EB4Full);
 }
 
-std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,
-                                                          std::optional<Direction> direction) {
+bool GenerationContext::may_inherit_overrides(const SignKey& sign) {
     if (all_overrides_dropped_ ||
-        std::find(overrides_dropped_.begin(), overrides_dropped_.end(), face.sign) != overrides_dropped_.end()) {
-        return std::nullopt;
+        std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end()) {
+        return false;
     }
+    return !overrides().empty();
+}
+
+const std::unordered_map<GenerationContext::OverrideKey, bool, GenerationContext::OverrideKeyHash>&
+GenerationContext::overrides() {
     if (!overrides_) {
         auto& overrides = overrides_.emplace();
         // Ascending keys: the first message with an override keeps its place.
@@ -82,8 +86,18 @@ std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& fac
                        message.kind);
         }
     }
-    const auto it = overrides_->find({face, target, direction});
-    if (it == overrides_->end()) return std::nullopt;
+    return *overrides_;
+}
+
+std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,
+                                                          std::optional<Direction> direction) {
+    if (all_overrides_dropped_ ||
+        std::find(overrides_dropped_.begin(), overrides_dropped_.end(), face.sign) != overrides_dropped_.end()) {
+        return std::nullopt;
+    }
+    const auto& overrides = this->overrides();
+    const auto it = overrides.find({face, target, direction});
+    if (it == overrides.end()) return std::nullopt;
     return it->second;
 }
 

@@ -60,6 +60,9 @@ public:
     // `direction`, or, when `direction` is absent, a navigation or identification one.
     std::optional<bool> inherited_override(const SignFaceRef& face, const PathPointId& target,
                                            std::optional<Direction> direction);
+    // Whether a face of the sign can inherit any override at all (false: none of the
+    // current messages carries one, or the sign's are dropped).
+    bool may_inherit_overrides(const SignKey& sign);
 
     // A run that removes the manual messages of the faces it regenerates: capacities do
     // not count them (the faces are planned as if they were already gone).
@@ -80,6 +83,10 @@ private:
     struct OverrideKeyHash {
         std::size_t operator()(const OverrideKey& key) const noexcept;
     };
+
+    // The overrides of the current messages by (face, target, direction), built on
+    // first use.
+    const std::unordered_map<OverrideKey, bool, OverrideKeyHash>& overrides();
 
     const Model& model_;
     routing::RouteChoiceContext routes_;

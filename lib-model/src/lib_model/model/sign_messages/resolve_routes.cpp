@@ -43,6 +43,11 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates
     };
     std::vector<Hop> hops;
     std::vector<ResolvedRouteCandidate> result;
+    // The routes come grouped by target: the last target's destination and weight serve
+    // the next routes to it.
+    std::optional<PathPointId> last_target;
+    std::optional<DestinationId> last_destination;
+    float last_weight = 0.0f;
     for (const RouteChoiceCandidate& route : candidates) {
         if (route.path.size() < 2) continue;
         const PathPointId& hop_id = route.path[1];
@@ -64,17 +69,22 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates
             hop = hops.end() - 1;
         }
         if (!hop->accepted) continue;
-        const auto target = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, route.target_point_id);
-        if (!target) return std::unexpected(target.error());
-        const auto& destination = (*target)->destination_id;
-        if (!destination) continue;
-        result.push_back(ResolvedRouteCandidate::from_route(
-            route, context.effective_destination_priority_weight(*destination), destination, hop->direction));
+        if (last_target != route.target_point_id) {
+            const auto target = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, route.target_point_id);
+            if (!target) return std::unexpected(target.error());
+            last_target = route.target_point_id;
+            last_destination = (*target)->destination_id;
+            if (last_destination) last_weight = context.effective_destination_priority_weight(*last_destination);
+        }
+        if (!last_destination) continue;
+        result.push_back(ResolvedRouteCandidate::from_route(route, last_weight, last_destination, hop->direction));
     }
-    std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+    const auto before = [](const auto& a, const auto& b) {
         if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
         return messaging::route_choice_candidate_preference(a, b) < 0;
-    });
+    };
+    // The available candidates mostly come in this order already.
+    if (!std::is_sorted(result.begin(), result.end(), before)) std::stable_sort(result.begin(), result.end(), before);
     result.erase(std::unique(result.begin(), result.end(),
                              [](const auto& a, const auto& b) { return a.target_point_id == b.target_point_id; }),
                  result.end());

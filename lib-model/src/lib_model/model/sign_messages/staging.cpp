@@ -114,10 +114,10 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
             }
             continue;
         }
-        const auto availability = context.routes().available_route_choice_availability_for_dp(index);
-        if (!availability) return std::unexpected(availability.error());
+        const auto candidates = context.routes().available_route_choice_candidates_for_dp(index);
+        if (!candidates) return std::unexpected(candidates.error());
         auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, point->id, availability->candidates, point->pos2);
+            context, point->id, *candidates, point->pos2);
         if (!joint) return std::unexpected(joint.error());
         for (const SignKey& key : keys) {
             const auto* sign = model.signs.get(key);
@@ -130,7 +130,7 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
                 plans = std::move(entry->plans);
             } else {
                 auto own = route_aggregation_plans_for_sign_final_from_available_candidates(
-                    context, key, availability->candidates, *sign, point->pos2);
+                    context, key, *candidates, *sign, point->pos2);
                 if (!own) return std::unexpected(own.error());
                 plans = std::move(*own);
             }

@@ -1,0 +1,301 @@
+// Whole-project regeneration with migration of manual orders on the large building
+// (bench/large_building_model.hpp), single-threaded.
+//
+// Starting state: the building's messages after one generation run (about 195,000: each
+// face lists every destination or group its routes reach, the overflow hidden, so far
+// more than the 35,000 a smaller building has), a shown manual message on every tenth
+// direction face, a user override on every 50th automatic message (2 %); a manual order on every tenth face that shows at least
+// two messages (its shown identities in reverse automatic order), and every sign with
+// such an order prepared for migration (as after a sign-type change), so the
+// installation migrates those orders.
+//
+// Figures (each from that starting state, restored untimed between rounds):
+// - Regenerate/Whole: `Model::signmsg_generate_all_result(true, true)`. Goal: at most 1 s.
+// - Regenerate/Staging: the planning of every decision and target point into staged
+//   messages (one `GenerationContext`), nothing installed.
+// - Regenerate/Installation: `Model::install_staged_signmsg_generation` of those staged
+//   messages: overrides carried, the map copied and its faces replaced, migration.
+// - Regenerate/Migration: the migration alone over the installed map (the automatic
+//   orders of the signs with migration work and their installation).
+// - Peer/MapCopyAndReplace: the floor of the installation: copying the 35,000-message map
+//   and replacing each staged face's automatic messages by a scan of a plain ordered map.
+// Every figure reports the peak heap of one round (peak_heap_MB, counted by the replaced
+// global allocator). The literal peer of the planning (a search per route, a planner per
+// face) is in generation_bench (Literal/Whole).
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "counting_allocator.hpp"
+#include "large_building_model.hpp"
+#include "lib_model/model/sign_messages/generation_context.hpp"
+#include "lib_model/model/sign_messages/staging.hpp"
+
+namespace {
+
+namespace sm = lib_model::model::sign_messages;
+using bench_large_building::Building;
+using lib_model::SignFaceRef;
+using lib_model::SignKey;
+using lib_model::SignMsgKey;
+using lib_model::message_sorting::MessageOrderIdentity;
+using lib_model::sign_msg::SignMsgMap;
+using lib_model::sign_msg::SignMsgType;
+
+struct Project {
+    Building building;
+    SignMsgMap messages;                // the starting map
+    lib_model::sign::SignMap signs;     // the starting signs (orders, migration states)
+    std::vector<SignKey> manual_signs;  // signs with a manual order, prepared for migration
+    std::size_t overrides = 0;
+    std::size_t ordered_faces = 0;
+};
+
+void flip_selection(SignMsgType& message) {
+    std::visit(
+        [](auto& m) {
+            if constexpr (requires { m.manual_selected_override; }) {
+                m.selected = !m.selected;
+                m.manual_selected_override = m.selected;
+            }
+        },
+        message.kind);
+}
+
+Project make_project() {
+    Project p{bench_large_building::make_large_building(), {}, {}, {}, 0, 0};
+    lib_model::model::Model& m = p.building.model;
+    if (!m.signmsg_generate_all(true, true)) std::abort();
+    // Keys from the seed too (a run draws random ones), in face order and each face's
+    // display order, so the messages picked below are the same from run to run.
+    SignMsgMap rekeyed;
+    std::uint64_t next_key = 1;
+    for (const auto& [key, sign] : m.signs) {
+        for (const auto& face : sign.faces) {
+            const auto ordered = m.ordered_sign_messages({key, face.face_idx}, false);
+            if (!ordered) std::abort();
+            for (const auto& entry : ordered->messages) {
+                (void)rekeyed.insert(SignMsgKey(lib_utils::Uuid::from_u64_pair(0x5000, next_key++)),
+                                     *m.sign_messages.find(entry.sign_msg_key));
+            }
+        }
+    }
+    if (rekeyed.size() != m.sign_messages.size()) std::abort();
+    m.sign_messages = std::move(rekeyed);
+
+    // One shown manual message on every tenth direction face.
+    std::size_t face_count = 0;
+    auto destination = m.destination_dictionary.destinations.begin();
+    for (const auto& [key, sign] : m.signs) {
+        if (sign.id.category != lib_model::sign::sign_type::SignCategory::Direction) continue;
+        for (const auto& face : sign.faces) {
+            if (face_count++ % 10 != 0) continue;
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = {key, face.face_idx};
+            manual.source = lib_model::dest_dict::model::DestinationNodeRef::destination((destination++)->first);
+            manual.selected = true;
+            (void)m.sign_messages.insert(SignMsgKey(lib_utils::Uuid::from_u64_pair(0x4000, face_count)), {manual});
+        }
+    }
+
+    // A user override on every 50th automatic message.
+    SignMsgMap overridden;
+    std::size_t automatic = 0;
+    for (const auto& [key, message] : m.sign_messages) {
+        SignMsgType copy = message;
+        if (message.is_automatic() && automatic++ % 50 == 0) {
+            flip_selection(copy);
+            ++p.overrides;
+        }
+        (void)overridden.insert(key, std::move(copy));
+    }
+    m.sign_messages = std::move(overridden);
+
+    // Manual orders on every tenth face showing two messages or more.
+    std::size_t candidates = 0;
+    std::vector<std::pair<SignFaceRef, std::vector<MessageOrderIdentity>>> orders;
+    for (const auto& [key, sign] : m.signs) {
+        for (const auto& face : sign.faces) {
+            const SignFaceRef ref{key, face.face_idx};
+            auto ordered = m.ordered_sign_messages(ref, true);
+            if (!ordered || ordered->messages.size() < 2 || candidates++ % 10 != 0) continue;
+            std::vector<MessageOrderIdentity> order;
+            for (auto it = ordered->messages.rbegin(); it != ordered->messages.rend(); ++it) {
+                if (it->identity) order.push_back(*it->identity);
+            }
+            orders.emplace_back(ref, std::move(order));
+        }
+    }
+    for (auto& [ref, order] : orders) {
+        m.signs.get_mut(ref.sign)->face_mut(ref.face_idx)->manual_message_order = std::move(order);
+        if (p.manual_signs.empty() || p.manual_signs.back() != ref.sign) p.manual_signs.push_back(ref.sign);
+    }
+    p.ordered_faces = orders.size();
+    for (const SignKey& key : p.manual_signs) {
+        if (!m.prepare_sign_message_order_migration(key)) std::abort();
+    }
+    p.messages = m.sign_messages;
+    p.signs = m.signs;
+    return p;
+}
+
+Project& project() {
+    static Project p = make_project();
+    return p;
+}
+
+void restore(Project& p) {
+    p.building.model.sign_messages = p.messages;
+    p.building.model.signs = p.signs;
+}
+
+sm::StagedSignMsgGeneration stage(const lib_model::model::Model& m) {
+    sm::StagedSignMsgGeneration staged;
+    staged.keep_manual = true;
+    sm::GenerationContext context(m);
+    context.set_manual_messages_removed(false);
+    auto faces = sm::stage_signmsg_generate_all(context, true);
+    if (!faces) std::abort();
+    staged.staged_faces = std::move(*faces);
+    return staged;
+}
+
+void report(benchmark::State& state, const Project& p, std::int64_t peak) {
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["messages_before"] = static_cast<double>(p.messages.size());
+    state.counters["overrides"] = static_cast<double>(p.overrides);
+    state.counters["ordered_faces"] = static_cast<double>(p.ordered_faces);
+}
+
+void Regenerate_Whole(benchmark::State& state) {
+    Project& p = project();
+    std::int64_t peak = 0;
+    std::size_t migrated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(p);
+        state.ResumeTiming();
+        const bench_memory::PeakScope memory;
+        auto result = p.building.model.signmsg_generate_all_result(true, true);
+        peak = std::max(peak, memory.peak_bytes());
+        if (!result) {
+            state.SkipWithError(result.error().message.c_str());
+            return;
+        }
+        migrated = result->migration_summary
+                       ? result->migration_summary->migrated_counts_where([](const SignKey&) { return true; }).second
+                       : 0;
+    }
+    report(state, p, peak);
+    state.counters["messages_after"] = static_cast<double>(p.building.model.sign_messages.size());
+    state.counters["migrated_faces"] = static_cast<double>(migrated);
+    restore(p);
+}
+BENCHMARK(Regenerate_Whole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void Regenerate_Staging(benchmark::State& state) {
+    Project& p = project();
+    restore(p);
+    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    std::int64_t peak = 0;
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        const bench_memory::PeakScope memory;
+        const auto staged = stage(p.building.model);
+        peak = std::max(peak, memory.peak_bytes());
+        faces = staged.staged_faces.size();
+    }
+    report(state, p, peak);
+    state.counters["staged_faces"] = static_cast<double>(faces);
+}
+BENCHMARK(Regenerate_Staging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void Regenerate_Installation(benchmark::State& state) {
+    Project& p = project();
+    restore(p);
+    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    const auto staged = stage(p.building.model);
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(p);
+        auto copy = staged;
+        state.ResumeTiming();
+        const bench_memory::PeakScope memory;
+        auto result = p.building.model.install_staged_signmsg_generation(std::move(copy));
+        peak = std::max(peak, memory.peak_bytes());
+        if (!result) {
+            state.SkipWithError(result.error().message.c_str());
+            return;
+        }
+    }
+    report(state, p, peak);
+    restore(p);
+}
+BENCHMARK(Regenerate_Installation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void Regenerate_Migration(benchmark::State& state) {
+    Project& p = project();
+    restore(p);
+    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    // The installed map, as the installation hands it to the migration.
+    auto installed = p.building.model.install_staged_signmsg_generation(stage(p.building.model));
+    if (!installed) std::abort();
+    const SignMsgMap map = p.building.model.sign_messages;
+    std::int64_t peak = 0;
+    std::size_t migrated = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(p);
+        state.ResumeTiming();
+        const bench_memory::PeakScope memory;
+        auto orders = p.building.model.automatic_message_orders_for_installation(map, installed->regenerated_signs);
+        if (!orders) std::abort();
+        auto summary = p.building.model.process_message_order_migration_installation_from_map(map, *orders);
+        peak = std::max(peak, memory.peak_bytes());
+        if (!summary) {
+            state.SkipWithError(summary.error().message.c_str());
+            return;
+        }
+        migrated = summary->migrated_counts_where([](const SignKey&) { return true; }).second;
+    }
+    report(state, p, peak);
+    state.counters["migrated_faces"] = static_cast<double>(migrated);
+    restore(p);
+}
+BENCHMARK(Regenerate_Migration)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of an installation: a plain ordered map of the messages copied, each staged
+// face's automatic messages found by a scan of its sign's range and replaced.
+void Peer_MapCopyAndReplace(benchmark::State& state) {
+    Project& p = project();
+    restore(p);
+    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    const auto staged = stage(p.building.model);
+    std::map<std::pair<SignFaceRef, SignMsgKey>, SignMsgType> plain;
+    for (const auto& [key, message] : p.messages) plain.emplace(std::pair{message.sfk(), key}, message);
+    std::int64_t peak = 0;
+    std::uint64_t next = 1;
+    for (auto _ : state) {
+        const bench_memory::PeakScope memory;
+        auto copy = plain;
+        for (const auto& face : staged.staged_faces) {
+            auto it = copy.lower_bound({face.sign_face, SignMsgKey{}});
+            while (it != copy.end() && it->first.first == face.sign_face) {
+                it = it->second.is_automatic() ? copy.erase(it) : std::next(it);
+            }
+            for (const auto& message : face.messages) copy.emplace(std::pair{face.sign_face, SignMsgKey(lib_utils::Uuid::from_u64_pair(1, next++))}, message);
+        }
+        benchmark::DoNotOptimize(copy);
+        peak = std::max(peak, memory.peak_bytes());
+    }
+    report(state, p, peak);
+}
+BENCHMARK(Peer_MapCopyAndReplace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
