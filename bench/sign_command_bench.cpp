@@ -7,8 +7,10 @@
 // - ResolveAfterRekey: ours, through the map's face index.
 // - ScanAfterRekey: the literal reference, a walk over the whole map in key order per
 //   item, in the same run.
-// - UndoSelectionAfterRekey: the undo of the 1,000-item selection end to end, on the
-//   shared model with its locks: inside one sign-message batch (automatic updating off,
+// - UndoSelectionAfterRegeneration: the undo of a 1,000-item selection end to end, on the
+//   large building (bench/large_building_model.hpp) whose messages were generated, copied
+//   and generated again (a real regeneration: every automatic message has a new key),
+//   on the shared model with its locks: inside one sign-message batch (automatic updating off,
 //   so the close only marks the messages outdated), each item resolves its key under the
 //   read lock, resolves it again under the write lock (a regeneration may have replaced
 //   the message in between) and sets its marked state there, then asks for the refresh
@@ -24,6 +26,7 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
+#include "large_building_model.hpp"
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
@@ -94,9 +97,22 @@ void run(benchmark::State& state, Resolve resolve) {
 void ResolveAfterRekey(benchmark::State& state) { run(state, resolve_signmsg_key); }
 void ScanAfterRekey(benchmark::State& state) { run(state, literal_resolve); }
 
-void UndoSelectionAfterRekey(benchmark::State& state) {
+// The large building after two regenerations, with 1,000 copies of messages of the first.
+Rekeyed make_regenerated() {
+    Rekeyed r{bench_large_building::make_large_building().model, {}};
+    if (!r.model.signmsg_generate_all(true, true)) std::abort();
+    const std::size_t step = std::max<std::size_t>(1, r.model.sign_messages.size() / kItems);
+    std::size_t i = 0;
+    for (const auto& [key, message] : r.model.sign_messages) {
+        if (i++ % step == 0 && r.items.size() < kItems) r.items.emplace_back(key, message);
+    }
+    if (!r.model.signmsg_generate_all(true, true)) std::abort();
+    return r;
+}
+
+void UndoSelectionAfterRegeneration(benchmark::State& state) {
     using lib_model::commands::ModelHandle;
-    static Rekeyed r = make_rekeyed();
+    static Rekeyed r = make_regenerated();
     static ModelHandle model(std::move(r.model));
     lib_model::commands::UserSettings user;
     user.auto_update_sign_msgs = false;
@@ -135,12 +151,13 @@ void UndoSelectionAfterRekey(benchmark::State& state) {
     }
     state.counters["items"] = static_cast<double>(r.items.size());
     state.counters["changed"] = static_cast<double>(changed);
+    state.counters["messages"] = static_cast<double>(model.read()->sign_messages.size());
     state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
 }
 
 BENCHMARK(ResolveAfterRekey)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScanAfterRekey)->Unit(benchmark::kMillisecond);
-BENCHMARK(UndoSelectionAfterRekey)->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoSelectionAfterRegeneration)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -146,6 +146,12 @@ void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model) {
 lib_utils::Status refresh_after_signmsg_visibility_change(const ModelHandle& model, const UserSettings& user_settings,
                                                           const SignKey& sign, bool is_manual) {
     if (!is_manual) {
+        // Inside a batch or with automatic updating off the request would be dropped:
+        // mark at once, without listing the signs (a walk over every sign).
+        if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+            mark_outdated(model);
+            return {};
+        }
         // Every sign at the decision point shares the route choices the message made.
         std::vector<SignKey> signs;
         {
