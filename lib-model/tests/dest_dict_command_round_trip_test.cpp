@@ -25,7 +25,9 @@ using lib_model::messenger::Msg;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits only mark the sign messages outdated (the refresh
+// policies and the regeneration job have tests of their own).
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 // Ids fixed so the table can name them.
 const DestinationId kWard{lib_utils::Uuid::from_u64_pair(0x1111'0000'0000'4000ull, 0x8000'0000'0000'0001ull)};

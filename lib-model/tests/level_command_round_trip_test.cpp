@@ -30,7 +30,9 @@ using lib_geometry::Vec2;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits only mark the sign messages outdated (the refresh
+// policies and the regeneration job have tests of their own).
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 Drawing svg_drawing() {
     const std::string_view svg = "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='800'/>";

@@ -26,7 +26,9 @@ using lib_model::messenger::Msg;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits only mark the sign messages outdated (the refresh
+// policies and the regeneration job have tests of their own).
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 std::string stored(const ModelHandle& handle) { return json_text::write(*handle.read()); }
 
@@ -95,11 +97,13 @@ TEST(LevelCmd, DeleteAndRestoreAnnounceTheLevelAndItsSigns) {
     EXPECT_EQ(announced(listener, handle), (std::vector<std::string_view>{"LevelDeleted", "SignMsgTextSourceUpdated"}));
     EXPECT_TRUE(handle.read()->sign_messages.empty());
 
-    auto undone = done->inverse->execute(handle, kUser);
+    // With automatic updating on, the restore's batch regenerates every sign when it closes.
+    auto undone = done->inverse->execute(handle, UserSettings{});
     ASSERT_TRUE(undone) << undone.error().message;
     EXPECT_EQ(undone->description.label(), "Delete level L0");
     EXPECT_EQ(announced(listener, handle),
-              (std::vector<std::string_view>{"LevelCreated", "SignCreated", "SignMsgTextSourceUpdated"}));
+              (std::vector<std::string_view>{"LevelCreated", "SignCreated", "ModelEnteredState", "ModelExitedState",
+                                             "SignMsgTextSourceUpdated"}));
     EXPECT_EQ(handle.read()->sign_messages.size(), 1u);
     EXPECT_EQ(handle.read()->debouncer.signmsg_batch.read()->depth, 0u);
 }

@@ -25,7 +25,9 @@ using lib_model::text_render::UniversalFallbackFont;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits only mark the sign messages outdated (the refresh
+// policies and the regeneration job have tests of their own).
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 ExecuteResult run(const ModelCmd& command, const ModelHandle& model) { return boxed(command)->execute(model, kUser); }
 

@@ -14,6 +14,7 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/json.hpp"
 #include "model_fixture.hpp"
+#include "stored_without_automatic.hpp"
 
 using namespace lib_model::commands;
 using lib_geometry::LabelPosition;
@@ -79,9 +80,16 @@ struct PathNet {
     }
 };
 
+// Restores run in a sign-message batch whose close regenerates every sign (automatic
+// updating is on): the automatic messages, made under fresh keys, and the outdated flag
+// are left out of the comparison.
 std::string stored(const ModelHandle& model) {
-    auto text = lib_utils::json::to_text(*model.read());
-    return text ? *text : "(failed) " + text.error().message;
+    std::string text = stored_without_automatic(model);
+    const std::string_view dirty = "\"sign_msgs_state_dirty\":true";
+    if (const auto at = text.rfind(dirty); at != std::string::npos) {
+        text.replace(at, dirty.size(), "\"sign_msgs_state_dirty\":false");
+    }
+    return text;
 }
 
 // Where two stored forms part, with some context, or "" when they are equal.

@@ -28,7 +28,9 @@ using model_fixture::SmallModel;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits only mark the sign messages outdated (the refresh
+// policies and the regeneration job have tests of their own).
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 ExecuteResult run(const PathPointCmd& c, const ModelHandle& model) { return boxed(c)->execute(model, kUser); }
 ExecuteResult run(const PathSegmentCmd& c, const ModelHandle& model) { return boxed(c)->execute(model, kUser); }

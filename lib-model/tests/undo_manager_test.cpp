@@ -21,7 +21,9 @@ using test_help::TagCmd;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits only mark the sign messages outdated (the refresh
+// policies and the regeneration job have tests of their own).
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 UndoableBox renaming(const char* before, const char* after) { return boxed(ModelCmd{ModelCmd::UpdateName{before, after}}); }
 

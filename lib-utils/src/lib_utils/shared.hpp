@@ -4,6 +4,8 @@
 // Copies of the handle refer to the same value. `read()` and `write()` return RAII
 // guards that hold the lock while they live. Hold a guard only while building
 // what you need; never across a call that may take the same lock again.
+// `downgrade()` gives a `Weak` handle that keeps nothing alive; `upgrade()` gives the
+// handle back while some other handle still holds the value.
 
 #include <memory>
 #include <mutex>
@@ -71,6 +73,26 @@ public:
     // True when both handles refer to the same value.
     bool ptr_eq(const Shared& other) const { return inner_ == other.inner_; }
     long use_count() const { return inner_.use_count(); }
+
+    // A handle that does not keep the value alive.
+    class Weak {
+    public:
+        Weak() = default;
+        // The shared handle while the value lives, else none.
+        std::optional<Shared> upgrade() const {
+            auto inner = inner_.lock();
+            if (!inner) return std::nullopt;
+            Shared s(NoInit{});
+            s.inner_ = std::move(inner);
+            return s;
+        }
+
+    private:
+        friend class Shared;
+        explicit Weak(std::weak_ptr<Inner> inner) : inner_(std::move(inner)) {}
+        std::weak_ptr<Inner> inner_;
+    };
+    Weak downgrade() const { return Weak(inner_); }
 
 private:
     struct NoInit {};

@@ -404,24 +404,35 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                 }
                 return done(command, SignCmd::description(command));
             },
+            [&](const C::SignMsgReGenerateAllKeepMarkedStateKeepManualDebounced& c) -> ExecuteResult {
+                // Debounced even inside a batch and with automatic updating off.
+                enqueue_signmsg_regeneration_request(
+                    model, debouncer::SignMsgRegenRequest::from_sign_with_announcement(c.sign, true));
+                return done(command, SignCmd::description(command));
+            },
+            [&](const C::SignMsgReGenerateAllKeepMarkedStateKeepManualImmediate&) -> ExecuteResult {
+                if (auto regenerated = apply_signmsg_regenerate_immediate(model); !regenerated) {
+                    return std::unexpected(std::move(regenerated.error()));
+                }
+                return done(command, SignCmd::description(command));
+            },
+            [&](const C::SignMsgGenerateForSign& c) -> ExecuteResult {
+                if (auto generated = apply_signmsg_generate_for_sign(model, c.sign); !generated) {
+                    return std::unexpected(std::move(generated.error()));
+                }
+                return done(command, SignCmd::description(command));
+            },
             [&](const C::SignMsgRemoveAllAndRegenerate&) -> ExecuteResult {
-                // Everything is captured first (manual messages and the users' overrides
-                // are user data): the inverse puts the whole map and the flag back.
-                SignMsgEntries all;
-                bool dirty = false;
-                {
-                    const auto project = model.read();
-                    dirty = project->sign_msgs_state_dirty;
-                    all.assign(project->sign_messages.begin(), project->sign_messages.end());
-                }
-                (void)apply_signmsg_remove_class(model, SignMsgClass::All);
-                // The regeneration job is not wired to the commands yet: the refresh seam
-                // marks the messages outdated.
-                if (auto refreshed = refresh_signmsgs_for_pathnet_change(model, user_settings); !refreshed) {
-                    return std::unexpected(std::move(refreshed.error()));
-                }
+                // Manual messages and the users' overrides are user data: the removal hands
+                // back the whole map and flag as they were, taken under the regeneration's own
+                // write lock, and the inverse puts them back.
+                auto removed = apply_signmsg_remove_all_and_regenerate(model);
+                if (!removed) return std::unexpected(std::move(removed.error()));
+                SignMsgEntries all(removed->messages.begin(), removed->messages.end());
                 CommandDescription description = SignCmd::description(command);
-                return Executed{std::make_unique<SignMsgRestoreCmd>(std::move(all), true, dirty, command, description),
+                return Executed{std::make_unique<SignMsgRestoreCmd>(std::move(all), true,
+                                                                    removed->sign_msgs_state_dirty, command,
+                                                                    description),
                                 description};
             },
             [&](const C::SignMsgRemoveAllAutomatic&) {
@@ -462,7 +473,7 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
             },
             [&](const C::SetSignFaceMessageOrder& c) { return execute_set_sign_face_message_order(c, model); },
             [&](const C::ResetSignMessageOrder& c) { return execute_reset_sign_message_order(c, model); },
-            // The regeneration job is not part of this build yet.
+            // Variants whose change is not built yet.
             [](const auto& c) -> ExecuteResult { return lib_utils::fail("{} cannot be executed yet", c.kName); },
         },
         command.kind);

@@ -1,27 +1,116 @@
 #include "lib_model/commands/signmsg_refresh.hpp"
 
+#include <chrono>
+#include <utility>
+
+#include <fmt/chrono.h>
+
 #include "lib_model/model/model.hpp"
+#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_utils/log.hpp"
 
 namespace lib_model::commands {
 
+using debouncer::OrderedActionTag;
+using debouncer::SignMsgRegenRequest;
+using messenger::ModelState;
 using messenger::Msg;
+using lib_model::model::sign_messages::SignMsgGenerationResult;
 
 namespace {
 
-// Marks the messages outdated and, inside an open batch, the batch as owing a refresh.
-// The debounced regeneration job takes over the "automatic updating on" branch when it
-// is connected; until then every request ends here.
+constexpr std::string_view kLogTarget = "lib_model::commands::sign";
+
+bool batch_open(const ModelHandle& model) { return model.read()->debouncer.is_signmsg_batch_active(); }
+
+// Marks the messages outdated; inside an open batch the batch also owes a refresh.
 void mark_outdated(const ModelHandle& model) {
     const auto project = model.write();
     project->sign_msgs_state_dirty = true;
     if (project->debouncer.is_signmsg_batch_active()) project->debouncer.mark_signmsg_batch_refresh_needed();
 }
 
+void announce_msg(const ModelHandle& model, Msg msg) { model.read()->messenger.announce(std::move(msg)); }
+
+Msg entered(std::optional<SignKey> sign) {
+    return Msg{Msg::ModelEnteredState{ModelState{ModelState::RegeneratingSignMsgs{sign}}}};
+}
+Msg exited(std::optional<SignKey> sign) {
+    return Msg{Msg::ModelExitedState{ModelState{ModelState::RegeneratingSignMsgs{sign}}}};
+}
+
+const auto kEveryFace = [](const SignKey&) { return true; };
+
+// The regeneration action: takes the pending request and runs it, then every request
+// that arrived while it ran, until none is left.
+void run_regeneration_action(const ModelHandle::Weak& weak) {
+    const std::optional<ModelHandle> model = weak.upgrade();
+    if (!model) return;
+    std::optional<SignMsgRegenRequest> request;
+    {
+        const auto project = model->read();
+        const auto state = project->debouncer.signmsg_regen.write();
+        if (state->running) return;
+        state->scheduled = false;
+        request = std::exchange(state->pending, std::nullopt);
+        if (!request) return;
+        state->running = true;
+    }
+    while (request) {
+        run_signmsg_regeneration_request(*model, *request);
+        const auto project = model->read();
+        const auto state = project->debouncer.signmsg_regen.write();
+        request = std::exchange(state->pending, std::nullopt);
+        if (!request) state->running = false;
+    }
+}
+
+// Stages and installs one sign keeping its marked state; the caller holds no lock.
+lib_utils::Result<SignMsgGenerationResult> generate_sign_now(const ModelHandle& model, const SignKey& sign) {
+    const auto project = model.write();
+    auto staged = project->stage_signmsg_generate_for_sign_with_marked_state(sign, true);
+    if (!staged) return std::unexpected(std::move(staged.error()));
+    return project->install_staged_signmsg_generation(std::move(*staged));
+}
+
+// The whole project now, bracketed by the regeneration state (the exit also after a
+// failure). With `removed` every message is removed first and handed back there with
+// the outdated flag as it was; a failure puts the messages back.
+lib_utils::Status regenerate_all_now(const ModelHandle& model, RemovedSignMsgs* removed) {
+    announce_msg(model, entered(std::nullopt));
+    lib_utils::Result<SignMsgGenerationResult> result;
+    {
+        const auto project = model.write();
+        if (removed != nullptr) {
+            removed->sign_msgs_state_dirty = project->sign_msgs_state_dirty;
+            removed->messages = std::exchange(project->sign_messages, sign_msg::SignMsgMap{});
+            result = project->signmsg_generate_all_result(false, false);
+            if (!result) {
+                project->sign_messages = std::move(removed->messages);
+                project->sign_msgs_state_dirty = removed->sign_msgs_state_dirty;
+            }
+        } else {
+            result = project->signmsg_generate_all_result(true, true);
+        }
+    }
+    if (result) result->announce_message_order_migration(kEveryFace);
+    announce_msg(model, exited(std::nullopt));
+    if (!result) return std::unexpected(std::move(result.error()));
+    return {};
+}
+
 }  // namespace
 
-lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, const UserSettings&) {
-    model.write()->sign_msgs_state_dirty = true;
-    return {};
+// --- Policies ----------------------------------------------------------------------------
+
+void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
+                                            SignMsgRegenRequest request) {
+    if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+        // The request is dropped: outdated, and inside a batch the batch's close refreshes.
+        mark_outdated(model);
+        return;
+    }
+    enqueue_signmsg_regeneration_request(model, std::move(request));
 }
 
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings) {
@@ -33,9 +122,10 @@ void sign_msgs_update_or_mark_dirty(const ModelHandle& model, const UserSettings
     sign_msgs_update_or_mark_dirty_with_announcement(model, user_settings, sign, true);
 }
 
-void sign_msgs_update_or_mark_dirty_with_announcement(const ModelHandle& model, const UserSettings&,
-                                                      const std::optional<SignKey>&, bool) {
-    mark_outdated(model);
+void sign_msgs_update_or_mark_dirty_with_announcement(const ModelHandle& model, const UserSettings& user_settings,
+                                                      const std::optional<SignKey>& sign, bool announce) {
+    sign_msgs_update_request_or_mark_dirty(model, user_settings,
+                                           SignMsgRegenRequest::from_sign_with_announcement(sign, announce));
 }
 
 void refresh_manual_signmsgs_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
@@ -55,11 +145,31 @@ void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model) {
 
 lib_utils::Status refresh_after_signmsg_visibility_change(const ModelHandle& model, const UserSettings& user_settings,
                                                           const SignKey& sign, bool is_manual) {
-    if (is_manual) {
-        refresh_manual_signmsgs_or_mark_dirty(model, user_settings, std::span<const SignKey>(&sign, 1));
-    } else {
-        sign_msgs_update_or_mark_dirty(model, user_settings, sign);
+    if (!is_manual) {
+        // Inside a batch or with automatic updating off the request would be dropped:
+        // mark at once, without listing the signs (a walk over every sign).
+        if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+            mark_outdated(model);
+            return {};
+        }
+        // Every sign at the decision point shares the route choices the message made.
+        std::vector<SignKey> signs;
+        {
+            const auto project = model.read();
+            if (const auto* found = project->signs.get(sign)) signs = project->sign_keys_for_pathpoint(found->dp_idx);
+        }
+        if (signs.empty()) signs.push_back(sign);
+        sign_msgs_update_request_or_mark_dirty(model, user_settings,
+                                               SignMsgRegenRequest::from_signs_with_announcement(signs, true, true));
+        return {};
     }
+    if (batch_open(model)) {
+        refresh_manual_signmsgs_or_mark_dirty(model, user_settings, std::span<const SignKey>(&sign, 1));
+        return {};
+    }
+    auto result = generate_sign_now(model, sign);
+    if (!result) return std::unexpected(std::move(result.error()));
+    result->announce_message_order_migration(kEveryFace);
     return {};
 }
 
@@ -69,11 +179,118 @@ lib_utils::Status destination_drop_signmsg_refresh(const ModelHandle& model, con
     return {};
 }
 
-lib_utils::Status refresh_signmsgs_for_signs(const ModelHandle& model, const UserSettings&,
-                                             const std::vector<SignKey>& signs, bool, bool, bool) {
+lib_utils::Status refresh_signmsgs_for_signs(const ModelHandle& model, const UserSettings& user_settings,
+                                             const std::vector<SignKey>& signs, bool keep_marked_state,
+                                             bool debounced, bool announce) {
     if (signs.empty()) return {};
-    mark_outdated(model);
+    if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+        mark_outdated(model);
+        return {};
+    }
+    if (debounced) {
+        enqueue_signmsg_regeneration_request(
+            model, SignMsgRegenRequest::from_signs_with_announcement(signs, keep_marked_state, announce));
+        return {};
+    }
+    // Not debounced: the signs now, on the caller's thread.
+    lib_utils::Result<SignMsgGenerationResult> result;
+    {
+        const auto project = model.write();
+        std::vector<std::pair<SignKey, bool>> requests;
+        for (const SignKey& sign : signs) {
+            if (project->signs.contains(sign)) requests.emplace_back(sign, keep_marked_state);
+        }
+        result = project->signmsg_generate_for_signs_with_marked_state(std::move(requests));
+    }
+    if (!result) return std::unexpected(std::move(result.error()));
+    const auto announcement = debouncer::SignMsgRegenAnnouncement::for_signs(signs, announce);
+    result->announce_message_order_migration([&](const SignKey& sign) { return announcement.announces(sign); });
+    for (const SignKey& sign : result->regenerated_signs) announce_msg(model, Msg{Msg::SignUpdated{sign}});
     return {};
+}
+
+lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, const UserSettings& user_settings) {
+    if (!user_settings.auto_update_sign_msgs) {
+        mark_outdated(model);
+        return {};
+    }
+    return regenerate_all_now(model, nullptr);
+}
+
+// --- The regeneration job ---------------------------------------------------------------
+
+void enqueue_signmsg_regeneration_request(const ModelHandle& model, SignMsgRegenRequest request) {
+    const bool schedule = model.read()->debouncer.enqueue_signmsg_regeneration(std::move(request));
+    if (!schedule) return;
+    const auto project = model.write();
+    project->debouncer.schedule_stacked_action(OrderedActionTag::A_8, OrderedActionTag::A_8,
+                                               [weak = model.downgrade()] { run_regeneration_action(weak); });
+}
+
+void run_signmsg_regeneration_request(const ModelHandle& model, const SignMsgRegenRequest& request) {
+    const std::optional<SignKey> single = request.single_sign();
+    const std::string text = debug_text(request);
+    const auto start = std::chrono::steady_clock::now();
+    OVX_TRACE("signmsg regeneration started: request={}", text);
+    announce_msg(model, entered(single));
+    const debouncer::SignMsgRegenAnnouncement announcement = request.announcement();
+    const auto announced = [&](const SignKey& sign) { return announcement.announces(sign); };
+
+    if (request.is<SignMsgRegenRequest::All>()) {
+        const auto project = model.write();
+        auto result = project->signmsg_generate_all_result(true, true);
+        if (!result) {
+            OVX_ERROR("signmsg regeneration failed: request={}, error={}", text, result.error().message);
+        } else {
+            result->announce_message_order_migration(announced);
+        }
+    } else {
+        lib_utils::Result<SignMsgGenerationResult> result;
+        {
+            const auto project = model.write();
+            std::vector<std::pair<SignKey, bool>> requests;
+            for (const auto& [sign, keep] : request.get_if<SignMsgRegenRequest::Signs>()->signs) {
+                if (project->signs.contains(sign)) requests.emplace_back(sign, keep);
+            }
+            result = project->signmsg_generate_for_signs_with_marked_state(std::move(requests));
+        }
+        if (!result) {
+            OVX_ERROR("signmsg regeneration failed: request={}, error={}", text, result.error().message);
+        } else {
+            result->announce_message_order_migration(announced);
+            for (const SignKey& sign : result->regenerated_signs) announce_msg(model, Msg{Msg::SignUpdated{sign}});
+        }
+    }
+
+    announce_msg(model, exited(single));
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    OVX_TRACE("signmsg regeneration finished: request={}, elapsed={}", text, elapsed);
+}
+
+// --- Regenerations now ------------------------------------------------------------------
+
+lib_utils::Status apply_signmsg_generate_for_sign(const ModelHandle& model, const SignKey& sign) {
+    announce_msg(model, entered(sign));
+    auto result = generate_sign_now(model, sign);
+    if (result) {
+        result->announce_message_order_migration(kEveryFace);
+        for (const SignKey& regenerated : result->regenerated_signs) {
+            announce_msg(model, Msg{Msg::SignUpdated{regenerated}});
+        }
+    }
+    announce_msg(model, exited(sign));
+    if (!result) return std::unexpected(std::move(result.error()));
+    return {};
+}
+
+lib_utils::Status apply_signmsg_regenerate_immediate(const ModelHandle& model) {
+    return regenerate_all_now(model, nullptr);
+}
+
+lib_utils::Result<RemovedSignMsgs> apply_signmsg_remove_all_and_regenerate(const ModelHandle& model) {
+    RemovedSignMsgs removed;
+    if (auto done = regenerate_all_now(model, &removed); !done) return std::unexpected(std::move(done.error()));
+    return removed;
 }
 
 }  // namespace lib_model::commands

@@ -12,13 +12,24 @@
 // network as a whole (and what a sign-message batch pays when it closes);
 // `request_all_signs_refresh` is what a single edit of the path network asks for (the
 // policy for all signs, announced).
+//
+// The regeneration job: a debounced request is merged into the debouncer's pending
+// request; the first request of a burst schedules the regeneration action (action id
+// and overrides `A_8`), which runs on the debouncer's worker thread after its delay and
+// runs the pending request, then any request that arrived meanwhile, without a new
+// delay. The action holds the model weakly: once the project has dropped its model it
+// does nothing. Every regeneration is bracketed on the bus by
+// `ModelEnteredState(RegeneratingSignMsgs(sign))` and `ModelExitedState(...)`, the
+// latter also after a failed generation.
 
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "lib_model/commands/undoable.hpp"
+#include "lib_model/debouncer/signmsg_regen.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/sign_msg/sign_msg_map.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_model::commands {
@@ -27,6 +38,12 @@ namespace lib_model::commands {
                                                                      const UserSettings& user_settings);
 
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings);
+
+// The core policy: inside an open batch mark the messages outdated and the batch as
+// owing a refresh; with automatic updating off mark them outdated; otherwise debounce
+// the request.
+void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
+                                            debouncer::SignMsgRegenRequest request);
 
 // The policy for one sign, or for all signs when none is given, announced.
 void sign_msgs_update_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
@@ -52,5 +69,27 @@ void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model);
 [[nodiscard]] lib_utils::Status refresh_signmsgs_for_signs(const ModelHandle& model, const UserSettings& user_settings,
                                                            const std::vector<SignKey>& signs, bool keep_marked_state,
                                                            bool debounced, bool announce);
+
+// Merges the request into the pending one and schedules the regeneration action when
+// none is scheduled or running.
+void enqueue_signmsg_regeneration_request(const ModelHandle& model, debouncer::SignMsgRegenRequest request);
+// The regeneration job for one merged request; failures are logged, never returned.
+void run_signmsg_regeneration_request(const ModelHandle& model, const debouncer::SignMsgRegenRequest& request);
+
+// Regenerations now, on the caller's thread, each bracketed by the regeneration state on
+// the bus (the exit is announced after a failure too; the error is returned):
+// one sign, keeping its marked state;
+[[nodiscard]] lib_utils::Status apply_signmsg_generate_for_sign(const ModelHandle& model, const SignKey& sign);
+// every sign, keeping marked states and manual messages;
+[[nodiscard]] lib_utils::Status apply_signmsg_regenerate_immediate(const ModelHandle& model);
+// every message removed (manual ones too) and every sign generated afresh; gives the
+// messages and the outdated flag as they were just before (taken under the same write
+// lock, so the undo puts back exactly what was removed); a failure leaves the messages
+// as they were.
+struct RemovedSignMsgs {
+    sign_msg::SignMsgMap messages;
+    bool sign_msgs_state_dirty = false;
+};
+[[nodiscard]] lib_utils::Result<RemovedSignMsgs> apply_signmsg_remove_all_and_regenerate(const ModelHandle& model);
 
 }  // namespace lib_model::commands

@@ -1,23 +1,41 @@
 #pragma once
-// The model's `Debouncer`: it delays the regeneration of sign messages and keeps the
-// state of sign-message batches (edits made while a batch is open only record what
-// they owe; the outermost batch pays it once when it closes).
+// The model's `Debouncer`: it delays background work on the model and runs it on a
+// worker thread of its own, and it keeps the state of sign-message regeneration
+// requests and of sign-message batches (edits made while a batch is open only record
+// what they owe; the outermost batch pays it once when it closes).
 //
-// This is the part of the debouncer that the model's own operations use: the batch
-// state behind its own mutex and the delay. The queue of delayed actions, its worker
-// threads and the pending regeneration request join it here.
+// Delayed actions: `schedule_stacked_action` queues an action tagged with an action id
+// and overrides, aborts the worker whose timer is pending and starts a fresh worker
+// thread whose timer ends after `delay`; then that worker runs every queued action,
+// highest action id first, on its own thread. A queued entry whose overrides hold every
+// flag of a new action's id covers it (the new action is dropped); a new entry removes
+// the queued entries whose ids its overrides hold. An aborted worker runs nothing and
+// leaves the queue to the next one; a worker that has started running is not stopped,
+// and runs what is queued meanwhile in the same pass.
 //
-// Copies of a debouncer share its state (the handles are shared), like the worker
-// threads that hold on to it; the model owns exactly one and never copies it.
+// Copies of a debouncer share its state; the model owns exactly one. When the last copy
+// goes (the model is dropped), the queue is closed and emptied unrun and every waiting
+// worker is woken and ends before the destructor returns; a worker in the middle of an
+// action finishes that action (which holds the model only weakly, so it finds nothing
+// to do once the model is gone) and ends.
 //
-// Lock order: the model lock is always taken before the batch state's mutex; the
-// mutex is held only for the few reads and writes below, never while anything is
-// announced or generated.
+// Lock order: the model lock, then the action queue's mutex, then the abort handle's,
+// then the workers' (a leaf). The regeneration-state and batch-state mutexes are leaves
+// taken under the model lock, each held only for a few reads and writes, never while
+// anything is announced or generated. No lock is held while an action runs.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "lib_model/debouncer/ordered_action_tag.hpp"
+#include "lib_model/debouncer/signmsg_regen.hpp"
 #include "lib_utils/shared.hpp"
 
 namespace lib_model::debouncer {
@@ -35,11 +53,69 @@ struct SignMsgBatchState {
 // 1.8 seconds: the delay until the user settings set it.
 inline constexpr std::chrono::nanoseconds kDefaultDelay =
     std::chrono::seconds(1) + std::chrono::nanoseconds(800'000'000);
+// The longest delay kept (a longer setting is cut to it): about a hundred years, far
+// inside what the clock can add.
+inline constexpr std::uint64_t kMaxDelayMs = 100ull * 366 * 24 * 3600 * 1000;
+
+// A queued action with its tags. Debug form "StackedAction { action_id: …, overrides: … }".
+struct TaggedAction {
+    std::move_only_function<void()> action;
+    OrderedActionTag action_id;
+    OrderedActionTag overrides;
+};
+[[nodiscard]] std::string debug_text(const TaggedAction& entry);
+
+// The queue of actions waiting for the timer: a heap by action id (highest first),
+// closed when its debouncer is gone.
+struct ActionQueue {
+    std::mutex mutex;
+    std::vector<TaggedAction> heap;
+    bool closed = false;
+};
+
+// The worker threads of one debouncer: how many live, how many wait on their timer,
+// and the wake-up every waiting worker sleeps on.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::size_t live = 0;
+    std::size_t waiting = 0;
+};
+
+// Cancels one worker whose timer is pending; no effect on a worker that has started.
+struct AbortHandle {
+    std::shared_ptr<Workers> workers;
+    std::shared_ptr<bool> aborted;  // guarded by the workers' mutex
+    void abort() const;
+};
+
+// Lets a caller wait until every worker thread of a debouncer has ended, also after
+// the debouncer itself is gone.
+class WorkerWatch {
+public:
+    explicit WorkerWatch(std::shared_ptr<Workers> workers) : workers_(std::move(workers)) {}
+    // Waits until no worker thread is left, at most `limit`; true when none is left.
+    [[nodiscard]] bool wait_until_no_workers(std::chrono::milliseconds limit) const;
+
+private:
+    std::shared_ptr<Workers> workers_;
+};
 
 class Debouncer {
 public:
-    // Nothing pending, no batch open, the default delay.
-    Debouncer() = default;
+    // Nothing queued or pending, no batch open, the default delay.
+    Debouncer();
+
+    // Queues `action` unless a queued entry covers it, aborts the pending worker and
+    // starts a new one. The caller holds the model write lock.
+    void schedule_stacked_action(OrderedActionTag action_id, OrderedActionTag overrides,
+                                 std::move_only_function<void()> action) const;
+
+    // Merges a regeneration request into the pending one; true when the caller must
+    // schedule the regeneration action. The caller holds the model read lock.
+    [[nodiscard]] bool enqueue_signmsg_regeneration(SignMsgRegenRequest request) const {
+        return signmsg_regen.write()->merge(std::move(request));
+    }
 
     // Whether a sign-message batch is open (depth not 0).
     [[nodiscard]] bool is_signmsg_batch_active() const { return signmsg_batch.read()->depth != 0; }
@@ -47,16 +123,28 @@ public:
     // until a batch closes.
     void mark_signmsg_batch_refresh_needed() const { signmsg_batch.write()->refresh_needed = true; }
 
-    // The delay from milliseconds: whole seconds and the remainder in nanoseconds.
-    void set_delay_ms(std::uint64_t milliseconds) {
-        delay = std::chrono::seconds(milliseconds / 1000) +
-                std::chrono::nanoseconds((milliseconds % 1000) * 1'000'000);
-    }
+    // The delay from milliseconds: whole seconds and the remainder in nanoseconds (at
+    // most `kMaxDelayMs`).
+    void set_delay_ms(std::uint64_t milliseconds);
 
+    [[nodiscard]] WorkerWatch worker_watch() const { return WorkerWatch(workers); }
+
+    // Actions waiting for the timer; each worker holds its own reference.
+    std::shared_ptr<ActionQueue> actions;
+    // The worker whose timer is pending; empty before the first schedule.
+    lib_utils::Shared<std::optional<AbortHandle>> abort_handle;
+    // The pending regeneration request and the job's flags.
+    lib_utils::Shared<SignMsgRegenState> signmsg_regen;
     // The batch state, shared by every copy of this debouncer.
     lib_utils::Shared<SignMsgBatchState> signmsg_batch;
     // Time between scheduling an action and running the queue.
     std::chrono::nanoseconds delay = kDefaultDelay;
+    std::shared_ptr<Workers> workers;
+
+private:
+    // Closes the queue and ends the waiting workers when the last copy goes.
+    struct Closer;
+    std::shared_ptr<Closer> closer_;
 };
 
 }  // namespace lib_model::debouncer

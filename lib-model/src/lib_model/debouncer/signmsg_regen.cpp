@@ -1,0 +1,101 @@
+#include "lib_model/debouncer/signmsg_regen.hpp"
+
+#include <fmt/core.h>
+
+#include "lib_model/debug_text.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::debouncer {
+
+SignMsgRegenAnnouncement SignMsgRegenAnnouncement::for_signs(std::span<const SignKey> signs, bool announce) {
+    SignMsgRegenAnnouncement announcement;
+    for (const SignKey& sign : signs) announcement.overrides.insert_or_assign(sign, announce);
+    return announcement;
+}
+
+bool SignMsgRegenAnnouncement::announces(const SignKey& sign) const {
+    const auto it = overrides.find(sign);
+    return it != overrides.end() ? it->second : default_announce;
+}
+
+SignMsgRegenRequest SignMsgRegenRequest::from_sign_with_announcement(const std::optional<SignKey>& sign,
+                                                                     bool announce) {
+    if (!sign) return SignMsgRegenRequest{All{SignMsgRegenAnnouncement{announce, {}}}};
+    return SignMsgRegenRequest{Signs{{{*sign, true}}, SignMsgRegenAnnouncement{false, {{*sign, announce}}}}};
+}
+
+SignMsgRegenRequest SignMsgRegenRequest::from_signs_with_announcement(std::span<const SignKey> signs,
+                                                                      bool keep_marked_state, bool announce) {
+    Signs request;
+    for (const SignKey& sign : signs) request.signs.insert_or_assign(sign, keep_marked_state);
+    request.announcement = SignMsgRegenAnnouncement::for_signs(signs, announce);
+    return SignMsgRegenRequest{std::move(request)};
+}
+
+const SignMsgRegenAnnouncement& SignMsgRegenRequest::announcement() const {
+    return std::visit([](const auto& held) -> const SignMsgRegenAnnouncement& { return held.announcement; }, kind);
+}
+
+SignMsgRegenAnnouncement& SignMsgRegenRequest::announcement() {
+    return std::visit([](auto& held) -> SignMsgRegenAnnouncement& { return held.announcement; }, kind);
+}
+
+std::optional<SignKey> SignMsgRegenRequest::single_sign() const {
+    const auto* signs = get_if<Signs>();
+    if (signs == nullptr || signs->signs.size() != 1) return std::nullopt;
+    return signs->signs.begin()->first;
+}
+
+std::string debug_text(const SignMsgRegenAnnouncement& announcement) {
+    using lib_model::debug::debug_text;
+    return fmt::format("SignMsgRegenAnnouncement {{ default: {}, overrides: {} }}",
+                       debug_text(announcement.default_announce), debug_text(announcement.overrides));
+}
+
+std::string debug_text(const SignMsgRegenRequest& request) {
+    using lib_model::debug::debug_text;
+    return std::visit(lib_utils::overloaded{
+                          [](const SignMsgRegenRequest::All& all) {
+                              return fmt::format("All {{ announcement: {} }}", debouncer::debug_text(all.announcement));
+                          },
+                          [](const SignMsgRegenRequest::Signs& signs) {
+                              return fmt::format("Signs {{ signs: {}, announcement: {} }}", debug_text(signs.signs),
+                                                 debouncer::debug_text(signs.announcement));
+                          },
+                      },
+                      request.kind);
+}
+
+bool SignMsgRegenState::merge(SignMsgRegenRequest request) {
+    if (!pending) {
+        pending = std::move(request);
+    } else {
+        // The announcements first, then the kinds.
+        SignMsgRegenAnnouncement announcement;
+        if (const auto* signs = request.get_if<SignMsgRegenRequest::Signs>()) {
+            announcement = pending->announcement();
+            for (const auto& [sign, keep] : signs->signs) {
+                (void)keep;
+                announcement.overrides.insert_or_assign(sign, signs->announcement.announces(sign));
+            }
+        } else {
+            announcement = request.announcement();
+        }
+        if (auto* held = pending->get_if<SignMsgRegenRequest::Signs>()) {
+            if (auto* signs = request.get_if<SignMsgRegenRequest::Signs>()) {
+                for (const auto& [sign, keep] : signs->signs) {
+                    auto [it, added] = held->signs.try_emplace(sign, keep);
+                    if (!added) it->second = it->second && keep;
+                }
+            } else {
+                pending = SignMsgRegenRequest{SignMsgRegenRequest::All{}};
+            }
+        }
+        pending->announcement() = std::move(announcement);
+    }
+    if (running || scheduled) return false;
+    scheduled = true;
+    return true;
+}
+
+}  // namespace lib_model::debouncer
