@@ -35,7 +35,8 @@ namespace dc = lib_model::dest_dict::commands;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits mark the messages outdated, no regeneration runs.
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 constexpr const char* kWard = "d1000000-0000-4000-8000-000000000001";
 constexpr const char* kLab = "d2000000-0000-4000-8000-000000000002";

@@ -35,7 +35,8 @@ using model_fixture::SmallModel;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits mark the messages outdated, no regeneration runs.
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 Destination named(std::string name) {
     Destination d;

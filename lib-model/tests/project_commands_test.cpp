@@ -36,7 +36,8 @@ using model_fixture::SmallModel;
 
 namespace {
 
-const UserSettings kUser{};
+// Automatic updating off: edits mark the messages outdated, no regeneration runs.
+const UserSettings kUser{.auto_update_sign_msgs = false};
 
 Destination named(std::string name, std::optional<lib_model::LevelKey> level = std::nullopt) {
     Destination d;
