@@ -595,3 +595,43 @@ TEST(DictionaryCsvImport, ImportCommandRunsInOrderAndRoundTripsThroughUndo) {
     ASSERT_TRUE(redone.has_value()) << redone.error().message;
     EXPECT_EQ(stored_without_automatic(model), after);
 }
+
+// An odd stored file may bind a destination to a point that is not a target point (here a
+// decision point with a name, bound to a destination that names another level). The sync
+// unbinds it; undo puts the binding, the name and the destination back exactly, although
+// a new binding of such a point is refused.
+TEST(DictionaryCsvImport, SyncUnbindingOfAnotherKindOfPointUndoesExactly) {
+    Fixture f;
+    const PathPointId decision = f.m.id_of(f.m.point({4.0f, 4.0f}, PathPointKind::DecisionPoint));
+    {
+        auto& point = **f.m.model.pathpoint_mut(*f.m.model.pathpoint_index_by_id(decision));
+        point.destination_id = id<DestinationId>(kLab);
+        point.name = "Junction";
+    }
+    f.m.model.destination_dictionary.destinations.at(id<DestinationId>(kLab)).level_key = f.m.upper;
+    const auto plan = f.plan(kHeader + kWardRow + kDeskRow + kZoneRow + kWingRow, std::nullopt, true, true);
+    ASSERT_FALSE(plan.has_errors());
+
+    const ModelHandle model(std::move(f.m.model));
+    const std::string before = stored_without_automatic(model);
+    auto done = boxed(plan.command)->execute(model, kUser);
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+    const std::string after = stored_without_automatic(model);
+    EXPECT_EQ((*model.read()->pathpoint_by_id(decision))->destination_id, std::nullopt);
+
+    auto undone = done->inverse->execute(model, kUser);
+    ASSERT_TRUE(undone.has_value()) << undone.error().message;
+    EXPECT_EQ(stored_without_automatic(model), before);
+    auto redone = undone->inverse->execute(model, kUser);
+    ASSERT_TRUE(redone.has_value()) << redone.error().message;
+    EXPECT_EQ(stored_without_automatic(model), after);
+
+    // A user's new binding of such a point keeps every check.
+    using lib_model::commands::path_point::PathPointCmd;
+    auto bind = boxed(PathPointCmd{PathPointCmd::PathPointSetDestination{decision, std::nullopt,
+                                                                          id<DestinationId>(kWard)}})
+                    ->execute(model, kUser);
+    ASSERT_FALSE(bind.has_value());
+    EXPECT_EQ(bind.error().message, "Only TargetPoint can be bound to destination");
+    EXPECT_EQ(stored_without_automatic(model), after);
+}

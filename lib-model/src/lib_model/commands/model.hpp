@@ -326,6 +326,24 @@ struct ModelCmd {
     [[nodiscard]] static std::optional<std::pair<std::size_t, ModelCmd>> apply_signing_distance_defaults(
         const lib_model::model::Model& model, const SigningDistanceDefaults& change);
 
+    // The sign inspector's actions on selected messages, each a `SelectionBatch` of sign
+    // commands (lib_model/commands/signmsg_selection.cpp). The keys are taken in
+    // ascending order, each once; a key without a message fails with "SignMsg with key
+    // {:?} not found", and an error of a sign command's builder fails the whole builder.
+    // Messages that already show as asked are left out ("Selected messages already have
+    // the requested visibility" when none is left).
+    [[nodiscard]] static lib_utils::Result<ModelCmd> set_sign_messages_visibility(
+        const lib_model::model::Model& model, const std::vector<SignMsgKey>& keys, bool visible);
+    // One order reset per sign, signs in key order, for the messages that have an order
+    // identity; "Selected messages have no manual ordering intent" when none takes part
+    // in an order.
+    [[nodiscard]] static lib_utils::Result<ModelCmd> reset_sign_messages_manual_order(
+        const lib_model::model::Model& model, const std::vector<SignMsgKey>& keys);
+    // The automatic messages whose shown state is not the automatic one's back to it;
+    // "Selected messages have no visibility override" when there is none.
+    [[nodiscard]] static lib_utils::Result<ModelCmd> reset_sign_message_visibility_overrides(
+        const lib_model::model::Model& model, const std::vector<SignMsgKey>& keys);
+
     // Live model batches, opened and closed by the project around the commands of one
     // gesture (destination drops): `begin_live_batch` opens a sign-message batch on the
     // model; `execute_in_live_batch` runs one command inside it and returns its inverse as

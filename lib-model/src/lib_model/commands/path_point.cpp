@@ -202,8 +202,9 @@ lib_utils::Status change_pathpoint(const ModelHandle& model, const PathPointId& 
     return {};
 }
 
-// Binds `destination` to the point (or unbinds it) under one write lock, then puts back
-// what an earlier binding overwrote (`restore`); answers what this binding overwrote.
+// Binds `destination` to the point (or unbinds it) under one write lock; answers what
+// this step overwrote. With `restore` (undo and redo) the binding is put back as it was
+// and so are the point's name and the level of the destination an earlier step moved.
 lib_utils::Result<PathPointBindingRestore> apply_pathpoint_set_destination(
     const ModelHandle& model, const PathPointId& point, const std::optional<DestinationId>& destination,
     const std::optional<PathPointBindingRestore>& restore) {
@@ -215,21 +216,29 @@ lib_utils::Result<PathPointBindingRestore> apply_pathpoint_set_destination(
         overwritten.name = (*found)->name;
     }
     auto& destinations = project->destination_dictionary.destinations;
-    if (destination) {
-        if (const auto it = destinations.find(*destination); it != destinations.end()) {
-            overwritten.bound = *destination;
+    // The destination whose level this step sets: the newly bound one, or on the
+    // restoring path the one whose level the restore puts back.
+    const std::optional<DestinationId>& moved = restore ? restore->bound : destination;
+    if (moved) {
+        if (const auto it = destinations.find(*moved); it != destinations.end()) {
+            overwritten.bound = *moved;
             overwritten.level_key = it->second.level_key;
             overwritten.level_code = it->second.level_code;
         }
     }
-    if (auto set = project->set_pathpoint_destination_id(point, destination); !set) {
-        return std::unexpected(std::move(set.error()));
-    }
-    if (restore) {
+    if (!restore) {
+        if (auto set = project->set_pathpoint_destination_id(point, destination); !set) {
+            return std::unexpected(std::move(set.error()));
+        }
+    } else {
+        // Undo and redo put back the binding an earlier step replaced, as it was: none of
+        // a new binding's checks applies, since a stored project may hold a binding they
+        // would refuse (a point of another kind, a destination of another level).
         auto index = project->pathpoint_index_by_id(point);
         if (!index) return std::unexpected(std::move(index.error()));
         auto record = project->pathpoint_mut(*index);
         if (!record) return std::unexpected(std::move(record.error()));
+        (*record)->destination_id = destination;
         (*record)->name = restore->name;
         if (restore->bound) {
             if (const auto it = destinations.find(*restore->bound); it != destinations.end()) {

@@ -139,7 +139,8 @@ struct PathPointCmd {
     };
     // The destination bound to a target point (absent: none). Binding clears the point's
     // own name and moves the bound destination onto the point's level; the inverse carries
-    // what they were (`restore`) and puts them back after binding the previous destination.
+    // what they were (`restore`) and puts the previous binding back as it was, without a
+    // new binding's checks (a stored project may bind a point of another kind).
     struct PathPointSetDestination {
         static constexpr std::string_view kName = "PathPointSetDestination";
         PathPointId point;

@@ -47,15 +47,6 @@ void refresh_after_manual_change(const ModelHandle& model, const UserSettings& u
     notify_text_source_updated_or_mark(model);
 }
 
-bool in_class(const SignMsgType& message, SignMsgClass which) {
-    switch (which) {
-        case SignMsgClass::Automatic: return message.is_automatic();
-        case SignMsgClass::Manual: return !message.is_automatic();
-        case SignMsgClass::All: return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 lib_utils::Result<SignMsgKey> apply_signmsg_manual_create(const ModelHandle& model, const UserSettings& user_settings,
@@ -99,23 +90,22 @@ lib_utils::Result<SignMsgManual> apply_signmsg_manual_remove(const ModelHandle& 
     return removed;
 }
 
-SignMsgEntries apply_signmsg_remove_class(const ModelHandle& model, SignMsgClass which) {
+SignMsgEntries apply_signmsg_remove_batch(const ModelHandle& model, const SignCmd& command) {
     model.read()->messenger.announce(Msg{Msg::ModelEnteredState{ModelState{ModelState::DeletingSignMessages{0}}}});
     SignMsgEntries removed;
-    {
-        const auto project = model.write();
-        for (const auto& [key, message] : project->sign_messages) {
-            if (in_class(message, which)) removed.emplace_back(key, message);
-        }
-        if (which == SignMsgClass::All) {
-            project->sign_messages.clear();
-        } else {
-            for (const auto& entry : removed) (void)project->sign_messages.remove(entry.first);
-        }
-    }
+    (void)model.write()->signmsg_remove_batch(command, &removed);
     model.read()->messenger.announce(
         Msg{Msg::ModelExitedState{ModelState{ModelState::DeletingSignMessages{removed.size()}}}});
     return removed;
+}
+
+SignMsgEntries apply_signmsg_remove_class(const ModelHandle& model, SignMsgClass which) {
+    switch (which) {
+        case SignMsgClass::Automatic: return apply_signmsg_remove_batch(model, SignCmd{SignCmd::SignMsgRemoveAllAutomatic{}});
+        case SignMsgClass::Manual: return apply_signmsg_remove_batch(model, SignCmd{SignCmd::SignMsgRemoveAllManual{}});
+        case SignMsgClass::All: break;
+    }
+    return apply_signmsg_remove_batch(model, SignCmd{SignCmd::SignMsgRemoveAll{}});
 }
 
 ExecuteResult SignMsgRestoreCmd::execute(ModelHandle model, const UserSettings&) const {

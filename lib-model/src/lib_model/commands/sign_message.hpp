@@ -41,9 +41,12 @@ using SignMsgEntries = std::vector<std::pair<SignMsgKey, SignMsgType>>;
 [[nodiscard]] lib_utils::Result<SignMsgManual> apply_signmsg_manual_remove(const ModelHandle& model,
                                                                            const UserSettings& user_settings,
                                                                            const SignMsgKey& key);
-// Removes every message of the class, bracketed by `ModelEnteredState(DeletingSignMessages(0))`
-// and `ModelExitedState(DeletingSignMessages(n))`, and returns what it removed. Nothing is
-// regenerated and no order or flag changes.
+// Removes the messages `Model::signmsg_remove_batch` removes for the command (every
+// automatic, manual or any message; nothing for another variant), bracketed by
+// `ModelEnteredState(DeletingSignMessages(0))` and `ModelExitedState(DeletingSignMessages(n))`,
+// and returns what it removed. Nothing is regenerated and no order or flag changes.
+[[nodiscard]] SignMsgEntries apply_signmsg_remove_batch(const ModelHandle& model, const SignCmd& command);
+// The same for the removal command of the class.
 [[nodiscard]] SignMsgEntries apply_signmsg_remove_class(const ModelHandle& model, SignMsgClass which);
 
 // The inverse of a removal of messages: puts the removed messages back under their

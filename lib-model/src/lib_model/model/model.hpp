@@ -67,6 +67,10 @@ namespace lib_i18n {
 class Catalogues;
 }
 
+namespace lib_model::commands::sign {
+struct SignCmd;
+}  // namespace lib_model::commands::sign
+
 namespace lib_model::model::sign_messages {
 struct StagedSignMsgGeneration;
 struct SignMsgGenerationResult;
@@ -296,6 +300,14 @@ struct Model {
     signmsg_generate_for_signs_with_marked_state(std::span<const SignKey> keys, bool keep_marked_state);
     [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> install_staged_signmsg_generation(
         sign_messages::StagedSignMsgGeneration staged);
+
+    // Bulk removal (sign_message_removal.cpp): every automatic message for the sign
+    // command `SignMsgRemoveAllAutomatic`, every manual one for `SignMsgRemoveAllManual`,
+    // every message for `SignMsgRemoveAll`; answers how many went and, when `removed` is
+    // given, appends them to it in key order. Any other command is logged at debug level
+    // and changes nothing (0). No order, flag or announcement changes; never fails.
+    std::size_t signmsg_remove_batch(const ::lib_model::commands::sign::SignCmd& command,
+                                     std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>>* removed = nullptr);
 
     // --- Sign types and new projects (sign_types.cpp) ------------------------------------
 

@@ -1,0 +1,216 @@
+// The sign inspector's actions on selected message rows: what each builder makes of a
+// selection spanning two signs (keys taken in ascending order, each once, messages that
+// need nothing left out), its errors, and the built batch executed, undone (the stored
+// model equals the original) and redone (equals the state after the first execution).
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "lib_model/debug_text.hpp"
+#include "model_fixture.hpp"
+#include "stored_without_automatic.hpp"
+
+namespace {
+
+using lib_model::SignFaceRef;
+using lib_model::SignKey;
+using lib_model::SignMsgKey;
+using lib_model::commands::CommandDescription;
+using lib_model::commands::CompositeItem;
+using lib_model::commands::ModelHandle;
+using lib_model::commands::UserSettings;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::sign::SignCmd;
+using lib_model::message_sorting::MessageOrderIdentity;
+using lib_model::sign_msg::SignMsgDirAuto;
+using lib_model::sign_msg::SignMsgManual;
+using lib_model::sign_msg::SignMsgType;
+using model_fixture::SmallModel;
+
+// Automatic updating off: a refresh marks the messages outdated, so the automatic
+// messages stay as they are and the whole stored form can be compared.
+UserSettings user_settings() {
+    UserSettings settings;
+    settings.auto_update_sign_msgs = false;
+    return settings;
+}
+
+SignMsgKey key(int n) { return *SignMsgKey::from_str(fmt::format("a{}000000-0000-4000-8000-000000000000", n)); }
+
+// Two one-faced signs. Sign A: shown manual messages 1 and 2 in the manual order (2, 1),
+// an automatic message 3 shown as the selection chose. Sign B: a hidden manual message 4,
+// shown manual messages 5 and 7 in the manual order (7, 5), an automatic message 6 the
+// user hid against the selection. The keys ascend with their numbers.
+struct Fixture {
+    SmallModel m;
+    SignKey a;
+    SignKey b;
+
+    Fixture() {
+        const auto pa = m.point({1.0f, 1.0f});
+        const auto pb = m.point({5.0f, 1.0f});
+        m.join(pa, pb);
+        a = m.sign(pa, m.single);
+        b = m.sign(pb, m.single);
+        manual(1, {a, 0}, true);
+        manual(2, {a, 0}, true);
+        automatic(3, {a, 0}, pb, pa, true, std::nullopt);
+        manual(4, {b, 0}, false);
+        manual(5, {b, 0}, true);
+        automatic(6, {b, 0}, pa, pb, false, false);
+        manual(7, {b, 0}, true);
+        m.model.signs.get_mut(a)->faces[0].manual_message_order =
+            std::vector{MessageOrderIdentity::manual(key(2)), MessageOrderIdentity::manual(key(1))};
+        m.model.signs.get_mut(b)->faces[0].manual_message_order = 
+            std::vector{MessageOrderIdentity::manual(key(7)), MessageOrderIdentity::manual(key(5))};
+        m.model.sign_msgs_state_dirty = true;
+    }
+
+    void manual(int n, SignFaceRef face, bool selected) {
+        SignMsgManual message;
+        message.sfk = face;
+        message.distance = static_cast<float>(n);
+        message.selected = selected;
+        (void)m.model.sign_messages.insert(key(n), SignMsgType{message});
+    }
+
+    void automatic(int n, SignFaceRef face, lib_model::graph::NodeIndex to, lib_model::graph::NodeIndex from,
+                   bool selected, std::optional<bool> override) {
+        SignMsgDirAuto message;
+        message.sfk = face;
+        message.tp_idx = m.id_of(to);
+        message.path = {m.id_of(from), m.id_of(to)};
+        message.auto_selected = true;
+        message.selected = selected;
+        message.manual_selected_override = override;
+        (void)m.model.sign_messages.insert(key(n), SignMsgType{message});
+    }
+
+    const lib_model::model::Model& model() const { return m.model; }
+};
+
+template <class T>
+T value(lib_utils::Result<T> result) {
+    EXPECT_TRUE(result) << (result ? "" : result.error().message);
+    return result ? std::move(*result) : T{};
+}
+
+CompositeItem item(lib_utils::Result<SignCmd> command) { return CompositeItem{value(std::move(command))}; }
+
+struct BuildCase {
+    const char* name;
+    std::function<lib_utils::Result<ModelCmd>(const Fixture&)> build;
+    // The sign commands the batch holds (built one by one), or the builder's error.
+    std::function<std::vector<CompositeItem>(const Fixture&)> items;
+    std::string_view description;
+    std::string error;
+};
+
+std::vector<BuildCase> build_cases() {
+    const auto visibility = [](std::vector<SignMsgKey> keys, bool visible) {
+        return [=](const Fixture& f) { return ModelCmd::set_sign_messages_visibility(f.model(), keys, visible); };
+    };
+    const auto order = [](std::vector<SignMsgKey> keys) {
+        return [=](const Fixture& f) { return ModelCmd::reset_sign_messages_manual_order(f.model(), keys); };
+    };
+    const auto overrides = [](std::vector<SignMsgKey> keys) {
+        return [=](const Fixture& f) { return ModelCmd::reset_sign_message_visibility_overrides(f.model(), keys); };
+    };
+    const auto shown = [](const Fixture& f, int n, bool visible) {
+        return item(SignCmd::set_sign_message_visibility(f.model(), key(n), visible));
+    };
+    const auto reset_identities = [](const Fixture& f, const SignKey& sign, std::vector<int> messages) {
+        std::vector<std::pair<SignFaceRef, MessageOrderIdentity>> entries;
+        for (const int n : messages) entries.emplace_back(SignFaceRef{sign, 0}, MessageOrderIdentity::manual(key(n)));
+        auto command = value(SignCmd::reset_sign_message_order_identities(f.model(), sign, entries));
+        EXPECT_TRUE(command.has_value());
+        return CompositeItem{command.value_or(SignCmd{})};
+    };
+    const auto none = [](const Fixture&) { return std::vector<CompositeItem>{}; };
+    const std::string missing = "SignMsg with key " + lib_model::debug_text(key(9)) + " not found";
+    return {
+        {"show: a key twice gives one item, the shown message none, in key order",
+         visibility({key(6), key(4), key(1), key(4)}, true),
+         [=](const Fixture& f) { return std::vector{shown(f, 4, true), shown(f, 6, true)}; },
+         "history-set-selected-messages-visible", ""},
+        {"hide messages of two signs", visibility({key(5), key(3), key(1)}, false),
+         [=](const Fixture& f) { return std::vector{shown(f, 1, false), shown(f, 3, false), shown(f, 5, false)}; },
+         "history-set-selected-messages-hidden", ""},
+        {"show what is shown", visibility({key(1), key(3)}, true), none, {},
+         "Selected messages already have the requested visibility"},
+        {"show with an unknown key", visibility({key(4), key(9)}, true), none, {}, missing},
+        {"reset orders: one item per sign, signs in key order", order({key(5), key(2), key(1), key(3), key(4)}),
+         [=](const Fixture& f) {
+             std::vector<CompositeItem> items{reset_identities(f, f.a, {1, 2}), reset_identities(f, f.b, {4, 5})};
+             if (f.b < f.a) std::swap(items[0], items[1]);
+             return items;
+         },
+         "history-reset-selected-message-order", ""},
+        {"reset orders of messages in none", order({key(4), key(3), key(6)}), none, {},
+         "Selected messages have no manual ordering intent"},
+        {"reset orders with an unknown key", order({key(9), key(1)}), none, {}, missing},
+        {"reset overrides: manual and untouched messages left out", overrides({key(1), key(3), key(4), key(6)}),
+         [](const Fixture& f) {
+             return std::vector{item(SignCmd::reset_sign_message_visibility_override(f.model(), key(6)))};
+         },
+         "history-reset-message-visibility-overrides", ""},
+        {"reset overrides of manual messages only", overrides({key(1), key(4)}), none, {},
+         "Selected messages have no visibility override"},
+        {"reset overrides with an unknown key", overrides({key(9)}), none, {}, missing},
+    };
+}
+
+TEST(SignMessageSelection, BuildersMakeOneItemPerMessageOrSign) {
+    for (const BuildCase& c : build_cases()) {
+        SCOPED_TRACE(c.name);
+        const Fixture f;
+        auto built = c.build(f);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(built) << debug_text(*built);
+            EXPECT_EQ(built.error().message, c.error);
+            continue;
+        }
+        ASSERT_TRUE(built) << built.error().message;
+        const auto* batch = built->get_if<ModelCmd::SelectionBatch>();
+        ASSERT_NE(batch, nullptr);
+        EXPECT_EQ(batch->description, CommandDescription::plain(lib_i18n::MessageId::dynamic(c.description)));
+        EXPECT_EQ(*batch->commands, c.items(f));
+    }
+}
+
+TEST(SignMessageSelection, BuiltBatchesRoundTripThroughUndo) {
+    const UserSettings settings = user_settings();
+    for (const BuildCase& c : build_cases()) {
+        if (!c.error.empty()) continue;
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const ModelCmd command = value(c.build(f));
+        ModelHandle model(std::move(f.m.model));
+        const std::string original = json_text::write(*model.read());
+        const std::string original_manual = stored_without_automatic(model);
+
+        auto done = execute(command, model, settings);
+        ASSERT_TRUE(done) << done.error().message;
+        EXPECT_EQ(done->description, CommandDescription::plain(lib_i18n::MessageId::dynamic(c.description)));
+        const std::string post = json_text::write(*model.read());
+        EXPECT_NE(post, original);
+
+        auto undone = done->inverse->execute(model, settings);
+        ASSERT_TRUE(undone) << undone.error().message;
+        EXPECT_EQ(stored_without_automatic(model), original_manual);
+        EXPECT_EQ(json_text::write(*model.read()), original);
+
+        auto redone = undone->inverse->execute(model, settings);
+        ASSERT_TRUE(redone) << redone.error().message;
+        EXPECT_EQ(json_text::write(*model.read()), post);
+    }
+}
+
+}  // namespace
