@@ -239,7 +239,12 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         prototype.pp_pos = at.pos2;
         prototype.pos = {at.pos2.x + 0.6f, at.pos2.y - 0.6f};
         prototype.rot = random.metres(6.283f);
-        const SignKey key = *m.sign_new_from_prototype_with_key(prototype, random.key<SignKey>());
+        auto made = m.sign_new_from_prototype_with_key(prototype, random.key<SignKey>());
+        if (!made) {
+            fmt::print(stderr, "hospital model: a sign could not be placed: {}\n", made.error().what());
+            std::abort();
+        }
+        const SignKey key = *made;
         const sign::Sign& sign = *m.signs.get(key);
         const SignCategory category = sign.id.category;
         for (const sign::SignFace& face : sign.faces) {

@@ -316,7 +316,7 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_for_face(const M
     if (!type) return lib_utils::fail("Unable to get signtype for SignFace key {}", lib_model::debug_text(face));
     if (face.face_idx >= type->faces.size()) return lib_utils::fail("SignType face index {} not found", face.face_idx);
     const auto& type_face = type->faces[face.face_idx];
-    const float rotation = sign.rot + type_face.rot_relative;
+    const float rotation = Sign::face_rotation(sign.rot, type_face.rot_relative);
     std::vector<ResolvedRouteCandidate> out;
     for (const auto& route : routes) {
         if (route.path.size() < 2) continue;

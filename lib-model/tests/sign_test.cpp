@@ -29,6 +29,8 @@ const SignKey kSignA(*lib_utils::Uuid::parse("55555555-5555-4555-8555-5555555555
 const SignKey kSignB(*lib_utils::Uuid::parse("55555555-5555-4555-8555-666666666666"));
 
 constexpr float kTwoPi = 6.2831855f;
+constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
 constexpr float kQuarterPi = 0.7853982f;
 constexpr float kThreeQuarterPi = 2.3561945f;
 constexpr float kFiveQuarterPi = 3.926991f;
@@ -70,6 +72,29 @@ Sign read_sign(const std::string& text) {
 }
 
 }  // namespace
+
+// A sign turned almost a full circle whose face is turned a quarter further looks past
+// -2π: the face still has a direction (the one a quarter turn gives), never an error.
+TEST(SignDirection, FacesTurnedPastAFullCircleStillHaveADirection) {
+    struct Case {
+        float sign_rotation;
+        float rot_relative;
+        Pos2 to;
+        Direction expected;
+    };
+    const Case cases[] = {
+        {-6.1f, -kHalfPi, kAlongX, Direction::Left},         // looks near -2π - π/2
+        {-6.1f, kPi, kAlongMinusX, Direction::Forward},       // within ±2π: unchanged
+        {6.2f, kPi, kAlongMinusX, Direction::Forward},        // past +2π
+        {-3.0f, -kPi, kAlongX, Direction::Forward},           // -6.14: within, unchanged
+    };
+    for (const Case& c : cases) {
+        const float rotation = Sign::face_rotation(c.sign_rotation, c.rot_relative);
+        EXPECT_LE(std::fabs(rotation), kTwoPi) << c.sign_rotation << " " << c.rot_relative;
+        EXPECT_EQ(direction(rotation, c.to), c.expected) << c.sign_rotation << " " << c.rot_relative;
+    }
+    EXPECT_EQ(Sign::face_rotation(-3.0f, -kPi), -3.0f + -kPi);
+}
 
 TEST(SignDirection, TheFourAxesAtRotationZero) {
     EXPECT_EQ(direction(0.0f, kAlongX), Direction::Forward);

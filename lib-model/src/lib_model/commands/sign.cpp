@@ -473,8 +473,6 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
             },
             [&](const C::SetSignFaceMessageOrder& c) { return execute_set_sign_face_message_order(c, model); },
             [&](const C::ResetSignMessageOrder& c) { return execute_reset_sign_message_order(c, model); },
-            // Variants whose change is not built yet.
-            [](const auto& c) -> ExecuteResult { return lib_utils::fail("{} cannot be executed yet", c.kName); },
         },
         command.kind);
 }

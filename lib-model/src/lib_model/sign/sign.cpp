@@ -86,6 +86,11 @@ Sign Sign::from_prototype(const SignPrototype& prototype, SignId id, std::string
     return sign;
 }
 
+float Sign::face_rotation(float sign_rotation, float rot_relative) {
+    const float sum = sign_rotation + rot_relative;
+    return std::fabs(sum) > kTwoPi ? std::fmod(sum, kTwoPi) : sum;
+}
+
 lib_utils::Result<Direction> Sign::direction_for_ps(float rotation, Pos2 from, Pos2 to) {
     float r = rotation;
     if (std::fabs(r) < kEpsilon) r = 0.0f;

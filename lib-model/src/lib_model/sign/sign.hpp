@@ -111,6 +111,11 @@ struct Sign {
     // [-2π, 2π] or an input is not a number.
     static lib_utils::Result<Direction> direction_for_ps(float rotation, lib_geometry::Pos2 from,
                                                          lib_geometry::Pos2 to);
+    // The rotation a face looks along: the sign's rotation plus the face's turn. A sum
+    // beyond ±2π (a sign turned past a full circle by a turned face) is brought back
+    // by whole turns, exactly, so every placement of a sign has a direction; sums
+    // within ±2π are returned unchanged.
+    static float face_rotation(float sign_rotation, float rot_relative);
 
     bool operator==(const Sign&) const = default;
 };

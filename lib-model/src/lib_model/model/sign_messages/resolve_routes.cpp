@@ -30,7 +30,7 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates
     const auto* type = model.sign_types.get(sign.id.stk);
     if (type == nullptr) return lib_utils::fail("Unable to get signtype for SignFace key {}", debug_text(face));
     if (face.face_idx >= type->faces.size()) return lib_utils::fail("SignType face index {} not found", face.face_idx);
-    const float face_rotation = sign.rot + type->faces[face.face_idx].rot_relative;
+    const float face_rotation = sign::Sign::face_rotation(sign.rot, type->faces[face.face_idx].rot_relative);
     const auto& acceptable = type->faces[face.face_idx].acceptable_directions;
     const bool direction_sign = sign.id.category == SignCategory::Direction;
     const bool fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
