@@ -166,7 +166,7 @@ struct Fixture {
                     return std::visit(
                         overloaded{
                             [&](const dc::DestinationCmd::Create& x) {
-                                return "create destination " + name(x.destination.id.uuid());
+                                return "create destination " + name(x.destination->id.uuid());
                             },
                             [&](const dc::DestinationCmd::Update& x) { return "update destination " + name(x.id.uuid()); },
                             [&](const dc::DestinationCmd::Remove& x) { return "remove destination " + name(x.id.uuid()); },
@@ -176,7 +176,7 @@ struct Fixture {
                 [&](const dc::DestinationGroupCmd& c) {
                     return std::visit(
                         overloaded{
-                            [&](const dc::DestinationGroupCmd::Create& x) { return "create group " + name(x.group.id.uuid()); },
+                            [&](const dc::DestinationGroupCmd::Create& x) { return "create group " + name(x.group->id.uuid()); },
                             [&](const dc::DestinationGroupCmd::Update& x) { return "update group " + name(x.id.uuid()); },
                             [&](const dc::DestinationGroupCmd::Remove& x) { return "remove group " + name(x.id.uuid()); },
                         },
@@ -371,13 +371,13 @@ TEST(DictionaryCsvImport, RowsMatchStoredRecordsAndLevels) {
     const auto& ward = items[0].get_if<dc::DestinationCmd>()->get_if<dc::DestinationCmd::Update>();
     ASSERT_NE(ward, nullptr);
     EXPECT_EQ(ward->before, *f.m.model.destination_dictionary.find_destination(id<DestinationId>(kWard)));
-    EXPECT_EQ(ward->after.level_key, f.m.upper);
-    EXPECT_EQ(ward->after.level_code, "L1");
+    EXPECT_EQ(ward->after->level_key, f.m.upper);
+    EXPECT_EQ(ward->after->level_code, "L1");
     const auto& lab = items[1].get_if<dc::DestinationCmd>()->get_if<dc::DestinationCmd::Update>();
-    EXPECT_EQ(lab->after.msg, (MessageAtom{MessageAtomMode::Integer, "", 13}));
+    EXPECT_EQ(lab->after->msg, (MessageAtom{MessageAtomMode::Integer, "", 13}));
     const auto& roof = items[2].get_if<dc::DestinationCmd>()->get_if<dc::DestinationCmd::Create>();
-    EXPECT_EQ(roof->destination.level_key, std::nullopt);
-    EXPECT_EQ(roof->destination.level_code, "Roof");
+    EXPECT_EQ(roof->destination->level_key, std::nullopt);
+    EXPECT_EQ(roof->destination->level_code, "Roof");
     EXPECT_EQ(counters(plan), "created 1/0/0/0 updated 2/0 skipped 0/0/0/0 removed 0/0/0/0 cleanup 0/0");
 }
 
@@ -390,7 +390,7 @@ TEST(DictionaryCsvImport, RowsWithoutIdGetFreshIdsOnEveryPlan) {
     const auto second = f.plan(csv, std::nullopt);
     EXPECT_EQ(f.summaries(first), (std::vector<std::string>{"create group new", "create destination new"}));
     const auto id_of = [](const DestinationCsvImportPlan& p) {
-        return p.items_in_order()[1].get_if<dc::DestinationCmd>()->get_if<dc::DestinationCmd::Create>()->destination.id;
+        return p.items_in_order()[1].get_if<dc::DestinationCmd>()->get_if<dc::DestinationCmd::Create>()->destination->id;
     };
     EXPECT_EQ(id_of(first).uuid().version(), 4u);
     EXPECT_NE(id_of(first), id_of(second));

@@ -373,11 +373,11 @@ TEST(SigningDistanceDefaults, UpdatesTheEntriesTheSelectionReaches) {
                 const auto& update = *d->get_if<DestinationCmd::Update>();
                 const std::size_t at = update.id == near_five ? 0 : update.id == other ? 1 : update.id == none ? 2 : 9;
                 ASSERT_LT(at, 3u);
-                got[at] = text(update.after.signing_distance_m);
+                got[at] = text(update.after->signing_distance_m);
             } else {
                 const auto& update = *item.get_if<DestinationGroupCmd>()->get_if<DestinationGroupCmd::Update>();
                 EXPECT_EQ(update.id, g);
-                got[3] = text(update.after.signing_distance_m);
+                got[3] = text(update.after->signing_distance_m);
             }
         }
         EXPECT_EQ(got, c.result);

@@ -2,7 +2,8 @@
 // Box<T>: one value owned on the heap that behaves like a plain member: a copy copies
 // the value (deeply), `==` compares the values, destroying the box destroys the value.
 //
-// What it is for: values that nest through each other. A command list may hold an
+// What it is for: values that nest through each other, and large rare payloads kept
+// out of line so that the variant holding them stays small (command values). A command list may hold an
 // item that holds a command that holds a list of items again; a member of type
 // `std::vector<Item>` or `Item` inside such a type would need `Item` complete where
 // the type is defined. A `Box<std::vector<Item>>` member does not:
@@ -57,10 +58,12 @@ public:
     // A default-made value (needs T complete here).
     Box() : Box(std::in_place) {}
 
-    // Boxes a copy or the moved value (needs T complete here).
+    // Boxes a copy or the moved value (needs T complete here). Not explicit, so a boxed
+    // member of an aggregate is initialised from a plain T as the member was before
+    // (`Cmd{id, record}`); only a T itself converts, never a value convertible to one.
     template <class U>
         requires std::same_as<std::remove_cvref_t<U>, T>
-    explicit Box(U&& value) : ptr_(new T(std::forward<U>(value))), ops_(ops_for()) {}
+    Box(U&& value) : ptr_(new T(std::forward<U>(value))), ops_(ops_for()) {}
 
     // Makes the value in place from `args` (needs T complete here).
     template <class... Args>
@@ -112,12 +115,18 @@ public:
     }
     T& get() { return **this; }
     const T& get() const { return **this; }
+    // The value where a T is expected (a function taking `const T&`, an assignment to a
+    // T), so that code reading a member that moved into a box reads on unchanged.
+    operator const T&() const { return **this; }
+    operator T&() { return **this; }
 
     friend bool operator==(const Box& a, const Box& b) {
         if (a.ptr_ == nullptr || b.ptr_ == nullptr) return a.ptr_ == b.ptr_;
         assert(a.ops_->equal != nullptr);
         return a.ops_->equal(*a.ptr_, *b.ptr_);
     }
+    // A box and a plain value compare by value (an empty box equals no value).
+    friend bool operator==(const Box& a, const T& b) { return a.ptr_ != nullptr && *a.ptr_ == b; }
 
 private:
     T* ptr_ = nullptr;

@@ -10,6 +10,7 @@
 //   std::optional   "Some(<value>)" or "None"
 //   std::vector     "[<a>, <b>]", "[]"
 //   std::map        "{<key>: <value>, <key>: <value>}", "{}" (in the map's key order)
+//   lib_utils::Box  the held value's own form (a box adds nothing)
 //
 // A type of another library gives its debug form as a free function
 // `std::string debug_text(const T&)` in its own namespace; the list and optional forms
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include <fmt/core.h>
+
+#include "lib_utils/box.hpp"
 
 namespace lib_utils::debug {
 
@@ -42,11 +45,18 @@ std::string debug_text(I value) {
 
 // Declared first so that each finds the other for nested values.
 template <class T>
+std::string debug_text(const Box<T>& value);
+template <class T>
 std::string debug_text(const std::optional<T>& value);
 template <class T>
 std::string debug_text(const std::vector<T>& items);
 template <class K, class V, class... Rest>
 std::string debug_text(const std::map<K, V, Rest...>& map);
+
+template <class T>
+std::string debug_text(const Box<T>& value) {
+    return debug_text(*value);
+}
 
 template <class T>
 std::string debug_text(const std::optional<T>& value) {

@@ -93,8 +93,8 @@ std::string debug_text(const LevelCmd& command) {
             [](const C::UpdateFromPrototype& c) {
                 return fmt::format("{}({}, {}, {}, {})", c.kName, debug_text(c.level), prototype_text(c.prototype),
                                    optional_text(c.previous, prototype_text),
-                                   c.positions ? fmt::format("Some({} points, {} signs)", c.positions->points.size(),
-                                                             c.positions->signs.size())
+                                   c.positions ? fmt::format("Some({} points, {} signs)", (*c.positions)->points.size(),
+                                                             (*c.positions)->signs.size())
                                                : std::string("None"));
             },
             [](const C::ImportAndCalibrateDrawing& c) {

@@ -41,6 +41,7 @@
 #include "lib_model/path/path_point.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
+#include "lib_utils/box.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::level {
@@ -100,7 +101,7 @@ struct LevelCmd {
     struct Remove {
         static constexpr std::string_view kName = "Remove";
         LevelKey level;
-        std::optional<LevelRemoveData> data;
+        std::optional<lib_utils::Box<LevelRemoveData>> data;
         bool operator==(const Remove&) const = default;
     };
     // A new empty level made from the prototype (code and elevation checked).
@@ -114,7 +115,7 @@ struct LevelCmd {
     struct CopyWithPrototype {
         static constexpr std::string_view kName = "CopyWithPrototype";
         LevelKey source;
-        LevelPrototype prototype;
+        lib_utils::Box<LevelPrototype> prototype;
         LevelDestinationCloneOptions options;
         bool operator==(const CopyWithPrototype&) const = default;
     };
@@ -124,9 +125,9 @@ struct LevelCmd {
     struct UpdateFromPrototype {
         static constexpr std::string_view kName = "UpdateFromPrototype";
         LevelKey level;
-        LevelPrototype prototype;
-        std::optional<LevelPrototype> previous;
-        std::optional<LevelContentPositions> positions;
+        lib_utils::Box<LevelPrototype> prototype;
+        std::optional<lib_utils::Box<LevelPrototype>> previous;
+        std::optional<lib_utils::Box<LevelContentPositions>> positions;
         bool operator==(const UpdateFromPrototype&) const = default;
     };
     // Absent previous level: installs the drawing and calibrates it; present: puts this
@@ -134,9 +135,9 @@ struct LevelCmd {
     struct ImportAndCalibrateDrawing {
         static constexpr std::string_view kName = "ImportAndCalibrateDrawing";
         LevelKey level;
-        Drawing drawing;
-        CalibrationInput calibration;
-        std::optional<Level> previous;
+        lib_utils::Box<Drawing> drawing;
+        lib_utils::Box<CalibrationInput> calibration;
+        std::optional<lib_utils::Box<Level>> previous;
         bool operator==(const ImportAndCalibrateDrawing&) const = default;
     };
     // Absent previous: calibrates the level's drawing from the input (its content
@@ -145,8 +146,8 @@ struct LevelCmd {
     struct DrawingCalibration {
         static constexpr std::string_view kName = "DrawingCalibration";
         LevelKey level;
-        CalibrationInput calibration;
-        std::optional<LevelSpaceState> previous;
+        lib_utils::Box<CalibrationInput> calibration;
+        std::optional<lib_utils::Box<LevelSpaceState>> previous;
         bool operator==(const DrawingCalibration&) const = default;
     };
     // Absent drawing: remove the level's drawing; present: put this drawing back on the

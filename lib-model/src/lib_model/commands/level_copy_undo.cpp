@@ -112,7 +112,7 @@ ExecuteResult execute_level_copy(const LevelCmd::CopyWithPrototype& c, const Mod
     const LevelKey key = outcome->level;
     model.read()->messenger.announce(Msg{Msg::LevelCreated{key}});
     CommandDescription description = CommandDescription::plain("history-copy-named-level")
-                                         .with_argument("name", c.prototype.code.empty() ? "?" : c.prototype.code);
+                                         .with_argument("name", c.prototype->code.empty() ? "?" : c.prototype->code);
     auto data = capture_level_remove_data(model, key);
     if (!data) return std::unexpected(std::move(data.error()));
     refresh_level_pathnet_sign_messages(model, user_settings);

@@ -85,7 +85,7 @@ ExecuteResult execute_remove(const C::Remove& c, const ModelHandle& model, const
         refresh_level_pathnet_sign_messages(model, user_settings);
         return done(LevelCmd{C::Remove{c.level, std::move(*data)}}, description);
     }
-    const CommandDescription description = named("history-delete-named-level", c.data->level.code);
+    const CommandDescription description = named("history-delete-named-level", (*c.data)->level.code);
     const bool batch_open = model.read()->debouncer.is_signmsg_batch_active();
     if (!user_settings.auto_update_sign_msgs && !batch_open) {
         if (auto restored = apply_level_restore(model, c.level, *c.data); !restored) {
@@ -103,7 +103,7 @@ ExecuteResult execute_remove(const C::Remove& c, const ModelHandle& model, const
 }
 
 ExecuteResult execute_update(const C::UpdateFromPrototype& c, const ModelHandle& model) {
-    const CommandDescription description = named("history-update-named-level", c.prototype.code);
+    const CommandDescription description = named("history-update-named-level", c.prototype->code);
     LevelPrototype previous;
     std::optional<LevelContentPositions> moved_from;
     {
@@ -115,7 +115,7 @@ ExecuteResult execute_update(const C::UpdateFromPrototype& c, const ModelHandle&
             if (level == nullptr) return lib_utils::fail("Level not found");
             previous = LevelPrototype::from(*level);
         }
-        if (c.prototype.metrics_should_transform_model) moved_from = capture_positions(*project, c.level);
+        if (c.prototype->metrics_should_transform_model) moved_from = capture_positions(*project, c.level);
     }
     {
         const auto project = model.write();
@@ -170,9 +170,9 @@ ExecuteResult execute_calibration(const C::DrawingCalibration& c, const ModelHan
         const auto project = model.write();
         if (c.previous) {
             if (!project->levels.contains(c.level)) return lib_utils::fail("Level not found");
-            project->levels.insert_with_key(c.level, c.previous->level);
-            install_positions(*project, c.previous->positions);
-        } else if (c.calibration.ss_c_rect) {
+            project->levels.insert_with_key(c.level, (*c.previous)->level);
+            install_positions(*project, (*c.previous)->positions);
+        } else if (c.calibration->ss_c_rect) {
             if (auto s = project->recalibrate_level_space(c.level, c.calibration); !s) {
                 return std::unexpected(std::move(s.error()));
             }

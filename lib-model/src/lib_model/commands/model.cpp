@@ -122,7 +122,7 @@ CommandDescription ModelCmd::description(const ModelCmd& command) {
                 return CommandDescription::plain("history-drop-target-destination");
             },
             [](const RestoreDestinationDrop&) { return CommandDescription::plain("history-drop-target-destination"); },
-            [](const SelectionLayoutBatch& batch) { return batch.description; },
+            [](const SelectionLayoutBatch& batch) { return *batch.description; },
             [](const SelectionBatch& batch) { return batch.description; },
             [](const DestinationDictionaryBatch& batch) { return batch.description; },
             [](const SignTypeCreate&) { return signtype_description("history-create-named-sign-type", std::nullopt); },
@@ -245,8 +245,8 @@ std::string debug_text(const ModelCmd& command) {
             },
             [](const C::SignTypeRemoved& c) {
                 return fmt::format("SignTypeRemoved({}, SignType {{ code: {}, category: {} }})", debug_text(c.sign_type),
-                                   debug_text(c.definition.code),
-                                   ::lib_model::sign::sign_type::enums::debug_text(c.definition.category));
+                                   debug_text(c.definition->code),
+                                   ::lib_model::sign::sign_type::enums::debug_text(c.definition->category));
             },
         },
         command.kind);

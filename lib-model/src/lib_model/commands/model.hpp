@@ -177,8 +177,8 @@ struct ModelCmd {
     // signs that had one (`before_message_order`, cleared in `after_message_order`).
     // Refused unless the model still holds every `before` value.
     struct UpdateMessageSorting {
-        message_sorting::ProjectMessageSorting before;
-        message_sorting::ProjectMessageSorting after;
+        lib_utils::Box<message_sorting::ProjectMessageSorting> before;
+        lib_utils::Box<message_sorting::ProjectMessageSorting> after;
         std::vector<text_render::UniversalFallbackFont> before_font_order;
         std::vector<text_render::UniversalFallbackFont> after_font_order;  // normalised
         std::vector<message_sorting::SignMessageOrderSnapshot> before_message_order;
@@ -220,7 +220,7 @@ struct ModelCmd {
     // Moves many path points and signs as one step (one write lock, at most one
     // refresh of the messages); moves whose two points are the same do nothing.
     struct SelectionLayoutBatch {
-        CommandDescription description;
+        lib_utils::Box<CommandDescription> description;
         std::vector<PathPointLayoutMove> pathpoint_moves;
         std::vector<SignLayoutMove> sign_moves;
         bool operator==(const SelectionLayoutBatch&) const = default;
@@ -258,16 +258,16 @@ struct ModelCmd {
     // is a SignTypeUpdatedRestore back to the previous one.
     struct SignTypeUpdated {
         SignTypeKey sign_type;
-        ::lib_model::sign::sign_type::SignType before;
-        ::lib_model::sign::sign_type::SignType after;
+        lib_utils::Box<::lib_model::sign::sign_type::SignType> before;
+        lib_utils::Box<::lib_model::sign::sign_type::SignType> after;
         bool operator==(const SignTypeUpdated&) const = default;
     };
     // Installs `new_sign_type` and puts back the order state of the type's signs
     // captured before the change it reverses (undo and redo of an update).
     struct SignTypeUpdatedRestore {
         SignTypeKey sign_type_key;
-        ::lib_model::sign::sign_type::SignType old_sign_type;
-        ::lib_model::sign::sign_type::SignType new_sign_type;
+        lib_utils::Box<::lib_model::sign::sign_type::SignType> old_sign_type;
+        lib_utils::Box<::lib_model::sign::sign_type::SignType> new_sign_type;
         std::vector<message_sorting::SignMessageOrderSnapshot> restored_message_order;
         bool operator==(const SignTypeUpdatedRestore&) const = default;
     };
@@ -275,7 +275,7 @@ struct ModelCmd {
     // sign uses it); a non-empty one puts the definition back under the key.
     struct SignTypeRemoved {
         SignTypeKey sign_type;
-        ::lib_model::sign::sign_type::SignType definition;
+        lib_utils::Box<::lib_model::sign::sign_type::SignType> definition;
         bool operator==(const SignTypeRemoved&) const = default;
     };
 

@@ -211,7 +211,7 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
             [&](const C::SignTypeRemoved& c) -> ExecuteResult {
                 const CommandDescription description = signtype_description(
                     "history-delete-named-sign-type", sign_type::signtype_name(handle, c.sign_type));
-                if (c.definition.code.empty()) {
+                if (c.definition->code.empty()) {
                     auto removed = sign_type::apply_model_signtype_remove(handle, c.sign_type);
                     if (!removed) return std::unexpected(std::move(removed.error()));
                     return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, std::move(*removed)}}),

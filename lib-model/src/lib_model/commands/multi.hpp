@@ -48,6 +48,13 @@ struct CompositeItem {
     bool operator==(const CompositeItem&) const = default;
 };
 
+// An item is as large as the largest command of any kind, and a dictionary import plans
+// tens of thousands of small row commands in one batch: every command set keeps its
+// large, rare payloads (whole records, snapshots, drawings) in `lib_utils::Box`es so
+// that the batch stays small. A new variant that trips this boxes its payload too. The
+// remaining large ones are the model's RestoreDestinationDrop and UpdateMessageSorting.
+static_assert(sizeof(CompositeItem) <= 216, "box the large fields of the command variant that grew");
+
 struct MultiCmd {
     std::vector<CompositeItem> commands;
     // Names the whole step in the undo history; without one the step is described

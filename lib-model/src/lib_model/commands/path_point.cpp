@@ -42,8 +42,8 @@ std::string field_text(const PathPointDeleteData& data) {
     }
     return fmt::format("({}, [{}], [{}])", path::debug_text(data.point), segments, signs);
 }
-std::string field_text(const std::optional<PathPointDeleteData>& data) {
-    return data ? fmt::format("Some({})", field_text(*data)) : std::string("None");
+std::string field_text(const std::optional<lib_utils::Box<PathPointDeleteData>>& data) {
+    return data ? fmt::format("Some({})", field_text(**data)) : std::string("None");
 }
 std::string field_text(const PathPointKindRestoreData& data) {
     std::string signs;
@@ -78,7 +78,7 @@ std::string debug_text(const PathPointCmd& command) {
                               return fmt::format("{}({}, {})", c.kName, field_text(c.point), field_text(c.data));
                           },
                           [](const C::PathPointRestoreKindState& c) {
-                              return fmt::format("{}({}, {})", c.kName, field_text(c.point), field_text(c.data));
+                              return fmt::format("{}({}, {})", c.kName, field_text(c.point), field_text(*c.data));
                           },
                           // Every other variant holds the point, the previous and the new value.
                           [](const auto& c) {
@@ -515,7 +515,7 @@ ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const User
                     !restored) {
                     return failed(std::move(restored.error()));
                 }
-                if (c.data->point.kind == PathPointKind::TargetPoint && c.data->point.destination_id) {
+                if ((*c.data)->point.kind == PathPointKind::TargetPoint && (*c.data)->point.destination_id) {
                     notify_signmsg_text_source_updated_or_mark(model);
                 }
                 notify_destination_dictionary_changed(model);

@@ -36,6 +36,7 @@
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/path/path_point.hpp"
+#include "lib_utils/box.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::path_point {
@@ -106,7 +107,7 @@ struct PathPointCmd {
     struct PathPointDelete {
         static constexpr std::string_view kName = "PathPointDelete";
         PathPointId point;
-        std::optional<PathPointDeleteData> data;
+        std::optional<lib_utils::Box<PathPointDeleteData>> data;
         bool operator==(const PathPointDelete&) const = default;
     };
     // The previous kind is not read: the inverse restores the whole captured state.
@@ -120,7 +121,7 @@ struct PathPointCmd {
     struct PathPointRestoreKindState {
         static constexpr std::string_view kName = "PathPointRestoreKindState";
         PathPointId point;
-        PathPointKindRestoreData data;
+        lib_utils::Box<PathPointKindRestoreData> data;
         bool operator==(const PathPointRestoreKindState&) const = default;
     };
     struct PathPointSetName {
@@ -146,7 +147,7 @@ struct PathPointCmd {
         PathPointId point;
         std::optional<DestinationId> before;
         std::optional<DestinationId> after;
-        std::optional<PathPointBindingRestore> restore = std::nullopt;
+        std::optional<lib_utils::Box<PathPointBindingRestore>> restore = std::nullopt;
         bool operator==(const PathPointSetDestination&) const = default;
     };
     struct PathPointSetLevel {

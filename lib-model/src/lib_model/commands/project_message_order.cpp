@@ -35,7 +35,7 @@ lib_utils::Status apply_model_update_message_sorting(const ModelHandle& model, c
     }
     {
         const auto project = model.write();
-        if (project_message_sorting(*project) != c.before) {
+        if (project_message_sorting(*project) != *c.before) {
             return lib_utils::fail("Project message display changed before command execution");
         }
         if (project->universal_font_order != c.before_font_order) {

@@ -188,7 +188,7 @@ CommandDescription SignCmd::description(const SignCmd& command) {
                               return CommandDescription::plain("history-set-sign-message-visibility");
                           },
                           [](const C::SetSignFaceMessageOrder& c) {
-                              return c.after.manual_message_order
+                              return c.after->manual_message_order
                                          ? CommandDescription::plain("history-reorder-sign-face-messages")
                                          : CommandDescription::plain("history-reset-sign-face-message-order");
                           },

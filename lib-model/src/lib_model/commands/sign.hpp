@@ -42,6 +42,7 @@
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign_enumeration.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
+#include "lib_utils/box.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands::sign {
@@ -87,7 +88,7 @@ struct SignCmd {
     struct SignRemove {
         static constexpr std::string_view kName = "SignRemove";
         SignKey sign;
-        std::optional<SignRemoveData> restore;
+        std::optional<lib_utils::Box<SignRemoveData>> restore;
         bool operator==(const SignRemove&) const = default;
     };
     struct SignMove {
@@ -122,8 +123,8 @@ struct SignCmd {
         SignKey sign_key;
         SignTypeKey old_sign_type;
         SignTypeKey new_sign_type;
-        SignId restored_id;
-        SignMessageOrderSnapshot restored_message_order;
+        lib_utils::Box<SignId> restored_id;
+        lib_utils::Box<SignMessageOrderSnapshot> restored_message_order;
         std::vector<std::pair<SignMsgKey, SignMsgType>> restored_messages;
         bool operator==(const SignSetTypeRestore&) const = default;
     };
@@ -184,22 +185,22 @@ struct SignCmd {
     // Creates the manual message under the key, or (absent) under a new random key.
     struct SignMsgManualCreate {
         static constexpr std::string_view kName = "SignMsgManualCreate";
-        SignMsgManual message;
+        lib_utils::Box<SignMsgManual> message;
         std::optional<SignMsgKey> key;
         bool operator==(const SignMsgManualCreate&) const = default;
     };
     struct SignMsgManualUpdate {
         static constexpr std::string_view kName = "SignMsgManualUpdate";
         SignMsgKey key;
-        SignMsgManual before;
-        SignMsgManual after;
+        lib_utils::Box<SignMsgManual> before;
+        lib_utils::Box<SignMsgManual> after;
         bool operator==(const SignMsgManualUpdate&) const = default;
     };
     // Absent message: deletes the manual message; present: re-creates it under the key.
     struct SignMsgManualRemove {
         static constexpr std::string_view kName = "SignMsgManualRemove";
         SignMsgKey key;
-        std::optional<SignMsgManual> restore;
+        std::optional<lib_utils::Box<SignMsgManual>> restore;
         bool operator==(const SignMsgManualRemove&) const = default;
     };
 
@@ -219,8 +220,8 @@ struct SignCmd {
         SignMsgKey key;
         bool before = false;
         bool after = false;
-        SignMsgType reference;
-        std::optional<SignMessageOrderSnapshot> restore_message_order;
+        lib_utils::Box<SignMsgType> reference;
+        std::optional<lib_utils::Box<SignMessageOrderSnapshot>> restore_message_order;
         bool operator==(const SignMsgSetMarkedResolved&) const = default;
     };
     // Sets the whole visibility state of the message `reference` was a copy of, while it
@@ -230,23 +231,23 @@ struct SignCmd {
         SignMsgKey sign_msg_key;
         SignMsgVisibilityState before;
         SignMsgVisibilityState after;
-        SignMsgType reference;
-        std::optional<SignMessageOrderSnapshot> restore_message_order;
+        lib_utils::Box<SignMsgType> reference;
+        std::optional<lib_utils::Box<SignMessageOrderSnapshot>> restore_message_order;
         bool operator==(const SignMsgSetVisibilityStateResolved&) const = default;
     };
     // Gives one face the order `after` while it holds `before`.
     struct SetSignFaceMessageOrder {
         static constexpr std::string_view kName = "SetSignFaceMessageOrder";
-        SignFaceMessageOrderSnapshot before;
-        SignFaceMessageOrderSnapshot after;
+        lib_utils::Box<SignFaceMessageOrderSnapshot> before;
+        lib_utils::Box<SignFaceMessageOrderSnapshot> after;
         bool operator==(const SetSignFaceMessageOrder&) const = default;
     };
     // Gives the sign the order state `after` while it holds `before`.
     struct ResetSignMessageOrder {
         static constexpr std::string_view kName = "ResetSignMessageOrder";
         SignKey sign_key;
-        SignMessageOrderSnapshot before;
-        SignMessageOrderSnapshot after;
+        lib_utils::Box<SignMessageOrderSnapshot> before;
+        lib_utils::Box<SignMessageOrderSnapshot> after;
         bool operator==(const ResetSignMessageOrder&) const = default;
     };
 

@@ -235,7 +235,7 @@ ExecuteResult execute_set_sign_face_message_order(const C::SetSignFaceMessageOrd
 }
 
 ExecuteResult execute_reset_sign_message_order(const C::ResetSignMessageOrder& c, const ModelHandle& model) {
-    if (auto applied = apply_message_order_change(model, std::span(&c.before, 1), std::span(&c.after, 1)); !applied) {
+    if (auto applied = apply_message_order_change(model, std::span(&*c.before, 1), std::span(&*c.after, 1)); !applied) {
         return std::unexpected(std::move(applied.error()));
     }
     return done(SignCmd{C::ResetSignMessageOrder{c.sign_key, c.after, c.before}}, SignCmd{c});

@@ -159,7 +159,7 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
             },
             [&](const typename Command::Update& c) -> ExecuteResult {
                 CommandDescription description =
-                    record_description(R::kUpdateNamed, R::kUpdate, c.before.display_text());
+                    record_description(R::kUpdateNamed, R::kUpdate, c.before->display_text());
                 std::optional<Record> found;
                 {
                     const auto project = model.write();

@@ -6,7 +6,8 @@
 // commands, where they are the items `Destination`, `DestinationGroup`,
 // `DestinationMembership` and `DestinationHierarchyOverride`.
 //
-// Plain values, copied deeply, with their debug forms (the variant name, then its
+// Plain values, copied deeply (the records sit in boxes so that a batch of many small
+// row commands stays small), with their debug forms (the variant name, then its
 // fields in parentheses, in order) and their execution (lib_model/commands/undoable.hpp),
 // declared at the end of this file:
 //
@@ -47,6 +48,7 @@
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_utils/box.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::dest_dict::commands {
@@ -63,7 +65,7 @@ struct DestinationCmd {
     // The record to add (its id may be nil: a new one is given).
     struct Create {
         static constexpr std::string_view kName = "Create";
-        Destination destination;
+        lib_utils::Box<Destination> destination;
         bool operator==(const Create&) const = default;
     };
     // The id to remove, and a copy of the record taken when the command was built (it
@@ -71,14 +73,14 @@ struct DestinationCmd {
     struct Remove {
         static constexpr std::string_view kName = "Remove";
         DestinationId id;
-        Destination destination;
+        lib_utils::Box<Destination> destination;
         bool operator==(const Remove&) const = default;
     };
     struct Update {
         static constexpr std::string_view kName = "Update";
         DestinationId id;
-        Destination before;
-        Destination after;
+        lib_utils::Box<Destination> before;
+        lib_utils::Box<Destination> after;
         bool operator==(const Update&) const = default;
     };
 
@@ -91,20 +93,20 @@ struct DestinationCmd {
 struct DestinationGroupCmd {
     struct Create {
         static constexpr std::string_view kName = "Create";
-        DestinationGroup group;
+        lib_utils::Box<DestinationGroup> group;
         bool operator==(const Create&) const = default;
     };
     struct Remove {
         static constexpr std::string_view kName = "Remove";
         DestinationGroupId id;
-        DestinationGroup group;
+        lib_utils::Box<DestinationGroup> group;
         bool operator==(const Remove&) const = default;
     };
     struct Update {
         static constexpr std::string_view kName = "Update";
         DestinationGroupId id;
-        DestinationGroup before;
-        DestinationGroup after;
+        lib_utils::Box<DestinationGroup> before;
+        lib_utils::Box<DestinationGroup> after;
         bool operator==(const Update&) const = default;
     };
 
