@@ -322,9 +322,9 @@ ExecuteResult done(SignCmd inverse, CommandDescription description) {
     return Executed{boxed(std::move(inverse)), std::move(description)};
 }
 
-ExecuteResult execute_class_removal(const SignCmd& command, SignMsgClass which, const ModelHandle& model) {
+ExecuteResult execute_class_removal(const SignCmd& command, const ModelHandle& model) {
     const bool dirty = model.read()->sign_msgs_state_dirty;
-    SignMsgEntries removed = apply_signmsg_remove_class(model, which);
+    SignMsgEntries removed = apply_signmsg_remove_batch(model, command);
     CommandDescription description = SignCmd::description(command);
     return Executed{std::make_unique<SignMsgRestoreCmd>(std::move(removed), false, dirty, command, description),
                     description};
@@ -436,12 +436,12 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                                 description};
             },
             [&](const C::SignMsgRemoveAllAutomatic&) {
-                return execute_class_removal(command, SignMsgClass::Automatic, model);
+                return execute_class_removal(command, model);
             },
             [&](const C::SignMsgRemoveAllManual&) {
-                return execute_class_removal(command, SignMsgClass::Manual, model);
+                return execute_class_removal(command, model);
             },
-            [&](const C::SignMsgRemoveAll&) { return execute_class_removal(command, SignMsgClass::All, model); },
+            [&](const C::SignMsgRemoveAll&) { return execute_class_removal(command, model); },
             [&](const C::SignMsgManualCreate& c) -> ExecuteResult {
                 auto key = apply_signmsg_manual_create(model, user_settings, c.message, c.key);
                 if (!key) return std::unexpected(std::move(key.error()));

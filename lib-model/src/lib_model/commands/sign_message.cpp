@@ -99,15 +99,6 @@ SignMsgEntries apply_signmsg_remove_batch(const ModelHandle& model, const SignCm
     return removed;
 }
 
-SignMsgEntries apply_signmsg_remove_class(const ModelHandle& model, SignMsgClass which) {
-    switch (which) {
-        case SignMsgClass::Automatic: return apply_signmsg_remove_batch(model, SignCmd{SignCmd::SignMsgRemoveAllAutomatic{}});
-        case SignMsgClass::Manual: return apply_signmsg_remove_batch(model, SignCmd{SignCmd::SignMsgRemoveAllManual{}});
-        case SignMsgClass::All: break;
-    }
-    return apply_signmsg_remove_batch(model, SignCmd{SignCmd::SignMsgRemoveAll{}});
-}
-
 ExecuteResult SignMsgRestoreCmd::execute(ModelHandle model, const UserSettings&) const {
     std::set<SignKey> signs;
     {

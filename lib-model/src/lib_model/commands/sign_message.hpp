@@ -19,9 +19,6 @@
 
 namespace lib_model::commands::sign {
 
-// Which messages a class removal takes.
-enum class SignMsgClass : std::uint8_t { Automatic, Manual, All };
-
 // Messages taken out of the map, with their keys, in key order.
 using SignMsgEntries = std::vector<std::pair<SignMsgKey, SignMsgType>>;
 
@@ -46,8 +43,6 @@ using SignMsgEntries = std::vector<std::pair<SignMsgKey, SignMsgType>>;
 // `ModelEnteredState(DeletingSignMessages(0))` and `ModelExitedState(DeletingSignMessages(n))`,
 // and returns what it removed. Nothing is regenerated and no order or flag changes.
 [[nodiscard]] SignMsgEntries apply_signmsg_remove_batch(const ModelHandle& model, const SignCmd& command);
-// The same for the removal command of the class.
-[[nodiscard]] SignMsgEntries apply_signmsg_remove_class(const ModelHandle& model, SignMsgClass which);
 
 // The inverse of a removal of messages: puts the removed messages back under their
 // keys. With `replace_all` the whole message map becomes the carried messages and the
