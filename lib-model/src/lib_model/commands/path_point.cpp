@@ -99,23 +99,23 @@ CommandDescription pathpoint_description(lib_i18n::MessageId message, std::optio
 lib_utils::Status refresh_decision_point_signmsgs_or_mark_dirty(const ModelHandle& model,
                                                                 const UserSettings& user_settings,
                                                                 const PathPointId& point) {
+    std::vector<SignKey> direction_signs;
     {
         const auto project = model.read();
         auto found = project->pathpoint_by_id(point);
         if (!found || (*found)->kind != PathPointKind::DecisionPoint) return {};
-        bool any_direction_sign = false;
         for (const SignKey& key : project->sign_keys_for_pathpoint(point)) {
             const auto* standing = project->signs.get(key);
             if (standing != nullptr && standing->id.category == lib_model::sign::sign_type::SignCategory::Direction) {
-                any_direction_sign = true;
+                direction_signs.push_back(key);
             }
         }
-        if (!any_direction_sign) return {};
     }
-    // The direction signs of the point ask for the same refresh as any edit of the path
-    // network: inside a batch the batch owes it, otherwise the messages are marked
-    // outdated until the regeneration job serves single signs.
-    request_all_signs_refresh(model, user_settings);
+    if (direction_signs.empty()) return {};
+    // Only the point's direction signs are regenerated (debounced, keeping their marked
+    // state); inside a batch or with automatic updating off the messages are marked outdated.
+    sign_msgs_update_request_or_mark_dirty(
+        model, user_settings, debouncer::SignMsgRegenRequest::from_signs_with_announcement(direction_signs, true, true));
     return {};
 }
 
