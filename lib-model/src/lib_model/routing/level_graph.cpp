@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 
 namespace lib_model::routing {
 
@@ -13,11 +14,15 @@ LevelGraph LevelGraph::build(const path::PathGraph& paths, const LevelKey& level
     // Nodes come in ascending index.
     for (const auto& [index, point] : paths.nodes()) {
         if (point.level_key != level) continue;
-        local_of_slot[index.slot()] = static_cast<std::uint32_t>(g.nodes.size());
+        const auto local = static_cast<std::uint32_t>(g.nodes.size());
+        local_of_slot[index.slot()] = local;
         g.nodes.push_back(index);
         g.ids.push_back(point.id);
         g.is_target.push_back(point.kind == path::PathPointKind::TargetPoint ? 1 : 0);
+        if (point.kind == path::PathPointKind::TargetPoint) g.targets_by_id.push_back(local);
     }
+    std::sort(g.targets_by_id.begin(), g.targets_by_id.end(),
+              [&g](std::uint32_t a, std::uint32_t b) { return g.ids[a] < g.ids[b]; });
     g.step_begin.reserve(g.nodes.size() + 1);
     for (const graph::NodeIndex index : g.nodes) {
         g.step_begin.push_back(static_cast<std::uint32_t>(g.step_to.size()));
@@ -46,42 +51,96 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
+void LevelSearch::Queue::clear() {
+    last_ = 0;
+    size_ = 0;
+    for (std::uint64_t filled = filled_; filled != 0; filled &= filled - 1) {
+        buckets_[static_cast<std::size_t>(std::countr_zero(filled)) + 1].clear();
+    }
+    buckets_[0].clear();
+    filled_ = 0;
+    below_.clear();
+}
+
+void LevelSearch::Queue::push(std::uint64_t key) {
+    ++size_;
+    if (key < last_) {
+        below_.push_back(key);
+        std::push_heap(below_.begin(), below_.end(), std::greater<>{});
+        return;
+    }
+    const auto bucket = static_cast<std::size_t>(64 - std::countl_zero(key ^ last_));
+    buckets_[bucket].push_back(key);
+    if (bucket != 0) filled_ |= std::uint64_t{1} << (bucket - 1);
+}
+
+std::uint64_t LevelSearch::Queue::pop() {
+    --size_;
+    // Keys below the last one come first: every key in a bucket is at least the last.
+    if (!below_.empty()) {
+        std::pop_heap(below_.begin(), below_.end(), std::greater<>{});
+        const std::uint64_t key = below_.back();
+        below_.pop_back();
+        return key;
+    }
+    auto& equal = buckets_[0];
+    if (equal.empty()) {
+        // The lowest filled bucket holds the least key; it becomes the last, and the
+        // bucket's keys move to lower buckets (they now differ from it in lower bits).
+        const auto from = static_cast<std::size_t>(std::countr_zero(filled_)) + 1;
+        auto& keys = buckets_[from];
+        last_ = *std::min_element(keys.begin(), keys.end());
+        for (const std::uint64_t key : keys) {
+            const auto bucket = static_cast<std::size_t>(64 - std::countl_zero(key ^ last_));
+            buckets_[bucket].push_back(key);
+            if (bucket != 0) filled_ |= std::uint64_t{1} << (bucket - 1);
+        }
+        keys.clear();
+        filled_ &= ~(std::uint64_t{1} << (from - 1));
+    }
+    const std::uint64_t key = equal.back();
+    equal.pop_back();
+    return key;
+}
+
 void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
-    constexpr std::uint8_t kUnseen = 0;
-    constexpr std::uint8_t kQueued = 1;
-    constexpr std::uint8_t kSettled = 2;
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     cost_.resize(n);
     predecessor_.resize(n);
-    settled_.clear();
+    depth_.resize(n);
     queue_.clear();
-    // A min-heap of settle keys, each with the cost it was queued with.
-    const auto later = [](const Entry& a, const Entry& b) { return a.key > b.key; };
+    // Every target settled: nothing later changes what is known of them or their paths.
+    std::size_t targets_left = graph.targets_by_id.size();
     state_[start] = kQueued;
     cost_[start] = 0.0f;
     predecessor_[start] = kNoLocalPoint;
-    queue_.push_back({settle_key(0.0f, start), 0.0f});
+    depth_[start] = 0;
+    queue_.push(settle_key(0.0f, start));
+    const std::uint32_t* const step_begin = graph.step_begin.data();
+    const std::uint32_t* const step_to = graph.step_to.data();
+    const float* const step_length = graph.step_length.data();
     while (!queue_.empty()) {
-        std::pop_heap(queue_.begin(), queue_.end(), later);
-        const Entry top = queue_.back();
-        queue_.pop_back();
-        const auto point = static_cast<std::uint32_t>(top.key);
-        if (state_[point] == kSettled || cost_[point] < top.cost) continue;  // stale entry
+        const std::uint64_t key = queue_.pop();
+        const auto point = static_cast<std::uint32_t>(key);
+        // A stale entry: the point was settled, or queued again at a lower cost.
+        if (state_[point] == kSettled || settle_key(cost_[point], point) != key) continue;
         state_[point] = kSettled;
-        settled_.push_back(point);
-        for (std::uint32_t s = graph.step_begin[point]; s < graph.step_begin[point + 1]; ++s) {
-            const std::uint32_t to = graph.step_to[s];
+        if (graph.is_target[point] != 0 && --targets_left == 0) break;
+        const float cost = cost_[point];
+        const std::uint32_t depth = depth_[point] + 1;
+        for (std::uint32_t s = step_begin[point]; s < step_begin[point + 1]; ++s) {
+            const std::uint32_t to = step_to[s];
             if (state_[to] == kSettled || to == excluded) continue;
-            const float length = graph.step_length[s];
+            const float length = step_length[s];
             if (std::isnan(length)) continue;
-            const float next = top.cost + length;
+            const float next = cost + length;
             if (state_[to] == kQueued && !(next < cost_[to])) continue;
             state_[to] = kQueued;
             cost_[to] = next;
             predecessor_[to] = point;
-            queue_.push_back({settle_key(next, to), next});
-            std::push_heap(queue_.begin(), queue_.end(), later);
+            depth_[to] = depth;
+            queue_.push(settle_key(next, to));
         }
     }
 }

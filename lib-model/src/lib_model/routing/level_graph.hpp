@@ -6,8 +6,9 @@
 // order is node-index order), each with its id and whether it is a target point, and
 // each point's steps to its neighbours on the same level in the graph's adjacency order
 // (ascending edge index) with the segment's length. Steps to another level and a
-// segment from a point to itself are left out, since no search takes them. Built from
-// the graph as it is; later changes of the graph are not followed.
+// segment from a point to itself are left out, since no search takes them. Also the
+// level's target points in ascending id. Built from the graph as it is; later changes
+// of the graph are not followed.
 //
 // `LevelSearch`: the single-source least-cost search over a `LevelGraph` from one point,
 // never entering one excluded point (the decision point). It settles and links points
@@ -15,7 +16,16 @@
 // (lib_model/graph/search.hpp): ascending cost, equal costs in ascending node index; a
 // point's predecessor is the first settled point that reached it at its final cost,
 // through its earliest step; a segment whose length is not a number is never used.
+// It may stop once every target point of the level is settled: what it tells of a
+// settled point never changes after its settling.
+//
+// Its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
+// settling order, in a radix queue: buckets by the highest bit in which a key differs
+// from the last key taken out. A key below that one (only when a step adds nothing to
+// the cost, or takes some off) waits in a small heap that is emptied first, so the keys
+// always come out in ascending order, whatever the lengths.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -36,6 +46,7 @@ struct LevelGraph {
     std::vector<std::uint32_t> step_begin;  // by local number, and one past the last
     std::vector<std::uint32_t> step_to;     // the neighbour's local number
     std::vector<float> step_length;         // the segment's length
+    std::vector<std::uint32_t> targets_by_id;  // the target points' local numbers, ascending id
 
     std::size_t size() const { return nodes.size(); }
     std::span<const std::uint32_t> steps_to(std::uint32_t point) const {
@@ -54,24 +65,40 @@ public:
     // the previous result.
     void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded);
 
-    // The settled points in the order settled (ascending cost).
-    std::span<const std::uint32_t> settled() const { return settled_; }
+    // Whether the search settled the point (every target point it can reach is).
+    bool reached(std::uint32_t point) const { return state_[point] == kSettled; }
     // The cost of a settled point.
     float cost(std::uint32_t point) const { return cost_[point]; }
     // The point a settled point was reached from; kNoLocalPoint for the start.
     std::uint32_t predecessor(std::uint32_t point) const { return predecessor_[point]; }
+    // The number of steps from the start to a settled point.
+    std::uint32_t depth(std::uint32_t point) const { return depth_[point]; }
 
 private:
-    struct Entry {
-        std::uint64_t key;  // the cost's order, then the local number (in the low half)
-        float cost;
+    static constexpr std::uint8_t kUnseen = 0;
+    static constexpr std::uint8_t kQueued = 1;
+    static constexpr std::uint8_t kSettled = 2;
+
+    class Queue {
+    public:
+        void clear();
+        bool empty() const { return size_ == 0; }
+        void push(std::uint64_t key);
+        std::uint64_t pop();
+
+    private:
+        std::uint64_t last_ = 0;                            // the last key taken from the buckets
+        std::size_t size_ = 0;
+        std::uint64_t filled_ = 0;                          // bit b - 1: bucket b holds keys
+        std::array<std::vector<std::uint64_t>, 65> buckets_;  // by 64 - countl_zero(key ^ last_)
+        std::vector<std::uint64_t> below_;                  // a min-heap of keys below last_
     };
 
     std::vector<float> cost_;
     std::vector<std::uint32_t> predecessor_;
+    std::vector<std::uint32_t> depth_;
     std::vector<std::uint8_t> state_;
-    std::vector<std::uint32_t> settled_;
-    std::vector<Entry> queue_;
+    Queue queue_;
 };
 
 }  // namespace lib_model::routing

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -166,53 +167,34 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     const std::uint32_t excluded = local_of_slot_[index.slot()];
 
     // One search per first hop over the level's compact graph, kept until the kept
-    // routes have their paths. The routes are the targets each search settles; the
-    // sorted order below is total on them (within one first hop every target comes
-    // once), so the order they are met in does not matter. A first hop on another level
-    // is a route of its own when it is a target, and nothing lies beyond it.
-    struct Hop {
-        const PathSegment* segment;
-        const PathPoint* point;
-    };
-    struct Route {
-        unsigned __int128 target_order;  // the target's id as a number: its order
-        PathPointId target;
-        std::uint32_t point;  // local number; kNoLocalPoint for a first hop off the level
-        float distance;
-        std::uint32_t hop;
-    };
-    std::vector<Hop> hops;
-    std::vector<Route> routes;
+    // routes have their paths. A first hop on another level is a route of its own when
+    // it is a target, and nothing lies beyond it.
+    hops_.clear();
+    searched_hops_.clear();
+    off_level_.clear();
     for (const auto& step : paths.incident(index)) {
         const auto segment = pn::pathsegment(paths, step.edge);
         if (!segment) return std::unexpected(segment.error());
         const auto first_hop = pn::pathpoint(paths, step.other);
         if (!first_hop) return std::unexpected(first_hop.error());
         if (step.other == index) continue;
-        const auto hop = static_cast<std::uint32_t>(hops.size());
+        const auto hop = static_cast<std::uint32_t>(hops_.size());
         const PathSegment& s = **segment;
         const PathPoint& start = **first_hop;
+        hops_.push_back({&s, &start});
         if (start.level_key != dp.level_key) {
-            hops.push_back({&s, &start});
             if (start.kind != PathPointKind::TargetPoint) continue;
             const float distance = 0.0f + s.length;
             if (start.destination_id) {
                 const auto limit = effective_destination_signing_distance_in_model_units(*start.destination_id);
                 if (limit && distance > *limit) continue;
             }
-            routes.push_back({start.id.as_u128(), start.id, kNoLocalPoint, distance, hop});
+            off_level_.push_back({&start.id, kNoLocalPoint, hop, distance});
             continue;
         }
-        hops.push_back({&s, &start});
         if (hop_searches_.size() <= hop) hop_searches_.resize(hop + 1);
-        auto& search = hop_searches_[hop];
-        search.run(graph, local_of_slot_[step.other.slot()], excluded);
-        for (const std::uint32_t p : search.settled()) {
-            if (!graph.is_target[p]) continue;
-            const float distance = search.cost(p) + s.length;
-            if (const auto& limit = level.limits[p]; limit && distance > *limit) continue;
-            routes.push_back({graph.ids[p].as_u128(), graph.ids[p], p, distance, hop});
-        }
+        hop_searches_[hop].run(graph, local_of_slot_[step.other.slot()], excluded);
+        searched_hops_.push_back(hop);
     }
 
     // The path of a route: the decision point, then the search's predecessors from the
@@ -220,7 +202,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     const auto path_into = [&](const Route& route, std::vector<PathPointId>& out) {
         const std::size_t from = out.size();
         if (route.point == kNoLocalPoint) {
-            out.push_back(route.target);
+            out.push_back(*route.target);
         } else {
             const auto& search = hop_searches_[route.hop];
             for (std::uint32_t p = route.point; p != kNoLocalPoint; p = search.predecessor(p)) {
@@ -230,56 +212,109 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         out.push_back(dp.id);
         std::reverse(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
     };
-    std::vector<PathPointId> path_a;
-    std::vector<PathPointId> path_b;
-    // A total order (one route per first hop and target; first hops differ in their
-    // segments), so an unstable sort gives the one result.
-    std::sort(routes.begin(), routes.end(), [&](const Route& a, const Route& b) {
-        if (a.target_order != b.target_order) return a.target_order < b.target_order;
-        const Hop& x = hops[a.hop];
-        const Hop& y = hops[b.hop];
+    // The preference between two routes to one target (one route per first hop and
+    // target, and first hops differ in their segments, so the order is total).
+    const auto preferred = [&](const Route& a, const Route& b) {
+        const Hop& x = hops_[a.hop];
+        const Hop& y = hops_[b.hop];
         if (const auto c = lib_utils::float_total_cmp(y.segment->weight, x.segment->weight); c != 0) return c < 0;
         if (const auto c = lib_utils::float_total_cmp(a.distance, b.distance); c != 0) return c < 0;
         if (x.segment->id != y.segment->id) return x.segment->id < y.segment->id;
         if (a.hop == b.hop) return false;  // the same route
-        path_a.clear();
-        path_b.clear();
-        path_into(a, path_a);
-        path_into(b, path_b);
-        if (path_a != path_b) return path_a < path_b;
+        path_a_.clear();
+        path_b_.clear();
+        path_into(a, path_a_);
+        path_into(b, path_b_);
+        if (path_a_ != path_b_) return path_a_ < path_b_;
         return x.point->id < y.point->id;
-    });
-    if (dp.only_keep_best_route_per_target) {
-        routes.erase(std::unique(routes.begin(), routes.end(),
-                                 [](const Route& a, const Route& b) { return a.target == b.target; }),
-                     routes.end());
-    }
+    };
 
-    // Every kept path in one shared list.
-    std::vector<PathPointId> all;
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    spans.reserve(routes.size());
-    for (const Route& route : routes) {
-        const std::size_t from = all.size();
-        path_into(route, all);
-        spans.emplace_back(from, all.size() - from);
+    // The kept routes, target by target in ascending id (the level's targets merged with
+    // those of first hops off the level), the preferred route of each target first.
+    std::sort(off_level_.begin(), off_level_.end(), [&](const Route& a, const Route& b) {
+        if (*a.target != *b.target) return *a.target < *b.target;
+        return preferred(a, b);
+    });
+    kept_.clear();
+    const bool best_only = dp.only_keep_best_route_per_target;
+    const auto keep = [&](std::span<const Route> routes) {
+        if (routes.empty()) return;
+        if (best_only) {
+            kept_.push_back(routes.front());
+        } else {
+            kept_.insert(kept_.end(), routes.begin(), routes.end());
+        }
+    };
+    std::size_t next_off = 0;
+    // The off-level routes of targets before `id` (all of them without an id).
+    const auto keep_off_level_before = [&](const PathPointId* id) {
+        while (next_off < off_level_.size() && (id == nullptr || *off_level_[next_off].target < *id)) {
+            std::size_t end = next_off + 1;
+            while (end < off_level_.size() && *off_level_[end].target == *off_level_[next_off].target) ++end;
+            keep(std::span<const Route>(off_level_).subspan(next_off, end - next_off));
+            next_off = end;
+        }
+    };
+    for (const std::uint32_t target : graph.targets_by_id) {
+        const PathPointId& id = graph.ids[target];
+        keep_off_level_before(&id);
+        group_.clear();
+        for (; next_off < off_level_.size() && *off_level_[next_off].target == id; ++next_off) {
+            group_.push_back(off_level_[next_off]);
+        }
+        const auto& limit = level.limits[target];
+        for (const std::uint32_t hop : searched_hops_) {
+            const LevelSearch& search = hop_searches_[hop];
+            if (!search.reached(target)) continue;
+            const float distance = search.cost(target) + hops_[hop].segment->length;
+            if (limit && distance > *limit) continue;
+            group_.push_back({&id, target, hop, distance});
+        }
+        // A handful of routes: sorted in place.
+        for (std::size_t i = 1; i < group_.size(); ++i) {
+            for (std::size_t j = i; j > 0 && preferred(group_[j], group_[j - 1]); --j) {
+                std::swap(group_[j], group_[j - 1]);
+            }
+        }
+        keep(group_);
     }
-    // The list itself becomes the shared storage (no copy).
-    const auto holder = std::make_shared<const std::vector<PathPointId>>(std::move(all));
-    const std::shared_ptr<const PathPointId[]> storage(holder, holder->data());
-    result.reserve(routes.size());
-    for (std::size_t i = 0; i < routes.size(); ++i) {
-        const Route& route = routes[i];
-        const Hop& hop = hops[route.hop];
-        RouteChoiceCandidate candidate;
-        candidate.path = RoutePath(storage, spans[i].first, spans[i].second);
+    keep_off_level_before(nullptr);
+    if (kept_.empty()) return result;
+
+    // Every kept path in one shared list, each written from its target back.
+    const auto path_size = [&](const Route& route) -> std::size_t {
+        return route.point == kNoLocalPoint ? 2 : std::size_t{hop_searches_[route.hop].depth(route.point)} + 2;
+    };
+    std::size_t total = 0;
+    for (const Route& route : kept_) total += path_size(route);
+    const std::shared_ptr<PathPointId[]> storage = std::make_shared_for_overwrite<PathPointId[]>(total);
+    const std::shared_ptr<const PathPointId[]> shared = storage;
+    result.reserve(kept_.size());
+    std::size_t offset = 0;
+    for (const Route& route : kept_) {
+        const std::size_t size = path_size(route);
+        PathPointId* const out = storage.get() + offset;
+        out[0] = dp.id;
+        if (route.point == kNoLocalPoint) {
+            out[1] = *route.target;
+        } else {
+            const auto& search = hop_searches_[route.hop];
+            std::uint32_t p = route.point;
+            for (std::size_t i = size - 1; i > 0; --i) {
+                out[i] = graph.ids[p];
+                p = search.predecessor(p);
+            }
+        }
+        const Hop& hop = hops_[route.hop];
+        RouteChoiceCandidate& candidate = result.emplace_back();
+        candidate.path = RoutePath(shared, offset, size);
         candidate.decision_point_id = dp.id;
-        candidate.target_point_id = route.target;
+        candidate.target_point_id = *route.target;
         candidate.first_hop_segment_id = hop.segment->id;
         candidate.first_hop_point_id = hop.point->id;
         candidate.first_hop_weight = hop.segment->weight;
         candidate.distance = route.distance;
-        result.push_back(std::move(candidate));
+        offset += size;
     }
     return result;
 }

@@ -106,6 +106,26 @@ private:
     std::unordered_map<LevelKey, Level> levels_;   // built on first use
     std::vector<std::uint32_t> local_of_slot_;     // node slot -> local number in its level
     std::vector<LevelSearch> hop_searches_;        // one per first hop
+
+    // A decision point's first hop, and one of its routes.
+    struct Hop {
+        const path::PathSegment* segment;
+        const path::PathPoint* point;
+    };
+    struct Route {
+        const PathPointId* target;
+        std::uint32_t point;  // local number; kNoLocalPoint for a first hop off the level
+        std::uint32_t hop;
+        float distance;
+    };
+    // Working memory of the kept candidates, reused from call to call.
+    std::vector<Hop> hops_;
+    std::vector<std::uint32_t> searched_hops_;  // the first hops on the level
+    std::vector<Route> off_level_;              // the routes of first hops off the level
+    std::vector<Route> group_;                  // the routes to one target
+    std::vector<Route> kept_;
+    std::vector<PathPointId> path_a_;
+    std::vector<PathPointId> path_b_;
 };
 
 // The same operations on a fresh context.
