@@ -30,8 +30,10 @@ LevelGraph LevelGraph::build(const path::PathGraph& paths, const LevelKey& level
             if (step.other == index) continue;
             const auto* other = paths.node_weight(step.other);
             if (other == nullptr || other->level_key != level) continue;
+            const float length = paths.edge_weight(step.edge)->length;
+            if (std::isnan(length)) continue;
             g.step_to.push_back(local_of_slot[step.other.slot()]);
-            g.step_length.push_back(paths.edge_weight(step.edge)->length);
+            g.step_length.push_back(length);
         }
     }
     g.step_begin.push_back(static_cast<std::uint32_t>(g.step_to.size()));
@@ -51,14 +53,24 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
+namespace {
+
+// The bucket of a key whose cost differs from the last cost: one past the highest bit in
+// which the two costs' orders differ.
+std::size_t cost_bucket(std::uint64_t key, std::uint64_t last) {
+    return static_cast<std::size_t>(32 - std::countl_zero(static_cast<std::uint32_t>((key ^ last) >> 32)));
+}
+
+}  // namespace
+
 void LevelSearch::Queue::clear() {
     last_ = 0;
     size_ = 0;
-    for (std::uint64_t filled = filled_; filled != 0; filled &= filled - 1) {
+    for (std::uint32_t filled = filled_; filled != 0; filled &= filled - 1) {
         buckets_[static_cast<std::size_t>(std::countr_zero(filled)) + 1].clear();
     }
-    buckets_[0].clear();
     filled_ = 0;
+    current_.clear();
     below_.clear();
 }
 
@@ -69,49 +81,63 @@ void LevelSearch::Queue::push(std::uint64_t key) {
         std::push_heap(below_.begin(), below_.end(), std::greater<>{});
         return;
     }
-    const auto bucket = static_cast<std::size_t>(64 - std::countl_zero(key ^ last_));
+    const std::size_t bucket = cost_bucket(key, last_);
+    if (bucket == 0) {
+        // The last cost again (a step that added nothing): in its place among them.
+        current_.insert(std::upper_bound(current_.begin(), current_.end(), key, std::greater<>{}), key);
+        return;
+    }
     buckets_[bucket].push_back(key);
-    if (bucket != 0) filled_ |= std::uint64_t{1} << (bucket - 1);
+    filled_ |= std::uint32_t{1} << (bucket - 1);
 }
 
 std::uint64_t LevelSearch::Queue::pop() {
     --size_;
-    // Keys below the last one come first: every key in a bucket is at least the last.
+    // Keys below the last one come first: every other key is at least the last.
     if (!below_.empty()) {
         std::pop_heap(below_.begin(), below_.end(), std::greater<>{});
         const std::uint64_t key = below_.back();
         below_.pop_back();
         return key;
     }
-    auto& equal = buckets_[0];
-    if (equal.empty()) {
-        // The lowest filled bucket holds the least key; it becomes the last, and the
-        // bucket's keys move to lower buckets (they now differ from it in lower bits).
+    if (current_.empty()) {
+        // The lowest filled bucket holds the least cost: its keys of that cost become the
+        // current ones, the others move to lower buckets (they now differ from it in
+        // lower bits).
         const auto from = static_cast<std::size_t>(std::countr_zero(filled_)) + 1;
         auto& keys = buckets_[from];
-        last_ = *std::min_element(keys.begin(), keys.end());
+        const std::uint64_t least = *std::min_element(keys.begin(), keys.end());
+        last_ = least;
         for (const std::uint64_t key : keys) {
-            const auto bucket = static_cast<std::size_t>(64 - std::countl_zero(key ^ last_));
-            buckets_[bucket].push_back(key);
-            if (bucket != 0) filled_ |= std::uint64_t{1} << (bucket - 1);
+            const std::size_t bucket = cost_bucket(key, least);
+            if (bucket == 0) {
+                current_.push_back(key);
+            } else {
+                buckets_[bucket].push_back(key);
+                filled_ |= std::uint32_t{1} << (bucket - 1);
+            }
         }
         keys.clear();
-        filled_ &= ~(std::uint64_t{1} << (from - 1));
+        filled_ &= ~(std::uint32_t{1} << (from - 1));
+        std::sort(current_.begin(), current_.end(), std::greater<>{});
     }
-    const std::uint64_t key = equal.back();
-    equal.pop_back();
+    const std::uint64_t key = current_.back();
+    current_.pop_back();
+    last_ = key;
     return key;
 }
 
 void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
+    if (excluded != kNoLocalPoint) state_[excluded] = kExcluded;
     cost_.resize(n);
     predecessor_.resize(n);
     depth_.resize(n);
     queue_.clear();
     // Every target settled: nothing later changes what is known of them or their paths.
     std::size_t targets_left = graph.targets_by_id.size();
+    if (targets_left == 0) return;
     state_[start] = kQueued;
     cost_[start] = 0.0f;
     predecessor_[start] = kNoLocalPoint;
@@ -124,18 +150,19 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
         const std::uint64_t key = queue_.pop();
         const auto point = static_cast<std::uint32_t>(key);
         // A stale entry: the point was settled, or queued again at a lower cost.
-        if (state_[point] == kSettled || settle_key(cost_[point], point) != key) continue;
+        if (state_[point] != kQueued || settle_key(cost_[point], point) != key) continue;
         state_[point] = kSettled;
-        if (graph.is_target[point] != 0 && --targets_left == 0) break;
+        targets_left -= graph.is_target[point];
+        if (targets_left == 0) break;
         const float cost = cost_[point];
         const std::uint32_t depth = depth_[point] + 1;
         for (std::uint32_t s = step_begin[point]; s < step_begin[point + 1]; ++s) {
             const std::uint32_t to = step_to[s];
-            if (state_[to] == kSettled || to == excluded) continue;
-            const float length = step_length[s];
-            if (std::isnan(length)) continue;
-            const float next = cost + length;
-            if (state_[to] == kQueued && !(next < cost_[to])) continue;
+            const float next = cost + step_length[s];
+            const std::uint8_t state = state_[to];
+            // Unseen, or queued at a higher cost (settled and excluded points never).
+            const bool better = (state == kUnseen) | ((state == kQueued) & (next < cost_[to]));
+            if (!better) continue;
             state_[to] = kQueued;
             cost_[to] = next;
             predecessor_[to] = point;

@@ -5,8 +5,9 @@
 // `LevelGraph`: the level's points numbered locally in ascending node index (so local
 // order is node-index order), each with its id and whether it is a target point, and
 // each point's steps to its neighbours on the same level in the graph's adjacency order
-// (ascending edge index) with the segment's length. Steps to another level and a
-// segment from a point to itself are left out, since no search takes them. Also the
+// (ascending edge index) with the segment's length. Steps to another level, a segment
+// from a point to itself and one whose length is not a number are left out, since no
+// search takes them. Also the
 // level's target points in ascending id. Built from the graph as it is; later changes
 // of the graph are not followed.
 //
@@ -15,7 +16,7 @@
 // exactly as `graph::ShortestPaths` does over the filtered graph
 // (lib_model/graph/search.hpp): ascending cost, equal costs in ascending node index; a
 // point's predecessor is the first settled point that reached it at its final cost,
-// through its earliest step; a segment whose length is not a number is never used.
+// through its earliest step.
 // It may stop once every target point of the level is settled: what it tells of a
 // settled point never changes after its settling.
 //
@@ -78,6 +79,7 @@ private:
     static constexpr std::uint8_t kUnseen = 0;
     static constexpr std::uint8_t kQueued = 1;
     static constexpr std::uint8_t kSettled = 2;
+    static constexpr std::uint8_t kExcluded = 3;
 
     class Queue {
     public:
@@ -87,11 +89,14 @@ private:
         std::uint64_t pop();
 
     private:
-        std::uint64_t last_ = 0;                            // the last key taken from the buckets
+        std::uint64_t last_ = 0;  // the last key taken out, but for those below it
         std::size_t size_ = 0;
-        std::uint64_t filled_ = 0;                          // bit b - 1: bucket b holds keys
-        std::array<std::vector<std::uint64_t>, 65> buckets_;  // by 64 - countl_zero(key ^ last_)
-        std::vector<std::uint64_t> below_;                  // a min-heap of keys below last_
+        // The keys of the last key's cost above it, in descending order.
+        std::vector<std::uint64_t> current_;
+        // Keys of a greater cost by 32 - countl_zero(their cost's order ^ the last's).
+        std::array<std::vector<std::uint64_t>, 33> buckets_;
+        std::uint32_t filled_ = 0;           // bit b - 1: bucket b holds keys
+        std::vector<std::uint64_t> below_;  // a min-heap of keys below the last
     };
 
     std::vector<float> cost_;
