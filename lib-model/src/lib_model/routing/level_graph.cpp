@@ -53,84 +53,43 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
-namespace {
-
-// The bucket of a key whose cost differs from the last cost: one past the highest bit in
-// which the two costs' orders differ.
-std::size_t cost_bucket(std::uint64_t key, std::uint64_t last) {
-    return static_cast<std::size_t>(32 - std::countl_zero(static_cast<std::uint32_t>((key ^ last) >> 32)));
-}
-
-}  // namespace
-
 void LevelSearch::Queue::clear() {
-    last_ = 0;
-    size_ = 0;
-    for (std::uint32_t filled = filled_; filled != 0; filled &= filled - 1) {
-        buckets_[static_cast<std::size_t>(std::countr_zero(filled)) + 1].clear();
-    }
-    filled_ = 0;
-    current_.clear();
-    below_.clear();
+    keys_.clear();
+    head_ = 0;
+    heap_.clear();
+    in_heap_ = false;
 }
 
 void LevelSearch::Queue::push(std::uint64_t key) {
-    ++size_;
-    if (key < last_) {
-        below_.push_back(key);
-        std::push_heap(below_.begin(), below_.end(), std::greater<>{});
+    if (!in_heap_ && keys_.size() - head_ >= kMostInOrder) {
+        // Ascending order is a valid min-heap already.
+        heap_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(head_), keys_.end());
+        in_heap_ = true;
+    }
+    if (in_heap_) {
+        heap_.push_back(key);
+        std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
         return;
     }
-    const std::size_t bucket = cost_bucket(key, last_);
-    if (bucket == 0) {
-        // The last cost again (a step that added nothing): in its place among them.
-        current_.insert(std::upper_bound(current_.begin(), current_.end(), key, std::greater<>{}), key);
-        return;
-    }
-    buckets_[bucket].push_back(key);
-    filled_ |= std::uint32_t{1} << (bucket - 1);
+    // A new key is mostly among the greatest: a short way from the back.
+    keys_.push_back(key);
+    std::uint64_t* const keys = keys_.data();
+    std::size_t at = keys_.size() - 1;
+    for (; at > head_ && keys[at - 1] > key; --at) keys[at] = keys[at - 1];
+    keys[at] = key;
 }
 
 std::uint64_t LevelSearch::Queue::pop() {
-    --size_;
-    // Keys below the last one come first: every other key is at least the last.
-    if (!below_.empty()) {
-        std::pop_heap(below_.begin(), below_.end(), std::greater<>{});
-        const std::uint64_t key = below_.back();
-        below_.pop_back();
-        return key;
-    }
-    if (current_.empty()) {
-        // The lowest filled bucket holds the least cost: its keys of that cost become the
-        // current ones, the others move to lower buckets (they now differ from it in
-        // lower bits).
-        const auto from = static_cast<std::size_t>(std::countr_zero(filled_)) + 1;
-        auto& keys = buckets_[from];
-        const std::uint64_t least = *std::min_element(keys.begin(), keys.end());
-        last_ = least;
-        for (const std::uint64_t key : keys) {
-            const std::size_t bucket = cost_bucket(key, least);
-            if (bucket == 0) {
-                current_.push_back(key);
-            } else {
-                buckets_[bucket].push_back(key);
-                filled_ |= std::uint32_t{1} << (bucket - 1);
-            }
-        }
-        keys.clear();
-        filled_ &= ~(std::uint32_t{1} << (from - 1));
-        std::sort(current_.begin(), current_.end(), std::greater<>{});
-    }
-    const std::uint64_t key = current_.back();
-    current_.pop_back();
-    last_ = key;
+    if (!in_heap_) return keys_[head_++];
+    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
+    const std::uint64_t key = heap_.back();
+    heap_.pop_back();
     return key;
 }
 
 void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
-    if (excluded != kNoLocalPoint) state_[excluded] = kExcluded;
     cost_.resize(n);
     predecessor_.resize(n);
     depth_.resize(n);
@@ -138,35 +97,40 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     // Every target settled: nothing later changes what is known of them or their paths.
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
-    state_[start] = kQueued;
-    cost_[start] = 0.0f;
-    predecessor_[start] = kNoLocalPoint;
-    depth_[start] = 0;
-    queue_.push(settle_key(0.0f, start));
+    std::uint8_t* const state = state_.data();
+    float* const cost = cost_.data();
+    std::uint32_t* const predecessor = predecessor_.data();
+    std::uint32_t* const depth = depth_.data();
+    const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
     const std::uint32_t* const step_to = graph.step_to.data();
     const float* const step_length = graph.step_length.data();
+    if (excluded != kNoLocalPoint) state[excluded] = kExcluded;
+    state[start] = kQueued;
+    cost[start] = 0.0f;
+    predecessor[start] = kNoLocalPoint;
+    depth[start] = 0;
+    queue_.push(settle_key(0.0f, start));
     while (!queue_.empty()) {
         const std::uint64_t key = queue_.pop();
         const auto point = static_cast<std::uint32_t>(key);
         // A stale entry: the point was settled, or queued again at a lower cost.
-        if (state_[point] != kQueued || settle_key(cost_[point], point) != key) continue;
-        state_[point] = kSettled;
-        targets_left -= graph.is_target[point];
+        if (state[point] != kQueued || settle_key(cost[point], point) != key) continue;
+        state[point] = kSettled;
+        targets_left -= is_target[point];
         if (targets_left == 0) break;
-        const float cost = cost_[point];
-        const std::uint32_t depth = depth_[point] + 1;
+        const float from = cost[point];
+        const std::uint32_t next_depth = depth[point] + 1;
         for (std::uint32_t s = step_begin[point]; s < step_begin[point + 1]; ++s) {
             const std::uint32_t to = step_to[s];
-            const float next = cost + step_length[s];
-            const std::uint8_t state = state_[to];
+            const float next = from + step_length[s];
+            const std::uint8_t seen = state[to];
             // Unseen, or queued at a higher cost (settled and excluded points never).
-            const bool better = (state == kUnseen) | ((state == kQueued) & (next < cost_[to]));
-            if (!better) continue;
-            state_[to] = kQueued;
-            cost_[to] = next;
-            predecessor_[to] = point;
-            depth_[to] = depth;
+            if (!((seen == kUnseen) | ((seen == kQueued) & (next < cost[to])))) continue;
+            state[to] = kQueued;
+            cost[to] = next;
+            predecessor[to] = point;
+            depth[to] = next_depth;
             queue_.push(settle_key(next, to));
         }
     }

@@ -21,12 +21,13 @@
 // settled point never changes after its settling.
 //
 // Its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
-// settling order, in a radix queue: buckets by the highest bit in which a key differs
-// from the last key taken out. A key below that one (only when a step adds nothing to
-// the cost, or takes some off) waits in a small heap that is emptied first, so the keys
-// always come out in ascending order, whatever the lengths.
+// settling order. The keys wait in ascending order in one array, taken from its front
+// and each new one put in its place from the back: a new key's cost is the least queued
+// cost plus a step, so it mostly belongs among the last few. Past 256 queued keys the
+// queue turns into a binary heap for the rest of the search, which bounds the cost of a
+// wide front. Either way the keys come out in ascending order, whatever the lengths.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -84,19 +85,17 @@ private:
     class Queue {
     public:
         void clear();
-        bool empty() const { return size_ == 0; }
+        bool empty() const { return in_heap_ ? heap_.empty() : head_ == keys_.size(); }
         void push(std::uint64_t key);
         std::uint64_t pop();
 
     private:
-        std::uint64_t last_ = 0;  // the last key taken out, but for those below it
-        std::size_t size_ = 0;
-        // The keys of the last key's cost above it, in descending order.
-        std::vector<std::uint64_t> current_;
-        // Keys of a greater cost by 32 - countl_zero(their cost's order ^ the last's).
-        std::array<std::vector<std::uint64_t>, 33> buckets_;
-        std::uint32_t filled_ = 0;           // bit b - 1: bucket b holds keys
-        std::vector<std::uint64_t> below_;  // a min-heap of keys below the last
+        // Beyond this many queued keys, a heap.
+        static constexpr std::size_t kMostInOrder = 256;
+        std::vector<std::uint64_t> keys_;  // ascending from head_
+        std::size_t head_ = 0;
+        std::vector<std::uint64_t> heap_;  // a min-heap, once in_heap_
+        bool in_heap_ = false;
     };
 
     std::vector<float> cost_;
