@@ -1,0 +1,119 @@
+// The level search against the general least-cost search on shapes that small random
+// projects do not reach: a front wider than the queue's ordered array (the queue turns
+// into a heap), and segments of length zero (keys equal to or below the last one taken).
+
+#include "lib_model/routing/level_graph.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "lib_model/graph/search.hpp"
+#include "lib_model/path/path_graph.hpp"
+
+namespace {
+
+using lib_model::LevelKey;
+using lib_model::PathPointId;
+using lib_model::graph::EdgeIndex;
+using lib_model::graph::NodeIndex;
+using lib_model::path::PathGraph;
+using lib_model::path::PathPoint;
+using lib_model::path::PathPointKind;
+using lib_model::path::PathSegment;
+using lib_model::routing::kNoLocalPoint;
+using lib_model::routing::LevelGraph;
+using lib_model::routing::LevelSearch;
+namespace graph = lib_model::graph;
+
+struct Shape {
+    const char* name;
+    std::uint32_t hubs;    // points joined to every spoke
+    std::uint32_t spokes;  // points around the hubs, each joined to the next one now and then
+    std::vector<float> lengths;
+};
+
+// Hubs first, then spokes; every third point a target, a few on another level.
+PathGraph build(const Shape& shape, std::mt19937& random, const LevelKey& level, const LevelKey& other) {
+    PathGraph g;
+    std::vector<NodeIndex> points;
+    const std::uint32_t n = shape.hubs + shape.spokes;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        PathPoint point;
+        point.id = PathPointId(lib_utils::Uuid::from_u64_pair(random(), i + 1));
+        point.kind = i % 3 == 2 ? PathPointKind::TargetPoint : PathPointKind::PathPoint;
+        point.level_key = random() % 20 == 0 ? other : level;
+        points.push_back(*g.add_node(point));
+    }
+    const auto segment = [&] {
+        PathSegment s;
+        s.length = shape.lengths[random() % shape.lengths.size()];
+        return s;
+    };
+    // Spokes joined in a shuffled order, so that a hub's steps do not come in point order.
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t s = shape.hubs; s < n; ++s) order.push_back(s);
+    std::shuffle(order.begin(), order.end(), random);
+    for (const std::uint32_t s : order) {
+        for (std::uint32_t h = 0; h < shape.hubs; ++h) {
+            (void)g.add_edge(points[h], points[s], segment());
+        }
+        if (s + 1 < n && random() % 2 == 0) (void)g.add_edge(points[s], points[s + 1], segment());
+    }
+    return g;
+}
+
+}  // namespace
+
+TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
+    const std::vector<Shape> shapes{
+        {"a front of a thousand", 2, 1000, {1.0f, 2.0f, 0.5f}},
+        {"lengths of zero", 3, 60, {0.0f, 0.0f, 1.0f, 0.25f}},
+        {"all lengths zero", 2, 300, {0.0f}},
+        {"a chain with uneven lengths", 1, 400, {0.1f, 3.7f, 1e-7f, 1000.0f}},
+    };
+    const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
+    const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));
+    LevelSearch search;
+    graph::ShortestPaths<float> expected;
+    for (const Shape& shape : shapes) {
+        for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(fmt::format("{}, seed {}", shape.name, seed));
+            std::mt19937 random(seed);
+            const PathGraph g = build(shape, random, level, other);
+            std::vector<std::uint32_t> local_of_slot;
+            const LevelGraph levels = LevelGraph::build(g, level, local_of_slot);
+            // From a spoke, never entering the first hub (when it is on the level).
+            const NodeIndex start(shape.hubs);
+            const NodeIndex excluded(0);
+            if (g.node_weight(start)->level_key != level) continue;
+            const std::uint32_t excluded_local =
+                g.node_weight(excluded)->level_key == level ? local_of_slot[excluded.slot()] : kNoLocalPoint;
+            search.run(levels, local_of_slot[start.slot()], excluded_local);
+            const auto view = graph::filtered(
+                g, [&](NodeIndex n, const PathPoint& p) { return n != excluded && p.level_key == level; },
+                graph::AdmitAll{});
+            expected.search(view, start, [](EdgeIndex, const PathSegment& s) { return s.length; });
+
+            for (const std::uint32_t target : levels.targets_by_id) {
+                const NodeIndex node = levels.nodes[target];
+                const auto cost = expected.cost(node);
+                ASSERT_EQ(search.reached(target), cost.has_value()) << node.value();
+                if (!cost) continue;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(search.cost(target)), std::bit_cast<std::uint32_t>(*cost));
+                const auto path = expected.path_to(node);
+                std::vector<NodeIndex> found;
+                for (std::uint32_t p = target; p != kNoLocalPoint; p = search.predecessor(p)) {
+                    found.insert(found.begin(), levels.nodes[p]);
+                }
+                EXPECT_EQ(found, path) << node.value();
+                EXPECT_EQ(search.depth(target) + 1, path.size());
+            }
+        }
+    }
+}
