@@ -60,27 +60,17 @@ void LevelSearch::Queue::clear() {
     in_heap_ = false;
 }
 
-void LevelSearch::Queue::push(std::uint64_t key) {
-    if (!in_heap_ && keys_.size() - head_ >= kMostInOrder) {
+void LevelSearch::Queue::push_to_heap(std::uint64_t key) {
+    if (!in_heap_) {
         // Ascending order is a valid min-heap already.
         heap_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(head_), keys_.end());
         in_heap_ = true;
     }
-    if (in_heap_) {
-        heap_.push_back(key);
-        std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
-        return;
-    }
-    // A new key is mostly among the greatest: a short way from the back.
-    keys_.push_back(key);
-    std::uint64_t* const keys = keys_.data();
-    std::size_t at = keys_.size() - 1;
-    for (; at > head_ && keys[at - 1] > key; --at) keys[at] = keys[at - 1];
-    keys[at] = key;
+    heap_.push_back(key);
+    std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
 }
 
-std::uint64_t LevelSearch::Queue::pop() {
-    if (!in_heap_) return keys_[head_++];
+std::uint64_t LevelSearch::Queue::pop_from_heap() {
     std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
     const std::uint64_t key = heap_.back();
     heap_.pop_back();

@@ -86,10 +86,24 @@ private:
     public:
         void clear();
         bool empty() const { return in_heap_ ? heap_.empty() : head_ == keys_.size(); }
-        void push(std::uint64_t key);
-        std::uint64_t pop();
+        void push(std::uint64_t key) {
+            if (in_heap_ || keys_.size() - head_ >= kMostInOrder) {
+                push_to_heap(key);
+                return;
+            }
+            // A new key is mostly among the greatest: a short way from the back.
+            keys_.push_back(key);
+            std::uint64_t* const keys = keys_.data();
+            std::size_t at = keys_.size() - 1;
+            for (; at > head_ && keys[at - 1] > key; --at) keys[at] = keys[at - 1];
+            keys[at] = key;
+        }
+        std::uint64_t pop() { return in_heap_ ? pop_from_heap() : keys_[head_++]; }
 
     private:
+        void push_to_heap(std::uint64_t key);
+        std::uint64_t pop_from_heap();
+
         // Beyond this many queued keys, a heap.
         static constexpr std::size_t kMostInOrder = 256;
         std::vector<std::uint64_t> keys_;  // ascending from head_
