@@ -7,18 +7,16 @@
 // each point's steps to its neighbours on the same level in the graph's adjacency order
 // (ascending edge index) with the segment's length. Steps to another level, a segment
 // from a point to itself and one whose length is not a number are left out, since no
-// search takes them. Also the
-// level's target points in ascending id. Built from the graph as it is; later changes
-// of the graph are not followed.
+// search takes them. Also the level's target points in ascending id. Built from the
+// graph as it is; later changes of the graph are not followed.
 //
 // `LevelSearch`: the single-source least-cost search over a `LevelGraph` from one point,
 // never entering one excluded point (the decision point). It settles and links points
 // exactly as `graph::ShortestPaths` does over the filtered graph
 // (lib_model/graph/search.hpp): ascending cost, equal costs in ascending node index; a
 // point's predecessor is the first settled point that reached it at its final cost,
-// through its earliest step.
-// It may stop once every target point of the level is settled: what it tells of a
-// settled point never changes after its settling.
+// through its earliest step. It may stop once every target point of the level is
+// settled: what it tells of a settled point never changes after its settling.
 //
 // Its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
 // settling order. The keys wait in ascending order in one array, taken from its front
