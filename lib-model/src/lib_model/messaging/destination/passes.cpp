@@ -56,11 +56,10 @@ public:
         std::sort(out.begin(), out.end());
     }
 
+    // The items in `slots` give way to `item`; they stay in their slots (for
+    // `live_slots` taken earlier) but no longer count.
     void replace(std::span<const std::uint32_t> slots, PlannerItem item) {
-        for (const std::uint32_t slot : slots) {
-            alive_[slot] = false;
-            slots_[slot].leaf_indices.clear();
-        }
+        for (const std::uint32_t slot : slots) alive_[slot] = false;
         const auto slot = static_cast<std::uint32_t>(slots_.size());
         for (const std::uint64_t leaf : item.leaf_indices) leaf_slot_[leaf] = slot;
         slots_.push_back(std::move(item));
@@ -69,13 +68,21 @@ public:
         live_ = live_ - slots.size() + 1;
     }
 
-    // A copy of the items in list order.
-    std::vector<PlannerItem> items() const {
-        std::vector<PlannerItem> items;
-        items.reserve(live_);
-        for (std::size_t s = 0; s < slots_.size(); ++s) {
-            if (alive_[s]) items.push_back(slots_[s]);
+    // The slots of the items in list order.
+    std::vector<std::uint32_t> live_slots() const {
+        std::vector<std::uint32_t> slots;
+        slots.reserve(live_);
+        for (std::uint32_t s = 0; s < slots_.size(); ++s) {
+            if (alive_[s]) slots.push_back(s);
         }
+        return slots;
+    }
+
+    // The items of `slots` (from `live_slots`), taken out.
+    std::vector<PlannerItem> take(std::span<const std::uint32_t> slots) {
+        std::vector<PlannerItem> items;
+        items.reserve(slots.size());
+        for (const std::uint32_t s : slots) items.push_back(std::move(slots_[s]));
         return items;
     }
 
@@ -100,23 +107,63 @@ private:
 
 struct GroupLeaves {
     std::uint32_t context = 0;
-    std::vector<std::uint64_t> leaf_indices;  // ascending
+    std::span<const std::uint64_t> leaf_indices;  // ascending
 };
 
 // Each group's leaves on the face, for the groups with at least one, in group order.
-std::vector<GroupLeaves> leaves_by_group(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves) {
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> pairs;
+struct FaceGroups {
+    std::vector<std::uint64_t> leaf_indices;  // the groups' lists one after the other
+    std::vector<GroupLeaves> groups;
+};
+
+FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves) {
+    // Each leaf's contexts; then the (context, leaf) pairs in context order and, within
+    // a context, in leaf order: bucketed when the contexts are few for the pairs,
+    // sorted otherwise.
+    std::vector<std::span<const std::uint32_t>> of_leaf(leaves.size());
+    std::size_t pairs = 0;
     for (std::uint64_t i = 0; i < leaves.size(); ++i) {
         if (!leaves[i].destination_id) continue;
-        const auto found = groups.contexts_by_destination.find(*leaves[i].destination_id);
-        if (found == groups.contexts_by_destination.end()) continue;
-        for (const std::uint32_t context : found->second) pairs.emplace_back(context, i);
+        of_leaf[i] = groups.contexts_for(*leaves[i].destination_id);
+        pairs += of_leaf[i].size();
     }
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<GroupLeaves> result;
-    for (const auto& [context, leaf] : pairs) {
-        if (result.empty() || result.back().context != context) result.push_back({context, {}});
-        result.back().leaf_indices.push_back(leaf);
+    FaceGroups result;
+    result.leaf_indices.resize(pairs);
+    if (pairs == 0) return result;
+    const std::size_t context_count = groups.contexts.size();
+    if (context_count <= 4 * pairs + 64) {
+        std::vector<std::uint32_t> start(context_count + 1, 0);
+        for (const auto& contexts : of_leaf) {
+            for (const std::uint32_t context : contexts) ++start[context + 1];
+        }
+        for (std::size_t c = 0; c < context_count; ++c) {
+            if (start[c + 1] != 0) result.groups.push_back({static_cast<std::uint32_t>(c), {}});
+            start[c + 1] += start[c];
+        }
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (std::uint64_t i = 0; i < leaves.size(); ++i) {
+            for (const std::uint32_t context : of_leaf[i]) result.leaf_indices[next[context]++] = i;
+        }
+        for (GroupLeaves& group : result.groups) {
+            group.leaf_indices = std::span<const std::uint64_t>(result.leaf_indices)
+                                     .subspan(start[group.context], start[group.context + 1] - start[group.context]);
+        }
+        return result;
+    }
+    std::vector<std::uint64_t> packed;  // context in the high half, leaf in the low
+    packed.reserve(pairs);
+    for (std::uint64_t i = 0; i < leaves.size(); ++i) {
+        for (const std::uint32_t context : of_leaf[i]) packed.push_back((std::uint64_t{context} << 32) | i);
+    }
+    std::sort(packed.begin(), packed.end());
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < packed.size(); ++k) {
+        result.leaf_indices[k] = packed[k] & 0xFFFFFFFFu;
+        if (k + 1 == packed.size() || (packed[k + 1] >> 32) != (packed[k] >> 32)) {
+            result.groups.push_back({static_cast<std::uint32_t>(packed[k] >> 32),
+                                     std::span<const std::uint64_t>(result.leaf_indices).subspan(begin, k + 1 - begin)});
+            begin = k + 1;
+        }
     }
     return result;
 }
@@ -167,7 +214,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     // Stage 2: disclosure, group by group.
     WorkingItems work(std::move(items), sorted.size());
     std::vector<std::uint32_t> covering;
-    const auto groups = leaves_by_group(*groups_, sorted);
+    const FaceGroups face_groups = leaves_by_group(*groups_, sorted);
+    const std::vector<GroupLeaves>& groups = face_groups.groups;
     for (const GroupLeaves& group : groups) {
         const GroupContext& ctx = groups_->contexts[group.context];
         const auto& leaf_set = group.leaf_indices;
@@ -235,7 +283,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         if (ctx.signing_distance && distance > *ctx.signing_distance) continue;
         if (ctx.expand_distance && *ctx.expand_distance > distance) continue;
         const bool allow = !expands && branch_count >= 2;
-        auto item = build_aggregated_item(group_ref, leaf_set, AggregationReason::Distance, sorted, ctx.weight, allow);
+        auto item = build_aggregated_item(group_ref, {leaf_set.begin(), leaf_set.end()}, AggregationReason::Distance,
+                                          sorted, ctx.weight, allow);
         if (!item) continue;
         face.traces.push_back(trace_for_indices(item->leaf_indices, item->display_ref, TraceStage::Disclosure,
                                                 AggregationReason::Distance, item->priority_weight,
@@ -257,12 +306,12 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         if (!route) continue;
         if (ctx.signing_distance && route->distance > *ctx.signing_distance) continue;
         const DestinationNodeRef group_ref = DestinationNodeRef::group(ctx.group_id);
-        auto item = build_aggregated_item(group_ref, group.leaf_indices, AggregationReason::Capacity, sorted,
-                                          ctx.weight, allow);
+        auto item = build_aggregated_item(group_ref, {group.leaf_indices.begin(), group.leaf_indices.end()},
+                                          AggregationReason::Capacity, sorted, ctx.weight, allow);
         if (!item) continue;
         PreparedFace::MergeGroup merge;
         merge.context = group.context;
-        merge.leaf_indices = group.leaf_indices;
+        merge.leaf_indices.assign(group.leaf_indices.begin(), group.leaf_indices.end());
         const std::uint64_t coverage = item->leaf_indices.size();
         merge.trace.covered_leaf_count = coverage;
         merge.trace.priority_weight = largest_weight(ctx.weight, item->leaf_indices, sorted);
@@ -282,7 +331,7 @@ namespace {
 // The working list at one point of the capacity rounds, with the round counters and the
 // number of merge traces written until then.
 struct RoundsSnapshot {
-    std::vector<PlannerItem> items;
+    std::vector<std::uint32_t> slots;  // of the working list
     std::size_t merge_traces = 0;
     std::uint64_t capacity_rounds = 0;
     std::uint64_t merge_candidates = 0;
@@ -290,8 +339,9 @@ struct RoundsSnapshot {
 };
 
 // Stage 4 for one capacity: overflow, output order and the plan's lists and counts.
+// `owned`, when given, is `face` itself, whose leaves the plan may take over.
 void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, std::optional<std::uint64_t> capacity,
-                 const PreparedFace& face) {
+                 const PreparedFace& face, PreparedFace* owned) {
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
     std::vector<PlannerItem> overflow;
     if (capacity && retained.size() > *capacity) {
@@ -327,9 +377,9 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
     overflowed_leaves.erase(std::unique(overflowed_leaves.begin(), overflowed_leaves.end()), overflowed_leaves.end());
     for (const std::uint64_t i : overflowed_leaves) plan.overflow_target_point_ids.push_back(leaves[i].target_point_id);
 
-    plan.leaves = face.leaves;
     plan.decision_point_id = face.decision_point_id;
     plan.leaf_count = face.leaves.size();
+    plan.leaves = owned != nullptr ? std::move(owned->leaves) : face.leaves;
     plan.sign_wide_overflow_count = 0;
     plan.selected_count = plan.messages.size();
     plan.overflow_count = plan.overflow_messages.size();
@@ -340,6 +390,16 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
 
 RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFace& face,
                                                                std::span<const std::uint64_t> capacities) const {
+    return finish_prepared(face, nullptr, capacities);
+}
+
+RouteAggregationPlan DestinationPlanner::finish_for_capacities(PreparedFace&& face,
+                                                               std::span<const std::uint64_t> capacities) const {
+    return finish_prepared(face, &face, capacities);
+}
+
+RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& face, PreparedFace* owned,
+                                                         std::span<const std::uint64_t> capacities) const {
     assert(face.expand_on_ambiguity == policy_.expand_on_ambiguity &&
            face.mixed_first_hop_merges_forbidden == policy_.mixed_first_hop_merges_forbidden);
     assert(!capacities.empty() && std::is_sorted(capacities.begin(), capacities.end()));
@@ -348,7 +408,7 @@ RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFac
     // Stage 3: the capacity rounds of the smallest capacity. A larger capacity's rounds
     // are the first of these, up to the first point where the items fit it: its state
     // is taken there.
-    WorkingItems work(face.items, leaves.size());
+    WorkingItems work(owned != nullptr ? std::move(owned->items) : face.items, leaves.size());
     std::vector<std::optional<RoundsSnapshot>> snapshots(capacities.size());
     std::vector<RouteAggregationTrace> merge_traces;
     std::uint64_t capacity_rounds = 0;
@@ -357,7 +417,7 @@ RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFac
     const auto take_snapshots = [&](bool final_state) {
         for (std::size_t k = 0; k < capacities.size(); ++k) {
             if (snapshots[k] || (!final_state && work.live_count() > capacities[k])) continue;
-            snapshots[k] = RoundsSnapshot{work.items(), merge_traces.size(), capacity_rounds, merge_candidates,
+            snapshots[k] = RoundsSnapshot{work.live_slots(), merge_traces.size(), capacity_rounds, merge_candidates,
                                           merges_applied};
         }
     };
@@ -365,21 +425,25 @@ RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFac
     take_snapshots(false);
     if (work.live_count() > smallest) {
         struct Candidate {
-            std::vector<std::uint32_t> slots;
+            std::size_t slots_begin = 0;  // in `candidate_slots`
+            std::size_t slots_count = 0;
             const PreparedFace::MergeGroup* group = nullptr;
             MergeCandidateScore score;
         };
         std::vector<Candidate> candidates;
+        std::vector<std::uint32_t> candidate_slots;
         std::vector<std::uint32_t> covering;
         while (work.live_count() > smallest) {
             candidates.clear();
+            candidate_slots.clear();
             for (const auto& group : face.merge_groups) {
                 work.covering(group.leaf_indices, covering);
                 if (covering.size() < 2) continue;
                 MergeCandidateScore score{covering.size() - 1,          group.trace.depth,
                                           group.trace.coverage,         group.trace.priority_weight,
                                           group.trace.distance,         group.item.display_ref};
-                candidates.push_back({covering, &group, std::move(score)});
+                candidates.push_back({candidate_slots.size(), covering.size(), &group, std::move(score)});
+                candidate_slots.insert(candidate_slots.end(), covering.begin(), covering.end());
             }
             std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
                 return cmp_merge_candidate_scores(a.score, b.score) < 0;
@@ -398,11 +462,12 @@ RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFac
             }
             const PlannerItem& item = chosen.group->item;
             const std::uint64_t before = work.live_count();
-            const std::uint64_t after = before - chosen.slots.size() + 1;
+            const std::uint64_t after = before - chosen.slots_count + 1;
             merge_traces.push_back(trace_for_indices(
                 item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
                 item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
-            work.replace(chosen.slots, item);
+            work.replace(std::span<const std::uint32_t>(candidate_slots).subspan(chosen.slots_begin, chosen.slots_count),
+                         item);
             merges_applied = capacity_rounds;
             take_snapshots(false);
         }
@@ -411,11 +476,11 @@ RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFac
 
     // Stage 4 for the first capacity that holds every item, or else the last.
     std::size_t k = 0;
-    while (k + 1 < capacities.size() && snapshots[k]->items.size() > capacities[k]) ++k;
+    while (k + 1 < capacities.size() && snapshots[k]->slots.size() > capacities[k]) ++k;
     RoundsSnapshot& snapshot = *snapshots[k];
     RouteAggregationPlan plan;
-    plan.traces.reserve(face.traces.size() + snapshot.merge_traces);
-    plan.traces = face.traces;
+    plan.traces = owned != nullptr ? std::move(owned->traces) : face.traces;
+    plan.traces.reserve(plan.traces.size() + snapshot.merge_traces);
     for (std::size_t t = 0; t < snapshot.merge_traces; ++t) {
         plan.traces.push_back(merge_traces[t]);
         plan.traces.back().detail.get_if<Detail::CapacityMerge>()->capacity = capacities[k];
@@ -426,21 +491,35 @@ RouteAggregationPlan DestinationPlanner::finish_for_capacities(const PreparedFac
     plan.capacity_rounds = snapshot.capacity_rounds;
     plan.merge_candidates = snapshot.merge_candidates;
     plan.merges_applied = snapshot.merges_applied;
-    finish_plan(plan, std::move(snapshot.items), capacities[k], face);
+    finish_plan(plan, work.take(snapshot.slots), capacities[k], face, owned);
     return plan;
 }
 
 RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const {
     if (policy_.capacity) {
         const std::uint64_t capacity[] = {*policy_.capacity};
-        return finish_for_capacities(face, capacity);
+        return finish_prepared(face, nullptr, capacity);
     }
     RouteAggregationPlan plan;
     plan.traces = face.traces;
     plan.groups_considered = face.groups_considered;
     plan.groups_collapsed = face.groups_collapsed;
     plan.ambiguity_expansions = face.ambiguity_expansions;
-    finish_plan(plan, face.items, std::nullopt, face);
+    finish_plan(plan, face.items, std::nullopt, face, nullptr);
+    return plan;
+}
+
+RouteAggregationPlan DestinationPlanner::finish(PreparedFace&& face) const {
+    if (policy_.capacity) {
+        const std::uint64_t capacity[] = {*policy_.capacity};
+        return finish_prepared(face, &face, capacity);
+    }
+    RouteAggregationPlan plan;
+    plan.traces = std::move(face.traces);
+    plan.groups_considered = face.groups_considered;
+    plan.groups_collapsed = face.groups_collapsed;
+    plan.ambiguity_expansions = face.ambiguity_expansions;
+    finish_plan(plan, std::move(face.items), std::nullopt, face, &face);
     return plan;
 }
 

@@ -150,14 +150,14 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
     const auto& dictionary = context.model().destination_dictionary;
     const RouteDisclosurePolicy first = route_disclosure_policy_for_signface(context, face, sign, 0);
     const DestinationPlanner planner(dictionary, first, context.planner_groups());
-    const auto prepared = planner.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
+    auto prepared = planner.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
                                           required_targets_by_group, sibling_first_hops_by_group);
 
     const auto* type = context.model().sign_types.get(sign.id.stk);
     const bool grows = type != nullptr && type->face_configuration != FaceConfiguration::FingerPost &&
                        face.face_idx < type->faces.size() && type->faces[face.face_idx].message_capacity &&
                        type->faces[face.face_idx].message_capacity->step != 0 && first.capacity;
-    if (!grows) return planner.finish(prepared);
+    if (!grows) return planner.finish(std::move(prepared));
     // The capacities of the extension steps while they grow. A capacity that holds every
     // item of the face leaves nothing to overflow, so the steps end there at the latest.
     std::vector<std::uint64_t> capacities{*first.capacity};
@@ -167,7 +167,7 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
         capacities.push_back(*next);
     }
     // The first step's plan, and the next while messages overflow.
-    return planner.finish_for_capacities(prepared, capacities);
+    return planner.finish_for_capacities(std::move(prepared), capacities);
 }
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(
