@@ -71,6 +71,28 @@ RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& co
     return policy;
 }
 
+namespace {
+
+// The map of the (group number, value) pairs, each packed as number << 32 | value
+// position: groups by ascending number (= ascending id), each group's values in the
+// order of their positions, repeats dropped.
+template <class Value>
+GroupPointMap group_map_from_pairs(GenerationContext& context, std::vector<std::uint64_t>& pairs,
+                                   std::span<const Value> values) {
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    GroupPointMap result;
+    for (std::size_t k = 0; k < pairs.size();) {
+        const std::uint64_t group = pairs[k] >> 32;
+        std::vector<PathPointId> points;
+        for (; k < pairs.size() && (pairs[k] >> 32) == group; ++k) points.push_back(values[pairs[k] & 0xFFFFFFFFu]);
+        result.emplace_hint(result.end(), context.group_id(static_cast<std::uint32_t>(group)), std::move(points));
+    }
+    return result;
+}
+
+}  // namespace
+
 GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& context,
                                                           std::span<const FaceCandidates> faces) {
     // Each target once, in ascending order, appended to its destination's groups: every
@@ -88,49 +110,61 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
         }
         std::inplace_merge(targets.begin(), targets.begin() + middle, targets.end(), by_target);
     }
-    GroupPointMap result;
-    const auto& memberships = context.memberships();
+    // The distinct targets, ascending, and (group number, target position) pairs.
+    std::vector<PathPointId> points;
+    std::vector<std::uint64_t> pairs;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (i > 0 && targets[i].first == targets[i - 1].first) continue;
-        for (const DestinationGroupId& group : memberships.group_ids_for_destination(targets[i].second)) {
-            auto& points = result[group];
-            if (points.empty() || points.back() != targets[i].first) points.push_back(targets[i].first);
+        const auto position = static_cast<std::uint64_t>(points.size());
+        points.push_back(targets[i].first);
+        for (const std::uint32_t group : context.destination_group_numbers(context.destination_number(targets[i].second))) {
+            pairs.push_back((std::uint64_t{group} << 32) | position);
         }
     }
-    return result;
+    return group_map_from_pairs<PathPointId>(context, pairs, points);
 }
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    // A destination's first hops are few: gathered once per destination, then spread
-    // over its groups.
-    // Any order of destinations will do: every group's list is sorted at the end.
-    std::unordered_map<DestinationId, std::vector<PathPointId>> hops_by_destination;
+    // The first hops are few: numbered in ascending id order, so that sorting the
+    // (destination, hop) pairs and then the (group, hop) pairs by number sorts by id.
+    std::vector<PathPointId> hops;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             for (const ResolvedRouteCandidate& candidate : candidates) {
-                if (!candidate.destination_id) continue;
-                auto& hops = hops_by_destination[*candidate.destination_id];
-                if (std::find(hops.begin(), hops.end(), candidate.first_hop_point_id) == hops.end()) {
+                if (candidate.destination_id &&
+                    std::find(hops.begin(), hops.end(), candidate.first_hop_point_id) == hops.end()) {
                     hops.push_back(candidate.first_hop_point_id);
                 }
             }
         }
     }
-    GroupPointMap result;
-    const auto& memberships = context.memberships();
-    for (const auto& [destination, hops] : hops_by_destination) {
-        for (const DestinationGroupId& group : memberships.group_ids_for_destination(destination)) {
-            auto& points = result[group];
-            points.insert(points.end(), hops.begin(), hops.end());
+    std::sort(hops.begin(), hops.end());
+    std::vector<std::uint64_t> by_destination;  // destination number << 32 | hop number
+    for (const auto& [key, faces] : signs) {
+        for (const auto& [face, candidates] : faces) {
+            std::uint32_t hop = 0;
+            for (const ResolvedRouteCandidate& candidate : candidates) {
+                if (!candidate.destination_id) continue;
+                if (hops[hop] != candidate.first_hop_point_id) {
+                    hop = static_cast<std::uint32_t>(
+                        std::lower_bound(hops.begin(), hops.end(), candidate.first_hop_point_id) - hops.begin());
+                }
+                by_destination.push_back((std::uint64_t{context.destination_number(*candidate.destination_id)} << 32) |
+                                         hop);
+            }
         }
     }
-    for (auto it = result.begin(); it != result.end();) {
-        auto& points = it->second;
-        std::sort(points.begin(), points.end());
-        points.erase(std::unique(points.begin(), points.end()), points.end());
-        it = points.size() < 2 ? result.erase(it) : std::next(it);
+    std::sort(by_destination.begin(), by_destination.end());
+    by_destination.erase(std::unique(by_destination.begin(), by_destination.end()), by_destination.end());
+    std::vector<std::uint64_t> pairs;  // group number << 32 | hop number
+    for (const std::uint64_t entry : by_destination) {
+        for (const std::uint32_t group : context.destination_group_numbers(static_cast<std::uint32_t>(entry >> 32))) {
+            pairs.push_back((std::uint64_t{group} << 32) | (entry & 0xFFFFFFFFu));
+        }
     }
+    GroupPointMap result = group_map_from_pairs<PathPointId>(context, pairs, hops);
+    std::erase_if(result, [](const auto& entry) { return entry.second.size() < 2; });
     return result;
 }
 
