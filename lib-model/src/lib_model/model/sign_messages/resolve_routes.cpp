@@ -47,10 +47,12 @@ public:
     std::size_t hop_count() const { return hops_.size(); }
     lib_geometry::Pos2 hop_position(std::uint32_t hop) const { return hops_[hop].position; }
 
-    // The first hop of route `r` (its path has two points at least), numbered.
+    // The first hop of route `r` (its path has two points at least), numbered. A route
+    // holds its path's second point as `first_hop_point_id`, read from there: the
+    // path's own storage stays untouched.
     lib_utils::Result<std::uint32_t> hop_of(const Model& model, std::size_t r) {
         if (route_hop_[r] != kUnknown) return route_hop_[r];
-        const PathPointId& id = candidates_[r].path[1];
+        const PathPointId& id = candidates_[r].first_hop_point_id;
         std::uint32_t hop = 0;
         while (hop < hops_.size() && hops_[hop].id != id) ++hop;
         if (hop == hops_.size()) {
@@ -217,7 +219,8 @@ std::vector<RouteLeafCandidate> route_leaf_candidates_from_resolved(std::span<co
     std::vector<RouteLeafCandidate> leaves;
     leaves.reserve(resolved.size());
     for (const ResolvedRouteCandidate& r : resolved) {
-        leaves.push_back({r.path, r.target_point_id, r.path[1], r.distance, r.priority_weight, r.destination_id,
+        // `first_hop_point_id` is the path's second point.
+        leaves.push_back({r.path, r.target_point_id, r.first_hop_point_id, r.distance, r.priority_weight, r.destination_id,
                           r.direction});
     }
     return leaves;
