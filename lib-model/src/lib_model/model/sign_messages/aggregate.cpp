@@ -1,6 +1,7 @@
 #include "lib_model/model/sign_messages/aggregate.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -71,28 +72,6 @@ RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& co
     return policy;
 }
 
-namespace {
-
-// The map of the (group number, value) pairs, each packed as number << 32 | value
-// position: groups by ascending number (= ascending id), each group's values in the
-// order of their positions, repeats dropped.
-template <class Value>
-GroupPointMap group_map_from_pairs(GenerationContext& context, std::vector<std::uint64_t>& pairs,
-                                   std::span<const Value> values) {
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    GroupPointMap result;
-    for (std::size_t k = 0; k < pairs.size();) {
-        const std::uint64_t group = pairs[k] >> 32;
-        std::vector<PathPointId> points;
-        for (; k < pairs.size() && (pairs[k] >> 32) == group; ++k) points.push_back(values[pairs[k] & 0xFFFFFFFFu]);
-        result.emplace_hint(result.end(), context.group_id(static_cast<std::uint32_t>(group)), std::move(points));
-    }
-    return result;
-}
-
-}  // namespace
-
 GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& context,
                                                           std::span<const FaceCandidates> faces) {
     // Each target once, in ascending order, appended to its destination's groups: every
@@ -110,24 +89,40 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
         }
         std::inplace_merge(targets.begin(), targets.begin() + middle, targets.end(), by_target);
     }
-    // The distinct targets, ascending, and (group number, target position) pairs.
-    std::vector<PathPointId> points;
-    std::vector<std::uint64_t> pairs;
+    // The distinct targets with their destinations' numbers; then each group's list,
+    // the groups taken by number (that is by id).
+    std::vector<std::uint32_t> destinations;
+    std::vector<std::uint32_t> counts(context.group_count(), 0);
+    std::size_t distinct = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (i > 0 && targets[i].first == targets[i - 1].first) continue;
-        const auto position = static_cast<std::uint64_t>(points.size());
-        points.push_back(targets[i].first);
-        for (const std::uint32_t group : context.destination_group_numbers(context.destination_number(targets[i].second))) {
-            pairs.push_back((std::uint64_t{group} << 32) | position);
+        targets[distinct] = targets[i];
+        const std::uint32_t destination = context.destination_number(targets[i].second);
+        destinations.push_back(destination);
+        for (const std::uint32_t group : context.destination_group_numbers(destination)) ++counts[group];
+        ++distinct;
+    }
+    GroupPointMap result;
+    std::vector<std::vector<PathPointId>*> lists(counts.size(), nullptr);
+    for (std::uint32_t group = 0; group < counts.size(); ++group) {
+        if (counts[group] == 0) continue;
+        auto& list = result.emplace_hint(result.end(), context.group_id(group), std::vector<PathPointId>{})->second;
+        list.reserve(counts[group]);
+        lists[group] = &list;
+    }
+    for (std::size_t i = 0; i < distinct; ++i) {
+        for (const std::uint32_t group : context.destination_group_numbers(destinations[i])) {
+            auto& points = *lists[group];
+            if (points.empty() || points.back() != targets[i].first) points.push_back(targets[i].first);
         }
     }
-    return group_map_from_pairs<PathPointId>(context, pairs, points);
+    return result;
 }
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    // The first hops are few: numbered in ascending id order, so that sorting the
-    // (destination, hop) pairs and then the (group, hop) pairs by number sorts by id.
+    // The first hops are few: numbered in ascending id order; each group gathers the
+    // numbers of its destinations' first hops as a set of bits while they fit one word.
     std::vector<PathPointId> hops;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
@@ -140,31 +135,41 @@ GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationC
         }
     }
     std::sort(hops.begin(), hops.end());
-    std::vector<std::uint64_t> by_destination;  // destination number << 32 | hop number
+    GroupPointMap result;
+    if (hops.size() < 2) return result;
+    const auto hop_number = [&](const PathPointId& id) {
+        return static_cast<std::size_t>(std::lower_bound(hops.begin(), hops.end(), id) - hops.begin());
+    };
+    const std::size_t words = (hops.size() + 63) / 64;
+    std::vector<std::uint64_t> bits(context.group_count() * words, 0);
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
-            std::uint32_t hop = 0;
+            std::size_t hop = 0;
             for (const ResolvedRouteCandidate& candidate : candidates) {
                 if (!candidate.destination_id) continue;
-                if (hops[hop] != candidate.first_hop_point_id) {
-                    hop = static_cast<std::uint32_t>(
-                        std::lower_bound(hops.begin(), hops.end(), candidate.first_hop_point_id) - hops.begin());
+                if (hops[hop] != candidate.first_hop_point_id) hop = hop_number(candidate.first_hop_point_id);
+                const std::uint64_t bit = std::uint64_t{1} << (hop % 64);
+                for (const std::uint32_t group :
+                     context.destination_group_numbers(context.destination_number(*candidate.destination_id))) {
+                    bits[group * words + hop / 64] |= bit;
                 }
-                by_destination.push_back((std::uint64_t{context.destination_number(*candidate.destination_id)} << 32) |
-                                         hop);
             }
         }
     }
-    std::sort(by_destination.begin(), by_destination.end());
-    by_destination.erase(std::unique(by_destination.begin(), by_destination.end()), by_destination.end());
-    std::vector<std::uint64_t> pairs;  // group number << 32 | hop number
-    for (const std::uint64_t entry : by_destination) {
-        for (const std::uint32_t group : context.destination_group_numbers(static_cast<std::uint32_t>(entry >> 32))) {
-            pairs.push_back((std::uint64_t{group} << 32) | (entry & 0xFFFFFFFFu));
+    for (std::uint32_t group = 0; group < context.group_count(); ++group) {
+        const std::span<const std::uint64_t> set(bits.data() + group * words, words);
+        std::size_t count = 0;
+        for (const std::uint64_t word : set) count += static_cast<std::size_t>(std::popcount(word));
+        if (count < 2) continue;
+        std::vector<PathPointId> points;
+        points.reserve(count);
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t word = set[w]; word != 0; word &= word - 1) {
+                points.push_back(hops[w * 64 + static_cast<std::size_t>(std::countr_zero(word))]);
+            }
         }
+        result.emplace_hint(result.end(), context.group_id(group), std::move(points));
     }
-    GroupPointMap result = group_map_from_pairs<PathPointId>(context, pairs, hops);
-    std::erase_if(result, [](const auto& entry) { return entry.second.size() < 2; });
     return result;
 }
 

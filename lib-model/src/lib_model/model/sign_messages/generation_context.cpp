@@ -21,8 +21,12 @@ float GenerationContext::effective_destination_priority_weight(const Destination
     return destination_weights_[destination_number(destination)];
 }
 
-std::uint32_t GenerationContext::destination_number(const DestinationId& destination) {
-    if (const std::uint32_t known = destinations_.find(destination); known != kNoNumber) return known;
+std::size_t GenerationContext::group_count() {
+    list_membership_groups();
+    return membership_groups_.size();
+}
+
+void GenerationContext::list_membership_groups() {
     if (!membership_groups_listed_) {
         membership_groups_listed_ = true;
         auto& groups = membership_groups_;
@@ -31,6 +35,11 @@ std::uint32_t GenerationContext::destination_number(const DestinationId& destina
         std::sort(groups.begin(), groups.end());
         groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
     }
+}
+
+std::uint32_t GenerationContext::destination_number(const DestinationId& destination) {
+    if (const std::uint32_t known = destinations_.find(destination); known != kNoNumber) return known;
+    list_membership_groups();
     const auto& dictionary = model_.destination_dictionary;
     const auto* record = dictionary.find_destination(destination);
     float weight = record == nullptr ? 1.0f : static_cast<float>(record->weight);

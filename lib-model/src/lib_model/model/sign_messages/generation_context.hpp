@@ -74,6 +74,8 @@ public:
     }
     // The group numbered `number`: groups are numbered in ascending id order.
     const DestinationGroupId& group_id(std::uint32_t number) const { return membership_groups_[number]; }
+    // The number of groups named in the membership rows.
+    std::size_t group_count();
 
     // A target point as route candidates need it: its destination, with its number and
     // priority weight.
@@ -125,6 +127,7 @@ private:
     // The overrides of the current messages by (face, target, direction), built on
     // first use.
     const std::unordered_map<OverrideKey, bool, OverrideKeyHash>& overrides();
+    void list_membership_groups();
 
     const Model& model_;
     routing::RouteChoiceContext routes_;
