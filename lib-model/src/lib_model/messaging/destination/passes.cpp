@@ -379,7 +379,11 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
 
     plan.decision_point_id = face.decision_point_id;
     plan.leaf_count = face.leaves.size();
-    plan.leaves = owned != nullptr ? std::move(owned->leaves) : face.leaves;
+    if (owned != nullptr) {
+        plan.leaves = std::move(owned->leaves);
+    } else {
+        plan.leaves = face.leaves;
+    }
     plan.sign_wide_overflow_count = 0;
     plan.selected_count = plan.messages.size();
     plan.overflow_count = plan.overflow_messages.size();
@@ -408,7 +412,7 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
     // Stage 3: the capacity rounds of the smallest capacity. A larger capacity's rounds
     // are the first of these, up to the first point where the items fit it: its state
     // is taken there.
-    WorkingItems work(owned != nullptr ? std::move(owned->items) : face.items, leaves.size());
+    WorkingItems work(owned != nullptr ? std::vector<PlannerItem>(std::move(owned->items)) : face.items, leaves.size());
     std::vector<std::optional<RoundsSnapshot>> snapshots(capacities.size());
     std::vector<RouteAggregationTrace> merge_traces;
     std::uint64_t capacity_rounds = 0;
@@ -479,7 +483,11 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
     while (k + 1 < capacities.size() && snapshots[k]->slots.size() > capacities[k]) ++k;
     RoundsSnapshot& snapshot = *snapshots[k];
     RouteAggregationPlan plan;
-    plan.traces = owned != nullptr ? std::move(owned->traces) : face.traces;
+    if (owned != nullptr) {
+        plan.traces = std::move(owned->traces);
+    } else {
+        plan.traces = face.traces;
+    }
     plan.traces.reserve(plan.traces.size() + snapshot.merge_traces);
     for (std::size_t t = 0; t < snapshot.merge_traces; ++t) {
         plan.traces.push_back(merge_traces[t]);
