@@ -119,6 +119,48 @@ TEST(DestinationPlanner, GroupsThatContainEachOtherGetFiniteDepths) {
     EXPECT_EQ(groups->contexts.front().group_id, first);
 }
 
+// Leaves handed to the planner in any order, a target listed twice: the covered id
+// lists of messages and traces still come ascending without repeats, whatever the order.
+TEST(DestinationPlanner, IdListsAreSetsWhateverTheOrderOfTheLeaves) {
+    TestProject p;
+    const auto d1 = p.destination();
+    const auto d2 = p.destination();
+    (void)p.group({d1, d2});
+    const PathPointId hop(lib_utils::Uuid::from_u64_pair(1, 1));
+    const PathPointId t1(lib_utils::Uuid::from_u64_pair(2, 1));
+    const PathPointId t2(lib_utils::Uuid::from_u64_pair(2, 2));
+    const auto leaf = [&](const PathPointId& target, const lib_model::DestinationId& destination, float distance) {
+        RouteLeafCandidate l;
+        l.target_point_id = target;
+        l.first_hop_point_id = hop;
+        l.distance = distance;
+        l.destination_id = destination;
+        l.direction = Direction::Forward;
+        return l;
+    };
+    const std::vector<std::vector<RouteLeafCandidate>> orders = {
+        {leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f), leaf(t1, d1, 50.0f)},
+        {leaf(t1, d1, 50.0f), leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f)},
+    };
+    const auto planner = planner::DestinationPlanner::create(p.model.destination_dictionary, {}, 1.0f);
+    std::optional<RouteAggregationPlan> first;
+    for (const auto& leaves : orders) {
+        const auto plan = planner.aggregate({SignKey{}, 0}, PathPointId{}, leaves, {}, {});
+        ASSERT_EQ(plan.groups_collapsed, 1u);
+        ASSERT_EQ(plan.messages.size(), 1u);
+        ASSERT_EQ(plan.traces.size(), 1u);
+        const std::vector<PathPointId> targets{t1, t2};
+        const std::vector<lib_model::DestinationId> destinations{std::min(d1, d2), std::max(d1, d2)};
+        EXPECT_EQ(plan.messages[0].covered_target_point_ids, targets);
+        EXPECT_EQ(plan.messages[0].covered_destination_ids, destinations);
+        EXPECT_EQ(plan.traces[0].covered_target_point_ids, targets);
+        EXPECT_EQ(plan.traces[0].covered_destination_ids, destinations);
+        EXPECT_EQ(plan.traces[0].covered_leaf_count, 3u);
+        if (first) EXPECT_EQ(plan.messages, first->messages);
+        first = plan;
+    }
+}
+
 TEST(AggregationPlans, CapacityGrowsByStepsAndMissingCapacityLogsAtDebug) {
     TestProject p;
     const NodeIndex dp = p.decision({0, 0});

@@ -168,6 +168,100 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
     return result;
 }
 
+using IdRanks = PreparedFace::IdRanks;
+
+// Ranks (see `PreparedFace::IdRanks`) of the ids `id_of(leaf)` points at (nullptr: none).
+template <class Id, class IdOf>
+void rank_ids(std::size_t leaf_count, IdOf id_of, std::vector<std::uint32_t>& rank_of_leaf, std::vector<Id>& by_rank) {
+    rank_of_leaf.assign(leaf_count, IdRanks::kNone);
+    std::vector<std::pair<unsigned __int128, std::uint32_t>> keyed;
+    keyed.reserve(leaf_count);
+    for (std::uint32_t i = 0; i < leaf_count; ++i) {
+        if (const Id* id = id_of(i)) keyed.emplace_back(id->as_u128(), i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || keyed[k].first != keyed[k - 1].first) by_rank.push_back(*id_of(keyed[k].second));
+        rank_of_leaf[keyed[k].second] = static_cast<std::uint32_t>(by_rank.size() - 1);
+    }
+}
+
+// The sets of targets and destinations of lists of leaves, by their ranks.
+class IdSets {
+public:
+    explicit IdSets(const IdRanks& ranks) : ranks_(ranks) {}
+
+    std::vector<PathPointId> targets(std::span<const std::uint64_t> leaves) {
+        return ids(leaves, ranks_.target_of_leaf, ranks_.targets);
+    }
+    std::vector<DestinationId> destinations(std::span<const std::uint64_t> leaves) {
+        return ids(leaves, ranks_.destination_of_leaf, ranks_.destinations);
+    }
+
+private:
+    template <class Id>
+    std::vector<Id> ids(std::span<const std::uint64_t> leaves, const std::vector<std::uint32_t>& rank_of_leaf,
+                        const std::vector<Id>& by_rank) {
+        if (leaves.size() == 1) {
+            const std::uint32_t rank = rank_of_leaf[leaves.front()];
+            if (rank == IdRanks::kNone) return {};
+            return {by_rank[rank]};
+        }
+        scratch_.clear();
+        for (const std::uint64_t leaf : leaves) {
+            if (const std::uint32_t rank = rank_of_leaf[leaf]; rank != IdRanks::kNone) scratch_.push_back(rank);
+        }
+        std::sort(scratch_.begin(), scratch_.end());
+        scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+        std::vector<Id> result;
+        result.reserve(scratch_.size());
+        for (const std::uint32_t rank : scratch_) result.push_back(by_rank[rank]);
+        return result;
+    }
+
+    const IdRanks& ranks_;
+    std::vector<std::uint32_t> scratch_;
+};
+
+// `DestinationPlanner::trace_for_indices` with the face's ranks.
+RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> leaf_indices,
+                                std::optional<DestinationNodeRef> display_ref, TraceStage stage,
+                                AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
+                                std::span<const RouteLeafCandidate> leaves) {
+    RouteAggregationTrace trace;
+    trace.detail = std::move(detail);
+    trace.covered_destination_ids = sets.destinations(leaf_indices);
+    trace.covered_target_point_ids = sets.targets(leaf_indices);
+    trace.covered_leaf_count = leaf_indices.size();
+    trace.priority_weight = start_weight;
+    trace.distance = std::numeric_limits<float>::infinity();
+    for (const std::uint64_t i : leaf_indices) {
+        trace.priority_weight = lib_utils::max_ignoring_nan(trace.priority_weight, leaves[i].priority_weight);
+        trace.distance = lib_utils::min_ignoring_nan(trace.distance, leaves[i].distance);
+    }
+    trace.stage = stage;
+    trace.display_ref = std::move(display_ref);
+    trace.reason = reason;
+    return trace;
+}
+
+// `DestinationPlanner::item_to_message` with the face's ranks.
+RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item) {
+    RouteAggregatedMessage message;
+    message.covered_destination_ids = sets.destinations(item.leaf_indices);
+    message.covered_target_point_ids = sets.targets(item.leaf_indices);
+    message.first_hop_point_id = item.first_hop_point_id;
+    message.distance = item.distance;
+    message.priority_weight = item.priority_weight;
+    message.auto_selected = false;
+    message.linked_override_active = false;
+    message.destination_display_ref = item.display_ref;
+    message.manual_selected_override = std::nullopt;
+    message.reason = item.reason;
+    message.direction = item.direction;
+    return message;
+}
+
 float largest_weight(float start, std::span<const std::uint64_t> indices, std::span<const RouteLeafCandidate> leaves) {
     for (const std::uint64_t i : indices) start = lib_utils::max_ignoring_nan(start, leaves[i].priority_weight);
     return start;
@@ -204,9 +298,31 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return cmp_leaf_candidate(leaves[a], leaves[b]) < 0;
     });
+    // The leaves mostly come ascending by target, one per target: their positions
+    // before sorting are then their targets' ranks.
+    const bool targets_in_order =
+        std::adjacent_find(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) {
+            return a.target_point_id >= b.target_point_id;
+        }) == leaves.end();
     face.leaves.reserve(leaves.size());
     for (const std::size_t i : order) face.leaves.push_back(std::move(leaves[i]));
     const std::span<const RouteLeafCandidate> sorted = face.leaves;
+    IdRanks& ranks = face.ranks;
+    if (targets_in_order) {
+        ranks.target_of_leaf.resize(sorted.size());
+        ranks.targets.resize(sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            ranks.target_of_leaf[i] = static_cast<std::uint32_t>(order[i]);
+            ranks.targets[order[i]] = sorted[i].target_point_id;
+        }
+    } else {
+        rank_ids(sorted.size(), [&](std::size_t i) { return &sorted[i].target_point_id; }, ranks.target_of_leaf,
+                 ranks.targets);
+    }
+    rank_ids(sorted.size(),
+             [&](std::size_t i) { return sorted[i].destination_id ? &*sorted[i].destination_id : nullptr; },
+             ranks.destination_of_leaf, ranks.destinations);
+    IdSets sets(ranks);
     std::vector<PlannerItem> items;
     items.reserve(sorted.size());
     for (std::uint64_t i = 0; i < sorted.size(); ++i) items.push_back(PlannerItem::for_leaf(i, sorted[i]));
@@ -225,13 +341,13 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         if (covering.empty()) continue;
         const DestinationNodeRef group_ref = DestinationNodeRef::group(ctx.group_id);
         const auto trace = [&](AggregationReason reason, Detail::Kind detail) {
-            face.traces.push_back(trace_for_indices(leaf_set, group_ref, TraceStage::Disclosure, reason, ctx.weight,
+            face.traces.push_back(trace_for(sets, leaf_set, group_ref, TraceStage::Disclosure, reason, ctx.weight,
                                                     {std::move(detail)}, sorted));
         };
 
         if (const auto required = required_targets_by_group.find(ctx.group_id);
             required != required_targets_by_group.end()) {
-            const auto local = target_point_ids_for_indices(leaf_set, sorted);
+            const auto local = sets.targets(leaf_set);
             // The map's lists are sets already (ascending, no repeats); others are made so.
             const auto& given = required->second;
             const bool is_set = std::adjacent_find(given.begin(), given.end(), std::greater_equal<>{}) == given.end();
@@ -286,7 +402,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         auto item = build_aggregated_item(group_ref, {leaf_set.begin(), leaf_set.end()}, AggregationReason::Distance,
                                           sorted, ctx.weight, allow);
         if (!item) continue;
-        face.traces.push_back(trace_for_indices(item->leaf_indices, item->display_ref, TraceStage::Disclosure,
+        face.traces.push_back(trace_for(sets, item->leaf_indices, item->display_ref, TraceStage::Disclosure,
                                                 AggregationReason::Distance, item->priority_weight,
                                                 {Detail::Collapsed{ctx.expand_distance, branch_count, distance}},
                                                 sorted));
@@ -343,6 +459,7 @@ struct RoundsSnapshot {
 void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, std::optional<std::uint64_t> capacity,
                  const PreparedFace& face, PreparedFace* owned) {
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
+    IdSets sets(face.ranks);
     std::vector<PlannerItem> overflow;
     if (capacity && retained.size() > *capacity) {
         std::stable_sort(retained.begin(), retained.end(),
@@ -357,8 +474,8 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
             cutoff = CapacityCutoff{last.leaf_indices.size(), last.priority_weight, last.distance};
         }
         for (const PlannerItem& item : overflow) {
-            plan.traces.push_back(DestinationPlanner::trace_for_indices(
-                item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
+            plan.traces.push_back(trace_for(
+                sets, item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
                 {Detail::CapacityOverflow{cutoff, *capacity, *capacity, plan.face_overflow_count, false}}, leaves));
         }
     }
@@ -366,11 +483,11 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
     std::stable_sort(retained.begin(), retained.end(), output_order);
     std::stable_sort(overflow.begin(), overflow.end(), output_order);
     plan.messages.reserve(retained.size());
-    for (const PlannerItem& item : retained) plan.messages.push_back(DestinationPlanner::item_to_message(item, leaves));
+    for (const PlannerItem& item : retained) plan.messages.push_back(message_for(sets, item));
     plan.overflow_messages.reserve(overflow.size());
     std::vector<std::uint64_t> overflowed_leaves;
     for (const PlannerItem& item : overflow) {
-        plan.overflow_messages.push_back(DestinationPlanner::item_to_message(item, leaves));
+        plan.overflow_messages.push_back(message_for(sets, item));
         overflowed_leaves.insert(overflowed_leaves.end(), item.leaf_indices.begin(), item.leaf_indices.end());
     }
     std::sort(overflowed_leaves.begin(), overflowed_leaves.end());
@@ -413,6 +530,7 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
     // are the first of these, up to the first point where the items fit it: its state
     // is taken there.
     WorkingItems work(owned != nullptr ? std::vector<PlannerItem>(std::move(owned->items)) : face.items, leaves.size());
+    IdSets sets(face.ranks);
     std::vector<std::optional<RoundsSnapshot>> snapshots(capacities.size());
     std::vector<RouteAggregationTrace> merge_traces;
     std::uint64_t capacity_rounds = 0;
@@ -467,7 +585,7 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
             const PlannerItem& item = chosen.group->item;
             const std::uint64_t before = work.live_count();
             const std::uint64_t after = before - chosen.slots_count + 1;
-            merge_traces.push_back(trace_for_indices(
+            merge_traces.push_back(trace_for(sets, 
                 item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
                 item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
             work.replace(std::span<const std::uint32_t>(candidate_slots).subspan(chosen.slots_begin, chosen.slots_count),

@@ -121,6 +121,16 @@ struct PreparedFace {
         RouteAggregationMergeCandidateTrace trace;  // `reduction` set per round
     };
     std::vector<MergeGroup> merge_groups;
+    // Each leaf's target and destination ranked among the face's distinct ones by
+    // ascending id, so that the id sets of traces and messages sort as small numbers.
+    struct IdRanks {
+        static constexpr std::uint32_t kNone = IdIndex<DestinationId>::kNone;
+        std::vector<std::uint32_t> target_of_leaf;
+        std::vector<PathPointId> targets;                // by rank
+        std::vector<std::uint32_t> destination_of_leaf;  // kNone without a destination
+        std::vector<DestinationId> destinations;         // by rank
+    };
+    IdRanks ranks;
     bool expand_on_ambiguity = true;
     bool mixed_first_hop_merges_forbidden = false;
 };
