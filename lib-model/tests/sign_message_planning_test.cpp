@@ -119,8 +119,9 @@ TEST(DestinationPlanner, GroupsThatContainEachOtherGetFiniteDepths) {
     EXPECT_EQ(groups->contexts.front().group_id, first);
 }
 
-// Leaves handed to the planner in any order, a target listed twice: the covered id
-// lists of messages and traces still come ascending without repeats, whatever the order.
+// Leaves handed to the planner in any order, a target listed twice, with or without a
+// leaf whose destination the dictionary lacks: the covered id lists of messages and
+// traces still come ascending without repeats, whatever the order.
 TEST(DestinationPlanner, IdListsAreSetsWhateverTheOrderOfTheLeaves) {
     TestProject p;
     const auto d1 = p.destination();
@@ -138,26 +139,41 @@ TEST(DestinationPlanner, IdListsAreSetsWhateverTheOrderOfTheLeaves) {
         l.direction = Direction::Forward;
         return l;
     };
-    const std::vector<std::vector<RouteLeafCandidate>> orders = {
-        {leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f), leaf(t1, d1, 50.0f)},
-        {leaf(t1, d1, 50.0f), leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f)},
-    };
+    const PathPointId t3(lib_utils::Uuid::from_u64_pair(2, 3));
+    const lib_model::DestinationId stranger(lib_utils::Uuid::from_u64_pair(9, 9));
     const auto planner = planner::DestinationPlanner::create(p.model.destination_dictionary, {}, 1.0f);
-    std::optional<RouteAggregationPlan> first;
-    for (const auto& leaves : orders) {
-        const auto plan = planner.aggregate({SignKey{}, 0}, PathPointId{}, leaves, {}, {});
-        ASSERT_EQ(plan.groups_collapsed, 1u);
-        ASSERT_EQ(plan.messages.size(), 1u);
-        ASSERT_EQ(plan.traces.size(), 1u);
-        const std::vector<PathPointId> targets{t1, t2};
-        const std::vector<lib_model::DestinationId> destinations{std::min(d1, d2), std::max(d1, d2)};
-        EXPECT_EQ(plan.messages[0].covered_target_point_ids, targets);
-        EXPECT_EQ(plan.messages[0].covered_destination_ids, destinations);
-        EXPECT_EQ(plan.traces[0].covered_target_point_ids, targets);
-        EXPECT_EQ(plan.traces[0].covered_destination_ids, destinations);
-        EXPECT_EQ(plan.traces[0].covered_leaf_count, 3u);
-        if (first) EXPECT_EQ(plan.messages, first->messages);
-        first = plan;
+    for (const bool with_stranger : {false, true}) {
+        std::vector<std::vector<RouteLeafCandidate>> orders = {
+            {leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f), leaf(t1, d1, 50.0f)},
+            {leaf(t1, d1, 50.0f), leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f)},
+        };
+        if (with_stranger) {
+            for (auto& leaves : orders) leaves.push_back(leaf(t3, stranger, 10.0f));
+        }
+        std::optional<RouteAggregationPlan> first;
+        for (const auto& leaves : orders) {
+            const auto plan = planner.aggregate({SignKey{}, 0}, PathPointId{}, leaves, {}, {});
+            ASSERT_EQ(plan.groups_collapsed, 1u);
+            ASSERT_EQ(plan.messages.size(), with_stranger ? 2u : 1u);
+            ASSERT_EQ(plan.traces.size(), 1u);
+            const auto group_message = std::find_if(plan.messages.begin(), plan.messages.end(),
+                                                    [](const auto& m) { return m.covered_target_point_ids.size() == 2; });
+            ASSERT_NE(group_message, plan.messages.end());
+            const std::vector<PathPointId> targets{t1, t2};
+            const std::vector<lib_model::DestinationId> destinations{std::min(d1, d2), std::max(d1, d2)};
+            EXPECT_EQ(group_message->covered_target_point_ids, targets);
+            EXPECT_EQ(group_message->covered_destination_ids, destinations);
+            EXPECT_EQ(plan.traces[0].covered_target_point_ids, targets);
+            EXPECT_EQ(plan.traces[0].covered_destination_ids, destinations);
+            EXPECT_EQ(plan.traces[0].covered_leaf_count, 3u);
+            for (const auto& message : plan.messages) {
+                if (message.covered_target_point_ids == std::vector<PathPointId>{t3}) {
+                    EXPECT_EQ(message.covered_destination_ids, std::vector<lib_model::DestinationId>{stranger});
+                }
+            }
+            if (first) EXPECT_EQ(plan.messages, first->messages);
+            first = plan;
+        }
     }
 }
 

@@ -186,6 +186,34 @@ void rank_ids(std::size_t leaf_count, IdOf id_of, std::vector<std::uint32_t>& ra
     }
 }
 
+// The destinations' ranks: by the planner's numbers of them (which follow the ids),
+// or, when a leaf's destination has none, by sorting the ids.
+void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves, IdRanks& ranks) {
+    std::vector<std::uint32_t>& numbers = ranks.destination_of_leaf;
+    numbers.assign(leaves.size(), IdRanks::kNone);
+    std::vector<std::uint32_t> distinct;
+    distinct.reserve(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        if (!leaves[i].destination_id) continue;
+        numbers[i] = groups.destinations.find(*leaves[i].destination_id);
+        if (numbers[i] == IdRanks::kNone) {
+            rank_ids(leaves.size(), [&](std::size_t k) { return leaves[k].destination_id ? &*leaves[k].destination_id : nullptr; },
+                     ranks.destination_of_leaf, ranks.destinations);
+            return;
+        }
+        distinct.push_back(numbers[i]);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    ranks.destinations.reserve(distinct.size());
+    for (const std::uint32_t n : distinct) ranks.destinations.push_back(groups.destinations.id(n));
+    for (std::uint32_t& n : numbers) {
+        if (n != IdRanks::kNone) {
+            n = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), n) - distinct.begin());
+        }
+    }
+}
+
 // The sets of targets and destinations of lists of leaves, by their ranks.
 class IdSets {
 public:
@@ -262,6 +290,17 @@ RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item) {
     return message;
 }
 
+// The number of distinct first hops of the leaves (`seen` is scratch).
+std::uint64_t distinct_first_hops(std::span<const std::uint64_t> indices, std::span<const RouteLeafCandidate> leaves,
+                                  std::vector<PathPointId>& seen) {
+    seen.clear();
+    for (const std::uint64_t i : indices) {
+        const PathPointId& hop = leaves[i].first_hop_point_id;
+        if (std::find(seen.begin(), seen.end(), hop) == seen.end()) seen.push_back(hop);
+    }
+    return seen.size();
+}
+
 float largest_weight(float start, std::span<const std::uint64_t> indices, std::span<const RouteLeafCandidate> leaves) {
     for (const std::uint64_t i : indices) start = lib_utils::max_ignoring_nan(start, leaves[i].priority_weight);
     return start;
@@ -319,9 +358,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         rank_ids(sorted.size(), [&](std::size_t i) { return &sorted[i].target_point_id; }, ranks.target_of_leaf,
                  ranks.targets);
     }
-    rank_ids(sorted.size(),
-             [&](std::size_t i) { return sorted[i].destination_id ? &*sorted[i].destination_id : nullptr; },
-             ranks.destination_of_leaf, ranks.destinations);
+    rank_destinations(*groups_, sorted, ranks);
     IdSets sets(ranks);
     std::vector<PlannerItem> items;
     items.reserve(sorted.size());
@@ -330,6 +367,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     // Stage 2: disclosure, group by group.
     WorkingItems work(std::move(items), sorted.size());
     std::vector<std::uint32_t> covering;
+    std::vector<PathPointId> hops_seen;
     const FaceGroups face_groups = leaves_by_group(*groups_, sorted);
     const std::vector<GroupLeaves>& groups = face_groups.groups;
     for (const GroupLeaves& group : groups) {
@@ -368,7 +406,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
             continue;
         }
 
-        const std::uint64_t branch_count = branch_count_for_indices(leaf_set, sorted).size();
+        const std::uint64_t branch_count = distinct_first_hops(leaf_set, sorted, hops_seen);
         const float shortest = shortest_distance(leaf_set, sorted);
         bool expands = policy_.expand_on_ambiguity;
         AmbiguitySource source = AmbiguitySource::Policy;

@@ -114,12 +114,18 @@ std::shared_ptr<const PlannerGroups> PlannerGroups::build(const DestinationDicti
     }
     std::stable_sort(groups->contexts.begin(), groups->contexts.end(),
                      [](const GroupContext& a, const GroupContext& b) { return group_disclosure_order(a, b) < 0; });
-    std::vector<std::vector<std::uint32_t>> by_destination;
+    std::vector<DestinationId> ids;
+    ids.reserve(dictionary.destinations.size());
+    for (const auto& [id, destination] : dictionary.destinations) ids.push_back(id);
+    for (const GroupContext& context : groups->contexts) {
+        ids.insert(ids.end(), context.member_destination_ids.begin(), context.member_destination_ids.end());
+    }
+    sort_unique(ids);
+    for (const DestinationId& id : ids) (void)groups->destinations.insert(id);
+    std::vector<std::vector<std::uint32_t>> by_destination(ids.size());
     for (std::uint32_t position = 0; position < groups->contexts.size(); ++position) {
         for (const DestinationId& member : groups->contexts[position].member_destination_ids) {
-            const std::uint32_t n = groups->destinations.insert(member);
-            if (n == by_destination.size()) by_destination.emplace_back();
-            by_destination[n].push_back(position);
+            by_destination[groups->destinations.find(member)].push_back(position);
         }
     }
     groups->context_starts.reserve(by_destination.size() + 1);

@@ -71,7 +71,8 @@ using GroupPointMap = std::map<DestinationGroupId, std::vector<PathPointId>>;
 // The groups of one dictionary as planners see them.
 struct PlannerGroups {
     std::vector<GroupContext> contexts;  // in disclosure order
-    // The member destinations, numbered.
+    // The dictionary's destinations and the groups' member destinations, numbered in
+    // ascending id order.
     IdIndex<DestinationId> destinations;
     // The contexts of member destination n: `context_list[context_starts[n] ..
     // context_starts[n + 1])`, by ascending position in `contexts`.
