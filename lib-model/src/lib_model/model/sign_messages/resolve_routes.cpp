@@ -35,7 +35,7 @@ public:
     static constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 
     explicit SignRoutes(std::span<const RouteChoiceCandidate> candidates)
-        : candidates_(candidates), route_hop_(candidates.size(), kUnknown) {
+        : candidates_(candidates), route_hop_(candidates.size(), kUnknown), route_target_(candidates.size(), nullptr) {
         sorted_ = std::is_sorted(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
             if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
             return routing::route_choice_candidate_preference(a, b) < 0;
@@ -64,6 +64,14 @@ public:
         return hop;
     }
 
+    // The facts of route `r`'s target.
+    lib_utils::Result<const GenerationContext::TargetFacts*> target_of(GenerationContext& context, std::size_t r) {
+        if (route_target_[r] != nullptr) return route_target_[r];
+        auto facts = context.target_facts(candidates_[r].target_point_id);
+        if (facts) route_target_[r] = *facts;
+        return facts;
+    }
+
 private:
     struct Hop {
         PathPointId id;
@@ -72,6 +80,7 @@ private:
     std::span<const RouteChoiceCandidate> candidates_;
     std::vector<std::uint32_t> route_hop_;
     std::vector<Hop> hops_;
+    std::vector<const GenerationContext::TargetFacts*> route_target_;
     bool sorted_ = false;
 };
 
@@ -123,7 +132,7 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolve_face(GenerationCo
         }
         if (!hop.accepted) continue;
         if (sorted && taken_target != nullptr && *taken_target == route.target_point_id) continue;
-        const auto target = context.target_facts(route.target_point_id);
+        const auto target = routes.target_of(context, r);
         if (!target) return std::unexpected(target.error());
         if (!(*target)->destination) continue;
         result.push_back(ResolvedRouteCandidate::from_route(route, (*target)->priority_weight, (*target)->destination,
