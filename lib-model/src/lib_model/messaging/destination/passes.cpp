@@ -331,12 +331,27 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     face.expand_on_ambiguity = policy_.expand_on_ambiguity;
     face.mixed_first_hop_merges_forbidden = policy_.mixed_first_hop_merges_forbidden;
 
-    // Stage 1: leaf order and one item per leaf.
+    // Stage 1: leaf order and one item per leaf. The order of `cmp_leaf_candidate`,
+    // its keys worked out once per leaf.
+    struct LeafKey {
+        std::int32_t weight;    // negated total-order key: higher weight first
+        std::int32_t distance;  // total-order key
+        bool has_destination;
+        unsigned __int128 destination;
+        unsigned __int128 target;
+        auto operator<=>(const LeafKey&) const = default;
+    };
+    std::vector<LeafKey> keys;
+    keys.reserve(leaves.size());
+    for (const RouteLeafCandidate& leaf : leaves) {
+        // The key of a weight lies in [INT32_MIN, INT32_MAX]; ~key reverses that order.
+        keys.push_back({~lib_utils::float_total_order_key(leaf.priority_weight),
+                        lib_utils::float_total_order_key(leaf.distance), leaf.destination_id.has_value(),
+                        leaf.destination_id ? leaf.destination_id->as_u128() : 0, leaf.target_point_id.as_u128()});
+    }
     std::vector<std::size_t> order(leaves.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return cmp_leaf_candidate(leaves[a], leaves[b]) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     // The leaves mostly come ascending by target, one per target: their positions
     // before sorting are then their targets' ranks.
     const bool targets_in_order =
@@ -499,9 +514,21 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
     IdSets sets(face.ranks);
     std::vector<PlannerItem> overflow;
+    // The items are large: sorts order their positions, then the items follow once.
+    std::vector<std::uint32_t> order;
+    const auto sort_items = [&](std::vector<PlannerItem>& items, auto before) {
+        order.resize(items.size());
+        std::iota(order.begin(), order.end(), std::uint32_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return before(items[a], items[b]); });
+        if (std::is_sorted(order.begin(), order.end())) return;
+        std::vector<PlannerItem> sorted;
+        sorted.reserve(items.size());
+        for (const std::uint32_t i : order) sorted.push_back(std::move(items[i]));
+        items = std::move(sorted);
+    };
     if (capacity && retained.size() > *capacity) {
-        std::stable_sort(retained.begin(), retained.end(),
-                         [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_retention(a, b) < 0; });
+        sort_items(retained, [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_retention(a, b) < 0; });
         overflow.assign(std::make_move_iterator(retained.begin() + static_cast<std::ptrdiff_t>(*capacity)),
                         std::make_move_iterator(retained.end()));
         retained.resize(*capacity);
@@ -518,8 +545,8 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
         }
     }
     const auto output_order = [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_output(a, b) < 0; };
-    std::stable_sort(retained.begin(), retained.end(), output_order);
-    std::stable_sort(overflow.begin(), overflow.end(), output_order);
+    sort_items(retained, output_order);
+    sort_items(overflow, output_order);
     plan.messages.reserve(retained.size());
     for (const PlannerItem& item : retained) plan.messages.push_back(message_for(sets, item));
     plan.overflow_messages.reserve(overflow.size());
