@@ -251,15 +251,16 @@ private:
     std::vector<std::uint32_t> scratch_;
 };
 
-// `DestinationPlanner::trace_for_indices` with the face's ranks.
-RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> leaf_indices,
-                                std::optional<DestinationNodeRef> display_ref, TraceStage stage,
-                                AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
-                                std::span<const RouteLeafCandidate> leaves) {
+// `DestinationPlanner::trace_for_indices` with the leaves' id sets worked out.
+RouteAggregationTrace trace_with_ids(std::vector<DestinationId> destinations, std::vector<PathPointId> targets,
+                                     std::span<const std::uint64_t> leaf_indices,
+                                     std::optional<DestinationNodeRef> display_ref, TraceStage stage,
+                                     AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
+                                     std::span<const RouteLeafCandidate> leaves) {
     RouteAggregationTrace trace;
     trace.detail = std::move(detail);
-    trace.covered_destination_ids = sets.destinations(leaf_indices);
-    trace.covered_target_point_ids = sets.targets(leaf_indices);
+    trace.covered_destination_ids = std::move(destinations);
+    trace.covered_target_point_ids = std::move(targets);
     trace.covered_leaf_count = leaf_indices.size();
     trace.priority_weight = start_weight;
     trace.distance = std::numeric_limits<float>::infinity();
@@ -272,6 +273,18 @@ RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> lea
     trace.reason = reason;
     return trace;
 }
+
+// `DestinationPlanner::trace_for_indices` with the face's ranks.
+RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> leaf_indices,
+                                std::optional<DestinationNodeRef> display_ref, TraceStage stage,
+                                AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
+                                std::span<const RouteLeafCandidate> leaves) {
+    return trace_with_ids(sets.destinations(leaf_indices), sets.targets(leaf_indices), leaf_indices,
+                          std::move(display_ref), stage, reason, start_weight, std::move(detail), leaves);
+}
+
+// Ids compared by value, inline.
+bool same_id(const PathPointId& a, const PathPointId& b) { return a.as_u128() == b.as_u128(); }
 
 // `DestinationPlanner::item_to_message` with the face's ranks.
 RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item) {
@@ -296,7 +309,9 @@ std::uint64_t distinct_first_hops(std::span<const std::uint64_t> indices, std::s
     seen.clear();
     for (const std::uint64_t i : indices) {
         const PathPointId& hop = leaves[i].first_hop_point_id;
-        if (std::find(seen.begin(), seen.end(), hop) == seen.end()) seen.push_back(hop);
+        if (std::none_of(seen.begin(), seen.end(), [&](const PathPointId& s) { return same_id(s, hop); })) {
+            seen.push_back(hop);
+        }
     }
     return seen.size();
 }
@@ -393,20 +408,37 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         ++face.groups_considered;
         if (covering.empty()) continue;
         const DestinationNodeRef group_ref = DestinationNodeRef::group(ctx.group_id);
+        // The group's targets and destinations on the face, worked out once for its
+        // traces (all of them trace exactly the group's leaves).
+        std::optional<std::vector<PathPointId>> local_targets;
+        std::optional<std::vector<DestinationId>> local_destinations;
+        const auto targets = [&]() -> const std::vector<PathPointId>& {
+            if (!local_targets) local_targets = sets.targets(leaf_set);
+            return *local_targets;
+        };
+        const auto destinations = [&]() -> const std::vector<DestinationId>& {
+            if (!local_destinations) local_destinations = sets.destinations(leaf_set);
+            return *local_destinations;
+        };
+        const auto group_trace = [&](AggregationReason reason, float start_weight, Detail::Kind detail) {
+            return trace_with_ids(destinations(), targets(), leaf_set, group_ref, TraceStage::Disclosure, reason,
+                                  start_weight, {std::move(detail)}, sorted);
+        };
         const auto trace = [&](AggregationReason reason, Detail::Kind detail) {
-            face.traces.push_back(trace_for(sets, leaf_set, group_ref, TraceStage::Disclosure, reason, ctx.weight,
-                                                    {std::move(detail)}, sorted));
+            face.traces.push_back(group_trace(reason, ctx.weight, std::move(detail)));
         };
 
         if (const auto required = required_targets_by_group.find(ctx.group_id);
             required != required_targets_by_group.end()) {
-            const auto local = sets.targets(leaf_set);
+            const auto& local = targets();
             // The map's lists are sets already (ascending, no repeats); others are made so.
             const auto& given = required->second;
-            const bool is_set = std::adjacent_find(given.begin(), given.end(), std::greater_equal<>{}) == given.end();
+            const bool is_set = std::adjacent_find(given.begin(), given.end(), [](const auto& a, const auto& b) {
+                                    return a.as_u128() >= b.as_u128();
+                                }) == given.end();
             const std::vector<PathPointId> made = is_set ? std::vector<PathPointId>{} : as_set(given);
             const std::vector<PathPointId>& listed = is_set ? given : made;
-            if (listed != local) {
+            if (!std::equal(listed.begin(), listed.end(), local.begin(), local.end(), same_id)) {
                 std::vector<PathPointId> missing;
                 std::set_difference(listed.begin(), listed.end(), local.begin(), local.end(),
                                     std::back_inserter(missing));
@@ -455,10 +487,9 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         auto item = build_aggregated_item(group_ref, {leaf_set.begin(), leaf_set.end()}, AggregationReason::Distance,
                                           sorted, ctx.weight, allow);
         if (!item) continue;
-        face.traces.push_back(trace_for(sets, item->leaf_indices, item->display_ref, TraceStage::Disclosure,
-                                                AggregationReason::Distance, item->priority_weight,
-                                                {Detail::Collapsed{ctx.expand_distance, branch_count, distance}},
-                                                sorted));
+        // The item holds the group's leaves (ascending without repeats already).
+        face.traces.push_back(group_trace(AggregationReason::Distance, item->priority_weight,
+                                          Detail::Collapsed{ctx.expand_distance, branch_count, distance}));
         work.replace(covering, std::move(*item));
         ++face.groups_collapsed;
     }
