@@ -1,6 +1,7 @@
 // The aggregation passes of the destination planner (see planner.hpp).
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <functional>
 #include <iterator>
@@ -235,20 +236,29 @@ private:
             if (rank == IdRanks::kNone) return {};
             return {by_rank[rank]};
         }
-        scratch_.clear();
+        // The ranks as a set of bits: read in order, they come ascending without repeats.
+        bits_.assign((by_rank.size() + 63) / 64, 0);
+        std::size_t count = 0;
         for (const std::uint64_t leaf : leaves) {
-            if (const std::uint32_t rank = rank_of_leaf[leaf]; rank != IdRanks::kNone) scratch_.push_back(rank);
+            const std::uint32_t rank = rank_of_leaf[leaf];
+            if (rank == IdRanks::kNone) continue;
+            std::uint64_t& word = bits_[rank / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (rank % 64);
+            count += (word & bit) == 0 ? 1 : 0;
+            word |= bit;
         }
-        std::sort(scratch_.begin(), scratch_.end());
-        scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
         std::vector<Id> result;
-        result.reserve(scratch_.size());
-        for (const std::uint32_t rank : scratch_) result.push_back(by_rank[rank]);
+        result.reserve(count);
+        for (std::size_t w = 0; w < bits_.size(); ++w) {
+            for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1) {
+                result.push_back(by_rank[w * 64 + static_cast<std::size_t>(std::countr_zero(word))]);
+            }
+        }
         return result;
     }
 
     const IdRanks& ranks_;
-    std::vector<std::uint32_t> scratch_;
+    std::vector<std::uint64_t> bits_;
 };
 
 // `DestinationPlanner::trace_for_indices` with the leaves' id sets worked out.
