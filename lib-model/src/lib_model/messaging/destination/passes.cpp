@@ -161,8 +161,8 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
     for (std::size_t k = 0; k < packed.size(); ++k) {
         result.leaf_indices[k] = packed[k] & 0xFFFFFFFFu;
         if (k + 1 == packed.size() || (packed[k + 1] >> 32) != (packed[k] >> 32)) {
-            result.groups.push_back({static_cast<std::uint32_t>(packed[k] >> 32),
-                                     std::span<const std::uint64_t>(result.leaf_indices).subspan(begin, k + 1 - begin)});
+            const std::span<const std::uint64_t> all(result.leaf_indices);
+            result.groups.push_back({static_cast<std::uint32_t>(packed[k] >> 32), all.subspan(begin, k + 1 - begin)});
             begin = k + 1;
         }
     }
@@ -198,20 +198,45 @@ void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCan
         if (!leaves[i].destination_id) continue;
         numbers[i] = groups.destinations.find(*leaves[i].destination_id);
         if (numbers[i] == IdRanks::kNone) {
-            rank_ids(leaves.size(), [&](std::size_t k) { return leaves[k].destination_id ? &*leaves[k].destination_id : nullptr; },
-                     ranks.destination_of_leaf, ranks.destinations);
+            const auto id_of = [&](std::size_t k) {
+                return leaves[k].destination_id ? &*leaves[k].destination_id : nullptr;
+            };
+            rank_ids(leaves.size(), id_of, ranks.destination_of_leaf, ranks.destinations);
             return;
         }
         distinct.push_back(numbers[i]);
     }
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    ranks.destinations.reserve(distinct.size());
-    for (const std::uint32_t n : distinct) ranks.destinations.push_back(groups.destinations.id(n));
-    for (std::uint32_t& n : numbers) {
-        if (n != IdRanks::kNone) {
-            n = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), n) - distinct.begin());
+    const std::size_t words = (groups.destinations.size() + 63) / 64;
+    if (words > 4 * leaves.size() + 16) {
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        ranks.destinations.reserve(distinct.size());
+        for (const std::uint32_t n : distinct) ranks.destinations.push_back(groups.destinations.id(n));
+        for (std::uint32_t& n : numbers) {
+            if (n != IdRanks::kNone) {
+                const auto at = std::lower_bound(distinct.begin(), distinct.end(), n);
+                n = static_cast<std::uint32_t>(at - distinct.begin());
+            }
         }
+        return;
+    }
+    // Few numbers for the leaves: a set of bits, its words' counts giving the ranks.
+    std::vector<std::uint64_t> bits(words, 0);
+    for (const std::uint32_t n : distinct) bits[n / 64] |= std::uint64_t{1} << (n % 64);
+    std::vector<std::uint32_t> before(words, 0);  // set bits in the earlier words
+    std::uint32_t count = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        before[w] = count;
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+            ranks.destinations.push_back(groups.destinations.id(
+                static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)))));
+        }
+        count += static_cast<std::uint32_t>(std::popcount(bits[w]));
+    }
+    for (std::uint32_t& n : numbers) {
+        if (n == IdRanks::kNone) continue;
+        const std::uint64_t lower = (std::uint64_t{1} << (n % 64)) - 1;
+        n = before[n / 64] + static_cast<std::uint32_t>(std::popcount(bits[n / 64] & lower));
     }
 }
 
@@ -569,7 +594,8 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
         items = std::move(sorted);
     };
     if (capacity && retained.size() > *capacity) {
-        sort_items(retained, [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_retention(a, b) < 0; });
+        sort_items(retained,
+                   [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_retention(a, b) < 0; });
         overflow.assign(std::make_move_iterator(retained.begin() + static_cast<std::ptrdiff_t>(*capacity)),
                         std::make_move_iterator(retained.end()));
         retained.resize(*capacity);
@@ -694,8 +720,8 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
             merge_traces.push_back(trace_for(sets, 
                 item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
                 item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
-            work.replace(std::span<const std::uint32_t>(candidate_slots).subspan(chosen.slots_begin, chosen.slots_count),
-                         item);
+            const std::span<const std::uint32_t> slots(candidate_slots);
+            work.replace(slots.subspan(chosen.slots_begin, chosen.slots_count), item);
             merges_applied = capacity_rounds;
             take_snapshots(false);
         }

@@ -229,8 +229,8 @@ std::vector<RouteLeafCandidate> route_leaf_candidates_from_resolved(std::span<co
     leaves.reserve(resolved.size());
     for (const ResolvedRouteCandidate& r : resolved) {
         // `first_hop_point_id` is the path's second point.
-        leaves.push_back({r.path, r.target_point_id, r.first_hop_point_id, r.distance, r.priority_weight, r.destination_id,
-                          r.direction});
+        leaves.push_back({r.path, r.target_point_id, r.first_hop_point_id, r.distance, r.priority_weight,
+                          r.destination_id, r.direction});
     }
     return leaves;
 }
