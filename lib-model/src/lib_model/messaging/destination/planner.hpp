@@ -74,7 +74,7 @@ struct PlannerGroups {
     // The dictionary's destinations and the groups' member destinations, numbered in
     // ascending id order.
     IdIndex<DestinationId> destinations;
-    // The contexts of member destination n: `context_list[context_starts[n] ..
+    // The contexts of destination n: `context_list[context_starts[n] ..
     // context_starts[n + 1])`, by ascending position in `contexts`.
     std::vector<std::uint32_t> context_starts;
     std::vector<std::uint32_t> context_list;

@@ -121,8 +121,8 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    // The first hops are few: numbered in ascending id order; each group gathers the
-    // numbers of its destinations' first hops as a set of bits while they fit one word.
+    // The first hops are few: numbered in ascending id order, each group gathers the
+    // numbers of its destinations' first hops as a set of bits, read back in order.
     std::vector<PathPointId> hops;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {

@@ -62,9 +62,6 @@ public:
 
     // The destination's number (given on first use).
     std::uint32_t destination_number(const DestinationId& destination);
-    const DestinationId& destination_id(std::uint32_t number) const { return destinations_.id(number); }
-    // The destination's priority weight (as `effective_destination_priority_weight`).
-    float destination_priority_weight(std::uint32_t number) const { return destination_weights_[number]; }
     // The numbers of the destination's groups, in the order of
     // `MembershipIndex::group_ids_for_destination` (repeats kept).
     std::span<const std::uint32_t> destination_group_numbers(std::uint32_t number) const {
@@ -85,8 +82,8 @@ public:
         float priority_weight = 0.0f;
     };
     // The facts of the point (kept from the first call, at an address that stays valid
-    // while the context lives); the point look-up's error when
-    // the model has no such point.
+    // while the context lives); the point look-up's error when the model has no such
+    // point.
     [[nodiscard]] lib_utils::Result<const TargetFacts*> target_facts(const PathPointId& point);
 
     // The group contexts every planner of this context shares.
