@@ -119,6 +119,69 @@ TEST(DestinationPlanner, GroupsThatContainEachOtherGetFiniteDepths) {
     EXPECT_EQ(groups->contexts.front().group_id, first);
 }
 
+// Leaves handed to the planner in any order, a target listed twice, with or without a
+// leaf whose destination the dictionary lacks, in a small and a large dictionary: the
+// covered id lists of messages and traces still come ascending without repeats,
+// whatever the order.
+TEST(DestinationPlanner, IdListsAreSetsWhateverTheOrderOfTheLeaves) {
+    for (const int others : {0, 3000}) {
+        TestProject p;
+        for (int i = 0; i < others; ++i) (void)p.destination();
+        const auto d1 = p.destination();
+        const auto d2 = p.destination();
+        (void)p.group({d1, d2});
+        const PathPointId hop(lib_utils::Uuid::from_u64_pair(1, 1));
+        const PathPointId t1(lib_utils::Uuid::from_u64_pair(2, 1));
+        const PathPointId t2(lib_utils::Uuid::from_u64_pair(2, 2));
+        const auto leaf = [&](const PathPointId& target, const lib_model::DestinationId& destination, float distance) {
+            RouteLeafCandidate l;
+            l.target_point_id = target;
+            l.first_hop_point_id = hop;
+            l.distance = distance;
+            l.destination_id = destination;
+            l.direction = Direction::Forward;
+            return l;
+        };
+        const PathPointId t3(lib_utils::Uuid::from_u64_pair(2, 3));
+        const lib_model::DestinationId stranger(lib_utils::Uuid::from_u64_pair(9, 9));
+        const auto planner = planner::DestinationPlanner::create(p.model.destination_dictionary, {}, 1.0f);
+        for (const bool with_stranger : {false, true}) {
+            std::vector<std::vector<RouteLeafCandidate>> orders = {
+                {leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f), leaf(t1, d1, 50.0f)},
+                {leaf(t1, d1, 50.0f), leaf(t2, d2, 30.0f), leaf(t1, d1, 40.0f)},
+            };
+            if (with_stranger) {
+                for (auto& leaves : orders) leaves.push_back(leaf(t3, stranger, 10.0f));
+            }
+            std::optional<RouteAggregationPlan> first;
+            for (const auto& leaves : orders) {
+                const auto plan = planner.aggregate({SignKey{}, 0}, PathPointId{}, leaves, {}, {});
+                ASSERT_EQ(plan.groups_collapsed, 1u);
+                ASSERT_EQ(plan.messages.size(), with_stranger ? 2u : 1u);
+                ASSERT_EQ(plan.traces.size(), 1u);
+                const auto group_message =
+                    std::find_if(plan.messages.begin(), plan.messages.end(),
+                                 [](const auto& m) { return m.covered_target_point_ids.size() == 2; });
+                ASSERT_NE(group_message, plan.messages.end());
+                const std::vector<PathPointId> targets{t1, t2};
+                const std::vector<lib_model::DestinationId> destinations{std::min(d1, d2), std::max(d1, d2)};
+                EXPECT_EQ(group_message->covered_target_point_ids, targets);
+                EXPECT_EQ(group_message->covered_destination_ids, destinations);
+                EXPECT_EQ(plan.traces[0].covered_target_point_ids, targets);
+                EXPECT_EQ(plan.traces[0].covered_destination_ids, destinations);
+                EXPECT_EQ(plan.traces[0].covered_leaf_count, 3u);
+                for (const auto& message : plan.messages) {
+                    if (message.covered_target_point_ids == std::vector<PathPointId>{t3}) {
+                        EXPECT_EQ(message.covered_destination_ids, std::vector<lib_model::DestinationId>{stranger});
+                    }
+                }
+                if (first) EXPECT_EQ(plan.messages, first->messages);
+                first = plan;
+            }
+        }
+    }
+}
+
 TEST(AggregationPlans, CapacityGrowsByStepsAndMissingCapacityLogsAtDebug) {
     TestProject p;
     const NodeIndex dp = p.decision({0, 0});

@@ -114,10 +114,25 @@ std::shared_ptr<const PlannerGroups> PlannerGroups::build(const DestinationDicti
     }
     std::stable_sort(groups->contexts.begin(), groups->contexts.end(),
                      [](const GroupContext& a, const GroupContext& b) { return group_disclosure_order(a, b) < 0; });
+    std::vector<DestinationId> ids;
+    ids.reserve(dictionary.destinations.size());
+    for (const auto& [id, destination] : dictionary.destinations) ids.push_back(id);
+    for (const GroupContext& context : groups->contexts) {
+        ids.insert(ids.end(), context.member_destination_ids.begin(), context.member_destination_ids.end());
+    }
+    sort_unique(ids);
+    for (const DestinationId& id : ids) (void)groups->destinations.insert(id);
+    std::vector<std::vector<std::uint32_t>> by_destination(ids.size());
     for (std::uint32_t position = 0; position < groups->contexts.size(); ++position) {
         for (const DestinationId& member : groups->contexts[position].member_destination_ids) {
-            groups->contexts_by_destination[member].push_back(position);
+            by_destination[groups->destinations.find(member)].push_back(position);
         }
+    }
+    groups->context_starts.reserve(by_destination.size() + 1);
+    groups->context_starts.push_back(0);
+    for (const auto& positions : by_destination) {
+        groups->context_list.insert(groups->context_list.end(), positions.begin(), positions.end());
+        groups->context_starts.push_back(static_cast<std::uint32_t>(groups->context_list.size()));
     }
     return groups;
 }

@@ -58,6 +58,7 @@
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/messaging/destination/planner_types.hpp"
+#include "lib_model/messaging/id_index.hpp"
 #include "lib_model/messaging/plan.hpp"
 #include "lib_model/messaging/route_candidates.hpp"
 #include "lib_model/sign_face_ref.hpp"
@@ -70,8 +71,22 @@ using GroupPointMap = std::map<DestinationGroupId, std::vector<PathPointId>>;
 // The groups of one dictionary as planners see them.
 struct PlannerGroups {
     std::vector<GroupContext> contexts;  // in disclosure order
-    // Each destination's contexts, by ascending position in `contexts`.
-    std::unordered_map<DestinationId, std::vector<std::uint32_t>> contexts_by_destination;
+    // The dictionary's destinations and the groups' member destinations, numbered in
+    // ascending id order.
+    IdIndex<DestinationId> destinations;
+    // The contexts of destination n: `context_list[context_starts[n] ..
+    // context_starts[n + 1])`, by ascending position in `contexts`.
+    std::vector<std::uint32_t> context_starts;
+    std::vector<std::uint32_t> context_list;
+
+    // Each destination's contexts, by ascending position in `contexts` (none for a
+    // destination of no group).
+    std::span<const std::uint32_t> contexts_for(const DestinationId& destination) const {
+        const std::uint32_t n = destinations.find(destination);
+        if (n == IdIndex<DestinationId>::kNone) return {};
+        return std::span<const std::uint32_t>(context_list).subspan(context_starts[n],
+                                                                    context_starts[n + 1] - context_starts[n]);
+    }
 
     static std::shared_ptr<const PlannerGroups> build(const dest_dict::model::DestinationDictionary& dictionary,
                                                       float units_per_metre);
@@ -107,6 +122,16 @@ struct PreparedFace {
         RouteAggregationMergeCandidateTrace trace;  // `reduction` set per round
     };
     std::vector<MergeGroup> merge_groups;
+    // Each leaf's target and destination ranked among the face's distinct ones by
+    // ascending id, so that the id sets of traces and messages sort as small numbers.
+    struct IdRanks {
+        static constexpr std::uint32_t kNone = IdIndex<DestinationId>::kNone;
+        std::vector<std::uint32_t> target_of_leaf;
+        std::vector<PathPointId> targets;                // by rank
+        std::vector<std::uint32_t> destination_of_leaf;  // kNone without a destination
+        std::vector<DestinationId> destinations;         // by rank
+    };
+    IdRanks ranks;
     bool expand_on_ambiguity = true;
     bool mixed_first_hop_merges_forbidden = false;
 };
@@ -135,12 +160,16 @@ public:
     // The plan of a prepared face under this planner's policy, which must agree with
     // the preparing planner's in everything but the capacity.
     [[nodiscard]] RouteAggregationPlan finish(const PreparedFace& face) const;
+    // The same, taking the prepared face's lists over.
+    [[nodiscard]] RouteAggregationPlan finish(PreparedFace&& face) const;
     // The plan of a prepared face for the first of a rising chain of capacities (at
     // least one, ascending) under which nothing overflows, or else for the last; this
     // planner's policy gives everything but the capacity. It equals `finish` under that
     // capacity: the capacity rounds run once, for the smallest capacity, and those of a
     // larger one are the first of them, up to where its items fit.
     [[nodiscard]] RouteAggregationPlan finish_for_capacities(const PreparedFace& face,
+                                                             std::span<const std::uint64_t> capacities) const;
+    [[nodiscard]] RouteAggregationPlan finish_for_capacities(PreparedFace&& face,
                                                              std::span<const std::uint64_t> capacities) const;
 
     // --- Supporting operations ---------------------------------------------------------
@@ -176,6 +205,10 @@ public:
                                                                        std::span<const RouteLeafCandidate> leaves);
 
 private:
+    // `owned`, when given, is `face`, whose lists the plan takes over.
+    RouteAggregationPlan finish_prepared(const PreparedFace& face, PreparedFace* owned,
+                                         std::span<const std::uint64_t> capacities) const;
+
     const dest_dict::model::DestinationDictionary* dictionary_;
     RouteDisclosurePolicy policy_;
     std::shared_ptr<const PlannerGroups> groups_;

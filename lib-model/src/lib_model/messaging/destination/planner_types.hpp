@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,54 @@ struct GroupContext {
     bool operator==(const GroupContext&) const = default;
 };
 
+// The leaf indices of one item: a list that holds a single index in place, so that the
+// hundreds of leaf items of a face are made and copied without allocating.
+class LeafIndexList {
+public:
+    LeafIndexList() = default;
+    LeafIndexList(std::initializer_list<std::uint64_t> indices) {
+        if (indices.size() == 1) {
+            one_ = *indices.begin();
+            single_ = true;
+        } else {
+            many_.assign(indices.begin(), indices.end());
+        }
+    }
+    LeafIndexList(std::vector<std::uint64_t> indices) {  // NOLINT: a list is a list
+        if (indices.size() == 1) {
+            one_ = indices.front();
+            single_ = true;
+        } else {
+            many_ = std::move(indices);
+        }
+    }
+
+    const std::uint64_t* data() const { return single_ ? &one_ : many_.data(); }
+    std::size_t size() const { return single_ ? 1 : many_.size(); }
+    bool empty() const { return size() == 0; }
+    const std::uint64_t* begin() const { return data(); }
+    const std::uint64_t* end() const { return data() + size(); }
+    std::uint64_t front() const { return *data(); }
+    std::uint64_t operator[](std::size_t i) const { return data()[i]; }
+    void clear() {
+        single_ = false;
+        many_.clear();
+    }
+    operator std::span<const std::uint64_t>() const { return {data(), size()}; }  // NOLINT
+
+    friend bool operator==(const LeafIndexList& a, const LeafIndexList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::vector<std::uint64_t> many_;  // unless `single_`
+    std::uint64_t one_ = 0;
+    bool single_ = false;
+};
+
 struct PlannerItem {
     // Ascending without repeats; a leaf item holds one index.
-    std::vector<std::uint64_t> leaf_indices;
+    LeafIndexList leaf_indices;
     PathPointId first_hop_point_id;
     float distance = 0.0f;
     float priority_weight = 0.0f;

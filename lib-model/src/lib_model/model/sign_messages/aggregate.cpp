@@ -1,6 +1,7 @@
 #include "lib_model/model/sign_messages/aggregate.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -88,12 +89,30 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
         }
         std::inplace_merge(targets.begin(), targets.begin() + middle, targets.end(), by_target);
     }
-    GroupPointMap result;
-    const auto& memberships = context.memberships();
+    // The distinct targets with their destinations' numbers; then each group's list,
+    // the groups taken by number (that is by id).
+    std::vector<std::uint32_t> destinations;
+    std::vector<std::uint32_t> counts(context.group_count(), 0);
+    std::size_t distinct = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (i > 0 && targets[i].first == targets[i - 1].first) continue;
-        for (const DestinationGroupId& group : memberships.group_ids_for_destination(targets[i].second)) {
-            auto& points = result[group];
+        targets[distinct] = targets[i];
+        const std::uint32_t destination = context.destination_number(targets[i].second);
+        destinations.push_back(destination);
+        for (const std::uint32_t group : context.destination_group_numbers(destination)) ++counts[group];
+        ++distinct;
+    }
+    GroupPointMap result;
+    std::vector<std::vector<PathPointId>*> lists(counts.size(), nullptr);
+    for (std::uint32_t group = 0; group < counts.size(); ++group) {
+        if (counts[group] == 0) continue;
+        auto& list = result.emplace_hint(result.end(), context.group_id(group), std::vector<PathPointId>{})->second;
+        list.reserve(counts[group]);
+        lists[group] = &list;
+    }
+    for (std::size_t i = 0; i < distinct; ++i) {
+        for (const std::uint32_t group : context.destination_group_numbers(destinations[i])) {
+            auto& points = *lists[group];
             if (points.empty() || points.back() != targets[i].first) points.push_back(targets[i].first);
         }
     }
@@ -102,34 +121,54 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
 
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
-    // A destination's first hops are few: gathered once per destination, then spread
-    // over its groups.
-    // Any order of destinations will do: every group's list is sorted at the end.
-    std::unordered_map<DestinationId, std::vector<PathPointId>> hops_by_destination;
+    // The first hops are few: numbered in ascending id order, each group gathers the
+    // numbers of its destinations' first hops as a set of bits, read back in order.
+    std::vector<PathPointId> hops;
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             for (const ResolvedRouteCandidate& candidate : candidates) {
-                if (!candidate.destination_id) continue;
-                auto& hops = hops_by_destination[*candidate.destination_id];
-                if (std::find(hops.begin(), hops.end(), candidate.first_hop_point_id) == hops.end()) {
+                if (candidate.destination_id &&
+                    std::find(hops.begin(), hops.end(), candidate.first_hop_point_id) == hops.end()) {
                     hops.push_back(candidate.first_hop_point_id);
                 }
             }
         }
     }
+    std::sort(hops.begin(), hops.end());
     GroupPointMap result;
-    const auto& memberships = context.memberships();
-    for (const auto& [destination, hops] : hops_by_destination) {
-        for (const DestinationGroupId& group : memberships.group_ids_for_destination(destination)) {
-            auto& points = result[group];
-            points.insert(points.end(), hops.begin(), hops.end());
+    if (hops.size() < 2) return result;
+    const auto hop_number = [&](const PathPointId& id) {
+        return static_cast<std::size_t>(std::lower_bound(hops.begin(), hops.end(), id) - hops.begin());
+    };
+    const std::size_t words = (hops.size() + 63) / 64;
+    std::vector<std::uint64_t> bits(context.group_count() * words, 0);
+    for (const auto& [key, faces] : signs) {
+        for (const auto& [face, candidates] : faces) {
+            std::size_t hop = 0;
+            for (const ResolvedRouteCandidate& candidate : candidates) {
+                if (!candidate.destination_id) continue;
+                if (hops[hop] != candidate.first_hop_point_id) hop = hop_number(candidate.first_hop_point_id);
+                const std::uint64_t bit = std::uint64_t{1} << (hop % 64);
+                for (const std::uint32_t group :
+                     context.destination_group_numbers(context.destination_number(*candidate.destination_id))) {
+                    bits[group * words + hop / 64] |= bit;
+                }
+            }
         }
     }
-    for (auto it = result.begin(); it != result.end();) {
-        auto& points = it->second;
-        std::sort(points.begin(), points.end());
-        points.erase(std::unique(points.begin(), points.end()), points.end());
-        it = points.size() < 2 ? result.erase(it) : std::next(it);
+    for (std::uint32_t group = 0; group < context.group_count(); ++group) {
+        const std::span<const std::uint64_t> set(bits.data() + group * words, words);
+        std::size_t count = 0;
+        for (const std::uint64_t word : set) count += static_cast<std::size_t>(std::popcount(word));
+        if (count < 2) continue;
+        std::vector<PathPointId> points;
+        points.reserve(count);
+        for (std::size_t w = 0; w < words; ++w) {
+            for (std::uint64_t word = set[w]; word != 0; word &= word - 1) {
+                points.push_back(hops[w * 64 + static_cast<std::size_t>(std::countr_zero(word))]);
+            }
+        }
+        result.emplace_hint(result.end(), context.group_id(group), std::move(points));
     }
     return result;
 }
@@ -150,14 +189,14 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
     const auto& dictionary = context.model().destination_dictionary;
     const RouteDisclosurePolicy first = route_disclosure_policy_for_signface(context, face, sign, 0);
     const DestinationPlanner planner(dictionary, first, context.planner_groups());
-    const auto prepared = planner.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
+    auto prepared = planner.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
                                           required_targets_by_group, sibling_first_hops_by_group);
 
     const auto* type = context.model().sign_types.get(sign.id.stk);
     const bool grows = type != nullptr && type->face_configuration != FaceConfiguration::FingerPost &&
                        face.face_idx < type->faces.size() && type->faces[face.face_idx].message_capacity &&
                        type->faces[face.face_idx].message_capacity->step != 0 && first.capacity;
-    if (!grows) return planner.finish(prepared);
+    if (!grows) return planner.finish(std::move(prepared));
     // The capacities of the extension steps while they grow. A capacity that holds every
     // item of the face leaves nothing to overflow, so the steps end there at the latest.
     std::vector<std::uint64_t> capacities{*first.capacity};
@@ -167,7 +206,7 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
         capacities.push_back(*next);
     }
     // The first step's plan, and the next while messages overflow.
-    return planner.finish_for_capacities(prepared, capacities);
+    return planner.finish_for_capacities(std::move(prepared), capacities);
 }
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::model::sign_messages {
@@ -17,18 +18,57 @@ GenerationContext::GenerationContext(const Model& model)
     : model_(model), routes_(model), units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
 
 float GenerationContext::effective_destination_priority_weight(const DestinationId& destination) {
-    if (const auto it = priority_weights_.find(destination); it != priority_weights_.end()) return it->second;
+    return destination_weights_[destination_number(destination)];
+}
+
+std::size_t GenerationContext::group_count() {
+    list_membership_groups();
+    return membership_groups_.size();
+}
+
+void GenerationContext::list_membership_groups() {
+    if (!membership_groups_listed_) {
+        membership_groups_listed_ = true;
+        auto& groups = membership_groups_;
+        groups.reserve(model_.destination_dictionary.memberships.size());
+        for (const auto& row : model_.destination_dictionary.memberships) groups.push_back(row.group_id);
+        std::sort(groups.begin(), groups.end());
+        groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    }
+}
+
+std::uint32_t GenerationContext::destination_number(const DestinationId& destination) {
+    if (const std::uint32_t known = destinations_.find(destination); known != kNoNumber) return known;
+    list_membership_groups();
     const auto& dictionary = model_.destination_dictionary;
     const auto* record = dictionary.find_destination(destination);
     float weight = record == nullptr ? 1.0f : static_cast<float>(record->weight);
     for (const DestinationGroupId& group_id : memberships().group_ids_for_destination(destination)) {
+        const auto at = std::lower_bound(membership_groups_.begin(), membership_groups_.end(), group_id);
+        destination_groups_.push_back(static_cast<std::uint32_t>(at - membership_groups_.begin()));
         const auto* group = dictionary.find_group(group_id);
         if (group == nullptr || !group->is_active) continue;
         const auto group_weight = static_cast<float>(group->weight);
         if (group_weight > weight) weight = group_weight;
     }
-    priority_weights_.emplace(destination, weight);
-    return weight;
+    destination_group_starts_.push_back(static_cast<std::uint32_t>(destination_groups_.size()));
+    destination_weights_.push_back(weight);
+    return destinations_.insert(destination);
+}
+
+lib_utils::Result<const GenerationContext::TargetFacts*> GenerationContext::target_facts(const PathPointId& point) {
+    if (const std::uint32_t known = targets_.find(point); known != kNoNumber) return &target_facts_[known];
+    const auto found = path_network::pathpoint_by_id(model_.paths, model_.pathpoint_id_map, point);
+    if (!found) return std::unexpected(found.error());
+    TargetFacts facts;
+    facts.destination = (*found)->destination_id;
+    if (facts.destination) {
+        facts.destination_number = destination_number(*facts.destination);
+        facts.priority_weight = destination_weights_[facts.destination_number];
+    }
+    targets_.insert(point);
+    target_facts_.push_back(std::move(facts));
+    return &target_facts_.back();
 }
 
 const std::shared_ptr<const messaging::destination::PlannerGroups>& GenerationContext::planner_groups() {

@@ -5,6 +5,11 @@
 // weight, the planner's group contexts, the signs standing at each path point, and the
 // users' display overrides of the current messages by (face, target, direction).
 //
+// Run-wide numbers: destinations get small numbers on first use (their priority weight
+// and groups kept by number), the groups named in the membership rows are numbered in
+// ascending id order (so sorting by number sorts by id), and each target point met is
+// kept with its destination. The numbers stay inside planning: results carry ids.
+//
 // A generation run builds one for the whole run; single calls (the inspection overlays)
 // build one for the call. Everything is built on first use from the model as it is
 // then; the model must not change while the context lives. Every order the context
@@ -13,6 +18,7 @@
 // two threads at once.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,9 +27,11 @@
 
 #include "lib_model/keys.hpp"
 #include "lib_model/messaging/destination/planner.hpp"
+#include "lib_model/messaging/id_index.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_model/sign_face_ref.hpp"
+#include "lib_utils/error.hpp"
 
 namespace lib_model::model {
 struct Model;
@@ -48,6 +56,35 @@ public:
     // The destination's priority weight: its weight (1.0 without a record), raised to
     // the weight of each of its active groups that is larger.
     float effective_destination_priority_weight(const DestinationId& destination);
+
+    // --- Run-wide numbers ----------------------------------------------------------------
+    static constexpr std::uint32_t kNoNumber = messaging::IdIndex<DestinationId>::kNone;
+
+    // The destination's number (given on first use).
+    std::uint32_t destination_number(const DestinationId& destination);
+    // The numbers of the destination's groups, in the order of
+    // `MembershipIndex::group_ids_for_destination` (repeats kept).
+    std::span<const std::uint32_t> destination_group_numbers(std::uint32_t number) const {
+        return std::span<const std::uint32_t>(destination_groups_)
+            .subspan(destination_group_starts_[number],
+                     destination_group_starts_[number + 1] - destination_group_starts_[number]);
+    }
+    // The group numbered `number`: groups are numbered in ascending id order.
+    const DestinationGroupId& group_id(std::uint32_t number) const { return membership_groups_[number]; }
+    // The number of groups named in the membership rows.
+    std::size_t group_count();
+
+    // A target point as route candidates need it: its destination, with its number and
+    // priority weight.
+    struct TargetFacts {
+        std::optional<DestinationId> destination;
+        std::uint32_t destination_number = kNoNumber;
+        float priority_weight = 0.0f;
+    };
+    // The facts of the point (kept from the first call, at an address that stays valid
+    // while the context lives); the point look-up's error when the model has no such
+    // point.
+    [[nodiscard]] lib_utils::Result<const TargetFacts*> target_facts(const PathPointId& point);
 
     // The group contexts every planner of this context shares.
     const std::shared_ptr<const messaging::destination::PlannerGroups>& planner_groups();
@@ -87,11 +124,19 @@ private:
     // The overrides of the current messages by (face, target, direction), built on
     // first use.
     const std::unordered_map<OverrideKey, bool, OverrideKeyHash>& overrides();
+    void list_membership_groups();
 
     const Model& model_;
     routing::RouteChoiceContext routes_;
     float units_per_metre_;
-    std::unordered_map<DestinationId, float> priority_weights_;
+    messaging::IdIndex<DestinationId> destinations_;
+    std::vector<float> destination_weights_;
+    std::vector<std::uint32_t> destination_group_starts_{0};
+    std::vector<std::uint32_t> destination_groups_;
+    std::vector<DestinationGroupId> membership_groups_;  // ascending
+    bool membership_groups_listed_ = false;
+    messaging::IdIndex<PathPointId> targets_;
+    std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
     std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
     std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
     std::optional<std::unordered_map<OverrideKey, bool, OverrideKeyHash>> overrides_;

@@ -1,6 +1,7 @@
 #include "lib_model/model/sign_messages/resolve_routes.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "lib_model/model/model.hpp"
@@ -23,9 +24,69 @@ std::vector<SignFaceRef> sign_face_refs(const SignKey& key, const sign::Sign& si
     return refs;
 }
 
-lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates_for_signface(
-    GenerationContext& context, std::span<const RouteChoiceCandidate> candidates, const SignFaceRef& face,
-    const sign::Sign& sign, lib_geometry::Pos2 decision_point_position) {
+namespace {
+
+// What the faces of one sign share about the routes of its decision point, worked out
+// as the first face needs it (so that errors come in the order one face meets them):
+// each route's first-hop point and its position, and whether the routes come in the
+// order the faces keep them (by target, then preferred first).
+class SignRoutes {
+public:
+    static constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
+
+    explicit SignRoutes(std::span<const RouteChoiceCandidate> candidates)
+        : candidates_(candidates), route_hop_(candidates.size(), kUnknown), route_target_(candidates.size(), nullptr) {
+        sorted_ = std::is_sorted(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+            if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
+            return routing::route_choice_candidate_preference(a, b) < 0;
+        });
+    }
+
+    std::span<const RouteChoiceCandidate> candidates() const { return candidates_; }
+    bool sorted() const { return sorted_; }
+    std::size_t hop_count() const { return hops_.size(); }
+    lib_geometry::Pos2 hop_position(std::uint32_t hop) const { return hops_[hop].position; }
+
+    // The first hop of route `r` (its path has two points at least), numbered. A route
+    // holds its path's second point as `first_hop_point_id`, read from there: the
+    // path's own storage stays untouched.
+    lib_utils::Result<std::uint32_t> hop_of(const Model& model, std::size_t r) {
+        if (route_hop_[r] != kUnknown) return route_hop_[r];
+        const PathPointId& id = candidates_[r].first_hop_point_id;
+        std::uint32_t hop = 0;
+        while (hop < hops_.size() && hops_[hop].id != id) ++hop;
+        if (hop == hops_.size()) {
+            const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, id);
+            if (!point) return std::unexpected(point.error());
+            hops_.push_back({id, (*point)->pos2});
+        }
+        route_hop_[r] = hop;
+        return hop;
+    }
+
+    // The facts of route `r`'s target.
+    lib_utils::Result<const GenerationContext::TargetFacts*> target_of(GenerationContext& context, std::size_t r) {
+        if (route_target_[r] != nullptr) return route_target_[r];
+        auto facts = context.target_facts(candidates_[r].target_point_id);
+        if (facts) route_target_[r] = *facts;
+        return facts;
+    }
+
+private:
+    struct Hop {
+        PathPointId id;
+        lib_geometry::Pos2 position;
+    };
+    std::span<const RouteChoiceCandidate> candidates_;
+    std::vector<std::uint32_t> route_hop_;
+    std::vector<Hop> hops_;
+    std::vector<const GenerationContext::TargetFacts*> route_target_;
+    bool sorted_ = false;
+};
+
+lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolve_face(GenerationContext& context, SignRoutes& routes,
+                                                                    const SignFaceRef& face, const sign::Sign& sign,
+                                                                    lib_geometry::Pos2 decision_point_position) {
     const Model& model = context.model();
     const auto* type = model.sign_types.get(sign.id.stk);
     if (type == nullptr) return lib_utils::fail("Unable to get signtype for SignFace key {}", debug_text(face));
@@ -35,60 +96,68 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates
     const bool direction_sign = sign.id.category == SignCategory::Direction;
     const bool fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
 
-    // What the face makes of each first hop; routes share a few first hops.
+    // What the face makes of each first hop.
     struct Hop {
-        PathPointId id;
-        Direction direction;
-        bool accepted;
+        bool known = false;
+        bool accepted = false;
+        Direction direction = Direction::Forward;
     };
-    std::vector<Hop> hops;
+    std::vector<Hop> hops(routes.hop_count());
     std::vector<ResolvedRouteCandidate> result;
-    // The routes come grouped by target: the last target's destination and weight serve
-    // the next routes to it.
-    std::optional<PathPointId> last_target;
-    std::optional<DestinationId> last_destination;
-    float last_weight = 0.0f;
-    for (const RouteChoiceCandidate& route : candidates) {
+    // Routes in the kept order: the first accepted route of a target with a destination
+    // is the one the face keeps; the others of that target are passed over.
+    const bool sorted = routes.sorted();
+    const PathPointId* taken_target = nullptr;
+    const auto candidates = routes.candidates();
+    for (std::size_t r = 0; r < candidates.size(); ++r) {
+        const RouteChoiceCandidate& route = candidates[r];
         if (route.path.size() < 2) continue;
-        const PathPointId& hop_id = route.path[1];
-        auto hop = std::find_if(hops.begin(), hops.end(), [&](const Hop& h) { return h.id == hop_id; });
-        if (hop == hops.end()) {
-            const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, hop_id);
-            if (!point) return std::unexpected(point.error());
-            const auto direction = sign::Sign::direction_for_ps(face_rotation, decision_point_position, (*point)->pos2);
+        const auto hop_number = routes.hop_of(model, r);
+        if (!hop_number) return std::unexpected(hop_number.error());
+        if (*hop_number >= hops.size()) hops.resize(*hop_number + 1);
+        Hop& hop = hops[*hop_number];
+        if (!hop.known) {
+            const lib_geometry::Pos2 position = routes.hop_position(*hop_number);
+            const auto direction = sign::Sign::direction_for_ps(face_rotation, decision_point_position, position);
             if (!direction) return std::unexpected(direction.error());
             bool accepted = true;
             if (direction_sign && fingerpost) {
                 accepted = type->fingerpost_sector_index_for_path_segment(sign.rot, decision_point_position,
-                                                                          (*point)->pos2) ==
+                                                                          position) ==
                            std::optional<std::uint64_t>(face.face_idx);
             } else if (direction_sign) {
                 accepted = acceptable.contains(*direction);
             }
-            hops.push_back({hop_id, *direction, accepted});
-            hop = hops.end() - 1;
+            hop = {true, accepted, *direction};
         }
-        if (!hop->accepted) continue;
-        if (last_target != route.target_point_id) {
-            const auto target = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, route.target_point_id);
-            if (!target) return std::unexpected(target.error());
-            last_target = route.target_point_id;
-            last_destination = (*target)->destination_id;
-            if (last_destination) last_weight = context.effective_destination_priority_weight(*last_destination);
-        }
-        if (!last_destination) continue;
-        result.push_back(ResolvedRouteCandidate::from_route(route, last_weight, last_destination, hop->direction));
+        if (!hop.accepted) continue;
+        if (sorted && taken_target != nullptr && *taken_target == route.target_point_id) continue;
+        const auto target = routes.target_of(context, r);
+        if (!target) return std::unexpected(target.error());
+        if (!(*target)->destination) continue;
+        result.push_back(ResolvedRouteCandidate::from_route(route, (*target)->priority_weight, (*target)->destination,
+                                                            hop.direction));
+        taken_target = &route.target_point_id;
     }
+    if (sorted) return result;
     const auto before = [](const auto& a, const auto& b) {
         if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
         return messaging::route_choice_candidate_preference(a, b) < 0;
     };
-    // The available candidates mostly come in this order already.
-    if (!std::is_sorted(result.begin(), result.end(), before)) std::stable_sort(result.begin(), result.end(), before);
+    std::stable_sort(result.begin(), result.end(), before);
     result.erase(std::unique(result.begin(), result.end(),
                              [](const auto& a, const auto& b) { return a.target_point_id == b.target_point_id; }),
                  result.end());
     return result;
+}
+
+}  // namespace
+
+lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates_for_signface(
+    GenerationContext& context, std::span<const RouteChoiceCandidate> candidates, const SignFaceRef& face,
+    const sign::Sign& sign, lib_geometry::Pos2 decision_point_position) {
+    SignRoutes routes(candidates);
+    return resolve_face(context, routes, face, sign, decision_point_position);
 }
 
 namespace {
@@ -142,8 +211,9 @@ lib_utils::Result<std::vector<FaceCandidates>> resolved_route_candidates_for_sig
     // The faces of the sign the model holds under `key` (none when it holds none).
     const auto* held = context.model().signs.get(key);
     if (held == nullptr) return faces;
+    SignRoutes routes(candidates);
     for (const SignFaceRef& face : sign_face_refs(key, *held)) {
-        auto resolved = resolved_route_candidates_for_signface(context, candidates, face, sign, decision_point_position);
+        auto resolved = resolve_face(context, routes, face, sign, decision_point_position);
         if (!resolved) return std::unexpected(resolved.error());
         faces.emplace_back(face, std::move(*resolved));
     }
@@ -158,8 +228,9 @@ std::vector<RouteLeafCandidate> route_leaf_candidates_from_resolved(std::span<co
     std::vector<RouteLeafCandidate> leaves;
     leaves.reserve(resolved.size());
     for (const ResolvedRouteCandidate& r : resolved) {
-        leaves.push_back({r.path, r.target_point_id, r.path[1], r.distance, r.priority_weight, r.destination_id,
-                          r.direction});
+        // `first_hop_point_id` is the path's second point.
+        leaves.push_back({r.path, r.target_point_id, r.first_hop_point_id, r.distance, r.priority_weight,
+                          r.destination_id, r.direction});
     }
     return leaves;
 }
