@@ -21,6 +21,7 @@
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/channel.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 #include "model_fixture.hpp"
 #include "notice_log.hpp"
 
@@ -402,11 +403,14 @@ public:
 TEST(RegenerationJob, ARequestWhileTheJobRunsRunsRightAfterItOnTheSameThread) {
     auto [started_tx, started] = lib_utils::channel<std::pair<std::string, std::thread::id>>();
     auto [gate_tx, gate] = lib_utils::channel<int>();
-    // Lives to the end of the process, as loggers must.
+    // Lives to the end of the process: threads of later tests may still log through it.
     auto& logger = *new GateLogger(std::move(started_tx), std::move(gate));
-    // Each test case runs in a process of its own; a logger set before means a shared one.
-    if (!lib_utils::log::set_logger(logger)) GTEST_SKIP() << "needs a process of its own";
-    lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
+    lib_utils::test_help::ForwardingLogger::route_to(logger);
+    // However this test ends, a later test's job is never held at the gate.
+    struct Disarm {
+        GateLogger& logger;
+        ~Disarm() { logger.hold_first = false; }
+    } const disarm{logger};
 
     Junction j;
     j.p.model.debouncer.delay = std::chrono::nanoseconds(0);
