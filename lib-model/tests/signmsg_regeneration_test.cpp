@@ -4,12 +4,14 @@
 // jobs that must not run within a test wait for a day; waits on the bus or on threads
 // have bounds that only a hang reaches.
 
-#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/channel.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 #include "model_fixture.hpp"
 #include "notice_log.hpp"
 
@@ -379,34 +382,67 @@ TEST(RegenerationJob, ABurstOfRequestsGivesOneRegeneration) {
     EXPECT_EQ(*model.read()->debouncer.signmsg_regen.read(), lib_model::debouncer::SignMsgRegenState{});
 }
 
-// Holds the first job in its "started" record until the test opens the gate.
+// Holds the first job in its "started" record until the test opens the gate. One
+// instance, never destroyed (threads of later tests may still log through it), armed
+// afresh by each run of the test.
 class GateLogger final : public lib_utils::log::Logger {
 public:
-    GateLogger(lib_utils::Sender<std::pair<std::string, std::thread::id>> started, lib_utils::Receiver<int> gate)
-        : started(std::move(started)), gate(std::make_shared<lib_utils::Receiver<int>>(std::move(gate))) {}
+    using Started = lib_utils::Sender<std::pair<std::string, std::thread::id>>;
 
-    lib_utils::Sender<std::pair<std::string, std::thread::id>> started;
-    std::shared_ptr<lib_utils::Receiver<int>> gate;
-    std::atomic<bool> hold_first{true};
+    // Routes the process's records here; the next "started" record waits for the gate.
+    static GateLogger& arm(Started started, lib_utils::Receiver<int> gate) {
+        static GateLogger& logger = *new GateLogger();
+        {
+            std::lock_guard lock(logger.mutex_);
+            logger.started_ = std::move(started);
+            logger.gate_ = std::make_shared<lib_utils::Receiver<int>>(std::move(gate));
+            logger.hold_first_ = true;
+        }
+        lib_utils::test_help::ForwardingLogger::route_to(logger);
+        return logger;
+    }
+    // No record waits any more and the channels are let go.
+    void disarm() {
+        std::lock_guard lock(mutex_);
+        started_.reset();
+        gate_.reset();
+        hold_first_ = false;
+    }
 
     bool enabled(const lib_utils::log::Metadata&) const override { return true; }
     void log(const lib_utils::log::Record& record) override {
         const std::string text(record.message);
         if (!text.starts_with("signmsg regeneration started")) return;
-        (void)started.send({text, std::this_thread::get_id()});
-        if (hold_first.exchange(false)) (void)gate->recv_timeout(kHang);
+        std::optional<Started> started;
+        std::shared_ptr<lib_utils::Receiver<int>> gate;
+        {
+            std::lock_guard lock(mutex_);
+            started = started_;
+            if (std::exchange(hold_first_, false)) gate = gate_;
+        }
+        if (started) (void)started->send({text, std::this_thread::get_id()});
+        if (gate) (void)gate->recv_timeout(kHang);
     }
     void flush() override {}
+
+private:
+    GateLogger() = default;
+
+    std::mutex mutex_;
+    std::optional<Started> started_;
+    std::shared_ptr<lib_utils::Receiver<int>> gate_;
+    bool hold_first_ = false;
 };
 
 TEST(RegenerationJob, ARequestWhileTheJobRunsRunsRightAfterItOnTheSameThread) {
     auto [started_tx, started] = lib_utils::channel<std::pair<std::string, std::thread::id>>();
     auto [gate_tx, gate] = lib_utils::channel<int>();
-    // Lives to the end of the process, as loggers must.
-    auto& logger = *new GateLogger(std::move(started_tx), std::move(gate));
-    // Each test case runs in a process of its own; a logger set before means a shared one.
-    if (!lib_utils::log::set_logger(logger)) GTEST_SKIP() << "needs a process of its own";
-    lib_utils::log::set_max_level(lib_utils::log::LevelFilter::Trace);
+    GateLogger& logger = GateLogger::arm(std::move(started_tx), std::move(gate));
+    // However this test ends, a later test's job is never held at the gate.
+    struct Disarm {
+        GateLogger& logger;
+        ~Disarm() { logger.disarm(); }
+    } const disarm{logger};
 
     Junction j;
     j.p.model.debouncer.delay = std::chrono::nanoseconds(0);

@@ -45,11 +45,12 @@ inline lib_utils::Bytes bytes_of(const std::string& text) {
     return lib_utils::Bytes(text.begin(), text.end());
 }
 
-// True in the sanitizer build (`make test SANITIZE=1`). Its address checks reserve a
-// vast address space up front and end the program at a failed allocation instead of
-// reporting it, so tests that limit the address space skip themselves there.
+// True in the sanitizer build (`make test SANITIZE=1`) and in a thread-sanitizer build.
+// Both reserve a vast address space up front and end the program at a failed
+// allocation instead of reporting it, so tests that limit the address space skip
+// themselves there.
 inline constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #else
     false;
@@ -57,7 +58,7 @@ inline constexpr bool kAddressSanitizer =
 
 #define SKIP_UNDER_ADDRESS_SANITIZER()                                                                 \
     if (::test_support::kAddressSanitizer)                                                            \
-    GTEST_SKIP() << "Skipped under the address sanitizer: an address-space limit can't make an "      \
+    GTEST_SKIP() << "Skipped under a sanitizer: an address-space limit can't make an "      \
                     "allocation fail there, the sanitizer ends the program instead"
 
 // Limits the process's address space to what it uses now plus `more_bytes` while it
