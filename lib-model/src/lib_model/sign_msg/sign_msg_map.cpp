@@ -177,18 +177,50 @@ void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
 }
 
 SignMsgMap SignMsgMap::copy_without_faces(std::span<const SignFaceRef> faces, bool automatic_only) const {
+    return copy_replacing_faces(faces, automatic_only, {});
+}
+
+SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
+                                            std::span<const Addition> additions) const {
     std::vector<SignFaceRef> sorted(faces.begin(), faces.end());
     std::sort(sorted.begin(), sorted.end());
+    const auto replaced = [&](const SignMsgType& message) {
+        return (!automatic_only || message.is_automatic()) &&
+               std::binary_search(sorted.begin(), sorted.end(), message.sfk());
+    };
+    // The additions by key; of equal keys only the last counts, as with inserting in turn.
+    struct Added {
+        SignMsgKey key;
+        std::size_t index = 0;
+    };
+    std::vector<Added> added;
+    added.reserve(additions.size());
+    for (std::size_t i = 0; i < additions.size(); ++i) added.push_back({additions[i].key, i});
+    std::sort(added.begin(), added.end(), [](const Added& a, const Added& b) {
+        if (a.key != b.key) return SignMsgKeyOrder{}(a.key, b.key);
+        return a.index < b.index;
+    });
     SignMsgMap copy;
-    for (const auto& [key, message] : messages_) {
-        if ((!automatic_only || message.is_automatic()) &&
-            std::binary_search(sorted.begin(), sorted.end(), message.sfk())) {
-            continue;
-        }
-        // Keys come in ascending order: each one goes at the end.
-        const auto it = copy.messages_.emplace_hint(copy.messages_.end(), key, message);
+    // Keys come in ascending order: each one goes at the end.
+    const auto append = [&](SignMsgKey key, auto&& message) {
+        const auto it = copy.messages_.emplace_hint(copy.messages_.end(), key, std::forward<decltype(message)>(message));
         copy.add_to_index(key, it->second);
+    };
+    // Appends the additions up to `bound` (all when none), each key once (its last).
+    auto next = added.begin();
+    const auto append_additions_through = [&](const SignMsgKey* bound) {
+        for (; next != added.end() && (bound == nullptr || !SignMsgKeyOrder{}(*bound, next->key)); ++next) {
+            if (std::next(next) != added.end() && std::next(next)->key == next->key) continue;
+            append(next->key, std::move(*additions[next->index].message));
+        }
+    };
+    for (const auto& [key, message] : messages_) {
+        append_additions_through(&key);
+        // An addition with this key takes the message's place.
+        const bool taken = !copy.messages_.empty() && copy.messages_.rbegin()->first == key;
+        if (!taken && !replaced(message)) append(key, message);
     }
+    append_additions_through(nullptr);
     return copy;
 }
 
