@@ -201,26 +201,48 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
         return a.index < b.index;
     });
     SignMsgMap copy;
-    // Keys come in ascending order: each one goes at the end.
-    const auto append = [&](SignMsgKey key, auto&& message) {
-        const auto it = copy.messages_.emplace_hint(copy.messages_.end(), key, std::forward<decltype(message)>(message));
-        copy.add_to_index(key, it->second);
+    // Keys come in ascending order: each one goes at the end, a kept message's index
+    // entry at the end of its face's.
+    const auto append = [&](SignMsgKey key, auto&& message) -> const SignMsgType& {
+        return copy.messages_.emplace_hint(copy.messages_.end(), key, std::forward<decltype(message)>(message))->second;
     };
+    // The added messages as placed, by addition; none for one a later equal key replaced.
+    std::vector<const SignMsgType*> placed(additions.size(), nullptr);
     // Appends the additions up to `bound` (all when none), each key once (its last).
     auto next = added.begin();
     const auto append_additions_through = [&](const SignMsgKey* bound) {
         for (; next != added.end() && (bound == nullptr || !SignMsgKeyOrder{}(*bound, next->key)); ++next) {
             if (std::next(next) != added.end() && std::next(next)->key == next->key) continue;
-            append(next->key, std::move(*additions[next->index].message));
+            placed[next->index] = &append(next->key, std::move(*additions[next->index].message));
         }
     };
     for (const auto& [key, message] : messages_) {
         append_additions_through(&key);
         // An addition with this key takes the message's place.
         const bool taken = !copy.messages_.empty() && copy.messages_.rbegin()->first == key;
-        if (!taken && !replaced(message)) append(key, message);
+        if (!taken && !replaced(message)) copy.add_to_index(key, append(key, message));
     }
     append_additions_through(nullptr);
+    // The additions come face by face: each run of one face finds its entries once, and
+    // every face that took additions is put back in key order at the end.
+    std::vector<SignFaceRef> grown;
+    std::vector<Entry>* entries = nullptr;
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        if (placed[i] == nullptr) continue;
+        const SignFaceRef& face = placed[i]->sfk();
+        if (grown.empty() || !(grown.back() == face)) {
+            entries = &copy.face_entries(face);
+            grown.push_back(face);
+        }
+        entries->push_back({additions[i].key, placed[i]});
+    }
+    std::sort(grown.begin(), grown.end());
+    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    for (const SignFaceRef& face : grown) {
+        std::vector<Entry>& face_entries = copy.face_entries(face);
+        std::sort(face_entries.begin(), face_entries.end(),
+                  [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
+    }
     return copy;
 }
 
@@ -235,13 +257,16 @@ void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
     }
 }
 
-void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
-    const SignFaceRef& face = message.sfk();
+std::vector<SignMsgMap::Entry>& SignMsgMap::face_entries(const SignFaceRef& face) {
     std::vector<FaceEntries>& faces = by_sign_[face.sign];
     auto f = std::lower_bound(faces.begin(), faces.end(), face.face_idx,
                               [](const FaceEntries& e, std::uint8_t idx) { return e.face_idx < idx; });
     if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx, {}});
-    std::vector<Entry>& entries = f->entries;
+    return f->entries;
+}
+
+void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
+    std::vector<Entry>& entries = face_entries(message.sfk());
     const Entry entry{key, &message};
     if (entries.empty() || SignMsgKeyOrder{}(entries.back().key, key)) {
         entries.push_back(entry);

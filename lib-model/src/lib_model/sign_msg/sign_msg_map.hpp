@@ -163,6 +163,9 @@ private:
         std::vector<Entry> entries;
     };
 
+    // The index entries of `face`, made (empty) when it has none; valid until the
+    // next face of its sign is made or removed.
+    std::vector<Entry>& face_entries(const SignFaceRef& face);
     void add_to_index(SignMsgKey key, const SignMsgType& message);
     void remove_from_index(SignMsgKey key, const SignFaceRef& face);
     void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message);

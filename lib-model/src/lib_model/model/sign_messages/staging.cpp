@@ -34,10 +34,9 @@ constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
 std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef& face,
                                        const RouteAggregatedMessage& m, const RouteLeafCandidate* leaf,
-                                       const RoutePath& path, bool selected) {
+                                       const RoutePath& path, std::vector<PathPointId> covered, bool selected) {
     if (leaf == nullptr || category == SignCategory::Identification) return std::nullopt;
-    auto provenance = message_sorting::RoutedMessageOrderProvenance::create(m.covered_target_point_ids,
-                                                                            m.priority_weight);
+    auto provenance = message_sorting::RoutedMessageOrderProvenance::create(std::move(covered), m.priority_weight);
     if (category == SignCategory::Direction) {
         const auto arrow = m.direction ? m.direction : leaf->direction;
         if (!arrow) return std::nullopt;
@@ -80,37 +79,10 @@ std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate> leaves,
     return paths;
 }
 
-// One shown identification message per face of the sign, naming the target point.
-void stage_identification(const SignKey& key, const sign::Sign& sign, const PathPointId& target,
-                          bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
-    for (const SignFaceRef& face : sign_face_refs(key, sign)) {
-        StagedSignFaceMessages entry;
-        entry.messages.push_back(SignMsgType{SignMsgIdAuto{face, target, true, true, std::nullopt, false}});
-        entry.keep_marked_state = keep_marked_state;
-        entry.sign_face = face;
-        staged.push_back(std::move(entry));
-    }
-}
-
-void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
-                 bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
-    apply_auto_selection_overrides_for_sign(context, sign, plans);
-    for (const RouteAggregationPlan& plan : plans) {
-        staged.push_back({signmsgs_from_aggregation_plan(plan, sign.id.category), keep_marked_state, plan.sign_face});
-    }
-}
-
-}  // namespace
-
-std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const SignFaceRef& face,
-                                                   const RouteAggregationPlan& plan,
-                                                   const RouteAggregatedMessage& message, bool selected) {
-    const RouteLeafCandidate* leaf = representative_leaf_candidate_for_aggregated(plan.leaves, message);
-    const RoutePath path = leaf != nullptr ? leaf->path : RoutePath{};
-    return message_for(category, face, message, leaf, path, selected);
-}
-
-std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPlan& plan, SignCategory category) {
+// The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
+// covered lists are taken from it instead of copied.
+std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category,
+                                            RouteAggregationPlan* owner) {
     std::vector<SignMsgType> messages;
     if (category == SignCategory::Identification) return messages;
     const RepresentativeLeaves representatives(plan.leaves);
@@ -127,15 +99,54 @@ std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPl
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         const bool selected = list == &plan.messages;
         for (const RouteAggregatedMessage& m : *list) {
+            std::vector<PathPointId> covered =
+                owner != nullptr ? std::move((selected ? owner->messages : owner->overflow_messages)
+                                                 [static_cast<std::size_t>(&m - list->data())]
+                                                     .covered_target_point_ids)
+                                 : m.covered_target_point_ids;
             const RouteLeafCandidate* leaf = leaves[next++];
             const RoutePath& path =
                 leaf != nullptr && !paths.empty() ? paths[static_cast<std::size_t>(leaf - plan.leaves.data())] : kNoPath;
-            if (auto message = message_for(category, plan.sign_face, m, leaf, path, selected)) {
+            if (auto message = message_for(category, plan.sign_face, m, leaf, path, std::move(covered), selected)) {
                 messages.push_back(std::move(*message));
             }
         }
     }
     return messages;
+}
+
+// One shown identification message per face of the sign, naming the target point.
+void stage_identification(const SignKey& key, const sign::Sign& sign, const PathPointId& target,
+                          bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
+    for (const SignFaceRef& face : sign_face_refs(key, sign)) {
+        StagedSignFaceMessages entry;
+        entry.messages.push_back(SignMsgType{SignMsgIdAuto{face, target, true, true, std::nullopt, false}});
+        entry.keep_marked_state = keep_marked_state;
+        entry.sign_face = face;
+        staged.push_back(std::move(entry));
+    }
+}
+
+void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
+                 bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
+    apply_auto_selection_overrides_for_sign(context, sign, plans);
+    for (RouteAggregationPlan& plan : plans) {
+        staged.push_back({messages_from_plan(plan, sign.id.category, &plan), keep_marked_state, plan.sign_face});
+    }
+}
+
+}  // namespace
+
+std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const SignFaceRef& face,
+                                                   const RouteAggregationPlan& plan,
+                                                   const RouteAggregatedMessage& message, bool selected) {
+    const RouteLeafCandidate* leaf = representative_leaf_candidate_for_aggregated(plan.leaves, message);
+    const RoutePath path = leaf != nullptr ? leaf->path : RoutePath{};
+    return message_for(category, face, message, leaf, path, message.covered_target_point_ids, selected);
+}
+
+std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPlan& plan, SignCategory category) {
+    return messages_from_plan(plan, category, nullptr);
 }
 
 lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
