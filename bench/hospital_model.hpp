@@ -275,7 +275,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
                     }
                     const bool selected = !random.one_in(8);
                     message = sm::SignMsgType{sm::SignMsgDirAuto{
-                        sfk, target, random.metres(200.0f), std::move(route), kDirections[random.below(5)], shown,
+                        sfk, target, random.metres(200.0f), lib_model::routing::RoutePath(route), kDirections[random.below(5)], shown,
                         selected, selected, random.one_in(20) ? std::optional<bool>(true) : std::nullopt, false,
                         std::move(provenance)}};
                 }

@@ -68,7 +68,9 @@ const Fixture& fixture() {
                 d.sfk = face;
                 d.tp_idx = target();
                 d.distance = distance();
-                for (std::size_t p = 0, n = 6 + rng() % 15; p < n; ++p) d.path.push_back(target());
+                std::vector<PathPointId> path;
+                for (std::size_t p = 0, n = 6 + rng() % 15; p < n; ++p) path.push_back(target());
+                d.path = lib_model::routing::RoutePath(path);
                 d.direction = static_cast<Direction>(rng() % 4);
                 if (rng() % 2 == 0) d.destination_display_ref = DestinationNodeRef::group(DestinationGroupId(uuid()));
                 d.selected = rng() % 2 == 0;

@@ -208,7 +208,7 @@ TEST(LevelCopy, MessagesAndOrders) {
     const PathPointId copy_d = copies[0].second->id, copy_t1 = copies[1].second->id, copy_t2 = copies[2].second->id,
                       copy_p = copies[3].second->id;
     EXPECT_EQ(dir->tp_idx, copy_t2);
-    EXPECT_EQ(dir->path, (std::vector{copy_d, copy_p, copy_t2}));
+    EXPECT_EQ(dir->path.to_vector(), (std::vector{copy_d, copy_p, copy_t2}));
     ASSERT_TRUE(dir->order_provenance);
     auto covered = std::vector{copy_t1, copy_t2};
     std::sort(covered.begin(), covered.end());

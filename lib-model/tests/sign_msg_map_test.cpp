@@ -181,6 +181,51 @@ TEST(SignMsgMap, RemoveForSfk) {
     EXPECT_EQ(map.size(), 2u);
 }
 
+// Replacing faces in one pass equals copying, removing the faces and inserting each
+// addition in turn: an addition may take a kept key, one key may be added twice (the
+// later counts), and additions fall before, between and after the kept keys.
+TEST(SignMsgMap, CopyReplacingFacesEqualsRemovingThenInserting) {
+    SignMsgMap map;
+    const SignMsgKey kept_manual = msg_key("20000000-0000-4000-8000-000000000000");
+    const SignMsgKey kept_other = msg_key("60000000-0000-4000-8000-000000000000");
+    (void)map.insert(msg_key("10000000-0000-4000-8000-000000000000"), dir(kFace, kT, Direction::Left));
+    (void)map.insert(kept_manual, manual(kFace));
+    (void)map.insert(msg_key("40000000-0000-4000-8000-000000000000"), nav(kFace, kU));
+    (void)map.insert(kept_other, dir(kOtherFace, kU, Direction::Right));
+    (void)map.insert(msg_key("80000000-0000-4000-8000-000000000000"), manual(kBackFace));
+
+    struct Added {
+        const char* key;
+        SignMsgType message;
+    };
+    const std::vector<Added> added{
+        {"00000000-0000-4000-8000-000000000001", dir(kFace, kU, Direction::Right)},  // before every key
+        {"30000000-0000-4000-8000-000000000000", id(kFace, kT)},
+        {"60000000-0000-4000-8000-000000000000", nav(kFace, kT)},  // takes a kept key
+        {"90000000-0000-4000-8000-000000000000", dir(kBackFace, kT, Direction::Left)},  // after every key
+        {"30000000-0000-4000-8000-000000000000", manual(kBackFace, kT)},  // the same key again
+    };
+    const std::vector<SignFaceRef> faces{kBackFace, kFace};
+    for (const bool automatic : {true, false}) {
+        SignMsgMap expected = map;
+        for (const SignFaceRef& face : faces) expected.remove_for_sfk(face, automatic);
+        for (const Added& a : added) (void)expected.insert(msg_key(a.key), a.message);
+
+        std::vector<SignMsgType> messages;
+        for (const Added& a : added) messages.push_back(a.message);
+        std::vector<SignMsgMap::Addition> additions;
+        for (std::size_t i = 0; i < added.size(); ++i) additions.push_back({msg_key(added[i].key), &messages[i]});
+        const SignMsgMap replaced = map.copy_replacing_faces(faces, automatic, additions);
+
+        EXPECT_EQ(replaced, expected) << automatic;
+        for (const SignFaceRef& face : {kFace, kBackFace, kOtherFace}) {
+            EXPECT_EQ(replaced.keys_for_face(face), expected.keys_for_face(face)) << automatic;
+        }
+        expect_index_matches_scan(replaced);
+        EXPECT_EQ(replaced.contains(kept_manual), automatic);
+    }
+}
+
 TEST(SignMsgMap, DisplayOverridesCarryToCorrespondingNewMessages) {
     auto with_override = [](SignMsgType m, bool override_value) {
         std::visit(

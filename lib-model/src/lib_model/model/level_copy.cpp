@@ -238,12 +238,12 @@ void Model::clone_level_auto_sign_message_overrides(const LevelCopySignKeyMap& s
                                [&](const sign_msg::SignMsgDirAuto& m) {
                                    auto tp = remapped_point(point_id_map, m.tp_idx);
                                    if (!m.manual_selected_override || !tp) return;
-                                   std::vector<PathPointId> path = m.path;
+                                   std::vector<PathPointId> path = m.path.to_vector();
                                    for (PathPointId& step : path) {
                                        if (auto mapped = remapped_point(point_id_map, step)) step = *mapped;
                                    }
                                    copies.push_back(SignMsgType{sign_msg::SignMsgDirAuto{
-                                       copy_face, *tp, m.distance, std::move(path), m.direction,
+                                       copy_face, *tp, m.distance, sign_msg::RoutePath(path), m.direction,
                                        remap_ref(m.destination_display_ref), m.selected, m.auto_selected,
                                        m.manual_selected_override, m.linked_override_active,
                                        remap_provenance(m.order_provenance, point_id_map)}});

@@ -80,22 +80,26 @@ lib_utils::Result<SignMsgGenerationResult> Model::install_staged_signmsg_generat
             sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
         }
     }
-    // The copy leaves out the messages the staged faces replace instead of copying them.
+    // The copy leaves out the messages the staged faces replace instead of copying them,
+    // and takes the new ones in key order.
     std::vector<SignFaceRef> faces;
     faces.reserve(staged.staged_faces.size());
-    for (const auto& entry : staged.staged_faces) faces.push_back(entry.sign_face);
-    sign_msg::SignMsgMap copy = sign_messages.copy_without_faces(faces, staged.keep_manual);
-    SignMsgGenerationResult result;
     std::size_t new_messages = 0;
-    for (const auto& entry : staged.staged_faces) new_messages += entry.messages.size();
+    for (const auto& entry : staged.staged_faces) {
+        faces.push_back(entry.sign_face);
+        new_messages += entry.messages.size();
+    }
+    SignMsgGenerationResult result;
     const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
-    auto next_key = keys.begin();
+    std::vector<sign_msg::SignMsgMap::Addition> additions;
+    additions.reserve(new_messages);
     for (auto& entry : staged.staged_faces) {
         if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
             result.regenerated_signs.push_back(entry.sign_face.sign);
         }
-        for (auto& message : entry.messages) (void)copy.insert(SignMsgKey(*next_key++), std::move(message));
+        for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
     }
+    sign_msg::SignMsgMap copy = sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
     auto orders = automatic_message_orders_for_installation(copy, result.regenerated_signs);
     if (!orders) return std::unexpected(orders.error());
     if (!orders->empty()) {

@@ -44,6 +44,7 @@
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
+#include "lib_model/routing/route_path.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/sign_face_ref.hpp"
@@ -54,13 +55,15 @@ namespace lib_model::sign_msg {
 using dest_dict::model::DestinationNodeRef;
 using message_sorting::MessageOrderIdentity;
 using message_sorting::RoutedMessageOrderProvenance;
+using routing::RoutePath;
 using sign::sign_type::enums::Direction;
 
 struct SignMsgDirAuto {
     SignFaceRef sfk;
     PathPointId tp_idx;
     float distance = 0.0f;
-    std::vector<PathPointId> path;
+    // The route's path points; messages of one route share them (an immutable value).
+    RoutePath path;
     Direction direction = Direction::Forward;
     std::optional<DestinationNodeRef> destination_display_ref;
     bool selected = false;
@@ -71,7 +74,7 @@ struct SignMsgDirAuto {
 
     // A copy for a copied level: face, target point, route, display reference and
     // provenance from the arguments; distance, direction and display state kept.
-    SignMsgDirAuto clone_for_level_copy(SignFaceRef sfk, PathPointId tp_idx, std::vector<PathPointId> path,
+    SignMsgDirAuto clone_for_level_copy(SignFaceRef sfk, PathPointId tp_idx, RoutePath path,
                                         std::optional<DestinationNodeRef> destination_display_ref,
                                         std::optional<RoutedMessageOrderProvenance> order_provenance) const {
         return {sfk,       tp_idx,       distance,

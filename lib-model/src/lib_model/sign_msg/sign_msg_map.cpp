@@ -177,17 +177,71 @@ void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
 }
 
 SignMsgMap SignMsgMap::copy_without_faces(std::span<const SignFaceRef> faces, bool automatic_only) const {
+    return copy_replacing_faces(faces, automatic_only, {});
+}
+
+SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
+                                            std::span<const Addition> additions) const {
     std::vector<SignFaceRef> sorted(faces.begin(), faces.end());
     std::sort(sorted.begin(), sorted.end());
+    const auto replaced = [&](const SignMsgType& message) {
+        return (!automatic_only || message.is_automatic()) &&
+               std::binary_search(sorted.begin(), sorted.end(), message.sfk());
+    };
+    // The additions by key; of equal keys only the last counts, as with inserting in turn.
+    struct Added {
+        SignMsgKey key;
+        std::size_t index = 0;
+    };
+    std::vector<Added> added;
+    added.reserve(additions.size());
+    for (std::size_t i = 0; i < additions.size(); ++i) added.push_back({additions[i].key, i});
+    std::sort(added.begin(), added.end(), [](const Added& a, const Added& b) {
+        if (a.key != b.key) return SignMsgKeyOrder{}(a.key, b.key);
+        return a.index < b.index;
+    });
     SignMsgMap copy;
-    for (const auto& [key, message] : messages_) {
-        if ((!automatic_only || message.is_automatic()) &&
-            std::binary_search(sorted.begin(), sorted.end(), message.sfk())) {
-            continue;
+    // Keys come in ascending order: each one goes at the end, a kept message's index
+    // entry at the end of its face's.
+    const auto append = [&](SignMsgKey key, auto&& message) -> const SignMsgType& {
+        return copy.messages_.emplace_hint(copy.messages_.end(), key, std::forward<decltype(message)>(message))->second;
+    };
+    // The added messages as placed, by addition; none for one a later equal key replaced.
+    std::vector<const SignMsgType*> placed(additions.size(), nullptr);
+    // Appends the additions up to `bound` (all when none), each key once (its last).
+    auto next = added.begin();
+    const auto append_additions_through = [&](const SignMsgKey* bound) {
+        for (; next != added.end() && (bound == nullptr || !SignMsgKeyOrder{}(*bound, next->key)); ++next) {
+            if (std::next(next) != added.end() && std::next(next)->key == next->key) continue;
+            placed[next->index] = &append(next->key, std::move(*additions[next->index].message));
         }
-        // Keys come in ascending order: each one goes at the end.
-        const auto it = copy.messages_.emplace_hint(copy.messages_.end(), key, message);
-        copy.add_to_index(key, it->second);
+    };
+    for (const auto& [key, message] : messages_) {
+        append_additions_through(&key);
+        // An addition with this key takes the message's place.
+        const bool taken = !copy.messages_.empty() && copy.messages_.rbegin()->first == key;
+        if (!taken && !replaced(message)) copy.add_to_index(key, append(key, message));
+    }
+    append_additions_through(nullptr);
+    // The additions come face by face: each run of one face finds its entries once, and
+    // every face that took additions is put back in key order at the end.
+    std::vector<SignFaceRef> grown;
+    std::vector<Entry>* entries = nullptr;
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        if (placed[i] == nullptr) continue;
+        const SignFaceRef& face = placed[i]->sfk();
+        if (grown.empty() || !(grown.back() == face)) {
+            entries = &copy.face_entries(face);
+            grown.push_back(face);
+        }
+        entries->push_back({additions[i].key, placed[i]});
+    }
+    std::sort(grown.begin(), grown.end());
+    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    for (const SignFaceRef& face : grown) {
+        std::vector<Entry>& face_entries = copy.face_entries(face);
+        std::sort(face_entries.begin(), face_entries.end(),
+                  [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
     }
     return copy;
 }
@@ -203,13 +257,16 @@ void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
     }
 }
 
-void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
-    const SignFaceRef& face = message.sfk();
+std::vector<SignMsgMap::Entry>& SignMsgMap::face_entries(const SignFaceRef& face) {
     std::vector<FaceEntries>& faces = by_sign_[face.sign];
     auto f = std::lower_bound(faces.begin(), faces.end(), face.face_idx,
                               [](const FaceEntries& e, std::uint8_t idx) { return e.face_idx < idx; });
     if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx, {}});
-    std::vector<Entry>& entries = f->entries;
+    return f->entries;
+}
+
+void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
+    std::vector<Entry>& entries = face_entries(message.sfk());
     const Entry entry{key, &message};
     if (entries.empty() || SignMsgKeyOrder{}(entries.back().key, key)) {
         entries.push_back(entry);

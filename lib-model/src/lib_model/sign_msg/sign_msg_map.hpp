@@ -121,6 +121,18 @@ public:
     // each face, without copying what goes.
     SignMsgMap copy_without_faces(std::span<const SignFaceRef> faces, bool automatic_only) const;
 
+    // A message to add: its key and the message, which is moved from.
+    struct Addition {
+        SignMsgKey key;
+        SignMsgType* message = nullptr;
+    };
+    // `copy_without_faces`, then each addition inserted in turn (a later one with an
+    // equal key replaces the earlier), built in one pass in key order: the additions
+    // are sorted by key and merged with the kept messages, so no insertion searches
+    // the tree and every face's index grows at its end.
+    SignMsgMap copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
+                                    std::span<const Addition> additions) const;
+
     // Carries the user's display overrides from the automatic messages of `sfk` in this
     // map to freshly built messages of the same face (`new_messages` only is changed):
     // an old message with an override M passes it to every new message with the same
@@ -151,6 +163,9 @@ private:
         std::vector<Entry> entries;
     };
 
+    // The index entries of `face`, made (empty) when it has none; valid until the
+    // next face of its sign is made or removed.
+    std::vector<Entry>& face_entries(const SignFaceRef& face);
     void add_to_index(SignMsgKey key, const SignMsgType& message);
     void remove_from_index(SignMsgKey key, const SignFaceRef& face);
     void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message);

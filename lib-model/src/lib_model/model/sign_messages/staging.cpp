@@ -1,7 +1,9 @@
 #include "lib_model/model/sign_messages/staging.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <span>
 
 #include "lib_log/notice.hpp"
 
@@ -23,20 +25,22 @@ namespace pn = path_network;
 using messaging::RouteAggregatedMessage;
 using messaging::RouteAggregationPlan;
 using path::PathPointKind;
+using routing::RoutePath;
 using sign_msg::SignMsgDirAuto;
 using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgNavAuto;
 
+constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
+
 std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef& face,
                                        const RouteAggregatedMessage& m, const RouteLeafCandidate* leaf,
-                                       bool selected) {
+                                       const RoutePath& path, std::vector<PathPointId> covered, bool selected) {
     if (leaf == nullptr || category == SignCategory::Identification) return std::nullopt;
-    auto provenance = message_sorting::RoutedMessageOrderProvenance::create(m.covered_target_point_ids,
-                                                                            m.priority_weight);
+    auto provenance = message_sorting::RoutedMessageOrderProvenance::create(std::move(covered), m.priority_weight);
     if (category == SignCategory::Direction) {
         const auto arrow = m.direction ? m.direction : leaf->direction;
         if (!arrow) return std::nullopt;
-        return SignMsgType{SignMsgDirAuto{face, leaf->target_point_id, m.distance, leaf->path.to_vector(), *arrow,
+        return SignMsgType{SignMsgDirAuto{face, leaf->target_point_id, m.distance, path, *arrow,
                                           m.destination_display_ref, selected, m.auto_selected,
                                           m.manual_selected_override, m.linked_override_active,
                                           std::move(provenance)}};
@@ -44,6 +48,71 @@ std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef&
     return SignMsgType{SignMsgNavAuto{face, leaf->target_point_id, m.distance, m.destination_display_ref, selected,
                                       m.auto_selected, m.manual_selected_override, m.linked_override_active,
                                       std::move(provenance)}};
+}
+
+// The paths of the given leaves (by their index in `leaves`; nullptr entries skipped)
+// copied into one list that the messages of a face share: one allocation per face
+// rather than one per message, and nothing of the routes the face does not show kept
+// alive. The result has one path per leaf, empty for a leaf not asked for.
+std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate> leaves,
+                                    std::span<const RouteLeafCandidate* const> used) {
+    std::vector<RoutePath> paths(leaves.size());
+    std::vector<std::size_t> offsets(leaves.size(), kNoOffset);
+    std::size_t total = 0;
+    for (const RouteLeafCandidate* leaf : used) {
+        if (leaf == nullptr) continue;
+        const auto i = static_cast<std::size_t>(leaf - leaves.data());
+        if (offsets[i] != kNoOffset) continue;
+        offsets[i] = total;
+        total += leaf->path.size();
+    }
+    if (total == 0) return paths;
+    auto storage = std::make_shared_for_overwrite<PathPointId[]>(total);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        if (offsets[i] == kNoOffset) continue;
+        std::copy(leaves[i].path.begin(), leaves[i].path.end(), storage.get() + offsets[i]);
+    }
+    const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        if (offsets[i] != kNoOffset) paths[i] = RoutePath(shared, offsets[i], leaves[i].path.size());
+    }
+    return paths;
+}
+
+// The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
+// covered lists are taken from it instead of copied.
+std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category,
+                                            RouteAggregationPlan* owner) {
+    std::vector<SignMsgType> messages;
+    if (category == SignCategory::Identification) return messages;
+    const RepresentativeLeaves representatives(plan.leaves);
+    std::vector<const RouteLeafCandidate*> leaves;
+    leaves.reserve(plan.messages.size() + plan.overflow_messages.size());
+    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+        for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
+    }
+    const std::vector<RoutePath> paths =
+        category == SignCategory::Direction ? shared_paths(plan.leaves, leaves) : std::vector<RoutePath>{};
+    static const RoutePath kNoPath;
+    messages.reserve(leaves.size());
+    std::size_t next = 0;
+    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+        const bool selected = list == &plan.messages;
+        for (const RouteAggregatedMessage& m : *list) {
+            std::vector<PathPointId> covered =
+                owner != nullptr ? std::move((selected ? owner->messages : owner->overflow_messages)
+                                                 [static_cast<std::size_t>(&m - list->data())]
+                                                     .covered_target_point_ids)
+                                 : m.covered_target_point_ids;
+            const RouteLeafCandidate* leaf = leaves[next++];
+            const RoutePath& path =
+                leaf != nullptr && !paths.empty() ? paths[static_cast<std::size_t>(leaf - plan.leaves.data())] : kNoPath;
+            if (auto message = message_for(category, plan.sign_face, m, leaf, path, std::move(covered), selected)) {
+                messages.push_back(std::move(*message));
+            }
+        }
+    }
+    return messages;
 }
 
 // One shown identification message per face of the sign, naming the target point.
@@ -61,8 +130,8 @@ void stage_identification(const SignKey& key, const sign::Sign& sign, const Path
 void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
                  bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
     apply_auto_selection_overrides_for_sign(context, sign, plans);
-    for (const RouteAggregationPlan& plan : plans) {
-        staged.push_back({signmsgs_from_aggregation_plan(plan, sign.id.category), keep_marked_state, plan.sign_face});
+    for (RouteAggregationPlan& plan : plans) {
+        staged.push_back({messages_from_plan(plan, sign.id.category, &plan), keep_marked_state, plan.sign_face});
     }
 }
 
@@ -71,24 +140,13 @@ void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector
 std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const SignFaceRef& face,
                                                    const RouteAggregationPlan& plan,
                                                    const RouteAggregatedMessage& message, bool selected) {
-    return message_for(category, face, message, representative_leaf_candidate_for_aggregated(plan.leaves, message),
-                       selected);
+    const RouteLeafCandidate* leaf = representative_leaf_candidate_for_aggregated(plan.leaves, message);
+    const RoutePath path = leaf != nullptr ? leaf->path : RoutePath{};
+    return message_for(category, face, message, leaf, path, message.covered_target_point_ids, selected);
 }
 
 std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPlan& plan, SignCategory category) {
-    std::vector<SignMsgType> messages;
-    if (category == SignCategory::Identification) return messages;
-    const RepresentativeLeaves leaves(plan.leaves);
-    messages.reserve(plan.messages.size() + plan.overflow_messages.size());
-    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
-        const bool selected = list == &plan.messages;
-        for (const RouteAggregatedMessage& m : *list) {
-            if (auto message = message_for(category, plan.sign_face, m, leaves.find(m), selected)) {
-                messages.push_back(std::move(*message));
-            }
-        }
-    }
-    return messages;
+    return messages_from_plan(plan, category, nullptr);
 }
 
 lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
