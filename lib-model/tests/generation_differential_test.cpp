@@ -302,7 +302,9 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
             const auto literal_available = literal_generation::available_route_choice_availability_for_dp(model, index);
             const auto kept = context.routes().available_route_choice_candidates_for_dp(index);
             ASSERT_EQ(kept.has_value(), literal_available.has_value());
-            if (kept) EXPECT_TRUE(*kept == literal_available->candidates);
+            if (kept) {
+                EXPECT_TRUE(*kept == literal_available->candidates);
+            }
             EXPECT_TRUE(same(context.routes().route_choice_diagnostics_for_dp_id(point.id),
                              literal_generation::route_choice_diagnostics_for_dp_id(model, point.id)));
             const auto fast = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);

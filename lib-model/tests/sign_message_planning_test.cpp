@@ -175,7 +175,9 @@ TEST(DestinationPlanner, IdListsAreSetsWhateverTheOrderOfTheLeaves) {
                         EXPECT_EQ(message.covered_destination_ids, std::vector<lib_model::DestinationId>{stranger});
                     }
                 }
-                if (first) EXPECT_EQ(plan.messages, first->messages);
+                if (first) {
+                    EXPECT_EQ(plan.messages, first->messages);
+                }
                 first = plan;
             }
         }

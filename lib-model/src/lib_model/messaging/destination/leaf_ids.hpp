@@ -45,18 +45,21 @@ private:
     std::vector<std::uint64_t> bits_;
 };
 
-// `DestinationPlanner::trace_for_indices` with the leaves' id sets worked out.
+// The trace of the given leaves, with their destination and target id sets already worked
+// out: the leaf count, the highest priority weight (from `start_weight`) and the least
+// distance of those leaves.
 RouteAggregationTrace trace_with_ids(std::vector<DestinationId> destinations, std::vector<PathPointId> targets,
                                      std::span<const std::uint64_t> leaf_indices,
                                      std::optional<DestinationNodeRef> display_ref, TraceStage stage,
                                      AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
                                      std::span<const RouteLeafCandidate> leaves);
-// `DestinationPlanner::trace_for_indices` with the face's ranks.
+// The trace of the given leaves, their id sets read off the face's ranks.
 RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> leaf_indices,
                                 std::optional<DestinationNodeRef> display_ref, TraceStage stage,
                                 AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
                                 std::span<const RouteLeafCandidate> leaves);
-// `DestinationPlanner::item_to_message` with the face's ranks.
+// The message of a planner item (not yet selected, no override), its id sets read off the
+// face's ranks.
 RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item);
 
 }  // namespace lib_model::messaging::destination

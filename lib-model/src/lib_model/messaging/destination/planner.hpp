@@ -189,20 +189,6 @@ public:
                                                             float start_weight, bool allow_mixed_first_hops);
     static void replace_positions_with_item(std::vector<PlannerItem>& items, std::vector<std::uint64_t> positions,
                                             PlannerItem item);
-    static RouteAggregationTrace trace_for_indices(std::span<const std::uint64_t> leaf_indices,
-                                                   std::optional<DestinationNodeRef> display_ref, TraceStage stage,
-                                                   AggregationReason reason, float start_weight,
-                                                   RouteAggregationTraceDetail detail,
-                                                   std::span<const RouteLeafCandidate> leaves);
-    static RouteAggregatedMessage item_to_message(const PlannerItem& item,
-                                                  std::span<const RouteLeafCandidate> leaves);
-    // The distinct first hops, targets and destinations of the given leaves, ascending.
-    static std::vector<PathPointId> branch_count_for_indices(std::span<const std::uint64_t> leaf_indices,
-                                                             std::span<const RouteLeafCandidate> leaves);
-    static std::vector<PathPointId> target_point_ids_for_indices(std::span<const std::uint64_t> leaf_indices,
-                                                                 std::span<const RouteLeafCandidate> leaves);
-    static std::vector<DestinationId> leaf_destination_ids_for_indices(std::span<const std::uint64_t> leaf_indices,
-                                                                       std::span<const RouteLeafCandidate> leaves);
 
 private:
     // `owned`, when given, is `face`, whose lists the plan takes over.
