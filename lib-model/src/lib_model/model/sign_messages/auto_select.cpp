@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/sign_messages/generation_context.hpp"
@@ -27,12 +28,27 @@ int override_rank(const std::optional<bool>& override_value) {
     return *override_value ? 0 : 2;
 }
 
-std::optional<bool> inherited_override(GenerationContext& context, const RouteAggregationPlan& plan,
-                                       const RepresentativeLeaves& leaves, const RouteAggregatedMessage& message) {
-    const RouteLeafCandidate* leaf = leaves.find(message);
+using FaceOverrides = std::span<const GenerationContext::FaceOverride>;
+
+// The override `message` inherits from its face's `overrides`. The representative leaf
+// is one of the message's covered targets, so a message covering none of the targets
+// with an override inherits none and its leaf is not looked up.
+std::optional<bool> inherited_override(FaceOverrides overrides, std::optional<RepresentativeLeaves>& leaves,
+                                       const RouteAggregationPlan& plan, const RouteAggregatedMessage& message) {
+    const auto& covered = message.covered_target_point_ids;
+    if (std::none_of(overrides.begin(), overrides.end(), [&](const GenerationContext::FaceOverride& entry) {
+            return std::find(covered.begin(), covered.end(), entry.target) != covered.end();
+        })) {
+        return std::nullopt;
+    }
+    if (!leaves) leaves.emplace(plan.leaves);
+    const RouteLeafCandidate* leaf = leaves->find(message);
     if (leaf == nullptr) return std::nullopt;
     const auto direction = message.direction ? message.direction : leaf->direction;
-    return context.inherited_override(plan.sign_face, leaf->target_point_id, direction);
+    for (const auto& entry : overrides) {
+        if (entry.target == leaf->target_point_id && entry.direction == direction) return entry.value;
+    }
+    return std::nullopt;
 }
 
 struct Candidate {
@@ -50,16 +66,17 @@ RouteAggregatedMessage placed(const Candidate& candidate) {
 }
 
 void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) {
-    if (!context.may_inherit_overrides(plan.sign_face.sign)) return;
+    const FaceOverrides overrides = context.face_overrides(plan.sign_face);
+    if (overrides.empty()) return;
     const std::size_t budget = plan.messages.size();
-    const RepresentativeLeaves leaves(plan.leaves);
+    std::optional<RepresentativeLeaves> leaves;
     // The overrides first: a face without any keeps its plan as it is.
     std::vector<std::optional<bool>> values;
     values.reserve(plan.messages.size() + plan.overflow_messages.size());
     bool any = false;
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const auto& message : *list) {
-            values.push_back(inherited_override(context, plan, leaves, message));
+            values.push_back(inherited_override(overrides, leaves, plan, message));
             any = any || values.back().has_value();
         }
     }
@@ -106,14 +123,19 @@ void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteA
         budgets.push_back(plan.messages.size());
         total += plan.messages.size();
     }
-    if (total == 0 || !context.may_inherit_overrides(plans.front().sign_face.sign)) return;
+    if (total == 0 || std::all_of(plans.begin(), plans.end(), [&](const RouteAggregationPlan& plan) {
+            return context.face_overrides(plan.sign_face).empty();
+        })) {
+        return;
+    }
     std::vector<Candidate> candidates;
     bool any = false;
     for (std::size_t p = 0; p < plans.size(); ++p) {
-        const RepresentativeLeaves leaves(plans[p].leaves);
+        const FaceOverrides overrides = context.face_overrides(plans[p].sign_face);
+        std::optional<RepresentativeLeaves> leaves;
         for (const auto* list : {&plans[p].messages, &plans[p].overflow_messages}) {
             for (const auto& message : *list) {
-                auto override_value = inherited_override(context, plans[p], leaves, message);
+                auto override_value = inherited_override(overrides, leaves, plans[p], message);
                 any = any || override_value.has_value();
                 candidates.push_back({message, override_value, p});
             }
