@@ -1,6 +1,7 @@
 #include "lib_model/model/sign_messages/auto_select.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <span>
 
@@ -58,8 +59,8 @@ struct Candidate {
 };
 
 // A candidate as it goes into a list: its inherited override, no linked flag.
-RouteAggregatedMessage placed(const Candidate& candidate) {
-    RouteAggregatedMessage message = candidate.message;
+RouteAggregatedMessage placed(Candidate& candidate) {
+    RouteAggregatedMessage message = std::move(candidate.message);
     message.manual_selected_override = candidate.override_value;
     message.linked_override_active = false;
     return message;
@@ -86,7 +87,12 @@ void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) 
     for (auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (auto& message : *list) candidates.push_back({std::move(message), values[candidates.size()], 0});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    // The candidates are sorted by position: the messages stay where they are.
+    std::vector<std::uint32_t> order(candidates.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+        const Candidate& a = candidates[i];
+        const Candidate& b = candidates[j];
         const int ra = override_rank(a.override_value);
         const int rb = override_rank(b.override_value);
         if (ra != rb) return ra < rb;
@@ -94,9 +100,12 @@ void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) 
     });
     std::vector<RouteAggregatedMessage> messages;
     std::vector<RouteAggregatedMessage> overflow;
+    messages.reserve(budget);
+    overflow.reserve(candidates.size());
     std::size_t displaced = 0;
     std::size_t linked = 0;
-    for (const Candidate& candidate : candidates) {
+    for (const std::uint32_t index : order) {
+        Candidate& candidate = candidates[index];
         RouteAggregatedMessage message = placed(candidate);
         const bool forced_off = candidate.override_value == false;
         const bool forced_on = candidate.override_value == true;
@@ -156,7 +165,7 @@ void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteA
     std::size_t placed_count = 0;
     std::size_t displaced = 0;
     std::size_t linked = 0;
-    for (const Candidate& candidate : candidates) {
+    for (Candidate& candidate : candidates) {
         RouteAggregatedMessage message = placed(candidate);
         const bool forced_off = candidate.override_value == false;
         const bool forced_on = candidate.override_value == true;

@@ -30,8 +30,6 @@ using sign_msg::SignMsgDirAuto;
 using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgNavAuto;
 
-constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
-
 std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef& face,
                                        const RouteAggregatedMessage& m, const RouteLeafCandidate* leaf,
                                        const RoutePath& path, std::vector<PathPointId> covered, bool selected) {
@@ -50,31 +48,36 @@ std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef&
                                       std::move(provenance)}};
 }
 
-// The paths of the given leaves (by their index in `leaves`; nullptr entries skipped)
-// copied into one list that the messages of a face share: one allocation per face
-// rather than one per message, and nothing of the routes the face does not show kept
-// alive. The result has one path per leaf, empty for a leaf not asked for.
-std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate> leaves,
-                                    std::span<const RouteLeafCandidate* const> used) {
-    std::vector<RoutePath> paths(leaves.size());
-    std::vector<std::size_t> offsets(leaves.size(), kNoOffset);
-    std::size_t total = 0;
+// The paths of the given leaves (nullptr entries give an empty path) copied into one
+// list that the messages of a face share: one allocation per face rather than one per
+// message, and nothing of the routes the face does not show kept alive. The result has
+// one path per entry of `used`.
+std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> used) {
+    std::vector<RoutePath> paths(used.size());
+    std::vector<const RouteLeafCandidate*> distinct;
+    distinct.reserve(used.size());
     for (const RouteLeafCandidate* leaf : used) {
-        if (leaf == nullptr) continue;
-        const auto i = static_cast<std::size_t>(leaf - leaves.data());
-        if (offsets[i] != kNoOffset) continue;
+        if (leaf != nullptr) distinct.push_back(leaf);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<std::size_t> offsets(distinct.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
         offsets[i] = total;
-        total += leaf->path.size();
+        total += distinct[i]->path.size();
     }
     if (total == 0) return paths;
     auto storage = std::make_shared_for_overwrite<PathPointId[]>(total);
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        if (offsets[i] == kNoOffset) continue;
-        std::copy(leaves[i].path.begin(), leaves[i].path.end(), storage.get() + offsets[i]);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        std::copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
     }
     const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        if (offsets[i] != kNoOffset) paths[i] = RoutePath(shared, offsets[i], leaves[i].path.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (used[i] == nullptr) continue;
+        const auto at = static_cast<std::size_t>(std::lower_bound(distinct.begin(), distinct.end(), used[i]) -
+                                                 distinct.begin());
+        paths[i] = RoutePath(shared, offsets[at], used[i]->path.size());
     }
     return paths;
 }
@@ -92,7 +95,7 @@ std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, Si
         for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
     }
     const std::vector<RoutePath> paths =
-        category == SignCategory::Direction ? shared_paths(plan.leaves, leaves) : std::vector<RoutePath>{};
+        category == SignCategory::Direction ? shared_paths(leaves) : std::vector<RoutePath>{};
     static const RoutePath kNoPath;
     messages.reserve(leaves.size());
     std::size_t next = 0;
@@ -104,9 +107,9 @@ std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, Si
                                                  [static_cast<std::size_t>(&m - list->data())]
                                                      .covered_target_point_ids)
                                  : m.covered_target_point_ids;
-            const RouteLeafCandidate* leaf = leaves[next++];
-            const RoutePath& path =
-                leaf != nullptr && !paths.empty() ? paths[static_cast<std::size_t>(leaf - plan.leaves.data())] : kNoPath;
+            const std::size_t at = next++;
+            const RouteLeafCandidate* leaf = leaves[at];
+            const RoutePath& path = leaf != nullptr && !paths.empty() ? paths[at] : kNoPath;
             if (auto message = message_for(category, plan.sign_face, m, leaf, path, std::move(covered), selected)) {
                 messages.push_back(std::move(*message));
             }
