@@ -34,16 +34,30 @@ using FaceOverrides = std::span<const GenerationContext::FaceOverride>;
 // The override `message` inherits from its face's `overrides`. The representative leaf
 // is one of the message's covered targets, so a message covering none of the targets
 // with an override inherits none and its leaf is not looked up.
-std::optional<bool> inherited_override(FaceOverrides overrides, std::optional<RepresentativeLeaves>& leaves,
-                                       const RouteAggregationPlan& plan, const RouteAggregatedMessage& message) {
+// The plan's leaves indexed by target: the caller's index, or one built on first use.
+class PlanLeaves {
+public:
+    PlanLeaves(const RouteAggregationPlan& plan, const RepresentativeLeaves* given) : plan_(plan), given_(given) {}
+    const RepresentativeLeaves& get() {
+        if (given_ != nullptr) return *given_;
+        if (!own_) own_.emplace(plan_.leaves);
+        return *own_;
+    }
+
+private:
+    const RouteAggregationPlan& plan_;
+    const RepresentativeLeaves* given_;
+    std::optional<RepresentativeLeaves> own_;
+};
+
+std::optional<bool> inherited_override(FaceOverrides overrides, PlanLeaves& leaves, const RouteAggregatedMessage& message) {
     const auto& covered = message.covered_target_point_ids;
     if (std::none_of(overrides.begin(), overrides.end(), [&](const GenerationContext::FaceOverride& entry) {
             return std::find(covered.begin(), covered.end(), entry.target) != covered.end();
         })) {
         return std::nullopt;
     }
-    if (!leaves) leaves.emplace(plan.leaves);
-    const RouteLeafCandidate* leaf = leaves->find(message);
+    const RouteLeafCandidate* leaf = leaves.get().find(message);
     if (leaf == nullptr) return std::nullopt;
     const auto direction = message.direction ? message.direction : leaf->direction;
     for (const auto& entry : overrides) {
@@ -66,18 +80,18 @@ RouteAggregatedMessage placed(Candidate& candidate) {
     return message;
 }
 
-void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) {
+void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan, const RepresentativeLeaves* given) {
     const FaceOverrides overrides = context.face_overrides(plan.sign_face);
     if (overrides.empty()) return;
     const std::size_t budget = plan.messages.size();
-    std::optional<RepresentativeLeaves> leaves;
+    PlanLeaves leaves(plan, given);
     // The overrides first: a face without any keeps its plan as it is.
     std::vector<std::optional<bool>> values;
     values.reserve(plan.messages.size() + plan.overflow_messages.size());
     bool any = false;
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const auto& message : *list) {
-            values.push_back(inherited_override(overrides, leaves, plan, message));
+            values.push_back(inherited_override(overrides, leaves, message));
             any = any || values.back().has_value();
         }
     }
@@ -125,7 +139,8 @@ void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) 
     rebuild_plan_counts(plan);
 }
 
-void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteAggregationPlan>& plans) {
+void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteAggregationPlan>& plans,
+                                  std::span<const RepresentativeLeaves> given) {
     std::vector<std::size_t> budgets;
     std::size_t total = 0;
     for (const auto& plan : plans) {
@@ -141,10 +156,10 @@ void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteA
     bool any = false;
     for (std::size_t p = 0; p < plans.size(); ++p) {
         const FaceOverrides overrides = context.face_overrides(plans[p].sign_face);
-        std::optional<RepresentativeLeaves> leaves;
+        PlanLeaves leaves(plans[p], given.empty() ? nullptr : &given[p]);
         for (const auto* list : {&plans[p].messages, &plans[p].overflow_messages}) {
             for (const auto& message : *list) {
-                auto override_value = inherited_override(overrides, leaves, plans[p], message);
+                auto override_value = inherited_override(overrides, leaves, message);
                 any = any || override_value.has_value();
                 candidates.push_back({message, override_value, p});
             }
@@ -312,6 +327,12 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
 
 void apply_auto_selection_overrides_for_sign(GenerationContext& context, const sign::Sign& sign,
                                              std::vector<RouteAggregationPlan>& plans) {
+    apply_auto_selection_overrides_for_sign(context, sign, plans, {});
+}
+
+void apply_auto_selection_overrides_for_sign(GenerationContext& context, const sign::Sign& sign,
+                                             std::vector<RouteAggregationPlan>& plans,
+                                             std::span<const RepresentativeLeaves> leaves) {
     for (auto& plan : plans) {
         for (auto& message : plan.messages) {
             message.auto_selected = true;
@@ -324,10 +345,12 @@ void apply_auto_selection_overrides_for_sign(GenerationContext& context, const s
             message.manual_selected_override = std::nullopt;
         }
     }
-    for (auto& plan : plans) apply_to_face_plan(context, plan);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        apply_to_face_plan(context, plans[p], leaves.empty() ? nullptr : &leaves[p]);
+    }
     const auto* type = context.model().sign_types.get(sign.id.stk);
     if (type != nullptr && type->face_configuration == FaceConfiguration::FingerPost) {
-        apply_to_fingerpost_signwide(context, plans);
+        apply_to_fingerpost_signwide(context, plans, leaves);
     }
 }
 

@@ -85,10 +85,9 @@ std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> u
 // The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
 // covered lists are taken from it instead of copied.
 std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category,
-                                            RouteAggregationPlan* owner) {
+                                            RouteAggregationPlan* owner, const RepresentativeLeaves& representatives) {
     std::vector<SignMsgType> messages;
     if (category == SignCategory::Identification) return messages;
-    const RepresentativeLeaves representatives(plan.leaves);
     std::vector<const RouteLeafCandidate*> leaves;
     leaves.reserve(plan.messages.size() + plan.overflow_messages.size());
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
@@ -132,9 +131,20 @@ void stage_identification(const SignKey& key, const sign::Sign& sign, const Path
 
 void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
                  bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
-    apply_auto_selection_overrides_for_sign(context, sign, plans);
-    for (RouteAggregationPlan& plan : plans) {
-        staged.push_back({messages_from_plan(plan, sign.id.category, &plan), keep_marked_state, plan.sign_face});
+    // Both the overrides and the messages look up representative leaves: index them once.
+    // (An identification sign shows no planned message: its leaves are indexed only when
+    // an override needs them.)
+    std::vector<RepresentativeLeaves> leaves;
+    if (sign.id.category != SignCategory::Identification) {
+        leaves.reserve(plans.size());
+        for (const RouteAggregationPlan& plan : plans) leaves.emplace_back(plan.leaves);
+    }
+    apply_auto_selection_overrides_for_sign(context, sign, plans, leaves);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        RouteAggregationPlan& plan = plans[p];
+        std::vector<SignMsgType> messages;
+        if (!leaves.empty()) messages = messages_from_plan(plan, sign.id.category, &plan, leaves[p]);
+        staged.push_back({std::move(messages), keep_marked_state, plan.sign_face});
     }
 }
 
@@ -149,7 +159,7 @@ std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const 
 }
 
 std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPlan& plan, SignCategory category) {
-    return messages_from_plan(plan, category, nullptr);
+    return messages_from_plan(plan, category, nullptr, RepresentativeLeaves(plan.leaves));
 }
 
 lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
