@@ -68,9 +68,9 @@ std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> u
         total += distinct[i]->path.size();
     }
     if (total == 0) return paths;
-    auto storage = std::make_shared_for_overwrite<PathPointId[]>(total);
+    auto storage = routing::path_storage_for_overwrite(total);
     for (std::size_t i = 0; i < distinct.size(); ++i) {
-        std::copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
+        std::uninitialized_copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
     }
     const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
     for (std::size_t i = 0; i < used.size(); ++i) {
