@@ -287,21 +287,21 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     };
     std::size_t total = 0;
     for (const Route& route : kept_) total += path_size(route);
-    const std::shared_ptr<PathPointId[]> storage = std::make_shared_for_overwrite<PathPointId[]>(total);
+    const std::shared_ptr<PathPointId[]> storage = path_storage_for_overwrite(total);
     const std::shared_ptr<const PathPointId[]> shared = storage;
     result.reserve(kept_.size());
     std::size_t offset = 0;
     for (const Route& route : kept_) {
         const std::size_t size = path_size(route);
         PathPointId* const out = storage.get() + offset;
-        out[0] = dp.id;
+        std::construct_at(out, dp.id);
         if (route.point == kNoLocalPoint) {
-            out[1] = *route.target;
+            std::construct_at(out + 1, *route.target);
         } else {
             const auto& search = hop_searches_[route.hop];
             std::uint32_t p = route.point;
             for (std::size_t i = size - 1; i > 0; --i) {
-                out[i] = graph.ids[p];
+                std::construct_at(out + i, graph.ids[p]);
                 p = search.predecessor(p);
             }
         }

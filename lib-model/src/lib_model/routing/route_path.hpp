@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <type_traits>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -17,14 +18,26 @@
 
 namespace lib_model::routing {
 
+// Room for `size` path ids in one shared allocation, neither set nor zeroed: every id is
+// written with `std::construct_at` (or an uninitialized copy) before it is read.
+inline std::shared_ptr<PathPointId[]> path_storage_for_overwrite(std::size_t size) {
+    static_assert(std::is_trivially_copyable_v<PathPointId> && std::is_trivially_destructible_v<PathPointId>);
+    struct alignas(PathPointId) Slot {
+        std::byte bytes[sizeof(PathPointId)];
+    };
+    std::shared_ptr<Slot[]> slots = std::make_shared_for_overwrite<Slot[]>(size);
+    auto* const first = reinterpret_cast<PathPointId*>(slots.get());
+    return std::shared_ptr<PathPointId[]>(std::move(slots), first);
+}
+
 class RoutePath {
 public:
     RoutePath() = default;
     // A copy of the ids, held in one shared allocation.
     explicit RoutePath(std::span<const PathPointId> ids) : size_(ids.size()) {
         if (ids.empty()) return;
-        auto stored = std::make_shared_for_overwrite<PathPointId[]>(ids.size());
-        std::copy(ids.begin(), ids.end(), stored.get());
+        auto stored = path_storage_for_overwrite(ids.size());
+        std::uninitialized_copy(ids.begin(), ids.end(), stored.get());
         ids_ = std::move(stored);
     }
     // `size` ids at `offset` of a list other paths share (one allocation for many routes).

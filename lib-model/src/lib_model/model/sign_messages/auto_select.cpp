@@ -1,7 +1,9 @@
 #include "lib_model/model/sign_messages/auto_select.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
+#include <span>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/sign_messages/generation_context.hpp"
@@ -27,12 +29,41 @@ int override_rank(const std::optional<bool>& override_value) {
     return *override_value ? 0 : 2;
 }
 
-std::optional<bool> inherited_override(GenerationContext& context, const RouteAggregationPlan& plan,
-                                       const RepresentativeLeaves& leaves, const RouteAggregatedMessage& message) {
-    const RouteLeafCandidate* leaf = leaves.find(message);
+using FaceOverrides = std::span<const GenerationContext::FaceOverride>;
+
+// The override `message` inherits from its face's `overrides`. The representative leaf
+// is one of the message's covered targets, so a message covering none of the targets
+// with an override inherits none and its leaf is not looked up.
+// The plan's leaves indexed by target: the caller's index, or one built on first use.
+class PlanLeaves {
+public:
+    PlanLeaves(const RouteAggregationPlan& plan, const RepresentativeLeaves* given) : plan_(plan), given_(given) {}
+    const RepresentativeLeaves& get() {
+        if (given_ != nullptr) return *given_;
+        if (!own_) own_.emplace(plan_.leaves);
+        return *own_;
+    }
+
+private:
+    const RouteAggregationPlan& plan_;
+    const RepresentativeLeaves* given_;
+    std::optional<RepresentativeLeaves> own_;
+};
+
+std::optional<bool> inherited_override(FaceOverrides overrides, PlanLeaves& leaves, const RouteAggregatedMessage& message) {
+    const auto& covered = message.covered_target_point_ids;
+    if (std::none_of(overrides.begin(), overrides.end(), [&](const GenerationContext::FaceOverride& entry) {
+            return std::find(covered.begin(), covered.end(), entry.target) != covered.end();
+        })) {
+        return std::nullopt;
+    }
+    const RouteLeafCandidate* leaf = leaves.get().find(message);
     if (leaf == nullptr) return std::nullopt;
     const auto direction = message.direction ? message.direction : leaf->direction;
-    return context.inherited_override(plan.sign_face, leaf->target_point_id, direction);
+    for (const auto& entry : overrides) {
+        if (entry.target == leaf->target_point_id && entry.direction == direction) return entry.value;
+    }
+    return std::nullopt;
 }
 
 struct Candidate {
@@ -42,24 +73,25 @@ struct Candidate {
 };
 
 // A candidate as it goes into a list: its inherited override, no linked flag.
-RouteAggregatedMessage placed(const Candidate& candidate) {
-    RouteAggregatedMessage message = candidate.message;
+RouteAggregatedMessage placed(Candidate& candidate) {
+    RouteAggregatedMessage message = std::move(candidate.message);
     message.manual_selected_override = candidate.override_value;
     message.linked_override_active = false;
     return message;
 }
 
-void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) {
-    if (!context.may_inherit_overrides(plan.sign_face.sign)) return;
+void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan, const RepresentativeLeaves* given) {
+    const FaceOverrides overrides = context.face_overrides(plan.sign_face);
+    if (overrides.empty()) return;
     const std::size_t budget = plan.messages.size();
-    const RepresentativeLeaves leaves(plan.leaves);
+    PlanLeaves leaves(plan, given);
     // The overrides first: a face without any keeps its plan as it is.
     std::vector<std::optional<bool>> values;
     values.reserve(plan.messages.size() + plan.overflow_messages.size());
     bool any = false;
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const auto& message : *list) {
-            values.push_back(inherited_override(context, plan, leaves, message));
+            values.push_back(inherited_override(overrides, leaves, message));
             any = any || values.back().has_value();
         }
     }
@@ -69,7 +101,12 @@ void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) 
     for (auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (auto& message : *list) candidates.push_back({std::move(message), values[candidates.size()], 0});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    // The candidates are sorted by position: the messages stay where they are.
+    std::vector<std::uint32_t> order(candidates.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+        const Candidate& a = candidates[i];
+        const Candidate& b = candidates[j];
         const int ra = override_rank(a.override_value);
         const int rb = override_rank(b.override_value);
         if (ra != rb) return ra < rb;
@@ -77,9 +114,12 @@ void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) 
     });
     std::vector<RouteAggregatedMessage> messages;
     std::vector<RouteAggregatedMessage> overflow;
+    messages.reserve(budget);
+    overflow.reserve(candidates.size());
     std::size_t displaced = 0;
     std::size_t linked = 0;
-    for (const Candidate& candidate : candidates) {
+    for (const std::uint32_t index : order) {
+        Candidate& candidate = candidates[index];
         RouteAggregatedMessage message = placed(candidate);
         const bool forced_off = candidate.override_value == false;
         const bool forced_on = candidate.override_value == true;
@@ -99,21 +139,27 @@ void apply_to_face_plan(GenerationContext& context, RouteAggregationPlan& plan) 
     rebuild_plan_counts(plan);
 }
 
-void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteAggregationPlan>& plans) {
+void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteAggregationPlan>& plans,
+                                  std::span<const RepresentativeLeaves> given) {
     std::vector<std::size_t> budgets;
     std::size_t total = 0;
     for (const auto& plan : plans) {
         budgets.push_back(plan.messages.size());
         total += plan.messages.size();
     }
-    if (total == 0 || !context.may_inherit_overrides(plans.front().sign_face.sign)) return;
+    if (total == 0 || std::all_of(plans.begin(), plans.end(), [&](const RouteAggregationPlan& plan) {
+            return context.face_overrides(plan.sign_face).empty();
+        })) {
+        return;
+    }
     std::vector<Candidate> candidates;
     bool any = false;
     for (std::size_t p = 0; p < plans.size(); ++p) {
-        const RepresentativeLeaves leaves(plans[p].leaves);
+        const FaceOverrides overrides = context.face_overrides(plans[p].sign_face);
+        PlanLeaves leaves(plans[p], given.empty() ? nullptr : &given[p]);
         for (const auto* list : {&plans[p].messages, &plans[p].overflow_messages}) {
             for (const auto& message : *list) {
-                auto override_value = inherited_override(context, plans[p], leaves, message);
+                auto override_value = inherited_override(overrides, leaves, message);
                 any = any || override_value.has_value();
                 candidates.push_back({message, override_value, p});
             }
@@ -134,7 +180,7 @@ void apply_to_fingerpost_signwide(GenerationContext& context, std::vector<RouteA
     std::size_t placed_count = 0;
     std::size_t displaced = 0;
     std::size_t linked = 0;
-    for (const Candidate& candidate : candidates) {
+    for (Candidate& candidate : candidates) {
         RouteAggregatedMessage message = placed(candidate);
         const bool forced_off = candidate.override_value == false;
         const bool forced_on = candidate.override_value == true;
@@ -281,6 +327,12 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
 
 void apply_auto_selection_overrides_for_sign(GenerationContext& context, const sign::Sign& sign,
                                              std::vector<RouteAggregationPlan>& plans) {
+    apply_auto_selection_overrides_for_sign(context, sign, plans, {});
+}
+
+void apply_auto_selection_overrides_for_sign(GenerationContext& context, const sign::Sign& sign,
+                                             std::vector<RouteAggregationPlan>& plans,
+                                             std::span<const RepresentativeLeaves> leaves) {
     for (auto& plan : plans) {
         for (auto& message : plan.messages) {
             message.auto_selected = true;
@@ -293,10 +345,12 @@ void apply_auto_selection_overrides_for_sign(GenerationContext& context, const s
             message.manual_selected_override = std::nullopt;
         }
     }
-    for (auto& plan : plans) apply_to_face_plan(context, plan);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        apply_to_face_plan(context, plans[p], leaves.empty() ? nullptr : &leaves[p]);
+    }
     const auto* type = context.model().sign_types.get(sign.id.stk);
     if (type != nullptr && type->face_configuration == FaceConfiguration::FingerPost) {
-        apply_to_fingerpost_signwide(context, plans);
+        apply_to_fingerpost_signwide(context, plans, leaves);
     }
 }
 

@@ -31,6 +31,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "lib_model/keys.hpp"
@@ -40,6 +41,7 @@
 namespace lib_model::model::sign_messages {
 
 class GenerationContext;
+class RepresentativeLeaves;
 
 using messaging::RouteAggregatedMessage;
 using messaging::RouteAggregationPlan;
@@ -48,6 +50,10 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
                                           std::vector<RouteAggregationPlan>& plans);
 void apply_auto_selection_overrides_for_sign(GenerationContext& context, const sign::Sign& sign,
                                              std::vector<RouteAggregationPlan>& plans);
+// The same with each plan's leaves already indexed (`leaves[i]` for `plans[i]`, or empty).
+void apply_auto_selection_overrides_for_sign(GenerationContext& context, const sign::Sign& sign,
+                                             std::vector<RouteAggregationPlan>& plans,
+                                             std::span<const RepresentativeLeaves> leaves);
 [[nodiscard]] std::optional<bool> auto_mark_override_for_aggregated(GenerationContext& context,
                                                                     const RouteAggregationPlan& plan,
                                                                     const RouteAggregatedMessage& message);

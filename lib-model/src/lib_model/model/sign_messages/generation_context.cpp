@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -89,56 +90,74 @@ std::span<const SignKey> GenerationContext::sign_keys_for_pathpoint(const PathPo
     return it->second;
 }
 
-std::size_t GenerationContext::OverrideKeyHash::operator()(const OverrideKey& key) const noexcept {
-    std::size_t h = std::hash<SignFaceRef>{}(key.face);
-    h ^= std::hash<PathPointId>{}(key.target) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    const std::size_t d = key.direction ? static_cast<std::size_t>(*key.direction) + 1 : 0;
-    return h ^ (d * 0xC2B2AE3D27D4EB4Full);
+bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {
+    return all_overrides_dropped_ ||
+           std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end();
 }
 
 bool GenerationContext::may_inherit_overrides(const SignKey& sign) {
-    if (all_overrides_dropped_ ||
-        std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end()) {
-        return false;
-    }
-    return !overrides().empty();
+    if (overrides_dropped_for(sign)) return false;
+    list_overrides();
+    return !face_overrides_.empty();
 }
 
-const std::unordered_map<GenerationContext::OverrideKey, bool, GenerationContext::OverrideKeyHash>&
-GenerationContext::overrides() {
-    if (!overrides_) {
-        auto& overrides = overrides_.emplace();
-        // Ascending keys: the first message with an override keeps its place.
-        for (const auto& [key, message] : model_.sign_messages) {
-            std::visit(lib_utils::overloaded{
-                           [&](const SignMsgDirAuto& m) {
-                               if (m.manual_selected_override) {
-                                   overrides.try_emplace({m.sfk, m.tp_idx, m.direction}, *m.manual_selected_override);
-                               }
-                           },
-                           [&](const SignMsgManual&) {},
-                           [&](const auto& m) {
-                               if (m.manual_selected_override) {
-                                   overrides.try_emplace({m.sfk, m.tp_idx, std::nullopt}, *m.manual_selected_override);
-                               }
-                           },
+void GenerationContext::list_overrides() {
+    if (overrides_listed_) return;
+    overrides_listed_ = true;
+    struct Entry {
+        SignFaceRef face;
+        FaceOverride value;
+    };
+    std::vector<Entry> entries;
+    // Ascending message keys: after a stable sort the first message with an override
+    // of a route comes first and keeps its place.
+    for (const auto& [key, message] : model_.sign_messages) {
+        std::visit(lib_utils::overloaded{
+                       [&](const SignMsgDirAuto& m) {
+                           if (m.manual_selected_override) {
+                               entries.push_back({m.sfk, {m.tp_idx, m.direction, *m.manual_selected_override}});
+                           }
                        },
-                       message.kind);
-        }
+                       [&](const SignMsgManual&) {},
+                       [&](const auto& m) {
+                           if (m.manual_selected_override) {
+                               entries.push_back({m.sfk, {m.tp_idx, std::nullopt, *m.manual_selected_override}});
+                           }
+                       },
+                   },
+                   message.kind);
     }
-    return *overrides_;
+    const auto route = [](const Entry& e) { return std::tie(e.face, e.value.target, e.value.direction); };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return route(a) < route(b); });
+    face_overrides_.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && route(entries[i]) == route(entries[i - 1])) continue;
+        if (override_faces_.empty() || override_faces_.back() != entries[i].face) {
+            override_faces_.push_back(entries[i].face);
+            override_starts_.push_back(static_cast<std::uint32_t>(face_overrides_.size()));
+        }
+        face_overrides_.push_back(entries[i].value);
+    }
+    override_starts_.push_back(static_cast<std::uint32_t>(face_overrides_.size()));
+}
+
+std::span<const GenerationContext::FaceOverride> GenerationContext::face_overrides(const SignFaceRef& face) {
+    if (overrides_dropped_for(face.sign)) return {};
+    list_overrides();
+    const auto at = std::lower_bound(override_faces_.begin(), override_faces_.end(), face);
+    if (at == override_faces_.end() || *at != face) return {};
+    const auto i = static_cast<std::size_t>(at - override_faces_.begin());
+    return std::span<const FaceOverride>(face_overrides_)
+        .subspan(override_starts_[i], override_starts_[i + 1] - override_starts_[i]);
 }
 
 std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,
                                                           std::optional<Direction> direction) {
-    if (all_overrides_dropped_ ||
-        std::find(overrides_dropped_.begin(), overrides_dropped_.end(), face.sign) != overrides_dropped_.end()) {
-        return std::nullopt;
+    for (const FaceOverride& entry : face_overrides(face)) {
+        if (entry.target == target && entry.direction == direction) return entry.value;
     }
-    const auto& overrides = this->overrides();
-    const auto it = overrides.find({face, target, direction});
-    if (it == overrides.end()) return std::nullopt;
-    return it->second;
+    return std::nullopt;
 }
 
 }  // namespace lib_model::model::sign_messages

@@ -100,6 +100,16 @@ public:
     // Whether a face of the sign can inherit any override at all (false: none of the
     // current messages carries one, or the sign's are dropped).
     bool may_inherit_overrides(const SignKey& sign);
+    // One user's display override of a current automatic message of a face: the route
+    // it stands for (`direction` absent for a navigation or identification message).
+    struct FaceOverride {
+        PathPointId target;
+        std::optional<Direction> direction;
+        bool value = false;
+    };
+    // The overrides the face can inherit, ascending by (target, direction): empty when
+    // none of its current messages carries one or its sign's are dropped.
+    std::span<const FaceOverride> face_overrides(const SignFaceRef& face);
 
     // A run that removes the manual messages of the faces it regenerates: capacities do
     // not count them (the faces are planned as if they were already gone).
@@ -111,19 +121,9 @@ public:
     void drop_all_overrides() { all_overrides_dropped_ = true; }
 
 private:
-    struct OverrideKey {
-        SignFaceRef face;
-        PathPointId target;
-        std::optional<Direction> direction;
-        bool operator==(const OverrideKey&) const = default;
-    };
-    struct OverrideKeyHash {
-        std::size_t operator()(const OverrideKey& key) const noexcept;
-    };
-
-    // The overrides of the current messages by (face, target, direction), built on
-    // first use.
-    const std::unordered_map<OverrideKey, bool, OverrideKeyHash>& overrides();
+    // The overrides of the current messages, by face, built on first use.
+    void list_overrides();
+    bool overrides_dropped_for(const SignKey& sign) const;
     void list_membership_groups();
 
     const Model& model_;
@@ -139,7 +139,12 @@ private:
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
     std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
     std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
-    std::optional<std::unordered_map<OverrideKey, bool, OverrideKeyHash>> overrides_;
+    bool overrides_listed_ = false;
+    // The faces with an override, ascending; `override_starts_[i]` ..
+    // `override_starts_[i + 1]` are the overrides of face i in `face_overrides_`.
+    std::vector<SignFaceRef> override_faces_;
+    std::vector<std::uint32_t> override_starts_;
+    std::vector<FaceOverride> face_overrides_;
     bool manual_messages_removed_ = false;
     bool all_overrides_dropped_ = false;
     std::vector<SignKey> overrides_dropped_;

@@ -30,8 +30,6 @@ using sign_msg::SignMsgDirAuto;
 using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgNavAuto;
 
-constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
-
 std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef& face,
                                        const RouteAggregatedMessage& m, const RouteLeafCandidate* leaf,
                                        const RoutePath& path, std::vector<PathPointId> covered, bool selected) {
@@ -50,31 +48,36 @@ std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef&
                                       std::move(provenance)}};
 }
 
-// The paths of the given leaves (by their index in `leaves`; nullptr entries skipped)
-// copied into one list that the messages of a face share: one allocation per face
-// rather than one per message, and nothing of the routes the face does not show kept
-// alive. The result has one path per leaf, empty for a leaf not asked for.
-std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate> leaves,
-                                    std::span<const RouteLeafCandidate* const> used) {
-    std::vector<RoutePath> paths(leaves.size());
-    std::vector<std::size_t> offsets(leaves.size(), kNoOffset);
-    std::size_t total = 0;
+// The paths of the given leaves (nullptr entries give an empty path) copied into one
+// list that the messages of a face share: one allocation per face rather than one per
+// message, and nothing of the routes the face does not show kept alive. The result has
+// one path per entry of `used`.
+std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> used) {
+    std::vector<RoutePath> paths(used.size());
+    std::vector<const RouteLeafCandidate*> distinct;
+    distinct.reserve(used.size());
     for (const RouteLeafCandidate* leaf : used) {
-        if (leaf == nullptr) continue;
-        const auto i = static_cast<std::size_t>(leaf - leaves.data());
-        if (offsets[i] != kNoOffset) continue;
+        if (leaf != nullptr) distinct.push_back(leaf);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<std::size_t> offsets(distinct.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
         offsets[i] = total;
-        total += leaf->path.size();
+        total += distinct[i]->path.size();
     }
     if (total == 0) return paths;
-    auto storage = std::make_shared_for_overwrite<PathPointId[]>(total);
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        if (offsets[i] == kNoOffset) continue;
-        std::copy(leaves[i].path.begin(), leaves[i].path.end(), storage.get() + offsets[i]);
+    auto storage = routing::path_storage_for_overwrite(total);
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        std::uninitialized_copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
     }
     const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        if (offsets[i] != kNoOffset) paths[i] = RoutePath(shared, offsets[i], leaves[i].path.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (used[i] == nullptr) continue;
+        const auto at = static_cast<std::size_t>(std::lower_bound(distinct.begin(), distinct.end(), used[i]) -
+                                                 distinct.begin());
+        paths[i] = RoutePath(shared, offsets[at], used[i]->path.size());
     }
     return paths;
 }
@@ -82,17 +85,16 @@ std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate> leaves,
 // The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
 // covered lists are taken from it instead of copied.
 std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category,
-                                            RouteAggregationPlan* owner) {
+                                            RouteAggregationPlan* owner, const RepresentativeLeaves& representatives) {
     std::vector<SignMsgType> messages;
     if (category == SignCategory::Identification) return messages;
-    const RepresentativeLeaves representatives(plan.leaves);
     std::vector<const RouteLeafCandidate*> leaves;
     leaves.reserve(plan.messages.size() + plan.overflow_messages.size());
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
     }
     const std::vector<RoutePath> paths =
-        category == SignCategory::Direction ? shared_paths(plan.leaves, leaves) : std::vector<RoutePath>{};
+        category == SignCategory::Direction ? shared_paths(leaves) : std::vector<RoutePath>{};
     static const RoutePath kNoPath;
     messages.reserve(leaves.size());
     std::size_t next = 0;
@@ -104,9 +106,9 @@ std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, Si
                                                  [static_cast<std::size_t>(&m - list->data())]
                                                      .covered_target_point_ids)
                                  : m.covered_target_point_ids;
-            const RouteLeafCandidate* leaf = leaves[next++];
-            const RoutePath& path =
-                leaf != nullptr && !paths.empty() ? paths[static_cast<std::size_t>(leaf - plan.leaves.data())] : kNoPath;
+            const std::size_t at = next++;
+            const RouteLeafCandidate* leaf = leaves[at];
+            const RoutePath& path = leaf != nullptr && !paths.empty() ? paths[at] : kNoPath;
             if (auto message = message_for(category, plan.sign_face, m, leaf, path, std::move(covered), selected)) {
                 messages.push_back(std::move(*message));
             }
@@ -129,9 +131,20 @@ void stage_identification(const SignKey& key, const sign::Sign& sign, const Path
 
 void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
                  bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
-    apply_auto_selection_overrides_for_sign(context, sign, plans);
-    for (RouteAggregationPlan& plan : plans) {
-        staged.push_back({messages_from_plan(plan, sign.id.category, &plan), keep_marked_state, plan.sign_face});
+    // Both the overrides and the messages look up representative leaves: index them once.
+    // (An identification sign shows no planned message: its leaves are indexed only when
+    // an override needs them.)
+    std::vector<RepresentativeLeaves> leaves;
+    if (sign.id.category != SignCategory::Identification) {
+        leaves.reserve(plans.size());
+        for (const RouteAggregationPlan& plan : plans) leaves.emplace_back(plan.leaves);
+    }
+    apply_auto_selection_overrides_for_sign(context, sign, plans, leaves);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        RouteAggregationPlan& plan = plans[p];
+        std::vector<SignMsgType> messages;
+        if (!leaves.empty()) messages = messages_from_plan(plan, sign.id.category, &plan, leaves[p]);
+        staged.push_back({std::move(messages), keep_marked_state, plan.sign_face});
     }
 }
 
@@ -146,7 +159,7 @@ std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const 
 }
 
 std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPlan& plan, SignCategory category) {
-    return messages_from_plan(plan, category, nullptr);
+    return messages_from_plan(plan, category, nullptr, RepresentativeLeaves(plan.leaves));
 }
 
 lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
