@@ -203,19 +203,52 @@ private:
         return *kind == CsvNodeKind::Group ? plan_group_row(r, row) : plan_destination_row(r, row);
     }
 
-    lib_utils::Status plan_group_row(std::size_t r, const DestinationCsvImportRow& row) {
-        auto given = parse_group_id_optional(r, row.id);
+    // The id a destination or group row names, or a new one where the row names none and
+    // missing records are created: its entry in `table`, marked as given when the row gave
+    // it. No entry where the row is skipped (warned and counted in `skipped`); fails on a
+    // malformed id or one an earlier row gave.
+    template <class Id, class Value, class Hash>
+    lib_utils::Result<std::pair<Id, Value*>> claim_row_id(std::size_t r, std::string_view cell,
+                                                          lib_utils::Result<std::optional<Id>> given,
+                                                          FlatTable<Id, Value, Hash>& table, std::string_view noun,
+                                                          std::uint64_t& skipped) {
         if (!given) return std::unexpected(std::move(given).error());
         if (!*given && !request_.create_missing) {
-            plan_.warning(r, "group row skipped because it has no id");
-            ++plan_.groups_skipped;
-            return {};
+            plan_.warning(r, fmt::format("{} row skipped because it has no id", noun));
+            ++skipped;
+            return std::pair<Id, Value*>{Id{}, nullptr};
         }
-        const DestinationGroupId id = *given ? **given : DestinationGroupId::new_v4();
-        auto& entry = *groups_.emplace(id).first;
-        if (*given && std::exchange(entry.given, true)) {
-            return fail("CSV row {}: duplicate group id '{}'", r, trim_white_space(row.id));
+        const Id id = *given ? **given : Id::new_v4();
+        auto* entry = table.emplace(id).first;
+        if (*given && std::exchange(entry->given, true)) {
+            return fail("CSV row {}: duplicate {} id '{}'", r, noun, trim_white_space(cell));
         }
+        return std::pair{id, entry};
+    }
+
+    // The command a planned record needs: a create where none is stored, an update where
+    // the stored one differs, none where it is the same; each counted.
+    template <class Cmd, class Id, class Record>
+    void plan_record(const Id& id, const Record* stored, Record planned, std::uint64_t& created,
+                     std::uint64_t& skipped, std::uint64_t& updated) {
+        if (stored == nullptr) {
+            items_.push(Cmd{typename Cmd::Create{std::move(planned)}});
+            ++created;
+        } else if (*stored == planned) {
+            ++skipped;
+        } else {
+            items_.push(Cmd{typename Cmd::Update{id, *stored, std::move(planned)}});
+            ++updated;
+        }
+    }
+
+    lib_utils::Status plan_group_row(std::size_t r, const DestinationCsvImportRow& row) {
+        auto claimed = claim_row_id(r, row.id, parse_group_id_optional(r, row.id), groups_, "group",
+                                    plan_.groups_skipped);
+        if (!claimed) return std::unexpected(std::move(claimed).error());
+        if (claimed->second == nullptr) return {};
+        const DestinationGroupId id = claimed->first;
+        auto& entry = *claimed->second;
         if (const std::string_view code = trim_white_space(row.level_code); !code.empty()) {
             plan_.warning(r, fmt::format("group level_code '{}' ignored; group levels are derived from members", code));
         }
@@ -245,31 +278,18 @@ private:
                                  .expand_on_ambiguity_override = *ambiguity,
                                  .is_active = *active,
                                  .scope = stored ? stored->scope : std::nullopt};
-        if (stored == nullptr) {
-            items_.push(dc::DestinationGroupCmd{dc::DestinationGroupCmd::Create{std::move(planned)}});
-            ++plan_.groups_created;
-        } else if (*stored == planned) {
-            ++plan_.groups_skipped;
-        } else {
-            items_.push(dc::DestinationGroupCmd{dc::DestinationGroupCmd::Update{id, *stored, std::move(planned)}});
-            ++plan_.groups_updated;
-        }
+        plan_record<dc::DestinationGroupCmd>(id, stored, std::move(planned), plan_.groups_created,
+                                             plan_.groups_skipped, plan_.groups_updated);
         return {};
     }
 
     lib_utils::Status plan_destination_row(std::size_t r, const DestinationCsvImportRow& row) {
-        auto given = parse_destination_id_optional(r, row.id);
-        if (!given) return std::unexpected(std::move(given).error());
-        if (!*given && !request_.create_missing) {
-            plan_.warning(r, "destination row skipped because it has no id");
-            ++plan_.destinations_skipped;
-            return {};
-        }
-        const DestinationId id = *given ? **given : DestinationId::new_v4();
-        auto& entry = *destinations_.emplace(id).first;
-        if (*given && std::exchange(entry.given, true)) {
-            return fail("CSV row {}: duplicate destination id '{}'", r, trim_white_space(row.id));
-        }
+        auto claimed = claim_row_id(r, row.id, parse_destination_id_optional(r, row.id), destinations_,
+                                    "destination", plan_.destinations_skipped);
+        if (!claimed) return std::unexpected(std::move(claimed).error());
+        if (claimed->second == nullptr) return {};
+        const DestinationId id = claimed->first;
+        auto& entry = *claimed->second;
         if (!trim_white_space(row.expand_distance_m).empty()) {
             return fail("CSV row {}: expand_distance_m is only valid for group rows", r);
         }
@@ -297,15 +317,8 @@ private:
                             .is_active = *active,
                             .scope = stored ? stored->scope : std::nullopt};
         set_level(planned, row.level_code);
-        if (stored == nullptr) {
-            items_.push(dc::DestinationCmd{dc::DestinationCmd::Create{std::move(planned)}});
-            ++plan_.destinations_created;
-        } else if (*stored == planned) {
-            ++plan_.destinations_skipped;
-        } else {
-            items_.push(dc::DestinationCmd{dc::DestinationCmd::Update{id, *stored, std::move(planned)}});
-            ++plan_.destinations_updated;
-        }
+        plan_record<dc::DestinationCmd>(id, stored, std::move(planned), plan_.destinations_created,
+                                        plan_.destinations_skipped, plan_.destinations_updated);
         return {};
     }
 
