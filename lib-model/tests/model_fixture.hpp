@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "lib_model/model/model.hpp"
+#include "lib_settings/user.hpp"
 #include "lib_utils/channel.hpp"
 
 namespace model_fixture {
@@ -24,6 +25,15 @@ using lib_model::graph::NodeIndex;
 using lib_model::model::Model;
 using lib_model::path::PathPointKind;
 namespace sign_type = lib_model::sign::sign_type;
+
+// User settings with automatic updating of sign messages off: a refresh marks the
+// messages outdated (a manual message's marking still regenerates its sign at once), so
+// nothing changes behind a test's back and whole stored forms can be compared.
+inline lib_settings::user::UserSettings settings_without_auto_update() {
+    lib_settings::user::UserSettings settings;
+    settings.auto_update_sign_msgs = false;
+    return settings;
+}
 
 struct SmallModel {
     Model model;

@@ -33,14 +33,6 @@ using model_fixture::SmallModel;
 using C = SignCmd;
 namespace sign_type = lib_model::sign::sign_type;
 
-// Automatic updating off: a refresh marks the messages outdated (a manual message's
-// marking regenerates its sign at once), so nothing changes behind the test's back.
-UserSettings user_settings() {
-    UserSettings settings;
-    settings.auto_update_sign_msgs = false;
-    return settings;
-}
-
 // A three-faced sign with two shown manual messages in a manual order on face 0, an
 // automatic message on face 1 and a manual one on face 2; a one-faced sign elsewhere.
 struct Fixture {
@@ -132,7 +124,7 @@ TEST(SignDisplayCommands, RoundTripEveryCommand) {
              return command.value_or(SignCmd{});
          }},
     };
-    const UserSettings settings = user_settings();
+    const UserSettings settings = model_fixture::settings_without_auto_update();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
@@ -160,7 +152,7 @@ TEST(SignDisplayCommands, TypeChangeFromThreeFacesToTwoAndBack) {
     const lib_model::sign::Sign before = *f.m.model.signs.get(f.sign);
     const SignCmd change{C::SignSetType{f.sign, f.triple, f.m.double_sided}};
     ModelHandle model(std::move(f.m.model));
-    auto done = execute(change, model, user_settings());
+    auto done = execute(change, model, model_fixture::settings_without_auto_update());
     ASSERT_TRUE(done) << done.error().message;
     {
         const auto project = model.read();
@@ -174,7 +166,7 @@ TEST(SignDisplayCommands, TypeChangeFromThreeFacesToTwoAndBack) {
         EXPECT_TRUE(project->sign_messages.contains(f.first));
         EXPECT_EQ(done->description.arguments.at(0).second, changed.id_code);
     }
-    ASSERT_TRUE(done->inverse->execute(model, user_settings()));
+    ASSERT_TRUE(done->inverse->execute(model, model_fixture::settings_without_auto_update()));
     const auto project = model.read();
     const lib_model::sign::Sign& restored = *project->signs.get(f.sign);
     // The old number and code, not new ones; the faces' orders and the third face's message.
@@ -200,7 +192,7 @@ TEST(SignDisplayCommands, TypeChangeFailuresChangeNothing) {
          "Can't change sign type between categories: Direction -> Identification"},
     };
     for (const auto& c : cases) {
-        auto done = execute(c.command, model, user_settings());
+        auto done = execute(c.command, model, model_fixture::settings_without_auto_update());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.error().message, c.error);
         EXPECT_EQ(stored(model), original);
@@ -217,7 +209,7 @@ TEST(SignDisplayCommands, TypeChangeFailuresChangeNothing) {
          "Restored message order does not match the new sign type"},
     };
     for (const auto& c : restores) {
-        auto done = execute(c.command, model, user_settings());
+        auto done = execute(c.command, model, model_fixture::settings_without_auto_update());
         ASSERT_FALSE(done);
         EXPECT_EQ(done.error().message, c.error);
         EXPECT_EQ(stored(model), original);
@@ -252,10 +244,10 @@ TEST(SignDisplayCommands, VisibilityOverridesOfAnAutomaticMessage) {
         const SignMsgVisibilityState before = f.m.model.sign_messages.find(f.automatic)->visibility_state();
         const SignCmd command = value(SignCmd::set_sign_message_visibility(f.m.model, f.automatic, c.visible));
         ModelHandle model(std::move(f.m.model));
-        auto done = execute(command, model, user_settings());
+        auto done = execute(command, model, model_fixture::settings_without_auto_update());
         ASSERT_TRUE(done) << done.error().message;
         EXPECT_EQ(model.read()->sign_messages.find(f.automatic)->visibility_state(), c.after);
-        ASSERT_TRUE(done->inverse->execute(model, user_settings()));
+        ASSERT_TRUE(done->inverse->execute(model, model_fixture::settings_without_auto_update()));
         EXPECT_EQ(model.read()->sign_messages.find(f.automatic)->visibility_state(), before);
     }
 }
@@ -298,7 +290,7 @@ TEST(SignDisplayCommands, ResolvedCommandsFindTheirMessageAfterReKeying) {
     (void)f.m.model.sign_messages.insert(rekeyed, message);
     ModelHandle model(std::move(f.m.model));
 
-    auto done = execute(hide, model, user_settings());
+    auto done = execute(hide, model, model_fixture::settings_without_auto_update());
     ASSERT_TRUE(done) << done.error().message;
     EXPECT_FALSE(model.read()->sign_messages.find(rekeyed)->marked());
     // The inverse acts on the key it was resolved to.
@@ -306,13 +298,13 @@ TEST(SignDisplayCommands, ResolvedCommandsFindTheirMessageAfterReKeying) {
 
     // Executing the same command again finds the state changed.
     const std::string before = json_text::write(*model.read());
-    auto again = execute(hide, model, user_settings());
+    auto again = execute(hide, model, model_fixture::settings_without_auto_update());
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().message, "Sign message visibility changed before command execution");
     EXPECT_EQ(json_text::write(*model.read()), before);
 
     // Marking a key that is gone changes nothing.
-    auto gone = execute(SignCmd{C::SignMsgSetMarked{f.automatic, true, false}}, model, user_settings());
+    auto gone = execute(SignCmd{C::SignMsgSetMarked{f.automatic, true, false}}, model, model_fixture::settings_without_auto_update());
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error().message, "SignMsg with key " + lib_model::debug_text(f.automatic) + " not found");
 }
@@ -324,14 +316,14 @@ TEST(SignDisplayCommands, Announcements) {
     Fixture f;
     model_fixture::Listener listener(f.m.model);
     ModelHandle model(std::move(f.m.model));
-    auto hidden = execute(SignCmd{C::SignMsgSetMarked{f.automatic, true, false}}, model, user_settings());
+    auto hidden = execute(SignCmd{C::SignMsgSetMarked{f.automatic, true, false}}, model, model_fixture::settings_without_auto_update());
     ASSERT_TRUE(hidden);
     EXPECT_EQ(listener.take(2), (std::vector<Msg>{Msg{Msg::SignUpdated{f.sign}}, Msg{Msg::SignMessageOrderChanged{}}}));
     // The inverse carries the sign's order: restoring it is announced once more.
-    ASSERT_TRUE(hidden->inverse->execute(model, user_settings()));
+    ASSERT_TRUE(hidden->inverse->execute(model, model_fixture::settings_without_auto_update()));
     EXPECT_EQ(listener.take(3), (std::vector<Msg>{Msg{Msg::SignUpdated{f.sign}}, Msg{Msg::SignMessageOrderChanged{}},
                                                   Msg{Msg::SignMessageOrderChanged{}}}));
-    ASSERT_TRUE(execute(SignCmd{C::SignSetType{f.sign, f.triple, f.m.double_sided}}, model, user_settings()));
+    ASSERT_TRUE(execute(SignCmd{C::SignSetType{f.sign, f.triple, f.m.double_sided}}, model, model_fixture::settings_without_auto_update()));
     EXPECT_EQ(listener.take(1), (std::vector<Msg>{Msg{Msg::SignUpdated{f.sign}}}));
 }
 
@@ -354,9 +346,9 @@ TEST(SignDisplayCommands, OrdersApplyOnlyOverTheStateTheyReplace) {
     const SignCmd reset = value(SignCmd::reset_sign_face_message_order(f.model(), face));
     EXPECT_EQ(SignCmd::description(reset), lib_model::commands::CommandDescription::plain("history-reset-sign-face-message-order"));
     ModelHandle model(std::move(f.m.model));
-    ASSERT_TRUE(execute(reset, model, user_settings()));
+    ASSERT_TRUE(execute(reset, model, model_fixture::settings_without_auto_update()));
     EXPECT_TRUE(model.read()->model_dirty);
-    auto twice = execute(reset, model, user_settings());
+    auto twice = execute(reset, model, model_fixture::settings_without_auto_update());
     ASSERT_FALSE(twice);
     EXPECT_EQ(twice.error().message, "Sign face message order changed before command execution");
 }

@@ -19,19 +19,12 @@ using lib_model::SignFaceRef;
 using lib_model::SignKey;
 using lib_model::SignTypeKey;
 using lib_model::commands::ModelHandle;
-using lib_model::commands::UserSettings;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::sign_type::preserves_marked_state_on_signtype_update;
 using lib_model::message_sorting::MessageOrderIdentity;
 using lib_model::sign::sign_type::SignType;
 using model_fixture::SmallModel;
 namespace sign_type = lib_model::sign::sign_type;
-
-UserSettings user_settings() {
-    UserSettings settings;
-    settings.auto_update_sign_msgs = false;
-    return settings;
-}
 
 // Two signs of the two-faced type, one with a manual order on its first face; a sign of
 // the one-faced type.
@@ -89,18 +82,18 @@ TEST(SignTypeUpdateCommands, RoundTripEveryKindOfUpdate) {
         ModelHandle model(std::move(f.m.model));
         const std::string original = stored(model);
 
-        auto done = execute(command, model, user_settings());
+        auto done = execute(command, model, model_fixture::settings_without_auto_update());
         ASSERT_TRUE(done) << done.error().message;
         const std::string post = stored(model);
         EXPECT_NE(post, original);
         EXPECT_EQ(done->description.arguments.at(0).second,
                   model.read()->sign_types.get(command.get_if<ModelCmd::SignTypeUpdated>()->sign_type)->name_short());
 
-        auto undone = done->inverse->execute(model, user_settings());
+        auto undone = done->inverse->execute(model, model_fixture::settings_without_auto_update());
         ASSERT_TRUE(undone) << undone.error().message;
         EXPECT_EQ(stored(model), original);
 
-        auto redone = undone->inverse->execute(model, user_settings());
+        auto redone = undone->inverse->execute(model, model_fixture::settings_without_auto_update());
         ASSERT_TRUE(redone) << redone.error().message;
         EXPECT_EQ(stored(model), post);
     }
@@ -132,7 +125,7 @@ TEST(SignTypeUpdateCommands, WhatEachKindDoesToTheSigns) {
         const lib_model::sign::Sign other_before = *f.m.model.signs.get(f.other);
         const ModelCmd command = f.update(c.change);
         ModelHandle model(std::move(f.m.model));
-        ASSERT_TRUE(execute(command, model, user_settings()));
+        ASSERT_TRUE(execute(command, model, model_fixture::settings_without_auto_update()));
         const auto project = model.read();
         const lib_model::sign::Sign& after = *project->signs.get(f.ordered);
         EXPECT_EQ(after.faces.size(), c.faces);
@@ -154,7 +147,7 @@ TEST(SignTypeUpdateCommands, KeepsCategoryAndFaceConfiguration) {
         t.navigation_sub_category = sign_type::NavigationSubCategory::Lift;
     });
     ModelHandle model(std::move(f.m.model));
-    ASSERT_TRUE(execute(command, model, user_settings()));
+    ASSERT_TRUE(execute(command, model, model_fixture::settings_without_auto_update()));
     const SignType& after = *model.read()->sign_types.get(f.m.double_sided);
     EXPECT_EQ(after.category, sign_type::SignCategory::Direction);
     EXPECT_EQ(after.face_configuration, sign_type::FaceConfiguration::DoubleSidedFlat);
@@ -166,7 +159,7 @@ TEST(SignTypeUpdateCommands, UndoRefusesWhenTheSignsOfTheTypeChanged) {
     const ModelCmd command = f.update(kDescribe);
     const auto at = *f.m.model.pathpoint_index_by_id(f.m.model.signs.get(f.plain)->dp_idx);
     ModelHandle model(std::move(f.m.model));
-    auto done = execute(command, model, user_settings());
+    auto done = execute(command, model, model_fixture::settings_without_auto_update());
     ASSERT_TRUE(done);
     {
         lib_model::sign::SignPrototype prototype;
@@ -176,7 +169,7 @@ TEST(SignTypeUpdateCommands, UndoRefusesWhenTheSignsOfTheTypeChanged) {
         ASSERT_TRUE(model.write()->sign_new_from_prototype(prototype));
     }
     const std::string before = json_text::write(*model.read());
-    auto undone = done->inverse->execute(model, user_settings());
+    auto undone = done->inverse->execute(model, model_fixture::settings_without_auto_update());
     ASSERT_FALSE(undone);
     EXPECT_EQ(undone.error().message, "Sign-type message order state changed before command execution");
     EXPECT_EQ(json_text::write(*model.read()), before);
@@ -199,10 +192,10 @@ TEST(SignTypeUpdateCommands, TypeWithoutSignsAndFailures) {
 
     const std::string before = json_text::write(*model.read());
     auto missing = execute(ModelCmd{ModelCmd::SignTypeUpdated{SignTypeKey::new_v4(), single, described}}, model,
-                           user_settings());
+                           model_fixture::settings_without_auto_update());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "SignType not found");
-    EXPECT_FALSE(execute(ModelCmd{ModelCmd::SignTypeUpdated{f.m.single, single, clashing}}, model, user_settings()));
+    EXPECT_FALSE(execute(ModelCmd{ModelCmd::SignTypeUpdated{f.m.single, single, clashing}}, model, model_fixture::settings_without_auto_update()));
     EXPECT_EQ(json_text::write(*model.read()), before);
 }
 

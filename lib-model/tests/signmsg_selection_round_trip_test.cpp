@@ -34,14 +34,6 @@ using lib_model::sign_msg::SignMsgManual;
 using lib_model::sign_msg::SignMsgType;
 using model_fixture::SmallModel;
 
-// Automatic updating off: a refresh marks the messages outdated, so the automatic
-// messages stay as they are and the whole stored form can be compared.
-UserSettings user_settings() {
-    UserSettings settings;
-    settings.auto_update_sign_msgs = false;
-    return settings;
-}
-
 SignMsgKey key(int n) { return *SignMsgKey::from_str(fmt::format("a{}000000-0000-4000-8000-000000000000", n)); }
 
 // Two one-faced signs. Sign A: shown manual messages 1 and 2 in the manual order (2, 1),
@@ -186,7 +178,7 @@ TEST(SignMessageSelection, BuildersMakeOneItemPerMessageOrSign) {
 }
 
 TEST(SignMessageSelection, BuiltBatchesRoundTripThroughUndo) {
-    const UserSettings settings = user_settings();
+    const UserSettings settings = model_fixture::settings_without_auto_update();
     for (const BuildCase& c : build_cases()) {
         if (!c.error.empty()) continue;
         SCOPED_TRACE(c.name);
