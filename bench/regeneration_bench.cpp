@@ -163,6 +163,21 @@ sm::StagedSignMsgGeneration stage(const lib_model::model::Model& m) {
     return staged;
 }
 
+// The project in its starting state with its segment lengths up to date, as a
+// regeneration finds them before it stages.
+Project& ready_project() {
+    Project& p = project();
+    restore(p);
+    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    return p;
+}
+
+// The number of faces whose manual order a migration summary counts as migrated.
+template <class Summary>
+std::size_t migrated_faces(const Summary& summary) {
+    return summary.migrated_counts_where([](const SignKey&) { return true; }).second;
+}
+
 void report(benchmark::State& state, const Project& p, std::int64_t peak) {
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["messages_before"] = static_cast<double>(p.messages.size());
@@ -185,9 +200,7 @@ void Regenerate_Whole(benchmark::State& state) {
             state.SkipWithError(result.error().message.c_str());
             return;
         }
-        migrated = result->migration_summary
-                       ? result->migration_summary->migrated_counts_where([](const SignKey&) { return true; }).second
-                       : 0;
+        migrated = result->migration_summary ? migrated_faces(*result->migration_summary) : 0;
     }
     report(state, p, peak);
     state.counters["messages_after"] = static_cast<double>(p.building.model.sign_messages.size());
@@ -197,9 +210,7 @@ void Regenerate_Whole(benchmark::State& state) {
 BENCHMARK(Regenerate_Whole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Regenerate_Staging(benchmark::State& state) {
-    Project& p = project();
-    restore(p);
-    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    Project& p = ready_project();
     std::int64_t peak = 0;
     std::size_t faces = 0;
     for (auto _ : state) {
@@ -214,9 +225,7 @@ void Regenerate_Staging(benchmark::State& state) {
 BENCHMARK(Regenerate_Staging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Regenerate_Installation(benchmark::State& state) {
-    Project& p = project();
-    restore(p);
-    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    Project& p = ready_project();
     const auto staged = stage(p.building.model);
     std::int64_t peak = 0;
     for (auto _ : state) {
@@ -238,9 +247,7 @@ void Regenerate_Installation(benchmark::State& state) {
 BENCHMARK(Regenerate_Installation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Regenerate_Migration(benchmark::State& state) {
-    Project& p = project();
-    restore(p);
-    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    Project& p = ready_project();
     // The installed map, as the installation hands it to the migration.
     auto installed = p.building.model.install_staged_signmsg_generation(stage(p.building.model));
     if (!installed) std::abort();
@@ -260,7 +267,7 @@ void Regenerate_Migration(benchmark::State& state) {
             state.SkipWithError(summary.error().message.c_str());
             return;
         }
-        migrated = summary->migrated_counts_where([](const SignKey&) { return true; }).second;
+        migrated = migrated_faces(*summary);
     }
     report(state, p, peak);
     state.counters["migrated_faces"] = static_cast<double>(migrated);
@@ -271,9 +278,7 @@ BENCHMARK(Regenerate_Migration)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The floor of an installation: a plain ordered map of the messages copied, each staged
 // face's automatic messages found by a scan of its sign's range and replaced.
 void Peer_MapCopyAndReplace(benchmark::State& state) {
-    Project& p = project();
-    restore(p);
-    if (!p.building.model.update_all_pathsegment_length()) std::abort();
+    Project& p = ready_project();
     const auto staged = stage(p.building.model);
     std::map<std::pair<SignFaceRef, SignMsgKey>, SignMsgType> plain;
     for (const auto& [key, message] : p.messages) plain.emplace(std::pair{message.sfk(), key}, message);
