@@ -28,7 +28,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <vector>
 
 #include "lib_model/graph/index.hpp"
@@ -49,9 +48,6 @@ struct LevelGraph {
     std::vector<std::uint32_t> targets_by_id;  // the target points' local numbers, ascending id
 
     std::size_t size() const { return nodes.size(); }
-    std::span<const std::uint32_t> steps_to(std::uint32_t point) const {
-        return {step_to.data() + step_begin[point], step_to.data() + step_begin[point + 1]};
-    }
 
     // The level's graph; `local_of_slot` (one entry per node slot of `paths`) gets the
     // local number of each of the level's points, other entries are left alone.

@@ -95,12 +95,6 @@ bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {
            std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end();
 }
 
-bool GenerationContext::may_inherit_overrides(const SignKey& sign) {
-    if (overrides_dropped_for(sign)) return false;
-    list_overrides();
-    return !face_overrides_.empty();
-}
-
 void GenerationContext::list_overrides() {
     if (overrides_listed_) return;
     overrides_listed_ = true;

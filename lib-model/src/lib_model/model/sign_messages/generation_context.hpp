@@ -97,9 +97,6 @@ public:
     // `direction`, or, when `direction` is absent, a navigation or identification one.
     std::optional<bool> inherited_override(const SignFaceRef& face, const PathPointId& target,
                                            std::optional<Direction> direction);
-    // Whether a face of the sign can inherit any override at all (false: none of the
-    // current messages carries one, or the sign's are dropped).
-    bool may_inherit_overrides(const SignKey& sign);
     // One user's display override of a current automatic message of a face: the route
     // it stands for (`direction` absent for a navigation or identification message).
     struct FaceOverride {
