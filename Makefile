@@ -1,39 +1,45 @@
 # The two commands a new user runs: `make run` and `make test`.
 #
-# `make test SANITIZE=1` builds into its own folder (build-sanitize) with the address
-# and undefined-behaviour sanitizers and runs the whole suite there; the first report
+# `make run` builds the planner optimised, without assertions, in build/.
+# `make test` builds everything (tests and benchmarks) in build-test/ with the
+# assertions of the code left on, and runs every test there.
+# `make bench` builds the benchmarks optimised in build/ (run them by hand there).
+# `make test SANITIZE=1` builds into build-sanitize/ with the address and
+# undefined-behaviour sanitizers and runs the whole suite there; the first report
 # ends the test that caused it. Suppressions for system libraries: tools/sanitize/.
 SANITIZE ?= 0
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+RUN_DIR := build
 ifeq ($(SANITIZE),1)
-BUILD_TYPE ?= RelWithDebInfo
-BUILD_DIR ?= build-sanitize
-CONFIGURE_FLAGS := -DOVX_SANITIZE=ON -DOVX_BUILD_BENCH=OFF
+TEST_DIR := build-sanitize
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVX_ASSERTS=ON -DOVX_SANITIZE=ON -DOVX_BUILD_BENCH=OFF
 TEST_ENV := $(shell ./tools/sanitize/options.sh)
 else
-BUILD_TYPE ?= Release
-BUILD_DIR ?= build
-CONFIGURE_FLAGS := -DOVX_SANITIZE=OFF
+TEST_DIR := build-test
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DOVX_ASSERTS=ON -DOVX_SANITIZE=OFF -DOVX_BUILD_BENCH=ON
 TEST_ENV :=
 endif
+RUN_FLAGS := -DCMAKE_BUILD_TYPE=Release -DOVX_ASSERTS=OFF -DOVX_SANITIZE=OFF -DOVX_BUILD_BENCH=ON
 
-.PHONY: run test setup configure build clean
+.PHONY: run test bench setup clean
 
 setup:
 	@./tools/setup.sh
 
-configure: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CONFIGURE_FLAGS) >/dev/null
+run: setup
+	@cmake -S . -B $(RUN_DIR) -G Ninja $(RUN_FLAGS) >/dev/null
+	@cmake --build $(RUN_DIR) --parallel $(JOBS) --target ovx
+	./$(RUN_DIR)/ovx/ovx $(ARGS)
 
-build: configure
-	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
+bench: setup
+	@cmake -S . -B $(RUN_DIR) -G Ninja $(RUN_FLAGS) >/dev/null
+	@cmake --build $(RUN_DIR) --parallel $(JOBS)
 
-run: build
-	$(TEST_ENV) ./$(BUILD_DIR)/ovx/ovx $(ARGS)
-
-test: build
-	@$(TEST_ENV) ./tools/run-tests.sh $(BUILD_DIR) $(JOBS)
+test: setup
+	@cmake -S . -B $(TEST_DIR) -G Ninja $(TEST_FLAGS) >/dev/null
+	@cmake --build $(TEST_DIR) --parallel $(JOBS)
+	@$(TEST_ENV) ./tools/run-tests.sh $(TEST_DIR) $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf build build-test build-sanitize

@@ -8,15 +8,10 @@
 #include <date/date.h>
 #include <fmt/core.h>
 
+#include "lib_utils/build_data.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/text.hpp"
 
-namespace lib_utils::build_data {
-extern const char* const kPackageVersion;
-extern const char* const kPreRelease;
-extern const char* const kCommit;
-extern const char* const kBuildTime;
-}  // namespace lib_utils::build_data
 
 namespace lib_utils::build_info {
 namespace {
