@@ -1,6 +1,7 @@
 #include "lib_model/routing/route_choices.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -316,6 +317,8 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         candidate.distance = route.distance;
         offset += size;
     }
+    // Every slot of the unzeroed storage was written above.
+    assert(offset == total);
     return result;
 }
 

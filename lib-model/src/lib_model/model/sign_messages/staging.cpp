@@ -1,6 +1,7 @@
 #include "lib_model/model/sign_messages/staging.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <set>
 #include <span>
@@ -69,9 +70,14 @@ std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> u
     }
     if (total == 0) return paths;
     auto storage = routing::path_storage_for_overwrite(total);
+    std::size_t written = 0;
     for (std::size_t i = 0; i < distinct.size(); ++i) {
+        assert(offsets[i] == written);
         std::uninitialized_copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
+        written += distinct[i]->path.size();
     }
+    // Every slot of the unzeroed storage was written above.
+    assert(written == total);
     const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
     for (std::size_t i = 0; i < used.size(); ++i) {
         if (used[i] == nullptr) continue;
