@@ -10,11 +10,14 @@ TEST(Bcp47, CanonicalForms) {
         std::optional<std::string> canonical;
     };
     const Case cases[] = {
-        {"EN-gb", "en-GB"},          {"en_gb", "en-GB"},     {"eng-GB", "en-GB"},
+        {"EN-gb", "en-GB"},          {"eng-GB", "en-GB"},
         {"zh-tw-u-co-stroke", "zh-TW-u-co-stroke"},         {"sh", "sr-Latn"},
         {"und-DE", "und-DE"},        {"nb-no-x-test", "nb-NO-x-test"},
         {"", std::nullopt},          {"en-GB-", std::nullopt}, {"x-abc", std::nullopt},
         {"i-klingon", std::nullopt}, {"en--GB", std::nullopt}, {"123", std::nullopt},
+        // Subtags are joined by "-" only.
+        {"en_gb", std::nullopt},     {"en_GB", std::nullopt}, {"de-CH_1996", std::nullopt},
+        {"zh_TW-u-co-stroke", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(canonicalize_bcp47_tag(c.tag), c.canonical) << c.tag;
 }
@@ -32,4 +35,5 @@ TEST(Bcp47, LocalesWithKeywords) {
     EXPECT_EQ(variant->id, (LanguageIdentifier{"ca", "", "ES", {"valencia"}}));
     EXPECT_EQ(parse_bcp47_locale("und-DE")->id.language, "");
     EXPECT_FALSE(parse_bcp47_locale("en-").has_value());
+    EXPECT_FALSE(parse_bcp47_locale("de_DE").has_value());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,20 @@ TEST(ContextMessages, LookupErrors) {
               Error::invalid_message("amount", "Expected a finite numeric argument: value"));
     EXPECT_EQ(report->text("greeting.title").error(), Error::missing_message("greeting.title"));
     EXPECT_EQ(*report->text("greeting"), "Hello");
+}
+
+// Thirty lines that each refer twice to the next: the catalogue builds, and a lookup
+// stops at the placeable cap with the error in its diagnostic.
+TEST(ContextMessages, ReferencesThatMultiplyBuildAndStopAtTheCap) {
+    std::string source = "greeting = Hello\n";
+    for (int k = 0; k < 29; ++k) source += fmt::format("m{} = {{ m{} }}{{ m{} }}\n", k, k + 1, k + 1);
+    source += "m29 = end { $x }\n";
+    const Catalogues catalogues = build({{"en-GB", source}});
+    auto report = catalogues.report_with_locale("en-GB", "en-GB");
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->text("m0", {{"x", "x"}}).error(), Error::invalid_message("m0", "[Too many placeables]"));
+    EXPECT_EQ(report->text("m0").error(), Error::invalid_message("m0", "Missing argument: x"));
+    EXPECT_EQ(*report->text("m27", {{"x", "x"}}), "end \u2068x\u2069end \u2068x\u2069end \u2068x\u2069end \u2068x\u2069");
 }
 
 TEST(ContextMessages, AttributesAreLookedUpAfterTheFirstFullStop) {

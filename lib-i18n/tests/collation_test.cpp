@@ -35,20 +35,29 @@ TEST(Collation, CollatorsForALocale) {
     EXPECT_EQ(plain->compare("Ö", "Z"), std::weak_ordering::less);
 }
 
-TEST(TextUtils, LowerCaseIsTheFullUnicodeMapping) {
+// Each character is mapped on its own: where it stands in a word never matters.
+TEST(TextUtils, LowerCaseIsTheFullUnicodeMappingOfEachCharacter) {
     using lib_i18n::text_utils::to_lowercase;
     struct Case {
-        const char* text;
-        const char* lower;
+        std::string text;
+        std::string lower;
     };
     const Case cases[] = {
         {"", ""},
         {"D01-Lobby", "d01-lobby"},
         {"\u00c4RGER", "\u00e4rger"},
-        {"\u0130", "i\u0307"},                        // one character becomes two
-        {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // final sigma
+        {"\u0130", "i\u0307"},                           // one character becomes two
+        {"\u0130STANBUL", "i\u0307stanbul"},
+        {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c3"},  // a sigma at the end of a word
+        {"\u03a3\u0391\u03a3\u0391", "\u03c3\u03b1\u03c3\u03b1"},
+        {" \u03a3\u0391\u03a3 ", " \u03c3\u03b1\u03c3 "},
+        {"\u0391\u03a3", "\u03b1\u03c3"},
         {"\u03a3A", "\u03c3a"},
+        {"\u03c2", "\u03c2"},                           // a small final sigma stays as written
         {"\u1e9e", "\u00df"},
+        {"\U0001D400", "\U0001D400"},                   // no lower case of its own
+        {"\U00010400", "\U00010428"},                   // outside the basic plane
+        {"A\xff\u00c4\xce", "a\xff\u00e4\xce"},        // bytes that are not UTF-8 stay
     };
     for (const Case& c : cases) EXPECT_EQ(to_lowercase(c.text), c.lower) << c.text;
 }

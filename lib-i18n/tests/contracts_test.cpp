@@ -36,6 +36,32 @@ std::string chain(int length) {
     return source;
 }
 
+// The same chain declared from its end: each name refers to one derived before it.
+std::string chain_from_the_end(int length) {
+    std::string source = fmt::format("m{} = end {{ $x }}\n", length);
+    for (int k = length - 1; k >= 1; --k) source += fmt::format("m{} = {{ m{} }}\n", k, k + 1);
+    return source;
+}
+
+// Each line refers twice to the next: m0 = { m1 }{ m1 }, m1 = { m2 }{ m2 }, …; the last
+// line uses $x. Written out, m0 would hold 2^(length - 1) references to the last line.
+std::string doubling_messages(int length) {
+    std::string source;
+    for (int k = 0; k + 1 < length; ++k) source += fmt::format("m{} = {{ m{} }}{{ m{} }}\n", k, k + 1, k + 1);
+    source += fmt::format("m{} = end {{ $x }}\n", length - 1);
+    return source;
+}
+
+// The same with terms called with an argument; the last term formats it.
+std::string doubling_terms(int length) {
+    std::string source = "m = { -t0(n: 1) }\n";
+    for (int k = 0; k + 1 < length; ++k) {
+        source += fmt::format("-t{} = {{ -t{}(n: 1) }}{{ -t{}(n: 1) }}\n", k, k + 1, k + 1);
+    }
+    source += fmt::format("-t{} = {{ FORMAT_NUMBER($n) }} {{ $x }}\n", length - 1);
+    return source;
+}
+
 TEST(Contracts, DerivationErrorsNameTheCulprit) {
     struct Case {
         std::string source;
@@ -62,6 +88,34 @@ TEST(Contracts, DerivationErrorsNameTheCulprit) {
     };
     for (const Case& c : cases) EXPECT_EQ(derive_error(c.source), c.error) << c.source;
     EXPECT_TRUE(derive(chain(64)).has_value());
+    // A name derived earlier still counts its whole chain towards the depth limit.
+    EXPECT_TRUE(derive(chain_from_the_end(64)).has_value());
+    EXPECT_EQ(derive_error(chain_from_the_end(65)), "Circular or excessively deep message reference: m65");
+    EXPECT_EQ(derive_error("x = end { $x }\nb = { x }{ c }\nc = { x }{ b }\n"),
+              "Circular or excessively deep message reference: b");
+}
+
+// Each name is worked through once, however often it is referred to: these finish.
+TEST(Contracts, NamesReferredToManyTimesAreDerivedOnce) {
+    auto messages = derive(doubling_messages(30));
+    ASSERT_TRUE(messages.has_value()) << messages.error().message;
+    EXPECT_EQ(messages->size(), 30u);
+    for (const auto& [name, contract] : *messages) EXPECT_THAT(contract.required, ElementsAre("x")) << name;
+
+    auto terms = derive(doubling_terms(30));
+    ASSERT_TRUE(terms.has_value()) << terms.error().message;
+    EXPECT_THAT(terms->at("m").required, ElementsAre("x"));
+    EXPECT_THAT(terms->at("m").numeric, IsEmpty());
+
+    // A kept contract is a copy: what one term call supplies does not leak into another.
+    auto supplied = derive(
+        "-t = { FORMAT_NUMBER($n) } { $x }\n"
+        "a = { -t(n: 1) } { -t(x: \"x\") }\n"
+        "b = { -t }\n");
+    ASSERT_TRUE(supplied.has_value()) << supplied.error().message;
+    EXPECT_THAT(supplied->at("a").required, ElementsAre("n", "x"));
+    EXPECT_THAT(supplied->at("a").numeric, ElementsAre("n"));
+    EXPECT_THAT(supplied->at("b").required, ElementsAre("n", "x"));
 }
 
 TEST(Contracts, CollectVariablesThroughSelectionsReferencesAndTerms) {

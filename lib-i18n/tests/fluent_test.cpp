@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -382,6 +383,49 @@ TEST(FluentResolver, StopsAfterOneHundredPlaceables) {
     EXPECT_THAT(f.errors("more", &args), testing::ElementsAre("Too many placeables"));
     // The count runs across referenced messages: 2 + 2 × 50 placeables.
     EXPECT_THAT(f.errors("twice", &args), testing::ElementsAre("Too many placeables"));
+}
+
+// Lines that each refer twice to the next: written out, m0 would hold 2^29 copies of the
+// last line. The call stops at the placeable cap with a short text and one error.
+TEST(FluentResolver, ReferencesThatMultiplyStopAtThePlaceableCap) {
+    std::string messages;
+    std::string terms = "t = { -t0(n: 1) }\n";
+    for (int k = 0; k < 29; ++k) {
+        messages += fmt::format("m{} = {{ m{} }}{{ m{} }}\n", k, k + 1, k + 1);
+        terms += fmt::format("-t{} = {{ -t{}(n: 1) }}{{ -t{}(n: 1) }}\n", k, k + 1, k + 1);
+    }
+    Fixture f(messages + "m29 = end { $x }\n" + terms + "-t29 = [{ $n }]\n");
+    const FluentArgs args{{"x", "x"}};
+    for (const std::string_view id : {"m0", "t"}) {
+        std::vector<std::string> errors;
+        const std::string text = f.bundle.format_pattern(*f.bundle.get_message(id)->value, &args, errors);
+        EXPECT_THAT(errors, testing::ElementsAre("Too many placeables")) << id;
+        EXPECT_LT(text.size(), 2000u) << id;
+    }
+}
+
+// A reference may give at most 2500 characters; argument texts are not limited.
+TEST(FluentResolver, AReferenceThatGivesTooLongATextStopsTheCall) {
+    const std::string fits(2500, 'a');
+    const std::string two_byte_fits = [] {
+        std::string text;
+        for (int k = 0; k < 2500; ++k) text += "\u00e9";
+        return text;
+    }();
+    Fixture f("fits = " + fits + "\n" + "accented = " + two_byte_fits + "\n" + "long = " + fits + "b\n" +
+              "-longer = " + fits + "b\n" + "use-fits = <{ fits }>\n" + "use-accented = <{ accented }>\n" +
+              "use-long = <{ long }> { $x }\n" + "use-term = <{ -longer }>\n" + "arg = <{ $x }>\n");
+    EXPECT_EQ(f.text("use-fits"), "<" + fits + ">");
+    EXPECT_EQ(f.text("use-accented"), "<" + two_byte_fits + ">");
+    const FluentArgs long_argument{{"x", std::string(10000, 'x')}};
+    EXPECT_EQ(f.text("arg", long_argument), "<" + isolated(std::string(10000, 'x')) + ">");
+
+    std::vector<std::string> errors;
+    EXPECT_EQ(f.bundle.format_pattern(*f.bundle.get_message("use-long")->value, &long_argument, errors), "<{long}");
+    EXPECT_THAT(errors, testing::ElementsAre("Too many characters in placeable: long"));
+    errors.clear();
+    EXPECT_EQ(f.bundle.format_pattern(*f.bundle.get_message("use-term")->value, nullptr, errors), "<{-longer}");
+    EXPECT_THAT(errors, testing::ElementsAre("Too many characters in placeable: -longer"));
 }
 
 TEST(FluentResolver, ReportsMissingVariablesReferencesAndCycles) {

@@ -84,7 +84,6 @@ TEST(CollationLocaleRegistry, Acceptance) {
     const Case cases[] = {
         {"en-GB", "en-GB"},
         {"EN-gb", "en-GB"},
-        {"en_GB", "en-GB"},
         {"zh-tw-u-co-stroke", "zh-TW-u-co-stroke"},
         {"de", std::nullopt},
         {"en-AU", std::nullopt},
@@ -94,6 +93,10 @@ TEST(CollationLocaleRegistry, Acceptance) {
         {"en-GB-", std::nullopt},
         {"x-private", std::nullopt},
         {"not a locale", std::nullopt},
+        // A tag joins its subtags with "-" only.
+        {"en_GB", std::nullopt},
+        {"de_DE", std::nullopt},
+        {"zh_TW-u-co-stroke", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(accepted(c.tag), c.result) << c.tag;
     EXPECT_EQ(canonicalize_bcp47_tag("iw-il"), "he-IL");
@@ -130,6 +133,8 @@ TEST(CollationLocaleRegistry, Negotiation) {
         // Nothing found.
         {"ko", std::nullopt}, {"und", std::nullopt}, {"und-DE", std::nullopt}, {"not a locale", std::nullopt},
         {"", std::nullopt},
+        // A tag joins its subtags with "-" only.
+        {"en_AU", std::nullopt}, {"en_GB", std::nullopt}, {"zh_TW", std::nullopt}, {"no_NO", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(negotiated(c.tag), c.result) << c.tag;
 }
@@ -151,6 +156,8 @@ TEST(ProjectLocale, StoredForm) {
         {R"({"bcp47_tag":"de"})", "en-GB", true},
         {R"({"bcp47_tag":"zh-TW"})", "en-GB", true},
         {R"({"bcp47_tag":"en-AU"})", "en-GB", true},
+        {R"({"bcp47_tag":"de_DE"})", "en-GB", true},
+        {R"({"bcp47_tag":"en_GB"})", "en-GB", true},
     };
     for (const Case& c : cases) {
         log.clear();

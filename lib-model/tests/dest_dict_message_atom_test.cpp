@@ -86,6 +86,11 @@ TEST(MessageAtom, MainMessageAndFind) {
         {text_atom("Main Hall"), "  MAIN H ", true},
         {text_atom("Main Hall"), "halls", false},
         {text_atom("ÉTAGE Ünd"), "étage ü", true},
+        // Each letter is lowered on its own, wherever it stands in a word.
+        {text_atom("\u03a3\u0391\u03a3\u0391"), "\u0391\u03a3", true},   // ΣΑΣΑ ? ΑΣ
+        {text_atom("\u03a3\u0391\u03a3"), "\u03c3\u03b1\u03c3", true},   // ΣΑΣ ? σασ
+        {text_atom("\u0130stanbul"), "i\u0307st", true},
+        {text_atom("\u0130stanbul"), "ist", false},
         // The atom's own text is not trimmed for the test.
         {text_atom(" a"), " a", true},
         {text_atom("a  b"), "a b", false},
@@ -137,7 +142,10 @@ TEST(MessageAtom, SortKeysOrderNumbersThenTexts) {
     EXPECT_EQ(number_atom(kMax).sort_key(), "0|0|18446744073709551615|");
     EXPECT_EQ(number_atom(std::nullopt, " Annex").sort_key(), "0|1|annex");
     EXPECT_EQ(text_atom("apple").sort_key(), text_atom(" Apple").sort_key());
-    EXPECT_EQ(text_atom("\u03a3\u039f\u03a6\u039f\u03a3").sort_key(), "1|\u03c3\u03bf\u03c6\u03bf\u03c2");
+    // Every letter lowered on its own: a closing capital sigma is "σ" (ΣΟΦΟΣ, " ΣΑΣ ").
+    EXPECT_EQ(text_atom("\u03a3\u039f\u03a6\u039f\u03a3").sort_key(), "1|\u03c3\u03bf\u03c6\u03bf\u03c3");
+    EXPECT_EQ(text_atom(" \u03a3\u0391\u03a3 ").sort_key(), "1|\u03c3\u03b1\u03c3");
+    EXPECT_EQ(text_atom("\u0130L").sort_key(), "1|i\u0307l");
 
     // Listed in the order their keys give, byte by byte.
     const std::vector<MessageAtom> ordered = {

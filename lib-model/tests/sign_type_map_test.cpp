@@ -266,6 +266,8 @@ TEST(SignTypeCodeError, CheckAgainstTypes) {
     const SignTypeKey d01 = SignTypeKey::new_v4();
     map.insert(d01, type_with_code("D01"));
     map.insert(SignTypeKey::new_v4(), type_with_code("\u00c4R1"));
+    map.insert(SignTypeKey::new_v4(), type_with_code("\u0391\u03a3"));  // ΑΣ
+    map.insert(SignTypeKey::new_v4(), type_with_code("\u0130L"));        // İL
     struct Case {
         std::optional<SignTypeKey> excluded;
         const char* code;
@@ -286,6 +288,12 @@ TEST(SignTypeCodeError, CheckAgainstTypes) {
         {std::nullopt, "\u00e4r1", SignTypeCodeError{SignTypeCodeError::TypeConflict{"\u00c4R1"}}, ""},
         {d01, "d01", std::nullopt, "d01"},
         {d01, "\u00e4r1", SignTypeCodeError{SignTypeCodeError::TypeConflict{"\u00c4R1"}}, ""},
+        // Every letter is lowered on its own: a sigma that ends the code is still "σ".
+        {std::nullopt, "\u03b1\u03c3", SignTypeCodeError{SignTypeCodeError::TypeConflict{"\u0391\u03a3"}}, ""},
+        {std::nullopt, "\u0391\u03a3 ", SignTypeCodeError{SignTypeCodeError::TypeConflict{"\u0391\u03a3"}}, ""},
+        {std::nullopt, "\u03b1\u03c2", std::nullopt, "\u03b1\u03c2"},
+        {std::nullopt, "i\u0307l", SignTypeCodeError{SignTypeCodeError::TypeConflict{"\u0130L"}}, ""},
+        {std::nullopt, "il", std::nullopt, "il"},
     };
     for (const Case& c : cases) {
         const auto result = check_code_against_types(map, c.excluded, c.code);

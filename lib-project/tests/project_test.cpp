@@ -357,10 +357,71 @@ TEST(ProjectCommands, DuplicateSignIdsAreCheckedOnceAfterAPaste) {
     EXPECT_TRUE(h.log.notices().empty());
     h.project->arm_duplicate_sign_id_check();
     h.send(Msg{Msg::ExecuteModelCommand{rename("a", "b")}});
-    std::vector<std::string> ids = h.log.notice_ids();
-    EXPECT_EQ(ids, (std::vector<std::string>{"notice-duplicate-sign-number", "notice-duplicate-sign-id"}));
+    // The two signs share both their number and their id code: one notice, for the number.
+    EXPECT_EQ(h.log.notice_ids(), std::vector<std::string>{"notice-duplicate-sign-number"});
     h.send(Msg{Msg::ExecuteModelCommand{rename("b", "c")}});
-    EXPECT_EQ(h.log.notice_ids().size(), 2u);
+    EXPECT_EQ(h.log.notice_ids().size(), 1u);
+}
+
+// One check gives at most one notice: the first number shared on a level, else the first
+// shared id code.
+TEST(ProjectCommands, DuplicateSignIdCheckRaisesAtMostOneNotice) {
+    struct SignAt {
+        bool upper;  // level L1, else L0
+        std::uint32_t number;
+        std::string id_code;
+    };
+    struct Case {
+        std::string name;
+        std::vector<SignAt> signs;
+        std::vector<std::string> notices;  // "id: name=value, …"
+    };
+    const Case cases[] = {
+        {"no signs", {}, {}},
+        {"one sign", {{false, 1, "D01-L0.01"}}, {}},
+        {"no duplicates", {{false, 1, "D01-L0.01"}, {false, 2, "D01-L0.02"}, {true, 1, "D01-L1.01"}}, {}},
+        {"a number shared by two types",
+         {{false, 4, "D02-L0.04"}, {false, 4, "D01-L0.04"}},
+         {"notice-duplicate-sign-number: level=L0, number=4, example=D02-L0.04"}},
+        {"a number and an id code shared",
+         {{false, 1, "D01-L0.01"}, {false, 1, "D01-L0.01"}},
+         {"notice-duplicate-sign-number: level=L0, number=1, example=D01-L0.01"}},
+        {"three signs with one number",
+         {{false, 5, "C"}, {false, 5, "A"}, {false, 5, "B"}},
+         {"notice-duplicate-sign-number: level=L0, number=5, example=B"}},
+        {"two numbers shared, and an id code",
+         {{true, 3, "X"}, {true, 3, "Y"}, {false, 2, "P"}, {false, 2, "Q"}, {false, 7, "X"}},
+         {"notice-duplicate-sign-number: level=L0, number=2, example=Q"}},
+        {"an id code shared across levels", {{false, 1, "D01-L0.01"}, {true, 1, "D01-L0.01"}},
+         {"notice-duplicate-sign-id: id=D01-L0.01"}},
+        {"two id codes shared",
+         {{false, 1, "Z"}, {false, 2, "Y"}, {false, 3, "Z"}, {false, 4, "Y"}},
+         {"notice-duplicate-sign-id: id=Y"}},
+    };
+    for (const Case& c : cases) {
+        model_fixture::SmallModel small;
+        for (std::size_t k = 0; k < c.signs.size(); ++k) {
+            const SignAt& at = c.signs[k];
+            const auto point = small.point({static_cast<float>(k), 0.0f}, lib_model::path::PathPointKind::DecisionPoint,
+                                           at.upper ? &small.upper : &small.ground);
+            const lib_model::SignKey key = small.sign(point, small.single);
+            small.model.signs.get_mut(key)->id.num = at.number;
+            small.model.signs.get_mut(key)->id_code = at.id_code;
+        }
+        Harness h(std::move(small.model));
+        h.project->warn_on_duplicate_sign_ids();
+        std::vector<std::string> notices;
+        for (const auto& raised : h.log.notices()) {
+            EXPECT_EQ(raised.level, lib_utils::log::Level::Warn) << c.name;
+            std::string text = raised.notice.message_id + ":";
+            for (std::size_t k = 0; k < raised.notice.arguments.size(); ++k) {
+                text += fmt::format("{} {}={}", k == 0 ? "" : ",", raised.notice.arguments[k].first,
+                                    raised.notice.arguments[k].second);
+            }
+            notices.push_back(std::move(text));
+        }
+        EXPECT_EQ(notices, c.notices) << c.name;
+    }
 }
 
 // The level viewport's drag of ten destinations: one undo step that takes every drop back.

@@ -25,10 +25,10 @@ bool starts_with_language_subtag(std::string_view tag) {
 }
 
 // The tag as ICU reads it, or none when it is not well formed (ICU refuses a tag that
-// it cannot read to its end).
+// it cannot read to its end, and one whose subtags are joined by "_").
 std::optional<icu::Locale> read_tag(std::string_view text) {
-    std::string tag(text);
-    std::replace(tag.begin(), tag.end(), '_', '-');
+    const std::string tag(text);
+    if (tag.find('_') != std::string::npos) return std::nullopt;
     if (!starts_with_language_subtag(tag)) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale locale = icu::Locale::forLanguageTag(tag, status);

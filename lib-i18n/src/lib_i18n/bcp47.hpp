@@ -4,7 +4,8 @@
 // bcp47.cpp).
 //
 // A tag is well formed when the whole text is a BCP 47 language tag: subtags joined by
-// "-" (an "_" counts as "-"), a language subtag first; "" and "en-GB-" are not. The
+// "-" only, a language subtag first; "", "en-GB-" and "en_GB" are not (the system
+// locale's "en_GB.UTF-8" is read by `parse_preference`, locales.hpp). The
 // canonical form follows Unicode Technical Standard #35: subtags in canonical case,
 // deprecated and aliased language, script, region and variant subtags replaced from the
 // CLDR alias data (the likely-subtags data decides a region alias that depends on the

@@ -1,5 +1,6 @@
 #include "lib_i18n/contracts.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,12 +63,24 @@ lib_utils::Result<ContractMap> arguments(const fluent::Resource& resource) {
 }
 
 lib_utils::Result<Contract> Resolver::resolve(const std::string& name) {
+    // The depth of the chain below this name, for the name that refers to it.
+    const auto reached = [this](std::size_t depth) {
+        if (!depths.empty()) depths.back() = std::max(depths.back(), depth + 1);
+    };
+    // A name already derived needs no second pass unless its chain, hung below the
+    // names under way, would go too deep.
+    if (const auto it = derived.find(name);
+        it != derived.end() && in_progress.size() + it->second.depth < kMaxReferenceDepth) {
+        reached(it->second.depth);
+        return it->second.contract;
+    }
     if (in_progress.size() >= kMaxReferenceDepth || !in_progress.insert(name).second) {
         return lib_utils::fail("Circular or excessively deep message reference: {}", name);
     }
     const auto it = patterns.find(name);
     if (it == patterns.end()) return lib_utils::fail("Missing message reference: {}", name);
     Contract contract;
+    depths.push_back(0);
     for (const fluent::PatternElement& element : it->second->elements) {
         if (const auto* placeable = std::get_if<fluent::Placeable>(&element)) {
             if (auto status = expression(*placeable->expression, contract); !status) {
@@ -75,7 +88,11 @@ lib_utils::Result<Contract> Resolver::resolve(const std::string& name) {
             }
         }
     }
+    const std::size_t depth = depths.back();
+    depths.pop_back();
     in_progress.erase(name);
+    reached(depth);
+    derived.insert_or_assign(name, Derived{contract, depth});
     return contract;
 }
 

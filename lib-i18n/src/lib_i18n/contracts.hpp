@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "lib_i18n/args.hpp"
 #include "lib_utils/error.hpp"
@@ -58,13 +59,26 @@ using ContractMap = std::map<std::string, Contract, std::less<>>;
 lib_utils::Result<ContractMap> arguments(const fluent::Resource& resource);
 
 // Resolves contracts through references; lives only while one catalogue's
-// contracts are derived.
+// contracts are derived. Each name's pattern is worked through once: its contract is
+// kept, with the length of the longest reference chain below it, and a later reference
+// takes the kept contract unless the chain from there would reach the depth limit (then
+// the name is worked through again, so the error names the same culprit as before).
 struct Resolver {
     // name -> pattern: message values ("id"), message attributes ("id.attr"), term
     // values ("-id") and term attributes ("-id.attr").
     std::map<std::string, const fluent::Pattern*, std::less<>> patterns;
     // The names whose resolution is under way.
     std::set<std::string, std::less<>> in_progress;
+
+    // A name's contract once derived, and how many names deep its references go below it
+    // (0: it refers to none).
+    struct Derived {
+        Contract contract;
+        std::size_t depth = 0;
+    };
+    std::map<std::string, Derived, std::less<>> derived;
+    // For each name under way (innermost last): the deepest reference chain below it so far.
+    std::vector<std::size_t> depths;
 
     lib_utils::Result<Contract> resolve(const std::string& name);
     lib_utils::Status expression(const fluent::Expression& expression, Contract& contract);

@@ -10,8 +10,10 @@ namespace lib_i18n::text_utils {
 // Every occurrence of `from` replaced with `to` (`from` empty: the text unchanged).
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
-// The text in lower case by the full Unicode case mapping of the root locale (one
-// character may become several: "İ" becomes "i̇"; a final capital sigma becomes "ς").
+// The text in lower case: every character by its own full Unicode lower-case mapping
+// (root locale), without rules that look at its neighbours. One character may become
+// several ("İ" becomes "i̇"); a capital sigma becomes "σ" wherever it stands, so a search
+// or comparison does not depend on where a word ends. Bytes that are not UTF-8 stay.
 std::string to_lowercase(std::string_view text);
 
 // The text in Unicode Normalization Form C (composed: "e" + U+0301 becomes "é"). Text

@@ -441,8 +441,27 @@ struct Bundle::Resolver {
             return;
         }
         travelled.push_back(&pattern);
+        const std::size_t start = out.size();
         write_pattern(pattern, out);
         travelled.pop_back();
+        if (!dirty && characters_from(out, start) > kMaxPlaceableLength) {
+            // The reference's text is dropped and the call stops, like after too many placeables.
+            out.resize(start);
+            dirty = true;
+            std::string form;
+            write_error_form(expression, form);
+            errors.push_back(fmt::format("Too many characters in placeable: {}", form));
+        }
+    }
+
+    // The number of characters of `text` from byte `start` on (UTF-8: every byte that
+    // does not continue a character begins one).
+    static std::size_t characters_from(std::string_view text, std::size_t start) {
+        std::size_t count = 0;
+        for (std::size_t k = start; k < text.size(); ++k) {
+            if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) ++count;
+        }
+        return count;
     }
 
     void reference_error(const InlineExpression& expression, std::string& out) {

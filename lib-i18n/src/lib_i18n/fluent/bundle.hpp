@@ -20,10 +20,15 @@
 //   when its pattern has more than one element and it is not a message
 //   reference, a term reference or a string literal;
 // - at most 100 placeables are resolved per call; the 101st stops the text with
-//   an error.
+//   an error ("Too many placeables");
+// - a message or term reference may give at most 2500 characters; a longer text is
+//   dropped (the reference is written "{id}") and stops the text with an error
+//   ("Too many characters in placeable: id"). Argument texts are the caller's and are
+//   not limited.
 // Problems are reported as error texts (for example "Unknown variable: $code");
 // the text is then still produced with the failing part written as "{$code}".
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -39,6 +44,7 @@
 namespace lib_i18n::fluent {
 
 inline constexpr int kMaxPlaceables = 100;
+inline constexpr std::size_t kMaxPlaceableLength = 2500;  // characters a reference may give
 
 // A value during resolution: a text (borrowed or owned), a number, or the error
 // value that a function returns to signal failure.

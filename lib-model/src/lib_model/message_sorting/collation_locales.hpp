@@ -10,10 +10,12 @@
 //
 // Acceptance (`ProjectLocale::from_bcp47_tag`): the tag's canonical form (see
 // lib_i18n/bcp47.hpp) compared byte for byte with the registry tags; nothing else is
-// tried. "EN-gb" gives "en-GB"; "de", "en-AU" and "zh-TW" give none.
+// tried. "EN-gb" gives "en-GB"; "de", "en-AU", "zh-TW" and "en_GB" (subtags are
+// joined by "-" only) give none.
 //
 // Negotiation (`negotiated_registry_tag`): "no" and every "no-…" (any case) give
-// "nb-NO" at once. Otherwise the canonical tag's language identifier (variants
+// "nb-NO" at once. A tag that does not parse ("en_AU" among them) gives none.
+// Otherwise the canonical tag's language identifier (variants
 // dropped; language "und" gives none) with likely subtags added is the wanted locale.
 // For Chinese the wanted collation is the tag's "co" keyword when it is "pinyin" or
 // "stroke", else "stroke" for the Hant script and "pinyin" for any other; no other

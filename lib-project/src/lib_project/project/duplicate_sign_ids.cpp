@@ -1,4 +1,4 @@
-// The check after a paste for signs that share a number on one level, or an id code.
+// The check after a paste for signs that share a number on one level, or else an id code.
 
 #include <algorithm>
 #include <string>
@@ -45,27 +45,24 @@ void Project::warn_on_duplicate_sign_ids() const {
         if (a.number != b.number) return a.number < b.number;
         return a.id_code < b.id_code;
     });
-    // One notice per number used more than once on a level, naming one sign that has it.
+    // At most one notice: the first number used twice on a level, naming the second
+    // sign of that pair; only when there is none, the first id code used twice.
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        const bool same = entries[i - 1].level == entries[i].level && entries[i - 1].number == entries[i].number;
-        const bool first_of_group = i == 1 || entries[i - 2].level != entries[i].level ||
-                                    entries[i - 2].number != entries[i].number;
-        if (!same || !first_of_group) continue;
+        if (entries[i - 1].level != entries[i].level || entries[i - 1].number != entries[i].number) continue;
         lib_log::Notice("notice-duplicate-sign-number")
             .with_argument("level", entries[i].level)
             .with_argument("number", fmt::format("{}", entries[i].number))
             .with_argument("example", entries[i].id_code)
             .emit(lib_utils::log::Level::Warn);
+        return;
     }
-    // One notice per id code used by more than one sign.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const SignEntry& a, const SignEntry& b) { return a.id_code < b.id_code; });
     for (std::size_t i = 1; i < entries.size(); ++i) {
-        const bool same = entries[i - 1].id_code == entries[i].id_code;
-        const bool first_of_group = i == 1 || entries[i - 2].id_code != entries[i].id_code;
-        if (!same || !first_of_group) continue;
+        if (entries[i - 1].id_code != entries[i].id_code) continue;
         lib_log::Notice("notice-duplicate-sign-id").with_argument("id", entries[i].id_code).emit(
             lib_utils::log::Level::Warn);
+        return;
     }
 }
 

@@ -130,8 +130,9 @@ public:
     // A paste is starting: the next model or composite command checks the model for
     // duplicate sign numbers and ids once.
     void arm_duplicate_sign_id_check() { check_duplicate_sign_ids_ = true; }
-    // Warns once for each number shared by signs of one level ("notice-duplicate-sign-number")
-    // and once for each id code shared by several signs ("notice-duplicate-sign-id").
+    // Warns at most once: for the first number shared by signs of one level
+    // ("notice-duplicate-sign-number"), or, when there is none, for the first id code
+    // shared by several signs ("notice-duplicate-sign-id").
     void warn_on_duplicate_sign_ids() const;
 
     [[nodiscard]] const ModelHandle& model() const { return model_; }
