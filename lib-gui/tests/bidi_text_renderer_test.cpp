@@ -335,3 +335,31 @@ TEST(BidiTextRenderer, TextsPastTheLargestTextureAreRefusedWithoutAnUpload) {
     EXPECT_TRUE(f.renderer.render(request).has_value());
     EXPECT_EQ(f.renderer.texture_count(), 3u);
 }
+
+TEST(BidiTextRenderer, RunsAreReversedFromTheHighestLevelDownToTheLowestOddLevel) {
+    // After LRE (U+202A) in a left-to-right paragraph, text is at level 2 and
+    // right-to-left text at level 3. Runs at the levels below the lowest odd level
+    // keep their order.
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<UniversalFallbackFont> fonts;
+        std::vector<std::optional<UniversalFallbackFont>> faces;  // from left to right
+    };
+    const Case cases[] = {
+        {"lowest odd level 3", "Exit \u202AGo مخرج", {Arabic}, {std::nullopt, Arabic}},
+        {"no odd level", "Exit \u202AGo 出口", {JP}, {std::nullopt, JP}},
+        {"lowest odd level 1", "مخرج \u202AGo 出口", {Arabic, JP}, {std::nullopt, JP, Arabic}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lib_gui::text::FontSystem system(c.fonts);
+        const auto layout = system.layout(c.text, {16.0f, 20.0f});
+        std::vector<std::optional<UniversalFallbackFont>> faces;
+        for (const auto& glyph : layout.glyphs) {
+            const auto face = system.face_font(glyph.face);
+            if (faces.empty() || faces.back() != face) faces.push_back(face);
+        }
+        EXPECT_EQ(faces, c.faces);
+    }
+}

@@ -2,6 +2,7 @@
 // script runs (ICU), the face of each character, shaping (HarfBuzz) and visual order.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fribidi.h>
 #include <unicode/uchar.h>
@@ -96,7 +97,8 @@ std::vector<std::size_t> visual_order(const std::vector<Item>& items) {
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (items.empty()) return order;
-    FriBidiLevel highest = 0, lowest_odd = 255;
+    // No odd level: nothing is reversed.
+    FriBidiLevel highest = 0, lowest_odd = std::numeric_limits<FriBidiLevel>::max();
     for (const Item& item : items) {
         highest = std::max(highest, item.level);
         if (item.level % 2 == 1) lowest_odd = std::min(lowest_odd, item.level);
