@@ -120,6 +120,17 @@ std::vector<std::size_t> visual_order(const std::vector<Item>& items) {
 
 }  // namespace
 
+std::size_t line_count(std::string_view text) {
+    std::size_t lines = 1;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const char32_t c = lib_utils::next_code_point(text, offset);
+        if (!is_paragraph_break(c)) continue;
+        if (c == U'\r' && offset < text.size() && text[offset] == '\n') ++offset;
+        ++lines;
+    }
+    return lines;
+}
+
 TextLayout FontSystem::layout(std::string_view text, const LayoutMetrics& metrics) {
     TextLayout out;
     Impl& impl = *impl_;
@@ -146,7 +157,7 @@ TextLayout FontSystem::layout(std::string_view text, const LayoutMetrics& metric
         }
 
         LaidOutLine line;
-        line.top = static_cast<float>(out.lines.size()) * line_height;
+        line.top = line_top(out.lines.size(), line_height);
         line.first_run = static_cast<std::uint32_t>(out.runs.size());
         const std::vector<FriBidiLevel> levels = bidi_levels(chars, line.right_to_left);
         const std::vector<UScriptCode> scripts = resolved_scripts(chars, own_scripts);
