@@ -396,6 +396,18 @@ TEST(BidiTextRenderer, TextsOfTooManyLinesAreRefusedBeforeLayoutAndRefusalsAreKe
     EXPECT_EQ(f.renderer.texture_count(), before + 1);
 }
 
+TEST(BidiTextRenderer, LineCountsAreTheLayoutsLines) {
+    lib_gui::text::FontSystem system({});
+    const char* const texts[] = {
+        "", "a", "a\n", "\n\n", "a\r\nb", "a\n\rb", "a\r\r\nb\r", "\u0085\u2028\u2029x", "مخرج\u2029出口",
+        // Broken UTF-8 around breaks: a cut sequence ends before the break's bytes.
+        "a\xE2\x80\nb", "\xC2\n\xE2\xE2\x80\xA8", "\xF0\xC2\x85\xE2\x80", "\xE2\x80\xA0\x85\xC2",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(lib_gui::text::line_count(text), system.layout(text, {16.0f, 20.0f}).lines.size()) << text;
+    }
+}
+
 TEST(BidiTextRenderer, InkPassingTheLineBoxIsKeptInTheTextureAroundTheBox) {
     // Texts at the toolkit's body size (14 points), whose faces reach past a line box
     // of that height: Arabic descender tails (ج ر و م) and marks, Latin descenders on a

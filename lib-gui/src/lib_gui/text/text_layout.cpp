@@ -121,12 +121,33 @@ std::vector<std::size_t> visual_order(const std::vector<Item>& items) {
 }  // namespace
 
 std::size_t line_count(std::string_view text) {
+    // The breaks are found by their bytes: LF and CR, and the UTF-8 forms of U+0085
+    // (C2 85), U+2028 (E2 80 A8) and U+2029 (E2 80 A9). Their first bytes never
+    // continue another character, so the layout's decoding meets every one of them,
+    // valid UTF-8 or not.
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
     std::size_t lines = 1;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const char32_t c = lib_utils::next_code_point(text, offset);
-        if (!is_paragraph_break(c)) continue;
-        if (c == U'\r' && offset < text.size() && text[offset] == '\n') ++offset;
-        ++lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (byte(i)) {
+            case '\n': ++lines; break;
+            case '\r':
+                ++lines;
+                if (byte(i + 1) == '\n') ++i;
+                break;
+            case 0xC2:
+                if (byte(i + 1) == 0x85) {
+                    ++lines;
+                    ++i;
+                }
+                break;
+            case 0xE2:
+                if (byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+                    ++lines;
+                    i += 2;
+                }
+                break;
+            default: break;
+        }
     }
     return lines;
 }
