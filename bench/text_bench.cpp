@@ -12,6 +12,11 @@
 //   opened, every glyph rasterised anew).
 // - Peer: bare HarfBuzz shaping of the label in Noto Sans Arabic plus FreeType
 //   rasterising of each glyph, without bidi, fallback, caches or an image.
+// - TallLabelFirstCall: a label of 5,000 such lines (too tall for a texture of 16384
+//   pixels at scale 2) asked for the first time: refused without layout, and the
+//   refusal cached (each round another colour, so another key).
+// - TallLabelRepeatCall: the same tall label asked again (a view's next frame): the
+//   cached refusal.
 // - peak_rss_MB: the process's largest resident size so far (getrusage).
 #include <benchmark/benchmark.h>
 
@@ -121,6 +126,44 @@ void FirstRenderColdRenderer(benchmark::State& state) {
     report_memory(state);
 }
 BENCHMARK(FirstRenderColdRenderer)->Unit(benchmark::kMicrosecond);
+
+// 5,000 labels, one a line.
+std::string tall_label() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += label(10 + i % 90) + "\n";
+    text.pop_back();
+    return text;
+}
+
+void TallLabelFirstCall(benchmark::State& state) {
+    BidiTextRenderer renderer(std::make_shared<NullUploader>());
+    const std::string text = tall_label();
+    std::uint32_t round = 0;
+    for (auto _ : state) {
+        BidiTextRequest r = request_for(text);
+        r.color.rgba[0] = static_cast<std::uint8_t>(round);
+        r.max_width = 320.0f + static_cast<float>(round >> 8);
+        ++round;
+        auto result = renderer.render(r);
+        if (result) state.SkipWithError("the tall label was rendered");
+        benchmark::DoNotOptimize(result);
+    }
+    report_memory(state);
+}
+BENCHMARK(TallLabelFirstCall)->Unit(benchmark::kMicrosecond);
+
+void TallLabelRepeatCall(benchmark::State& state) {
+    BidiTextRenderer renderer(std::make_shared<NullUploader>());
+    const std::string text = tall_label();
+    (void)renderer.render(request_for(text));
+    for (auto _ : state) {
+        auto result = renderer.render(request_for(text));
+        if (result) state.SkipWithError("the tall label was rendered");
+        benchmark::DoNotOptimize(result);
+    }
+    report_memory(state);
+}
+BENCHMARK(TallLabelRepeatCall)->Unit(benchmark::kMicrosecond);
 
 // The literal reference: one HarfBuzz call and FreeType's rasteriser per glyph.
 void FirstRenderPeerBareShapeAndRaster(benchmark::State& state) {

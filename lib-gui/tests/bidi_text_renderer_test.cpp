@@ -11,6 +11,7 @@
 
 #include "fake_texture_uploader.hpp"
 #include "lib_gui/text/font_system.hpp"
+#include "lib_gui/text/universal_text.hpp"
 
 using lib_geometry::Color32;
 using lib_gui::test_help::FakeTextureUploader;
@@ -60,6 +61,27 @@ AlphaBox alpha_box(const DynamicImage& image) {
 
 const std::vector<UniversalFallbackFont> kAll{Arabic, SC, TC, HK, JP, KR};
 
+std::uint8_t alpha_at(const DynamicImage& image, std::uint32_t x, std::uint32_t y) {
+    return image.pixels[(std::size_t{y} * image.width + x) * 4 + 3];
+}
+
+// The sum of every pixel's alpha.
+std::uint64_t total_ink(const DynamicImage& image) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) sum += image.pixels[i];
+    return sum;
+}
+
+bool row_has_ink(const DynamicImage& image, std::uint32_t y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+        if (alpha_at(image, x, y) != 0) return true;
+    }
+    return false;
+}
+
+// Texture rows above the box.
+int overhang_px(float overhang_points, float scale) { return int(std::lround(overhang_points * scale)); }
+
 }  // namespace
 
 TEST(BidiTextRenderer, MetricsAndPixelBoundsOfRenderedTexts) {
@@ -86,8 +108,9 @@ TEST(BidiTextRenderer, MetricsAndPixelBoundsOfRenderedTexts) {
         const DynamicImage& image = f.image_of(t);
         const auto width_px = static_cast<std::uint32_t>(std::ceil(c.max_width * c.scale));
         const auto height_px = static_cast<std::uint32_t>(std::ceil(20.0f * c.scale));
+        const int above = overhang_px(t.overhang_top, c.scale);
         ASSERT_EQ(image.width, width_px);
-        ASSERT_EQ(image.height, height_px);
+        ASSERT_EQ(image.height, above + height_px + overhang_px(t.overhang_bottom, c.scale));
         EXPECT_EQ(t.size, lib_geometry::Vec2(float(width_px) / c.scale, float(height_px) / c.scale));
         EXPECT_EQ(t.content_size.y, t.size.y);
 
@@ -97,10 +120,11 @@ TEST(BidiTextRenderer, MetricsAndPixelBoundsOfRenderedTexts) {
         ASSERT_FALSE(ink.empty());
         EXPECT_FLOAT_EQ(t.ink_left, float(ink.min_x) / c.scale);
         EXPECT_LE(float(ink.max_x) / c.scale, t.content_size.x);
-        // The line is centred: ink above and below the middle, none cut at the top.
+        // The line is centred in the box: ink above and below the middle, none cut at
+        // the texture's top.
         EXPECT_GT(ink.min_y, 0);
-        EXPECT_LT(ink.min_y, int(height_px) / 2);
-        EXPECT_GT(ink.max_y, int(height_px) / 2);
+        EXPECT_LT(ink.min_y - above, int(height_px) / 2);
+        EXPECT_GT(ink.max_y - above, int(height_px) / 2);
         const float line_px = t.line_width * c.scale;
         EXPECT_GT(line_px, 20.0f);
         if (c.right_aligned) {
@@ -145,8 +169,8 @@ TEST(BidiTextRenderer, EdgeSizesAndEmptyInk) {
     EXPECT_EQ(lines.size.y, 48.0f);
     EXPECT_LT(lines.line_width, 15.0f);
     const AlphaBox ink = alpha_box(f.image_of(lines));
-    EXPECT_LT(ink.min_y, 16);
-    EXPECT_GT(ink.max_y, 32);
+    EXPECT_LT(ink.min_y - lines.overhang_top, 16);
+    EXPECT_GT(ink.max_y - lines.overhang_top, 32);
 }
 
 TEST(BidiTextRenderer, FallbackFontsFollowTheListOrderAndEachRegionUsesItsFace) {
@@ -327,11 +351,153 @@ TEST(BidiTextRenderer, TextsPastTheLargestTextureAreRefusedWithoutAnUpload) {
     EXPECT_EQ(f.uploader->refused, 0);
     EXPECT_EQ(f.uploader->images.size(), 2u);
 
-    // A failed upload is reported and not cached.
+    // A failed upload is reported and not cached (the refusals above are).
     f.uploader->fail_uploads = true;
     const BidiTextRequest request{"مخرج", fonts, 40.0f, 12.0f, 16.0f, kRed, 1.0f};
     EXPECT_FALSE(f.renderer.render(request).has_value());
+    EXPECT_EQ(f.renderer.last_used(request), 0u);
     f.uploader->fail_uploads = false;
     EXPECT_TRUE(f.renderer.render(request).has_value());
-    EXPECT_EQ(f.renderer.texture_count(), 3u);
+    EXPECT_EQ(f.renderer.texture_count(), 2u + std::size(refused) + 1u);
+}
+
+TEST(BidiTextRenderer, TextsOfTooManyLinesAreRefusedBeforeLayoutAndRefusalsAreKept) {
+    Fixture f;
+    f.uploader->max_size = 64;  // four lines of 16 pixels
+    const std::vector<UniversalFallbackFont> fonts{Arabic};
+    const auto request = [&](const char* text) { return BidiTextRequest{text, fonts, 50.0f, 12.0f, 16.0f, kRed, 1.0f}; };
+
+    // Lines are counted as the layout breaks them: LF, CR, CR LF, U+0085, U+2028 and
+    // U+2029, a final break starting an empty line.
+    const char* const too_tall[] = {"a\nb\nc\nd\ne", "a\nb\nc\nd\n", "a\r\rb\n\nc", "\u2028\u2029\u0085\r\n\n"};
+    const char* const fitting[] = {"a\nb\nc\nd", "a\r\nb\r\nc\r\nd", "a\u0085b\u2028c\u2029d", "a\rb\r\rd"};
+    for (const char* text : too_tall) {
+        EXPECT_FALSE(f.renderer.render(request(text)).has_value()) << text;
+        // Asked again: the refusal comes from the cache.
+        EXPECT_FALSE(f.renderer.render(request(text)).has_value()) << text;
+        EXPECT_EQ(f.renderer.last_used(request(text)), f.renderer.use_counter()) << text;
+    }
+    EXPECT_EQ(f.renderer.font_system_count(), 0u);  // nothing was laid out
+    EXPECT_EQ(f.renderer.texture_count(), std::size(too_tall));
+    EXPECT_TRUE(f.uploader->images.empty());
+    for (const char* text : fitting) {
+        auto rendered = f.renderer.render(request(text));
+        ASSERT_TRUE(rendered.has_value()) << text;
+        EXPECT_EQ(rendered->size.y, 64.0f) << text;
+        EXPECT_EQ(f.uploader->images.back().height, 64u) << text;
+    }
+
+    // A text too wide for a texture is refused after its layout, once.
+    const BidiTextRequest wide{"مخرج الطوارئ مخرج الطوارئ مخرج الطوارئ", fonts, 1000.0f, 12.0f, 16.0f, kRed, 1.0f};
+    const std::size_t before = f.renderer.texture_count();
+    EXPECT_FALSE(f.renderer.render(wide).has_value());
+    EXPECT_FALSE(f.renderer.render(wide).has_value());
+    EXPECT_EQ(f.renderer.last_used(wide), f.renderer.use_counter());
+    EXPECT_EQ(f.renderer.texture_count(), before + 1);
+}
+
+TEST(BidiTextRenderer, LineCountsAreTheLayoutsLines) {
+    lib_gui::text::FontSystem system({});
+    const char* const texts[] = {
+        "", "a", "a\n", "\n\n", "a\r\nb", "a\n\rb", "a\r\r\nb\r", "\u0085\u2028\u2029x", "مخرج\u2029出口",
+        // Broken UTF-8 around breaks: a cut sequence ends before the break's bytes.
+        "a\xE2\x80\nb", "\xC2\n\xE2\xE2\x80\xA8", "\xF0\xC2\x85\xE2\x80", "\xE2\x80\xA0\x85\xC2",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(lib_gui::text::line_count(text), system.layout(text, {16.0f, 20.0f}).lines.size()) << text;
+    }
+}
+
+TEST(BidiTextRenderer, InkPassingTheLineBoxIsKeptInTheTextureAroundTheBox) {
+    // Texts at the toolkit's body size (14 points), whose faces reach past a line box
+    // of that height: Arabic descender tails (ج ر و م) and marks, Latin descenders on a
+    // line with a CJK face.
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<UniversalFallbackFont> fonts;
+        float scale;
+    };
+    const Case cases[] = {
+        {"Arabic", "مخرج الطوارئ — المصاعد والسلالم", {Arabic}, 1.0f},
+        {"Arabic at scale 1.5", "مخرج الطوارئ — المصاعد والسلالم", {Arabic}, 1.5f},
+        {"Arabic with marks", "مَخْرَجُ الطَّوَارِئِ", {Arabic}, 2.0f},
+        {"Latin beside Japanese", "出口 gjpqy Égypte", {JP}, 1.0f},
+        {"Latin beside Japanese at scale 2", "出口 gjpqy Égypte", {JP}, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto body = lib_gui::text::UniversalTextMetrics::from_toolkit(14.0f, 14.0f, c.scale);
+        Fixture f;
+        const BidiTextRequest line{c.text, c.fonts, 400.0f, body.font_size, body.line_height, kRed, c.scale};
+        // A box 20 points higher: the glyphs sit 10 points (whole pixels) lower in it,
+        // with room to spare.
+        BidiTextRequest roomy = line;
+        roomy.line_height += 20.0f;
+        const BidiTextTexture t = f.render(line);
+        const BidiTextTexture r = f.render(roomy);
+        const DynamicImage& image = f.image_of(t);
+        const DynamicImage& roomy_image = f.image_of(r);
+
+        // The box keeps the line's height; the texture reaches past it.
+        EXPECT_EQ(t.size.y, std::ceil(14.0f * c.scale) / c.scale);
+        EXPECT_EQ(t.content_size.y, t.size.y);
+        const int above = overhang_px(t.overhang_top, c.scale);
+        const int box_px = int(std::ceil(14.0f * c.scale));
+        ASSERT_EQ(int(image.height), above + box_px + overhang_px(t.overhang_bottom, c.scale));
+        EXPECT_GT(image.height, std::uint32_t(box_px));
+
+        // No ink is lost: as much as in the roomy box, none in the first or last row.
+        EXPECT_EQ(total_ink(image), total_ink(roomy_image));
+        EXPECT_FALSE(row_has_ink(image, 0));
+        EXPECT_FALSE(row_has_ink(image, image.height - 1));
+
+        // The glyphs stay where the box puts them: the same pixels as in the roomy box,
+        // 10 points higher.
+        const int shift = overhang_px(r.overhang_top, c.scale) + int(std::lround(10.0f * c.scale)) - above;
+        ASSERT_EQ(image.width, roomy_image.width);
+        for (std::uint32_t y = 0; y < image.height; ++y) {
+            const int roomy_y = int(y) + shift;
+            ASSERT_TRUE((roomy_y >= 0 && roomy_y < int(roomy_image.height)) || !row_has_ink(image, y)) << y;
+            if (roomy_y < 0 || roomy_y >= int(roomy_image.height)) continue;
+            for (std::uint32_t x = 0; x < image.width; ++x) {
+                ASSERT_EQ(alpha_at(image, x, y), alpha_at(roomy_image, x, std::uint32_t(roomy_y))) << x << ", " << y;
+            }
+        }
+    }
+
+    // Without ink past the box, the texture is the box.
+    Fixture f;
+    const BidiTextTexture latin = f.render({"Exit", kAll, 100.0f, 16.0f, 30.0f, kRed, 1.0f});
+    EXPECT_EQ(latin.overhang_top, 0.0f);
+    EXPECT_EQ(latin.overhang_bottom, 0.0f);
+    EXPECT_EQ(f.image_of(latin).height, 30u);
+}
+
+TEST(BidiTextRenderer, RunsAreReversedFromTheHighestLevelDownToTheLowestOddLevel) {
+    // After LRE (U+202A) in a left-to-right paragraph, text is at level 2 and
+    // right-to-left text at level 3. Runs at the levels below the lowest odd level
+    // keep their order.
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<UniversalFallbackFont> fonts;
+        std::vector<std::optional<UniversalFallbackFont>> faces;  // from left to right
+    };
+    const Case cases[] = {
+        {"lowest odd level 3", "Exit \u202AGo مخرج", {Arabic}, {std::nullopt, Arabic}},
+        {"no odd level", "Exit \u202AGo 出口", {JP}, {std::nullopt, JP}},
+        {"lowest odd level 1", "مخرج \u202AGo 出口", {Arabic, JP}, {std::nullopt, JP, Arabic}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lib_gui::text::FontSystem system(c.fonts);
+        const auto layout = system.layout(c.text, {16.0f, 20.0f});
+        std::vector<std::optional<UniversalFallbackFont>> faces;
+        for (const auto& glyph : layout.glyphs) {
+            const auto face = system.face_font(glyph.face);
+            if (faces.empty() || faces.back() != face) faces.push_back(face);
+        }
+        EXPECT_EQ(faces, c.faces);
+    }
 }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -45,6 +46,13 @@ Rect last_uv() {
     const ImDrawList* list = ImGui::GetWindowDrawList();
     const ImDrawVert* v = list->VtxBuffer.Data + list->VtxBuffer.Size - 4;
     return Rect{Pos2{v[0].uv.x, v[0].uv.y}, Pos2{v[2].uv.x, v[2].uv.y}};
+}
+
+// Where the last rectangle drawn in the current window lies.
+Rect last_quad() {
+    const ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImDrawVert* v = list->VtxBuffer.Data + list->VtxBuffer.Size - 4;
+    return Rect{Pos2{v[0].pos.x, v[0].pos.y}, Pos2{v[2].pos.x, v[2].pos.y}};
 }
 
 }  // namespace
@@ -93,9 +101,12 @@ TEST(UniversalTextWidgets, WithoutATextureRegistryTextsFallBackToTheToolkit) {
         shown = text::show_universal_text_with_shared_renderer(gui.ctx(), Id::from_text("r"), arabic, 400.0f,
                                                                Sense::hover());
     });
-    // Laid out by the toolkit: one row of the font's height, no texture.
+    // Laid out by the toolkit: one row of the font's height, no texture. The renderer
+    // keeps its refusal (no texture can be made) and laid nothing out.
     EXPECT_EQ(shown.rect.height(), 14.0f);
-    EXPECT_EQ(text::shared_bidi_text_renderer(gui.ctx(), Id::from_text("r")).read()->texture_count(), 0u);
+    const auto renderer = text::shared_bidi_text_renderer(gui.ctx(), Id::from_text("r"));
+    EXPECT_EQ(renderer.read()->texture_count(), 1u);
+    EXPECT_EQ(renderer.read()->font_system_count(), 0u);
 }
 
 TEST(UniversalTextWidgets, AllocatedSizes) {
@@ -137,17 +148,25 @@ TEST(UniversalTextWidgets, TexturesAreCroppedNeverScaled) {
     GuiWithTextures t;
     lib_gui::Context& ctx = t.ctx();
     const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(0, 0, 0)};
-    Rect uv;
+    Rect uv, quad;
+    std::optional<text::BidiTextTexture> rendered;
     t.gui.window_frame([&] {
-        // A rectangle 5 points high, lower than the texture: its bottom is cut off.
-        text::paint_universal_text_with_shared_renderer(ctx, Id::from_text("crop"), arabic,
-                                                        Rect{Pos2{10, 10}, Pos2{310, 15}});
+        // A rectangle 5 points high, lower than the texture's box: the box's bottom is
+        // cut off, and nothing is painted outside the rectangle.
+        const Rect rect{Pos2{10, 10}, Pos2{310, 15}};
+        text::paint_universal_text_with_shared_renderer(ctx, Id::from_text("crop"), arabic, rect);
         uv = last_uv();
+        quad = last_quad();
+        auto renderer = text::shared_bidi_text_renderer(ctx, Id::from_text("crop"));
+        rendered = *text::render_universal_bidi_text_if_needed(ctx, *renderer.write(), arabic, 300.0f).value();
+        EXPECT_EQ(quad, rect);
     });
-    EXPECT_EQ(uv.min, (Pos2{0.0f, 0.0f}));
+    ASSERT_TRUE(rendered.has_value());
+    // The box starts below the overhang above it.
+    const float image_h = rendered->overhang_top + rendered->size.y + rendered->overhang_bottom;
+    EXPECT_EQ(uv.min, (Pos2{0.0f, rendered->overhang_top / image_h}));
     EXPECT_EQ(uv.max.x, 1.0f);
-    EXPECT_GT(uv.max.y, 0.0f);
-    EXPECT_LT(uv.max.y, 1.0f);
+    EXPECT_FLOAT_EQ(uv.max.y, (rendered->overhang_top + 5.0f) / image_h);
 
     text::BidiTextTexture texture;
     texture.size = Vec2{200.0f, 20.0f};
@@ -158,6 +177,54 @@ TEST(UniversalTextWidgets, TexturesAreCroppedNeverScaled) {
     for (const Case& c : {Case{{100, 10}, {0.5f, 0.5f}}, Case{{400, 40}, {1.0f, 1.0f}}, Case{{-5, 0}, {0.0f, 0.0f}}}) {
         EXPECT_EQ(text::bidi_text_uv(texture, c.rect).max, c.uv_max) << c.rect.x << " x " << c.rect.y;
     }
+    // With rows beyond the box: a cropped box shows its own rows only; a whole one the
+    // overhangs too.
+    texture.overhang_top = 2.0f;
+    texture.overhang_bottom = 3.0f;
+    EXPECT_EQ(text::bidi_text_uv(texture, {100, 10}), (Rect{Pos2{0.0f, 2.0f / 25.0f}, Pos2{0.5f, 12.0f / 25.0f}}));
+    EXPECT_EQ(text::bidi_text_uv(texture, {100, 20}), (Rect{Pos2{0.0f, 0.0f}, Pos2{0.5f, 1.0f}}));
+    const Rect box{Pos2{10, 10}, Pos2{110, 30}};
+    EXPECT_EQ(text::bidi_text_image_rect(texture, box), (Rect{Pos2{10, 8}, Pos2{110, 33}}));
+    EXPECT_EQ(text::bidi_text_image_rect(texture, Rect{Pos2{10, 10}, Pos2{110, 20}}), (Rect{Pos2{10, 10}, Pos2{110, 20}}));
+}
+
+TEST(UniversalTextWidgets, TexturesReachPastTheirBoxWithoutMovingTheText) {
+    // The layout gets the line's box; the texture is painted over it, reaching past it
+    // by its overhangs, so ink beyond the box is drawn where the glyphs are.
+    GuiWithTextures t;
+    lib_gui::Context& ctx = t.ctx();
+    const UniversalText arabic{text::universal_font_id(14.0f), "مخرج الطوارئ — المصاعد والسلالم", {},
+                               GuiColor::from_rgb(0, 0, 0)};
+    auto renderer = text::shared_bidi_text_renderer(ctx, Id::from_text("reach"));
+    Response shown;
+    Rect quad, uv, left_quad, left_uv, painted_quad;
+    std::optional<text::BidiTextTexture> texture;
+    t.gui.window_frame([&] {
+        texture = *text::render_universal_bidi_text_if_needed(ctx, *renderer.write(), arabic, 400.0f).value();
+        shown = text::show_universal_text_with_shared_renderer(ctx, Id::from_text("reach"), arabic, 400.0f,
+                                                               Sense::hover());
+        quad = last_quad();
+        uv = last_uv();
+        const Response left = text::show_bidi_text_left_aligned(ctx, *texture, 400.0f);
+        left_quad = last_quad();
+        left_uv = last_uv();
+        EXPECT_EQ(left.rect.height(), 14.0f);
+        EXPECT_EQ(left_quad.min.y, left.rect.min.y - texture->overhang_top);
+        EXPECT_EQ(left_quad.max.y, left.rect.max.y + texture->overhang_bottom);
+        // Painted into a taller rectangle: vertically centred, the overhangs around.
+        text::paint_universal_text_with_shared_renderer(ctx, Id::from_text("reach"), arabic,
+                                                        Rect{Pos2{0, 100}, Pos2{400, 140}});
+        painted_quad = last_quad();
+    });
+    ASSERT_TRUE(texture.has_value());
+    EXPECT_GT(texture->overhang_top + texture->overhang_bottom, 0.0f);
+    EXPECT_EQ(shown.rect.height(), 14.0f);  // the line's height, as the toolkit's text
+    EXPECT_EQ(quad, (Rect{Pos2{shown.rect.min.x, shown.rect.min.y - texture->overhang_top},
+                          Pos2{shown.rect.max.x, shown.rect.max.y + texture->overhang_bottom}}));
+    EXPECT_EQ(uv, (Rect{Pos2{0.0f, 0.0f}, Pos2{1.0f, 1.0f}}));
+    EXPECT_EQ(left_uv.min.y, 0.0f);
+    EXPECT_EQ(left_uv.max.y, 1.0f);
+    EXPECT_EQ(painted_quad, (Rect{Pos2{0.0f, 113.0f - texture->overhang_top}, Pos2{400.0f, 127.0f + texture->overhang_bottom}}));
 }
 
 TEST(UniversalTextWidgets, LeftAlignedTextsStartAtTheirInk) {

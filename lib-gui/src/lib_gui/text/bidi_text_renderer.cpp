@@ -161,7 +161,7 @@ lib_utils::Result<BidiTextTexture> BidiTextRenderer::render(const BidiTextReques
     const std::uint64_t now = ++use_counter_;
     if (auto found = textures_.find(view); found != textures_.end()) {
         found->second.last_used = now;
-        return found->second.texture;
+        return found->second.result;
     }
 
     struct EvictOnReturn {
@@ -169,9 +169,14 @@ lib_utils::Result<BidiTextTexture> BidiTextRenderer::render(const BidiTextReques
         ~EvictOnReturn() { renderer.evict(); }
     } evict_on_return{*this};
 
-    FontSystem& system = font_system(unique.span(), now);
+    // A result that depends on the request alone (a texture, or a text too large for
+    // one) is kept, so asking again costs a lookup.
+    const auto remember = [&](lib_utils::Result<BidiTextTexture> result) {
+        textures_.insert_or_assign(BidiTextCacheKey::from(request), CachedTexture{result, now});
+        return result;
+    };
 
-    // Layout.
+    // The box, and the refusal of texts too tall for a texture before any layout.
     const float scale = at_least_one(request.pixels_per_point);
     std::uint32_t width_px = saturating_ceil(at_least_one(request.max_width) * scale);
     const float font_px = at_least_one(request.font_size) * scale;
@@ -179,41 +184,59 @@ lib_utils::Result<BidiTextTexture> BidiTextRenderer::render(const BidiTextReques
     if (!uploader_) return lib_utils::fail("No texture uploader for the text renderer");
     const std::uint32_t max_size = uploader_->max_texture_size();
     if (saturating_ceil(line_px) > max_size) {
-        return lib_utils::fail("The text is too large for a texture ({} pixels high at most)", max_size);
+        return remember(lib_utils::fail("The text is too large for a texture ({} pixels high at most)", max_size));
     }
+    // The last line's bottom is the lowest.
+    const std::size_t lines = line_count(request.text);
+    const std::uint32_t height_px =
+        std::max(saturating_ceil(line_px), saturating_ceil(line_top(lines - 1, line_px) + line_px));
+    if (height_px > max_size) {
+        return remember(lib_utils::fail("The text is too large for a texture ({} pixels a side at most)", max_size));
+    }
+
+    // Layout.
+    FontSystem& system = font_system(unique.span(), now);
     const TextLayout layout = system.layout(request.text, {font_px, line_px});
-    std::uint32_t height_px = saturating_ceil(line_px);
     float widest = 0.0f;
-    for (const LaidOutLine& line : layout.lines) {
-        height_px = std::max(height_px, saturating_ceil(line.top + line_px));
-        widest = std::max(widest, line.width);
-    }
-    if (height_px > max_size || (width_px > max_size && widest > static_cast<float>(max_size))) {
-        return lib_utils::fail("The text is too large for a texture ({} pixels a side at most)", max_size);
+    for (const LaidOutLine& line : layout.lines) widest = std::max(widest, line.width);
+    if (width_px > max_size && widest > static_cast<float>(max_size)) {
+        return remember(lib_utils::fail("The text is too large for a texture ({} pixels a side at most)", max_size));
     }
     width_px = std::min(width_px, max_size);
 
+    // Room above and below the box for glyphs that pass it (tall marks, descender
+    // tails), with a clear row beyond the outermost ink, as far as the texture size
+    // allows.
+    const GlyphRows rows = system.glyph_rows(layout, font_px, width_px);
+    const std::uint32_t room = max_size - height_px;
+    std::uint32_t above = 0, below = 0;
+    if (!rows.empty()) {
+        above = std::min(room, static_cast<std::uint32_t>(std::max<std::int64_t>(0, 1 - std::int64_t{rows.top})));
+        below = std::min(room - above, static_cast<std::uint32_t>(std::max<std::int64_t>(
+                                           0, std::int64_t{rows.bottom} + 1 - std::int64_t{height_px})));
+    }
+
     // Rasterising.
-    lib_utils::image::DynamicImage image = blank_text_image(width_px, height_px, request.color);
+    lib_utils::image::DynamicImage image = blank_text_image(width_px, above + height_px + below, request.color);
     InkBounds bounds;
-    system.draw(layout, font_px, width_px, image, bounds, request.color);
+    system.draw(layout, font_px, width_px, static_cast<std::int32_t>(above), image, bounds, request.color);
 
     // Measuring.
     BidiTextTexture result;
     result.size = {static_cast<float>(width_px) / scale, static_cast<float>(height_px) / scale};
     result.content_size = {static_cast<float>(std::max(bounds.max_x, 1)) / scale,
-                           static_cast<float>(std::max<std::uint32_t>(
-                               static_cast<std::uint32_t>(bounds.max_y), height_px)) / scale};
+                           static_cast<float>(height_px) / scale};
     result.line_width = layout.lines.empty() ? 0.0f : layout.lines.back().width / scale;
     result.ink_left = bounds.visible ? static_cast<float>(bounds.min_x) / scale : 0.0f;
+    result.overhang_top = static_cast<float>(above) / scale;
+    result.overhang_bottom = static_cast<float>(below) / scale;
 
-    // Uploading and caching.
+    // Uploading and caching (a failed upload is not kept: it may pass next time).
     const std::uint64_t hash = detail::hash_key(view);
     auto id = uploader_->upload(fmt::format("bidi-text-{:x}", hash), image);
     if (!id) return std::unexpected(id.error());
     result.texture = std::make_shared<const TextureHandle>(uploader_, *id);
-    textures_.insert_or_assign(BidiTextCacheKey::from(request), CachedTexture{result, now});
-    return result;
+    return remember(result);
 }
 
 void BidiTextRenderer::evict() {

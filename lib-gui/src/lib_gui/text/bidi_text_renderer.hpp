@@ -5,9 +5,10 @@
 // uploaded as a texture, which the widgets paint.
 //
 // Every distinct request is rendered once and then served from a cache of at most
-// 256 textures; the font systems (one per fallback font list, after repeats are
-// dropped) are cached too, at most 16. Both caches drop their least recently used
-// entries, and only when something new was rendered: a hit costs one hash lookup.
+// 256 results (textures, and refusals of texts too large for a texture); the font
+// systems (one per fallback font list, after repeats are dropped) are cached too, at
+// most 16. Both caches drop their least recently used entries, and only when
+// something new was rendered: a hit costs one hash lookup.
 // An evicted texture is released when the last `BidiTextTexture` holding it goes.
 //
 // Each view keeps its own renderer. GUI thread only.
@@ -59,17 +60,26 @@ private:
 };
 
 // A rendered text. Copies share the texture. Sizes in points.
+//
+// The texture holds the text's box (the width asked for, its lines' height) and,
+// where glyphs pass the box above or below (tall marks, descender tails), rows of
+// overhang beyond it, so no ink is cut: widgets lay the box out and paint the
+// texture over it reaching out by the overhangs.
 struct BidiTextTexture {
     std::shared_ptr<const TextureHandle> texture;
-    // The texture's size (image pixels divided by the scale).
+    // The box's size (image pixels divided by the scale).
     lib_geometry::Vec2 size;
     // From the left edge to the right edge of the rightmost glyph image drawn (at least
-    // one pixel), and the texture's height.
+    // one pixel), and the box's height.
     lib_geometry::Vec2 content_size;
     // The width of the last laid-out line.
     float line_width = 0.0f;
     // The left edge of the leftmost visible pixel (0 when nothing is visible).
     float ink_left = 0.0f;
+    // How far the texture reaches above the box's top and below its bottom; its
+    // height is overhang_top + size.y + overhang_bottom.
+    float overhang_top = 0.0f;
+    float overhang_bottom = 0.0f;
 };
 
 // The cache key: the request with its own text and its fonts without repeats. Floats
@@ -139,10 +149,13 @@ public:
     // The rendered text, from the cache or rendered now. Zero, negative or missing
     // sizes are raised to 1. Fails, uploading nothing, when the text's image would
     // exceed the uploader's largest texture size (a box wider than that is narrowed
-    // to it when the text fits) or when the upload fails; callers then draw the text
-    // with the toolkit.
+    // to it when the text fits; a text of too many lines is refused before it is laid
+    // out; the refusal is cached like a texture) or when the upload fails (not
+    // cached); callers then draw the text with the toolkit. Overhangs are cut where
+    // the box leaves too little room in the largest texture.
     [[nodiscard]] lib_utils::Result<BidiTextTexture> render(const BidiTextRequest& request);
 
+    // The cached results, refusals included.
     std::size_t texture_count() const { return textures_.size(); }
     std::size_t font_system_count() const { return font_systems_.size(); }
     std::uint64_t use_counter() const { return use_counter_; }
@@ -153,7 +166,7 @@ public:
 
 private:
     struct CachedTexture {
-        BidiTextTexture texture;
+        lib_utils::Result<BidiTextTexture> result;
         std::uint64_t last_used = 0;
     };
     struct CachedFontResources {

@@ -1,5 +1,6 @@
 #include "lib_gui/text/font_system.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib_gui/text/font_system_impl.hpp"
@@ -149,9 +150,13 @@ std::optional<UniversalFallbackFont> FontSystem::face_font(std::uint16_t face) c
 
 std::size_t FontSystem::cached_glyph_images() const { return impl_->glyph_images.size(); }
 
-void FontSystem::draw(const TextLayout& layout, float font_size_px, std::uint32_t box_width,
-                      lib_utils::image::DynamicImage& image, InkBounds& bounds,
-                      lib_geometry::Color32 color) {
+namespace {
+
+// Calls `fn(image, left, top)` for every glyph of `layout` with its image (from the
+// glyph image cache) and the image's top-left pixel, the layout's top at row 0.
+template <class Fn>
+void for_each_glyph_image(FontSystem::Impl& impl, const TextLayout& layout, float font_size_px,
+                          std::uint32_t box_width, Fn&& fn) {
     const std::int32_t size = to_26_6(font_size_px);
     for (const LaidOutLine& line : layout.lines) {
         const float offset = line.right_to_left ? static_cast<float>(box_width) - line.width : 0.0f;
@@ -163,15 +168,37 @@ void FontSystem::draw(const TextLayout& layout, float font_size_px, std::uint32_
                 float whole = std::floor(x);
                 auto phase = static_cast<std::int32_t>(std::lround((x - whole) * 4.0f));
                 if (phase == 4) whole += 1.0f, phase = 0;
-                const GlyphImage& img = impl_->glyph_image(
-                    {glyph.glyph, size, glyph.face, static_cast<std::uint8_t>(phase)});
+                const GlyphImage& img =
+                    impl.glyph_image({glyph.glyph, size, glyph.face, static_cast<std::uint8_t>(phase)});
                 if (img.width == 0 || img.height == 0) continue;
                 const auto left = static_cast<std::int32_t>(whole) + img.left;
                 const auto top = static_cast<std::int32_t>(std::lround(glyph.y)) - img.top;
-                draw_coverage(image, bounds, left, top, img.width, img.height, img.coverage, color);
+                fn(img, left, top);
             }
         }
     }
+}
+
+}  // namespace
+
+GlyphRows FontSystem::glyph_rows(const TextLayout& layout, float font_size_px, std::uint32_t box_width) {
+    GlyphRows rows;
+    for_each_glyph_image(*impl_, layout, font_size_px, box_width,
+                         [&](const GlyphImage& img, std::int32_t, std::int32_t top) {
+                             const std::int32_t bottom = top + img.height;
+                             rows = rows.empty() ? GlyphRows{top, bottom}
+                                                 : GlyphRows{std::min(rows.top, top), std::max(rows.bottom, bottom)};
+                         });
+    return rows;
+}
+
+void FontSystem::draw(const TextLayout& layout, float font_size_px, std::uint32_t box_width, std::int32_t top_px,
+                      lib_utils::image::DynamicImage& image, InkBounds& bounds, lib_geometry::Color32 color) {
+    for_each_glyph_image(*impl_, layout, font_size_px, box_width,
+                         [&](const GlyphImage& img, std::int32_t left, std::int32_t top) {
+                             draw_coverage(image, bounds, left, top_px + top, img.width, img.height, img.coverage,
+                                           color);
+                         });
 }
 
 }  // namespace lib_gui::text

@@ -68,6 +68,24 @@ struct TextLayout {
     std::vector<LaidOutLine> lines;
 };
 
+// The number of lines a layout of `text` has: one more than its line breaks (CR LF
+// counts as one), without laying anything out.
+std::size_t line_count(std::string_view text);
+
+// The top of line `index` in a layout whose lines are `line_height_px` high.
+inline float line_top(std::size_t index, float line_height_px) {
+    return static_cast<float>(index) * line_height_px;
+}
+
+// Image rows [top, bottom) from the layout's top; empty when top == bottom.
+struct GlyphRows {
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+
+    bool empty() const { return top >= bottom; }
+    bool operator==(const GlyphRows&) const = default;
+};
+
 class FontSystem {
 public:
     // Fallback fonts whose file is unavailable are left out (with a warning).
@@ -82,9 +100,13 @@ public:
 
     TextLayout layout(std::string_view text, const LayoutMetrics& metrics);
 
+    // The rows the glyph images of `layout` cover when drawn as `draw` does (nothing
+    // when no glyph has an image); these may pass the lines' boxes above and below.
+    GlyphRows glyph_rows(const TextLayout& layout, float font_size_px, std::uint32_t box_width);
+
     // Draws every glyph of `layout` at `font_size_px` into `image` in `color`, each line
-    // aligned in a box of `box_width` pixels.
-    void draw(const TextLayout& layout, float font_size_px, std::uint32_t box_width,
+    // aligned in a box of `box_width` pixels, the layout's top at image row `top_px`.
+    void draw(const TextLayout& layout, float font_size_px, std::uint32_t box_width, std::int32_t top_px,
               lib_utils::image::DynamicImage& image, InkBounds& bounds, lib_geometry::Color32 color);
 
     std::size_t cached_glyph_images() const;

@@ -2,6 +2,7 @@
 // script runs (ICU), the face of each character, shaping (HarfBuzz) and visual order.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fribidi.h>
 #include <unicode/uchar.h>
@@ -96,7 +97,8 @@ std::vector<std::size_t> visual_order(const std::vector<Item>& items) {
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (items.empty()) return order;
-    FriBidiLevel highest = 0, lowest_odd = 255;
+    // No odd level: nothing is reversed.
+    FriBidiLevel highest = 0, lowest_odd = std::numeric_limits<FriBidiLevel>::max();
     for (const Item& item : items) {
         highest = std::max(highest, item.level);
         if (item.level % 2 == 1) lowest_odd = std::min(lowest_odd, item.level);
@@ -117,6 +119,38 @@ std::vector<std::size_t> visual_order(const std::vector<Item>& items) {
 }
 
 }  // namespace
+
+std::size_t line_count(std::string_view text) {
+    // The breaks are found by their bytes: LF and CR, and the UTF-8 forms of U+0085
+    // (C2 85), U+2028 (E2 80 A8) and U+2029 (E2 80 A9). Their first bytes never
+    // continue another character, so the layout's decoding meets every one of them,
+    // valid UTF-8 or not.
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (byte(i)) {
+            case '\n': ++lines; break;
+            case '\r':
+                ++lines;
+                if (byte(i + 1) == '\n') ++i;
+                break;
+            case 0xC2:
+                if (byte(i + 1) == 0x85) {
+                    ++lines;
+                    ++i;
+                }
+                break;
+            case 0xE2:
+                if (byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+                    ++lines;
+                    i += 2;
+                }
+                break;
+            default: break;
+        }
+    }
+    return lines;
+}
 
 TextLayout FontSystem::layout(std::string_view text, const LayoutMetrics& metrics) {
     TextLayout out;
@@ -144,7 +178,7 @@ TextLayout FontSystem::layout(std::string_view text, const LayoutMetrics& metric
         }
 
         LaidOutLine line;
-        line.top = static_cast<float>(out.lines.size()) * line_height;
+        line.top = line_top(out.lines.size(), line_height);
         line.first_run = static_cast<std::uint32_t>(out.runs.size());
         const std::vector<FriBidiLevel> levels = bidi_levels(chars, line.right_to_left);
         const std::vector<UScriptCode> scripts = resolved_scripts(chars, own_scripts);

@@ -150,15 +150,43 @@ void paint_universal_text_with_shared_renderer(Context& ctx, Id renderer_id, con
     paint_universal_text(ctx, *renderer, text, rect);
 }
 
+namespace {
+
+// The texture's rows shown for `shown_height` points of its box from the box's top:
+// texture coordinates [v0, v1], and how far the painted image reaches above and below
+// the painted box. A box shown whole brings its overhangs; a cropped one is cut at
+// the box's edges.
+struct ShownRows {
+    float v0 = 0.0f;
+    float v1 = 0.0f;
+    float above = 0.0f;
+    float below = 0.0f;
+};
+
+ShownRows shown_rows(const BidiTextTexture& texture, float shown_height) {
+    const float box = std::max(texture.size.y, 1.0f);
+    if (shown_height >= box) return {0.0f, 1.0f, texture.overhang_top, texture.overhang_bottom};
+    const float image = texture.overhang_top + box + texture.overhang_bottom;
+    const float shown = std::clamp(shown_height, 0.0f, box);
+    return {texture.overhang_top / image, (texture.overhang_top + shown) / image, 0.0f, 0.0f};
+}
+
+}  // namespace
+
 Rect bidi_text_uv(const BidiTextTexture& texture, Vec2 rect_size) {
     const float u = std::clamp(rect_size.x / std::max(texture.size.x, 1.0f), 0.0f, 1.0f);
-    const float v = std::clamp(rect_size.y / std::max(texture.size.y, 1.0f), 0.0f, 1.0f);
-    return Rect{Pos2{0.0f, 0.0f}, Pos2{u, v}};
+    const ShownRows rows = shown_rows(texture, rect_size.y);
+    return Rect{Pos2{0.0f, rows.v0}, Pos2{u, rows.v1}};
+}
+
+Rect bidi_text_image_rect(const BidiTextTexture& texture, const Rect& rect) {
+    const ShownRows rows = shown_rows(texture, rect.height());
+    return Rect{Pos2{rect.min.x, rect.min.y - rows.above}, Pos2{rect.max.x, rect.max.y + rows.below}};
 }
 
 void paint_bidi_text_at(Context& ctx, const Rect& rect, const BidiTextTexture& texture) {
     if (!texture.texture) return;
-    Painter(ctx).image(texture.texture->id(), rect, bidi_text_uv(texture, rect.size()));
+    Painter(ctx).image(texture.texture->id(), bidi_text_image_rect(texture, rect), bidi_text_uv(texture, rect.size()));
 }
 
 LeftAlignedBidiText left_aligned_bidi_text(const BidiTextTexture& texture, float max_width) {
@@ -167,14 +195,16 @@ LeftAlignedBidiText left_aligned_bidi_text(const BidiTextTexture& texture, float
     // The texture's own width is at least one pixel, so these never divide by zero.
     const float u0 = texture.ink_left / texture.size.x;
     const float u1 = (texture.ink_left + w) / texture.size.x;
-    const float v1 = std::min(1.0f, texture.content_size.y / texture.size.y);
-    return {Vec2{w, h}, Rect{Pos2{u0, 0.0f}, Pos2{u1, v1}}};
+    const ShownRows rows = shown_rows(texture, std::min(texture.content_size.y, texture.size.y));
+    return {Vec2{w, h}, Rect{Pos2{u0, rows.v0}, Pos2{u1, rows.v1}}, rows.above, rows.below};
 }
 
 Response show_bidi_text_left_aligned(Context& ctx, const BidiTextTexture& texture, float max_width) {
     const LeftAlignedBidiText shown = left_aligned_bidi_text(texture, max_width);
     Response response = allocate_exact_size(ctx, shown.size, Sense::hover());
-    if (texture.texture) Painter(ctx).image(texture.texture->id(), response.rect, shown.uv);
+    const Rect image{Pos2{response.rect.min.x, response.rect.min.y - shown.above},
+                     Pos2{response.rect.max.x, response.rect.max.y + shown.below}};
+    if (texture.texture) Painter(ctx).image(texture.texture->id(), image, shown.uv);
     return response;
 }
 

@@ -82,19 +82,24 @@ Response show_universal_text_with_shared_renderer(Context& ctx, Id renderer_id, 
 void paint_universal_text_with_shared_renderer(Context& ctx, Id renderer_id, const UniversalText& text,
                                                const lib_geometry::Rect& rect);
 
-// Paints the texture into `rect` at its own scale: a smaller rectangle crops it.
+// Paints the texture's box into `rect` at its own scale: a smaller rectangle crops it;
+// a rectangle as high as the box or higher gets the overhangs above and below it too.
 void paint_bidi_text_at(Context& ctx, const lib_geometry::Rect& rect, const BidiTextTexture& texture);
 // Allocates the texture's ink from its leftmost visible pixel (at most `max_width`
 // wide, hover only) and paints that part, so right-to-left text placed at the right
 // of its box starts at the allocation's left edge.
 Response show_bidi_text_left_aligned(Context& ctx, const BidiTextTexture& texture, float max_width);
 
-// The texture region `paint_bidi_text_at` shows for a rectangle of `rect_size`, and
-// the region and allocation size of `show_bidi_text_left_aligned`.
+// The texture region `paint_bidi_text_at` shows for a rectangle of `rect_size`, the
+// rectangle it paints that region into for `rect`, and the region, allocation size
+// and overhangs painted beyond the allocation of `show_bidi_text_left_aligned`.
 lib_geometry::Rect bidi_text_uv(const BidiTextTexture& texture, lib_geometry::Vec2 rect_size);
+lib_geometry::Rect bidi_text_image_rect(const BidiTextTexture& texture, const lib_geometry::Rect& rect);
 struct LeftAlignedBidiText {
     lib_geometry::Vec2 size;
     lib_geometry::Rect uv;
+    float above = 0.0f;
+    float below = 0.0f;
 };
 LeftAlignedBidiText left_aligned_bidi_text(const BidiTextTexture& texture, float max_width);
 
