@@ -234,8 +234,11 @@ ReadStatus read_map(const Value& v, Map& out, std::string_view unique_in = {}) {
         } else {
             if (auto s = from_json(m.key_value(), key); !s) return s;
         }
-        if (!unique_in.empty() && items.contains(key)) {
-            return std::unexpected(stored::detail::duplicate_key(m.key, unique_in, m.key_position));
+        if (!unique_in.empty()) {
+            auto [entry, added] = items.try_emplace(std::move(key));
+            if (!added) return std::unexpected(stored::detail::duplicate_key(m.key, unique_in, m.key_position));
+            if (auto s = from_json(m.value, entry->second); !s) return s;
+            continue;
         }
         V value{};
         if (auto s = from_json(m.value, value); !s) return s;
