@@ -505,6 +505,62 @@ TEST(DictionaryCsvImport, ExportedBundleImportsAsNoChange) {
     }
 }
 
+// Number messages that also keep a text: the exported bundle holds only their numbers,
+// and reading it back still plans no change. The texts come from a text switched to
+// number mode (it keeps the number's text), from a level copy's numeric offset (each
+// clone's number with its text) and from a file (any text). A row that changes another
+// cell updates its record without dropping the text of a number it keeps.
+TEST(DictionaryCsvImport, NumberMessagesKeepingATextImportAsNoChange) {
+    Fixture f;
+    auto& d = f.m.model.destination_dictionary;
+    MessageAtom room{MessageAtomMode::Text, "Room 12", std::nullopt};
+    ASSERT_TRUE(room.switch_mode(MessageAtomMode::Integer));
+    ASSERT_EQ(room, (MessageAtom{MessageAtomMode::Integer, "12", 12}));
+    Destination lab = *d.find_destination(id<DestinationId>(kLab));
+    lab.msg = room;
+    d.insert_destination(lab);
+    Destination desk = *d.find_destination(id<DestinationId>(kDesk));
+    desk.msg = MessageAtom{MessageAtomMode::Integer, "7", 7};
+    desk.msg_1 = MessageAtom{MessageAtomMode::Integer, "Bay 4", 4};
+    d.insert_destination(desk);
+
+    // Desk stands on the upper level: its copy clones it and its groups, numbers + 100.
+    auto prototype = lib_model::level::levels::LevelPrototype::from(*f.m.model.levels.find(f.m.upper));
+    prototype.code = "L2";
+    prototype.ms_elevation = 8.0f;
+    const lib_model::level::levels::LevelDestinationCloneOptions offset{
+        lib_model::level::levels::LevelDestinationHandling::CloneDestinations,
+        {lib_model::level::levels::LevelDestinationMessageTransform::OffsetNumeric{100}}};
+    auto copied = f.m.model.level_insert_by_copying(f.m.upper, prototype, offset);
+    ASSERT_TRUE(copied) << copied.error().message;
+    ASSERT_EQ(copied->changes.destinations.size(), 1u);
+    ASSERT_EQ(copied->changes.destinations[0].msg, (MessageAtom{MessageAtomMode::Integer, "107", 107}));
+
+    const auto files = destination_dictionary_export_files(d, f.m.model.levels, "P", "-dd", ',', false);
+    ASSERT_TRUE(files.has_value());
+    const auto plan = f.plan(files->at(0).bytes, files->at(1).bytes, true, true);
+    EXPECT_TRUE(plan.diagnostics.empty()) << fmt::format("{}", diagnostics(plan));
+    EXPECT_TRUE(plan.items_in_order().empty()) << fmt::format("{}", f.summaries(plan));
+    EXPECT_EQ(plan.destinations_updated + plan.groups_updated, 0u);
+
+    // Lab's weight changed in the file: the update keeps its message as stored.
+    std::string destinations = files->at(0).bytes;
+    const std::string lab_row = fmt::format("{},dest,Annex,n,12,t,Block A,,,70,", kLab);
+    ASSERT_NE(destinations.find(lab_row), std::string::npos) << destinations;
+    destinations.replace(destinations.find(lab_row), lab_row.size(),
+                         fmt::format("{},dest,Annex,n,12,t,Block A,,,71,", kLab));
+    const auto weight = f.plan(destinations, files->at(1).bytes, true, true);
+    EXPECT_EQ(f.summaries(weight), std::vector<std::string>{"update destination Lab"});
+    const auto items = weight.items_in_order();
+    ASSERT_EQ(items.size(), 1u);
+    const auto* command = items[0].get_if<dc::DestinationCmd>();
+    ASSERT_NE(command, nullptr);
+    const auto* update = command->get_if<dc::DestinationCmd::Update>();
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->after->weight, 71u);
+    EXPECT_EQ(update->after->msg, room);
+}
+
 // The planned command run on the model: items take effect in file order (the rows it
 // appends come out in that order), the sync leaves nothing naming a removed record, and
 // undo and redo give back the stored forms exactly.

@@ -112,11 +112,13 @@ TEST(DynamicProperties, StoredForms) {
         "Whole": {"Float32": 3},
         "Dimensions": {"DimensionWHD": [600, 400.25, 0]},
         "Drawing reference": {"String": ""},
-        "Power": {"Boolean": false}
+        "power": {"Boolean": false}
     })");
     ASSERT_TRUE(read.has_value()) << read.error().text();
+    // Names are compared exactly: "power" is a property of its own.
     DynamicProperties expected;
-    expected.props = {{"Power", Boolean{false}},
+    expected.props = {{"Power", Boolean{true}},
+                      {"power", Boolean{false}},
                       {"Count", Integer32{std::numeric_limits<std::int32_t>::min()}},
                       {"Scale", Float32{0.001f}},
                       {"Whole", Float32{3.0f}},
@@ -134,6 +136,9 @@ TEST(DynamicProperties, RefusedForms) {
     const Case cases[] = {
         {R"({"Power": {"boolean": true}})",
          "unknown variant `boolean`, expected one of `Integer32`, `Float32`, `String`, `Boolean`, `DimensionWHD`"},
+        // A name given twice: one of the values would be lost.
+        {R"({"Power": {"Boolean": true}, "Data": {"Boolean": true}, "Power": {"Boolean": false}})",
+         "duplicate key `Power` in `props`"},
         {R"({"Dimensions": {"DimensionWHD": [1, 2]}})",
          "invalid length 2, expected tuple variant DynamicValue::DimensionWHD with 3 elements"},
         {R"({"Dimensions": {"DimensionWHD": [1, 2, 3, 4]}})", "invalid length 4, expected fewer elements in array"},

@@ -77,16 +77,21 @@ TEST(LegacySignFace, TheCollectionInItsTwoForms) {
     EXPECT_EQ(slots.begin()->first.uuid().to_string(), "53464b59-0000-4001-8000-000300000002");
     EXPECT_EQ(slots.begin()->second.id_code, "D1-L0.03");
 
-    // The object form; a key given twice keeps the later face.
-    const LegacySignFaceMap object = read_map(R"({"99999999-9999-4999-8999-999999999999":)" + kFace +
-                                              R"(,"99999999-9999-4999-8999-999999999999":)" + kFiveValues + "}");
+    // The object form.
+    const LegacySignFaceMap object = read_map(R"({"99999999-9999-4999-8999-999999999999":)" + kFiveValues + "}");
     ASSERT_EQ(object.size(), 1u);
     EXPECT_EQ(object.begin()->second.drawing_id, "");
 
-    const char* mismatch = "data did not match any variant of untagged enum LegacySignFaceMapRepr";
+    // An object tells the object form's error (a key given twice would drop a face), an
+    // array the slot form's; any other value matches neither.
+    EXPECT_EQ(map_error(R"({"99999999-9999-4999-8999-999999999999":)" + kFace +
+                        R"(,"99999999-9999-4999-8999-999999999999":)" + kFiveValues + "}"),
+              "duplicate key `99999999-9999-4999-8999-999999999999` in `sign_faces`");
     EXPECT_EQ(map_error(R"({"99999999-9999-4999-8999-999999999999":)" + kFace + R"(,"face-2":)" + kFace + "}"),
-              mismatch);
-    EXPECT_EQ(map_error(R"([{"value":null,"version":0},{"value":)" + kFace + "}]"), mismatch);
+              "UUID parsing failed: invalid UUID length 6: expected the hyphenated form (36 characters), 32 "
+              "hexadecimal digits, the braced form or the urn:uuid: form");
+    EXPECT_EQ(map_error(R"([{"value":null,"version":0},{"value":)" + kFace + "}]"), "missing field `version`");
+    const char* mismatch = "data did not match any variant of untagged enum LegacySignFaceMapRepr";
     EXPECT_EQ(map_error("null"), mismatch);
     EXPECT_EQ(map_error("7"), mismatch);
 }

@@ -411,11 +411,27 @@ TEST(LevelsStoredForm, LegacySlotArray) {
 
     EXPECT_EQ(json::from_text<Levels>("[{\"value\":" + a + ",\"version\":1}]")->size(), 0u);
 
-    // Neither form.
-    using json_text::read_error;
-    const std::string neither = "data did not match any variant of untagged enum LevelsRepr";
-    EXPECT_EQ(read_error<Levels>("\"levels\""), neither);
-    EXPECT_EQ(read_error<Levels>("{\"not-a-key\":" + a + "}"), neither);
-    EXPECT_EQ(read_error<Levels>(R"({"2e1f0c5a-6b7d-4e8f-9a0b-1c2d3e4f5a6b":{"code":"EG"}})"), neither);
-    EXPECT_EQ(read_error<Levels>("[{\"value\":" + a + "}]"), neither);  // a slot without version
+}
+
+// A collection that does not read reports what is wrong in it: an object the current
+// form's error, an array the legacy form's; a value of neither shape the untagged
+// mismatch.
+TEST(LevelsStoredForm, RefusedForms) {
+    const std::string a(kLevelText);
+    std::string code_twice = a;
+    code_twice.insert(1, R"("code":"OG",)");
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{\"not-a-key\":" + a + "}",
+         "data did not match any variant of untagged enum Repr"},  // the key's own reader: UUID or legacy
+        {R"({"2e1f0c5a-6b7d-4e8f-9a0b-1c2d3e4f5a6b":{"code":"EG"}})", "missing field `description`"},
+        {R"({"2e1f0c5a-6b7d-4e8f-9a0b-1c2d3e4f5a6b":)" + code_twice + "}", "duplicate field `code`"},
+        {"[{\"value\":" + a + "}]", "missing field `version`"},  // a slot without version
+        {"\"levels\"", "data did not match any variant of untagged enum LevelsRepr"},
+        {"7", "data did not match any variant of untagged enum LevelsRepr"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Levels>(c.text), c.error) << c.text;
 }

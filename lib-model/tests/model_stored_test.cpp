@@ -1,6 +1,7 @@
 #include "lib_model/model/serialization.hpp"
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -347,10 +348,11 @@ TEST(ModelStored, RefusedLegacySignFaces) {
     const Case cases[] = {
         {with_signs(fmt::format(R"("signs":{{"{}":{}}},"sign_faces":{{}})", kSign, sign())),
          "signs and sign_faces both present"},
+        // An object is the keyed form and an array the slot form: each tells its own error.
         {with_signs(fmt::format(R"("sign_faces":{{"not a key":{}}})", legacy_face(1, "0"))),
-         "data did not match any variant of untagged enum LegacySignFaceMapRepr"},
-        {with_signs(R"("sign_faces":[{"value":null}])"),
-         "data did not match any variant of untagged enum LegacySignFaceMapRepr"},
+         "UUID parsing failed: invalid UUID length 9: expected the hyphenated form (36 characters), 32 "
+         "hexadecimal digits, the braced form or the urn:uuid: form"},
+        {with_signs(R"("sign_faces":[{"value":null}])"), "missing field `version`"},
         {with_signs(R"("sign_faces":7)"), "data did not match any variant of untagged enum LegacySignFaceMapRepr"},
     };
     for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Model>(c.text), c.error) << c.text;
@@ -365,4 +367,67 @@ TEST(ModelStored, TheArrayFormNeedsTheValuesUpToTheSignMessages) {
     const Model model = read_model(first_22 + ",{}]");
     EXPECT_EQ(json_text::write(model), json_text::write(read_model(kRequiredOnly)));
     EXPECT_EQ(json_text::read_error<Model>(first_22 + "]"), "invalid length 22, expected struct Model with 25 elements");
+}
+
+namespace {
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+// A key given twice in one of the model's keyed collections would leave one entry
+// out of the opened model: the read is refused, naming the collection and the key
+// (as written the second time). UUID keys are the same key in any of their text
+// forms, capitals or not.
+TEST(ModelStored, KeysGivenTwiceAreRefused) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::string other_sign = replaced(sign(), "D01-L0.01", "D01-L0.02");
+    const std::string other_level = replaced(level("L1", "3.5"), "Floor L1", "Floor L1b");
+    const std::string other_type = replaced(kSignType, R"("code":"D01")", R"("code":"D02")");
+    const std::string other_face = legacy_face(2, "0");
+    const Case cases[] = {
+        {with_signs(fmt::format(R"("signs":{{"{}":{},"{}":{}}})", kSign, sign(), kSign, other_sign)),
+         fmt::format("duplicate key `{}` in `signs`", kSign)},
+        {with_signs(fmt::format(R"("signs":{{"{}":{},"{}":{}}})", kSign, sign(), upper(kSign), other_sign)),
+         fmt::format("duplicate key `{}` in `signs`", upper(kSign))},
+        {with_signs(fmt::format(R"("signs":{{"{{{}}}":{},"{}":{}}})", upper(kSign), sign(), kSign, other_sign)),
+         fmt::format("duplicate key `{}` in `signs`", kSign)},
+        {replaced(kRequiredOnly, R"("levels":{})",
+                  fmt::format(R"("levels":{{"{}":{},"{}":{}}})", kL0, level("L0", "0.0"), upper(kL0), other_level)),
+         fmt::format("duplicate key `{}` in `levels`", upper(kL0))},
+        {replaced(kRequiredOnly, R"("sign_types":{})",
+                  fmt::format(R"("sign_types":{{"{}":{},"{}":{}}})", upper(kType), kSignType, kType, other_type)),
+         fmt::format("duplicate key `{}` in `sign_types`", kType)},
+        {replaced(kRequiredOnly, R"("sign_types":{})",
+                  fmt::format(R"("sign_types":{{"{}":{}}})", kType,
+                              replaced(kSignType, R"("props":{)", R"("props":{"Power":{"Boolean":true},)"))),
+         "duplicate key `Power` in `props`"},
+        {with_signs(fmt::format(R"("sign_faces":{{"{}":{},"{}":{}}})", "5346acef-0000-4000-8000-00000000000a",
+                                legacy_face(1, "0"), "5346ACEF-0000-4000-8000-00000000000A", other_face)),
+         "duplicate key `5346ACEF-0000-4000-8000-00000000000A` in `sign_faces`"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Model>(c.text), c.error) << c.text;
+
+    // Property names are compared exactly, and codes are no keys: two sign types whose
+    // codes differ only in letter case, one with "power" beside "Power", all read.
+    const std::string lower_code_type = replaced(
+        replaced(kSignType, R"("code":"D01")", R"("code":"d01")"), R"("props":{)", R"("props":{"power":{"Boolean":true},)");
+    const Model both = read_model(replaced(
+        kRequiredOnly, R"("sign_types":{})",
+        fmt::format(R"("sign_types":{{"{}":{},"{}":{}}})", kType, kSignType, kSign, lower_code_type)));
+    ASSERT_EQ(both.sign_types.size(), 2u);
+    EXPECT_EQ(both.sign_types.get(key<lib_model::SignTypeKey>(kSign))->props.props.size(), 5u);
 }

@@ -406,14 +406,13 @@ TEST(SignMap, StoredForm) {
     EXPECT_EQ(map->get(kSignA)->id_code, "W-B2.07");
     EXPECT_EQ(write(*map), one);
 
-    // The same key twice: the later sign is kept.
+    // The same key twice is refused: one of the signs would be lost.
     std::string later = kSignText;
     later.replace(later.find("W-B2.07"), 7, "W-B2.08");
     auto twice = json::from_text<SignMap>(std::string(R"({"55555555-5555-4555-8555-555555555555":)") + kSignText +
                                           R"(,"55555555-5555-4555-8555-555555555555":)" + later + "}");
-    ASSERT_TRUE(twice.has_value()) << twice.error().text();
-    ASSERT_EQ(twice->size(), 1u);
-    EXPECT_EQ(twice->get(kSignA)->id_code, "W-B2.08");
+    ASSERT_FALSE(twice.has_value());
+    EXPECT_EQ(twice.error().message, "duplicate key `55555555-5555-4555-8555-555555555555` in `signs`");
 
     EXPECT_TRUE(json::from_text<SignMap>("{}")->empty());
     EXPECT_EQ(write(SignMap{}), "{}");

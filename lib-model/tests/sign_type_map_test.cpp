@@ -188,15 +188,17 @@ TEST(SignTypeMap, MapAccess) {
 }
 
 TEST(SignTypeMapStored, CurrentForm) {
-    const std::string text = R"({"5349544b-0000-4001-8000-000100000001":)" + stored_type("I1") +
-                             R"(,"5349544B-0000-4001-8000-000100000001":)" + stored_type("I2") +
+    const std::string text = R"({"5349544B-0000-4001-8000-000100000001":)" + stored_type("I2") +
                              R"(,"0b7c1f8e-2d6a-4f0e-9b1c-3a5d7e9f1b2c":)" + stored_type("I3") + "}";
     auto map = json::from_text<SignTypeMap>(text);
     ASSERT_TRUE(map) << map.error().text();
     ASSERT_EQ(map->size(), 2u);
-    // The same key twice: the later value wins.
     EXPECT_EQ(map->get(key_of("5349544b-0000-4001-8000-000100000001"))->code, "I2");
     EXPECT_EQ(map->get(key_of("0b7c1f8e-2d6a-4f0e-9b1c-3a5d7e9f1b2c"))->code, "I3");
+    // The same key twice, here in capitals and in lower case, is refused.
+    EXPECT_EQ(read_error<SignTypeMap>(R"({"5349544b-0000-4001-8000-000100000001":)" + stored_type("I1") + "," +
+                                      text.substr(1)),
+              "duplicate key `5349544B-0000-4001-8000-000100000001` in `sign_types`");
 
     // Written as key text -> stored sign type; a one-entry map is written exactly.
     SignTypeMap one;
@@ -229,15 +231,30 @@ TEST(SignTypeMapStored, LegacySlotArray) {
     EXPECT_EQ(json::from_text<SignTypeMap>("[]"), SignTypeMap{});
 }
 
-TEST(SignTypeMapStored, NeitherForm) {
-    const char* mismatch = "data did not match any variant of untagged enum SignTypeRepr";
-    const std::string bad_entry = R"({"0b7c1f8e-2d6a-4f0e-9b1c-3a5d7e9f1b2c":{"code":"S","category":"Direction"}})";
-    const std::string bad_key = R"({"not-a-key":)" + stored_type("I1") + "}";
-    const std::string bad_slot = "[" + std::string(R"({"value":)") + stored_type("I1") + "}]";
-    for (const std::string& text : {std::string("[1,2]"), std::string("[[1,2,3]]"), std::string("5"), std::string("null"),
-                                    std::string("\"x\""), bad_entry, bad_key, bad_slot}) {
-        EXPECT_EQ(read_error<SignTypeMap>(text), mismatch) << text;
-    }
+// A map that does not read reports what is wrong in it: an object the current form's
+// error, an array the legacy form's; a value of neither shape the untagged mismatch.
+TEST(SignTypeMapStored, RefusedForms) {
+    const std::string mismatch = "data did not match any variant of untagged enum SignTypeRepr";
+    const std::string twice = R"({"0b7c1f8e-2d6a-4f0e-9b1c-3a5d7e9f1b2c":{"code":"S","category":"Direction",)"
+                              R"("mounting":"Wall","code":"T"}})";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"({"0b7c1f8e-2d6a-4f0e-9b1c-3a5d7e9f1b2c":{"code":"S","category":"Direction"}})",
+         "missing field `mounting`"},
+        {twice, "duplicate field `code`"},
+        {R"({"not-a-key":)" + stored_type("I1") + "}",
+         "data did not match any variant of untagged enum Repr"},  // the key's own reader: UUID or legacy
+        {"[" + std::string(R"({"value":)") + stored_type("I1") + "}]", "missing field `version`"},
+        {"[1,2]", "invalid type: integer `1`, expected struct LegacySlot"},
+        {"[[1,2,3]]", "invalid type: integer `1`, expected struct SignTypeRepr"},
+        {"5", mismatch},
+        {"null", mismatch},
+        {"\"x\"", mismatch},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_error<SignTypeMap>(c.text), c.error) << c.text;
 }
 
 TEST(SignTypeCodeError, TextsAndExplanations) {

@@ -175,10 +175,11 @@ TEST(FileProjectFile, CraftedValuesCannotReachTheProject) {
     ASSERT_FALSE(drawing);
     EXPECT_EQ(drawing.error().message,
               "The image is too large: 30000x30000 pixels, more than the limit of 268435456 pixels");
-    // (The levels' reader tries the current and the legacy form, so the file's error
-    // names the levels rather than the image.)
+    // (The levels are an object, which only their current form takes, so the file's
+    // error is the image's, at the image.)
     EXPECT_EQ(read_error(edited(R"("drawing":null)", R"("drawing":)" + huge_image)),
-              "data did not match any variant of untagged enum LevelsRepr at line 1 column 2004");
+              "The image is too large: 30000x30000 pixels, more than the limit of 268435456 pixels at line 1 "
+              "column 2116");
 }
 
 TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {

@@ -172,6 +172,53 @@ TEST(JsonRead, MapsLetALaterKeyWin) {
               "hexadecimal digits, the braced form or the urn:uuid: form at line 2 column 6");
 }
 
+// A map that must keep every entry refuses a key given twice, also when the two
+// texts differ but read as one key (a UUID in capitals, braced or without hyphens).
+TEST(JsonRead, MapsWithUniqueKeysRefuseAKeyGivenTwice) {
+    struct Case {
+        const char* text;
+        std::string error;  // "(read)" when it reads
+    };
+    const Case by_name[] = {
+        {R"({"b":1,"a":2})", "(read)"},
+        {R"({"B":1,"b":2})", "(read)"},  // texts are keys as they stand
+        {R"({"b":1,"a":2,"b":3})", "duplicate key `b` in `counts` at line 1 column 16"},
+        {R"({"b":1,"b":"x"})", "duplicate key `b` in `counts` at line 1 column 10"},  // before its value
+    };
+    for (const Case& c : by_name) {
+        auto doc = json::parse(c.text);
+        ASSERT_TRUE(doc.has_value()) << c.text;
+        std::map<std::string, int> out;
+        auto s = json::read_map_with_unique_keys(*doc, "counts", out);
+        EXPECT_EQ(s ? "(read)" : s.error().text(), c.error) << c.text;
+    }
+    const Case by_id[] = {
+        {R"({"4c564c4b-0000-4001-8000-000300000005":1,"4c564c4b-0000-4001-8000-000300000006":2})", "(read)"},
+        {R"({"4c564c4b-0000-4001-8000-000300000005":1,"4C564C4B-0000-4001-8000-000300000005":2})",
+         "duplicate key `4C564C4B-0000-4001-8000-000300000005` in `ids`"},
+        {R"({"{4c564c4b-0000-4001-8000-000300000005}":1,"4c564c4b000040018000000300000005":2})",
+         "duplicate key `4c564c4b000040018000000300000005` in `ids`"},
+        {R"({"urn:uuid:4c564c4b-0000-4001-8000-000300000005":1,"4c564c4b-0000-4001-8000-000300000005":2})",
+         "duplicate key `4c564c4b-0000-4001-8000-000300000005` in `ids`"},
+    };
+    for (const Case& c : by_id) {
+        auto doc = json::parse(c.text);
+        ASSERT_TRUE(doc.has_value()) << c.text;
+        std::map<Uuid, int> ordered;
+        auto s = json::read_map_with_unique_keys(*doc, "ids", ordered);
+        EXPECT_EQ(s ? "(read)" : s.error().message, c.error) << c.text;
+        std::unordered_map<Uuid, int> hashed;
+        auto h = json::read_map_with_unique_keys(*doc, "ids", hashed);
+        EXPECT_EQ(h ? "(read)" : h.error().message, c.error) << c.text;
+    }
+    // The map as a whole: what the plain map reader says.
+    std::map<std::string, int> out{{"kept", 1}};
+    auto seq = json::parse("[]");
+    EXPECT_EQ(json::read_map_with_unique_keys(*seq, "counts", out).error().message,
+              "invalid type: sequence, expected a map");
+    EXPECT_EQ(out.size(), 1u);
+}
+
 TEST(JsonRead, UuidsInAnyAcceptedForm) {
     EXPECT_EQ(read_text<Uuid>(R"("{4c564c4b-0000-4001-8000-000300000005}")")->to_string(),
               "4c564c4b-0000-4001-8000-000300000005");
@@ -349,6 +396,66 @@ TEST(JsonRead, UntaggedFormsAreTriedInOrder) {
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().message, "data did not match any variant of untagged enum Repr");
     }
+}
+
+namespace {
+// A key type's two forms that say which shapes they take: UUID text only from strings,
+// the legacy form only from objects and arrays.
+json::ReadResult<Key> read_shaped_key(const json::Value& v) {
+    const auto legacy = [](const json::Value& v) -> json::ReadResult<Uuid> {
+        auto key = json::read<LegacyKey>(v);
+        if (!key) return std::unexpected(key.error());
+        return Uuid::from_u64_pair(0x4c564c4b00004001ull, 0x8000000000000000ull | std::uint64_t{key->version} << 32 |
+                                                              key->idx);
+    };
+    return json::read_untagged<Key>(
+        v, "Repr", stored::shaped_form([](const json::Value& v) { return v.is_string(); }, json::read<Uuid>),
+        json::object_form(legacy), json::array_form(legacy));
+}
+}  // namespace
+
+// When no form reads a value, the form that alone takes its shape tells what is wrong;
+// a value that no form takes, or that several forms take, gets the untagged mismatch.
+TEST(JsonRead, UntaggedFormsTakingTheShapeReportTheirOwnError) {
+    const std::string mismatch = "data did not match any variant of untagged enum Repr";
+    struct Case {
+        const char* text;
+        std::string result;
+    };
+    const Case cases[] = {
+        {R"("4c564c4b-0000-4001-8000-000300000005")", "4c564c4b-0000-4001-8000-000300000005"},
+        {R"({"idx":5,"version":3})", "4c564c4b-0000-4001-8000-000300000005"},
+        {"[5,3]", "4c564c4b-0000-4001-8000-000300000005"},
+        {R"("nope")", "UUID parsing failed: invalid UUID length 4: expected the hyphenated form (36 characters), 32 "
+                      "hexadecimal digits, the braced form or the urn:uuid: form"},
+        {R"({"idx":5,"idx":6,"version":3})", "duplicate field `idx`"},
+        {R"({"idx":5})", "missing field `version`"},
+        {"[5,3,1]", "invalid length 3, expected fewer elements in array"},
+        {"7", mismatch},
+        {"null", mismatch},
+    };
+    for (const Case& c : cases) {
+        auto doc = json::parse(c.text);
+        ASSERT_TRUE(doc.has_value()) << c.text;
+        auto r = read_shaped_key(*doc);
+        EXPECT_EQ(r ? r->to_string() : r.error().message, c.result) << c.text;
+    }
+
+    // A plain form may take any shape: beside it, a shaped form's error is dropped.
+    auto doc = json::parse(R"({"idx":5})");
+    auto beside_plain = json::read_untagged<Key>(*doc, "Repr", json::read<Uuid>,
+                                                 json::object_form([](const json::Value& v) -> json::ReadResult<Uuid> {
+                                                     return json::error_at(v, "never");
+                                                 }));
+    EXPECT_EQ(beside_plain.error().message, mismatch);
+    // A shaped form is not tried on other shapes.
+    bool tried = false;
+    auto other_shape = json::read_untagged<Key>(*doc, "Repr", json::array_form([&](const json::Value&) {
+                                                    tried = true;
+                                                    return json::ReadResult<Uuid>(Uuid{});
+                                                }));
+    EXPECT_FALSE(tried);
+    EXPECT_EQ(other_shape.error().text(), mismatch + " at line 1 column 1");
 }
 
 TEST(JsonRead, ReadErrorsConvertToPlainErrors) {

@@ -165,7 +165,9 @@ void to_json(json::Writer& w, const DynamicValue& value) {
                value.kind);
 }
 
-json::ReadStatus from_json(const json::Value& v, DynamicProperties& out) { return json::from_json(v, out.props); }
+json::ReadStatus from_json(const json::Value& v, DynamicProperties& out) {
+    return json::read_map_with_unique_keys(v, "props", out.props);
+}
 
 void to_json(json::Writer& w, const DynamicProperties& properties) { json::to_json(w, properties.props); }
 

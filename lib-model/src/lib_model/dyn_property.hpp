@@ -7,8 +7,9 @@
 // {"Float32": x}, {"String": "text"}, {"Boolean": b}, {"DimensionWHD": [w, h, d]}
 // (variant names case-sensitive; numbers written in their shortest round-trip form;
 // the writer refuses non-finite numbers, so the stored form holds finite numbers only).
-// `DynamicProperties` is stored as one JSON object from name to value; when a name
-// occurs twice the later value wins. Names are compared exactly; any text is a name.
+// `DynamicProperties` is stored as one JSON object from name to value; a name given
+// twice fails with "duplicate key `<name>` in `props`". Names are compared exactly
+// ("Power" and "power" are two properties); any text is a name.
 //
 // Display (`{}` or `display_text`): the integer in decimal; a float in its shortest
 // round-trip digits, never in exponent form, without ".0" (100, 2.5, 0.1; NaN, inf,

@@ -50,8 +50,14 @@ sign::Sign to_sign(LegacySignFace face) {
 
 json::ReadResult<LegacySignFaceMap> read_legacy_sign_face_map(const json::Value& v) {
     return json::read_untagged<LegacySignFaceMap>(
-        v, "LegacySignFaceMapRepr", json::read<LegacySignFaceMap>,
-        [](const json::Value& value) -> json::ReadResult<LegacySignFaceMap> {
+        v, "LegacySignFaceMapRepr", json::object_form([](const json::Value& value) -> json::ReadResult<LegacySignFaceMap> {
+            LegacySignFaceMap faces;
+            if (auto s = json::read_map_with_unique_keys(value, "sign_faces", faces); !s) {
+                return std::unexpected(std::move(s).error());
+            }
+            return faces;
+        }),
+        json::array_form([](const json::Value& value) -> json::ReadResult<LegacySignFaceMap> {
             auto slots = json::read<legacy_keys::LegacySlotMap<LegacySignFace>>(value);
             if (!slots) return std::unexpected(std::move(slots).error());
             LegacySignFaceMap faces;
@@ -60,7 +66,7 @@ json::ReadResult<LegacySignFaceMap> read_legacy_sign_face_map(const json::Value&
                 faces.insert_or_assign(key, std::move(face));
             }
             return faces;
-        });
+        }));
 }
 
 }  // namespace lib_model::legacy_sign_face

@@ -10,11 +10,13 @@
 //   array of five to seven values. pos2, rot and label_rayon must be finite.
 // - `LegacySignFaceKey`: a face's key, read from UUID text only.
 // - `LegacySignFaceMap`: the collection, read from either form, tried in order:
-//   1. an object {key text: face, ...} (a key given twice keeps the later face);
+//   1. an object {key text: face, ...} (a key given twice, in any of its text forms,
+//      fails with "duplicate key `<key>` in `sign_faces`");
 //   2. a legacy slot array [{"value": face or null, "version": n}, ...]: slot 0 is
 //      dropped, every occupied slot i gives the key uuid_from_legacy("SFKY", i,
 //      version) (the key a legacy `SignFaceRef` names its sign by).
-//   When neither reads: "data did not match any variant of untagged enum
+//   An object that does not read fails with the first form's error, an array with the
+//   second's; any other value: "data did not match any variant of untagged enum
 //   LegacySignFaceMapRepr".
 // - `to_sign`: the sign a legacy face becomes (the model's reader turns every face into
 //   a sign under the same key): its id, id code, decision point, position, rotation,

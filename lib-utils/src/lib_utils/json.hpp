@@ -25,6 +25,11 @@
 //   {"Name": null}. Variants with data are {"Name": payload}.
 // - Values with several accepted forms (legacy forms) are read with
 //   `read_untagged`, which tries the forms in order; legacy forms are never written.
+//   A form may say which shapes of value it takes (`json::object_form`,
+//   `json::array_form`): a value that only one form takes gets that form's error.
+// - Maps let a later entry win over an earlier one with the same key; a map whose
+//   every entry counts is read with `read_map_with_unique_keys`, which refuses a key
+//   given twice ("duplicate key `k` in `map`").
 // - Numbers: integer fields accept only integers in range; float fields accept any
 //   number. Floats are written in the shortest round-trip text (32-bit fields as
 //   32-bit: 0.1f is "0.1"; whole numbers as "1.0"); NaN and infinities are refused.

@@ -52,6 +52,10 @@ ReadError duplicate_field(std::string_view name, Position at) {
     return ReadError{fmt::format("duplicate field `{}`", name), at};
 }
 
+ReadError duplicate_key(std::string_view key, std::string_view map_name, Position at) {
+    return ReadError{fmt::format("duplicate key `{}` in `{}`", key, map_name), at};
+}
+
 ReadError missing_field(std::string_view name, Position at) {
     return ReadError{fmt::format("missing field `{}`", name), at};
 }

@@ -136,21 +136,61 @@ ReadResult<std::size_t> variant_index(std::span<const std::string_view> names, s
 // "data did not match any variant of untagged enum <enum_name>"
 std::unexpected<ReadError> untagged_mismatch(std::string_view enum_name, Position at);
 
-// Tries each `attempt(v) -> ReadResult<U>` in order (U is T or something T is
-// constructed from, e.g. `json::read<Uuid>` for a key type wrapping a UUID) and returns
-// the first success; when none reads: "data did not match any variant of untagged
-// enum <enum_name>" (the attempts' own errors are dropped). `Value` is either
-// notation's document value.
+// A form of a value with several accepted forms that says which shapes of value it
+// takes (`takes(v)`, e.g. only objects): `read_untagged` tries it only on those, and
+// when no form reads a value that this form alone takes, reports this form's own
+// error. `read(v) -> ReadResult<U>` reads the form.
+template <class Takes, class Read>
+struct ShapedForm {
+    Takes takes;
+    Read read;
+};
+
+template <class Takes, class Read>
+constexpr ShapedForm<Takes, Read> shaped_form(Takes takes, Read read) {
+    return {std::move(takes), std::move(read)};
+}
+
+namespace detail {
+template <class F>
+struct IsShapedForm : std::false_type {};
+template <class Takes, class Read>
+struct IsShapedForm<ShapedForm<Takes, Read>> : std::true_type {};
+}  // namespace detail
+
+// Tries each form in order (U is T or something T is constructed from, e.g.
+// `json::read<Uuid>` for a key type wrapping a UUID) and returns the first success.
+// A form is either a plain `attempt(v) -> ReadResult<U>`, which may take a value of
+// any shape, or a `ShapedForm`, tried only on the shapes it takes. When none reads:
+// the error of the one form that takes the value's shape when that form is a
+// `ShapedForm` (a record with a duplicate field reports "duplicate field `x`"),
+// otherwise "data did not match any variant of untagged enum <enum_name>" (the
+// forms' own errors dropped). `Value` is either notation's document value.
 template <class T, class Value, class... Attempts>
 ReadResult<T> read_untagged(const Value& v, std::string_view enum_name, const Attempts&... attempts) {
     std::optional<T> hit;
+    std::size_t taking = 0;             // forms that may take the value's shape
+    std::optional<ReadError> own_error;  // the error of a shaped form that took it
     auto attempt = [&](const auto& f) {
-        auto r = f(v);
-        if (!r) return false;
-        hit.emplace(std::move(*r));
+        if constexpr (detail::IsShapedForm<std::remove_cvref_t<decltype(f)>>::value) {
+            if (!f.takes(v)) return false;
+            ++taking;
+            auto r = f.read(v);
+            if (!r) {
+                own_error = std::move(r).error();
+                return false;
+            }
+            hit.emplace(std::move(*r));
+        } else {
+            ++taking;
+            auto r = f(v);
+            if (!r) return false;
+            hit.emplace(std::move(*r));
+        }
         return true;
     };
     if ((attempt(attempts) || ...)) return std::move(*hit);
+    if (taking == 1 && own_error) return std::unexpected(std::move(*own_error));
     return untagged_mismatch(enum_name, v.position());
 }
 
@@ -253,6 +293,8 @@ struct FieldSlot {
 [[noreturn]] void too_many_fields(std::string_view name);
 ReadError duplicate_field(std::string_view name, Position at);
 ReadError missing_field(std::string_view name, Position at);
+// "duplicate key `<key>` in `<map_name>`": a map's key given twice.
+ReadError duplicate_key(std::string_view key, std::string_view map_name, Position at);
 
 // The `f` a record's field list is called with when reading: collects the fields.
 // `Reader::read<M>(value, target)` reads a member of type M at `target`.

@@ -214,7 +214,11 @@ constexpr stored::Record kLevel{"Level", [](auto& f, auto& level) {
     f("ms_elevation", level.ms_elevation);
 }};
 
-json::ReadResult<Levels::Map> read_current(const json::Value& v) { return json::read<Levels::Map>(v); }
+json::ReadResult<Levels::Map> read_current(const json::Value& v) {
+    Levels::Map map;
+    if (auto s = json::read_map_with_unique_keys(v, "levels", map); !s) return std::unexpected(std::move(s).error());
+    return map;
+}
 
 json::ReadResult<Levels::Map> read_legacy(const json::Value& v) {
     auto slots = json::read<legacy_keys::LegacySlotMap<Level>>(v);
@@ -232,7 +236,8 @@ json::ReadStatus from_json(const json::Value& v, Level& out) { return json::read
 void to_json(json::Writer& w, const Level& level) { json::write_record(w, kLevel, level); }
 
 json::ReadStatus from_json(const json::Value& v, Levels& out) {
-    auto map = json::read_untagged<Levels::Map>(v, "LevelsRepr", read_current, read_legacy);
+    auto map = json::read_untagged<Levels::Map>(v, "LevelsRepr", json::object_form(read_current),
+                                                json::array_form(read_legacy));
     if (!map) return std::unexpected(std::move(map).error());
     out = Levels(std::move(*map));
     return {};

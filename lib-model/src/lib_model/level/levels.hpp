@@ -12,11 +12,14 @@
 //   Level:  {"code", "description", "drawing" (a Drawing or null; may be missing),
 //           "ms_mu", "ms_rect", "ms_origin_offset", "ms_elevation"}; also the array of
 //           the seven values; another JSON type: "invalid type: ..., expected struct Level".
-//   Levels: {"<level key text>": Level, ...} (always written, in key order), or the
-//           legacy slot array of levels (read only): slot 0 dropped, vacant slots
-//           skipped, every other slot at position i with version v keyed
-//           uuid_from_legacy("LVLK", i, v).
-//           Neither: "data did not match any variant of untagged enum LevelsRepr".
+//   Levels: {"<level key text>": Level, ...} (always written, in key order; a key
+//           given twice, in any of its text forms, fails with "duplicate key `<key>`
+//           in `levels`"), or the legacy slot array of levels (read only): slot 0
+//           dropped, vacant slots skipped, every other slot at position i with
+//           version v keyed uuid_from_legacy("LVLK", i, v). An object that does not
+//           read fails with the current form's error, an array with the legacy
+//           form's; any other value: "data did not match any variant of untagged
+//           enum LevelsRepr".
 
 #include <cstdint>
 #include <optional>

@@ -41,7 +41,7 @@ lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignT
 
 json::ReadStatus from_json(const json::Value& v, SignMap& out) {
     SignMap::Map signs;
-    if (auto s = json::from_json(v, signs); !s) return s;
+    if (auto s = json::read_map_with_unique_keys(v, "signs", signs); !s) return s;
     SignMap map;
     for (auto& [key, sign] : signs) map.insert(key, std::move(sign));
     out = std::move(map);

@@ -8,7 +8,8 @@
 //
 // Stored form: one JSON object, member name = the key's UUID text, member value = the
 // `Sign` (lib_model/sign/sign.hpp), in key order. Reading: a member name that is
-// not UUID text fails the read; a key given twice keeps the later sign.
+// not UUID text fails the read; a key given twice, in any of its text forms (capitals
+// or not), fails with "duplicate key `<key>` in `signs`", so no sign is dropped.
 
 #include <cstddef>
 #include <cstdint>

@@ -130,13 +130,14 @@ std::vector<std::pair<SignTypeKey, const SignType*>> SignTypeMap::ordered_iter()
 
 json::ReadStatus from_json(const json::Value& v, SignTypeMap& out) {
     auto map = json::read_untagged<SignTypeMap::Map>(
-        v, "SignTypeRepr",
-        [](const json::Value& value) -> json::ReadResult<SignTypeMap::Map> {
+        v, "SignTypeRepr", json::object_form([](const json::Value& value) -> json::ReadResult<SignTypeMap::Map> {
             SignTypeMap::Map types;
-            if (auto s = json::from_json(value, types); !s) return std::unexpected(std::move(s).error());
+            if (auto s = json::read_map_with_unique_keys(value, "sign_types", types); !s) {
+                return std::unexpected(std::move(s).error());
+            }
             return types;
-        },
-        [](const json::Value& value) -> json::ReadResult<SignTypeMap::Map> {
+        }),
+        json::array_form([](const json::Value& value) -> json::ReadResult<SignTypeMap::Map> {
             auto slots = json::read<legacy_keys::LegacySlotMap<SignType>>(value);
             if (!slots) return std::unexpected(std::move(slots).error());
             SignTypeMap::Map types;
@@ -145,7 +146,7 @@ json::ReadStatus from_json(const json::Value& v, SignTypeMap& out) {
                 types.insert_or_assign(key, std::move(type));
             }
             return types;
-        });
+        }));
     if (!map) return std::unexpected(std::move(map).error());
     out = SignTypeMap(std::move(*map));
     return {};

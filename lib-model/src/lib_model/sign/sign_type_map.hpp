@@ -9,11 +9,14 @@
 // lower-case mapping (lib_i18n::text_utils::to_lowercase).
 //
 // Stored form: a JSON object from the key's UUID text to the sign type's stored form
-// (lib_model/sign/sign_type.hpp), written in key order; a key given twice keeps
-// the later value. Reading also takes the legacy slot array of sign types
+// (lib_model/sign/sign_type.hpp), written in key order; a key given twice, in any of
+// its text forms (capitals or not), fails with "duplicate key `<key>` in
+// `sign_types`". Reading also takes the legacy slot array of sign types
 // (lib_model/legacy_keys.hpp): each occupied slot after position 0 becomes the entry
-// keyed `uuid_from_legacy("SITK", position, version)`. Anything else: "data did not
-// match any variant of untagged enum SignTypeRepr".
+// keyed `uuid_from_legacy("SITK", position, version)`. An object that does not read
+// fails with the current form's error, an array with the legacy form's; anything
+// else: "data did not match any variant of untagged enum SignTypeRepr". Codes are not
+// checked on reading (two types may share a code, ignoring case or not).
 
 #include <cstddef>
 #include <optional>

@@ -212,11 +212,13 @@ namespace detail {
 // number it holds; otherwise "invalid value: expected key to be a number in quotes".
 ReadResult<Value> numeric_key(const Member& m);
 
-// Map entries in text order; a key given twice keeps the later value. Integer keys are
-// read from their decimal text; other keys that are not texts from a string value
-// holding the key.
+// Map entries in text order. A key given twice keeps the later value, unless
+// `unique_in` names the map: then the second one fails ("duplicate key `k` in
+// `map`"). Keys are the same when they read as the same key, so a UUID key given in
+// capitals and in lower case is given twice. Integer keys are read from their decimal
+// text; other keys that are not texts from a string value holding the key.
 template <class Map>
-ReadStatus read_map(const Value& v, Map& out) {
+ReadStatus read_map(const Value& v, Map& out, std::string_view unique_in = {}) {
     using K = typename Map::key_type;
     using V = typename Map::mapped_type;
     if (!v.is_object()) return invalid_type(v, "a map");
@@ -231,6 +233,12 @@ ReadStatus read_map(const Value& v, Map& out) {
             if (auto s = from_json(*number, key); !s) return s;
         } else {
             if (auto s = from_json(m.key_value(), key); !s) return s;
+        }
+        if (!unique_in.empty()) {
+            auto [entry, added] = items.try_emplace(std::move(key));
+            if (!added) return std::unexpected(stored::detail::duplicate_key(m.key, unique_in, m.key_position));
+            if (auto s = from_json(m.value, entry->second); !s) return s;
+            continue;
         }
         V value{};
         if (auto s = from_json(m.value, value); !s) return s;
@@ -249,6 +257,19 @@ ReadStatus from_json(const Value& v, std::map<K, V, Rest...>& out) {
 template <class K, class V, class... Rest>
 ReadStatus from_json(const Value& v, std::unordered_map<K, V, Rest...>& out) {
     return detail::read_map(v, out);
+}
+
+// A map whose entries are each kept: as the map readers above, but a key given twice
+// fails the read with "duplicate key `<the key as written the second time>` in
+// `<map_name>`" at that key, so no entry is dropped unseen.
+template <class K, class V, class... Rest>
+ReadStatus read_map_with_unique_keys(const Value& v, std::string_view map_name, std::map<K, V, Rest...>& out) {
+    return detail::read_map(v, out, map_name);
+}
+template <class K, class V, class... Rest>
+ReadStatus read_map_with_unique_keys(const Value& v, std::string_view map_name,
+                                     std::unordered_map<K, V, Rest...>& out) {
+    return detail::read_map(v, out, map_name);
 }
 
 // ---------------------------------------------------------------------------
@@ -464,9 +485,22 @@ void write_variant(Writer& w, std::string_view name, const T& payload) {
 // ---------------------------------------------------------------------------
 // Values with several accepted forms.
 
-// Tries each `attempt(v) -> ReadResult<U>` in order and returns the first success;
-// when none reads: "data did not match any variant of untagged enum <enum_name>"
-// (lib_utils/stored.hpp).
+// Tries each form in order and returns the first success; when none reads, the error
+// of the one shaped form that takes the value's shape, else "data did not match any
+// variant of untagged enum <enum_name>" (lib_utils/stored.hpp).
 using stored::read_untagged;
+
+// Forms of `read_untagged` that take only objects, or only arrays:
+// `json::read_untagged<Map>(v, "Repr", json::object_form(read_current),
+// json::array_form(read_legacy))` reports the current form's error for an object and
+// the legacy form's for an array.
+template <class Read>
+auto object_form(Read read) {
+    return stored::shaped_form([](const Value& v) { return v.is_object(); }, std::move(read));
+}
+template <class Read>
+auto array_form(Read read) {
+    return stored::shaped_form([](const Value& v) { return v.is_array(); }, std::move(read));
+}
 
 }  // namespace lib_utils::json

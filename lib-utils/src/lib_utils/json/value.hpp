@@ -2,7 +2,8 @@
 // The JSON document model: one `Value` per JSON value, as read.
 //
 // - Objects keep their members in the order of the text, duplicates included (the
-//   readers report "duplicate field `x`" or let a later entry win, as the record says).
+//   readers report "duplicate field `x`" or "duplicate key `k` in `map`", or let a
+//   later entry win, as the record says).
 // - Numbers keep their kind: `UInt` (a non-negative integer up to 2^64-1), `Int` (a
 //   negative integer down to -2^63) or `Float` (anything with a fraction or an
 //   exponent, integers beyond 64 bits, and "-0"; always finite: the parser refuses

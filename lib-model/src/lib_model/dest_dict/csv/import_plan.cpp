@@ -69,6 +69,20 @@ const MessageAtom* optional_atom(const std::optional<MessageAtom>* stored) {
     return stored != nullptr && *stored ? &**stored : nullptr;
 }
 
+// A number cell holds only the number, so a number atom of the row that keeps the
+// stored atom's number keeps its fallback text too (a text switched to number mode,
+// or a level copy's offset, leaves one behind): an unchanged row then equals its
+// stored record, and an update for another cell does not drop the text.
+void keep_stored_fallback_text(MessageAtom& planned, const MessageAtom* stored) {
+    if (stored == nullptr || planned.mode != MessageAtomMode::Integer || stored->mode != MessageAtomMode::Integer) {
+        return;
+    }
+    if (planned.integer && planned.integer == stored->integer) planned.text = stored->text;
+}
+void keep_stored_fallback_text(std::optional<MessageAtom>& planned, const MessageAtom* stored) {
+    if (planned) keep_stored_fallback_text(*planned, stored);
+}
+
 // The three messages of a row, with the stored record's modes as defaults.
 struct Messages {
     MessageAtom msg;
@@ -86,6 +100,11 @@ lib_utils::Result<Messages> parse_messages(std::size_t r, const DestinationCsvIm
     auto msg_2 = parse_optional_message_atom(r, "msg_2", row.msg_2_mode, row.msg_2,
                                              mode_of(optional_atom(stored ? &stored->msg_2 : nullptr)));
     if (!msg_2) return std::unexpected(std::move(msg_2).error());
+    if (stored != nullptr) {
+        keep_stored_fallback_text(*msg, &stored->msg);
+        keep_stored_fallback_text(*msg_1, optional_atom(&stored->msg_1));
+        keep_stored_fallback_text(*msg_2, optional_atom(&stored->msg_2));
+    }
     return Messages{std::move(*msg), std::move(*msg_1), std::move(*msg_2)};
 }
 

@@ -8,11 +8,14 @@
 // Matching. Every destinations row is matched by id against the dictionary: a stored
 // record equal in every field is skipped, a different one updated, an unknown id
 // created. A row without id is skipped with a warning, or with `create_missing`
-// created under a fresh random id. A destination bound to a target point keeps that
-// point's level whatever its `level_code` cell says; otherwise the cell is matched to
-// a level's code without regard to surrounding white space and ASCII letter case (the
-// level's own trimmed code is stored), and a code that matches no level is stored as
-// written, trimmed, without level. Memberships rows name known records: stored ones
+// created under a fresh random id. A number cell holds only the number: a message in
+// number mode whose number equals the stored one keeps the stored message's text (the
+// fallback shown without a number), so an exported dictionary imports as no change.
+// A destination bound to a target point keeps that point's level whatever its
+// `level_code` cell says; otherwise the cell is matched to a level's code without
+// regard to surrounding white space and ASCII letter case (the level's own trimmed
+// code is stored), and a code that matches no level is stored as written, trimmed,
+// without level. Memberships rows name known records: stored ones
 // and those created under given ids earlier in the same plan. Rows already stored or
 // repeated in the file are skipped.
 //
