@@ -34,7 +34,7 @@ struct Item {
     double weight = 0.0;
     std::uint64_t count = 0;
     bool active = false;
-    std::optional<std::string> note;
+    std::optional<std::string> note = std::nullopt;
 };
 
 // What the table did with the source and where things were drawn in the last frame.

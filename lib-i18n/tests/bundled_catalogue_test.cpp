@@ -281,13 +281,10 @@ TEST(BundledCatalogue, PluralNumbersFollowTheFormattingLocale) {
     EXPECT_EQ(ui->text("dictionary-groups-selected", {{"count", 12345}}), iso("12.345") + " groups selected");
 }
 
-// Counts that hold only for the complete catalogue; skipped while a shorter one is built in.
+// Counts of the complete catalogue: a built-in catalogue that lacks messages fails here.
 TEST(BundledCatalogue, FullCatalogueCounts) {
     const Survey survey = survey_catalogue();
-    if (survey.ids.size() < kFullMessageCount) {
-        GTEST_SKIP() << "the built-in catalogue has " << survey.ids.size() << " of " << kFullMessageCount << " messages";
-    }
-    EXPECT_EQ(survey.ids.size(), kFullMessageCount);
+    ASSERT_EQ(survey.ids.size(), kFullMessageCount) << "messages missing from or added to the built-in catalogue";
     const Catalogues catalogues = Catalogues::bundled();
     int with_arguments = 0;
     for (const auto& [id, contract] : *catalogues.english()->contracts) with_arguments += contract.required.empty() ? 0 : 1;

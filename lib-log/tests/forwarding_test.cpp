@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <source_location>
+
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/setup.hpp"
 
@@ -74,13 +77,27 @@ TEST(ChannelLogger, ForwardsRecordsAndNotices) {
 }
 
 TEST(ChannelLogger, DroppedReceiverIsIgnored) {
-    auto [logger, receiver] = ChannelLogger::create(LevelFilter::Info);
-    { auto gone = std::move(receiver); }
+    // The channel is made here, so that the test sees what waits in it once its
+    // receiver is gone.
+    auto state = std::make_shared<lib_utils::detail::ChannelState<LogMsg>>();
+    ChannelLogger logger(LevelFilter::Info, lib_utils::Sender<LogMsg>(state));
     lib_utils::log::Record record;
     record.metadata = {Level::Error, "lib_x"};
+    record.message = "forwarded";
+    {
+        lib_utils::Receiver<LogMsg> receiver(state);
+        logger.log(record);
+        ASSERT_EQ(state->queue.size(), 1u);
+    }
+
     record.message = "lost";
-    logger->log(record);  // no effect, no failure
-    SUCCEED();
+    testing::internal::CaptureStderr();
+    logger.log(record);
+    Notice("notice-shown").emit_to(logger, Level::Error, std::source_location::current());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // silently
+    EXPECT_TRUE(state->queue.empty()) << "records kept for a receiver that is gone";
+    EXPECT_TRUE(logger.enabled({Level::Error, "lib_x"}));
+    EXPECT_FALSE(logger.enabled({Level::Debug, "lib_x"}));
 }
 
 TEST(ChannelLogger, AfterSetupForwardsWhatPassesItsFilter) {

@@ -633,11 +633,15 @@ TEST(DictionaryCsvImport, ImportCommandRunsInOrderAndRoundTripsThroughUndo) {
             EXPECT_TRUE(d.groups.contains(row.from_group_id) && d.node_exists(row.to_ref));
         }
         for (const auto& node : project->paths.nodes()) {
-            if (node.weight.destination_id) EXPECT_TRUE(d.destinations.contains(*node.weight.destination_id));
+            if (node.weight.destination_id) {
+                EXPECT_TRUE(d.destinations.contains(*node.weight.destination_id));
+            }
         }
         for (const auto& [key, message] : project->sign_messages) {
             const auto* manual = message.get_if<SignMsgManual>();
-            if (manual != nullptr && manual->source) EXPECT_TRUE(d.node_exists(*manual->source));
+            if (manual != nullptr && manual->source) {
+                EXPECT_TRUE(d.node_exists(*manual->source));
+            }
         }
         EXPECT_TRUE(project->sign_messages.contains(free_message));
         EXPECT_FALSE(project->sign_messages.contains(lab_message));

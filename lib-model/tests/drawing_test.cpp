@@ -135,11 +135,17 @@ TEST(DrawingImport, KindByExtension) {
 }
 
 TEST(DrawingImport, SvgBeyondTheStoredFormsCapIsRefused) {
-    // Such a drawing could be saved but never opened again.
-    const Bytes huge(lib_utils::image::kMaxSvgBytes + 1, ' ');
-    auto drawing = Drawing::from_file_contents(std::filesystem::path("plan.svg"), huge);
-    ASSERT_FALSE(drawing.has_value());
-    EXPECT_EQ(drawing.error().what(), "The SVG document is 536870913 bytes, more than the limit of 536870912 bytes");
+    // Such a drawing could be saved but never opened again. Every import has the cap of
+    // 512 MiB; here a cap of 16 bytes stands in for it.
+    EXPECT_EQ(lib_utils::image::kMaxSvgBytes, std::uint64_t{536870912});
+    const std::filesystem::path path("plan.svg");
+    const Bytes at_cap(16, ' ');
+    auto kept = Drawing::from_file_contents(path, at_cap, 16);
+    ASSERT_TRUE(kept.has_value()) << kept.error().what();
+    EXPECT_EQ(*kept->image.get_if<Svg>()->svg, at_cap);
+    auto refused = Drawing::from_file_contents(path, Bytes(17, ' '), 16);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().what(), "The SVG document is 17 bytes, more than the limit of 16 bytes");
 }
 
 TEST(DrawingCalibration, WorkedExamplesBitExact) {
@@ -428,14 +434,25 @@ TEST(DrawingTexture, ColourImagesOfEachKind) {
 }
 
 TEST(DrawingTexture, LargeSvgFitsAndErrorsPassThrough) {
-    auto drawing = Drawing::from_file_contents(
-        std::filesystem::path("big.svg"),
-        bytes_of(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="10000"><rect width="5" height="5"/></svg>)"));
+    const auto svg_of_size = [](std::string_view size) {
+        return bytes_of(fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" {}><rect width="5" height="5"/></svg>)",
+                                    size));
+    };
+    // Beyond the rasteriser's pixel cap until it is fitted (a longest side of 80 stands in
+    // for the 8000 of every drawing shown, below).
+    auto drawing = Drawing::from_file_contents(std::filesystem::path("big.svg"),
+                                               svg_of_size(R"(width="20000" height="10000")"));
     ASSERT_TRUE(drawing.has_value());
-    auto big = drawing->image.color_image();
+    auto big = drawing->image.color_image(80);
     ASSERT_TRUE(big.has_value()) << big.error().what();
-    EXPECT_EQ(big->width, 8000u);
-    EXPECT_EQ(big->height, 4000u);
+    EXPECT_EQ(big->width, 80u);
+    EXPECT_EQ(big->height, 40u);
+    auto wide = Drawing::from_file_contents(std::filesystem::path("wide.svg"), svg_of_size(R"(width="20000" height="10")"));
+    ASSERT_TRUE(wide.has_value());
+    auto shown = wide->image.color_image();
+    ASSERT_TRUE(shown.has_value()) << shown.error().what();
+    EXPECT_EQ(shown->width, 8000u);
+    EXPECT_EQ(shown->height, 4u);
 
     RecordingUploader uploader;
     auto broken = Drawing::from_file_contents(std::filesystem::path("broken.svg"), bytes_of("<svg"));

@@ -135,7 +135,9 @@ TEST(SignDisplayCommands, RoundTripEveryCommand) {
         auto done = execute(command, model, settings);
         ASSERT_TRUE(done) << done.error().message;
         const std::string post = stored(model);
-        if (c.changes) EXPECT_NE(post, original);
+        if (c.changes) {
+            EXPECT_NE(post, original);
+        }
 
         auto undone = done->inverse->execute(model, settings);
         ASSERT_TRUE(undone) << undone.error().message;

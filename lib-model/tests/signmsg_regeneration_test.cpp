@@ -121,7 +121,7 @@ struct Outcome {
     bool refresh_owed = false;
     bool text_owed = false;  // the batch owes SignMsgTextSourceUpdated
     bool text_now = false;   // SignMsgTextSourceUpdated was announced
-    std::optional<SignMsgRegenRequest> debounced;
+    std::optional<SignMsgRegenRequest> debounced = std::nullopt;
     bool generated = false;  // automatic messages were made at once
     bool operator==(const Outcome&) const = default;
 };

@@ -193,11 +193,12 @@ TEST(ImageDecode, RefusesImagesBeyondTheLimitsFromTheHeaderAlone) {
     EXPECT_THAT(decode_error(samples::png_header(100, 100, 8, 6)), testing::StartsWith("Format error decoding PNG: "));
 }
 
-TEST(ImageDecode, LargeImportsShrinkToEightThousandPixelsNearestNeighbour) {
+TEST(ImageDecode, LargeImportsShrinkToTheLongestSideNearestNeighbour) {
     auto& log = test_support::CaptureLogger::install();
-    // 12000 × 6000 grey: each pixel holds (x / 3 + y / 3) % 256.
-    const std::uint32_t w = 12000, h = 6000;
-    std::string file = "P5 12000 6000 255\n";
+    // With a longest side of 80 in place of 8000 (the same steps, a hundredth of the
+    // pixels a side): 120 × 60 grey, each pixel holding (x / 3 + y / 3) % 256.
+    const std::uint32_t w = 120, h = 60;
+    std::string file = "P5 120 60 255\n";
     const std::size_t header = file.size();
     file.resize(header + std::size_t{w} * h);
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -205,27 +206,42 @@ TEST(ImageDecode, LargeImportsShrinkToEightThousandPixelsNearestNeighbour) {
             file[header + std::size_t{y} * w + x] = static_cast<char>((x / 3 + y / 3) % 256);
         }
     }
-    auto shrunk = load_and_optimize_image(text(file));
+    auto shrunk = load_and_optimize_image(text(file), 80);
     ASSERT_TRUE(shrunk.has_value());
-    EXPECT_EQ(shrunk->width, 8000u);
-    EXPECT_EQ(shrunk->height, 4000u);
+    EXPECT_EQ(shrunk->width, 80u);
+    EXPECT_EQ(shrunk->height, 40u);
     EXPECT_EQ(shrunk->layout, PixelLayout::L8);
     EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "WARN|lib_utils::image|Drawing image is too large: 12000x6000. Downscaling to max "
-                               "side length of 8000"});
+                               "WARN|lib_utils::image|Drawing image is too large: 120x60. Downscaling to max "
+                               "side length of 80"});
     // Target pixel (x, y) takes source pixel (floor((x + 0.5) * 1.5), floor((y + 0.5) * 1.5)).
-    for (auto [x, y] : {std::pair{0u, 0u}, {1u, 0u}, {2u, 3u}, {7999u, 3999u}, {4321u, 1234u}}) {
-        const std::uint32_t sx = (2 * x + 1) * 3 / 4, sy = (2 * y + 1) * 3 / 4;
-        EXPECT_EQ(shrunk->pixels[std::size_t{y} * 8000 + x], (sx / 3 + sy / 3) % 256) << x << "," << y;
+    for (std::uint32_t y = 0; y < 40; ++y) {
+        for (std::uint32_t x = 0; x < 80; ++x) {
+            const std::uint32_t sx = (2 * x + 1) * 3 / 4, sy = (2 * y + 1) * 3 / 4;
+            ASSERT_EQ(shrunk->pixels[std::size_t{y} * 80 + x], (sx / 3 + sy / 3) % 256) << x << "," << y;
+        }
     }
 
     log.clear();
-    const Bytes square = text("P5 8000 8000 255\n" + std::string(64'000'000, '\x7f'));
-    auto kept = load_and_optimize_image(square);
+    auto kept = load_and_optimize_image(text("P5 80 80 255\n" + std::string(6400, '\x7f')), 80);
     ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(kept->width, 8000u);
-    EXPECT_EQ(kept->height, 8000u);
+    EXPECT_EQ(kept->width, 80u);
+    EXPECT_EQ(kept->height, 80u);
     EXPECT_TRUE(log.lines().empty());
+
+    // Every import keeps at most 8000 pixels a side.
+    EXPECT_EQ(kMaxDrawingSide, 8000u);
+    log.clear();
+    auto wide = load_and_optimize_image(text("P5 12000 3 255\n" + std::string(36'000, '\x7f')));
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->width, 8000u);
+    EXPECT_EQ(wide->height, 2u);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "WARN|lib_utils::image|Drawing image is too large: 12000x3. Downscaling to max "
+                               "side length of 8000"});
+    auto long_kept = load_and_optimize_image(text("P5 8000 1 255\n" + std::string(8000, '\x7f')));
+    ASSERT_TRUE(long_kept.has_value());
+    EXPECT_EQ(long_kept->width, 8000u);
 }
 
 namespace {

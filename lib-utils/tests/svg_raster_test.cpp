@@ -65,8 +65,9 @@ TEST(SvgRaster, FitsDrawingsWithinTheLongestSide) {
         std::uint32_t max_side;
         std::uint32_t width, height;
     };
+    // The first document is beyond the pixel cap until it is fitted.
     const Case cases[] = {
-        {"width=\"20000\" height=\"10000\"", 8000, 8000, 4000},
+        {"width=\"20000\" height=\"10000\"", 80, 80, 40},
         {"width=\"250\" height=\"125\"", 100, 100, 50},
         {"width=\"100\" height=\"100\"", 100, 100, 100},
         {"width=\"10.2\" height=\"0.3\"", 100, 11, 1},
@@ -78,6 +79,11 @@ TEST(SvgRaster, FitsDrawingsWithinTheLongestSide) {
         EXPECT_EQ(image->width, c.width) << c.size;
         EXPECT_EQ(image->height, c.height) << c.size;
     }
+    // Drawings keep at most 8000 pixels a side unless told otherwise.
+    auto wide = rasterize_svg(svg("width=\"20000\" height=\"10\"", "<rect width=\"5\" height=\"5\"/>"), SvgFit{});
+    ASSERT_TRUE(wide.has_value()) << wide.error().what();
+    EXPECT_EQ(wide->width, 8000u);
+    EXPECT_EQ(wide->height, 4u);
 }
 
 TEST(SvgRaster, UntrustedDocumentsLoadNothingFromOutside) {

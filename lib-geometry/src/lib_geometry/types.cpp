@@ -20,8 +20,6 @@ Vec2 Vec2::normalized() const {
 
 float Vec2::angle() const { return std::atan2(y, x); }
 
-Vec2 Vec2::angled(float radians) { return {std::cos(radians), std::sin(radians)}; }
-
 std::string debug_text(Pos2 p) {
     return fmt::format("[{} {}]", lib_utils::debug::debug_text(p.x), lib_utils::debug::debug_text(p.y));
 }

@@ -37,7 +37,6 @@ struct Vec2 {
     Vec2 normalized() const;
     // Angle from the positive x axis towards the positive y axis, in (-π, π].
     float angle() const;
-    static Vec2 angled(float radians);
 };
 
 struct Pos2 {

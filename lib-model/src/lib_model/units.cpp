@@ -72,8 +72,6 @@ std::string_view symbol(LengthUnit unit) {
 
 std::uint8_t decimals(LengthUnit unit) { return row(unit).decimals; }
 
-std::uint8_t value_width(LengthUnit unit) { return row(unit).width; }
-
 lib_i18n::MessageId display_name(LengthUnit unit) { return row(unit).display_name; }
 
 std::string format_value(LengthUnit unit, float value) {

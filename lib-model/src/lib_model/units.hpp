@@ -72,14 +72,13 @@ std::string_view suffix(LengthUnit unit);
 std::string_view symbol(LengthUnit unit);
 // Fraction digits of the unit's value text: 0, 1, 2, 3, 2, 2, 2, 3.
 std::uint8_t decimals(LengthUnit unit);
-// Minimum width of the unit's value text: 5, 5, 6, 7, 6, 6, 6, 6.
-std::uint8_t value_width(LengthUnit unit);
 
 // The catalogue message of the unit's name ("unit-millimetre", ...).
 lib_i18n::MessageId display_name(LengthUnit unit);
 
 // The value with its sign in fixed-point with the unit's decimals, right-aligned to
-// the unit's width, then a space and the suffix: Meter, 3.5 -> "  +3.50  m";
+// the unit's width (5, 5, 6, 7, 6, 6, 6, 6 characters at least), then a space and the
+// suffix: Meter, 3.5 -> "  +3.50  m";
 // Inch, 12 -> "+12.00 \"". NaN is written "NaN", infinities "+inf" and "-inf".
 std::string format_value(LengthUnit unit, float value);
 

@@ -114,7 +114,7 @@ struct ColumnWidth {
     float min = 0.0f;
     float max = std::numeric_limits<float>::infinity();
     bool clip = false;
-    std::optional<bool> resizable;
+    std::optional<bool> resizable = std::nullopt;
 
     static ColumnWidth fixed(float width) { return {Sizing::Fixed, width}; }
     static ColumnWidth automatic(float suggestion = 100.0f) { return {Sizing::Automatic, suggestion}; }

@@ -32,18 +32,18 @@ inline constexpr std::uint32_t kDefaultNodeWeight = 50;
 struct Destination {
     // The nil id means "not assigned yet"; inserting into the dictionary assigns one.
     DestinationId id;
-    std::optional<LevelKey> level_key;
+    std::optional<LevelKey> level_key = std::nullopt;
     // The level's code as text (the CSV names a destination's level by it).
-    std::optional<std::string> level_code;
+    std::optional<std::string> level_code = std::nullopt;
     MessageAtom msg;
-    std::optional<MessageAtom> msg_1;
-    std::optional<MessageAtom> msg_2;
+    std::optional<MessageAtom> msg_1 = std::nullopt;
+    std::optional<MessageAtom> msg_2 = std::nullopt;
     // Placement priority on a sign face: higher comes first.
     std::uint32_t weight = kDefaultNodeWeight;
     // Farthest distance from a decision point at which it is shown (absent: no limit).
-    std::optional<float> signing_distance_m;
+    std::optional<float> signing_distance_m = std::nullopt;
     bool is_active = true;
-    std::optional<DestinationScope> scope;
+    std::optional<DestinationScope> scope = std::nullopt;
 
     // The main message's shown text (`MessageAtom::main_message` of `msg`).
     [[nodiscard]] std::optional<std::string> display_text() const { return msg.main_message(); }

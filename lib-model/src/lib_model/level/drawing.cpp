@@ -50,14 +50,13 @@ DrawingImage DrawingImage::svg(lib_utils::SharedBytes bytes) {
     return DrawingImage{Svg{std::move(bytes)}};
 }
 
-Result<image::DynamicImage> DrawingImage::color_image() const {
+Result<image::DynamicImage> DrawingImage::color_image(std::uint32_t max_side) const {
     return std::visit(lib_utils::overloaded{
                           [](const DynImage& raster) -> Result<image::DynamicImage> {
                               return image::to_rgba8(*raster.image);
                           },
-                          [](const Svg& svg) -> Result<image::DynamicImage> {
-                              return image::rasterize_svg(lib_utils::as_span(svg.svg),
-                                                          image::SvgFit{image::kMaxDrawingSide},
+                          [&](const Svg& svg) -> Result<image::DynamicImage> {
+                              return image::rasterize_svg(lib_utils::as_span(svg.svg), image::SvgFit{max_side},
                                                           image::SvgAlpha::Straight);
                           },
                       },
@@ -89,16 +88,15 @@ std::optional<std::string> import_extension(const std::filesystem::path& path) {
 }
 
 Result<Drawing> Drawing::from_file_contents(const std::optional<std::filesystem::path>& path,
-                                            std::span<const std::uint8_t> bytes) {
+                                            std::span<const std::uint8_t> bytes, std::uint64_t max_svg_bytes) {
     static constexpr std::array<std::string_view, 5> kRasterExtensions{"png", "jpg", "jpeg", "webp", "tiff"};
     const std::optional<std::string> extension = path ? import_extension(*path) : std::nullopt;
     if (!extension) return fail("Unsupported file extension");
     if (*extension == "svg") {
         // The same cap the stored form's reader applies, so a drawing that is taken in
         // can always be saved and opened again.
-        if (bytes.size() > image::kMaxSvgBytes) {
-            return fail("The SVG document is {} bytes, more than the limit of {} bytes", bytes.size(),
-                        image::kMaxSvgBytes);
+        if (bytes.size() > max_svg_bytes) {
+            return fail("The SVG document is {} bytes, more than the limit of {} bytes", bytes.size(), max_svg_bytes);
         }
         return Drawing{DrawingImage::svg(lib_utils::share_bytes(lib_utils::Bytes(bytes.begin(), bytes.end()))), {}};
     }

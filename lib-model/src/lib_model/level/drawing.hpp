@@ -42,6 +42,7 @@
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
+#include "lib_utils/image/limits.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/variant_holder.hpp"
 
@@ -113,9 +114,11 @@ struct DrawingImage {
 
     // The colour image a texture is made of: 8-bit RGBA with straight alpha. Raster
     // images keep their size (grey and RGB become opaque; other layouts are converted);
-    // an SVG is drawn at its size rounded up, scaled down to fit 8000 pixels a side.
-    // Errors: the SVG parser's, "Failed to create pixmap", the size caps.
-    lib_utils::Result<lib_utils::image::DynamicImage> color_image() const;
+    // an SVG is drawn at its size rounded up, scaled down to fit `max_side` pixels a side
+    // (8000, kMaxDrawingSide, for every drawing shown). Errors: the SVG parser's,
+    // "Failed to create pixmap", the size caps.
+    lib_utils::Result<lib_utils::image::DynamicImage> color_image(
+        std::uint32_t max_side = lib_utils::image::kMaxDrawingSide) const;
     // The colour image registered with the GUI as a texture named `name`.
     lib_utils::Result<lib_res::TextureId> create_texture(std::string_view name,
                                                          lib_res::TextureUploader& context) const;
@@ -128,12 +131,13 @@ struct Drawing {
     std::optional<DrawingCalibration> dc;
 
     // A new uncalibrated drawing from an imported file, its kind chosen by the path's
-    // extension (case-insensitive): "svg" keeps the bytes (at most kMaxSvgBytes);
-    // "png", "jpg", "jpeg", "webp", "tiff" are decoded by content with
-    // load_and_optimize_image (its error unchanged). No path, no extension or another
-    // one: "Unsupported file extension".
+    // extension (case-insensitive): "svg" keeps the bytes (at most `max_svg_bytes`,
+    // kMaxSvgBytes for every import); "png", "jpg", "jpeg", "webp", "tiff" are decoded
+    // by content with load_and_optimize_image (its error unchanged). No path, no
+    // extension or another one: "Unsupported file extension".
     static lib_utils::Result<Drawing> from_file_contents(const std::optional<std::filesystem::path>& path,
-                                                         std::span<const std::uint8_t> bytes);
+                                                         std::span<const std::uint8_t> bytes,
+                                                         std::uint64_t max_svg_bytes = lib_utils::image::kMaxSvgBytes);
 
     // Replaces the calibration with the one `input` gives and returns a copy; on an
     // error the drawing is unchanged.

@@ -388,21 +388,6 @@ Result<LevelCopyDestinationState> install_level_copy_destinations(Model& model, 
 
 // --- Model operations -----------------------------------------------------------------------
 
-Result<LevelCopyDestinationState> Model::apply_level_copy_destination_handling(
-    const LevelKey& source, const LevelKey& new_level, std::string_view new_level_code,
-    const LevelCopyPointIndexMap& point_index_map, const LevelDestinationMessageTransform& transform) {
-    const LevelCopyPointLookup copy_of = [&](graph::NodeIndex index) -> std::optional<PathPointId> {
-        const auto it = point_index_map.find(index);
-        if (it == point_index_map.end()) return std::nullopt;
-        const path::PathPoint* copy = paths.node_weight(it->second);
-        if (copy == nullptr) return std::nullopt;
-        return copy->id;
-    };
-    auto plan = plan_level_copy_destinations(*this, source, new_level, new_level_code, copy_of, transform);
-    if (!plan) return std::unexpected(std::move(plan).error());
-    return install_level_copy_destinations(*this, std::move(*plan));
-}
-
 bool Model::level_copy_clone_has_numeric_messages(const LevelKey& source) const {
     std::vector<DestinationId> ids;
     for (const auto& node : paths.nodes()) {

@@ -188,7 +188,6 @@ struct Model {
                                                                             const PathPointId& second,
                                                                             path::PathSegment segment);
     std::optional<path::PathSegment> remove_pathsegment(graph::EdgeIndex index);
-    [[nodiscard]] lib_utils::Result<float> update_pathsegment_length(graph::EdgeIndex index);
     [[nodiscard]] lib_utils::Status update_all_pathsegment_length();
     void rebuild_path_id_maps();
 
@@ -273,8 +272,6 @@ struct Model {
     [[nodiscard]] std::optional<std::string> sign_message_content(const sign_msg::SignMsgType& message) const;
     // The content, or "Unknown target point".
     [[nodiscard]] std::string sign_message_display_text(const sign_msg::SignMsgType& message) const;
-    [[nodiscard]] std::size_t selected_manual_message_count_for_sign(const SignKey& key) const;
-    [[nodiscard]] std::size_t selected_manual_message_count_for_signface(const SignFaceRef& face) const;
 
     // Hook of sign creation (new_sign_messages.cpp): stages and installs the automatic
     // messages of a new sign, keeping its marked state.
@@ -398,13 +395,6 @@ struct Model {
     // Whether a copy of `source` that clones destinations would clone a number-mode main
     // message (destinations bound on it, or their connected groups).
     [[nodiscard]] bool level_copy_clone_has_numeric_messages(const LevelKey& source) const;
-    // The destination step of a level copy on its own: clones the destinations bound to
-    // the source level's target points and their connected groups (with the transform),
-    // their memberships and hierarchy rows, and binds the copies (`point_index_map`: source
-    // point index -> copy index) to the clones. Checked first, so an error changes nothing.
-    [[nodiscard]] lib_utils::Result<LevelCopyDestinationState> apply_level_copy_destination_handling(
-        const LevelKey& source, const LevelKey& new_level, std::string_view new_level_code,
-        const LevelCopyPointIndexMap& point_index_map, const level::levels::LevelDestinationMessageTransform& transform);
 
     // --- Target destinations and legacy wiring (target_destinations.cpp) ----------------
 
@@ -564,17 +554,12 @@ struct Model {
 
     // Route choices and aggregation plans (sign_message_planning.cpp; callers include
     // lib_model/routing/route_choice.hpp and lib_model/messaging/plan.hpp for the
-    // records): each forwards to
-    // the function of the same name in lib_model/routing/route_choices.hpp,
-    // lib_model/model/sign_messages/resolve_routes.hpp or aggregate.hpp (behaviour and
-    // errors there) with a context built for the one call; a generation run keeps one
-    // `sign_messages::GenerationContext` for all its calls instead.
-    [[nodiscard]] lib_utils::Result<routing::RouteChoiceAvailability> route_choice_availability_for_dp(
-        graph::NodeIndex index) const;
+    // records): each forwards to the function of the same name in
+    // lib_model/routing/route_choices.hpp or lib_model/model/sign_messages/aggregate.hpp
+    // (behaviour and errors there) with a context built for the one call; a generation
+    // run keeps one `sign_messages::GenerationContext` for all its calls instead.
     [[nodiscard]] lib_utils::Result<routing::RouteChoiceAvailability> available_route_choice_availability_for_dp(
         graph::NodeIndex index) const;
-    [[nodiscard]] lib_utils::Result<std::vector<routing::RouteChoiceCandidate>>
-    available_route_choice_candidates_for_dp(graph::NodeIndex index) const;
     [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
         const DestinationId& destination) const;
     [[nodiscard]] lib_utils::Result<std::vector<routing::RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
@@ -582,8 +567,6 @@ struct Model {
     // One plan per face in face order, before the users' selection overrides.
     [[nodiscard]] lib_utils::Result<std::vector<messaging::RouteAggregationPlan>>
     route_aggregation_plans_for_sign_final(const SignKey& key) const;
-    [[nodiscard]] float effective_destination_priority_weight(const DestinationId& destination) const;
-    [[nodiscard]] float sign_message_effective_weight(const sign_msg::SignMsgType& message) const;
 };
 
 }  // namespace lib_model::model

@@ -74,9 +74,6 @@ Result<PathSegmentId> Model::add_pathsegment_with_data(const PathPointId& first,
 std::optional<PathSegment> Model::remove_pathsegment(EdgeIndex index) {
     return path_network::remove_pathsegment(network(), index);
 }
-Result<float> Model::update_pathsegment_length(EdgeIndex index) {
-    return path_network::update_pathsegment_length(paths, index);
-}
 lib_utils::Status Model::update_all_pathsegment_length() { return path_network::update_all_pathsegment_length(paths); }
 void Model::rebuild_path_id_maps() { path_network::rebuild_path_id_maps(network()); }
 

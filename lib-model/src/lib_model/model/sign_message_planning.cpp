@@ -10,19 +10,9 @@
 
 namespace lib_model::model {
 
-lib_utils::Result<routing::RouteChoiceAvailability> Model::route_choice_availability_for_dp(
-    graph::NodeIndex index) const {
-    return routing::route_choice_availability_for_dp(*this, index);
-}
-
 lib_utils::Result<routing::RouteChoiceAvailability> Model::available_route_choice_availability_for_dp(
     graph::NodeIndex index) const {
     return routing::available_route_choice_availability_for_dp(*this, index);
-}
-
-lib_utils::Result<std::vector<routing::RouteChoiceCandidate>> Model::available_route_choice_candidates_for_dp(
-    graph::NodeIndex index) const {
-    return routing::available_route_choice_candidates_for_dp(*this, index);
 }
 
 std::optional<float> Model::effective_destination_signing_distance_in_model_units(
@@ -38,14 +28,6 @@ lib_utils::Result<std::vector<routing::RouteChoiceDiagnostics>> Model::route_cho
 lib_utils::Result<std::vector<messaging::RouteAggregationPlan>> Model::route_aggregation_plans_for_sign_final(
     const SignKey& key) const {
     return sign_messages::route_aggregation_plans_for_sign_final(*this, key);
-}
-
-float Model::effective_destination_priority_weight(const DestinationId& destination) const {
-    return sign_messages::effective_destination_priority_weight(*this, destination);
-}
-
-float Model::sign_message_effective_weight(const sign_msg::SignMsgType& message) const {
-    return sign_messages::sign_message_effective_weight(*this, message);
 }
 
 }  // namespace lib_model::model

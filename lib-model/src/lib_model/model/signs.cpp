@@ -256,12 +256,4 @@ std::string Model::sign_message_display_text(const sign_msg::SignMsgType& messag
     return model_ui_context().text(sign_msg::kUnknownTargetPointText);
 }
 
-std::size_t Model::selected_manual_message_count_for_sign(const SignKey& key) const {
-    return sign_msg::selected_manual_message_count_for_sign(sign_messages, key);
-}
-
-std::size_t Model::selected_manual_message_count_for_signface(const SignFaceRef& face) const {
-    return sign_msg::selected_manual_message_count_for_signface(sign_messages, face);
-}
-
 }  // namespace lib_model::model

@@ -375,22 +375,10 @@ lib_utils::Result<std::vector<RouteChoiceDiagnostics>> RouteChoiceContext::route
     return result;
 }
 
-lib_utils::Result<RouteChoiceAvailability> route_choice_availability_for_dp(const model::Model& model,
-                                                                          NodeIndex index) {
-    RouteChoiceContext context(model);
-    return context.route_choice_availability_for_dp(index);
-}
-
 lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(const model::Model& model,
                                                                                     NodeIndex index) {
     RouteChoiceContext context(model);
     return context.available_route_choice_availability_for_dp(index);
-}
-
-lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
-    const model::Model& model, NodeIndex index) {
-    RouteChoiceContext context(model);
-    return context.available_route_choice_candidates_for_dp(index);
 }
 
 std::optional<float> effective_destination_signing_distance_in_model_units(const model::Model& model,

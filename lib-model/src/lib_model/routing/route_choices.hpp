@@ -129,11 +129,7 @@ private:
 };
 
 // The same operations on a fresh context.
-[[nodiscard]] lib_utils::Result<RouteChoiceAvailability> route_choice_availability_for_dp(const model::Model& model,
-                                                                                        NodeIndex index);
 [[nodiscard]] lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(
-    const model::Model& model, NodeIndex index);
-[[nodiscard]] lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
     const model::Model& model, NodeIndex index);
 [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
     const model::Model& model, const DestinationId& destination);

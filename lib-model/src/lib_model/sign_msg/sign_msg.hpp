@@ -63,14 +63,14 @@ struct SignMsgDirAuto {
     PathPointId tp_idx;
     float distance = 0.0f;
     // The route's path points; messages of one route share them (an immutable value).
-    RoutePath path;
+    RoutePath path{};
     Direction direction = Direction::Forward;
-    std::optional<DestinationNodeRef> destination_display_ref;
+    std::optional<DestinationNodeRef> destination_display_ref = std::nullopt;
     bool selected = false;
-    std::optional<bool> auto_selected;
-    std::optional<bool> manual_selected_override;
+    std::optional<bool> auto_selected = std::nullopt;
+    std::optional<bool> manual_selected_override = std::nullopt;
     bool linked_override_active = false;
-    std::optional<RoutedMessageOrderProvenance> order_provenance;
+    std::optional<RoutedMessageOrderProvenance> order_provenance = std::nullopt;
 
     // A copy for a copied level: face, target point, route, display reference and
     // provenance from the arguments; distance, direction and display state kept.
@@ -90,12 +90,12 @@ struct SignMsgNavAuto {
     SignFaceRef sfk;
     PathPointId tp_idx;
     float distance = 0.0f;
-    std::optional<DestinationNodeRef> destination_display_ref;
+    std::optional<DestinationNodeRef> destination_display_ref = std::nullopt;
     bool selected = false;
-    std::optional<bool> auto_selected;
-    std::optional<bool> manual_selected_override;
+    std::optional<bool> auto_selected = std::nullopt;
+    std::optional<bool> manual_selected_override = std::nullopt;
     bool linked_override_active = false;
-    std::optional<RoutedMessageOrderProvenance> order_provenance;
+    std::optional<RoutedMessageOrderProvenance> order_provenance = std::nullopt;
 
     // A copy for a copied level: face, target point, display reference and provenance
     // from the arguments; distance and display state kept.
@@ -113,8 +113,8 @@ struct SignMsgIdAuto {
     SignFaceRef sfk;
     PathPointId tp_idx;
     bool selected = false;
-    std::optional<bool> auto_selected;
-    std::optional<bool> manual_selected_override;
+    std::optional<bool> auto_selected = std::nullopt;
+    std::optional<bool> manual_selected_override = std::nullopt;
     bool linked_override_active = false;
 
     bool operator==(const SignMsgIdAuto&) const = default;
@@ -122,12 +122,12 @@ struct SignMsgIdAuto {
 
 struct SignMsgManual {
     SignFaceRef sfk;
-    std::optional<DestinationNodeRef> source;
+    std::optional<DestinationNodeRef> source = std::nullopt;
     // The free text of a manual message of an older project; read, never written.
-    std::optional<std::string> legacy_text;
-    std::optional<PathPointId> tp_idx;
+    std::optional<std::string> legacy_text = std::nullopt;
+    std::optional<PathPointId> tp_idx = std::nullopt;
     float distance = 0.0f;
-    std::optional<Direction> direction;
+    std::optional<Direction> direction = std::nullopt;
     bool selected = false;
 
     bool operator==(const SignMsgManual&) const = default;

@@ -93,13 +93,13 @@ Result<DynamicImage> decode_image(std::span<const std::uint8_t> bytes) {
         [&] { return decode_as(bytes, *format); });
 }
 
-Result<DynamicImage> load_and_optimize_image(std::span<const std::uint8_t> bytes) {
+Result<DynamicImage> load_and_optimize_image(std::span<const std::uint8_t> bytes, std::uint32_t max_side) {
     Result<DynamicImage> image = decode_image(bytes);
     if (!image) return image;
-    if (image->width > kMaxDrawingSide || image->height > kMaxDrawingSide) {
+    if (image->width > max_side || image->height > max_side) {
         OVX_WARN("Drawing image is too large: {}x{}. Downscaling to max side length of {}",
-                 image->width, image->height, kMaxDrawingSide);
-        auto [width, height] = fit_within(image->width, image->height, kMaxDrawingSide, kMaxDrawingSide);
+                 image->width, image->height, max_side);
+        auto [width, height] = fit_within(image->width, image->height, max_side, max_side);
         return detail::catching_allocation_failure("Not enough memory to shrink the image", [&]() -> Result<DynamicImage> {
             return resize_nearest(*image, width, height);
         });

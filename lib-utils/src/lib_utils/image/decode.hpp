@@ -13,6 +13,7 @@
 
 #include "lib_utils/error.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
+#include "lib_utils/image/limits.hpp"
 
 namespace lib_utils::image {
 
@@ -27,10 +28,12 @@ std::optional<ImageFormat> guess_format(std::span<const std::uint8_t> bytes);
 // of `check_image_size`.
 Result<DynamicImage> decode_image(std::span<const std::uint8_t> bytes);
 
-// Decodes an imported drawing's bytes and, when a side exceeds 8000 pixels, shrinks
-// it to fit within 8000 × 8000 with the nearest-neighbour filter (logging a warning
-// under the target lib_utils::image). Keeps the pixel layout. Never logs failures.
-Result<DynamicImage> load_and_optimize_image(std::span<const std::uint8_t> bytes);
+// Decodes an imported drawing's bytes and, when a side exceeds `max_side` pixels
+// (8000, kMaxDrawingSide, for every import), shrinks it to fit within max_side ×
+// max_side with the nearest-neighbour filter (logging a warning under the target
+// lib_utils::image). Keeps the pixel layout. Never logs failures.
+Result<DynamicImage> load_and_optimize_image(std::span<const std::uint8_t> bytes,
+                                             std::uint32_t max_side = kMaxDrawingSide);
 
 // Fails when an image of this size and layout is beyond the decoder caps.
 Status check_image_size(std::uint64_t width, std::uint64_t height, PixelLayout layout);

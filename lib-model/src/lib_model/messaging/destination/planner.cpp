@@ -160,41 +160,6 @@ DestinationPlanner::DestinationPlanner(const DestinationDictionary& dictionary, 
 
 // --- Supporting operations ---------------------------------------------------------------
 
-std::vector<std::uint64_t> DestinationPlanner::leaf_indices_for_group(std::span<const RouteLeafCandidate> leaves,
-                                                                      const GroupContext& context) {
-    std::vector<std::uint64_t> result;
-    for (std::uint64_t i = 0; i < leaves.size(); ++i) {
-        if (leaves[i].destination_id && context.contains(*leaves[i].destination_id)) result.push_back(i);
-    }
-    return result;
-}
-
-std::vector<std::uint64_t> DestinationPlanner::covering_positions_for_descendants(
-    std::span<const PlannerItem> items, std::span<const std::uint64_t> group_leaf_indices) {
-    const std::unordered_set<std::uint64_t> group(group_leaf_indices.begin(), group_leaf_indices.end());
-    std::vector<std::uint64_t> positions;
-    for (std::uint64_t position = 0; position < items.size(); ++position) {
-        const auto& indices = items[position].leaf_indices;
-        const auto inside = static_cast<std::size_t>(
-            std::count_if(indices.begin(), indices.end(), [&](std::uint64_t i) { return group.contains(i); }));
-        if (inside == 0) continue;
-        if (inside != indices.size()) return {};
-        positions.push_back(position);
-    }
-    return positions;
-}
-
-std::vector<std::uint64_t> DestinationPlanner::covered_union_for_positions(std::span<const PlannerItem> items,
-                                                                           std::span<const std::uint64_t> positions) {
-    std::vector<std::uint64_t> result;
-    for (const std::uint64_t position : positions) {
-        const auto& indices = items[position].leaf_indices;
-        result.insert(result.end(), indices.begin(), indices.end());
-    }
-    sort_unique(result);
-    return result;
-}
-
 std::optional<RepresentativeRoute> DestinationPlanner::representative_route_for_indices(
     std::span<const std::uint64_t> leaf_indices, std::span<const RouteLeafCandidate> leaves,
     bool allow_mixed_first_hops) {
@@ -241,15 +206,6 @@ std::optional<PlannerItem> DestinationPlanner::build_aggregated_item(const Desti
     item.display_ref = display_ref;
     item.reason = reason;
     return item;
-}
-
-void DestinationPlanner::replace_positions_with_item(std::vector<PlannerItem>& items,
-                                                     std::vector<std::uint64_t> positions, PlannerItem item) {
-    std::sort(positions.begin(), positions.end());
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(*it));
-    }
-    items.push_back(std::move(item));
 }
 
 }  // namespace lib_model::messaging::destination

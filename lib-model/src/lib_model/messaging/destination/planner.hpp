@@ -146,7 +146,6 @@ public:
                        std::shared_ptr<const PlannerGroups> groups);
 
     const RouteDisclosurePolicy& policy() const { return policy_; }
-    std::span<const GroupContext> group_contexts() const { return groups_->contexts; }
     const dest_dict::model::DestinationDictionary& dictionary() const { return *dictionary_; }
 
     [[nodiscard]] RouteAggregationPlan aggregate(const SignFaceRef& sign_face, const PathPointId& decision_point_id,
@@ -173,12 +172,6 @@ public:
                                                              std::span<const std::uint64_t> capacities) const;
 
     // --- Supporting operations ---------------------------------------------------------
-    static std::vector<std::uint64_t> leaf_indices_for_group(std::span<const RouteLeafCandidate> leaves,
-                                                             const GroupContext& context);
-    static std::vector<std::uint64_t> covering_positions_for_descendants(
-        std::span<const PlannerItem> items, std::span<const std::uint64_t> group_leaf_indices);
-    static std::vector<std::uint64_t> covered_union_for_positions(std::span<const PlannerItem> items,
-                                                                  std::span<const std::uint64_t> positions);
     static std::optional<RepresentativeRoute> representative_route_for_indices(
         std::span<const std::uint64_t> leaf_indices, std::span<const RouteLeafCandidate> leaves,
         bool allow_mixed_first_hops);
@@ -187,8 +180,6 @@ public:
                                                             AggregationReason reason,
                                                             std::span<const RouteLeafCandidate> leaves,
                                                             float start_weight, bool allow_mixed_first_hops);
-    static void replace_positions_with_item(std::vector<PlannerItem>& items, std::vector<std::uint64_t> positions,
-                                            PlannerItem item);
 
 private:
     // `owned`, when given, is `face`, whose lists the plan takes over.

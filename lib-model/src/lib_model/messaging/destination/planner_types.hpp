@@ -33,9 +33,6 @@ struct GroupContext {
     bool is_active = true;
     std::optional<AmbiguityOverride> expand_on_ambiguity_override;
 
-    bool contains(const DestinationId& id) const {
-        return std::binary_search(member_destination_ids.begin(), member_destination_ids.end(), id);
-    }
     bool operator==(const GroupContext&) const = default;
 };
 

@@ -173,15 +173,6 @@ GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationC
     return result;
 }
 
-lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates(
-    GenerationContext& context, const SignFaceRef& face, const PathPointId& decision_point,
-    std::span<const ResolvedRouteCandidate> resolved, const RouteDisclosurePolicy& policy,
-    const GroupPointMap& required_targets_by_group, const GroupPointMap& sibling_first_hops_by_group) {
-    const DestinationPlanner planner(context.model().destination_dictionary, policy, context.planner_groups());
-    return planner.aggregate(face, decision_point, route_leaf_candidates_from_resolved(resolved),
-                             required_targets_by_group, sibling_first_hops_by_group);
-}
-
 lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates_final(
     GenerationContext& context, const SignFaceRef& face, const sign::Sign& sign,
     std::span<const ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,

@@ -106,11 +106,6 @@ route_aggregation_plan_for_signface_from_resolved_route_candidates_final(
     std::span<const ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,
     const GroupPointMap& sibling_first_hops_by_group);
 
-[[nodiscard]] lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates(
-    GenerationContext& context, const SignFaceRef& face, const PathPointId& decision_point,
-    std::span<const ResolvedRouteCandidate> resolved, const RouteDisclosurePolicy& policy,
-    const GroupPointMap& required_targets_by_group, const GroupPointMap& sibling_first_hops_by_group);
-
 [[nodiscard]] RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& context,
                                                                        const SignFaceRef& face, const sign::Sign& sign,
                                                                        std::uint64_t extension_steps);

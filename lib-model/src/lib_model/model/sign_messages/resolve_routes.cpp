@@ -7,12 +7,10 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_utils/overloaded.hpp"
 
 namespace lib_model::model::sign_messages {
 
 namespace pn = path_network;
-using dest_dict::model::DestinationNodeRef;
 using messaging::RouteAggregatedMessage;
 using sign::sign_type::FaceConfiguration;
 using sign::sign_type::SignCategory;
@@ -151,17 +149,6 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolve_face(GenerationCo
     return result;
 }
 
-}  // namespace
-
-lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolved_route_candidates_for_signface(
-    GenerationContext& context, std::span<const RouteChoiceCandidate> candidates, const SignFaceRef& face,
-    const sign::Sign& sign, lib_geometry::Pos2 decision_point_position) {
-    SignRoutes routes(candidates);
-    return resolve_face(context, routes, face, sign, decision_point_position);
-}
-
-namespace {
-
 // Each target stays on the face of its preferred route only.
 void dedupe_resolved_route_candidates_for_fingerpost_sign(std::vector<FaceCandidates>& faces) {
     struct Entry {
@@ -285,59 +272,6 @@ const RouteLeafCandidate* RepresentativeLeaves::find(const RouteAggregatedMessag
     if (best_on_hop) return &leaves_[*best_on_hop];
     if (best) return &leaves_[*best];
     return nullptr;
-}
-
-float effective_destination_priority_weight(const Model& model, const DestinationId& destination) {
-    GenerationContext context(model);
-    return context.effective_destination_priority_weight(destination);
-}
-
-float sign_message_effective_weight(GenerationContext& context, const sign_msg::SignMsgType& message) {
-    using sign_msg::SignMsgDirAuto;
-    using sign_msg::SignMsgIdAuto;
-    using sign_msg::SignMsgManual;
-    using sign_msg::SignMsgNavAuto;
-    const Model& model = context.model();
-    std::optional<DestinationNodeRef> reference;
-    std::optional<PathPointId> target;
-    std::optional<float> provenance_weight;
-    std::visit(lib_utils::overloaded{
-                   [&](const SignMsgIdAuto& m) { target = m.tp_idx; },
-                   [&](const SignMsgManual& m) {
-                       reference = m.source;
-                       target = m.tp_idx;
-                   },
-                   [&](const auto& m) {
-                       if (m.order_provenance) provenance_weight = m.order_provenance->priority_weight;
-                       reference = m.destination_display_ref;
-                       target = m.tp_idx;
-                   },
-               },
-               message.kind);
-    if (provenance_weight) return *provenance_weight;
-    if (reference) {
-        if (const auto* destination = reference->get_if<DestinationNodeRef::Destination>()) {
-            if (model.destination_dictionary.destinations.contains(destination->id)) {
-                return context.effective_destination_priority_weight(destination->id);
-            }
-        } else if (const auto* group = reference->get_if<DestinationNodeRef::Group>()) {
-            if (const auto* record = model.destination_dictionary.find_group(group->id)) {
-                return static_cast<float>(record->weight);
-            }
-        }
-    }
-    if (target) {
-        const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, *target);
-        if (point && (*point)->destination_id) {
-            return context.effective_destination_priority_weight(*(*point)->destination_id);
-        }
-    }
-    return 50.0f;
-}
-
-float sign_message_effective_weight(const Model& model, const sign_msg::SignMsgType& message) {
-    GenerationContext context(model);
-    return sign_message_effective_weight(context, message);
 }
 
 }  // namespace lib_model::model::sign_messages

@@ -156,18 +156,6 @@ void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector
 
 }  // namespace
 
-std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const SignFaceRef& face,
-                                                   const RouteAggregationPlan& plan,
-                                                   const RouteAggregatedMessage& message, bool selected) {
-    const RouteLeafCandidate* leaf = representative_leaf_candidate_for_aggregated(plan.leaves, message);
-    const RoutePath path = leaf != nullptr ? leaf->path : RoutePath{};
-    return message_for(category, face, message, leaf, path, message.covered_target_point_ids, selected);
-}
-
-std::vector<SignMsgType> signmsgs_from_aggregation_plan(const RouteAggregationPlan& plan, SignCategory category) {
-    return messages_from_plan(plan, category, nullptr, RepresentativeLeaves(plan.leaves));
-}
-
 lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
                                                                                   bool keep_marked_state) {
     const Model& model = context.model();

@@ -4,13 +4,12 @@
 // (`Model::install_staged_signmsg_generation`), the only step that changes the
 // sign-message map.
 //
-// Messages from a plan (`signmsgs_from_aggregation_plan`): one per planned message that
-// has a representative leaf, the shown ones (`selected` true) before the overflowing
-// ones (false). A direction sign's message is a `DirAuto` with the message's arrow (or
-// its leaf's), the leaf's target and path, the message's distance, display reference
-// and selection state, and its order provenance (covered targets, priority weight); a
-// navigation sign's the same as `NavAuto` without path and arrow; an identification sign
-// gets none from routes.
+// Messages from a plan: one per planned message that has a representative leaf, the
+// shown ones (`selected` true) before the overflowing ones (false). A direction sign's
+// message is a `DirAuto` with the message's arrow (or its leaf's), the leaf's target and
+// path, the message's distance, display reference and selection state, and its order
+// provenance (covered targets, priority weight); a navigation sign's the same as
+// `NavAuto` without path and arrow; an identification sign gets none from routes.
 //
 // Whole project (`stage_signmsg_generate_all`): the decision and target points in
 // ascending node index (supportive points skipped; their signs keep their messages). At
@@ -83,13 +82,6 @@ struct SignMsgGenerationResult {
     void announce_message_order_migration(const std::function<bool(const SignKey&)>& predicate) const;
     bool operator==(const SignMsgGenerationResult&) const = default;
 };
-
-[[nodiscard]] std::vector<SignMsgType> signmsgs_from_aggregation_plan(const messaging::RouteAggregationPlan& plan,
-                                                                      SignCategory category);
-[[nodiscard]] std::optional<SignMsgType> signmsg_from_aggregated(SignCategory category, const SignFaceRef& face,
-                                                                 const messaging::RouteAggregationPlan& plan,
-                                                                 const messaging::RouteAggregatedMessage& message,
-                                                                 bool selected);
 
 [[nodiscard]] lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(
     GenerationContext& context, bool keep_marked_state);
