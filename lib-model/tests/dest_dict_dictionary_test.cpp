@@ -1,6 +1,7 @@
 // The dictionary's stored form and debug forms.
 #include "lib_model/dest_dict/dictionary.hpp"
 
+#include <cctype>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -99,12 +100,20 @@ TEST(DestinationDictionaryStoredForm, ReadsAnyMapOrderAndWritesByIdKeepingRowsAs
     EXPECT_EQ(write(read_dictionary(canonical)), canonical);
 }
 
-TEST(DestinationDictionaryStoredForm, MapNamesAreIdsAndALaterNameReplacesAnEarlierOne) {
-    const DestinationDictionary dictionary = read_dictionary(std::string(R"({"destinations":{")") + kD1 + R"(":)" +
-                                                             destination_json(kD1, "First") + R"(,")" + kD1 +
-                                                             R"(":)" + destination_json(kD1, "Second") + "}}");
-    ASSERT_EQ(dictionary.destinations.size(), 1u);
-    EXPECT_EQ(dictionary.destinations.begin()->second.msg.text, "Second");
+TEST(DestinationDictionaryStoredForm, MapNamesAreIdsGivenOnce) {
+    // A name given twice, also in another text form of the same id, is refused: no
+    // record is dropped unseen.
+    std::string upper = kD1;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& second : {std::string(kD1), upper}) {
+        EXPECT_EQ(read_error<DestinationDictionary>(std::string(R"({"destinations":{")") + kD1 + R"(":)" +
+                                                    destination_json(kD1, "First") + R"(,")" + second + R"(":)" +
+                                                    destination_json(kD1, "Second") + "}}"),
+                  "duplicate key `" + second + "` in `destinations`");
+    }
+    EXPECT_EQ(read_error<DestinationDictionary>(std::string(R"({"groups":{")") + kG1 + R"(":)" + group_json(kG1, "Wards") +
+                                                R"(,")" + kG1 + R"(":)" + group_json(kG1, "Wards") + "}}"),
+              std::string("duplicate key `") + kG1 + "` in `groups`");
 
     // A record stored under another id's name (or without its own id) is refused:
     // commands find records by id, so the name must be the record's id.

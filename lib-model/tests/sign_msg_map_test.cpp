@@ -321,12 +321,14 @@ TEST(SignMsgMapFile, ReadsBothFormsAndWritesTheObjectFormInKeyOrder) {
     EXPECT_TRUE(read_map(R"([{"version":0}])").empty());
     EXPECT_EQ(write(SignMsgMap{}), "{}");
 
-    // A key given twice keeps the later message.
-    const SignMsgMap twice = read_map(R"({"aaaaaaaa-0000-4000-8000-000000000000":)" + kManualText +
-                                      R"(,"aaaaaaaa-0000-4000-8000-000000000000":)" + kDirText + "}");
-    ASSERT_EQ(twice.size(), 1u);
-    EXPECT_TRUE(twice.begin()->second.is<SignMsgDirAuto>());
-    EXPECT_EQ(twice.keys_for_face(kFace).size(), 1u);
+    // A key given twice, in the same or another text form, is refused: no message is
+    // dropped unseen.
+    for (const char* second : {"aaaaaaaa-0000-4000-8000-000000000000", "AAAAAAAA-0000-4000-8000-000000000000",
+                               "aaaaaaaa000040008000000000000000"}) {
+        EXPECT_EQ(read_error<SignMsgMap>(R"({"aaaaaaaa-0000-4000-8000-000000000000":)" + kManualText + ",\"" +
+                                         second + "\":" + kDirText + "}"),
+                  std::string("duplicate key `") + second + "` in `sign_messages`");
+    }
 }
 
 TEST(SignMsgMapFile, MalformedMapsAreRefused) {

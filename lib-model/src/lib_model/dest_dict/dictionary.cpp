@@ -69,10 +69,10 @@ std::vector<DestinationId> raw_members(const DestinationDictionary& d, Destinati
     return ids;
 }
 
-// Reads one of the two maps: member names are ids, a later name replaces an earlier
-// record, and each record's own id must be its name.
+// Reads one of the two maps: member names are ids, each given once (a repeated id,
+// in any of its text forms, fails the read), and each record's own id must be its name.
 template <class Map>
-json::ReadStatus read_node_map(const json::Value& v, Map& out, std::string_view what) {
+json::ReadStatus read_node_map(const json::Value& v, Map& out, std::string_view what, std::string_view map_name) {
     using Id = typename Map::key_type;
     using Record = typename Map::mapped_type;
     if (!v.is_object()) return json::invalid_type(v, "a map");
@@ -80,6 +80,9 @@ json::ReadStatus read_node_map(const json::Value& v, Map& out, std::string_view 
     for (const json::Member& m : v.members()) {
         Id key;
         if (auto s = from_json(json::Value::string(m.key, m.key_position), key); !s) return s;
+        if (items.contains(key)) {
+            return std::unexpected(stored::detail::duplicate_key(m.key, map_name, m.key_position));
+        }
         Record record;
         if (auto s = from_json(m.value, record); !s) return s;
         if (record.id != key) {
@@ -90,7 +93,7 @@ json::ReadStatus read_node_map(const json::Value& v, Map& out, std::string_view 
         if (items.empty() || std::prev(items.end())->first < key) {
             items.emplace_hint(items.end(), key, std::move(record));
         } else {
-            items.insert_or_assign(key, std::move(record));
+            items.emplace(key, std::move(record));
         }
     }
     out = std::move(items);
@@ -248,10 +251,10 @@ void to_json(json::Writer& w, const DestinationHierarchyRow& row) { json::write_
 
 std::string debug_text(const DestinationHierarchyRow& row) { return stored::debug_record(kHierarchyRow, row); }
 
-json::ReadStatus from_json(const json::Value& v, DestinationMap& out) { return read_node_map(v, out, "destination"); }
+json::ReadStatus from_json(const json::Value& v, DestinationMap& out) { return read_node_map(v, out, "destination", "destinations"); }
 
 json::ReadStatus from_json(const json::Value& v, DestinationGroupMap& out) {
-    return read_node_map(v, out, "destination group");
+    return read_node_map(v, out, "destination group", "groups");
 }
 
 json::ReadStatus from_json(const json::Value& v, DestinationDictionary& out) {

@@ -22,8 +22,8 @@
 // "hierarchy_overrides": [{"from_group_id": …, "to_ref": node reference}, …]}, all
 // four members always written (maps by id). Reading: any order, unknown members
 // skipped, "duplicate field `x`", each member optional (empty); the array form of at
-// most four values. A map member name must be UUID text; a name given twice keeps the
-// later record; a record whose `id` is not its member name fails the read ("destination
+// most four values. A map member name must be UUID text; a name given twice (in any of
+// its text forms) fails the read ("duplicate key `…` in `destinations`"); a record whose `id` is not its member name fails the read ("destination
 // id `…` differs from its key `…`", "destination group id `…` …"). Rows: both members
 // required ("missing field `dest_id`"), also as the two-value array; repeated rows and
 // rows naming unknown nodes are kept as read.

@@ -21,6 +21,9 @@ bool is_float_range_error(const stored::ReadError& error) {
     return error.message.ends_with(kTail);
 }
 
+// A key given twice in the object form: that form's shape matched, so its error stands.
+bool is_duplicate_key_error(const stored::ReadError& error) { return error.message.starts_with("duplicate key `"); }
+
 // The target point and direction by which an old message is matched to new ones.
 struct OverrideSource {
     PathPointId tp_idx;
@@ -79,6 +82,9 @@ json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
     for (const json::Member& member : v.members()) {
         auto id = lib_utils::Uuid::parse(member.key);
         if (!id) return stored::read_error(id.error().message, member.key_position);
+        if (map.contains(SignMsgKey(*id))) {
+            return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position));
+        }
         auto message = json::read<SignMsgType>(member.value);
         if (!message) return std::unexpected(std::move(message).error());
         (void)map.insert(SignMsgKey(*id), std::move(*message));
@@ -303,7 +309,9 @@ json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {
         out = std::move(*object);
         return {};
     }
-    if (is_float_range_error(object.error())) return std::unexpected(std::move(object).error());
+    if (is_float_range_error(object.error()) || is_duplicate_key_error(object.error())) {
+        return std::unexpected(std::move(object).error());
+    }
     auto slots = read_slot_form(v);
     if (slots) {
         out = std::move(*slots);

@@ -16,7 +16,8 @@
 // (lib_model/sign_msg/sign_msg.hpp), written in key order so two saves of the same
 // project are byte for byte the same; {} when empty. Reading takes, in this order:
 // - the object form: members in any order, each name in any UUID text form, a key
-//   given twice keeps the later message;
+//   given twice (in any of its text forms) fails the read with "duplicate key `<key>` in
+//   `sign_messages`", so no message is dropped unseen;
 // - the slot-array form of older files: [placeholder, slot, ...], each slot
 //   {"value": message or null, "version": n} or [value, version]; the placeholder
 //   (position 0) is dropped whatever it holds, the slot at position p with version v
