@@ -218,7 +218,9 @@ struct ModelCmd {
         bool operator==(const RestoreDestinationDrop&) const = default;
     };
     // Moves many path points and signs as one step (one write lock, at most one
-    // refresh of the messages); moves whose two points are the same do nothing.
+    // refresh of the messages); moves whose two points are the same do nothing. All
+    // elements are found before the first moves, so a failing batch changes nothing; the
+    // inverse puts back the positions the elements held (selection_layout.hpp).
     struct SelectionLayoutBatch {
         lib_utils::Box<CommandDescription> description;
         std::vector<PathPointLayoutMove> pathpoint_moves;

@@ -177,11 +177,9 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
             },
             [&](const C::RestoreDestinationDrop&) { return execute_destination_drop(handle, user_settings, command); },
             [&](const C::SelectionLayoutBatch& c) -> ExecuteResult {
-                if (auto s = apply_model_selection_layout_batch(handle, user_settings, c.pathpoint_moves, c.sign_moves);
-                    !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return Executed{boxed(ModelCmd{reversed_layout(c)}), c.description};
+                auto inverse = apply_model_selection_layout_batch(handle, user_settings, c);
+                if (!inverse) return std::unexpected(std::move(inverse.error()));
+                return Executed{boxed(ModelCmd{std::move(*inverse)}), c.description};
             },
             [&](const C::SelectionBatch& c) {
                 return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);

@@ -7,6 +7,7 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/selection_layout.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debug_text.hpp"
@@ -483,16 +484,20 @@ ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const User
             },
             [&](const C::PathPointMove& c) -> ExecuteResult {
                 if (auto index = resolve(model, c.point); !index) return failed(std::move(index.error()));
+                lib_geometry::Pos2 origin;
                 {
                     const auto project = model.write();
                     auto index = project->pathpoint_index_by_id(c.point);
                     if (!index) return failed(std::move(index.error()));
+                    auto point = project->pathpoint(*index);
+                    if (!point) return failed(std::move(point.error()));
+                    origin = lib_model::commands::model::captured_move_origin((*point)->pos2, c.before, c.after);
                     if (auto moved = project->move_pathpoint(*index, c.after); !moved) {
                         return failed(std::move(moved.error()));
                     }
                 }
                 request_all_signs_refresh(model, user_settings);
-                return done(PathPointCmd{C::PathPointMove{c.point, c.after, c.before}},
+                return done(PathPointCmd{C::PathPointMove{c.point, c.after, origin}},
                             labelled("history-move-pathpoint", c.point));
             },
             [&](const C::PathPointDelete& c) -> ExecuteResult {

@@ -1,0 +1,157 @@
+// Undo and redo through the project put back exactly what a step changed: failing steps
+// change nothing, restores give back captured values (not values worked out again), and
+// an undo that cannot apply keeps its entry and says why.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../lib-model/tests/model_fixture.hpp"
+#include "../../lib-model/tests/notice_log.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "project_fixture.hpp"
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_model::PathPointId;
+using lib_model::SignKey;
+using lib_model::commands::CommandDescription;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::sign::SignCmd;
+using model_fixture::SmallModel;
+using project_fixture::OpenProject;
+
+// A decision point A at (0, 0) with a sign S at (1, 1), joined to a decision point B at
+// (10, 0); the sign messages marked outdated.
+struct Layout {
+    SmallModel m;
+    PathPointId a, b;
+    SignKey sign;
+    Layout() {
+        const auto at_a = m.point({0, 0});
+        const auto at_b = m.point({10, 0});
+        m.join(at_a, at_b);
+        a = m.id_of(at_a);
+        b = m.id_of(at_b);
+        sign = m.sign(at_a, m.single);
+        m.model.signs.get_mut(sign)->pos2 = {1, 1};
+        // Edits mark the automatic messages outdated (automatic updating is off); start
+        // from that state.
+        m.model.sign_msgs_state_dirty = true;
+    }
+};
+
+Pos2 point_at(const OpenProject& p, const PathPointId& id) { return (*p.model().read()->pathpoint_by_id(id))->pos2; }
+Pos2 sign_at(const OpenProject& p, const SignKey& key) { return p.model().read()->signs.get(key)->pos2; }
+
+ModelCmd layout(std::vector<lib_model::commands::model::PathPointLayoutMove> points,
+                std::vector<lib_model::commands::model::SignLayoutMove> signs) {
+    return ModelCmd{ModelCmd::SelectionLayoutBatch{CommandDescription::plain("history-move-selection"),
+                                                   std::move(points), std::move(signs)}};
+}
+
+}  // namespace
+
+// A layout batch whose later element is missing moves nothing and leaves no step.
+TEST(UndoExactness, AFailingLayoutBatchMovesNothing) {
+    struct Case {
+        std::string name;
+        std::function<ModelCmd(const Layout&)> command;
+    };
+    const std::vector<Case> cases = {
+        {"a missing point after a moved one",
+         [](const Layout& l) { return layout({{l.a, {0, 0}, {5, 5}}, {PathPointId::new_v4(), {0, 0}, {1, 1}}}, {}); }},
+        {"a missing sign after a moved point and sign",
+         [](const Layout& l) {
+             return layout({{l.a, {0, 0}, {5, 5}}}, {{l.sign, {1, 1}, {2, 2}}, {SignKey::new_v4(), {0, 0}, {1, 1}}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        const ModelCmd command = c.command(l);
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        p.project->handle_model_command(command);
+        EXPECT_EQ(p.stored(), before);
+        EXPECT_EQ(point_at(p, l.a), (Pos2{0, 0}));
+        EXPECT_EQ(p.undo_steps(), 0u);
+    }
+}
+
+// A move's undo puts the element back where it stood, whatever `before` the sender gave:
+// a stale one, or (after a drag that placed the element live) the drag's start.
+TEST(UndoExactness, MovesGoBackToTheCapturedPosition) {
+    struct Case {
+        std::string name;
+        std::function<void(OpenProject&, const Layout&)> send;
+    };
+    const std::vector<Case> cases = {
+        {"point, stale before",
+         [](OpenProject& p, const Layout& l) {
+             p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointMove{l.a, {9, 9}, {5, 5}}});
+         }},
+        {"sign, stale before",
+         [](OpenProject& p, const Layout& l) {
+             p.project->handle_sign_command(SignCmd{SignCmd::SignMove{l.sign, {9, 9}, {5, 5}}});
+         }},
+        {"layout batch, stale before",
+         [](OpenProject& p, const Layout& l) {
+             p.project->handle_model_command(layout({{l.a, {9, 9}, {5, 5}}}, {{l.sign, {9, 9}, {6, 6}}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        c.send(p, l);
+        ASSERT_EQ(p.undo_steps(), 1u);
+        const std::string after = p.stored();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(p.project->undo());
+        EXPECT_EQ(p.stored(), before);
+        ASSERT_TRUE(p.project->redo());
+        EXPECT_EQ(p.stored(), after);
+    }
+}
+
+// A drag places the element live (no undo step); the move sent at its end is undone back
+// to the drag's start.
+TEST(UndoExactness, AMoveAfterALiveDragGoesBackToTheDragStart) {
+    Layout l;
+    OpenProject p(std::move(l.m.model));
+    const std::string before = p.stored();
+    ASSERT_TRUE(SignCmd::exec(SignCmd{SignCmd::SignMove{l.sign, {1, 1}, {4, 4}}}, p.model(), {}));
+    {
+        const auto project = p.model().write();
+        ASSERT_TRUE(project->move_pathpoint(*project->pathpoint_index_by_id(l.a), {3, 3}));
+    }
+    p.project->handle_sign_command(SignCmd{SignCmd::SignMove{l.sign, {1, 1}, {4, 4}}});
+    p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointMove{l.a, {0, 0}, {3, 3}}});
+    ASSERT_EQ(p.undo_steps(), 2u);
+    ASSERT_TRUE(p.project->undo());
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(point_at(p, l.a), (Pos2{0, 0}));
+    EXPECT_EQ(sign_at(p, l.sign), (Pos2{1, 1}));
+    EXPECT_EQ(p.stored(), before);
+}
+
+// A sign deleted while its message order waits to migrate comes back still waiting.
+TEST(UndoExactness, ARestoredSignKeepsItsPendingMessageOrderMigration) {
+    Layout l;
+    l.m.model.signs.get_mut(l.sign)->message_order_migration.regeneration_unresolved = true;
+    OpenProject p(std::move(l.m.model));
+    const std::string before = p.stored();
+    p.project->handle_sign_command(SignCmd{SignCmd::SignRemove{l.sign, std::nullopt}});
+    ASSERT_EQ(p.undo_steps(), 1u);
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_TRUE(p.model().read()->signs.get(l.sign)->message_order_migration.regeneration_unresolved);
+    EXPECT_EQ(p.stored(), before);
+}
