@@ -155,3 +155,69 @@ TEST(UndoExactness, ARestoredSignKeepsItsPendingMessageOrderMigration) {
     EXPECT_TRUE(p.model().read()->signs.get(l.sign)->message_order_migration.regeneration_unresolved);
     EXPECT_EQ(p.stored(), before);
 }
+
+// A sign's decision point moved to another level, then the sign's type changed: undo
+// gives the sign back its own id, on the level that id names.
+TEST(UndoExactness, ATypeChangeIsUndoneAfterTheDecisionPointChangedLevel) {
+    Layout l;
+    const lib_model::sign::SignId id = l.m.model.signs.get(l.sign)->id;
+    const std::string code = l.m.model.signs.get(l.sign)->id_code;
+    const auto single = l.m.single;
+    const auto double_sided = l.m.double_sided;
+    const auto ground = l.m.ground;
+    const auto upper = l.m.upper;
+    OpenProject p(std::move(l.m.model));
+    p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointSetLevel{l.a, ground, upper}});
+    const std::string moved = p.stored();
+    p.project->handle_sign_command(SignCmd{SignCmd::SignSetType{l.sign, single, double_sided}});
+    ASSERT_EQ(p.undo_steps(), 2u);
+    const std::string changed = p.stored();
+    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id.lk, upper);
+
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(p.stored(), moved);
+    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id, id);
+    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id_code, code);
+    ASSERT_TRUE(p.project->redo());
+    EXPECT_EQ(p.stored(), changed);
+}
+
+// An undo the model refuses keeps its entry, changes nothing and says why, once; once the
+// model allows it again, the same entry undoes the change.
+TEST(UndoExactness, AnUndoThatCannotApplyKeepsItsEntry) {
+    test_help::NoticeLog& log = test_help::NoticeLog::install();
+    Layout l;
+    lib_model::sign::sign_type::SignType described = *l.m.model.sign_types.get(l.m.single);
+    const lib_model::sign::sign_type::SignType original = described;
+    described.short_description = "Corridor";
+    const auto single = l.m.single;
+    OpenProject p(std::move(l.m.model));
+    const std::string before = p.stored();
+    p.project->handle_model_command(ModelCmd{ModelCmd::SignTypeUpdated{single, original, described}});
+    ASSERT_EQ(p.undo_steps(), 1u);
+    // A sign of the type that the history does not know of.
+    lib_model::SignKey extra;
+    {
+        lib_model::sign::SignPrototype prototype;
+        prototype.sign_type_key = single;
+        prototype.dp_idx = l.b;
+        extra = *p.model().write()->sign_new_from_prototype(prototype);
+    }
+    const std::string blocked = p.stored();
+    log.clear();
+    auto failed = p.project->undo();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "Sign-type message order state changed before command execution");
+    EXPECT_EQ(p.stored(), blocked);
+    EXPECT_EQ(p.undo_steps(), 1u);
+    EXPECT_EQ(p.redo_steps(), 0u);
+    const auto notices = log.notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].notice.message_id, "notice-operation-failed");
+    EXPECT_EQ(notices[0].notice.diagnostic, failed.error().message);
+
+    ASSERT_TRUE(p.model().write()->sign_remove(extra));
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(p.stored(), before);
+    EXPECT_EQ(p.redo_steps(), 1u);
+}
