@@ -221,3 +221,76 @@ TEST(UndoExactness, AnUndoThatCannotApplyKeepsItsEntry) {
     EXPECT_EQ(p.stored(), before);
     EXPECT_EQ(p.redo_steps(), 1u);
 }
+
+namespace {
+
+// Target point P bound to "Desk" and named "Front desk"; an unbound target point Q named
+// "Lobby".
+struct Desks {
+    SmallModel m;
+    PathPointId p, q;
+    lib_model::DestinationId desk;
+    Desks() {
+        p = m.id_of(m.point({0, 0}, lib_model::path::PathPointKind::TargetPoint));
+        const auto at_q = m.point({5, 0}, lib_model::path::PathPointKind::TargetPoint);
+        q = m.id_of(at_q);
+        lib_model::dest_dict::model::Destination d;
+        d.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Desk", std::nullopt};
+        desk = m.model.destination_dictionary.insert_destination(d);
+        EXPECT_TRUE(m.model.set_pathpoint_destination_id(p, desk));
+        (*m.model.pathpoint_mut(*m.model.pathpoint_index_by_id(p)))->name = "Front desk";
+        (*m.model.pathpoint_mut(at_q))->name = "Lobby";
+        m.model.sign_msgs_state_dirty = true;
+    }
+};
+
+std::string name_of(const OpenProject& o, const PathPointId& id) { return (*o.model().read()->pathpoint_by_id(id))->name; }
+
+}  // namespace
+
+// Unbinding leaves a point's name; binding empties it; a drop's undo and redo give back
+// every name it touched.
+TEST(UndoExactness, DropsKeepTheNamesTheyDoNotBind) {
+    struct Case {
+        std::string name;
+        std::function<void(OpenProject&, const Desks&)> send;
+        std::string q_after;  // Q's name after the step
+    };
+    const PathPointId created = PathPointId::new_v4();
+    const std::vector<Case> cases = {
+        {"drop onto Q",
+         [](OpenProject& o, const Desks& d) {
+             o.project->handle_model_command(ModelCmd{ModelCmd::DestinationDropOntoTarget{d.desk, d.q}});
+         },
+         ""},
+        {"drop creating a target",
+         [&](OpenProject& o, const Desks& d) {
+             o.project->handle_model_command(
+                 ModelCmd{ModelCmd::DestinationDropCreateTarget{d.desk, d.m.ground, {9, 9}, created}});
+         },
+         "Lobby"},
+        {"unbinding P",
+         [](OpenProject& o, const Desks& d) {
+             o.project->handle_pathpoint_command(
+                 PathPointCmd{PathPointCmd::PathPointSetDestination{d.p, d.desk, std::nullopt}});
+         },
+         "Lobby"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desks d;
+        OpenProject o(std::move(d.m.model));
+        const std::string before = o.stored();
+        c.send(o, d);
+        ASSERT_EQ(o.undo_steps(), 1u);
+        EXPECT_EQ(name_of(o, d.p), "Front desk");
+        EXPECT_EQ(name_of(o, d.q), c.q_after);
+        const std::string after = o.stored();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            ASSERT_TRUE(o.project->undo());
+            EXPECT_EQ(o.stored(), before);
+            ASSERT_TRUE(o.project->redo());
+            EXPECT_EQ(o.stored(), after);
+        }
+    }
+}

@@ -410,7 +410,7 @@ struct Model {
 
     // Binds a target point to a destination (or clears any point's binding) and returns
     // the previous binding; binding empties a target point's name and gives the
-    // destination the point's level and level code. Errors (nothing changed): the point
+    // destination the point's level and level code, clearing leaves the name as it is. Errors (nothing changed): the point
     // lookup's, "Only TargetPoint can be bound to destination", "Destination {} not
     // found", "Destination level must match target point level", "Destination is already
     // bound to another target point".
