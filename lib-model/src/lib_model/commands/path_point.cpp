@@ -387,6 +387,7 @@ struct SplitOutcome {
     PathPointId first;
     PathPointId second;
     path::PathSegment removed;
+    std::vector<PathSegmentId> halves;  // from the first end to the point, then to the second
 };
 
 lib_utils::Result<SplitOutcome> apply_pathpoint_create_by_splitting_ps(const ModelHandle& model,
@@ -440,6 +441,7 @@ lib_utils::Result<SplitOutcome> apply_pathpoint_create_by_splitting_ps(const Mod
         auto record = project->pathsegment_mut(*added);
         if (!record) return std::unexpected(std::move(record.error()));
         (*record)->weight = out.removed.weight;
+        out.halves.push_back((*record)->id);
     }
     request_all_signs_refresh(model, user_settings);
     return out;
@@ -476,10 +478,17 @@ ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const User
                     "history-split-pathsegment", edge ? std::optional(edge->value()) : std::nullopt);
                 auto split = apply_pathpoint_create_by_splitting_ps(model, user_settings, c);
                 if (!split) return failed(std::move(split.error()));
+                // The split's steps taken back in reverse (a composite runs from its last
+                // command): the two halves go, the segment comes back into the slot the first
+                // half took from it, then the point goes; every slot is as before.
+                using path_segment::PathSegmentCmd;
                 std::vector<UndoableBox> inverse;
                 inverse.push_back(boxed(PathPointCmd{C::PathPointDelete{split->point, std::nullopt}}));
-                inverse.push_back(boxed(path_segment::PathSegmentCmd{path_segment::PathSegmentCmd::PathSegmentDelete{
-                    c.segment, path_segment::PathSegmentCmd::DeleteData{split->removed, split->first, split->second}}}));
+                inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{
+                    c.segment, PathSegmentCmd::DeleteData{split->removed, split->first, split->second}}}));
+                for (const PathSegmentId& half : split->halves) {
+                    inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{half, std::nullopt}}));
+                }
                 return Executed{std::make_unique<CompositeCmd>(std::move(inverse)), std::move(description)};
             },
             [&](const C::PathPointMove& c) -> ExecuteResult {
