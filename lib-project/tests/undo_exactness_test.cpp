@@ -294,3 +294,28 @@ TEST(UndoExactness, DropsKeepTheNamesTheyDoNotBind) {
         }
     }
 }
+
+// A change of the length unit and its undo put every measured value back as it was, not
+// converted there and back: toggling never drifts.
+TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
+    using lib_model::units::LengthUnit;
+    SmallModel m;
+    const auto a = m.point({-5.5f, 13.5f});
+    const auto b = m.point({0.1f, 7.3f});
+    m.join(a, b);
+    const SignKey sign = m.sign(a, m.single);
+    m.model.signs.get_mut(sign)->pos2 = {0.3f, 1.7f};
+    m.manual_message(m.model.sign_face_refs_for_sign(sign).front(), 4.7f);
+    m.model.sign_msgs_state_dirty = true;
+    OpenProject p(std::move(m.model));
+    const std::string before = p.stored();
+    p.project->handle_model_command(ModelCmd{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}});
+    ASSERT_EQ(p.undo_steps(), 1u);
+    const std::string after = p.stored();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(p.project->undo());
+        EXPECT_EQ(p.stored(), before);
+        ASSERT_TRUE(p.project->redo());
+        EXPECT_EQ(p.stored(), after);
+    }
+}

@@ -36,6 +36,7 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
+#include "lib_model/model/measured_values.hpp"
 #include "lib_model/project_presentation.hpp"
 #include "lib_model/sign/sign_type.hpp"
 #include "lib_model/sign_enumeration.hpp"
@@ -95,9 +96,13 @@ struct ModelCmd {
         sign_enumeration::SignEnumerationSettings settings;  // the new settings
         bool operator==(const SetSignEnumeration&) const = default;
     };
+    // Converts every measured value to `after`. With `restore` (undo and redo) the values
+    // captured when the project was last in `after` are put back instead of converted, so
+    // a change there and back leaves every value as it was.
     struct SetLengthUnit {
         units::LengthUnit before;
         units::LengthUnit after;
+        std::optional<lib_utils::Box<lib_model::model::MeasuredValues>> restore = std::nullopt;
         bool operator==(const SetLengthUnit&) const = default;
     };
     struct UpdateName {
