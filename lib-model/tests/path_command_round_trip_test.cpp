@@ -115,6 +115,17 @@ TEST(PathCommandRoundTrip, UndoRestoresAndRedoReappliesTheStoredForm) {
              return boxed(PathPointCmd{PathPointCmd::PathPointCreate{n.m.upper, {1, 2}, PathPointId::new_v4()}});
          }},
         {"move", [](const PathNet& n) { return boxed(PathPointCmd{PathPointCmd::PathPointMove{n.dp2, {10, 0}, {12, 3}}}); }},
+        // The segment comes back into its own slot, the halves' slots are vacant again.
+        {"split",
+         [](const PathNet& n) {
+             return boxed(PathPointCmd{PathPointCmd::PathPointCreateBySplittingPs{n.dp_dp2, {0, 0}, {10, 0}, {4, 1},
+                                                                                  std::nullopt}});
+         }},
+        {"split of the segment in the higher slot",
+         [](const PathNet& n) {
+             return boxed(PathPointCmd{PathPointCmd::PathPointCreateBySplittingPs{n.dp2_target, {10, 0}, {0, 10},
+                                                                                  {10, 5}, PathPointId::new_v4()}});
+         }},
         {"delete decision point with sign",
          [](const PathNet& n) { return boxed(PathPointCmd{PathPointCmd::PathPointDelete{n.dp, std::nullopt}}); }},
         {"delete middle point",

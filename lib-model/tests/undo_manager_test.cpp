@@ -93,7 +93,9 @@ TEST(UndoManager, ANewChangeEmptiesTheRedoHistoryAndAFailedOneKeepsIt) {
     EXPECT_TRUE(history.redo_stack().empty());
 }
 
-TEST(UndoManager, AFailingUndoLosesOnlyThatEntry) {
+// An undo or redo whose command cannot apply changes nothing: its entry stays where it
+// was and a notice says why.
+TEST(UndoManager, AFailingUndoOrRedoKeepsItsEntryAndSaysWhy) {
     const ModelHandle model = test_help::model_named("");
     const test_help::Journal journal = test_help::new_journal();
     test_help::NoticeLog& log = test_help::NoticeLog::install();
@@ -101,16 +103,35 @@ TEST(UndoManager, AFailingUndoLosesOnlyThatEntry) {
     ASSERT_TRUE(history.perform(TagCmd::add("A", journal), model, kUser));
     ASSERT_TRUE(history.perform(TagCmd::add("B", journal, TagCmd::Options{.inverse_fails = true}), model, kUser));
     log.clear();
-    auto failed = history.undo(model, kUser);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto failed = history.undo(model, kUser);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().message, "-B failed");
+        EXPECT_EQ(history.undo_stack().size(), 2u);
+        EXPECT_EQ(history.undo_stack().back().command->debug_text(), "-B");
+        EXPECT_TRUE(history.redo_stack().empty());
+        EXPECT_EQ(name_of(model), "AB");
+    }
+    const auto notices = log.notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].notice.message_id, "notice-operation-failed");
+    EXPECT_EQ(notices[0].notice.diagnostic, "-B failed");
+    EXPECT_EQ(notices[0].level, lib_utils::log::Level::Error);
+
+    // A redo whose command cannot apply stays on the redo history the same way.
+    UndoManager other;
+    model.write()->name = "R";
+    ASSERT_TRUE(other.perform(TagCmd::add("R", journal, TagCmd::Options{.remove = true}), model, kUser));
+    ASSERT_TRUE(other.undo(model, kUser));
+    EXPECT_EQ(name_of(model), "R");
+    model.write()->name = "";  // a change this history does not know of
+    log.clear();
+    auto failed = other.redo(model, kUser);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().message, "-B failed");
-    EXPECT_TRUE(log.notices().empty());
-    EXPECT_EQ(history.undo_stack().size(), 1u);
-    EXPECT_TRUE(history.redo_stack().empty());
-    // The next undo works on the entry below.
-    ASSERT_TRUE(history.undo(model, kUser));
-    EXPECT_EQ(name_of(model), "B");  // B stays: its undo failed; A is gone
-    EXPECT_EQ(history.redo_stack().size(), 1u);
+    EXPECT_EQ(failed.error().message, "R is not in \"\"");
+    EXPECT_EQ(other.redo_stack().size(), 1u);
+    EXPECT_TRUE(other.undo_stack().empty());
+    EXPECT_EQ(log.notice_ids(), (std::vector<std::string>{"notice-operation-failed"}));
 }
 
 // The entry keeps the description of the change as it was first made: the menu labels

@@ -31,6 +31,16 @@ lib_utils::Status set_binding(Model& project, const PathPointId& point, const st
     return {};
 }
 
+// Gives the point the binding it had, as it was: no binding checks, the name untouched.
+lib_utils::Status put_binding_back(Model& project, const PathPointId& point, const DestinationId& destination) {
+    auto index = project.pathpoint_index_by_id(point);
+    if (!index) return std::unexpected(std::move(index).error());
+    auto record = project.pathpoint_mut(*index);
+    if (!record) return std::unexpected(std::move(record).error());
+    (*record)->destination_id = destination;
+    return {};
+}
+
 // A new target point as a drop creates it; the binding follows.
 PathPoint drop_target_point(const PathPointId& id, const LevelKey& level, lib_geometry::Pos2 pos) {
     PathPoint point;
@@ -54,7 +64,6 @@ lib_utils::Result<Restore> apply_model_destination_drop_onto_target(const ModelH
     Restore restore;
     restore.destination_id = destination;
     restore.destination_target_id = target;
-    std::optional<PathPointId> previous_target;
     {
         const auto project = model.read();
         const auto& destinations = project->destination_dictionary.destinations;
@@ -66,7 +75,7 @@ lib_utils::Result<Restore> apply_model_destination_drop_onto_target(const ModelH
         if (found->second.level_key && *found->second.level_key != (*point)->level_key) {
             return fail("Destination level must match target point level");
         }
-        previous_target = bound_target(*project, destination);
+        const std::optional<PathPointId> previous_target = bound_target(*project, destination);
         if (previous_target != target) restore.previous_target_id = previous_target;
         restore.destination_previous_destination = (*point)->destination_id;
         restore.previous_level_key = found->second.level_key;
@@ -80,7 +89,11 @@ lib_utils::Result<Restore> apply_model_destination_drop_onto_target(const ModelH
                 return std::unexpected(std::move(s).error());
             }
         }
-        if (auto s = set_binding(*project, target, destination); !s) return std::unexpected(std::move(s).error());
+        if (auto s = set_binding(*project, target, destination); !s) {
+            // Nothing of the drop stays: the point that held the destination gets it back.
+            if (restore.previous_target_id) (void)put_binding_back(*project, *restore.previous_target_id, destination);
+            return std::unexpected(std::move(s).error());
+        }
     }
     if (auto s = destination_drop_signmsg_refresh(model, user_settings); !s) return std::unexpected(std::move(s).error());
     return restore;
@@ -117,10 +130,20 @@ lib_utils::Result<Restore> apply_model_destination_drop_create_target(const Mode
                 return std::unexpected(std::move(s).error());
             }
         }
-        if (auto added = project->add_pathpoint(drop_target_point(id, level, pos)); !added) {
+        // Nothing of the drop stays when a later step fails.
+        const auto take_back = [&] {
+            if (restore.previous_target_id) (void)put_binding_back(*project, *restore.previous_target_id, destination);
+        };
+        auto added = project->add_pathpoint(drop_target_point(id, level, pos));
+        if (!added) {
+            take_back();
             return std::unexpected(std::move(added).error());
         }
-        if (auto s = set_binding(*project, id, destination); !s) return std::unexpected(std::move(s).error());
+        if (auto s = set_binding(*project, id, destination); !s) {
+            if (auto index = project->pathpoint_index_by_id(id)) (void)project->remove_pathpoint(*index);
+            take_back();
+            return std::unexpected(std::move(s).error());
+        }
     }
     if (auto s = destination_drop_signmsg_refresh(model, user_settings); !s) return std::unexpected(std::move(s).error());
     return restore;
@@ -131,35 +154,37 @@ lib_utils::Result<ModelCmd> apply_model_destination_drop_restore(const ModelHand
                                                                  const Restore& restore) {
     {
         const auto project = model.write();
+        // Every point the restore writes to, found before the first write.
+        auto target = project->pathpoint_index_by_id(restore.destination_target_id);
+        if (!target) return std::unexpected(std::move(target).error());
+        if (restore.previous_target_id && *restore.previous_target_id != restore.destination_target_id) {
+            if (auto previous = project->pathpoint_index_by_id(*restore.previous_target_id); !previous) {
+                return std::unexpected(std::move(previous).error());
+            }
+        }
         if (restore.created_target) {
-            auto index = project->pathpoint_index_by_id(restore.destination_target_id);
-            if (!index) return std::unexpected(std::move(index).error());
             // The signs at the point, then the point with its segments and their ids.
-            if (auto removed = project->remove_pathpoint(*index); !removed) {
+            if (auto removed = project->remove_pathpoint(*target); !removed) {
                 return std::unexpected(std::move(removed).error());
             }
         } else {
-            if (auto s = set_binding(*project, restore.destination_target_id, restore.destination_previous_destination); !s) {
+            // The target's binding and name as the drop found them.
+            PathPoint& point = **project->pathpoint_mut(*target);
+            point.destination_id = restore.destination_previous_destination;
+            point.name = restore.previous_target_name.value_or(std::string());
+        }
+        // The binding the destination had, written back as it was: rebinding leaves the
+        // point's name alone (a binding's checks and its emptying of the name belong to
+        // new bindings, not to a restore).
+        if (restore.previous_target_id && *restore.previous_target_id != restore.destination_target_id) {
+            if (auto s = put_binding_back(*project, *restore.previous_target_id, restore.destination_id); !s) {
                 return std::unexpected(std::move(s).error());
-            }
-            if (restore.previous_target_name) {
-                auto index = project->pathpoint_index_by_id(restore.destination_target_id);
-                if (!index) return std::unexpected(std::move(index).error());
-                auto point = project->pathpoint_mut(*index);
-                if (!point) return std::unexpected(std::move(point).error());
-                (*point)->name = *restore.previous_target_name;
             }
         }
-        if (restore.previous_target_id && *restore.previous_target_id != restore.destination_target_id) {
-            if (auto s = set_binding(*project, *restore.previous_target_id, restore.destination_id); !s) {
-                return std::unexpected(std::move(s).error());
-            }
-        } else {
-            auto& destinations = project->destination_dictionary.destinations;
-            if (const auto found = destinations.find(restore.destination_id); found != destinations.end()) {
-                found->second.level_key = restore.previous_level_key;
-                found->second.level_code = restore.previous_level_code;
-            }
+        auto& destinations = project->destination_dictionary.destinations;
+        if (const auto found = destinations.find(restore.destination_id); found != destinations.end()) {
+            found->second.level_key = restore.previous_level_key;
+            found->second.level_code = restore.previous_level_code;
         }
     }
     if (auto s = destination_drop_signmsg_refresh(model, user_settings); !s) return std::unexpected(std::move(s).error());

@@ -5,9 +5,11 @@
 // returns the drop again for redo.
 //
 // Checks run under the read lock before anything changes; the binding changes run under
-// one write lock; then the sign messages are refreshed as after a drop (inside an open
-// sign-message batch that only records the refresh). A failure after the change began
-// keeps what was already done and returns the error. The dictionary announcement
+// one write lock (a drop whose binding fails takes back what it did there); then the sign
+// messages are refreshed as after a drop (inside an open sign-message batch that only
+// records the refresh). A drop empties the name of the point it binds and leaves the
+// name of the point it unbinds; a restore writes back every binding, name and level
+// field the drop changed, as they were. The dictionary announcement
 // (`notify_destination_dictionary_changed`) and the dirty flag are the callers'.
 
 #include "lib_model/commands/model.hpp"
@@ -28,8 +30,9 @@ namespace lib_model::commands::model {
     const LevelKey& level, const PathPointId& id, lib_geometry::Pos2 pos);
 
 // Removes a created target point (with its segments and any sign at it) or gives the
-// target back the destination it had, rebinds the destination to its former point or
-// puts its level fields back; returns the drop to redo.
+// target back the destination and name it had, gives the destination's former point its
+// binding back and puts the destination's level fields back; returns the drop to redo.
+// The points are found before anything changes (their lookup errors).
 [[nodiscard]] lib_utils::Result<ModelCmd> apply_model_destination_drop_restore(
     const ModelHandle& model, const UserSettings& user_settings, const ModelCmd::RestoreDestinationDrop& restore);
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "lib_model/commands/level.hpp"
+#include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -114,20 +115,7 @@ lib_utils::Status apply_level_restore(const ModelHandle& model, const LevelKey& 
         }
     }
     for (const auto& [sign_key, sign_data] : data.signs) {
-        {
-            const auto project = model.write();
-            (void)project->signs.insert(sign_key, sign_data.sign);
-            for (const auto& [message_key, message] : sign_data.messages) {
-                (void)project->sign_messages.insert(message_key, message);
-            }
-            project->messenger.announce(Msg{Msg::SignCreated{sign_key}});
-            if (project->debouncer.is_signmsg_batch_active()) {
-                project->sign_msgs_state_dirty = true;
-                project->debouncer.mark_signmsg_batch_refresh_needed();
-                continue;
-            }
-            if (auto s = project->signmsg_generate_for_new_sign(sign_key); !s) return s;
-        }
+        if (auto s = sign::restore_sign_with_msgs(model, sign_key, sign_data.sign, sign_data.messages); !s) return s;
     }
     return {};
 }

@@ -153,7 +153,14 @@ std::string debug_text(const ModelCmd& command) {
             [](const C::SetSignEnumeration& c) {
                 return fmt::format("SetSignEnumeration({})", sign_enumeration::debug_text(c.settings));
             },
-            [](const C::SetLengthUnit& c) { return debug_pair("SetLengthUnit", c.before, c.after); },
+            [](const C::SetLengthUnit& c) {
+                if (!c.restore) return debug_pair("SetLengthUnit", c.before, c.after);
+                const lib_model::model::MeasuredValues& v = **c.restore;
+                return fmt::format("SetLengthUnit({}, {}, Some(MeasuredValues {{ levels: {}, pathpoints: {}, "
+                                   "pathsegment_lengths: {}, signs: {}, message_distances: {} }}))",
+                                   debug_text(c.before), debug_text(c.after), v.levels.size(), v.pathpoints.size(),
+                                   v.pathsegment_lengths.size(), v.signs.size(), v.message_distances.size());
+            },
             [](const C::UpdateName& c) { return debug_pair("UpdateName", c.before, c.after); },
             [](const C::UpdateDescription& c) { return debug_pair("UpdateDescription", c.before, c.after); },
             [](const C::UpdateDefaultDestinationMainMessageMode& c) {

@@ -36,6 +36,7 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
+#include "lib_model/model/measured_values.hpp"
 #include "lib_model/project_presentation.hpp"
 #include "lib_model/sign/sign_type.hpp"
 #include "lib_model/sign_enumeration.hpp"
@@ -95,9 +96,13 @@ struct ModelCmd {
         sign_enumeration::SignEnumerationSettings settings;  // the new settings
         bool operator==(const SetSignEnumeration&) const = default;
     };
+    // Converts every measured value to `after`. With `restore` (undo and redo) the values
+    // captured when the project was last in `after` are put back instead of converted, so
+    // a change there and back leaves every value as it was.
     struct SetLengthUnit {
         units::LengthUnit before;
         units::LengthUnit after;
+        std::optional<lib_utils::Box<lib_model::model::MeasuredValues>> restore = std::nullopt;
         bool operator==(const SetLengthUnit&) const = default;
     };
     struct UpdateName {
@@ -218,7 +223,9 @@ struct ModelCmd {
         bool operator==(const RestoreDestinationDrop&) const = default;
     };
     // Moves many path points and signs as one step (one write lock, at most one
-    // refresh of the messages); moves whose two points are the same do nothing.
+    // refresh of the messages); moves whose two points are the same do nothing. All
+    // elements are found before the first moves, so a failing batch changes nothing; the
+    // inverse puts back the positions the elements held (selection_layout.hpp).
     struct SelectionLayoutBatch {
         lib_utils::Box<CommandDescription> description;
         std::vector<PathPointLayoutMove> pathpoint_moves;

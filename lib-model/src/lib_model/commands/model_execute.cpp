@@ -3,8 +3,9 @@
 //
 // Every setter takes the model write lock around its own change and nothing across the
 // command; the inverse is built from the command's own fields after the change
-// succeeded (only SetProjectPresentation and SetSignEnumeration read the value they
-// replace from the model).
+// succeeded (SetProjectPresentation and SetSignEnumeration read the value they replace
+// from the model, SetLengthUnit captures every measured value it converts, and the
+// selection layout the positions it leaves).
 
 #include <cmath>
 #include <utility>
@@ -177,11 +178,9 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
             },
             [&](const C::RestoreDestinationDrop&) { return execute_destination_drop(handle, user_settings, command); },
             [&](const C::SelectionLayoutBatch& c) -> ExecuteResult {
-                if (auto s = apply_model_selection_layout_batch(handle, user_settings, c.pathpoint_moves, c.sign_moves);
-                    !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return Executed{boxed(ModelCmd{reversed_layout(c)}), c.description};
+                auto inverse = apply_model_selection_layout_batch(handle, user_settings, c);
+                if (!inverse) return std::unexpected(std::move(inverse.error()));
+                return Executed{boxed(ModelCmd{std::move(*inverse)}), c.description};
             },
             [&](const C::SelectionBatch& c) {
                 return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
@@ -222,12 +221,19 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
                                 description};
             },
             [&](const C::SetLengthUnit& c) -> ExecuteResult {
+                // What the values are now, so that the inverse puts them back unconverted.
+                std::optional<lib_utils::Box<lib_model::model::MeasuredValues>> captured;
                 {
                     const auto project = handle.write();
-                    if (auto s = project->set_length_unit(c.after); !s) return std::unexpected(std::move(s.error()));
+                    const bool changes = c.restore || project->length_unit != c.after;
+                    if (changes) captured = project->measured_values();
+                    auto s = c.restore ? project->restore_length_unit(c.after, **c.restore)
+                                       : project->set_length_unit(c.after);
+                    if (!s) return std::unexpected(std::move(s.error()));
                     project->messenger.announce(Msg{Msg::ModelLengthUnitChanged{c.after}});
                 }
-                return Executed{boxed(ModelCmd{C::SetLengthUnit{c.after, c.before}}), ModelCmd::description(command)};
+                return Executed{boxed(ModelCmd{C::SetLengthUnit{c.after, c.before, std::move(captured)}}),
+                                ModelCmd::description(command)};
             },
             [&](const C::UpdateDefaultGroupDisclosureDistanceM& c) -> ExecuteResult {
                 if (auto s = check_distance("Default group disclosure distance", c.after); !s) {

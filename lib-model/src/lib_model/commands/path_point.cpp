@@ -7,6 +7,7 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/selection_layout.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debug_text.hpp"
@@ -386,6 +387,7 @@ struct SplitOutcome {
     PathPointId first;
     PathPointId second;
     path::PathSegment removed;
+    std::vector<PathSegmentId> halves;  // from the first end to the point, then to the second
 };
 
 lib_utils::Result<SplitOutcome> apply_pathpoint_create_by_splitting_ps(const ModelHandle& model,
@@ -439,6 +441,7 @@ lib_utils::Result<SplitOutcome> apply_pathpoint_create_by_splitting_ps(const Mod
         auto record = project->pathsegment_mut(*added);
         if (!record) return std::unexpected(std::move(record.error()));
         (*record)->weight = out.removed.weight;
+        out.halves.push_back((*record)->id);
     }
     request_all_signs_refresh(model, user_settings);
     return out;
@@ -475,24 +478,35 @@ ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const User
                     "history-split-pathsegment", edge ? std::optional(edge->value()) : std::nullopt);
                 auto split = apply_pathpoint_create_by_splitting_ps(model, user_settings, c);
                 if (!split) return failed(std::move(split.error()));
+                // The split's steps taken back in reverse (a composite runs from its last
+                // command): the two halves go, the segment comes back into the slot the first
+                // half took from it, then the point goes; every slot is as before.
+                using path_segment::PathSegmentCmd;
                 std::vector<UndoableBox> inverse;
                 inverse.push_back(boxed(PathPointCmd{C::PathPointDelete{split->point, std::nullopt}}));
-                inverse.push_back(boxed(path_segment::PathSegmentCmd{path_segment::PathSegmentCmd::PathSegmentDelete{
-                    c.segment, path_segment::PathSegmentCmd::DeleteData{split->removed, split->first, split->second}}}));
+                inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{
+                    c.segment, PathSegmentCmd::DeleteData{split->removed, split->first, split->second}}}));
+                for (const PathSegmentId& half : split->halves) {
+                    inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{half, std::nullopt}}));
+                }
                 return Executed{std::make_unique<CompositeCmd>(std::move(inverse)), std::move(description)};
             },
             [&](const C::PathPointMove& c) -> ExecuteResult {
                 if (auto index = resolve(model, c.point); !index) return failed(std::move(index.error()));
+                lib_geometry::Pos2 origin;
                 {
                     const auto project = model.write();
                     auto index = project->pathpoint_index_by_id(c.point);
                     if (!index) return failed(std::move(index.error()));
+                    auto point = project->pathpoint(*index);
+                    if (!point) return failed(std::move(point.error()));
+                    origin = lib_model::commands::model::captured_move_origin((*point)->pos2, c.before, c.after);
                     if (auto moved = project->move_pathpoint(*index, c.after); !moved) {
                         return failed(std::move(moved.error()));
                     }
                 }
                 request_all_signs_refresh(model, user_settings);
-                return done(PathPointCmd{C::PathPointMove{c.point, c.after, c.before}},
+                return done(PathPointCmd{C::PathPointMove{c.point, c.after, origin}},
                             labelled("history-move-pathpoint", c.point));
             },
             [&](const C::PathPointDelete& c) -> ExecuteResult {

@@ -6,11 +6,13 @@
 // A command is a plain value that travels by value on the bus
 // (`Msg::ExecutePathPointCommand`) and as the `PathPoint` item of a multi command. A
 // variant with a previous and a new value applies the new one; its inverse carries the
-// two exchanged. Creation and deletion are each other's inverses: a deletion captures
-// the point, its segments and its signs (with their messages) and its inverse restores
-// them under the same ids; a kind change captures the point's whole state and signs and
-// its inverse puts them back. Descriptions name a point "P" and its graph index padded
-// to two digits ("P07", "P123"), "?" when it cannot be found.
+// two exchanged, but a move's inverse goes back to where the point stood
+// (`captured_move_origin`, lib_model/commands/selection_layout.hpp). Creation and
+// deletion are each other's inverses: a deletion captures the point, its segments and
+// its signs (with their messages) and its inverse restores them under the same ids; a
+// kind change captures the point's whole state and signs and its inverse puts them
+// back. Descriptions name a point "P" and its graph index padded to two digits ("P07",
+// "P123"), "?" when it cannot be found.
 //
 // Sign messages: moves, splits, deletions, restores, destination bindings and kind
 // changes into or out of a target point ask for all signs to be brought up to date;

@@ -5,6 +5,7 @@
 
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
+#include "lib_model/commands/selection_layout.hpp"
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/sign_set_type.hpp"
 #include "lib_model/commands/signmsg_display.hpp"
@@ -243,12 +244,18 @@ lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey
         const auto project = model.write();
         (void)project->signs.insert(key, sign);
         for (const auto& [message_key, message] : messages) (void)project->sign_messages.insert(message_key, message);
+        // The orders and migration state as captured: the generation below would resolve
+        // a pending migration, which stays pending until the messages are brought up to
+        // date for real.
+        auto orders = project->message_order_snapshot_for_sign(key);
+        if (!orders) return std::unexpected(std::move(orders.error()));
         if (project->debouncer.is_signmsg_batch_active()) {
             project->sign_msgs_state_dirty = true;
             project->debouncer.mark_signmsg_batch_refresh_needed();
-        } else if (lib_utils::Status generated = project->signmsg_generate_for_new_sign(key); !generated) {
-            // The generation hook keeps the sign's marked states and message orders.
-            return generated;
+        } else {
+            // The generation hook keeps the sign's marked states.
+            if (lib_utils::Status generated = project->signmsg_generate_for_new_sign(key); !generated) return generated;
+            if (auto restored = project->restore_message_order_snapshot_for_sign(*orders); !restored) return restored;
         }
     }
     model.read()->messenger.announce(Msg{Msg::SignCreated{key}});
@@ -362,10 +369,16 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                 return done(SignCmd{C::SignRemove{c.sign, std::move(*data)}}, std::move(description));
             },
             [&](const C::SignMove& c) -> ExecuteResult {
-                if (auto moved = change_sign(model, c.sign, [&](Sign& s) { s.pos2 = c.after; }); !moved) {
+                lib_geometry::Pos2 origin;
+                if (auto moved = change_sign(model, c.sign,
+                                             [&](Sign& s) {
+                                                 origin = lib_model::commands::model::captured_move_origin(s.pos2, c.before, c.after);
+                                                 s.pos2 = c.after;
+                                             });
+                    !moved) {
                     return std::unexpected(std::move(moved.error()));
                 }
-                return done(SignCmd{C::SignMove{c.sign, c.after, c.before}},
+                return done(SignCmd{C::SignMove{c.sign, c.after, origin}},
                             sign_description("history-move-named-sign", display_code(model, c.sign)));
             },
             [&](const C::SignRotate& c) -> ExecuteResult {

@@ -9,8 +9,9 @@
 //
 // Inverses: a creation's inverse deletes the sign; a deletion (`SignRemove` without data)
 // captures the sign and every message of its faces and its inverse (`SignRemove` with
-// the data) puts them back under the same keys; a move, rotation or label change swaps
-// its two values; a manual-message creation, update or removal alternates the same way.
+// the data) puts them back under the same keys; a rotation or label change swaps its two
+// values, a move's inverse goes back to where the sign stood (`captured_move_origin`,
+// lib_model/commands/selection_layout.hpp); a manual-message creation, update or removal alternates the same way.
 // Re-enumeration and regeneration return a copy of themselves (ids and regenerated
 // messages are not brought back). Removals of whole classes of messages return a restore
 // command that puts every removed message back under its key (their redo removes again),
@@ -333,9 +334,10 @@ std::string debug_text(const SignRemoveData& data);
 [[nodiscard]] lib_utils::Result<SignRemoveData> capture_sign_remove_data(const ModelHandle& model,
                                                                          const SignKey& key);
 // Puts the sign and its messages back under their keys (replacing what is there) under
-// one write lock, then brings the sign's automatic messages up to date (inside an open
-// sign-message batch: marks the messages outdated and the batch as owing a refresh) and
-// announces `SignCreated`.
+// one write lock, then brings the sign's automatic messages up to date and puts back the
+// manual orders and migration state the sign came back with (inside an open sign-message
+// batch: marks the messages outdated and the batch as owing a refresh) and announces
+// `SignCreated`. Running it again after a failure puts the same state back.
 [[nodiscard]] lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey& key, const Sign& sign,
                                                        const std::vector<std::pair<SignMsgKey, SignMsgType>>& messages);
 

@@ -44,18 +44,19 @@ lib_utils::Result<PlannedTypeChange> plan_type_change(lib_model::model::Model& p
         }
         if (!matches) return lib_utils::fail("Restored message order does not match the new sign type");
     }
-    // The sign stands on its decision point's level; a lost point leaves the id's level.
-    LevelKey level = sign.id.lk;
-    if (auto point = project.pathpoint_by_id(sign.dp_idx)) level = (*point)->level_key;
-
     if (!restore) {
+        // The sign stands on its decision point's level; a lost point leaves the id's level.
+        LevelKey level = sign.id.lk;
+        if (auto point = project.pathpoint_by_id(sign.dp_idx)) level = (*point)->level_key;
         auto made = project.sign_make_id(new_type, level);
         if (!made) return std::unexpected(std::move(made.error()));
         return PlannedTypeChange{std::move(made->first), std::move(made->second), face_count};
     }
+    // The id the sign had, with its own level, whatever moved since: a restore gives back
+    // what was captured.
     const SignId& id = restore->id;
-    if (id.stk != new_type || id.lk != level || id.category != sign.id.category) {
-        return lib_utils::fail("Restored Sign ID does not match the target type and level");
+    if (id.stk != new_type || id.category != sign.id.category) {
+        return lib_utils::fail("Restored Sign ID does not match the target type");
     }
     auto code = project.sign_id_code(id);
     if (!code) return std::unexpected(std::move(code.error()));

@@ -5,7 +5,9 @@
 // many fresh faces as the type has; messages of faces beyond them are deleted. Without
 // restore input the sign's manual orders become its migration seed, which the next
 // regeneration carries over to the new faces. With restore input (undo and redo) the
-// sign gets the given id back, its faces the given orders and migration states, and the
+// sign gets the given id back (with the level it names, also when the sign's decision
+// point has moved to another level since), its faces the given orders and migration
+// states, and the
 // deleted messages come back under their keys: a change followed by its inverse leaves
 // the sign, its orders and its messages as they were.
 
@@ -41,7 +43,7 @@ struct SignSetTypeApplication {
 // nothing. Errors, each before anything changed: "Sign not found", "Restored message
 // order belongs to another sign", "SignType not found", "SignType has no faces", "Can't
 // change sign type between categories: {:?} -> {:?}", "Restored message order does not
-// match the new sign type", "Restored Sign ID does not match the target type and level",
+// match the new sign type", "Restored Sign ID does not match the target type",
 // and those of making the id and preparing the migration.
 [[nodiscard]] lib_utils::Result<SignSetTypeApplication> apply_sign_set_type(
     const ModelHandle& model, const UserSettings& user_settings, const SignKey& key, const SignTypeKey& new_type,

@@ -48,37 +48,34 @@ void UndoManager::push_executed(UndoableBox command, CommandDescription descript
     redo_stack_.clear();
 }
 
-lib_utils::Result<UndoEntry> UndoManager::restore_entry(UndoEntry entry, ModelHandle model,
-                                                        const UserSettings& user_settings) {
+lib_utils::Status UndoManager::step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to, ModelHandle model,
+                                    const UserSettings& user_settings, lib_i18n::MessageId done_notice) {
+    if (from.empty()) return {};
     const SigningDefaults before = SigningDefaults::read(model);
-    ExecuteResult done = entry.command->execute(model, user_settings);
-    if (!done) return std::unexpected(std::move(done.error()));
+    ExecuteResult done = from.back().command->execute(model, user_settings);
+    if (!done) {
+        // The entry stays where it was: its command changed nothing and can be tried again.
+        lib_log::Notice("notice-operation-failed")
+            .with_diagnostic(done.error().message)
+            .emit(lib_utils::log::Level::Error);
+        return std::unexpected(std::move(done.error()));
+    }
     if (SigningDefaults::read(model).differs_from(before)) ++signing_distance_revision_;
-    return UndoEntry{std::move(entry.description), std::move(done->inverse)};
+    UndoEntry entry{std::move(from.back().description), std::move(done->inverse)};
+    from.pop_back();
+    entry.description.notice(done_notice).emit(lib_utils::log::Level::Info);
+    to.push_back(std::move(entry));
+    return {};
 }
 
 lib_utils::Status UndoManager::undo(ModelHandle model, const UserSettings& user_settings) {
     OVX_LOG(lib_utils::log::Level::Trace, kLogTarget, "UndoManager::undo called. Stack size: {}", undo_stack_.size());
-    if (undo_stack_.empty()) return {};
-    UndoEntry entry = std::move(undo_stack_.back());
-    undo_stack_.pop_back();
-    auto restored = restore_entry(std::move(entry), std::move(model), user_settings);
-    if (!restored) return std::unexpected(std::move(restored.error()));
-    restored->description.notice("notice-change-reverted").emit(lib_utils::log::Level::Info);
-    redo_stack_.push_back(std::move(*restored));
-    return {};
+    return step(undo_stack_, redo_stack_, std::move(model), user_settings, "notice-change-reverted");
 }
 
 lib_utils::Status UndoManager::redo(ModelHandle model, const UserSettings& user_settings) {
     OVX_LOG(lib_utils::log::Level::Trace, kLogTarget, "UndoManager::redo called. Stack size: {}", redo_stack_.size());
-    if (redo_stack_.empty()) return {};
-    UndoEntry entry = std::move(redo_stack_.back());
-    redo_stack_.pop_back();
-    auto restored = restore_entry(std::move(entry), std::move(model), user_settings);
-    if (!restored) return std::unexpected(std::move(restored.error()));
-    restored->description.notice("notice-change-reapplied").emit(lib_utils::log::Level::Info);
-    undo_stack_.push_back(std::move(*restored));
-    return {};
+    return step(redo_stack_, undo_stack_, std::move(model), user_settings, "notice-change-reapplied");
 }
 
 void UndoManager::clear() {

@@ -15,8 +15,9 @@
 // size limit and entries are never merged.
 //
 // Failures: a failing `perform` records nothing and leaves the redo history as it was; a
-// failing undo or redo loses that one entry (the histories below it stay) and raises no
-// notice; undo or redo on an empty history succeeds doing nothing.
+// failing undo or redo leaves its entry where it was (its command changed nothing, so it
+// can be tried again) and raises "notice-operation-failed" with the command's error as
+// the diagnostic (error level); undo or redo on an empty history succeeds doing nothing.
 //
 // Main thread only; no lock of its own. The model lock is taken only for the two short
 // reads around an undo or redo, never across a command.
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib_i18n/message_id.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_utils/error.hpp"
 
@@ -80,10 +82,10 @@ public:
     [[nodiscard]] const std::vector<UndoEntry>& redo_stack() const { return redo_stack_; }
 
 private:
-    // Executes the entry's command; on success the entry with its own description and the
-    // command the execution returned.
-    [[nodiscard]] lib_utils::Result<UndoEntry> restore_entry(UndoEntry entry, ModelHandle model,
-                                                             const UserSettings& user_settings);
+    // Executes the newest entry of `from`; on success moves it, with its own description
+    // and the command the execution returned, to `to` and raises `done_notice`.
+    [[nodiscard]] lib_utils::Status step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to, ModelHandle model,
+                                         const UserSettings& user_settings, lib_i18n::MessageId done_notice);
 
     std::vector<UndoEntry> undo_stack_;
     std::vector<UndoEntry> redo_stack_;

@@ -46,6 +46,7 @@
 #include "lib_model/message_sorting/sort_settings.hpp"
 #include "lib_model/messenger/messenger.hpp"
 #include "lib_model/model/level_copy_types.hpp"
+#include "lib_model/model/measured_values.hpp"
 #include "lib_model/model/ordered_messages/ordered_sign_messages.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/model/project_creation_options.hpp"
@@ -150,6 +151,14 @@ struct Model {
     // number ("Positions and distances cannot be expressed in {unit}: a value would not
     // be a finite number"), leaves the whole model unchanged.
     [[nodiscard]] lib_utils::Status set_length_unit(units::LengthUnit unit);
+    // Every value measured in the length unit, by owner (levels, path points, segment
+    // lengths, signs, message distances), for `restore_length_unit`.
+    [[nodiscard]] MeasuredValues measured_values() const;
+    // Makes `unit` the length unit again with the values captured before it was left:
+    // each value `values` holds is put back as it was, any other is converted as
+    // `set_length_unit` converts it (also when the unit does not change, nothing is
+    // converted then); on an error nothing changes.
+    [[nodiscard]] lib_utils::Status restore_length_unit(units::LengthUnit unit, const MeasuredValues& values);
     // The stem of `file_path` when there is one and it is UTF-8 text, else "ovx-project".
     [[nodiscard]] std::string file_stem() const;
     // The rectangle holding the origin, every path point of `level` and the level's own
@@ -400,7 +409,7 @@ struct Model {
 
     // Binds a target point to a destination (or clears any point's binding) and returns
     // the previous binding; binding empties a target point's name and gives the
-    // destination the point's level and level code. Errors (nothing changed): the point
+    // destination the point's level and level code, clearing leaves the name as it is. Errors (nothing changed): the point
     // lookup's, "Only TargetPoint can be bound to destination", "Destination {} not
     // found", "Destination level must match target point level", "Destination is already
     // bound to another target point".

@@ -88,7 +88,9 @@ Result<std::optional<DestinationId>> Model::set_pathpoint_destination_id(const P
 
     std::optional<DestinationId> previous = p.destination_id;
     p.destination_id = destination;
-    if (p.kind == PathPointKind::TargetPoint) clear_name(p);
+    // Binding gives a target point its name from the destination; clearing leaves the
+    // point's own name alone.
+    if (destination && p.kind == PathPointKind::TargetPoint) clear_name(p);
     if (record != nullptr) {
         record->level_key = p.level_key;
         record->level_code = std::move(level_code);

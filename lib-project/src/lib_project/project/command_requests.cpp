@@ -104,25 +104,15 @@ void Project::close_batch_of(std::uint64_t sender) {
 
 lib_utils::Status Project::undo() {
     finish_model_command_batch();
-    const bool multi_step =
-        !undo_manager_.undo_stack().empty() && undo_manager_.undo_stack().back().command->is_multi_step();
     lib_utils::Status done = undo_manager_.undo(model_, user_settings());
-    if (!done) {
-        if (multi_step) show_failure(done.error());
-        (void)lib_log::ok_or_log_error(lib_utils::Status(done));
-    }
+    if (!done) (void)lib_log::ok_or_log_error(lib_utils::Status(done));
     return done;
 }
 
 lib_utils::Status Project::redo() {
     finish_model_command_batch();
-    const bool multi_step =
-        !undo_manager_.redo_stack().empty() && undo_manager_.redo_stack().back().command->is_multi_step();
     lib_utils::Status done = undo_manager_.redo(model_, user_settings());
-    if (!done) {
-        if (multi_step) show_failure(done.error());
-        (void)lib_log::ok_or_log_error(lib_utils::Status(done));
-    }
+    if (!done) (void)lib_log::ok_or_log_error(lib_utils::Status(done));
     return done;
 }
 

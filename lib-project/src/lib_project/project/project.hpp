@@ -122,8 +122,8 @@ public:
     void finish_model_command_batch();
 
     // Undo and redo of the Edit menu (an open batch is closed first). A failure is logged
-    // and returned; a failing step made of several commands has taken back what it did
-    // and is shown to the user.
+    // and returned; the step stays in its history and the undo manager shows why
+    // ("notice-operation-failed").
     [[nodiscard]] lib_utils::Status undo();
     [[nodiscard]] lib_utils::Status redo();
 

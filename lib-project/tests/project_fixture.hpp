@@ -1,0 +1,32 @@
+#pragma once
+// An open project without views and with automatic updating of sign messages off, for
+// tests that drive commands, undo and redo through `Project` and compare the model's
+// stored form between the steps.
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "../../lib-model/tests/stored_without_automatic.hpp"
+#include "lib_project/project/project.hpp"
+
+namespace project_fixture {
+
+struct OpenProject {
+    std::unique_ptr<lib_project::project::Project> project;
+
+    explicit OpenProject(lib_model::model::Model model) {
+        lib_settings::settings::Settings settings;
+        settings.user.auto_update_sign_msgs = false;
+        project = lib_project::project::Project::build_from_model_settings(std::move(model), std::move(settings));
+    }
+
+    const lib_model::commands::ModelHandle& model() const { return project->model(); }
+    // The stored form without the automatic messages (a sign that comes back has them
+    // made again, under fresh keys).
+    std::string stored() const { return stored_without_automatic(project->model()); }
+    std::size_t undo_steps() const { return project->undo_manager().undo_stack().size(); }
+    std::size_t redo_steps() const { return project->undo_manager().redo_stack().size(); }
+};
+
+}  // namespace project_fixture

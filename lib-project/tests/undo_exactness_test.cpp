@@ -1,0 +1,321 @@
+// Undo and redo through the project put back exactly what a step changed: failing steps
+// change nothing, restores give back captured values (not values worked out again), and
+// an undo that cannot apply keeps its entry and says why.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../lib-model/tests/model_fixture.hpp"
+#include "../../lib-model/tests/notice_log.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "project_fixture.hpp"
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_model::PathPointId;
+using lib_model::SignKey;
+using lib_model::commands::CommandDescription;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::sign::SignCmd;
+using model_fixture::SmallModel;
+using project_fixture::OpenProject;
+
+// A decision point A at (0, 0) with a sign S at (1, 1), joined to a decision point B at
+// (10, 0); the sign messages marked outdated.
+struct Layout {
+    SmallModel m;
+    PathPointId a, b;
+    SignKey sign;
+    Layout() {
+        const auto at_a = m.point({0, 0});
+        const auto at_b = m.point({10, 0});
+        m.join(at_a, at_b);
+        a = m.id_of(at_a);
+        b = m.id_of(at_b);
+        sign = m.sign(at_a, m.single);
+        m.model.signs.get_mut(sign)->pos2 = {1, 1};
+        // Edits mark the automatic messages outdated (automatic updating is off); start
+        // from that state.
+        m.model.sign_msgs_state_dirty = true;
+    }
+};
+
+Pos2 point_at(const OpenProject& p, const PathPointId& id) { return (*p.model().read()->pathpoint_by_id(id))->pos2; }
+Pos2 sign_at(const OpenProject& p, const SignKey& key) { return p.model().read()->signs.get(key)->pos2; }
+
+ModelCmd layout(std::vector<lib_model::commands::model::PathPointLayoutMove> points,
+                std::vector<lib_model::commands::model::SignLayoutMove> signs) {
+    return ModelCmd{ModelCmd::SelectionLayoutBatch{CommandDescription::plain("history-move-selection"),
+                                                   std::move(points), std::move(signs)}};
+}
+
+}  // namespace
+
+// A layout batch whose later element is missing moves nothing and leaves no step.
+TEST(UndoExactness, AFailingLayoutBatchMovesNothing) {
+    struct Case {
+        std::string name;
+        std::function<ModelCmd(const Layout&)> command;
+    };
+    const std::vector<Case> cases = {
+        {"a missing point after a moved one",
+         [](const Layout& l) { return layout({{l.a, {0, 0}, {5, 5}}, {PathPointId::new_v4(), {0, 0}, {1, 1}}}, {}); }},
+        {"a missing sign after a moved point and sign",
+         [](const Layout& l) {
+             return layout({{l.a, {0, 0}, {5, 5}}}, {{l.sign, {1, 1}, {2, 2}}, {SignKey::new_v4(), {0, 0}, {1, 1}}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        const ModelCmd command = c.command(l);
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        p.project->handle_model_command(command);
+        EXPECT_EQ(p.stored(), before);
+        EXPECT_EQ(point_at(p, l.a), (Pos2{0, 0}));
+        EXPECT_EQ(p.undo_steps(), 0u);
+    }
+}
+
+// A move's undo puts the element back where it stood, whatever `before` the sender gave:
+// a stale one, or (after a drag that placed the element live) the drag's start.
+TEST(UndoExactness, MovesGoBackToTheCapturedPosition) {
+    struct Case {
+        std::string name;
+        std::function<void(OpenProject&, const Layout&)> send;
+    };
+    const std::vector<Case> cases = {
+        {"point, stale before",
+         [](OpenProject& p, const Layout& l) {
+             p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointMove{l.a, {9, 9}, {5, 5}}});
+         }},
+        {"sign, stale before",
+         [](OpenProject& p, const Layout& l) {
+             p.project->handle_sign_command(SignCmd{SignCmd::SignMove{l.sign, {9, 9}, {5, 5}}});
+         }},
+        {"layout batch, stale before",
+         [](OpenProject& p, const Layout& l) {
+             p.project->handle_model_command(layout({{l.a, {9, 9}, {5, 5}}}, {{l.sign, {9, 9}, {6, 6}}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        c.send(p, l);
+        ASSERT_EQ(p.undo_steps(), 1u);
+        const std::string after = p.stored();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(p.project->undo());
+        EXPECT_EQ(p.stored(), before);
+        ASSERT_TRUE(p.project->redo());
+        EXPECT_EQ(p.stored(), after);
+    }
+}
+
+// A drag places the element live (no undo step); the move sent at its end is undone back
+// to the drag's start.
+TEST(UndoExactness, AMoveAfterALiveDragGoesBackToTheDragStart) {
+    Layout l;
+    OpenProject p(std::move(l.m.model));
+    const std::string before = p.stored();
+    ASSERT_TRUE(SignCmd::exec(SignCmd{SignCmd::SignMove{l.sign, {1, 1}, {4, 4}}}, p.model(), {}));
+    {
+        const auto project = p.model().write();
+        ASSERT_TRUE(project->move_pathpoint(*project->pathpoint_index_by_id(l.a), {3, 3}));
+    }
+    p.project->handle_sign_command(SignCmd{SignCmd::SignMove{l.sign, {1, 1}, {4, 4}}});
+    p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointMove{l.a, {0, 0}, {3, 3}}});
+    ASSERT_EQ(p.undo_steps(), 2u);
+    ASSERT_TRUE(p.project->undo());
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(point_at(p, l.a), (Pos2{0, 0}));
+    EXPECT_EQ(sign_at(p, l.sign), (Pos2{1, 1}));
+    EXPECT_EQ(p.stored(), before);
+}
+
+// A sign deleted while its message order waits to migrate comes back still waiting.
+TEST(UndoExactness, ARestoredSignKeepsItsPendingMessageOrderMigration) {
+    Layout l;
+    l.m.model.signs.get_mut(l.sign)->message_order_migration.regeneration_unresolved = true;
+    OpenProject p(std::move(l.m.model));
+    const std::string before = p.stored();
+    p.project->handle_sign_command(SignCmd{SignCmd::SignRemove{l.sign, std::nullopt}});
+    ASSERT_EQ(p.undo_steps(), 1u);
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_TRUE(p.model().read()->signs.get(l.sign)->message_order_migration.regeneration_unresolved);
+    EXPECT_EQ(p.stored(), before);
+}
+
+// A sign's decision point moved to another level, then the sign's type changed: undo
+// gives the sign back its own id, on the level that id names.
+TEST(UndoExactness, ATypeChangeIsUndoneAfterTheDecisionPointChangedLevel) {
+    Layout l;
+    const lib_model::sign::SignId id = l.m.model.signs.get(l.sign)->id;
+    const std::string code = l.m.model.signs.get(l.sign)->id_code;
+    const auto single = l.m.single;
+    const auto double_sided = l.m.double_sided;
+    const auto ground = l.m.ground;
+    const auto upper = l.m.upper;
+    OpenProject p(std::move(l.m.model));
+    p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointSetLevel{l.a, ground, upper}});
+    const std::string moved = p.stored();
+    p.project->handle_sign_command(SignCmd{SignCmd::SignSetType{l.sign, single, double_sided}});
+    ASSERT_EQ(p.undo_steps(), 2u);
+    const std::string changed = p.stored();
+    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id.lk, upper);
+
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(p.stored(), moved);
+    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id, id);
+    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id_code, code);
+    ASSERT_TRUE(p.project->redo());
+    EXPECT_EQ(p.stored(), changed);
+}
+
+// An undo the model refuses keeps its entry, changes nothing and says why, once; once the
+// model allows it again, the same entry undoes the change.
+TEST(UndoExactness, AnUndoThatCannotApplyKeepsItsEntry) {
+    test_help::NoticeLog& log = test_help::NoticeLog::install();
+    Layout l;
+    lib_model::sign::sign_type::SignType described = *l.m.model.sign_types.get(l.m.single);
+    const lib_model::sign::sign_type::SignType original = described;
+    described.short_description = "Corridor";
+    const auto single = l.m.single;
+    OpenProject p(std::move(l.m.model));
+    const std::string before = p.stored();
+    p.project->handle_model_command(ModelCmd{ModelCmd::SignTypeUpdated{single, original, described}});
+    ASSERT_EQ(p.undo_steps(), 1u);
+    // A sign of the type that the history does not know of.
+    lib_model::SignKey extra;
+    {
+        lib_model::sign::SignPrototype prototype;
+        prototype.sign_type_key = single;
+        prototype.dp_idx = l.b;
+        extra = *p.model().write()->sign_new_from_prototype(prototype);
+    }
+    const std::string blocked = p.stored();
+    log.clear();
+    auto failed = p.project->undo();
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "Sign-type message order state changed before command execution");
+    EXPECT_EQ(p.stored(), blocked);
+    EXPECT_EQ(p.undo_steps(), 1u);
+    EXPECT_EQ(p.redo_steps(), 0u);
+    const auto notices = log.notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].notice.message_id, "notice-operation-failed");
+    EXPECT_EQ(notices[0].notice.diagnostic, failed.error().message);
+
+    ASSERT_TRUE(p.model().write()->sign_remove(extra));
+    ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(p.stored(), before);
+    EXPECT_EQ(p.redo_steps(), 1u);
+}
+
+namespace {
+
+// Target point P bound to "Desk" and named "Front desk"; an unbound target point Q named
+// "Lobby".
+struct Desks {
+    SmallModel m;
+    PathPointId p, q;
+    lib_model::DestinationId desk;
+    Desks() {
+        p = m.id_of(m.point({0, 0}, lib_model::path::PathPointKind::TargetPoint));
+        const auto at_q = m.point({5, 0}, lib_model::path::PathPointKind::TargetPoint);
+        q = m.id_of(at_q);
+        lib_model::dest_dict::model::Destination d;
+        d.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Desk", std::nullopt};
+        desk = m.model.destination_dictionary.insert_destination(d);
+        EXPECT_TRUE(m.model.set_pathpoint_destination_id(p, desk));
+        (*m.model.pathpoint_mut(*m.model.pathpoint_index_by_id(p)))->name = "Front desk";
+        (*m.model.pathpoint_mut(at_q))->name = "Lobby";
+        m.model.sign_msgs_state_dirty = true;
+    }
+};
+
+std::string name_of(const OpenProject& o, const PathPointId& id) { return (*o.model().read()->pathpoint_by_id(id))->name; }
+
+}  // namespace
+
+// Unbinding leaves a point's name; binding empties it; a drop's undo and redo give back
+// every name it touched.
+TEST(UndoExactness, DropsKeepTheNamesTheyDoNotBind) {
+    struct Case {
+        std::string name;
+        std::function<void(OpenProject&, const Desks&)> send;
+        std::string q_after;  // Q's name after the step
+    };
+    const PathPointId created = PathPointId::new_v4();
+    const std::vector<Case> cases = {
+        {"drop onto Q",
+         [](OpenProject& o, const Desks& d) {
+             o.project->handle_model_command(ModelCmd{ModelCmd::DestinationDropOntoTarget{d.desk, d.q}});
+         },
+         ""},
+        {"drop creating a target",
+         [&](OpenProject& o, const Desks& d) {
+             o.project->handle_model_command(
+                 ModelCmd{ModelCmd::DestinationDropCreateTarget{d.desk, d.m.ground, {9, 9}, created}});
+         },
+         "Lobby"},
+        {"unbinding P",
+         [](OpenProject& o, const Desks& d) {
+             o.project->handle_pathpoint_command(
+                 PathPointCmd{PathPointCmd::PathPointSetDestination{d.p, d.desk, std::nullopt}});
+         },
+         "Lobby"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desks d;
+        OpenProject o(std::move(d.m.model));
+        const std::string before = o.stored();
+        c.send(o, d);
+        ASSERT_EQ(o.undo_steps(), 1u);
+        EXPECT_EQ(name_of(o, d.p), "Front desk");
+        EXPECT_EQ(name_of(o, d.q), c.q_after);
+        const std::string after = o.stored();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            ASSERT_TRUE(o.project->undo());
+            EXPECT_EQ(o.stored(), before);
+            ASSERT_TRUE(o.project->redo());
+            EXPECT_EQ(o.stored(), after);
+        }
+    }
+}
+
+// A change of the length unit and its undo put every measured value back as it was, not
+// converted there and back: toggling never drifts.
+TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
+    using lib_model::units::LengthUnit;
+    SmallModel m;
+    const auto a = m.point({-5.5f, 13.5f});
+    const auto b = m.point({0.1f, 7.3f});
+    m.join(a, b);
+    const SignKey sign = m.sign(a, m.single);
+    m.model.signs.get_mut(sign)->pos2 = {0.3f, 1.7f};
+    m.manual_message(m.model.sign_face_refs_for_sign(sign).front(), 4.7f);
+    m.model.sign_msgs_state_dirty = true;
+    OpenProject p(std::move(m.model));
+    const std::string before = p.stored();
+    p.project->handle_model_command(ModelCmd{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}});
+    ASSERT_EQ(p.undo_steps(), 1u);
+    const std::string after = p.stored();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(p.project->undo());
+        EXPECT_EQ(p.stored(), before);
+        ASSERT_TRUE(p.project->redo());
+        EXPECT_EQ(p.stored(), after);
+    }
+}
