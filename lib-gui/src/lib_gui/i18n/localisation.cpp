@@ -84,13 +84,13 @@ void Localisation::activate_pending(Context& ctx) {
     }
 }
 
-std::vector<lib_model::text_render::UniversalFallbackFont> Localisation::localisation_fonts() const {
-    std::vector<lib_model::text_render::UniversalFallbackFont> fonts;
-    if (auto font = text::language_font(active.language())) fonts.push_back(*font);
+std::vector<fonts::UniversalFallbackFont> Localisation::localisation_fonts() const {
+    std::vector<fonts::UniversalFallbackFont> wanted;
+    if (auto font = text::language_font(active.language())) wanted.push_back(*font);
     if (pending) {
-        if (auto font = text::language_font(pending->language())) fonts.push_back(*font);
+        if (auto font = text::language_font(pending->language())) wanted.push_back(*font);
     }
-    return lib_model::text_render::ordered_unique(fonts);
+    return fonts::ordered_unique(wanted);
 }
 
 PreferencesStatus Localisation::status(bool font_failures) const {
