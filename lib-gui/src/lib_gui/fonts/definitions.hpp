@@ -33,9 +33,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_gui/fonts/font_data.hpp"
 #include "lib_gui/fonts/font_id.hpp"
-#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::fonts {

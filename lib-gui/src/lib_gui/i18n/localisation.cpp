@@ -7,10 +7,10 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/font_load_queue.hpp"
-#include "lib_gui/text/script_queries.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/i18n/locale_labels.hpp"
 #include "lib_gui/modal.hpp"
+#include "lib_gui/text/script_queries.hpp"
 #include "lib_gui/widgets/locale_combo.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/locales.hpp"

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/preferences.hpp"
 #include "lib_i18n/system_locale.hpp"
-#include "lib_gui/fonts/fallback_font.hpp"
 
 namespace lib_settings::app_storage {
 class AppStorage;

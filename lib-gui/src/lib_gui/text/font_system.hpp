@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
-#include "lib_gui/text/text_canvas.hpp"
 #include "lib_gui/fonts/fallback_font.hpp"
+#include "lib_gui/text/text_canvas.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
 
 namespace lib_gui::text {

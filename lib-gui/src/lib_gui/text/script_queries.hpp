@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "lib_gui/fonts/font_data.hpp"
 #include "lib_gui/fonts/fallback_font.hpp"
+#include "lib_gui/fonts/font_data.hpp"
 
 namespace lib_gui::text {
 
