@@ -22,55 +22,21 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <malloc.h>
-
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "counting_allocator.hpp"
 #include "lib_utils/csv/header_reader.hpp"
 #include "lib_utils/csv/writer.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 #include "lib_utils/uuid.hpp"
-
-// --- A counting allocator ----------------------------------------------------------
-
-namespace {
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void note_alloc(std::size_t size) {
-    const std::int64_t live = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
-    std::int64_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
-}
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    note_alloc(malloc_usable_size(p));
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop
 
 namespace csv = lib_utils::csv;
 
@@ -306,14 +272,13 @@ void run_read(benchmark::State& state, bool hard, Read read) {
     std::int64_t peak = 0;
     std::size_t rows = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_live.load();
-        g_peak.store(before);
+        const bench_memory::PeakScope scope;
         const auto d = read(t.destinations, hard, kDestinationColumns);
         const auto m = read(t.memberships, hard, kMembershipColumns);
         benchmark::DoNotOptimize(d);
         benchmark::DoNotOptimize(m);
         rows = d.first + m.first;
-        peak = std::max(peak, g_peak.load() - before);
+        peak = std::max(peak, scope.peak_bytes());
     }
     if (rows != kDestinations + kMemberships) state.SkipWithError("wrong number of rows");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
@@ -328,12 +293,11 @@ void run_write(benchmark::State& state, bool hard, Write write) {
     std::int64_t peak = 0;
     std::size_t size = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_live.load();
-        g_peak.store(before);
+        const bench_memory::PeakScope scope;
         const std::string d = write(b.destinations, hard);
         const std::string m = write(b.memberships, hard);
         size = d.size() + m.size();
-        peak = std::max(peak, g_peak.load() - before);
+        peak = std::max(peak, scope.peak_bytes());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (kDestinations + kMemberships)));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

@@ -15,56 +15,20 @@
 //   peak_per_text_byte), counted by replacing the global allocator.
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "counting_allocator.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_utils/json.hpp"
-
-// --- A counting allocator ----------------------------------------------------------
-
-namespace {
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-
-void note_alloc(std::size_t size) {
-    const std::int64_t live = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
-    std::int64_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
-}
-}  // namespace
-
-// The replacements hand memory from malloc to operator delete, which frees it: the
-// pairing is deliberate.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    note_alloc(malloc_usable_size(p));
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p == nullptr) return;
-    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop
 
 // --- The dictionary ------------------------------------------------------------------
 
@@ -291,11 +255,10 @@ static void Json_Read(benchmark::State& state) {
     }
     std::int64_t peak = 0;
     for (auto _ : state) {
-        const std::int64_t before = g_live.load();
-        g_peak.store(before);
+        const bench_memory::PeakScope scope;
         auto read = json::from_text<DestinationDictionary>(t);
         benchmark::DoNotOptimize(read);
-        peak = std::max(peak, g_peak.load() - before);
+        peak = std::max(peak, scope.peak_bytes());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;

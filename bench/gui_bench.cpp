@@ -44,7 +44,7 @@
 
 namespace {
 
-using F = lib_model::text_render::UniversalFallbackFont;
+using F = lib_gui::fonts::UniversalFallbackFont;
 constexpr std::uint32_t kNoLimit = std::numeric_limits<std::uint32_t>::max();
 
 // 300 labels of 4 to 10 ideographs from U+4E00–U+9FA5 (a fixed pseudo-random walk).

@@ -38,7 +38,7 @@ namespace {
 
 using lib_gui::text::BidiTextRenderer;
 using lib_gui::text::BidiTextRequest;
-using lib_model::text_render::UniversalFallbackFont;
+using lib_gui::fonts::UniversalFallbackFont;
 
 struct NullUploader final : lib_res::TextureUploader {
     std::uint64_t next = 0;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "fake_texture_uploader.hpp"
+#include "lib_gui/testing/fake_texture_uploader.hpp"
 #include "lib_gui/text/font_system.hpp"
 #include "lib_gui/text/universal_text.hpp"
 
@@ -20,7 +20,7 @@ using lib_gui::text::BidiTextRequest;
 using lib_gui::text::BidiTextTexture;
 using lib_gui::text::UniversalFallbackFont;
 using lib_utils::image::DynamicImage;
-using enum lib_model::text_render::UniversalFallbackFont;
+using enum lib_gui::fonts::UniversalFallbackFont;
 
 namespace {
 

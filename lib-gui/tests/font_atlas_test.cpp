@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "headless.hpp"
 #include "lib_gui/fonts/atlas.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/shapes.hpp"
+#include "lib_gui/testing/headless.hpp"
 #include "lib_utils/utf8.hpp"
 
 using lib_gui::fonts::FontFamily;
 using lib_gui::fonts::FontId;
-using F = lib_model::text_render::UniversalFallbackFont;
+using F = lib_gui::fonts::UniversalFallbackFont;
 
 namespace {
 

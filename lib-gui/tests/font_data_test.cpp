@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-using lib_model::text_render::UniversalFallbackFont;
+using lib_gui::fonts::UniversalFallbackFont;
 
 namespace {
 // OpenType files begin with "OTTO" (CFF outlines) or 0x00010000 (TrueType outlines);

@@ -4,7 +4,7 @@
 
 using lib_gui::fonts::FontDefinitions;
 using lib_gui::fonts::FontFamily;
-using lib_model::text_render::UniversalFallbackFont;
+using lib_gui::fonts::UniversalFallbackFont;
 using Names = std::vector<std::string>;
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "headless.hpp"
 #include "lib_gui/fonts/install.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::fonts::FontLoadQueue;
 using lib_gui::fonts::FontLoadStatus;
 using State = FontLoadStatus::State;
-using F = lib_model::text_render::UniversalFallbackFont;
+using F = lib_gui::fonts::UniversalFallbackFont;
 
 TEST(FontLoadQueue, StatusesAndOrder) {
     FontLoadQueue queue;

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "headless.hpp"
 #include "lib_gui/fonts/install.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/level_text.hpp"
 #include "lib_i18n/bundled_catalogue.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/isolation.hpp"
@@ -83,7 +84,7 @@ TEST(GuiText, ALanguageIsInstalledOnlyWhenItsFontsCanShowIt) {
     // English alone is readable: the symbols face draws its ✋.
     EXPECT_TRUE(lib_gui::i18n::try_install_readable(ctx, catalogues.ui("en-GB")));
 
-    lib_gui::fonts::install_fonts(ctx, {}, std::vector{lib_model::text_render::UniversalFallbackFont::JP});
+    lib_gui::fonts::install_fonts(ctx, {}, std::vector{lib_gui::fonts::UniversalFallbackFont::JP});
     EXPECT_TRUE(lib_gui::i18n::try_install_readable(ctx, catalogues.ui("ja")));
     EXPECT_EQ(lib_gui::i18n::context(ctx).language(), "ja");
 }

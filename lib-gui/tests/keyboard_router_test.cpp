@@ -1,12 +1,12 @@
 // The keyboard scope router: one active scope, activated by presses, clicks, drags
 // and focus, read by the views that share keys.
-#include "lib_gui/keyboard_router.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "headless.hpp"
 #include "lib_gui/response.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Key;
 using lib_gui::Modifiers;

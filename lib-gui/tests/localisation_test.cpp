@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "headless.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/testing/headless.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/bundled_catalogue.hpp"
 #include "lib_i18n/formatting.hpp"
@@ -18,7 +18,7 @@ using lib_gui::i18n::Localisation;
 using lib_gui::i18n::PreferencesStatus;
 using lib_gui::testing::Headless;
 using lib_settings::app_storage::AppStorage;
-using F = lib_model::text_render::UniversalFallbackFont;
+using F = lib_gui::fonts::UniversalFallbackFont;
 
 namespace {
 

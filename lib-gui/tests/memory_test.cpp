@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Id;
 using lib_gui::Memory;

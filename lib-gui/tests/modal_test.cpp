@@ -4,7 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Key;
 using lib_gui::testing::Headless;

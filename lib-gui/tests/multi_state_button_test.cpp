@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Id;
 using lib_gui::Response;

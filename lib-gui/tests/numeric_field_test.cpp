@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Id;
 using lib_gui::widgets::NumericInput;

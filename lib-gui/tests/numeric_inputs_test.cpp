@@ -6,9 +6,11 @@
 
 #include <cmath>
 
-#include "headless.hpp"
-#include "lib_gui/widgets/geometry_input.hpp"
-#include "lib_gui/widgets/measurement_input.hpp"
+#include "lib_gui/layout.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/geometry_input.hpp"
+#include "lib_gui/views/measurement_input.hpp"
+#include "lib_gui/widgets/automatic_decimals.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_gui/widgets/numeric_option_input.hpp"
 #include "lib_gui/widgets/scalar_slider.hpp"
@@ -156,6 +158,23 @@ TEST(NumericInputs, OptionalNumbers) {
     EXPECT_EQ(changes, 3);
     gui.window_frame(draw);
     EXPECT_EQ(draft(gui.ctx(), input.field_id())->text(), "20.0");
+}
+
+// A walking distance handed to the optional field as a shown unit: the document's
+// feet reach the toolkit as their number format and suffix.
+TEST(NumericInputs, OptionalNumbersInAShownUnit) {
+    const widgets::ShownUnit feet = widgets::shown_unit(widgets::WalkingDistanceUnit::Feet);
+    EXPECT_EQ(feet.suffix, " ft");
+    EXPECT_EQ(widgets::shown_unit(widgets::SignDimensionUnit::Millimetres).suffix, " mm");
+
+    const widgets::NumericOptionSpec option{.suffix = " m", .off_label = "numeric-option-off", .speed = 0.1,
+                                          .decimals = 3, .default_value = 5.0f, .min = 0.0f, .max = 100.0f};
+    Headless gui;
+    std::optional<float> distance = 30.48f;  // metres
+    const widgets::NumericOptionInput input{Id::from_text("expand_distance"), distance, option, feet};
+    gui.window_frame([&] { input.ui(gui.ctx()); });
+    ASSERT_NE(draft(gui.ctx(), input.field_id()), nullptr);
+    EXPECT_EQ(draft(gui.ctx(), input.field_id())->text(), "100.0");  // feet always with one decimal
 }
 
 TEST(NumericInputs, SliderSpanAndStepping) {

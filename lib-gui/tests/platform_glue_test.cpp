@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "headless.hpp"
 #include "lib_gui/icons.hpp"
 #include "lib_gui/platform/raw_input.hpp"
+#include "lib_gui/testing/headless.hpp"
 #include "lib_gui/theme.hpp"
 
 using lib_geometry::Pos2;

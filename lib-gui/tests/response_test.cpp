@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Response;
 using lib_gui::Sense;

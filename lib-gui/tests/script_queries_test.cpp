@@ -7,7 +7,7 @@
 #include <vector>
 
 using lib_gui::text::UniversalFallbackFont;
-using enum lib_model::text_render::UniversalFallbackFont;
+using enum lib_gui::fonts::UniversalFallbackFont;
 
 TEST(ScriptQueries, LanguageFont) {
     struct Case {
@@ -89,12 +89,12 @@ TEST(ScriptQueries, RetainMissingGlyphsKeepsWhatTheFontCannotDraw) {
 
 TEST(ScriptQueries, EveryFallbackFontTogetherLeavesOnlyWhatNoneCovers) {
     std::set<char32_t> chars{U'\u0627', U'\u65E5', U'\uD55C', U'\u3072', U'\u9AA8', U'\U0001F600'};
-    for (UniversalFallbackFont font : lib_model::text_render::kCompleteFontOrder) {
+    for (UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
         const auto ran = lib_gui::text::with_available_fallback_font_data(font, [&](const auto& bytes) {
             lib_gui::text::retain_missing_glyphs(chars, bytes);
             return bytes.face_index;
         });
-        ASSERT_TRUE(ran.has_value()) << lib_model::text_render::variant_name(font);
+        ASSERT_TRUE(ran.has_value()) << lib_gui::fonts::fallback_font_name(font);
     }
     EXPECT_EQ(chars, (std::set<char32_t>{U'\U0001F600'}));
 

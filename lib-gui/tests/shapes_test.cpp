@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "headless.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;

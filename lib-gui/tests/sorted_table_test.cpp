@@ -10,6 +10,7 @@
 #include "table_test_source.hpp"
 
 using lib_gui::sorted_table::badge_text;
+using lib_gui::sorted_table::direction_cell;
 using lib_gui::sorted_table::SortMarker;
 using lib_gui::sorted_table::toggle_sort_key;
 using namespace table_test;
@@ -49,7 +50,7 @@ TEST(ColumnValues, OrderWithinAndAcrossKinds) {
     const Case cases[] = {
         // Kinds in their order, whatever the payload.
         {V::Bool{true}, V::OptionalDirection{}, -1},
-        {V::OptionalDirection{Direction::TurnAroundCounterClockwise}, V::Float{-1e300}, -1},
+        {direction_cell(Direction::TurnAroundCounterClockwise), V::Float{-1e300}, -1},
         {V::Float{kNaN}, V::Count{0}, -1},
         {V::Count{99}, V::Text{""}, -1},
         {V::Text{upper}, V::OptionalText{}, -1},
@@ -58,9 +59,9 @@ TEST(ColumnValues, OrderWithinAndAcrossKinds) {
         {V::Custom{}, V::Custom{}, 0},
         // Within a kind.
         {V::Bool{false}, V::Bool{true}, -1},
-        {V::OptionalDirection{}, V::OptionalDirection{Direction::Forward}, -1},
-        {V::OptionalDirection{Direction::Backward}, V::OptionalDirection{Direction::ForwardThenRight}, -1},
-        {V::OptionalDirection{Direction::Right}, V::OptionalDirection{Direction::Left}, 1},
+        {V::OptionalDirection{}, direction_cell(Direction::Forward), -1},
+        {direction_cell(Direction::Backward), direction_cell(Direction::ForwardThenRight), -1},
+        {direction_cell(Direction::Right), direction_cell(Direction::Left), 1},
         {V::Float{-0.0}, V::Float{0.0}, 0},
         {V::Float{2.5}, V::Float{10.0}, -1},
         {V::Float{kNaN}, V::Float{std::numeric_limits<double>::infinity()}, 1},
@@ -88,7 +89,7 @@ TEST(ColumnValues, ExportTexts) {
         {V::Bool{true}, "yes"},
         {V::Bool{false}, "no"},
         {V::OptionalDirection{}, ""},
-        {V::OptionalDirection{Direction::UpLeft}, "Up Left"},
+        {direction_cell(Direction::UpLeft), "Up Left"},
         {V::Float{12.34}, "12.3"},
         {V::Float{4.0}, "4.0"},
         {V::Float{-0.04}, "-0.0"},

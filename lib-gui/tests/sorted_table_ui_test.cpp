@@ -7,9 +7,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "fake_texture_uploader.hpp"
-#include "headless.hpp"
-#include "lib_gui/table/cell_icons.hpp"
+#include "lib_gui/testing/fake_texture_uploader.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 #include "lib_res/image_context.hpp"
 #include "table_test_source.hpp"
 

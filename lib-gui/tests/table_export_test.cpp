@@ -9,13 +9,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "headless.hpp"
 #include "lib_gui/table/csv_text.hpp"
+#include "lib_gui/testing/headless.hpp"
 #include "lib_utils/clipboard.hpp"
 #include "lib_utils/file_dialog.hpp"
-#include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/files.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "table_test_source.hpp"
 
 using lib_gui::sorted_table::ClipboardText;

@@ -16,6 +16,7 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/table/csv_text.hpp"
 #include "lib_gui/table/sorted_table.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 
 namespace table_test {
 
@@ -26,7 +27,7 @@ using lib_gui::sorted_table::HAlign;
 using lib_gui::sorted_table::SortKey;
 using lib_gui::sorted_table::TableBody;
 using lib_gui::sorted_table::TableRow;
-using Direction = lib_gui::sorted_table::Direction;
+using lib_model::sign::sign_type::enums::Direction;
 
 struct Item {
     std::string code;

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "fake_texture_backend.hpp"
+#include "lib_gui/testing/fake_texture_backend.hpp"
 
 using lib_gui::TextureRegistry;
 using lib_gui::test_help::FakeTextures;

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "fake_texture_uploader.hpp"
+#include "lib_gui/testing/fake_texture_uploader.hpp"
 
 using lib_geometry::Color32;
 using lib_gui::text::UniversalFallbackFont;
-using enum lib_model::text_render::UniversalFallbackFont;
+using enum lib_gui::fonts::UniversalFallbackFont;
 
 TEST(UniversalText, RequestFromTheToolkitMetrics) {
     const std::vector<UniversalFallbackFont> fonts{JP, JP, SC};

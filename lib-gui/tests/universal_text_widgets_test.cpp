@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "fake_texture_backend.hpp"
-#include "headless.hpp"
 #include "lib_gui/shapes.hpp"
+#include "lib_gui/testing/fake_texture_backend.hpp"
+#include "lib_gui/testing/headless.hpp"
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
@@ -24,7 +24,7 @@ using lib_gui::Sense;
 using lib_gui::testing::Headless;
 using lib_gui::text::UniversalText;
 using lib_gui::text::WrapMode;
-using enum lib_model::text_render::UniversalFallbackFont;
+using enum lib_gui::fonts::UniversalFallbackFont;
 namespace text = lib_gui::text;
 
 namespace {

@@ -55,7 +55,7 @@ TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     const auto& textures = ctx->textures();
     ASSERT_GE(textures->max_texture_size(), 1024u);
 
-    lib_gui::fonts::install_fonts(*ctx, {}, std::vector{lib_model::text_render::UniversalFallbackFont::SC});
+    lib_gui::fonts::install_fonts(*ctx, {}, std::vector{lib_gui::fonts::UniversalFallbackFont::SC});
     ctx->note_text("标识规划 导向系统");
     ImGui::GetIO().DisplaySize = ImVec2(800, 600);
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;

@@ -1,5 +1,5 @@
-// Locale preferences, the suggested formatting locale, the system's locales and
-// the UI preferences built from them.
+// Locale preferences, the suggested formatting locale, the English names of the
+// locales, the system's locales and the UI preferences built from them.
 
 #include "lib_i18n/locales.hpp"
 
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/locale_names.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_i18n/preferences.hpp"
 #include "lib_i18n/system_locale.hpp"
@@ -62,6 +63,27 @@ TEST(Locales, LikelySubtags) {
     EXPECT_EQ(expand("und-CH"), "de-Latn-CH");
     EXPECT_EQ(expand("en-GB"), "en-Latn-GB");
     EXPECT_EQ(expand("zh-TW"), "zh-Hant-TW");
+}
+
+// One table of names serves the collation locales and the formatting-locale lists:
+// every formatting locale is named there except the five Chinese regions, whose rows
+// carry a collation keyword.
+TEST(Locales, EnglishNames) {
+    const auto rows = locales::named_locales();
+    ASSERT_EQ(rows.size(), 121u);
+    EXPECT_EQ(rows.front().bcp47_tag, "ja-JP");
+    EXPECT_EQ(rows.back().bcp47_tag, "zh-MO-u-co-stroke");
+    EXPECT_EQ(locales::english_name("de-CH"), "German (Switzerland)");
+    EXPECT_EQ(locales::english_name("sco-GB"), "Scots (United Kingdom)");
+    EXPECT_EQ(locales::english_name("zh-TW-u-co-stroke"), "Chinese (Taiwan) — Stroke");
+    EXPECT_EQ(locales::english_name("de"), std::nullopt);
+    EXPECT_EQ(locales::english_name("DE-CH"), std::nullopt);  // byte for byte
+
+    std::vector<std::string> unnamed;
+    for (std::string_view tag : locales::formatting_locales()) {
+        if (!locales::english_name(tag)) unnamed.emplace_back(tag);
+    }
+    EXPECT_THAT(unnamed, ::testing::ElementsAre("zh-CN", "zh-HK", "zh-MO", "zh-SG", "zh-TW"));
 }
 
 TEST(Locales, SuggestFormattingLocale) {

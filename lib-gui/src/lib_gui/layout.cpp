@@ -5,10 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "lib_gui/context.hpp"
 
 namespace lib_gui {
+namespace {
+
+// How many automatic ids each place of the layout gave out in the current frame.
+struct AutoIds {
+    std::uint64_t frame = 0;
+    std::map<ImGuiID, std::uint64_t> used;
+};
+
+}  // namespace
 
 void add_space(float amount) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -30,5 +41,16 @@ void separator(Context& ctx, float spacing) {
 }
 
 float round_to_32nds(float value) { return std::round(value * 32.0f) / 32.0f; }
+
+Id next_auto_id(Context& ctx) {
+    auto& ids = ctx.memory().get_or_default<AutoIds>(Id::from_text("ovx-auto-ids"));
+    if (ids.frame != ctx.frame_number()) {
+        ids.frame = ctx.frame_number();
+        ids.used.clear();
+    }
+    const ImGuiID place = ImGui::GetCurrentWindow()->IDStack.back();
+    const std::uint64_t n = ids.used[place]++;
+    return Id{place}.with("auto").with_number(n);
+}
 
 }  // namespace lib_gui

@@ -2,6 +2,7 @@
 // Small layout helpers for the current window.
 
 #include "lib_gui/color.hpp"
+#include "lib_gui/id.hpp"
 
 namespace lib_gui {
 
@@ -15,5 +16,9 @@ void add_space(float amount);
 void separator(Context& ctx, float spacing = 6.0f);
 // A value rounded to the nearest multiple of 1/32 (halves away from zero).
 float round_to_32nds(float value);
+
+// The next automatic id of the current layout: the same sequence of calls in the same
+// place gives the same ids in every frame.
+Id next_auto_id(Context& ctx);
 
 }  // namespace lib_gui

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::fonts";
 
-using lib_model::text_render::UniversalFallbackFont;
 
 bool contains(const std::vector<std::string>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -67,7 +66,7 @@ FontDefinitions build_definitions(std::span<const UniversalFallbackFont> project
 
     std::vector<UniversalFallbackFont> all(project_fonts.begin(), project_fonts.end());
     all.insert(all.end(), localisation_fonts.begin(), localisation_fonts.end());
-    for (UniversalFallbackFont font : lib_model::text_render::ordered_unique(all)) {
+    for (UniversalFallbackFont font : ordered_unique(all)) {
         const std::string name(fallback_font_name(font));
         auto bytes = load(font);
         if (!bytes) {

@@ -33,9 +33,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_gui/fonts/font_data.hpp"
 #include "lib_gui/fonts/font_id.hpp"
-#include "lib_model/text_render.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::fonts {
@@ -60,11 +60,11 @@ struct FontDefinitions {
 };
 
 using FallbackFontLoader =
-    std::function<lib_utils::Result<FontBytes>(lib_model::text_render::UniversalFallbackFont)>;
+    std::function<lib_utils::Result<FontBytes>(UniversalFallbackFont)>;
 
 FontDefinitions build_definitions(
-    std::span<const lib_model::text_render::UniversalFallbackFont> project_fonts,
-    std::span<const lib_model::text_render::UniversalFallbackFont> localisation_fonts,
+    std::span<const UniversalFallbackFont> project_fonts,
+    std::span<const UniversalFallbackFont> localisation_fonts,
     const FallbackFontLoader& load = fallback_font);
 
 }  // namespace lib_gui::fonts

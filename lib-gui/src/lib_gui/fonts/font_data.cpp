@@ -18,7 +18,6 @@ std::string_view noto_sans_symbols2();
 
 namespace {
 
-using lib_model::text_render::UniversalFallbackFont;
 
 FontBytes compiled_in(std::string_view bytes) {
     return FontBytes{{}, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 0};

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib_model/text_render.hpp"
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::fonts {
@@ -36,12 +36,12 @@ FontBytes noto_sans_symbols2();
 
 // The name a fallback font is known by in the font definitions ("Noto Sans Arabic",
 // "Noto Sans SC", …, "Noto Sans KR").
-std::string_view fallback_font_name(lib_model::text_render::UniversalFallbackFont font);
+std::string_view fallback_font_name(UniversalFallbackFont font);
 
 // The bytes of a fallback font: Arabic is compiled in; the others are read from the
 // installed collection once, on first use, and shared afterwards. Fails with a text
 // naming the missing file when the collection is not installed or can't be read.
-lib_utils::Result<FontBytes> fallback_font(lib_model::text_render::UniversalFallbackFont font);
+lib_utils::Result<FontBytes> fallback_font(UniversalFallbackFont font);
 
 // Where the collection of the Chinese, Japanese and Korean faces is looked for.
 inline constexpr std::string_view kCjkCollectionPath =

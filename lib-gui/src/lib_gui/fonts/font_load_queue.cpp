@@ -13,7 +13,7 @@ bool FontLoadQueue::request(Font font) { return entries_.try_emplace(font, FontL
 
 std::vector<FontLoadQueue::Font> FontLoadQueue::start_pending() {
     std::vector<Font> started;
-    for (Font font : lib_model::text_render::kCompleteFontOrder) {
+    for (Font font : kCompleteFontOrder) {
         auto it = entries_.find(font);
         if (it != entries_.end() && it->second.state == State::Requested) {
             it->second.state = State::Loading;
@@ -51,7 +51,7 @@ SharedFontLoadQueue queue(Context& ctx) {
     return ctx.memory().get_or_insert<SharedFontLoadQueue>(queue_id(), [] { return SharedFontLoadQueue(); });
 }
 
-void request(Context& ctx, lib_model::text_render::UniversalFallbackFont font) {
+void request(Context& ctx, UniversalFallbackFont font) {
     bool added = false;
     {
         auto q = queue(ctx);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lib_model/text_render.hpp"
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/shared.hpp"
 
@@ -34,7 +34,7 @@ struct FontLoadStatus {
 
 class FontLoadQueue {
 public:
-    using Font = lib_model::text_render::UniversalFallbackFont;
+    using Font = UniversalFallbackFont;
 
     // Adds `font` as Requested unless it has an entry; true when it was added.
     bool request(Font font);
@@ -59,7 +59,7 @@ using SharedFontLoadQueue = lib_utils::Shared<FontLoadQueue>;
 // A handle to the context's queue (made empty on first use).
 SharedFontLoadQueue queue(Context& ctx);
 // `FontLoadQueue::request` on the shared queue; asks for a repaint when it added.
-void request(Context& ctx, lib_model::text_render::UniversalFallbackFont font);
+void request(Context& ctx, UniversalFallbackFont font);
 // `FontLoadQueue::retry_failed` on the shared queue; always asks for a repaint.
 void retry_failed(Context& ctx);
 // Makes `handle` the context's queue, replacing whatever is stored.

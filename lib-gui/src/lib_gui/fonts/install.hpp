@@ -21,15 +21,13 @@
 #include <vector>
 
 #include "lib_gui/fonts/definitions.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_gui/fonts/fallback_font.hpp"
 
 namespace lib_gui {
 class Context;
 }
 
 namespace lib_gui::fonts {
-
-using lib_model::text_render::UniversalFallbackFont;
 
 void install_fonts(Context& ctx, std::span<const UniversalFallbackFont> project_fonts,
                    std::span<const UniversalFallbackFont> localisation_fonts,

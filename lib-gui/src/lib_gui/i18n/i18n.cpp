@@ -1,6 +1,5 @@
 #include "lib_gui/i18n/i18n.hpp"
 
-#include <cmath>
 #include <map>
 #include <set>
 
@@ -8,9 +7,6 @@
 #include "lib_gui/text/script_queries.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/formatting.hpp"
-#include "lib_model/level/levels.hpp"
-#include "lib_model/units.hpp"
-#include "lib_utils/float_text.hpp"
 
 namespace lib_gui::i18n {
 namespace {
@@ -48,23 +44,6 @@ std::string text(Context& ctx, lib_i18n::MessageId id, const lib_i18n::FluentArg
     std::string out = context(ctx).text(id, arguments);
     ctx.note_text(out);
     return out;
-}
-
-std::string level_text(const UiContext& ui, const lib_model::level::levels::Level& level) {
-    const std::uint8_t digits = lib_model::units::decimals(level.ms_mu);
-    std::string elevation;
-    if (auto formatted =
-            ui.formatter()->editor_number_at_precision(static_cast<double>(level.ms_elevation), digits)) {
-        elevation = std::move(*formatted);
-    } else {
-        elevation = lib_utils::plain_text(level.ms_elevation);
-    }
-    if (!std::signbit(level.ms_elevation)) elevation.insert(0, "+");
-    lib_i18n::FluentArgs args{
-        {"code", level.code}, {"elevation", elevation}, {"unit", lib_model::units::symbol(level.ms_mu)}};
-    if (level.description.empty()) return ui.text("level-caption", args);
-    args.set("description", level.description);
-    return ui.text("level-caption-description", args);
 }
 
 bool try_install_readable(Context& ctx, UiContext ui) {

@@ -16,10 +16,6 @@
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/message_id.hpp"
 
-namespace lib_model::level::levels {
-struct Level;
-}
-
 namespace lib_gui {
 class Context;
 }
@@ -38,10 +34,6 @@ const lib_i18n::UiContext& context(Context& ctx);
 // id itself). Never fails.
 std::string text(Context& ctx, lib_i18n::MessageId id);
 std::string text(Context& ctx, lib_i18n::MessageId id, const lib_i18n::FluentArgs& arguments);
-
-// The caption of a level: "level-caption" (code, signed elevation with the unit's
-// decimals, unit symbol) or "level-caption-description" when it has a description.
-std::string level_text(const lib_i18n::UiContext& ui, const lib_model::level::levels::Level& level);
 
 // Installs `ui` when every character its texts need (active then English
 // characters, those that need a visible glyph) can be drawn by the fonts of every

@@ -1,6 +1,7 @@
 #pragma once
 // The English labels of the formatting locales ("de-CH" → "German (Switzerland)"),
-// shown by the formatting-locale combo boxes whatever the interface language.
+// shown by the formatting-locale combo boxes whatever the interface language: the
+// names of lib_i18n/locale_names.hpp.
 
 #include <optional>
 #include <string_view>

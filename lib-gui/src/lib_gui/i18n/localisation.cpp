@@ -7,10 +7,10 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/font_load_queue.hpp"
-#include "lib_gui/text/script_queries.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/i18n/locale_labels.hpp"
 #include "lib_gui/modal.hpp"
+#include "lib_gui/text/script_queries.hpp"
 #include "lib_gui/widgets/locale_combo.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/locales.hpp"
@@ -84,13 +84,13 @@ void Localisation::activate_pending(Context& ctx) {
     }
 }
 
-std::vector<lib_model::text_render::UniversalFallbackFont> Localisation::localisation_fonts() const {
-    std::vector<lib_model::text_render::UniversalFallbackFont> fonts;
-    if (auto font = text::language_font(active.language())) fonts.push_back(*font);
+std::vector<fonts::UniversalFallbackFont> Localisation::localisation_fonts() const {
+    std::vector<fonts::UniversalFallbackFont> wanted;
+    if (auto font = text::language_font(active.language())) wanted.push_back(*font);
     if (pending) {
-        if (auto font = text::language_font(pending->language())) fonts.push_back(*font);
+        if (auto font = text::language_font(pending->language())) wanted.push_back(*font);
     }
-    return lib_model::text_render::ordered_unique(fonts);
+    return fonts::ordered_unique(wanted);
 }
 
 PreferencesStatus Localisation::status(bool font_failures) const {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/preferences.hpp"
 #include "lib_i18n/system_locale.hpp"
-#include "lib_model/text_render.hpp"
 
 namespace lib_settings::app_storage {
 class AppStorage;
@@ -69,7 +69,7 @@ struct Localisation {
     void show(Context& ctx);
 
     // The fallback fonts of the active and the pending language, for the font step.
-    std::vector<lib_model::text_render::UniversalFallbackFont> localisation_fonts() const;
+    std::vector<fonts::UniversalFallbackFont> localisation_fonts() const;
     // Which status texts the dialog shows; `font_failures` = the font-load queue
     // has failures.
     PreferencesStatus status(bool font_failures) const;

@@ -128,7 +128,7 @@ void ColumnDataType::ui(Context& ctx, HAlign halign) const {
     const lib_i18n::UiContext& text_context = i18n::context(ctx);
     std::visit(lib_utils::overloaded{
                    [&](const Bool& v) { icon(ctx, bool_icon(v.value), halign); },
-                   [&](const OptionalDirection& v) { icon(ctx, direction_icon(v.value), halign); },
+                   [&](const OptionalDirection& v) { icon(ctx, v.value ? v.value->icon : kNoDirectionIcon, halign); },
                    [&](const Float& v) { label(ctx, float_text(text_context, v.value), halign); },
                    [&](const Count& v) { label(ctx, count_text(text_context, v.value), halign); },
                    [&](const Text& v) { label(ctx, v.value, halign); },

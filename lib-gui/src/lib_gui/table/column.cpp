@@ -36,8 +36,8 @@ std::weak_ordering compare_optional(const std::optional<T>& a, const std::option
     return inner(*a, *b);
 }
 
-std::weak_ordering compare_directions(const Direction& a, const Direction& b) {
-    return static_cast<std::uint8_t>(a) <=> static_cast<std::uint8_t>(b);
+std::weak_ordering compare_directions(const DirectionValue& a, const DirectionValue& b) {
+    return a.rank <=> b.rank;
 }
 
 std::weak_ordering compare_owned_texts(const std::string& a, const std::string& b) {
@@ -71,8 +71,7 @@ std::string ColumnDataType::display_text() const {
         lib_utils::overloaded{
             [](const Bool& v) { return std::string(v.value ? "yes" : "no"); },
             [](const OptionalDirection& v) {
-                return v.value ? std::string(lib_model::sign::sign_type::enums::display_text(*v.value))
-                               : std::string();
+                return v.value ? std::string(v.value->text) : std::string();
             },
             [](const Float& v) {
                 if (std::isnan(v.value)) return std::string("NaN");

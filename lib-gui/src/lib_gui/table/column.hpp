@@ -12,13 +12,13 @@
 //
 // Order (`cmp`): values of different kinds compare by that order (every Bool before
 // every direction, every number before every text, Custom last); within a kind:
-// false before true; no direction before any, directions by the model's direction
-// order; Float numerically with not-a-number above every number and equal to
-// another not-a-number; Count numerically; Text and LongText byte by byte (a prefix
-// before the longer text, no case folding, no collation); OptionalText nothing
-// before any text; Custom always equal.
+// false before true; no direction before any, directions by their rank (the
+// document's direction order); Float numerically with not-a-number above every
+// number and equal to another not-a-number; Count numerically; Text and LongText
+// byte by byte (a prefix before the longer text, no case folding, no collation);
+// OptionalText nothing before any text; Custom always equal.
 //
-// Export text (`display_text`): "yes"/"no"; the direction's display text or empty;
+// Export text (`display_text`): "yes"/"no"; the direction's text or empty;
 // Float with exactly one decimal, "." and no grouping ("12.3", "4.0"; "NaN", "inf",
 // "-inf"); Count's digits; the text itself; OptionalText's text or "None"; Custom
 // "custom data". The cell on screen is drawn by `draw_cell` (table_ui.hpp) instead,
@@ -26,6 +26,10 @@
 //
 // Text and LongText borrow the row's text: a value lives only as long as the row
 // (one comparison, one cell, one export field), under the source's lock.
+//
+// A direction reaches the table as a `DirectionValue`, plain values the views layer
+// makes from the document's direction (views/direction_cells.hpp): the table knows
+// nothing of the document.
 
 #include <compare>
 #include <cstddef>
@@ -37,10 +41,8 @@
 #include <string_view>
 #include <variant>
 
-#include "lib_utils/variant_holder.hpp"
-
-#include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_utils/bytes.hpp"
+#include "lib_utils/variant_holder.hpp"
 
 namespace lib_gui {
 class Context;
@@ -48,7 +50,13 @@ class Context;
 
 namespace lib_gui::sorted_table {
 
-using lib_model::sign::sign_type::enums::Direction;
+// A direction as a cell shows it: its place in the order of directions, its export
+// text and the name of its arrow icon in the icon set (texts with static lifetime).
+struct DirectionValue {
+    std::uint8_t rank = 0;
+    std::string_view text;
+    std::string_view icon;
+};
 
 // Horizontal alignment of a header cell or a value in a cell.
 enum class HAlign : std::uint8_t { Start, Center, End };
@@ -58,7 +66,7 @@ struct ColumnDataType {
         bool value = false;
     };
     struct OptionalDirection {
-        std::optional<Direction> value;
+        std::optional<DirectionValue> value;
     };
     struct Float {
         double value = 0.0;

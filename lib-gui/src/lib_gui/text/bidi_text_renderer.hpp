@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_res/image_context.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::text {
 
-using lib_model::text_render::UniversalFallbackFont;
+using fonts::UniversalFallbackFont;
 
 class FontSystem;
 

@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_gui/text/text_canvas.hpp"
-#include "lib_model/text_render.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
 
 namespace lib_gui::text {
 
-using lib_model::text_render::UniversalFallbackFont;
+using fonts::UniversalFallbackFont;
 
 // Sizes in image pixels.
 struct LayoutMetrics {

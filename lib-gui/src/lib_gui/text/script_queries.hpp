@@ -10,12 +10,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "lib_gui/fonts/fallback_font.hpp"
 #include "lib_gui/fonts/font_data.hpp"
-#include "lib_model/text_render.hpp"
 
 namespace lib_gui::text {
 
-using lib_model::text_render::UniversalFallbackFont;
+using fonts::UniversalFallbackFont;
 
 // The fallback font that texts of the language `language_tag` need: "ja" → JP; "zh" →
 // HK when the tag holds "-hk", else TC when it holds "-hant" or "-tw", else SC; "ko" →

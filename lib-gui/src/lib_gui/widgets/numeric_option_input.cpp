@@ -7,7 +7,6 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/widgets/measurement_input.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 
@@ -51,9 +50,8 @@ Response NumericOptionInput::ui(Context& ctx) const {
         std::shared_ptr<const NumericFormat> format;
         std::string suffix = option.suffix;
         if (unit) {
-            format = std::make_shared<const NumericFormat>(
-                lib_model::project_presentation::numeric_format(*unit, formatter, decimals));
-            suffix = std::string(unit_suffix(*unit));
+            format = std::make_shared<const NumericFormat>(unit->format(formatter, decimals));
+            suffix = unit->suffix;
         } else if (auto plain = NumericFormat::with_formatter(formatter, 1.0, decimals)) {
             format = std::make_shared<const NumericFormat>(std::move(*plain));
         }

@@ -13,8 +13,8 @@
 
 #include "lib_gui/id.hpp"
 #include "lib_gui/response.hpp"
+#include "lib_gui/widgets/shown_unit.hpp"
 #include "lib_i18n/message_id.hpp"
-#include "lib_model/project_presentation.hpp"
 
 namespace lib_gui {
 class Context;
@@ -36,8 +36,9 @@ struct NumericOptionInput {
     Id id;
     std::optional<float>& value;  // absent: switched off
     const NumericOptionSpec& option;
-    // With a unit the number is a walking distance shown in that unit.
-    std::optional<lib_model::project_presentation::WalkingDistanceUnit> unit;
+    // With a unit the number is shown in that unit (for a walking distance:
+    // `shown_unit` of views/measurement_input.hpp).
+    std::optional<ShownUnit> unit;
 
     Response ui(Context& ctx) const;
     // The inner numeric field's id.

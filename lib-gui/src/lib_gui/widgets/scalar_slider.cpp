@@ -8,7 +8,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/widgets/geometry_input.hpp"
+#include "lib_gui/widgets/automatic_decimals.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 

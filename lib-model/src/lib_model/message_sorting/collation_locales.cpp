@@ -1,7 +1,6 @@
 #include "lib_model/message_sorting/collation_locales.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "lib_i18n/bcp47.hpp"
 #include "lib_utils/debug_quoted.hpp"
@@ -20,132 +19,11 @@ namespace {
 constexpr std::string_view kLogTarget = "lib_model::message_sorting";
 constexpr std::string_view kDefaultTag = "en-GB";
 
-constexpr std::array<CollationLocaleRow, 121> kRegistry{{
-    {"ja-JP", "Japanese (Japan)"},
-    {"sq-AL", "Albanian (Albania)"},
-    {"ca-AD", "Catalan (Andorra)"},
-    {"hy-AM", "Armenian (Armenia)"},
-    {"de-AT", "German (Austria)"},
-    {"az-AZ", "Azerbaijani (Azerbaijan)"},
-    {"be-BY", "Belarusian (Belarus)"},
-    {"ru-BY", "Russian (Belarus)"},
-    {"nl-BE", "Dutch (Belgium)"},
-    {"fr-BE", "French (Belgium)"},
-    {"de-BE", "German (Belgium)"},
-    {"bs-BA", "Bosnian (Bosnia and Herzegovina)"},
-    {"hr-BA", "Croatian (Bosnia and Herzegovina)"},
-    {"sr-Cyrl-BA", "Serbian (Bosnia and Herzegovina, Cyrillic)"},
-    {"sr-Latn-BA", "Serbian (Bosnia and Herzegovina, Latin)"},
-    {"bg-BG", "Bulgarian (Bulgaria)"},
-    {"hr-HR", "Croatian (Croatia)"},
-    {"el-CY", "Greek (Cyprus)"},
-    {"tr-CY", "Turkish (Cyprus)"},
-    {"cs-CZ", "Czech (Czechia)"},
-    {"da-DK", "Danish (Denmark)"},
-    {"et-EE", "Estonian (Estonia)"},
-    {"fo-FO", "Faroese (Faroe Islands)"},
-    {"fi-FI", "Finnish (Finland)"},
-    {"sv-FI", "Swedish (Finland)"},
-    {"fr-FR", "French (France)"},
-    {"ka-GE", "Georgian (Georgia)"},
-    {"de-DE", "German (Germany)"},
-    {"el-GR", "Greek (Greece)"},
-    {"hu-HU", "Hungarian (Hungary)"},
-    {"is-IS", "Icelandic (Iceland)"},
-    {"en-IE", "English (Ireland)"},
-    {"ga-IE", "Irish (Ireland)"},
-    {"it-IT", "Italian (Italy)"},
-    {"kk-KZ", "Kazakh (Kazakhstan)"},
-    {"ru-KZ", "Russian (Kazakhstan)"},
-    {"sq-XK", "Albanian (Kosovo)"},
-    {"sr-Cyrl-XK", "Serbian (Kosovo, Cyrillic)"},
-    {"sr-Latn-XK", "Serbian (Kosovo, Latin)"},
-    {"lv-LV", "Latvian (Latvia)"},
-    {"de-LI", "German (Liechtenstein)"},
-    {"lt-LT", "Lithuanian (Lithuania)"},
-    {"lb-LU", "Luxembourgish (Luxembourg)"},
-    {"fr-LU", "French (Luxembourg)"},
-    {"de-LU", "German (Luxembourg)"},
-    {"mt-MT", "Maltese (Malta)"},
-    {"en-MT", "English (Malta)"},
-    {"ro-MD", "Romanian (Moldova)"},
-    {"fr-MC", "French (Monaco)"},
-    {"sr-Cyrl-ME", "Montenegrin / Serbian (Montenegro, Cyrillic)"},
-    {"sr-Latn-ME", "Montenegrin / Serbian (Montenegro, Latin)"},
-    {"bs-ME", "Bosnian (Montenegro)"},
-    {"hr-ME", "Croatian (Montenegro)"},
-    {"sq-ME", "Albanian (Montenegro)"},
-    {"nl-NL", "Dutch (Netherlands)"},
-    {"mk-MK", "Macedonian (North Macedonia)"},
-    {"sq-MK", "Albanian (North Macedonia)"},
-    {"nb-NO", "Norwegian Bokmål (Norway)"},
-    {"nn-NO", "Norwegian Nynorsk (Norway)"},
-    {"pl-PL", "Polish (Poland)"},
-    {"pt-PT", "Portuguese (Portugal)"},
-    {"ro-RO", "Romanian (Romania)"},
-    {"ru-RU", "Russian (Russia)"},
-    {"it-SM", "Italian (San Marino)"},
-    {"sr-Cyrl-RS", "Serbian (Serbia, Cyrillic)"},
-    {"sr-Latn-RS", "Serbian (Serbia, Latin)"},
-    {"sk-SK", "Slovak (Slovakia)"},
-    {"sl-SI", "Slovenian (Slovenia)"},
-    {"es-ES", "Spanish (Spain)"},
-    {"ca-ES", "Catalan (Spain)"},
-    {"eu-ES", "Basque (Spain)"},
-    {"gl-ES", "Galician (Spain)"},
-    {"sv-SE", "Swedish (Sweden)"},
-    {"de-CH", "German (Switzerland)"},
-    {"fr-CH", "French (Switzerland)"},
-    {"it-CH", "Italian (Switzerland)"},
-    {"rm-CH", "Romansh (Switzerland)"},
-    {"tr-TR", "Turkish (Türkiye / Turkey)"},
-    {"uk-UA", "Ukrainian (Ukraine)"},
-    {"en-GB", "English (United Kingdom)"},
-    {"cy-GB", "Welsh (United Kingdom)"},
-    {"gd-GB", "Scottish Gaelic (United Kingdom)"},
-    {"sco-GB", "Scots (United Kingdom)"},
-    {"ga-GB", "Irish (United Kingdom)"},
-    {"it-VA", "Italian (Vatican City)"},
-    {"en-US", "English (United States)"},
-    {"en-CA", "English (Canada)"},
-    {"fr-CA", "French (Canada)"},
-    {"pt-BR", "Portuguese (Brazil)"},
-    {"ar-DZ", "Arabic (Algeria)"},
-    {"ar-BH", "Arabic (Bahrain)"},
-    {"ar-KM", "Arabic (Comoros)"},
-    {"ar-DJ", "Arabic (Djibouti)"},
-    {"ar-EG", "Arabic (Egypt)"},
-    {"ar-IQ", "Arabic (Iraq)"},
-    {"ar-JO", "Arabic (Jordan)"},
-    {"ar-KW", "Arabic (Kuwait)"},
-    {"ar-LB", "Arabic (Lebanon)"},
-    {"ar-LY", "Arabic (Libya)"},
-    {"ar-MR", "Arabic (Mauritania)"},
-    {"ar-MA", "Arabic (Morocco)"},
-    {"ar-OM", "Arabic (Oman)"},
-    {"ar-PS", "Arabic (Palestine)"},
-    {"ar-QA", "Arabic (Qatar)"},
-    {"ar-SA", "Arabic (Saudi Arabia)"},
-    {"ar-SO", "Arabic (Somalia)"},
-    {"ar-SD", "Arabic (Sudan)"},
-    {"ar-SY", "Arabic (Syria)"},
-    {"ar-TN", "Arabic (Tunisia)"},
-    {"ar-AE", "Arabic (United Arab Emirates)"},
-    {"ar-YE", "Arabic (Yemen)"},
-    {"zh-CN-u-co-pinyin", "Chinese (mainland China) — Pinyin"},
-    {"zh-CN-u-co-stroke", "Chinese (mainland China) — Stroke"},
-    {"zh-SG-u-co-pinyin", "Chinese (Singapore) — Pinyin"},
-    {"zh-SG-u-co-stroke", "Chinese (Singapore) — Stroke"},
-    {"zh-TW-u-co-pinyin", "Chinese (Taiwan) — Pinyin"},
-    {"zh-TW-u-co-stroke", "Chinese (Taiwan) — Stroke"},
-    {"zh-HK-u-co-pinyin", "Chinese (Hong Kong) — Pinyin"},
-    {"zh-HK-u-co-stroke", "Chinese (Hong Kong) — Stroke"},
-    {"zh-MO-u-co-pinyin", "Chinese (Macao) — Pinyin"},
-    {"zh-MO-u-co-stroke", "Chinese (Macao) — Stroke"},
-}};
+// The registry rows are the named locales of lib-i18n, in their order.
+std::span<const CollationLocaleRow> registry() { return lib_i18n::locales::named_locales(); }
 
 std::string_view registry_tag(std::string_view tag) {
-    for (const CollationLocaleRow& row : kRegistry) {
+    for (const CollationLocaleRow& row : registry()) {
         if (row.bcp47_tag == tag) return row.bcp47_tag;
     }
     return {};
@@ -162,7 +40,7 @@ LanguageIdentifier with_likely_subtags(LanguageIdentifier id) { return lib_i18n:
 
 // The first registry row that matches `wanted` (one pass of the negotiation).
 std::optional<std::string_view> matching_row(const Wanted& wanted) {
-    for (const CollationLocaleRow& row : kRegistry) {
+    for (const CollationLocaleRow& row : registry()) {
         const auto locale = lib_i18n::locales::parse_bcp47_locale(row.bcp47_tag);
         if (!locale) continue;
         const std::string_view collation = locale->unicode_keyword("co").value_or(std::string_view{});
@@ -189,10 +67,10 @@ constexpr stored::Record kProjectLocale{"ProjectLocale", [](auto& f, const auto&
 
 }  // namespace
 
-std::span<const CollationLocaleRow> collation_locale_registry() { return kRegistry; }
+std::span<const CollationLocaleRow> collation_locale_registry() { return registry(); }
 
 std::optional<std::string_view> collation_locale_english_name(std::string_view tag) {
-    for (const CollationLocaleRow& row : kRegistry) {
+    for (const CollationLocaleRow& row : registry()) {
         if (row.bcp47_tag == tag) return row.english_name;
     }
     return std::nullopt;

@@ -3,10 +3,11 @@
 // the message texts of a project, the acceptance of a tag into a `ProjectLocale`, and
 // the negotiation of the registry locale closest to a wanted one.
 //
-// Registry: 121 rows in a fixed order (the order decides negotiation), each a BCP 47
-// tag in canonical form and an English name for locale lists ("German (Austria)",
-// "Serbian (Serbia, Latin)", "Chinese (Taiwan) — Stroke"). Only the Chinese rows carry a
-// collation keyword, each region twice: "-u-co-pinyin" and "-u-co-stroke".
+// Registry: the 121 named locales of lib_i18n/locale_names.hpp, in their fixed order
+// (the order decides negotiation), each a BCP 47 tag in canonical form and an English
+// name for locale lists ("German (Austria)", "Serbian (Serbia, Latin)", "Chinese
+// (Taiwan) — Stroke"). Only the Chinese rows carry a collation keyword, each region
+// twice: "-u-co-pinyin" and "-u-co-stroke".
 //
 // Acceptance (`ProjectLocale::from_bcp47_tag`): the tag's canonical form (see
 // lib_i18n/bcp47.hpp) compared byte for byte with the registry tags; nothing else is
@@ -40,6 +41,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib_i18n/locale_names.hpp"
 #include "lib_utils/stored.hpp"
 
 namespace lib_utils::json {
@@ -49,10 +51,8 @@ class Writer;
 
 namespace lib_model::message_sorting {
 
-struct CollationLocaleRow {
-    std::string_view bcp47_tag;
-    std::string_view english_name;
-};
+// A row: the tag and the English name (the rows are lib-i18n's named locales).
+using CollationLocaleRow = lib_i18n::locales::NamedLocale;
 
 // The registry rows, in registry order.
 std::span<const CollationLocaleRow> collation_locale_registry();

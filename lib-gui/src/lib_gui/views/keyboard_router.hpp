@@ -8,7 +8,8 @@
 // scope equals its own. The active scope lives in the GUI memory under
 // "active_keyboard_scope": none at start-up, replaced by every activation, never
 // cleared by the router (a scope may outlive its view; its readers then find no
-// matching view). Main thread only.
+// matching view). Main thread only. Views layer: the scopes name the planner's views
+// and the document's levels.
 
 #include <optional>
 #include <variant>

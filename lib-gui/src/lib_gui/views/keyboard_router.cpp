@@ -1,4 +1,4 @@
-#include "lib_gui/keyboard_router.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>

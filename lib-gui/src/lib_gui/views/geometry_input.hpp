@@ -1,7 +1,7 @@
 #pragma once
 // A length in the project's length unit, with as many decimals as one pixel of
 // pointer movement needs; and `ui_vector_input`, two of them side by side for a
-// 2-D size.
+// 2-D size. Views layer: the unit is the document's `LengthUnit`.
 
 #include <limits>
 #include <string>
@@ -17,11 +17,6 @@ class Context;
 }
 
 namespace lib_gui::widgets {
-
-// The decimals at which one physical pixel of pointer movement shows, for a value
-// change of `speed` per point: ceil(log10(1 / (pixels per point × |speed|)))
-// clamped to 0..15 (15 for a speed of 0).
-unsigned automatic_decimals(double speed, float pixels_per_point);
 
 struct GeometryInput {
     Id id;
@@ -49,9 +44,5 @@ namespace lib_gui {
 // derived from the layout's next automatic id (salted "x" and "y").
 Response ui_vector_input(Context& ctx, lib_geometry::Vec2& value, lib_model::units::LengthUnit unit,
                          std::string_view x_prefix, std::string_view y_prefix);
-
-// The next automatic id of the current layout: the same sequence of calls in the same
-// place gives the same ids in every frame.
-Id next_auto_id(Context& ctx);
 
 }  // namespace lib_gui

@@ -1,7 +1,8 @@
 #pragma once
 // A walking distance or a sign dimension in the project's unit: one numeric field
 // with the unit's number format (stored metres or millimetres shown in the unit)
-// and, when asked, its suffix.
+// and, when asked, its suffix. Views layer: the units are the document's
+// presentation units; `shown_unit` hands one to the toolkit's number fields.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "lib_gui/id.hpp"
 #include "lib_gui/response.hpp"
+#include "lib_gui/widgets/shown_unit.hpp"
 #include "lib_model/project_presentation.hpp"
 
 namespace lib_gui {
@@ -24,6 +26,11 @@ using lib_model::project_presentation::WalkingDistanceUnit;
 // " m", " ft"; " mm", " in".
 std::string_view unit_suffix(WalkingDistanceUnit unit);
 std::string_view unit_suffix(SignDimensionUnit unit);
+
+// The unit as the number fields show it: the presentation's number format of the unit
+// and its suffix.
+ShownUnit shown_unit(WalkingDistanceUnit unit);
+ShownUnit shown_unit(SignDimensionUnit unit);
 
 struct MeasurementInput {
     std::string prefix;  // before the number

@@ -1,6 +1,7 @@
 #pragma once
 // A texture uploader for headless tests: keeps every uploaded image and name, records
 // releases, and refuses images past its largest texture size as the GL one does.
+// Test-only (target lib_gui_testing).
 
 #include <cstdint>
 #include <string>

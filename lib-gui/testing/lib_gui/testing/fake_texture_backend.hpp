@@ -1,5 +1,6 @@
 #pragma once
 // A texture backend for headless tests: counts live textures instead of drawing them.
+// Test-only (target lib_gui_testing).
 
 #include <cstdint>
 #include <set>

@@ -1,13 +1,14 @@
-#include "lib_gui/widgets/geometry_input.hpp"
+#include "lib_gui/views/geometry_input.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cmath>
-#include <map>
+#include <limits>
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/layout.hpp"
+#include "lib_gui/widgets/automatic_decimals.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 
@@ -15,12 +16,6 @@ namespace lib_gui::widgets {
 
 using lib_i18n::numeric::NumericFormat;
 using lib_model::units::LengthUnit;
-
-unsigned automatic_decimals(double speed, float pixels_per_point) {
-    const double d = std::ceil(std::log10(1.0 / (static_cast<double>(pixels_per_point) * std::abs(speed))));
-    if (std::isnan(d)) return 0;
-    return static_cast<unsigned>(std::clamp(d, 0.0, 15.0));
-}
 
 Response GeometryInput::ui(Context& ctx) const {
     const unsigned d = automatic_decimals(speed, ctx.pixels_per_point());
@@ -53,26 +48,6 @@ double vector_drag_speed(LengthUnit unit) {
 }  // namespace lib_gui::widgets
 
 namespace lib_gui {
-namespace {
-
-// How many automatic ids each place of the layout gave out in the current frame.
-struct AutoIds {
-    std::uint64_t frame = 0;
-    std::map<ImGuiID, std::uint64_t> used;
-};
-
-}  // namespace
-
-Id next_auto_id(Context& ctx) {
-    auto& ids = ctx.memory().get_or_default<AutoIds>(Id::from_text("ovx-auto-ids"));
-    if (ids.frame != ctx.frame_number()) {
-        ids.frame = ctx.frame_number();
-        ids.used.clear();
-    }
-    const ImGuiID place = ImGui::GetCurrentWindow()->IDStack.back();
-    const std::uint64_t n = ids.used[place]++;
-    return Id{place}.with("auto").with_number(n);
-}
 
 Response ui_vector_input(Context& ctx, lib_geometry::Vec2& value, lib_model::units::LengthUnit unit,
                          std::string_view x_prefix, std::string_view y_prefix) {

@@ -1,0 +1,43 @@
+#include "lib_gui/views/direction_cells.hpp"
+
+#include <cstdint>
+
+#include "lib_gui/table/cell_icons.hpp"
+
+namespace lib_gui::sorted_table {
+
+using lib_model::sign::sign_type::enums::Direction;
+
+std::string_view direction_icon(std::optional<Direction> direction) {
+    if (!direction) return kNoDirectionIcon;
+    switch (*direction) {
+        case Direction::Forward: return "arrow-square-up";
+        case Direction::Left: return "arrow-square-left";
+        case Direction::Right: return "arrow-square-right";
+        case Direction::UpLeft: return "arrow-square-up-left";
+        case Direction::UpRight: return "arrow-square-up-right";
+        case Direction::DownLeft: return "arrow-square-down-left";
+        case Direction::DownRight: return "arrow-square-down-right";
+        case Direction::Backward: return "arrow-square-down";
+        case Direction::ForwardThenRight: return "arrow-forward-then-right";
+        case Direction::ForwardThenLeft: return "arrow-forward-then-left";
+        case Direction::RightThenForward: return "arrow-right-then-forward";
+        case Direction::LeftThenForward: return "arrow-left-then-forward";
+        case Direction::TurnAroundClockwise: return "arrow-turn-around-clockwise";
+        case Direction::TurnAroundCounterClockwise: return "arrow-turn-around-counter-clockwise";
+    }
+    return kNoDirectionIcon;
+}
+
+DirectionValue direction_value(Direction direction) {
+    // The enumeration is declared in the direction order.
+    return {static_cast<std::uint8_t>(direction), lib_model::sign::sign_type::enums::display_text(direction),
+            direction_icon(direction)};
+}
+
+ColumnDataType::OptionalDirection direction_cell(std::optional<Direction> direction) {
+    if (!direction) return {};
+    return {direction_value(*direction)};
+}
+
+}  // namespace lib_gui::sorted_table

@@ -1,0 +1,23 @@
+#pragma once
+// Sign directions in sortable tables: the value a table cell holds for the document's
+// `Direction` (its rank in the direction order, its display text and its arrow icon).
+
+#include <optional>
+#include <string_view>
+
+#include "lib_gui/table/column.hpp"
+#include "lib_model/sign/sign_type/enums.hpp"
+
+namespace lib_gui::sorted_table {
+
+// The arrow of a direction ("arrow-square-up" for Forward, ...); "dice-1" for none.
+std::string_view direction_icon(std::optional<lib_model::sign::sign_type::enums::Direction> direction);
+
+// A direction as a table cell shows it: ranked by the direction order, with the
+// direction's display text and arrow.
+DirectionValue direction_value(lib_model::sign::sign_type::enums::Direction direction);
+// The cell of an optional direction.
+ColumnDataType::OptionalDirection direction_cell(
+    std::optional<lib_model::sign::sign_type::enums::Direction> direction);
+
+}  // namespace lib_gui::sorted_table

@@ -1,0 +1,63 @@
+#include "lib_gui/testing/headless.hpp"
+
+namespace lib_gui::testing {
+
+Headless::Headless(ImVec2 display) : ctx_(Context::create()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = display;
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = ImVec2(-1.0f, -1.0f);
+}
+
+void Headless::frame(const std::function<void()>& draw, const Input& input) {
+    ctx_->prepare_frame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    if (input.mouse) io.MousePos = *input.mouse;
+    io.MouseDown[0] = input.primary_down;
+    io.MouseDown[1] = input.secondary_down;
+    for (bool& down : io.KeysDown) down = false;
+    for (Key key : input.keys_down) io.KeysDown[static_cast<int>(key)] = true;
+    io.KeyCtrl = input.modifiers.ctrl;
+    io.KeyShift = input.modifiers.shift;
+    io.KeyAlt = input.modifiers.alt;
+    if (!input.typed.empty()) io.AddInputCharactersUTF8(input.typed.c_str());
+    ctx_->begin_frame();
+    if (draw) draw();
+    ctx_->end_frame();
+}
+
+void Headless::window_frame(const std::function<void()>& draw, const Input& input) {
+    frame(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+            ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            if (draw) draw();
+            ImGui::End();
+        },
+        input);
+}
+
+void Headless::click(ImVec2 at, const std::function<void()>& draw, bool in_window) {
+    run(draw, Input{at, true}, in_window);
+    run(draw, Input{at, false}, in_window);
+}
+
+void Headless::press_key(Key key, const std::function<void()>& draw, bool in_window, Modifiers modifiers) {
+    Input down;
+    down.keys_down = {key};
+    down.modifiers = modifiers;
+    run(draw, down, in_window);
+    run(draw, Input{}, in_window);
+}
+
+void Headless::run(const std::function<void()>& draw, const Input& input, bool in_window) {
+    if (in_window) {
+        window_frame(draw, input);
+    } else {
+        frame(draw, input);
+    }
+}
+
+}  // namespace lib_gui::testing

@@ -1,0 +1,51 @@
+#pragma once
+// Headless GUI frames for tests: a GUI context without a window or renderer, driven
+// frame by frame with synthetic input set on the toolkit before each frame starts.
+// Test-only (target lib_gui_testing): the tests of lib-gui and of the shell link it.
+
+#include <imgui.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/keys.hpp"
+
+namespace lib_gui::testing {
+
+struct Input {
+    Input() = default;
+    Input(std::optional<ImVec2> at, bool primary = false, bool secondary = false)
+        : mouse(at), primary_down(primary), secondary_down(secondary) {}
+
+    std::optional<ImVec2> mouse;  // keeps the previous position when empty
+    bool primary_down = false;
+    bool secondary_down = false;
+    std::vector<Key> keys_down;
+    Modifiers modifiers;
+    std::string typed;  // UTF-8 characters typed in this frame
+};
+
+class Headless {
+public:
+    explicit Headless(ImVec2 display = ImVec2(1280.0f, 800.0f));
+
+    Context& ctx() { return *ctx_; }
+
+    void frame(const std::function<void()>& draw, const Input& input = {});
+    // A full-screen window around `draw`.
+    void window_frame(const std::function<void()>& draw, const Input& input = {});
+
+    // A click: one frame pressed, one released, at `at`.
+    void click(ImVec2 at, const std::function<void()>& draw, bool in_window = true);
+    void press_key(Key key, const std::function<void()>& draw, bool in_window = true, Modifiers modifiers = {});
+    void run(const std::function<void()>& draw, const Input& input, bool in_window);
+
+private:
+    std::unique_ptr<Context> ctx_;
+};
+
+}  // namespace lib_gui::testing
