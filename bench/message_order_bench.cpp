@@ -39,7 +39,7 @@
 #include "lib_i18n/text_utils.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
-#include "lib_model/model/sign_messages/effective_weight.hpp"
+#include "lib_model/generation/effective_weight.hpp"
 #include "lib_model/sign_msg/queries.hpp"
 
 using namespace lib_model;

@@ -31,8 +31,8 @@
 
 #include "counting_allocator.hpp"
 #include "large_building_model.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/staging.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "json_text_helpers.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
-#include "lib_model/dest_dict/commands.hpp"
+#include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "model_fixture.hpp"
 

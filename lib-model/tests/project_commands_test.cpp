@@ -11,7 +11,7 @@
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/project_message_order.hpp"
-#include "lib_model/dest_dict/commands.hpp"
+#include "lib_model/commands/dest_dict.hpp"
 #include "model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 

@@ -10,7 +10,7 @@
 #include "generation_fixtures.hpp"
 #include <fmt/format.h>
 
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/generation/staging.hpp"
 
 namespace {
 

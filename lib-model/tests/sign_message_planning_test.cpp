@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "generation_fixtures.hpp"
-#include "lib_model/messaging/destination/planner.hpp"
-#include "lib_model/model/sign_messages/aggregate.hpp"
-#include "lib_model/model/sign_messages/auto_select.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
+#include "lib_model/planner/destination/planner.hpp"
+#include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/auto_select.hpp"
+#include "lib_model/generation/generation_context.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 

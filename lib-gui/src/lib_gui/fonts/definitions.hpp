@@ -35,7 +35,7 @@
 
 #include "lib_gui/fonts/font_data.hpp"
 #include "lib_gui/fonts/font_id.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::fonts {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::fonts {

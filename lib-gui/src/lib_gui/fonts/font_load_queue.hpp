@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/shared.hpp"
 

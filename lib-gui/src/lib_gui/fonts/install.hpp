@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "lib_gui/fonts/definitions.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 
 namespace lib_gui {
 class Context;

@@ -21,7 +21,7 @@
 #include "lib_i18n/context.hpp"
 #include "lib_i18n/preferences.hpp"
 #include "lib_i18n/system_locale.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 
 namespace lib_settings::app_storage {
 class AppStorage;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 #include "lib_res/image_context.hpp"
 #include "lib_utils/error.hpp"
 

@@ -26,7 +26,7 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/text/text_canvas.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
 
 namespace lib_gui::text {

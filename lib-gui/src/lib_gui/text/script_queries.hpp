@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "lib_gui/fonts/font_data.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 
 namespace lib_gui::text {
 

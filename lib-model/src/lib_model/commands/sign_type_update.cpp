@@ -5,7 +5,7 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/sign_type.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_model::commands::sign_type {

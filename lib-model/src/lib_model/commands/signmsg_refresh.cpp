@@ -6,7 +6,7 @@
 #include <fmt/chrono.h>
 
 #include "lib_model/model/model.hpp"
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/generation/staging.hpp"
 #include "lib_utils/log.hpp"
 
 namespace lib_model::commands {

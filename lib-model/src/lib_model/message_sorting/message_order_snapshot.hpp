@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "lib_model/keys.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 
 namespace lib_model::message_sorting {
 

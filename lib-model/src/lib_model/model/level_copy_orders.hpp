@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "lib_model/keys.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
 #include "lib_model/model/level_copy_types.hpp"
 #include "lib_utils/error.hpp"

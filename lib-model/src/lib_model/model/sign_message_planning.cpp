@@ -1,11 +1,11 @@
 // The model's route-choice and planning queries, each over a context built for the call.
 
 #include "lib_model/model/model.hpp"
-#include "lib_model/messaging/plan.hpp"
+#include "lib_model/planner/plan.hpp"
 #include "lib_model/routing/route_choice.hpp"
-#include "lib_model/model/sign_messages/aggregate.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_model/model/sign_messages/resolve_routes.hpp"
+#include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/routing/route_choices.hpp"
 
 namespace lib_model::model {
