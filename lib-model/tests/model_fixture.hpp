@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_settings/user.hpp"
 #include "lib_utils/channel.hpp"
@@ -74,7 +76,7 @@ struct SmallModel {
         prototype.dp_idx = id_of(at);
         prototype.pos = (*model.pathpoint(at))->pos2;
         prototype.rot = rot;
-        auto key = model.sign_new_from_prototype(prototype);
+        auto key = sign_new_from_prototype(model, prototype);
         EXPECT_TRUE(key.has_value()) << (key ? "" : key.error().message);
         return key ? *key : SignKey{};
     }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -231,7 +232,7 @@ TEST(PathPointCommands, AnnouncementsAndTheirDeferralInABatch) {
     open_signmsg_batch(model);
     ASSERT_TRUE(
         run(PathPointCmd{PathPointCmd::PathPointSetDestination{target, std::nullopt, destination}}, model).has_value());
-    EXPECT_TRUE(model.read()->debouncer.signmsg_batch.read()->dictionary_changed);
+    EXPECT_TRUE(model.read()->signmsg_batch.read()->dictionary_changed);
     ASSERT_TRUE(finish_signmsg_batch(model, kUser).has_value());
     ASSERT_TRUE(run(PathPointCmd{PathPointCmd::PathPointDelete{target, std::nullopt}}, model).has_value());
     const auto got = listener.take(5);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
@@ -218,7 +219,7 @@ TEST(DestinationDrop, TenDropsInOneLiveBatchPayOnce) {
     }
     EXPECT_TRUE(model.read()->model_dirty);
     {
-        const auto owed = *model.read()->debouncer.signmsg_batch.read();
+        const auto owed = *model.read()->signmsg_batch.read();
         EXPECT_TRUE(owed.refresh_needed);
         EXPECT_TRUE(owed.dictionary_changed);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_set_type.hpp"
 #include "lib_model/commands/signmsg_display.hpp"

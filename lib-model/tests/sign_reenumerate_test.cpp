@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/sign/sign_enumeration.hpp"
 #include "model_fixture.hpp"
 

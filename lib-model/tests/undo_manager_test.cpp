@@ -11,6 +11,7 @@
 #include "lib_i18n/context.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/undo_manager.hpp"
 #include "notice_log.hpp"
 #include "tag_command.hpp"

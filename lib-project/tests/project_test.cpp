@@ -120,7 +120,7 @@ struct Harness {
 
     std::string name() const { return model().read()->name; }
     std::size_t undo_steps() const { return project->undo_manager().undo_stack().size(); }
-    std::size_t batch_depth() const { return model().read()->debouncer.signmsg_batch.read()->depth; }
+    std::size_t batch_depth() const { return model().read()->signmsg_batch.read()->depth; }
 };
 
 TEST(ProjectMessages, LevelTabsOpenAndCloseWithTheirLevels) {

@@ -44,6 +44,7 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/model/announcer.hpp"
 #include "lib_model/printing.hpp"
 #include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/units.hpp"
@@ -127,28 +128,13 @@ struct Msg {
         PathPointId target;
         bool operator==(const SelectSignInspectorMessagesForTarget&) const = default;
     };
-    // A sign was made or restored.
-    struct SignCreated {
-        static constexpr std::string_view kName = "SignCreated";
-        SignKey sign;
-        bool operator==(const SignCreated&) const = default;
-    };
-    struct SignUpdated {
-        static constexpr std::string_view kName = "SignUpdated";
-        SignKey sign;
-        bool operator==(const SignUpdated&) const = default;
-    };
-    struct SignRemoved {
-        static constexpr std::string_view kName = "SignRemoved";
-        SignKey sign;
-        bool operator==(const SignRemoved&) const = default;
-    };
-    // The number of signs whose id changed; each was announced by `SignUpdated` first.
-    struct SignIdsReenumerated {
-        static constexpr std::string_view kName = "SignIdsReenumerated";
-        std::uint64_t count = 0;
-        bool operator==(const SignIdsReenumerated&) const = default;
-    };
+    // The model's own announcements (lib_model/model/announcer.hpp: a sign made or
+    // restored, updated, removed; the number of signs whose id changed, each announced
+    // by `SignUpdated` first), the same types here.
+    using SignCreated = messenger::SignCreated;
+    using SignUpdated = messenger::SignUpdated;
+    using SignRemoved = messenger::SignRemoved;
+    using SignIdsReenumerated = messenger::SignIdsReenumerated;
     // Absent: no sign selected.
     struct SignSelected {
         static constexpr std::string_view kName = "SignSelected";
@@ -165,11 +151,9 @@ struct Msg {
         std::optional<SignMsgKey> message;
         bool operator==(const SignMessageHovered&) const = default;
     };
-    // New sign messages were installed, or their order, marking or visibility changed.
-    struct SignMessageOrderChanged {
-        static constexpr std::string_view kName = "SignMessageOrderChanged";
-        bool operator==(const SignMessageOrderChanged&) const = default;
-    };
+    // New sign messages were installed, or their order, marking or visibility changed
+    // (announced by the model too).
+    using SignMessageOrderChanged = messenger::SignMessageOrderChanged;
     struct SignTypeSelected {
         static constexpr std::string_view kName = "SignTypeSelected";
         std::optional<SignTypeKey> sign_type;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/dictionary_notice.hpp"
 #include "lib_model/debug_text.hpp"
@@ -278,11 +279,11 @@ std::string debug_text(const DestinationMembershipCmd& command) { return variant
 std::string debug_text(const DestinationHierarchyOverrideCmd& command) { return variant_text(command); }
 
 void refresh_for_destination_dictionary_change(const ModelHandle& model) {
-    model.read()->debouncer.mark_signmsg_batch_refresh_needed();
-    const bool in_batch = model.read()->debouncer.is_signmsg_batch_active();
+    model.read()->mark_signmsg_batch_refresh_needed();
+    const bool in_batch = model.read()->is_signmsg_batch_active();
     if (in_batch) {
         const auto project = model.read();
-        project->debouncer.signmsg_batch.write()->text_source_updated = true;
+        project->signmsg_batch.write()->text_source_updated = true;
     } else {
         model.read()->messenger.announce(messenger::Msg{messenger::Msg::SignMsgTextSourceUpdated{}});
     }

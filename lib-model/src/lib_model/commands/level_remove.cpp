@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <set>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_model::commands::level {
@@ -121,12 +123,12 @@ lib_utils::Status apply_level_restore(const ModelHandle& model, const LevelKey& 
                 (void)project->sign_messages.insert(message_key, message);
             }
             project->messenger.announce(Msg{Msg::SignCreated{sign_key}});
-            if (project->debouncer.is_signmsg_batch_active()) {
+            if (project->is_signmsg_batch_active()) {
                 project->sign_msgs_state_dirty = true;
-                project->debouncer.mark_signmsg_batch_refresh_needed();
+                project->mark_signmsg_batch_refresh_needed();
                 continue;
             }
-            if (auto s = project->signmsg_generate_for_new_sign(sign_key); !s) return s;
+            if (auto s = signmsg_generate_for_new_sign(*project, sign_key); !s) return s;
         }
     }
     return {};
@@ -136,7 +138,7 @@ void refresh_level_pathnet_sign_messages(const ModelHandle& model, const UserSet
     request_all_signs_refresh(model, user_settings);
     const auto project = model.read();
     {
-        const auto batch = project->debouncer.signmsg_batch.write();
+        const auto batch = project->signmsg_batch.write();
         if (batch->depth > 0) {
             batch->text_source_updated = true;
             return;

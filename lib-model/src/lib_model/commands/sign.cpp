@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign_message.hpp"
@@ -10,6 +11,7 @@
 #include "lib_model/commands/signmsg_display.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debug_text.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -204,8 +206,8 @@ CommandDescription SignCmd::description(const SignCmd& command) {
 
 lib_utils::Result<SignKey> apply_sign_create(const ModelHandle& model, const SignPrototype& prototype,
                                              const std::optional<SignKey>& key) {
-    lib_utils::Result<SignKey> created = key ? model.write()->sign_new_from_prototype_with_key(prototype, *key)
-                                             : model.write()->sign_new_from_prototype(prototype);
+    lib_utils::Result<SignKey> created = key ? sign_new_from_prototype_with_key(*model.write(), prototype, *key)
+                                             : sign_new_from_prototype(*model.write(), prototype);
     if (!created) return created;
     model.read()->messenger.announce(Msg{Msg::SignSelected{*created}});
     return created;
@@ -243,10 +245,10 @@ lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey
         const auto project = model.write();
         (void)project->signs.insert(key, sign);
         for (const auto& [message_key, message] : messages) (void)project->sign_messages.insert(message_key, message);
-        if (project->debouncer.is_signmsg_batch_active()) {
+        if (project->is_signmsg_batch_active()) {
             project->sign_msgs_state_dirty = true;
-            project->debouncer.mark_signmsg_batch_refresh_needed();
-        } else if (lib_utils::Status generated = project->signmsg_generate_for_new_sign(key); !generated) {
+            project->mark_signmsg_batch_refresh_needed();
+        } else if (lib_utils::Status generated = signmsg_generate_for_new_sign(*project, key); !generated) {
             // The generation hook keeps the sign's marked states and message orders.
             return generated;
         }

@@ -1,9 +1,12 @@
 // Removing whole classes of sign messages at once: the automatic ones, the manual ones,
-// or all of them. The command layer captures what goes (so its undo can put it back) and
-// brackets the removal with its announcements; the model only removes.
+// or all of them (declaration in sign_message_removal.hpp). The command layer captures
+// what goes (so its undo can put it back) and brackets the removal with its
+// announcements; this only removes.
 
 #include <utility>
 #include <vector>
+
+#include "lib_model/commands/sign_message_removal.hpp"
 
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/model/model.hpp"
@@ -28,8 +31,8 @@ std::optional<Removed> removed_class(const C& command) {
 
 }  // namespace
 
-std::size_t Model::signmsg_remove_batch(const C& command,
-                                        std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>>* removed) {
+std::size_t signmsg_remove_batch(Model& model, const C& command,
+                                 std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>>* removed) {
     const std::optional<Removed> which = removed_class(command);
     if (!which) {
         OVX_DEBUG("signmsg_remove_batch called with an unknown {}. Command ignored.",
@@ -37,19 +40,19 @@ std::size_t Model::signmsg_remove_batch(const C& command,
         return 0;
     }
     if (*which == Removed::All) {
-        const std::size_t count = sign_messages.size();
-        if (removed != nullptr) removed->insert(removed->end(), sign_messages.begin(), sign_messages.end());
-        sign_messages.clear();
+        const std::size_t count = model.sign_messages.size();
+        if (removed != nullptr) removed->insert(removed->end(), model.sign_messages.begin(), model.sign_messages.end());
+        model.sign_messages.clear();
         return count;
     }
     const bool automatic = *which == Removed::Automatic;
     std::vector<SignMsgKey> keys;
-    for (const auto& [key, message] : sign_messages) {
+    for (const auto& [key, message] : model.sign_messages) {
         if (message.is_automatic() != automatic) continue;
         keys.push_back(key);
         if (removed != nullptr) removed->emplace_back(key, message);
     }
-    for (const SignMsgKey& key : keys) (void)sign_messages.remove(key);
+    for (const SignMsgKey& key : keys) (void)model.sign_messages.remove(key);
     return keys.size();
 }
 

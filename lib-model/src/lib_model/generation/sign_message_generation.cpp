@@ -1,9 +1,13 @@
 // The model's generation runs: staging with one planning context per run, then one
-// installation that swaps in a finished copy of the sign-message map.
+// installation that swaps in a finished copy of the sign-message map (declarations in
+// sign_message_generation.hpp).
 
 #include <chrono>
 
+#include "lib_model/generation/sign_message_generation.hpp"
+
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/migration.hpp"
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
@@ -19,65 +23,66 @@ using sign_messages::GenerationContext;
 using sign_messages::SignMsgGenerationResult;
 using sign_messages::StagedSignMsgGeneration;
 
-lib_utils::Status Model::signmsg_generate_all(bool keep_marked_state, bool keep_manual) {
-    auto result = signmsg_generate_all_result(keep_marked_state, keep_manual);
+lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, bool keep_manual) {
+    auto result = signmsg_generate_all_result(model, keep_marked_state, keep_manual);
     if (!result) return std::unexpected(result.error());
     return {};
 }
 
-lib_utils::Result<SignMsgGenerationResult> Model::signmsg_generate_all_result(bool keep_marked_state,
-                                                                              bool keep_manual) {
+lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& model, bool keep_marked_state,
+                                                                       bool keep_manual) {
     const auto start = std::chrono::steady_clock::now();
-    sign_msgs_state_dirty = true;
-    if (auto lengths = update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
+    model.sign_msgs_state_dirty = true;
+    if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
     StagedSignMsgGeneration staged;
     staged.keep_manual = keep_manual;
     {
-        GenerationContext context(*this);
+        GenerationContext context(model);
         context.set_manual_messages_removed(!keep_manual);
         auto faces = sign_messages::stage_signmsg_generate_all(context, keep_marked_state);
         if (!faces) return std::unexpected(faces.error());
         staged.staged_faces = std::move(*faces);
     }
-    auto result = install_staged_signmsg_generation(std::move(staged));
+    auto result = install_staged_signmsg_generation(model, std::move(staged));
     if (!result) return result;
-    sign_msgs_state_dirty = false;
+    model.sign_msgs_state_dirty = false;
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     OVX_TRACE("All SignMsgs re-generated in {:.3f}ms", elapsed.count());
     return result;
 }
 
-lib_utils::Result<StagedSignMsgGeneration> Model::stage_signmsg_generate_for_sign_with_marked_state(
-    const SignKey& key, bool keep_marked_state) const {
-    GenerationContext context(*this);
+lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
+    const Model& model, const SignKey& key, bool keep_marked_state) {
+    GenerationContext context(model);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
 
-lib_utils::Result<SignMsgGenerationResult> Model::signmsg_generate_for_signs_with_marked_state(
-    std::vector<std::pair<SignKey, bool>> requests) {
+lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
+    Model& model, std::vector<std::pair<SignKey, bool>> requests) {
     StagedSignMsgGeneration staged;
     {
-        GenerationContext context(*this);
+        GenerationContext context(model);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());
         staged = std::move(*built);
     }
-    return install_staged_signmsg_generation(std::move(staged));
+    return install_staged_signmsg_generation(model, std::move(staged));
 }
 
-lib_utils::Result<SignMsgGenerationResult> Model::signmsg_generate_for_signs_with_marked_state(
-    std::span<const SignKey> keys, bool keep_marked_state) {
+lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
+    Model& model, std::span<const SignKey> keys, bool keep_marked_state) {
     std::vector<std::pair<SignKey, bool>> requests;
     requests.reserve(keys.size());
     for (const SignKey& key : keys) requests.emplace_back(key, keep_marked_state);
-    return signmsg_generate_for_signs_with_marked_state(std::move(requests));
+    return signmsg_generate_for_signs_with_marked_state(model, std::move(requests));
 }
 
-lib_utils::Result<SignMsgGenerationResult> Model::install_staged_signmsg_generation(StagedSignMsgGeneration staged) {
+lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Model& model,
+                                                                            StagedSignMsgGeneration staged) {
     if (auto normalized = staged.normalize(); !normalized) return std::unexpected(normalized.error());
     for (auto& entry : staged.staged_faces) {
         if (entry.keep_marked_state) {
-            sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+            model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
         }
     }
     // The copy leaves out the messages the staged faces replace instead of copying them,
@@ -99,18 +104,18 @@ lib_utils::Result<SignMsgGenerationResult> Model::install_staged_signmsg_generat
         }
         for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
     }
-    sign_msg::SignMsgMap copy = sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
-    auto orders = automatic_message_orders_for_installation(copy, result.regenerated_signs);
+    sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
+    auto orders = automatic_message_orders_for_installation(model, copy, result.regenerated_signs);
     if (!orders) return std::unexpected(orders.error());
     if (!orders->empty()) {
-        auto summary = process_message_order_migration_installation_from_map(copy, *orders);
+        auto summary = process_message_order_migration_installation_from_map(model, copy, *orders);
         if (!summary) return std::unexpected(summary.error());
         result.migration_summary = std::move(*summary);
     }
-    sign_messages = std::move(copy);
+    model.sign_messages = std::move(copy);
     if (result.migration_summary) {
-        model_dirty = true;
-        messenger.announce(messenger::Msg{messenger::Msg::SignMessageOrderChanged{}});
+        model.model_dirty = true;
+        model.messenger.announce(messenger::SignMessageOrderChanged{});
     }
     for (const SignKey& key : result.regenerated_signs) OVX_TRACE("SignMsgs re-generated for sign {:?}", key);
     return result;

@@ -1,8 +1,8 @@
 #pragma once
 // Generation runs: the new automatic messages of each face are staged first
 // (`StagedSignFaceMessages`, nothing changes) and then installed together
-// (`Model::install_staged_signmsg_generation`), the only step that changes the
-// sign-message map.
+// (`install_staged_signmsg_generation`, sign_message_generation.hpp), the only step
+// that changes the sign-message map.
 //
 // Messages from a plan (`signmsgs_from_aggregation_plan`): one per planned message that
 // has a representative leaf, the shown ones (`selected` true) before the overflowing

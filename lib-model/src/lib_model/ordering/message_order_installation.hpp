@@ -1,6 +1,6 @@
 #pragma once
 // What capturing a sign's manual orders and installing regenerated messages yield (the
-// operations are the model's: lib_model/model/message_ordering/migration.cpp).
+// operations: lib_model/ordering/migration.hpp).
 //
 // - `SignMessageOrderMigrationCapture` {seed, excluded_manual_order}: the sign's manual
 //   orders as a seed (none when no sequence of two or more remains), and whether a

@@ -1,6 +1,6 @@
 // Migration of manual message orders at the model: capturing a sign's manual orders
 // as a seed before its type changes, and applying pending and suspended seeds to the
-// faces whose regenerated messages are being installed.
+// faces whose regenerated messages are being installed (declarations in migration.hpp).
 
 #include <algorithm>
 #include <map>
@@ -8,7 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "lib_model/ordering/migration.hpp"
+
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
 
 namespace lib_model::model {
 
@@ -67,8 +70,8 @@ FaceMessageOrderMigrationOutcome apply_seed(SignFaceMessageOrderSnapshot& face, 
 
 }  // namespace
 
-Result<SignMessageOrderMigrationCapture> Model::capture_sign_message_order_migration(const SignKey& key) const {
-    const sign::Sign* sign = signs.get(key);
+Result<SignMessageOrderMigrationCapture> capture_sign_message_order_migration(const Model& model, const SignKey& key) {
+    const sign::Sign* sign = model.signs.get(key);
     if (sign == nullptr) return fail("Sign not found");
     if (sign->message_order_migration.regeneration_unresolved) {
         auto seed = sign->message_order_migration.pending_seed;
@@ -84,7 +87,7 @@ Result<SignMessageOrderMigrationCapture> Model::capture_sign_message_order_migra
         }
         if (!face.manual_message_order) continue;
         const FaceMessageOrderIdentityValidation validation =
-            sign_messages.visible_message_order_identity_validation(SignFaceRef{key, face.face_idx});
+            model.sign_messages.visible_message_order_identity_validation(SignFaceRef{key, face.face_idx});
         if (!validation.diagnostics.empty()) {
             capture.excluded_manual_order = true;
             continue;
@@ -103,15 +106,15 @@ Result<SignMessageOrderMigrationCapture> Model::capture_sign_message_order_migra
     return capture;
 }
 
-Result<SignMessageOrderMigrationCapture> Model::prepare_sign_message_order_migration(const SignKey& key) {
-    auto capture = capture_sign_message_order_migration(key);
+Result<SignMessageOrderMigrationCapture> prepare_sign_message_order_migration(Model& model, const SignKey& key) {
+    auto capture = capture_sign_message_order_migration(model, key);
     if (!capture) return capture;
-    signs.get_mut(key)->message_order_migration = SignMessageOrderMigrationState::create(true, capture->seed);
+    model.signs.get_mut(key)->message_order_migration = SignMessageOrderMigrationState::create(true, capture->seed);
     return capture;
 }
 
-bool Model::sign_has_message_order_migration_work(const SignKey& key) const {
-    const sign::Sign* sign = signs.get(key);
+bool sign_has_message_order_migration_work(const Model& model, const SignKey& key) {
+    const sign::Sign* sign = model.signs.get(key);
     if (sign == nullptr) return false;
     if (sign->message_order_migration.regeneration_unresolved) return true;
     return std::any_of(sign->faces.begin(), sign->faces.end(), [](const sign::SignFace& face) {
@@ -119,15 +122,15 @@ bool Model::sign_has_message_order_migration_work(const SignKey& key) const {
     });
 }
 
-Result<std::vector<SignFaceAutomaticMessageOrder>> Model::automatic_message_orders_for_installation(
-    const SignMsgMap& messages, std::span<const SignKey> installed_signs) const {
+Result<std::vector<SignFaceAutomaticMessageOrder>> automatic_message_orders_for_installation(
+    const Model& model, const SignMsgMap& messages, std::span<const SignKey> installed_signs) {
     const std::set<SignKey> keys(installed_signs.begin(), installed_signs.end());
     std::vector<SignFaceAutomaticMessageOrder> orders;
     for (const SignKey& key : keys) {
-        if (!sign_has_message_order_migration_work(key)) continue;
-        for (const sign::SignFace& face : signs.get(key)->faces) {
+        if (!sign_has_message_order_migration_work(model, key)) continue;
+        for (const sign::SignFace& face : model.signs.get(key)->faces) {
             const SignFaceRef ref{key, face.face_idx};
-            auto ordered = ordered_sign_messages_from_map(messages, ref, true);
+            auto ordered = ordered_sign_messages_from_map(model, messages, ref, true);
             if (!ordered) return std::unexpected(std::move(ordered).error());
             SignFaceAutomaticMessageOrder order{{}, ref};
             order.message_keys.reserve(ordered->messages.size());
@@ -138,8 +141,8 @@ Result<std::vector<SignFaceAutomaticMessageOrder>> Model::automatic_message_orde
     return orders;
 }
 
-Result<MessageOrderMigrationInstallationSummary> Model::process_message_order_migration_installation_from_map(
-    const SignMsgMap& messages, std::span<const SignFaceAutomaticMessageOrder> automatic_orders) {
+Result<MessageOrderMigrationInstallationSummary> process_message_order_migration_installation_from_map(
+    Model& model, const SignMsgMap& messages, std::span<const SignFaceAutomaticMessageOrder> automatic_orders) {
     // 1. The orders by face (by sign, then face index), none twice.
     std::map<SignFaceRef, const SignFaceAutomaticMessageOrder*> by_face;
     for (const SignFaceAutomaticMessageOrder& order : automatic_orders) {
@@ -152,19 +155,19 @@ Result<MessageOrderMigrationInstallationSummary> Model::process_message_order_mi
     std::map<SignFaceRef, FaceMessageOrderIdentityValidation> validations;
     for (auto it = by_face.begin(); it != by_face.end();) {
         const SignKey key = it->first.sign;
-        const sign::Sign* sign = signs.get(key);
+        const sign::Sign* sign = model.signs.get(key);
         if (sign == nullptr) return fail("Sign not found");
         std::set<SignFaceRef> listed;
         for (; it != by_face.end() && it->first.sign == key; ++it) listed.insert(it->first);
         std::set<SignFaceRef> current;
         for (const sign::SignFace& face : sign->faces) current.insert(SignFaceRef{key, face.face_idx});
         if (listed != current) return fail("Message-order installation must include every current face of each sign");
-        auto before = message_order_snapshot_for_sign(key);
+        auto before = model.message_order_snapshot_for_sign(key);
         if (!before) return std::unexpected(std::move(before).error());
         summary.before_snapshots.push_back(std::move(*before));
         for (const SignFaceRef& face : listed) {
-            auto validation = validate_signface_automatic_message_order_from_map(messages, face,
-                                                                                 by_face.at(face)->message_keys);
+            auto validation = model.validate_signface_automatic_message_order_from_map(messages, face,
+                                                                                       by_face.at(face)->message_keys);
             if (!validation) return std::unexpected(std::move(validation).error());
             validations.emplace(face, std::move(*validation));
         }
@@ -194,7 +197,8 @@ Result<MessageOrderMigrationInstallationSummary> Model::process_message_order_mi
         summary.after_snapshots.push_back(std::move(after));
     }
     // 4. Into the model.
-    if (auto applied = apply_message_order_snapshots(summary.before_snapshots, summary.after_snapshots); !applied) {
+    if (auto applied = model.apply_message_order_snapshots(summary.before_snapshots, summary.after_snapshots);
+        !applied) {
         return std::unexpected(std::move(applied).error());
     }
     return summary;

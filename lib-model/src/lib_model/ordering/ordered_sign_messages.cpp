@@ -373,26 +373,26 @@ ReconciledFaceMessageOrder reconcile(const sign::SignFace& face, std::span<const
 
 }  // namespace
 
-Result<OrderedSignMessages> Model::ordered_sign_messages(const SignFaceRef& face, bool visible_only) const {
-    return ordered_sign_messages_from_map(sign_messages, face, visible_only);
+Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const SignFaceRef& face, bool visible_only) {
+    return ordered_sign_messages_from_map(model, model.sign_messages, face, visible_only);
 }
 
-Result<OrderedSignMessages> Model::ordered_sign_messages_from_map(const SignMsgMap& messages, const SignFaceRef& face,
-                                                                  bool visible_only) const {
-    const Result<Collator> collator = message_collator(project_locale.bcp47_tag());
+Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
+                                                           const SignFaceRef& face, bool visible_only) {
+    const Result<Collator> collator = message_collator(model.project_locale.bcp47_tag());
     if (!collator) return std::unexpected(collator.error());
-    const sign::Sign* sign = signs.get(face.sign);
+    const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
 
     // The face's messages from the map's face index, in key order.
-    const auto ranks = direction_ranks(direction_presentation_spec);
-    const ContentResolver contents(*this);
+    const auto ranks = direction_ranks(model.direction_presentation_spec);
+    const ContentResolver contents(model);
     const auto entries = messages.entries_for_face(face);
     std::vector<Projection> projections;
     projections.reserve(entries.size());
     for (const SignMsgMap::Entry& entry : entries) {
-        projections.push_back(project(*this, contents, ranks, entry.key, *entry.message));
+        projections.push_back(project(model, contents, ranks, entry.key, *entry.message));
     }
     // Destination weights with one pass over the dictionary's membership rows.
     std::vector<DestinationId> weighed;
@@ -401,7 +401,7 @@ Result<OrderedSignMessages> Model::ordered_sign_messages_from_map(const SignMsgM
     }
     if (!weighed.empty()) {
         const std::vector<float> weights =
-            sign_messages::effective_destination_priority_weights(destination_dictionary, weighed);
+            sign_messages::effective_destination_priority_weights(model.destination_dictionary, weighed);
         std::size_t next = 0;
         for (Projection& p : projections) {
             if (p.weight_destination) p.message.effective_weight = weights[next++];
@@ -415,7 +415,7 @@ Result<OrderedSignMessages> Model::ordered_sign_messages_from_map(const SignMsgM
     std::vector<Projection*> sorted;
     sorted.reserve(projections.size());
     for (Projection& p : projections) sorted.push_back(&p);
-    const ProjectionOrder order(*collator, message_sort_spec.rules);
+    const ProjectionOrder order(*collator, model.message_sort_spec.rules);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
 
@@ -458,12 +458,14 @@ Result<OrderedSignMessages> Model::ordered_sign_messages_from_map(const SignMsgM
     return result;
 }
 
-Result<ReconciledFaceMessageOrder> Model::reconcile_signface_message_order_from_map(
-    const SignMsgMap& messages, const SignFaceRef& face, std::span<const SignMsgKey> automatic_order) const {
-    const sign::Sign* sign = signs.get(face.sign);
+Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(const Model& model,
+                                                                             const SignMsgMap& messages,
+                                                                             const SignFaceRef& face,
+                                                                             std::span<const SignMsgKey> automatic_order) {
+    const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
-    auto validation = validate_signface_automatic_message_order_from_map(messages, face, automatic_order);
+    auto validation = model.validate_signface_automatic_message_order_from_map(messages, face, automatic_order);
     if (!validation) return std::unexpected(std::move(validation).error());
     std::vector<sign_msg::MessageIdentityRef> entries;
     entries.reserve(validation->entries.size());

@@ -1,7 +1,7 @@
 #pragma once
-// The messages of one sign face in the order the face shows them: the records that
-// `Model::ordered_sign_messages` returns (the rules are in ordered_sign_messages.cpp
-// beside this header, the model's declarations in lib_model/model/model.hpp).
+// The messages of one sign face in the order the face shows them: `ordered_sign_messages`
+// and the records it returns (the rules are in ordered_sign_messages.cpp beside this
+// header).
 //
 // - `OrderedSignMessage`: one message with its 1-based position and what the order
 //   was decided by (content, distance, effective weight, direction, identity).
@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_model/sign_msg/order_identity_validation.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
+#include "lib_model/sign_msg/sign_msg_map.hpp"
+#include "lib_utils/error.hpp"
 
 namespace lib_model::model::ordered_messages {
 
@@ -69,3 +72,30 @@ std::string debug_text(const OrderedSignMessages& messages);
 std::string debug_text(const ReconciledFaceMessageOrder& order);
 
 }  // namespace lib_model::model::ordered_messages
+
+namespace lib_model::model {
+
+struct Model;
+
+// A face is found by `Sign::face` (the record at position `face_idx`); a sign key
+// without a sign, or an index beyond the sign's faces, is "Sign face not found". Nothing
+// here locks, announces or logs.
+
+// The face's messages in display order over `sign_messages` (the model's own for
+// `ordered_sign_messages`): the shown messages by the project's sort rules, direction
+// presentation and locale collation, with the face's manual order merged in; with
+// `visible_only` false the hidden messages follow in automatic order.
+[[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages(const Model& model,
+                                                                                           const SignFaceRef& face,
+                                                                                           bool visible_only);
+[[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages_from_map(
+    const Model& model, const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face, bool visible_only);
+// Merges the face's manual order into `automatic_order` (the keys of the face's shown
+// messages): each message keeps its automatic place unless a predecessor in the manual
+// order is not yet placed. Not applied while the face's identities have diagnostics.
+// Errors of `Model::validate_signface_automatic_message_order_from_map`.
+[[nodiscard]] lib_utils::Result<ordered_messages::ReconciledFaceMessageOrder>
+reconcile_signface_message_order_from_map(const Model& model, const sign_msg::SignMsgMap& sign_messages,
+                                          const SignFaceRef& face, std::span<const SignMsgKey> automatic_order);
+
+}  // namespace lib_model::model
