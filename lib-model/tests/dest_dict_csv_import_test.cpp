@@ -16,7 +16,7 @@
 #include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_utils/overloaded.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 using namespace lib_model;

@@ -15,7 +15,7 @@
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/json.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using namespace lib_model::commands;
 using lib_geometry::LabelPosition;

@@ -13,7 +13,7 @@
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/project_message_order.hpp"
 #include "lib_model/commands/dest_dict.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 using namespace lib_model::commands;

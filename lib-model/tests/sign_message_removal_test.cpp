@@ -9,7 +9,7 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message_removal.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/sign/sign_enumeration.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using lib_model::SignKey;
 using lib_model::messenger::Msg;

@@ -11,7 +11,7 @@
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign_type_update.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 namespace {

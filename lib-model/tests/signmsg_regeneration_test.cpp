@@ -27,8 +27,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/channel.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
-#include "model_fixture.hpp"
-#include "notice_log.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/notice_log.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/undo_manager.hpp"
-#include "notice_log.hpp"
+#include "lib_model/testing/notice_log.hpp"
 #include "tag_command.hpp"
 
 using namespace lib_model::commands;

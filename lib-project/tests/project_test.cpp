@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../lib-model/tests/model_fixture.hpp"
-#include "../../lib-model/tests/notice_log.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/notice_log.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
