@@ -24,10 +24,11 @@
 
 #include "counting_allocator.hpp"
 #include "large_building_model.hpp"
-#include "lib_model/bus/msg.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_utils/channel.hpp"
 

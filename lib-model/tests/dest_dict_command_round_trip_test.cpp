@@ -14,6 +14,7 @@
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/model/serialization.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 using namespace lib_model;

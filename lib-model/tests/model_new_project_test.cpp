@@ -4,6 +4,7 @@
 
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 using lib_model::SignFaceRef;

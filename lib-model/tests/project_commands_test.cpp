@@ -2,6 +2,7 @@
 // refuses, the selection layout's no-op moves and refreshes, drops inside a live batch,
 // the message display command's staleness checks, and the signing-distance defaults.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/project_message_order.hpp"
 #include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 

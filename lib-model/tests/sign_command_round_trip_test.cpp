@@ -17,6 +17,7 @@
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/model/serialization.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/sign/sign_enumeration.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 using lib_model::SignKey;

@@ -25,6 +25,7 @@
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/serialization.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_utils/channel.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_model/testing/model_fixture.hpp"
