@@ -6,7 +6,7 @@
 // the faces.
 //
 // Figures:
-// - OrderOneFace: `Model::ordered_sign_messages` of one face of 25 messages (18
+// - OrderOneFace: `ordered_sign_messages` of one face of 25 messages (18
 //   direction messages over four weights so that texts decide, three navigation, one
 //   identification and three manual messages with destination sources, three of them
 //   hidden, a manual order of eight identities), inside the 35,000-message map, all

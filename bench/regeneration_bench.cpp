@@ -10,10 +10,10 @@
 // installation migrates those orders.
 //
 // Figures (each from that starting state, restored untimed between rounds):
-// - Regenerate/Whole: `Model::signmsg_generate_all_result(true, true)`. Goal: at most 1 s.
+// - Regenerate/Whole: `signmsg_generate_all_result(model, true, true)`. Goal: at most 1 s.
 // - Regenerate/Staging: the planning of every decision and target point into staged
 //   messages (one `GenerationContext`), nothing installed.
-// - Regenerate/Installation: `Model::install_staged_signmsg_generation` of those staged
+// - Regenerate/Installation: `install_staged_signmsg_generation` of those staged
 //   messages: overrides carried, the map copied and its faces replaced, migration.
 // - Regenerate/Migration: the migration alone over the installed map (the automatic
 //   orders of the signs with migration work and their installation).

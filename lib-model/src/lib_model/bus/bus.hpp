@@ -42,7 +42,7 @@
 //
 // The bus is a template over the message type so that the relay can be exercised with
 // other payloads; the application's bus is `MsgDispatcher`/`Messenger` over `Msg`
-// (lib_model/messenger/messenger.hpp).
+// (lib_model/bus/messenger.hpp).
 
 #include <chrono>
 #include <cstddef>

@@ -1,5 +1,5 @@
 #pragma once
-// The values that travel on an open project's message bus (lib_model/messenger/bus.hpp).
+// The values that travel on an open project's message bus (lib_model/bus/bus.hpp).
 //
 // `Msg` is what one component tells the others: a change of the model after it
 // happened (`SignUpdated`, `LevelCreated`, ...), a request to select or reveal

@@ -24,7 +24,7 @@
 // (`required_target_point_ids_by_group_for_sign`); direction signs of a decision point
 // whose guard is set learn the groups their routes reach by two or more first hops
 // (`conflicting_first_hop_ids_by_group_for_direction_signs`); a fingerpost's plans are
-// then held to its sign-wide limit (lib_model/model/sign_messages/auto_select.hpp).
+// then held to its sign-wide limit (lib_model/generation/auto_select.hpp).
 //
 // A sign not standing at a decision point gets one empty plan per face. Direction signs
 // are always planned together with the other direction signs of their decision point.

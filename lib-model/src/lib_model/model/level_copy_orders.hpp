@@ -15,7 +15,7 @@
 // no order; seed sequences shorter than two identities are dropped.
 //
 // The level copy's entry to the ordering rules: the state comes from
-// `Model::level_copy_message_order_snapshot` (model/message_ordering/level_copy.cpp).
+// `Model::level_copy_message_order_snapshot` (model/level_copy_order_remap.cpp).
 
 #include <optional>
 #include <vector>

@@ -12,7 +12,7 @@
 //   visiting the groups in id order; a group met again while it is being visited counts
 //   0, which cuts cycles (A and B children of each other: A, visited first, gets 2, B 1);
 // - one `GroupContext` per group, active or not, sorted stably by
-//   `group_disclosure_order` (lib_model/messaging/destination/scoring.hpp); distances
+//   `group_disclosure_order` (lib_model/planner/destination/scoring.hpp); distances
 //   are metres × `units_per_metre`.
 //
 // `aggregate` runs the passes over a face's leaves:
