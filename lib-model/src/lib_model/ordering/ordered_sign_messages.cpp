@@ -458,10 +458,9 @@ Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, c
     return result;
 }
 
-Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(const Model& model,
-                                                                             const SignMsgMap& messages,
-                                                                             const SignFaceRef& face,
-                                                                             std::span<const SignMsgKey> automatic_order) {
+Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(
+    const Model& model, const SignMsgMap& messages, const SignFaceRef& face,
+    std::span<const SignMsgKey> automatic_order) {
     const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
