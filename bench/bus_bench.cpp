@@ -33,7 +33,7 @@
 #include "counting_allocator.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/level/drawing.hpp"
-#include "lib_model/messenger/messenger.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_utils/channel.hpp"
 
 namespace {

@@ -24,9 +24,12 @@
 
 #include "counting_allocator.hpp"
 #include "large_building_model.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_utils/channel.hpp"
 
 namespace {
@@ -55,7 +58,7 @@ struct Building {
         const auto start = Clock::now();
         {
             const auto m = model.write();
-            if (!m->signmsg_generate_all(true, true)) std::abort();
+            if (!signmsg_generate_all(*m, true, true)) std::abort();
             m->messenger.attach(dispatcher.add_send_only_sender());
         }
         regeneration_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -111,7 +114,7 @@ Building& building() {
 
 void run(benchmark::State& state, bool while_regenerating) {
     Building& b = building();
-    const auto watch = b.model.read()->debouncer.worker_watch();
+    const auto watch = b.model.read()->debouncer->worker_watch();
     (void)b.regenerations();
     bool out = true;
     int regenerations = 0;

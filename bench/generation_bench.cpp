@@ -24,10 +24,10 @@
 
 #include "counting_allocator.hpp"
 #include "large_building_model.hpp"
-#include "lib_model/model/sign_messages/aggregate.hpp"
-#include "lib_model/model/sign_messages/auto_select.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_model/model/sign_messages/resolve_routes.hpp"
+#include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/auto_select.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "literal_generation.hpp"
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/uuid.hpp"
@@ -239,7 +240,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         prototype.pp_pos = at.pos2;
         prototype.pos = {at.pos2.x + 0.6f, at.pos2.y - 0.6f};
         prototype.rot = random.metres(6.283f);
-        auto made = m.sign_new_from_prototype_with_key(prototype, random.key<SignKey>());
+        auto made = sign_new_from_prototype_with_key(m, prototype, random.key<SignKey>());
         if (!made) {
             fmt::print(stderr, "hospital model: a sign could not be placed: {}\n", made.error().what());
             std::abort();

@@ -6,7 +6,7 @@
 // the faces.
 //
 // Figures:
-// - OrderOneFace: `Model::ordered_sign_messages` of one face of 25 messages (18
+// - OrderOneFace: `ordered_sign_messages` of one face of 25 messages (18
 //   direction messages over four weights so that texts decide, three navigation, one
 //   identification and three manual messages with destination sources, three of them
 //   hidden, a manual order of eight identities), inside the 35,000-message map, all
@@ -39,7 +39,9 @@
 #include "lib_i18n/text_utils.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
-#include "lib_model/model/sign_messages/effective_weight.hpp"
+#include "lib_model/generation/effective_weight.hpp"
+#include "lib_model/ordering/migration.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/sign_msg/queries.hpp"
 
 using namespace lib_model;
@@ -220,7 +222,7 @@ Building build_building() {
     // Manual orders on every tenth face: its shown identities in reverse automatic order.
     for (std::size_t s = 0; s < kSigns; s += 5) {
         const SignFaceRef face{b.signs[s], static_cast<std::uint8_t>(s % kFaces)};
-        auto ordered = b.model.ordered_sign_messages(face, true);
+        auto ordered = ordered_sign_messages(b.model, face, true);
         std::vector<MessageOrderIdentity> order;
         for (auto it = ordered->messages.rbegin(); it != ordered->messages.rend(); ++it) {
             if (it->identity) order.push_back(*it->identity);
@@ -402,7 +404,7 @@ std::vector<SignMsgKey> literal_order(const Model& model, SignFaceRef face, bool
 void order_one_face(benchmark::State& state, SignFaceRef face) {
     const Building& b = building();
     // The same keys as the literal reading of the rules, or the figures mean nothing.
-    auto checked = b.model.ordered_sign_messages(face, false);
+    auto checked = ordered_sign_messages(b.model, face, false);
     std::vector<SignMsgKey> keys;
     for (const auto& m : checked->messages) keys.push_back(m.sign_msg_key);
     if (keys != literal_order(b.model, face, false) || keys.size() != 25) {
@@ -412,12 +414,12 @@ void order_one_face(benchmark::State& state, SignFaceRef face) {
     state.counters["manual_order_applied"] = checked->manual_order_applied ? 1.0 : 0.0;
     {
         const bench_memory::PeakScope memory;
-        auto ordered = b.model.ordered_sign_messages(face, false);
+        auto ordered = ordered_sign_messages(b.model, face, false);
         benchmark::DoNotOptimize(ordered);
         state.counters["peak_heap_KB"] = static_cast<double>(memory.peak_bytes()) / 1e3;
     }
     for (auto _ : state) {
-        auto ordered = b.model.ordered_sign_messages(face, false);
+        auto ordered = ordered_sign_messages(b.model, face, false);
         benchmark::DoNotOptimize(ordered);
     }
 }
@@ -469,9 +471,11 @@ void migrate(benchmark::State& state, bool every_sign) {
 
         const bench_memory::PeakScope memory;
         std::size_t excluded = 0;
-        for (const SignKey& key : changed) excluded += b.model.prepare_sign_message_order_migration(key)->excluded_manual_order;
-        auto orders = b.model.automatic_message_orders_for_installation(map, b.signs);
-        auto summary = b.model.process_message_order_migration_installation_from_map(map, *orders);
+        for (const SignKey& key : changed) {
+            excluded += prepare_sign_message_order_migration(b.model, key)->excluded_manual_order;
+        }
+        auto orders = automatic_message_orders_for_installation(b.model, map, b.signs);
+        auto summary = process_message_order_migration_installation_from_map(b.model, map, *orders);
         peak = std::max(peak, memory.peak_bytes());
         if (!summary) {
             state.SkipWithError(summary.error().message.c_str());

@@ -10,10 +10,10 @@
 // installation migrates those orders.
 //
 // Figures (each from that starting state, restored untimed between rounds):
-// - Regenerate/Whole: `Model::signmsg_generate_all_result(true, true)`. Goal: at most 1 s.
+// - Regenerate/Whole: `signmsg_generate_all_result(model, true, true)`. Goal: at most 1 s.
 // - Regenerate/Staging: the planning of every decision and target point into staged
 //   messages (one `GenerationContext`), nothing installed.
-// - Regenerate/Installation: `Model::install_staged_signmsg_generation` of those staged
+// - Regenerate/Installation: `install_staged_signmsg_generation` of those staged
 //   messages: overrides carried, the map copied and its faces replaced, migration.
 // - Regenerate/Migration: the migration alone over the installed map (the automatic
 //   orders of the signs with migration work and their installation).
@@ -31,8 +31,11 @@
 
 #include "counting_allocator.hpp"
 #include "large_building_model.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/generation/staging.hpp"
+#include "lib_model/ordering/migration.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
 
 namespace {
 
@@ -68,14 +71,14 @@ void flip_selection(SignMsgType& message) {
 Project make_project() {
     Project p{bench_large_building::make_large_building(), {}, {}, {}, 0, 0};
     lib_model::model::Model& m = p.building.model;
-    if (!m.signmsg_generate_all(true, true)) std::abort();
+    if (!signmsg_generate_all(m, true, true)) std::abort();
     // Keys from the seed too (a run draws random ones), in face order and each face's
     // display order, so the messages picked below are the same from run to run.
     SignMsgMap rekeyed;
     std::uint64_t next_key = 1;
     for (const auto& [key, sign] : m.signs) {
         for (const auto& face : sign.faces) {
-            const auto ordered = m.ordered_sign_messages({key, face.face_idx}, false);
+            const auto ordered = ordered_sign_messages(m, {key, face.face_idx}, false);
             if (!ordered) std::abort();
             for (const auto& entry : ordered->messages) {
                 (void)rekeyed.insert(SignMsgKey(lib_utils::Uuid::from_u64_pair(0x5000, next_key++)),
@@ -120,7 +123,7 @@ Project make_project() {
     for (const auto& [key, sign] : m.signs) {
         for (const auto& face : sign.faces) {
             const SignFaceRef ref{key, face.face_idx};
-            auto ordered = m.ordered_sign_messages(ref, true);
+            auto ordered = ordered_sign_messages(m, ref, true);
             if (!ordered || ordered->messages.size() < 2 || candidates++ % 10 != 0) continue;
             std::vector<MessageOrderIdentity> order;
             for (auto it = ordered->messages.rbegin(); it != ordered->messages.rend(); ++it) {
@@ -135,7 +138,7 @@ Project make_project() {
     }
     p.ordered_faces = orders.size();
     for (const SignKey& key : p.manual_signs) {
-        if (!m.prepare_sign_message_order_migration(key)) std::abort();
+        if (!prepare_sign_message_order_migration(m, key)) std::abort();
     }
     p.messages = m.sign_messages;
     p.signs = m.signs;
@@ -194,7 +197,7 @@ void Regenerate_Whole(benchmark::State& state) {
         restore(p);
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
-        auto result = p.building.model.signmsg_generate_all_result(true, true);
+        auto result = signmsg_generate_all_result(p.building.model, true, true);
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -234,7 +237,7 @@ void Regenerate_Installation(benchmark::State& state) {
         auto copy = staged;
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
-        auto result = p.building.model.install_staged_signmsg_generation(std::move(copy));
+        auto result = install_staged_signmsg_generation(p.building.model, std::move(copy));
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -249,7 +252,7 @@ BENCHMARK(Regenerate_Installation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void Regenerate_Migration(benchmark::State& state) {
     Project& p = ready_project();
     // The installed map, as the installation hands it to the migration.
-    auto installed = p.building.model.install_staged_signmsg_generation(stage(p.building.model));
+    auto installed = install_staged_signmsg_generation(p.building.model, stage(p.building.model));
     if (!installed) std::abort();
     const SignMsgMap map = p.building.model.sign_messages;
     std::int64_t peak = 0;
@@ -259,9 +262,9 @@ void Regenerate_Migration(benchmark::State& state) {
         restore(p);
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
-        auto orders = p.building.model.automatic_message_orders_for_installation(map, installed->regenerated_signs);
+        auto orders = automatic_message_orders_for_installation(p.building.model, map, installed->regenerated_signs);
         if (!orders) std::abort();
-        auto summary = p.building.model.process_message_order_migration_installation_from_map(map, *orders);
+        auto summary = process_message_order_migration_installation_from_map(p.building.model, map, *orders);
         peak = std::max(peak, memory.peak_bytes());
         if (!summary) {
             state.SkipWithError(summary.error().message.c_str());

@@ -30,6 +30,7 @@
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 
 namespace {
 
@@ -100,13 +101,13 @@ void ScanAfterRekey(benchmark::State& state) { run(state, literal_resolve); }
 // The large building after two regenerations, with 1,000 copies of messages of the first.
 Rekeyed make_regenerated() {
     Rekeyed r{bench_large_building::make_large_building().model, {}};
-    if (!r.model.signmsg_generate_all(true, true)) std::abort();
+    if (!signmsg_generate_all(r.model, true, true)) std::abort();
     const std::size_t step = std::max<std::size_t>(1, r.model.sign_messages.size() / kItems);
     std::size_t i = 0;
     for (const auto& [key, message] : r.model.sign_messages) {
         if (i++ % step == 0 && r.items.size() < kItems) r.items.emplace_back(key, message);
     }
-    if (!r.model.signmsg_generate_all(true, true)) std::abort();
+    if (!signmsg_generate_all(r.model, true, true)) std::abort();
     return r;
 }
 

@@ -11,7 +11,7 @@
 #include "lib_gui/views/direction_cells.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 
 using Stored = lib_model::text_render::UniversalFallbackFont;
 using lib_gui::fonts::UniversalFallbackFont;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "lib_model/level/drawing.hpp"
-#include "lib_model/messenger/messenger.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_utils/channel.hpp"
 
 using lib_model::messenger::Announcer;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "json_text_helpers.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
-#include "lib_model/dest_dict/commands.hpp"
+#include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/model/serialization.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using namespace lib_model;
 using namespace lib_model::dest_dict::commands;
@@ -193,7 +195,7 @@ TEST(DictionaryCommand, FailuresNameTheMissingRecordOrRowAndChangeNothing) {
         ASSERT_FALSE(done.has_value());
         EXPECT_EQ(done.error().message, c.error);
         EXPECT_EQ(stored(model), before);
-        EXPECT_FALSE(model.read()->debouncer.signmsg_batch.read()->refresh_needed);
+        EXPECT_FALSE(model.read()->signmsg_batch.read()->refresh_needed);
     }
 }
 
@@ -234,13 +236,13 @@ TEST(DictionaryCommand, AnnouncesAtOnceAloneAndOncePerBatchInside) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_TRUE(got[0].is<Msg::SignMsgTextSourceUpdated>());
     EXPECT_TRUE(got[1].is<Msg::DestinationDictionaryChanged>());
-    EXPECT_TRUE(model.read()->debouncer.signmsg_batch.read()->refresh_needed);
+    EXPECT_TRUE(model.read()->signmsg_batch.read()->refresh_needed);
 
     lib_model::commands::open_signmsg_batch(model);
     ASSERT_TRUE(boxed(DestinationCmd{DestinationCmd::Remove{kWard, {}}})->execute(model, kUser).has_value());
     ASSERT_TRUE(boxed(DestinationCmd{DestinationCmd::Remove{kBlank, {}}})->execute(model, kUser).has_value());
     {
-        const auto state = *model.read()->debouncer.signmsg_batch.read();
+        const auto state = *model.read()->signmsg_batch.read();
         EXPECT_TRUE(state.dictionary_changed);
         EXPECT_TRUE(state.text_source_updated);
         EXPECT_TRUE(state.refresh_needed);

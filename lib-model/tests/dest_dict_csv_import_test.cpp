@@ -16,7 +16,7 @@
 #include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_utils/overloaded.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 using namespace lib_model;
@@ -133,9 +133,13 @@ struct Fixture {
 
     DestinationCsvImportPlan plan(std::optional<std::string> destinations, std::optional<std::string> memberships,
                                   bool create_missing = true, bool sync = false) const {
-        return m.model.destination_dictionary_import_csv_plan_from_bytes(
-            destinations ? std::optional<std::string_view>(*destinations) : std::nullopt,
-            memberships ? std::optional<std::string_view>(*memberships) : std::nullopt, create_missing, sync);
+        const auto& model = m.model;
+        return lib_model::dest_dict::csv::plan_destination_csv_import(
+            {model.destination_dictionary, model.levels, model.paths, model.sign_messages},
+            {.destinations_csv = destinations ? std::optional<std::string_view>(*destinations) : std::nullopt,
+             .memberships_csv = memberships ? std::optional<std::string_view>(*memberships) : std::nullopt,
+             .create_missing = create_missing,
+             .sync = sync});
     }
 
     // A short name for an id the fixture knows.

@@ -1,4 +1,4 @@
-#include "lib_model/dyn_property.hpp"
+#include "lib_model/sign/sign_type/dyn_property.hpp"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib_model/model/sign_messages/effective_weight.hpp"
+#include "lib_model/generation/effective_weight.hpp"
 #include "message_ordering_fixture.hpp"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "generation_fixtures.hpp"
-#include "lib_model/model/sign_messages/aggregate.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
-#include "lib_model/model/sign_messages/auto_select.hpp"
-#include "lib_model/model/sign_messages/resolve_routes.hpp"
+#include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/auto_select.hpp"
+#include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "literal_generation.hpp"

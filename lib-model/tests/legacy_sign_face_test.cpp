@@ -1,4 +1,4 @@
-#include "lib_model/legacy_sign_face.hpp"
+#include "lib_model/sign/legacy_sign_face.hpp"
 
 #include <string>
 

@@ -13,7 +13,7 @@
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/model/serialization.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using namespace lib_model::commands;
 using lib_model::commands::level::LevelCmd;

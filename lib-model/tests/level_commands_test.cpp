@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "json_text_helpers.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/model/serialization.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using namespace lib_model::commands;
 using lib_model::commands::level::LevelCmd;
@@ -105,7 +107,7 @@ TEST(LevelCmd, DeleteAndRestoreAnnounceTheLevelAndItsSigns) {
               (std::vector<std::string_view>{"LevelCreated", "SignCreated", "ModelEnteredState", "ModelExitedState",
                                              "SignMsgTextSourceUpdated"}));
     EXPECT_EQ(handle.read()->sign_messages.size(), 1u);
-    EXPECT_EQ(handle.read()->debouncer.signmsg_batch.read()->depth, 0u);
+    EXPECT_EQ(handle.read()->signmsg_batch.read()->depth, 0u);
 }
 
 TEST(LevelCmd, RestoreInsideAnOpenBatchOwesTheRefreshToTheBatch) {
@@ -118,7 +120,7 @@ TEST(LevelCmd, RestoreInsideAnOpenBatchOwesTheRefreshToTheBatch) {
     open_signmsg_batch(handle);
     ASSERT_TRUE(done->inverse->execute(handle, kUser));
     EXPECT_EQ(announced(listener, handle), (std::vector<std::string_view>{"LevelCreated", "SignCreated"}));
-    EXPECT_TRUE(handle.read()->debouncer.signmsg_batch.read()->text_source_updated);
+    EXPECT_TRUE(handle.read()->signmsg_batch.read()->text_source_updated);
     ASSERT_TRUE(finish_signmsg_batch(handle, kUser));
     EXPECT_EQ(announced(listener, handle), (std::vector<std::string_view>{"SignMsgTextSourceUpdated"}));
 }
@@ -283,7 +285,7 @@ TEST(ModelCmd, BatchWithAFailingItemLeavesTheModelAsBefore) {
     auto done = boxed(batch)->execute(handle, kUser);
     ASSERT_FALSE(done);
     EXPECT_EQ(stored(handle), before);
-    EXPECT_EQ(handle.read()->debouncer.signmsg_batch.read()->depth, 0u);
+    EXPECT_EQ(handle.read()->signmsg_batch.read()->depth, 0u);
 }
 
 TEST(SignTypeCommands, RemovalRefusesAUsedTypeAndItsUndoAnnouncesAnUpdate) {

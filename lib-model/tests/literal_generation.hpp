@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib_model/messaging/plan.hpp"
+#include "lib_model/planner/plan.hpp"
 #include "lib_model/model/model.hpp"
-#include "lib_model/model/sign_messages/aggregate.hpp"
+#include "lib_model/generation/aggregate.hpp"
 #include "lib_model/routing/route_choice.hpp"
 #include "lib_utils/error.hpp"
 

@@ -1,4 +1,4 @@
-#include "lib_model/measurement_preset.hpp"
+#include "lib_model/commands/measurement_preset.hpp"
 
 #include <gtest/gtest.h>
 

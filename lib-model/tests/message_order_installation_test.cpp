@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "message_ordering_fixture.hpp"
+#include "lib_model/ordering/migration.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
 
 using namespace ordering_fixture;
 using message_order_migration::FaceMessageOrderMigrationOutcome;
@@ -58,9 +60,9 @@ struct Regeneration : Project {
     // Builds the automatic orders of the sign, installs, and swaps the map in.
     message_order_migration::MessageOrderMigrationInstallationSummary install(sign_msg::SignMsgMap map) {
         const std::vector<SignKey> installed{s};
-        auto orders = model.automatic_message_orders_for_installation(map, installed);
+        auto orders = automatic_message_orders_for_installation(model, map, installed);
         EXPECT_TRUE(orders) << (orders ? "" : orders.error().message);
-        auto summary = model.process_message_order_migration_installation_from_map(map, *orders);
+        auto summary = process_message_order_migration_installation_from_map(model, map, *orders);
         EXPECT_TRUE(summary) << (summary ? "" : summary.error().message);
         model.sign_messages = std::move(map);
         return summary ? *summary : message_order_migration::MessageOrderMigrationInstallationSummary{};
@@ -68,7 +70,7 @@ struct Regeneration : Project {
 
     std::vector<std::string> shown(SignFaceRef face) const {
         std::vector<std::string> out;
-        const auto ordered = model.ordered_sign_messages(face, true);
+        const auto ordered = ordered_sign_messages(model, face, true);
         EXPECT_TRUE(ordered);
         if (ordered) {
             for (const auto& m : ordered->messages) out.push_back(m.content);
@@ -83,7 +85,7 @@ TEST(MessageOrderInstallation, ManualOrderSurvivesASignTypeChangeAndRegeneration
     Regeneration p;
     p.face_of(p.face0).manual_message_order = std::vector{p.to(p.c), p.to(p.a), p.to(p.b)};
     EXPECT_EQ(p.shown(p.face0), (std::vector<std::string>{"C", "A", "B"}));
-    auto capture = p.model.prepare_sign_message_order_migration(p.s);
+    auto capture = prepare_sign_message_order_migration(p.model, p.s);
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->seed, MessageOrderMigrationSeed::create({{p.to(p.c), p.to(p.a), p.to(p.b)}}));
     EXPECT_FALSE(capture->excluded_manual_order);
@@ -95,7 +97,7 @@ TEST(MessageOrderInstallation, ManualOrderSurvivesASignTypeChangeAndRegeneration
     const auto summary = p.install(p.regenerated(p.face0, {p.a, p.b, p.c, p.d}));
     EXPECT_EQ(summary.outcomes, (std::vector<Outcome>{{Outcome::Migrated{3, p.face0}}, {Outcome::NoConstraints{p.face1}}}));
     EXPECT_EQ(p.shown(p.face0), (std::vector<std::string>{"C", "A", "B", "D"}));
-    EXPECT_TRUE(p.model.ordered_sign_messages(p.face0, true)->manual_order_applied);
+    EXPECT_TRUE(ordered_sign_messages(p.model, p.face0, true)->manual_order_applied);
     EXPECT_EQ(p.sign_of(p.s).message_order_migration, SignMessageOrderMigrationState{});
     EXPECT_EQ(summary.migrated_counts_where([](const SignKey&) { return true; }), (std::pair<std::size_t, std::size_t>{1, 1}));
     EXPECT_EQ(summary.migrated_counts_where([](const SignKey&) { return false; }), (std::pair<std::size_t, std::size_t>{0, 0}));
@@ -104,13 +106,13 @@ TEST(MessageOrderInstallation, ManualOrderSurvivesASignTypeChangeAndRegeneration
     EXPECT_EQ(summary.after_snapshots[0], *p.model.message_order_snapshot_for_sign(p.s));
 
     // A later regeneration without pending work leaves the face's order alone.
-    EXPECT_TRUE(p.model.automatic_message_orders_for_installation(p.model.sign_messages, std::vector{p.s})->empty());
+    EXPECT_TRUE(automatic_message_orders_for_installation(p.model, p.model.sign_messages, std::vector{p.s})->empty());
 }
 
 TEST(MessageOrderInstallation, OldOrderComesBackOverANewAutomaticOrder) {
     Regeneration p;
     p.face_of(p.face0).manual_message_order = std::vector{p.to(p.a), p.to(p.b), p.to(p.c)};
-    ASSERT_TRUE(p.model.prepare_sign_message_order_migration(p.s));
+    ASSERT_TRUE(prepare_sign_message_order_migration(p.model, p.s));
     const auto summary = p.install(p.regenerated(p.face0, {p.c, p.a, p.b}));
     EXPECT_EQ(summary.outcomes[0], (Outcome{Outcome::Migrated{3, p.face0}}));
     EXPECT_EQ(p.face_of(p.face0).manual_message_order, (std::vector{p.to(p.a), p.to(p.b), p.to(p.c)}));
@@ -158,7 +160,7 @@ TEST(MessageOrderInstallation, OutcomesOfASeed) {
 TEST(MessageOrderInstallation, ASuspendedSeedWaitsForValidIdentities) {
     Regeneration p;
     p.face_of(p.face0).manual_message_order = std::vector{p.to(p.c), p.to(p.a)};
-    ASSERT_TRUE(p.model.prepare_sign_message_order_migration(p.s));
+    ASSERT_TRUE(prepare_sign_message_order_migration(p.model, p.s));
     // Two new messages share an identity: the seed is kept on the face.
     const auto first = p.install(p.regenerated(p.face0, {p.a, p.a, p.c}));
     ASSERT_EQ(first.outcomes.size(), 2u);
@@ -168,14 +170,14 @@ TEST(MessageOrderInstallation, ASuspendedSeedWaitsForValidIdentities) {
     EXPECT_EQ(p.face_of(p.face0).message_order_migration.suspended_seed,
               MessageOrderMigrationSeed::create({{p.to(p.c), p.to(p.a)}}));
     EXPECT_FALSE(p.sign_of(p.s).message_order_migration.regeneration_unresolved);
-    EXPECT_TRUE(p.model.sign_has_message_order_migration_work(p.s));
+    EXPECT_TRUE(sign_has_message_order_migration_work(p.model, p.s));
     EXPECT_EQ(p.shown(p.face0), (std::vector<std::string>{"A", "A", "C"}));
 
     // The next installation finds valid identities and resolves the seed.
     const auto second = p.install(p.regenerated(p.face0, {p.a, p.c}));
     EXPECT_EQ(second.outcomes, (std::vector<Outcome>{{Outcome::Migrated{1, p.face0}}}));
     EXPECT_EQ(p.shown(p.face0), (std::vector<std::string>{"C", "A"}));
-    EXPECT_FALSE(p.model.sign_has_message_order_migration_work(p.s));
+    EXPECT_FALSE(sign_has_message_order_migration_work(p.model, p.s));
 }
 
 TEST(MessageOrderInstallation, UnresolvedWithoutSeedAndUntouchedFaces) {
@@ -220,7 +222,7 @@ TEST(MessageOrderInstallation, Capture) {
     p.add(60, {bare});
     const SignMsgKey m = p.manual(61, p.face1, std::nullopt);
     p.face_of(p.face1).manual_message_order = std::vector{p.identity(m), MessageOrderIdentity::id_auto(p.a)};
-    auto capture = p.model.capture_sign_message_order_migration(p.s);
+    auto capture = capture_sign_message_order_migration(p.model, p.s);
     ASSERT_TRUE(capture);
     EXPECT_EQ(*capture, (SignMessageOrderMigrationCapture{
                             MessageOrderMigrationSeed::create({{p.to(p.c), p.to(p.a), p.to(p.b)}}), true}));
@@ -229,35 +231,35 @@ TEST(MessageOrderInstallation, Capture) {
     // A suspended seed is taken whole, the face's manual order not looked at.
     const auto waiting = MessageOrderMigrationSeed::create({{p.to(p.d), p.to(p.a)}, {p.to(p.b), p.to(p.c)}});
     p.face_of(p.face1).message_order_migration = FaceMessageOrderMigrationState::suspended(waiting);
-    capture = p.model.capture_sign_message_order_migration(p.s);
+    capture = capture_sign_message_order_migration(p.model, p.s);
     EXPECT_EQ(capture->seed, MessageOrderMigrationSeed::create({{p.to(p.c), p.to(p.a), p.to(p.b)},
                                                                 {p.to(p.d), p.to(p.a)},
                                                                 {p.to(p.b), p.to(p.c)}}));
     EXPECT_FALSE(capture->excluded_manual_order);
 
     // A sign already unresolved hands on its pending seed, and preparing again keeps it.
-    ASSERT_TRUE(p.model.prepare_sign_message_order_migration(p.s));
+    ASSERT_TRUE(prepare_sign_message_order_migration(p.model, p.s));
     const auto pending = p.sign_of(p.s).message_order_migration;
     p.face_of(p.face0).manual_message_order = std::vector{p.to(p.b), p.to(p.a)};
-    auto again = p.model.prepare_sign_message_order_migration(p.s);
+    auto again = prepare_sign_message_order_migration(p.model, p.s);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->seed, pending.pending_seed);
     EXPECT_EQ(p.sign_of(p.s).message_order_migration, pending);
 
     // Nothing to capture: no seed, unresolved all the same.
     Regeneration q;
-    ASSERT_TRUE(q.model.prepare_sign_message_order_migration(q.s));
+    ASSERT_TRUE(prepare_sign_message_order_migration(q.model, q.s));
     EXPECT_EQ(q.sign_of(q.s).message_order_migration, (SignMessageOrderMigrationState{true, std::nullopt}));
-    EXPECT_EQ(q.model.capture_sign_message_order_migration(sign_key(9)).error().message, "Sign not found");
-    EXPECT_EQ(q.model.prepare_sign_message_order_migration(sign_key(9)).error().message, "Sign not found");
+    EXPECT_EQ(capture_sign_message_order_migration(q.model, sign_key(9)).error().message, "Sign not found");
+    EXPECT_EQ(prepare_sign_message_order_migration(q.model, sign_key(9)).error().message, "Sign not found");
 }
 
 TEST(MessageOrderInstallation, FailuresChangeNothing) {
     Regeneration p;
     p.face_of(p.face0).manual_message_order = std::vector{p.to(p.c), p.to(p.a)};
-    ASSERT_TRUE(p.model.prepare_sign_message_order_migration(p.s));
+    ASSERT_TRUE(prepare_sign_message_order_migration(p.model, p.s));
     const auto map = p.regenerated(p.face0, {p.a, p.b, p.c});
-    const auto orders = *p.model.automatic_message_orders_for_installation(map, std::vector{p.s, p.s, sign_key(9)});
+    const auto orders = *automatic_message_orders_for_installation(p.model, map, std::vector{p.s, p.s, sign_key(9)});
     ASSERT_EQ(orders.size(), 2u);
     const auto before = *p.model.message_order_snapshot_for_sign(p.s);
 
@@ -277,11 +279,11 @@ TEST(MessageOrderInstallation, FailuresChangeNothing) {
         {{missing_key, orders[1]}, "Automatic message order must include every visible sign-face message"},
     };
     for (const Case& c : cases) {
-        auto r = p.model.process_message_order_migration_installation_from_map(map, c.orders);
+        auto r = process_message_order_migration_installation_from_map(p.model, map, c.orders);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message, c.error);
         EXPECT_EQ(*p.model.message_order_snapshot_for_sign(p.s), before);
     }
     // Any permutation of the shown messages is accepted as the automatic order.
-    EXPECT_TRUE(p.model.process_message_order_migration_installation_from_map(map, std::vector{reversed, orders[1]}));
+    EXPECT_TRUE(process_message_order_migration_installation_from_map(p.model, map, std::vector{reversed, orders[1]}));
 }

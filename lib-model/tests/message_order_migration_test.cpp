@@ -1,4 +1,4 @@
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 
 #include <string>
 #include <vector>

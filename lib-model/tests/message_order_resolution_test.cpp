@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
 using namespace lib_model;

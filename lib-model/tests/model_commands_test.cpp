@@ -7,6 +7,8 @@
 #include <chrono>
 #include <vector>
 
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
@@ -31,7 +33,7 @@ const UserSettings kUser{.auto_update_sign_msgs = false};
 
 ExecuteResult run(const ModelCmd& command, const ModelHandle& model) { return boxed(command)->execute(model, kUser); }
 
-std::size_t batch_depth(const ModelHandle& model) { return model.read()->debouncer.signmsg_batch.read()->depth; }
+std::size_t batch_depth(const ModelHandle& model) { return model.read()->signmsg_batch.read()->depth; }
 
 // Notes the sign-message batch depth at each execution.
 class DepthProbe final : public Undoable {
@@ -207,7 +209,7 @@ TEST(SignMsgBatch, OutermostCloseRunsTheOwedWorkOnce) {
     open_signmsg_batch(model);
     {
         const auto project = model.read();
-        const auto batch = project->debouncer.signmsg_batch.write();
+        const auto batch = project->signmsg_batch.write();
         batch->refresh_needed = true;
         batch->dictionary_changed = true;
         batch->text_source_updated = true;
@@ -218,7 +220,7 @@ TEST(SignMsgBatch, OutermostCloseRunsTheOwedWorkOnce) {
     ASSERT_TRUE(finish_signmsg_batch(model, kUser));
     EXPECT_EQ(batch_depth(model), 0u);
     EXPECT_TRUE(model.read()->sign_msgs_state_dirty);
-    EXPECT_EQ(*model.read()->debouncer.signmsg_batch.read(), lib_model::debouncer::SignMsgBatchState{});
+    EXPECT_EQ(*model.read()->signmsg_batch.read(), lib_model::model::SignMsgBatchState{});
     // Closing at depth 0 does nothing.
     ASSERT_TRUE(finish_signmsg_batch(model, kUser));
     EXPECT_EQ(batch_depth(model), 0u);
@@ -236,7 +238,7 @@ TEST(SignMsgBatch, ABodyThatFailsStillClosesTheBatch) {
     const ModelHandle model = test_help::model_named("");
     lib_utils::Status done = run_in_signmsg_batch(model, kUser, [&]() -> lib_utils::Status {
         EXPECT_EQ(batch_depth(model), 1u);
-        model.read()->debouncer.signmsg_batch.write()->refresh_needed = true;
+        model.read()->signmsg_batch.write()->refresh_needed = true;
         return lib_utils::fail("body failed");
     });
     ASSERT_FALSE(done);

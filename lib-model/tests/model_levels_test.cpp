@@ -6,7 +6,7 @@
 #include "json_text_helpers.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/serialization.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 namespace {
 

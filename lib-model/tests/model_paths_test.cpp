@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "lib_model/dest_dict/destination.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using lib_model::DestinationId;
 using lib_model::PathPointId;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/debouncer/debouncer.hpp"
+
 namespace {
 
 using lib_model::model::Model;
@@ -31,8 +33,8 @@ TEST(ModelRecord, StartsWithTheDefaultsOfAModelReadWithoutOptionalKeys) {
     EXPECT_FALSE(model.sign_msgs_state_dirty);
 
     EXPECT_FALSE(model.messenger.is_attached());
-    EXPECT_FALSE(model.debouncer.is_signmsg_batch_active());
-    EXPECT_EQ(model.debouncer.delay, lib_model::debouncer::kDefaultDelay);
+    EXPECT_FALSE(model.is_signmsg_batch_active());
+    EXPECT_EQ(model.debouncer->delay, lib_model::debouncer::kDefaultDelay);
     EXPECT_FALSE(model.file_path);
     EXPECT_TRUE(model.pathpoint_id_map.empty());
     EXPECT_FALSE(model.model_dirty);
@@ -44,20 +46,20 @@ TEST(ModelRecord, MovesButNeverCopies) {
     static_assert(std::is_move_constructible_v<Model>);
     Model a;
     a.name = "Station";
-    a.debouncer.mark_signmsg_batch_refresh_needed();
+    a.mark_signmsg_batch_refresh_needed();
     Model b(std::move(a));
     EXPECT_EQ(b.name, "Station");
-    EXPECT_TRUE(b.debouncer.signmsg_batch.read()->refresh_needed);
+    EXPECT_TRUE(b.signmsg_batch.read()->refresh_needed);
 }
 
 TEST(Debouncer, DelayFromMillisecondsSplitsSecondsAndNanoseconds) {
     lib_model::debouncer::Debouncer debouncer;
     debouncer.set_delay_ms(2345);
     EXPECT_EQ(debouncer.delay, std::chrono::seconds(2) + std::chrono::nanoseconds(345'000'000));
-    // Copies share the batch state.
+    // Copies share the regeneration state (the batch state is the model's own).
     const auto copy = debouncer;
-    copy.signmsg_batch.write()->depth = 1;
-    EXPECT_TRUE(debouncer.is_signmsg_batch_active());
+    copy.signmsg_regen.write()->running = true;
+    EXPECT_TRUE(debouncer.signmsg_regen.read()->running);
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using lib_model::SignFaceRef;
 using lib_model::SignKey;
@@ -73,7 +76,7 @@ TEST(ModelSigns, CreationBuildsTheSignFromThePrototype) {
     SignPrototype prototype = prototype_at(m, at, m.double_sided);
     prototype.pos = {2.5f, 3.5f};
     prototype.rot = std::numbers::pi_v<float> / 2.0f;
-    const SignKey key = *m.model.sign_new_from_prototype(prototype);
+    const SignKey key = *sign_new_from_prototype(m.model, prototype);
     const auto& sign = *m.model.signs.get(key);
     EXPECT_EQ(sign.rot, -std::numbers::pi_v<float> / 2.0f);
     EXPECT_EQ(sign.pos2, (lib_geometry::Pos2{2.5f, 3.5f}));
@@ -87,7 +90,7 @@ TEST(ModelSigns, CreationBuildsTheSignFromThePrototype) {
     EXPECT_EQ(sign.id.lk, m.ground);
 
     // A key already in use: the sign under it is replaced.
-    const SignKey again = *m.model.sign_new_from_prototype_with_key(prototype_at(m, at, m.single), key);
+    const SignKey again = *sign_new_from_prototype_with_key(m.model, prototype_at(m, at, m.single), key);
     EXPECT_EQ(again, key);
     EXPECT_EQ(m.model.signs.size(), 1u);
     EXPECT_EQ(m.model.signs.get(key)->faces.size(), 1u);
@@ -118,7 +121,7 @@ TEST(ModelSigns, RefusedCreationsChangeNothing) {
     };
     Listener listener(m.model);
     for (const Case& c : cases) {
-        const auto created = m.model.sign_new_from_prototype(c.prototype);
+        const auto created = sign_new_from_prototype(m.model, c.prototype);
         ASSERT_FALSE(created);
         EXPECT_EQ(created.error().message, c.error);
     }
@@ -136,12 +139,12 @@ TEST(ModelSigns, InsideAnOpenBatchCreationOnlyMarksTheMessagesOutdated) {
     const auto at = m.point({0.0f, 0.0f});
     (void)m.sign(at, m.single);
     EXPECT_FALSE(m.model.sign_msgs_state_dirty);
-    EXPECT_FALSE(m.model.debouncer.signmsg_batch.read()->refresh_needed);
+    EXPECT_FALSE(m.model.signmsg_batch.read()->refresh_needed);
 
-    m.model.debouncer.signmsg_batch.write()->depth = 1;
+    m.model.signmsg_batch.write()->depth = 1;
     (void)m.sign(at, m.single);
     EXPECT_TRUE(m.model.sign_msgs_state_dirty);
-    EXPECT_TRUE(m.model.debouncer.signmsg_batch.read()->refresh_needed);
+    EXPECT_TRUE(m.model.signmsg_batch.read()->refresh_needed);
     EXPECT_TRUE(m.model.sign_messages.empty());
 }
 

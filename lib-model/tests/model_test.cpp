@@ -8,7 +8,7 @@
 
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/json.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;

@@ -7,7 +7,7 @@
 
 #include <fmt/core.h>
 
-#include "lib_model/messenger/msg.hpp"
+#include "lib_model/bus/msg.hpp"
 
 using lib_model::commands::CommandDescription;
 using lib_model::commands::level::LevelCmd;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "message_ordering_fixture.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
 
 using namespace ordering_fixture;
 using message_sorting::MessageSortField;
@@ -23,7 +24,7 @@ namespace {
 
 // The contents in display order (failing the test on an error).
 std::vector<std::string> contents(const Model& model, SignFaceRef face, bool visible_only = true) {
-    auto ordered = model.ordered_sign_messages(face, visible_only);
+    auto ordered = ordered_sign_messages(model, face, visible_only);
     EXPECT_TRUE(ordered.has_value()) << (ordered ? "" : ordered.error().message);
     std::vector<std::string> out;
     if (!ordered) return out;
@@ -42,13 +43,13 @@ std::vector<SignMsgKey> keys(const OrderedSignMessages& ordered) {
 TEST(OrderedSignMessages, EmptyAndMissingFaces) {
     Project p;
     const SignKey sign = p.sign(1, 2);
-    auto empty = p.model.ordered_sign_messages({sign, 1}, false);
+    auto empty = ordered_sign_messages(p.model, {sign, 1}, false);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->messages.empty());
     EXPECT_TRUE(empty->diagnostics.empty());
     EXPECT_FALSE(empty->manual_order_applied);
-    EXPECT_EQ(p.model.ordered_sign_messages({sign, 2}, true).error().message, "Sign face not found");
-    EXPECT_EQ(p.model.ordered_sign_messages({sign_key(9), 0}, true).error().message, "Sign face not found");
+    EXPECT_EQ(ordered_sign_messages(p.model, {sign, 2}, true).error().message, "Sign face not found");
+    EXPECT_EQ(ordered_sign_messages(p.model, {sign_key(9), 0}, true).error().message, "Sign face not found");
 }
 
 TEST(OrderedSignMessages, DefaultRules) {
@@ -184,7 +185,7 @@ TEST(OrderedSignMessages, ManualOrderIsMergedIntoTheAutomaticOrder) {
     };
     for (const Case& c : cases) {
         p.face_of(face).manual_message_order = c.manual;
-        auto ordered = p.model.ordered_sign_messages(face, true);
+        auto ordered = ordered_sign_messages(p.model, face, true);
         ASSERT_TRUE(ordered);
         std::vector<std::string> got;
         for (const auto& m : ordered->messages) got.push_back(m.content);
@@ -196,7 +197,7 @@ TEST(OrderedSignMessages, ManualOrderIsMergedIntoTheAutomaticOrder) {
     // positions run on across them.
     p.dir(8, face, p.point(8, "G"), 100.0f, Direction::Left, false);
     p.face_of(face).manual_message_order = std::vector{p.identity(hidden), id(3), id(1)};
-    auto all = p.model.ordered_sign_messages(face, false);
+    auto all = ordered_sign_messages(p.model, face, false);
     ASSERT_TRUE(all);
     std::vector<std::string> got;
     std::vector<std::size_t> positions;
@@ -217,7 +218,7 @@ TEST(OrderedSignMessages, IdentityProblemsSetTheManualOrderAside) {
     const SignMsgKey second = p.dir(2, face, t, 1.0f, Direction::Left);
     const SignMsgKey other = p.manual(3, face, p.point(3, "Manual"));
     p.face_of(face).manual_message_order = std::vector{p.identity(other), p.identity(first)};
-    auto ordered = p.model.ordered_sign_messages(face, true);
+    auto ordered = ordered_sign_messages(p.model, face, true);
     ASSERT_TRUE(ordered);
     EXPECT_EQ(keys(*ordered), (std::vector{other, first, second}));  // 50, 2, 1
     EXPECT_FALSE(ordered->manual_order_applied);
@@ -237,7 +238,7 @@ TEST(OrderedSignMessages, IdentityProblemsSetTheManualOrderAside) {
     const SignMsgKey a = q.manual(2, f, q.point(2, "A"));
     const SignMsgKey b = q.manual(3, f, q.point(3, "B"));
     q.face_of(f).manual_message_order = std::vector{q.identity(b), q.identity(a)};
-    auto listed = q.model.ordered_sign_messages(f, true);
+    auto listed = ordered_sign_messages(q.model, f, true);
     ASSERT_TRUE(listed);
     // All weigh 50; the direction message (Forward) goes before the two without one.
     EXPECT_EQ(keys(*listed), (std::vector{no_identity, a, b}));
@@ -253,7 +254,7 @@ TEST(OrderedSignMessages, EntriesCarryWhatTheOrderWasDecidedBy) {
     const SignFaceRef face{p.sign(1), 0};
     const SignMsgKey d = p.dir(1, face, p.point(1, "Lifts"), 7.5f, Direction::Right, true, {}, 12.0f);
     const SignMsgKey m = p.manual(2, face, std::nullopt, true, Direction::Left);
-    auto ordered = p.model.ordered_sign_messages(face, true);
+    auto ordered = ordered_sign_messages(p.model, face, true);
     ASSERT_TRUE(ordered);
     ASSERT_EQ(ordered->messages.size(), 2u);
     const auto& manual = ordered->messages[0];  // 50 before 7.5
@@ -309,7 +310,7 @@ TEST(OrderedSignMessages, ReconcilingAGivenAutomaticOrder) {
     const SignMsgKey hidden = p.manual(4, face, p.point(4, "H"), false);
     p.face_of(face).manual_message_order = std::vector{p.identity(c), p.identity(a)};
     const auto& map = p.model.sign_messages;
-    auto merged = p.model.reconcile_signface_message_order_from_map(map, face, std::vector{a, b, c});
+    auto merged = reconcile_signface_message_order_from_map(p.model, map, face, std::vector{a, b, c});
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->order, (std::vector{b, c, a}));
     EXPECT_TRUE(merged->manual_order_applied);
@@ -324,10 +325,10 @@ TEST(OrderedSignMessages, ReconcilingAGivenAutomaticOrder) {
         {{a, hidden, c}, "Automatic message order contains a key outside the visible sign face"},
     };
     for (const Case& x : cases) {
-        auto r = p.model.reconcile_signface_message_order_from_map(map, face, x.order);
+        auto r = reconcile_signface_message_order_from_map(p.model, map, face, x.order);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message, x.error);
     }
-    EXPECT_EQ(p.model.reconcile_signface_message_order_from_map(map, {face.sign, 1}, std::vector{a}).error().message,
+    EXPECT_EQ(reconcile_signface_message_order_from_map(p.model, map, {face.sign, 1}, std::vector{a}).error().message,
               "Sign face not found");
 }

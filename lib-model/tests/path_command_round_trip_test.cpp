@@ -13,7 +13,7 @@
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "lib_utils/json.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 using namespace lib_model::commands;

@@ -7,14 +7,16 @@
 #include <limits>
 #include <vector>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/model/serialization.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_utils/json.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using namespace lib_model::commands;
 using lib_geometry::LabelPosition;
@@ -231,7 +233,7 @@ TEST(PathPointCommands, AnnouncementsAndTheirDeferralInABatch) {
     open_signmsg_batch(model);
     ASSERT_TRUE(
         run(PathPointCmd{PathPointCmd::PathPointSetDestination{target, std::nullopt, destination}}, model).has_value());
-    EXPECT_TRUE(model.read()->debouncer.signmsg_batch.read()->dictionary_changed);
+    EXPECT_TRUE(model.read()->signmsg_batch.read()->dictionary_changed);
     ASSERT_TRUE(finish_signmsg_batch(model, kUser).has_value());
     ASSERT_TRUE(run(PathPointCmd{PathPointCmd::PathPointDelete{target, std::nullopt}}, model).has_value());
     const auto got = listener.take(5);

@@ -11,7 +11,7 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/project_message_order.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 using namespace lib_model::commands;

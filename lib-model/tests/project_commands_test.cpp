@@ -2,17 +2,20 @@
 // refuses, the selection layout's no-op moves and refreshes, drops inside a live batch,
 // the message display command's staleness checks, and the signing-distance defaults.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/project_message_order.hpp"
-#include "lib_model/dest_dict/commands.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 using namespace lib_model::commands;
@@ -218,7 +221,7 @@ TEST(DestinationDrop, TenDropsInOneLiveBatchPayOnce) {
     }
     EXPECT_TRUE(model.read()->model_dirty);
     {
-        const auto owed = *model.read()->debouncer.signmsg_batch.read();
+        const auto owed = *model.read()->signmsg_batch.read();
         EXPECT_TRUE(owed.refresh_needed);
         EXPECT_TRUE(owed.dictionary_changed);
     }

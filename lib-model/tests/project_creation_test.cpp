@@ -1,6 +1,6 @@
 // The proposed options of a new project.
 
-#include "lib_model/project_creation.hpp"
+#include "lib_model/presentation/project_creation.hpp"
 
 #include <gtest/gtest.h>
 

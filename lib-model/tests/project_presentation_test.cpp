@@ -1,4 +1,4 @@
-#include "lib_model/project_presentation.hpp"
+#include "lib_model/presentation/project_presentation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,14 @@
 
 #include "json_text_helpers.hpp"
 #include "stored_without_automatic.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/model/serialization.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 namespace {
 
@@ -345,11 +347,11 @@ TEST(SignCommands, RestoreInsideABatchOwesTheRefresh) {
     ASSERT_TRUE(deleted);
     lib_model::commands::open_signmsg_batch(model);
     ASSERT_TRUE(deleted->inverse->execute(model, kUser));
-    EXPECT_TRUE(model.read()->debouncer.signmsg_batch.read()->refresh_needed);
+    EXPECT_TRUE(model.read()->signmsg_batch.read()->refresh_needed);
     EXPECT_TRUE(model.read()->sign_msgs_state_dirty);
     model.write()->sign_msgs_state_dirty = false;
     EXPECT_EQ(stored(model), original);
-    model.read()->debouncer.signmsg_batch.write()->depth = 0;
+    model.read()->signmsg_batch.write()->depth = 0;
 }
 
 }  // namespace

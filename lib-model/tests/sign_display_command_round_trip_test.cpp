@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_set_type.hpp"
 #include "lib_model/commands/signmsg_display.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lib_model/sign_enumeration.hpp"
+#include "lib_model/sign/sign_enumeration.hpp"
 
 #include <limits>
 

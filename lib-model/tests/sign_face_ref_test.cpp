@@ -1,4 +1,4 @@
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 
 #include <unordered_set>
 

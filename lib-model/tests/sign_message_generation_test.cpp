@@ -10,7 +10,9 @@
 #include "generation_fixtures.hpp"
 #include <fmt/format.h>
 
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/generation/staging.hpp"
+#include "lib_model/ordering/migration.hpp"
 
 namespace {
 
@@ -86,7 +88,7 @@ TEST(SignMessageGeneration, WholeProjectRunStagesDecisionAndTargetPointsAndKeeps
     Crossing c;
     c.manual_on(c.aside);
     c.p.model.sign_msgs_state_dirty = true;
-    const auto result = c.p.model.signmsg_generate_all_result(true, true);
+    const auto result = signmsg_generate_all_result(c.p.model, true, true);
     ASSERT_TRUE(result) << result.error().message;
     EXPECT_FALSE(c.p.model.sign_msgs_state_dirty);
     EXPECT_FALSE(result->migration_summary);
@@ -110,7 +112,7 @@ TEST(SignMessageGeneration, WholeProjectRunStagesDecisionAndTargetPointsAndKeeps
 // hidden override of a deleted message is not inherited.
 TEST(SignMessageGeneration, RemoveAllAndRegenerateEqualsRemovingFirst) {
     const auto prepared = [](Crossing& c) {
-        ASSERT_TRUE(c.p.model.signmsg_generate_all(true, true));
+        ASSERT_TRUE(signmsg_generate_all(c.p.model, true, true));
         c.manual_on(c.direction);
         // Hide the first shown automatic message of the direction sign.
         for (const auto& [key, message] : c.p.model.sign_messages) {
@@ -129,12 +131,12 @@ TEST(SignMessageGeneration, RemoveAllAndRegenerateEqualsRemovingFirst) {
     };
     Crossing together;
     prepared(together);
-    ASSERT_TRUE(together.p.model.signmsg_generate_all(false, false));
+    ASSERT_TRUE(signmsg_generate_all(together.p.model, false, false));
 
     Crossing apart;
     prepared(apart);
     apart.p.model.sign_messages = {};
-    ASSERT_TRUE(apart.p.model.signmsg_generate_all(false, false));
+    ASSERT_TRUE(signmsg_generate_all(apart.p.model, false, false));
 
     EXPECT_EQ(contents(together.p.model), contents(apart.p.model));
     const auto face = on_face(together.p.model, {together.direction, 0});
@@ -150,7 +152,7 @@ TEST(SignMessageGeneration, ChosenSignsRunStagesEachFaceOnceWhateverThePoint) {
     c.p.message({SignMsgDirAuto{.sfk = {second_aside, 0}, .tp_idx = c.p.id(c.t1), .selected = true}});
 
     // Two direction signs on a supportive point: one joint staging, automatic messages gone.
-    const auto aside = c.p.model.signmsg_generate_for_signs_with_marked_state(
+    const auto aside = signmsg_generate_for_signs_with_marked_state(c.p.model,
         std::vector<std::pair<SignKey, bool>>{{c.aside, true}, {second_aside, true}, {c.aside, false}});
     ASSERT_TRUE(aside) << aside.error().message;
     std::vector<SignKey> expected{c.aside, second_aside};
@@ -161,7 +163,7 @@ TEST(SignMessageGeneration, ChosenSignsRunStagesEachFaceOnceWhateverThePoint) {
 
     // One direction sign of a decision point regenerates all of them.
     const std::vector<SignKey> one{c.direction};
-    const auto at_dp = c.p.model.signmsg_generate_for_signs_with_marked_state(one, true);
+    const auto at_dp = signmsg_generate_for_signs_with_marked_state(c.p.model, one, true);
     ASSERT_TRUE(at_dp) << at_dp.error().message;
     expected = {c.direction, second};
     std::sort(expected.begin(), expected.end());
@@ -171,7 +173,7 @@ TEST(SignMessageGeneration, ChosenSignsRunStagesEachFaceOnceWhateverThePoint) {
     const SignKey missing = SignKey::new_v4();
     const std::vector<SignKey> gone{c.direction, missing};
     const auto before = contents(c.p.model);
-    const auto failed = c.p.model.signmsg_generate_for_signs_with_marked_state(gone, true);
+    const auto failed = signmsg_generate_for_signs_with_marked_state(c.p.model, gone, true);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, "Can't get sign for signface " + fmt::format("{:?}", missing));
     EXPECT_EQ(contents(c.p.model), before);
@@ -193,7 +195,7 @@ TEST(SignMessageGeneration, RegenerationRoundTripKeepsManualOrders) {
     Crossing c;
     const auto big = c.p.flat_type(SignCategory::Direction, {kAll});
     c.p.model.signs.get_mut(c.direction)->id.stk = big;
-    ASSERT_TRUE(c.p.model.signmsg_generate_all(true, true));
+    ASSERT_TRUE(signmsg_generate_all(c.p.model, true, true));
     const SignFaceRef face{c.direction, 0};
     std::vector<lib_model::message_sorting::MessageOrderIdentity> order;
     for (const auto& [key, message] : c.p.model.sign_messages) {
@@ -203,14 +205,14 @@ TEST(SignMessageGeneration, RegenerationRoundTripKeepsManualOrders) {
     std::reverse(order.begin(), order.end());
     c.p.model.signs.get_mut(c.direction)->faces[0].set_manual_message_order(order);
 
-    auto plain = c.p.model.signmsg_generate_all_result(true, true);
+    auto plain = signmsg_generate_all_result(c.p.model, true, true);
     ASSERT_TRUE(plain) << plain.error().message;
     EXPECT_FALSE(plain->migration_summary);
     EXPECT_EQ(c.p.model.signs.get(c.direction)->faces[0].manual_message_order, order);
 
-    ASSERT_TRUE(c.p.model.prepare_sign_message_order_migration(c.direction));
+    ASSERT_TRUE(prepare_sign_message_order_migration(c.p.model, c.direction));
     c.p.model.model_dirty = false;
-    auto migrated = c.p.model.signmsg_generate_all_result(true, true);
+    auto migrated = signmsg_generate_all_result(c.p.model, true, true);
     ASSERT_TRUE(migrated) << migrated.error().message;
     ASSERT_TRUE(migrated->migration_summary);
     EXPECT_EQ(migrated->migration_summary->migrated_counts_where([](const SignKey&) { return true; }),

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "generation_fixtures.hpp"
-#include "lib_model/messaging/destination/planner.hpp"
-#include "lib_model/model/sign_messages/aggregate.hpp"
-#include "lib_model/model/sign_messages/auto_select.hpp"
-#include "lib_model/model/sign_messages/generation_context.hpp"
+#include "lib_model/planner/destination/planner.hpp"
+#include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/auto_select.hpp"
+#include "lib_model/generation/generation_context.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
@@ -27,6 +27,7 @@ using lib_model::sign_msg::SignMsgDirAuto;
 using lib_model::sign_msg::SignMsgManual;
 namespace sm = lib_model::model::sign_messages;
 namespace planner = lib_model::messaging::destination;
+namespace routing = lib_model::routing;
 
 // A decision point with two segments (weights 2.0 and 1.0) both leading to one target.
 struct TwoWays {
@@ -50,9 +51,9 @@ TEST(RouteChoices, TheHeavierFirstSegmentWinsAndTheOtherIsRejectedOrFiltered) {
     for (const bool keep_best : {false, true}) {
         TwoWays w;
         w.p.at(w.dp).only_keep_best_route_per_target = keep_best;
-        const auto availability = w.p.model.available_route_choice_availability_for_dp(w.dp);
+        const auto availability = routing::available_route_choice_availability_for_dp(w.p.model, w.dp);
         ASSERT_TRUE(availability);
-        const auto diagnostics = w.p.model.route_choice_diagnostics_for_dp_id(w.p.id(w.dp));
+        const auto diagnostics = routing::route_choice_diagnostics_for_dp_id(w.p.model, w.p.id(w.dp));
         ASSERT_TRUE(diagnostics);
         ASSERT_EQ(diagnostics->size(), 1u);
         const auto& d = diagnostics->front();
@@ -84,15 +85,15 @@ TEST(RouteChoices, SigningLimitIsTheSmallestFiniteValueOfActiveGroupsAndTheDesti
     p.group_record(active).signing_distance_m = 100.0f;
     p.group_record(inactive).signing_distance_m = 50.0f;
     p.group_record(inactive).is_active = false;
-    EXPECT_EQ(p.model.effective_destination_signing_distance_in_model_units(d), 100.0f);
+    EXPECT_EQ(routing::effective_destination_signing_distance_in_model_units(p.model, d), 100.0f);
 
     TestProject mm;
     mm.model.length_unit = lib_model::units::LengthUnit::Millimeter;
     const auto far = mm.destination(1, 500.0f);
     const auto unset = mm.destination(1, std::numeric_limits<float>::quiet_NaN());
     // 500 / 0.001f in 32-bit floats: 499999.97.
-    EXPECT_FLOAT_EQ(*mm.model.effective_destination_signing_distance_in_model_units(far), 500000.0f);
-    EXPECT_EQ(mm.model.effective_destination_signing_distance_in_model_units(unset), std::nullopt);
+    EXPECT_FLOAT_EQ(*routing::effective_destination_signing_distance_in_model_units(mm.model, far), 500000.0f);
+    EXPECT_EQ(routing::effective_destination_signing_distance_in_model_units(mm.model, unset), std::nullopt);
 }
 
 TEST(DestinationPlanner, GroupsThatContainEachOtherGetFiniteDepths) {

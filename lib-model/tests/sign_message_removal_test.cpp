@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "lib_model/commands/sign.hpp"
+#include "lib_model/commands/sign_message_removal.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(SignMessageRemoval, EachClassCommandRemovesItsMessages) {
         Fixture f;
         const auto before = f.m.model.sign_messages;
         std::vector<std::pair<SignMsgKey, SignMsgType>> removed;
-        const std::size_t count = f.m.model.signmsg_remove_batch(c.command, &removed);
+        const std::size_t count = signmsg_remove_batch(f.m.model, c.command, &removed);
 
         std::vector<std::pair<SignMsgKey, SignMsgType>> expected;
         for (const auto& [key, message] : before) {
@@ -70,7 +71,7 @@ TEST(SignMessageRemoval, EachClassCommandRemovesItsMessages) {
     }
     // Removing everything answers the number the map held and leaves it empty.
     Fixture f;
-    EXPECT_EQ(f.m.model.signmsg_remove_batch(SignCmd{C::SignMsgRemoveAll{}}), 5u);
+    EXPECT_EQ(signmsg_remove_batch(f.m.model, SignCmd{C::SignMsgRemoveAll{}}), 5u);
     EXPECT_TRUE(f.m.model.sign_messages.empty());
 }
 
@@ -79,7 +80,7 @@ TEST(SignMessageRemoval, OtherCommandsAreIgnoredWithADebugRecord) {
     auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
     const auto before = f.m.model.sign_messages;
     const SignCmd other{C::SignMsgRemoveAllAndRegenerate{}};
-    EXPECT_EQ(f.m.model.signmsg_remove_batch(other), 0u);
+    EXPECT_EQ(signmsg_remove_batch(f.m.model, other), 0u);
     EXPECT_EQ(f.m.model.sign_messages, before);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"DEBUG|lib_model::model::sign_messages|signmsg_remove_batch "
                                                      "called with an unknown SignMsgRemoveAllAndRegenerate. Command "

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "lib_model/sign_enumeration.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/bus/msg.hpp"
+#include "lib_model/sign/sign_enumeration.hpp"
+#include "lib_model/testing/bus_listener.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 
 using lib_model::SignKey;
 using lib_model::messenger::Msg;

@@ -10,7 +10,8 @@
 
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign_type_update.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 namespace {
@@ -166,7 +167,7 @@ TEST(SignTypeUpdateCommands, UndoRefusesWhenTheSignsOfTheTypeChanged) {
         prototype.category = sign_type::SignCategory::Direction;
         prototype.sign_type_key = f.m.double_sided;
         prototype.dp_idx = (*model.read()->pathpoint(at))->id;
-        ASSERT_TRUE(model.write()->sign_new_from_prototype(prototype));
+        ASSERT_TRUE(sign_new_from_prototype(*model.write(), prototype));
     }
     const std::string before = json_text::write(*model.read());
     auto undone = done->inverse->execute(model, model_fixture::settings_without_auto_update());

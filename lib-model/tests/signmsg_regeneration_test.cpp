@@ -18,14 +18,18 @@
 
 #include "generation_fixtures.hpp"
 #include "json_text_helpers.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/serialization.hpp"
+#include "lib_model/testing/bus_listener.hpp"
 #include "lib_utils/channel.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
-#include "model_fixture.hpp"
-#include "notice_log.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/notice_log.hpp"
 
 namespace {
 
@@ -62,7 +66,7 @@ struct Junction {
         type = p.flat_type(SignCategory::Direction, {{Direction::Forward, Direction::Left, Direction::Right}});
         sign = p.sign(type, SignCategory::Direction, dp);
         beside = p.sign(type, SignCategory::Direction, dp);
-        p.model.debouncer.delay = kNever;
+        p.model.debouncer->delay = kNever;
     }
 };
 
@@ -157,10 +161,10 @@ Outcome run_in(Column column, const Operation& operation) {
     {
         const auto project = model.read();
         o.outdated = project->sign_msgs_state_dirty;
-        const auto batch = *project->debouncer.signmsg_batch.read();
+        const auto batch = *project->signmsg_batch.read();
         o.refresh_owed = batch.refresh_needed;
         o.text_owed = batch.text_source_updated;
-        o.debounced = project->debouncer.signmsg_regen.read()->pending;
+        o.debounced = project->debouncer->signmsg_regen.read()->pending;
     }
     o.generated = has_automatic(model);
     for (const Msg& msg : announced(listener, model)) o.text_now |= msg.is<Msg::SignMsgTextSourceUpdated>();
@@ -355,13 +359,13 @@ TEST(RegenerationJob, ABurstOfRequestsGivesOneRegeneration) {
     Junction j;
     model_fixture::Listener listener(j.p.model);
     const ModelHandle model(std::move(j.p.model));
-    const auto watch = model.read()->debouncer.worker_watch();
+    const auto watch = model.read()->debouncer->worker_watch();
     for (const SignKey& sign : {j.sign, j.beside, j.sign}) {
         cmd::enqueue_signmsg_regeneration_request(model, SignMsgRegenRequest::from_sign_with_announcement(sign, true));
     }
     {
         const auto project = model.read();
-        const auto state = *project->debouncer.signmsg_regen.read();
+        const auto state = *project->debouncer->signmsg_regen.read();
         EXPECT_TRUE(state.scheduled);
         EXPECT_EQ(state.pending, SignMsgRegenRequest::from_signs_with_announcement(
                                      std::vector<SignKey>{j.sign, j.beside}, true, true));
@@ -369,8 +373,8 @@ TEST(RegenerationJob, ABurstOfRequestsGivesOneRegeneration) {
     // Restarting the timer with no delay (the queued regeneration covers the new entry).
     {
         const auto project = model.write();
-        project->debouncer.delay = std::chrono::nanoseconds(0);
-        project->debouncer.schedule_stacked_action(lib_model::debouncer::OrderedActionTag::A_8,
+        project->debouncer->delay = std::chrono::nanoseconds(0);
+        project->debouncer->schedule_stacked_action(lib_model::debouncer::OrderedActionTag::A_8,
                                                    lib_model::debouncer::OrderedActionTag::A_8, [] {});
     }
     const auto [first, second] = std::minmax(j.sign, j.beside);
@@ -379,7 +383,7 @@ TEST(RegenerationJob, ABurstOfRequestsGivesOneRegeneration) {
                                       Msg{Msg::SignUpdated{second}}, exited(std::nullopt)}));
     ASSERT_TRUE(watch.wait_until_no_workers(kHang));
     EXPECT_TRUE(announced(listener, model).empty());
-    EXPECT_EQ(*model.read()->debouncer.signmsg_regen.read(), lib_model::debouncer::SignMsgRegenState{});
+    EXPECT_EQ(*model.read()->debouncer->signmsg_regen.read(), lib_model::debouncer::SignMsgRegenState{});
 }
 
 // Holds the first job in its "started" record until the test opens the gate. One
@@ -445,21 +449,21 @@ TEST(RegenerationJob, ARequestWhileTheJobRunsRunsRightAfterItOnTheSameThread) {
     } const disarm{logger};
 
     Junction j;
-    j.p.model.debouncer.delay = std::chrono::nanoseconds(0);
+    j.p.model.debouncer->delay = std::chrono::nanoseconds(0);
     const ModelHandle model(std::move(j.p.model));
-    const auto watch = model.read()->debouncer.worker_watch();
+    const auto watch = model.read()->debouncer->worker_watch();
     cmd::enqueue_signmsg_regeneration_request(model, SignMsgRegenRequest::from_sign_with_announcement(j.sign, true));
     const auto first = started.recv_timeout(kHang);
     ASSERT_TRUE(first);
     EXPECT_NE(first->first.find(lib_model::debug_text(j.sign)), std::string::npos);
 
     // A new schedule would now wait a day: the running job must take the request itself.
-    model.write()->debouncer.delay = kNever;
+    model.write()->debouncer->delay = kNever;
     const auto next = SignMsgRegenRequest::from_sign_with_announcement(j.beside, true);
     cmd::enqueue_signmsg_regeneration_request(model, next);
     {
         const auto project = model.read();
-        const auto state = *project->debouncer.signmsg_regen.read();
+        const auto state = *project->debouncer->signmsg_regen.read();
         EXPECT_TRUE(state.running);
         EXPECT_FALSE(state.scheduled);
         EXPECT_EQ(state.pending, next);
@@ -470,13 +474,13 @@ TEST(RegenerationJob, ARequestWhileTheJobRunsRunsRightAfterItOnTheSameThread) {
     EXPECT_NE(second->first.find(lib_model::debug_text(j.beside)), std::string::npos);
     EXPECT_EQ(second->second, first->second);
     ASSERT_TRUE(watch.wait_until_no_workers(kHang));
-    EXPECT_FALSE(model.read()->debouncer.signmsg_regen.read()->running);
+    EXPECT_FALSE(model.read()->debouncer->signmsg_regen.read()->running);
 }
 
 TEST(RegenerationJob, DroppingTheModelEndsTheScheduledJobUnrun) {
     Junction j;
     std::optional<ModelHandle> model(std::in_place, std::move(j.p.model));
-    const auto watch = (*model).read()->debouncer.worker_watch();
+    const auto watch = (*model).read()->debouncer->worker_watch();
     const auto weak = model->downgrade();
     cmd::enqueue_signmsg_regeneration_request(*model, SignMsgRegenRequest::from_sign_with_announcement(j.sign, true));
     model.reset();
@@ -524,7 +528,7 @@ TEST(RegenerationCommands, AFailureStillLeavesTheStateAndChangesNoMessage) {
 // regeneration gives back every message under its own key, and the outdated flag.
 TEST(RegenerationCommands, RemoveAllAndRegenerateUndoesExactly) {
     Junction j;
-    ASSERT_TRUE(j.p.model.signmsg_generate_all(true, true));
+    ASSERT_TRUE(signmsg_generate_all(j.p.model, true, true));
     SignMsgManual manual;
     manual.sfk = {j.beside, 0};
     manual.distance = 7.0f;

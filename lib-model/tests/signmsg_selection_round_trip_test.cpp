@@ -14,7 +14,7 @@
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/debug_text.hpp"
-#include "model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
 namespace {

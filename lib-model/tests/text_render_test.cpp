@@ -1,4 +1,4 @@
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 
 #include <vector>
 

@@ -11,8 +11,9 @@
 #include "lib_i18n/context.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/undo_manager.hpp"
-#include "notice_log.hpp"
+#include "lib_model/testing/notice_log.hpp"
 #include "tag_command.hpp"
 
 using namespace lib_model::commands;

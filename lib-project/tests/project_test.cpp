@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../lib-model/tests/model_fixture.hpp"
-#include "../../lib-model/tests/notice_log.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/notice_log.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
@@ -120,7 +120,7 @@ struct Harness {
 
     std::string name() const { return model().read()->name; }
     std::size_t undo_steps() const { return project->undo_manager().undo_stack().size(); }
-    std::size_t batch_depth() const { return model().read()->debouncer.signmsg_batch.read()->depth; }
+    std::size_t batch_depth() const { return model().read()->signmsg_batch.read()->depth; }
 };
 
 TEST(ProjectMessages, LevelTabsOpenAndCloseWithTheirLevels) {

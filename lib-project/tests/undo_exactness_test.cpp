@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../lib-model/tests/model_fixture.hpp"
-#include "../../lib-model/tests/notice_log.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/notice_log.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
@@ -201,7 +202,7 @@ TEST(UndoExactness, AnUndoThatCannotApplyKeepsItsEntry) {
         lib_model::sign::SignPrototype prototype;
         prototype.sign_type_key = single;
         prototype.dp_idx = l.b;
-        extra = *p.model().write()->sign_new_from_prototype(prototype);
+        extra = *sign_new_from_prototype(*p.model().write(), prototype);
     }
     const std::string blocked = p.stored();
     log.clear();

@@ -13,7 +13,7 @@
 #include "lib_geometry/types.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_utils/debug_text.hpp"
 
 namespace lib_model::debug {

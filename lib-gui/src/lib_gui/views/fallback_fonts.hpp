@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib_gui/fonts/fallback_font.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 
 namespace lib_gui::fonts {
 

@@ -12,7 +12,7 @@
 #include "lib_gui/id.hpp"
 #include "lib_gui/response.hpp"
 #include "lib_gui/widgets/shown_unit.hpp"
-#include "lib_model/project_presentation.hpp"
+#include "lib_model/presentation/project_presentation.hpp"
 
 namespace lib_gui {
 class Context;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"

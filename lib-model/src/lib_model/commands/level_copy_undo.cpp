@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/model/model.hpp"

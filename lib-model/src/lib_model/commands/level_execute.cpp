@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
@@ -86,7 +87,7 @@ ExecuteResult execute_remove(const C::Remove& c, const ModelHandle& model, const
         return done(LevelCmd{C::Remove{c.level, std::move(*data)}}, description);
     }
     const CommandDescription description = named("history-delete-named-level", (*c.data)->level.code);
-    const bool batch_open = model.read()->debouncer.is_signmsg_batch_active();
+    const bool batch_open = model.read()->is_signmsg_batch_active();
     if (!user_settings.auto_update_sign_msgs && !batch_open) {
         if (auto restored = apply_level_restore(model, c.level, *c.data); !restored) {
             return std::unexpected(std::move(restored.error()));

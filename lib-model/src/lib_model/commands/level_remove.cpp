@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <set>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_model::commands::level {
@@ -124,7 +126,7 @@ void refresh_level_pathnet_sign_messages(const ModelHandle& model, const UserSet
     request_all_signs_refresh(model, user_settings);
     const auto project = model.read();
     {
-        const auto batch = project->debouncer.signmsg_batch.write();
+        const auto batch = project->signmsg_batch.write();
         if (batch->depth > 0) {
             batch->text_source_updated = true;
             return;

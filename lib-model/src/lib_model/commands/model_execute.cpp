@@ -10,6 +10,7 @@
 #include <cmath>
 #include <utility>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/destination_drop.hpp"
 #include "lib_model/commands/dictionary_notice.hpp"

@@ -27,7 +27,7 @@
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/undoable.hpp"
-#include "lib_model/dest_dict/commands.hpp"
+#include "lib_model/commands/dest_dict.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::commands {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/path_segment.hpp"
@@ -122,7 +123,7 @@ lib_utils::Status refresh_decision_point_signmsgs_or_mark_dirty(const ModelHandl
 
 bool should_batch_restore(const ModelHandle& model, const UserSettings& user_settings) {
     if (user_settings.auto_update_sign_msgs) return true;
-    return model.read()->debouncer.is_signmsg_batch_active();
+    return model.read()->is_signmsg_batch_active();
 }
 
 // --- Captures ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_model::commands::model {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/selection_layout.hpp"
@@ -11,6 +12,7 @@
 #include "lib_model/commands/signmsg_display.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debug_text.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -205,8 +207,8 @@ CommandDescription SignCmd::description(const SignCmd& command) {
 
 lib_utils::Result<SignKey> apply_sign_create(const ModelHandle& model, const SignPrototype& prototype,
                                              const std::optional<SignKey>& key) {
-    lib_utils::Result<SignKey> created = key ? model.write()->sign_new_from_prototype_with_key(prototype, *key)
-                                             : model.write()->sign_new_from_prototype(prototype);
+    lib_utils::Result<SignKey> created = key ? sign_new_from_prototype_with_key(*model.write(), prototype, *key)
+                                             : sign_new_from_prototype(*model.write(), prototype);
     if (!created) return created;
     model.read()->messenger.announce(Msg{Msg::SignSelected{*created}});
     return created;
@@ -249,12 +251,12 @@ lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey
         // date for real.
         auto orders = project->message_order_snapshot_for_sign(key);
         if (!orders) return std::unexpected(std::move(orders.error()));
-        if (project->debouncer.is_signmsg_batch_active()) {
+        if (project->is_signmsg_batch_active()) {
             project->sign_msgs_state_dirty = true;
-            project->debouncer.mark_signmsg_batch_refresh_needed();
+            project->mark_signmsg_batch_refresh_needed();
         } else {
             // The generation hook keeps the sign's marked states.
-            if (lib_utils::Status generated = project->signmsg_generate_for_new_sign(key); !generated) return generated;
+            if (lib_utils::Status generated = signmsg_generate_for_new_sign(*project, key); !generated) return generated;
             if (auto restored = project->restore_message_order_snapshot_for_sign(*orders); !restored) return restored;
         }
     }

@@ -41,7 +41,7 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/sign/sign.hpp"
-#include "lib_model/sign_enumeration.hpp"
+#include "lib_model/sign/sign_enumeration.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_utils/box.hpp"
 #include "lib_utils/variant_holder.hpp"

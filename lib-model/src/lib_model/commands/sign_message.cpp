@@ -4,7 +4,9 @@
 
 #include <fmt/core.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
+#include "lib_model/commands/sign_message_removal.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_model/model/model.hpp"
@@ -30,7 +32,7 @@ lib_utils::Error not_manual(const SignMsgKey& key) {
 void notify_text_source_updated_or_mark(const ModelHandle& model) {
     const auto project = model.read();
     {
-        const auto batch = project->debouncer.signmsg_batch.write();
+        const auto batch = project->signmsg_batch.write();
         if (batch->depth != 0) {
             batch->text_source_updated = true;
             return;
@@ -93,7 +95,7 @@ lib_utils::Result<SignMsgManual> apply_signmsg_manual_remove(const ModelHandle& 
 SignMsgEntries apply_signmsg_remove_batch(const ModelHandle& model, const SignCmd& command) {
     model.read()->messenger.announce(Msg{Msg::ModelEnteredState{ModelState{ModelState::DeletingSignMessages{0}}}});
     SignMsgEntries removed;
-    (void)model.write()->signmsg_remove_batch(command, &removed);
+    (void)signmsg_remove_batch(*model.write(), command, &removed);
     model.read()->messenger.announce(
         Msg{Msg::ModelExitedState{ModelState{ModelState::DeletingSignMessages{removed.size()}}}});
     return removed;

@@ -38,7 +38,7 @@ using SignMsgEntries = std::vector<std::pair<SignMsgKey, SignMsgType>>;
 [[nodiscard]] lib_utils::Result<SignMsgManual> apply_signmsg_manual_remove(const ModelHandle& model,
                                                                            const UserSettings& user_settings,
                                                                            const SignMsgKey& key);
-// Removes the messages `Model::signmsg_remove_batch` removes for the command (every
+// Removes the messages `signmsg_remove_batch` removes for the command (every
 // automatic, manual or any message; nothing for another variant), bracketed by
 // `ModelEnteredState(DeletingSignMessages(0))` and `ModelExitedState(DeletingSignMessages(n))`,
 // and returns what it removed. Nothing is regenerated and no order or flag changes.

@@ -4,10 +4,12 @@
 
 #include <fmt/core.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/migration.hpp"
 
 namespace lib_model::commands::sign {
 
@@ -101,7 +103,7 @@ lib_utils::Result<SignSetTypeApplication> apply_sign_set_type(const ModelHandle&
         auto planned = plan_type_change(*project, *sign, new_type, restore);
         if (!planned) return std::unexpected(std::move(planned.error()));
         if (!restore) {
-            auto capture = project->prepare_sign_message_order_migration(key);
+            auto capture = prepare_sign_message_order_migration(*project, key);
             if (!capture) return std::unexpected(std::move(capture.error()));
             application.excluded_migration_count = capture->excluded_manual_order ? 1 : 0;
         }

@@ -1,5 +1,6 @@
 #include "lib_model/commands/sign_type.hpp"
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_model::commands::sign_type {

@@ -2,11 +2,13 @@
 
 #include <set>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/sign_type.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/migration.hpp"
 
 namespace lib_model::commands::sign_type {
 
@@ -92,7 +94,7 @@ lib_utils::Result<SignTypeUpdateApplication> apply_model_signtype_update_with_me
         if (restored && !restored_fits(*restored, signs, face_count)) return lib_utils::fail("{}", kRestoredStateChanged);
         if (!restored && !code_only) {
             for (const SignKey& sign : signs) {
-                auto capture = project->prepare_sign_message_order_migration(sign);
+                auto capture = prepare_sign_message_order_migration(*project, sign);
                 if (!capture) return std::unexpected(std::move(capture.error()));
                 if (capture->excluded_manual_order) ++application.excluded_migration_count;
             }

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -11,14 +12,14 @@ using messenger::Msg;
 
 void open_signmsg_batch(const ModelHandle& model) {
     const auto project = model.read();
-    project->debouncer.signmsg_batch.write()->depth += 1;
+    project->signmsg_batch.write()->depth += 1;
 }
 
 lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSettings& user_settings) {
-    debouncer::SignMsgBatchState owed;
+    lib_model::model::SignMsgBatchState owed;
     {
         const auto project = model.read();
-        const auto batch = project->debouncer.signmsg_batch.write();
+        const auto batch = project->signmsg_batch.write();
         if (batch->depth == 0) return {};
         batch->depth -= 1;
         if (batch->depth != 0) return {};

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"

@@ -5,8 +5,11 @@
 
 #include <fmt/chrono.h>
 
+#include "lib_model/bus/msg.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
-#include "lib_model/model/sign_messages/staging.hpp"
+#include "lib_model/generation/staging.hpp"
 #include "lib_utils/log.hpp"
 
 namespace lib_model::commands {
@@ -21,13 +24,13 @@ namespace {
 
 constexpr std::string_view kLogTarget = "lib_model::commands::sign";
 
-bool batch_open(const ModelHandle& model) { return model.read()->debouncer.is_signmsg_batch_active(); }
+bool batch_open(const ModelHandle& model) { return model.read()->is_signmsg_batch_active(); }
 
 // Marks the messages outdated; inside an open batch the batch also owes a refresh.
 void mark_outdated(const ModelHandle& model) {
     const auto project = model.write();
     project->sign_msgs_state_dirty = true;
-    if (project->debouncer.is_signmsg_batch_active()) project->debouncer.mark_signmsg_batch_refresh_needed();
+    if (project->is_signmsg_batch_active()) project->mark_signmsg_batch_refresh_needed();
 }
 
 void announce_msg(const ModelHandle& model, Msg msg) { model.read()->messenger.announce(std::move(msg)); }
@@ -49,7 +52,7 @@ void run_regeneration_action(const ModelHandle::Weak& weak) {
     std::optional<SignMsgRegenRequest> request;
     {
         const auto project = model->read();
-        const auto state = project->debouncer.signmsg_regen.write();
+        const auto state = project->debouncer->signmsg_regen.write();
         if (state->running) return;
         state->scheduled = false;
         request = std::exchange(state->pending, std::nullopt);
@@ -59,7 +62,7 @@ void run_regeneration_action(const ModelHandle::Weak& weak) {
     while (request) {
         run_signmsg_regeneration_request(*model, *request);
         const auto project = model->read();
-        const auto state = project->debouncer.signmsg_regen.write();
+        const auto state = project->debouncer->signmsg_regen.write();
         request = std::exchange(state->pending, std::nullopt);
         if (!request) state->running = false;
     }
@@ -68,9 +71,9 @@ void run_regeneration_action(const ModelHandle::Weak& weak) {
 // Stages and installs one sign keeping its marked state; the caller holds no lock.
 lib_utils::Result<SignMsgGenerationResult> generate_sign_now(const ModelHandle& model, const SignKey& sign) {
     const auto project = model.write();
-    auto staged = project->stage_signmsg_generate_for_sign_with_marked_state(sign, true);
+    auto staged = stage_signmsg_generate_for_sign_with_marked_state(*project, sign, true);
     if (!staged) return std::unexpected(std::move(staged.error()));
-    return project->install_staged_signmsg_generation(std::move(*staged));
+    return install_staged_signmsg_generation(*project, std::move(*staged));
 }
 
 // The whole project now, bracketed by the regeneration state (the exit also after a
@@ -84,13 +87,13 @@ lib_utils::Status regenerate_all_now(const ModelHandle& model, RemovedSignMsgs* 
         if (removed != nullptr) {
             removed->sign_msgs_state_dirty = project->sign_msgs_state_dirty;
             removed->messages = std::exchange(project->sign_messages, sign_msg::SignMsgMap{});
-            result = project->signmsg_generate_all_result(false, false);
+            result = signmsg_generate_all_result(*project, false, false);
             if (!result) {
                 project->sign_messages = std::move(removed->messages);
                 project->sign_msgs_state_dirty = removed->sign_msgs_state_dirty;
             }
         } else {
-            result = project->signmsg_generate_all_result(true, true);
+            result = signmsg_generate_all_result(*project, true, true);
         }
     }
     if (result) result->announce_message_order_migration(kEveryFace);
@@ -136,8 +139,8 @@ void refresh_manual_signmsgs_or_mark_dirty(const ModelHandle& model, const UserS
 
 void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model) {
     const auto project = model.read();
-    if (project->debouncer.is_signmsg_batch_active()) {
-        project->debouncer.signmsg_batch.write()->text_source_updated = true;
+    if (project->is_signmsg_batch_active()) {
+        project->signmsg_batch.write()->text_source_updated = true;
     } else {
         project->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});
     }
@@ -200,7 +203,7 @@ lib_utils::Status refresh_signmsgs_for_signs(const ModelHandle& model, const Use
         for (const SignKey& sign : signs) {
             if (project->signs.contains(sign)) requests.emplace_back(sign, keep_marked_state);
         }
-        result = project->signmsg_generate_for_signs_with_marked_state(std::move(requests));
+        result = signmsg_generate_for_signs_with_marked_state(*project, std::move(requests));
     }
     if (!result) return std::unexpected(std::move(result.error()));
     const auto announcement = debouncer::SignMsgRegenAnnouncement::for_signs(signs, announce);
@@ -220,10 +223,10 @@ lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, 
 // --- The regeneration job ---------------------------------------------------------------
 
 void enqueue_signmsg_regeneration_request(const ModelHandle& model, SignMsgRegenRequest request) {
-    const bool schedule = model.read()->debouncer.enqueue_signmsg_regeneration(std::move(request));
+    const bool schedule = model.read()->debouncer->enqueue_signmsg_regeneration(std::move(request));
     if (!schedule) return;
     const auto project = model.write();
-    project->debouncer.schedule_stacked_action(OrderedActionTag::A_8, OrderedActionTag::A_8,
+    project->debouncer->schedule_stacked_action(OrderedActionTag::A_8, OrderedActionTag::A_8,
                                                [weak = model.downgrade()] { run_regeneration_action(weak); });
 }
 
@@ -238,7 +241,7 @@ void run_signmsg_regeneration_request(const ModelHandle& model, const SignMsgReg
 
     if (request.is<SignMsgRegenRequest::All>()) {
         const auto project = model.write();
-        auto result = project->signmsg_generate_all_result(true, true);
+        auto result = signmsg_generate_all_result(*project, true, true);
         if (!result) {
             OVX_ERROR("signmsg regeneration failed: request={}, error={}", text, result.error().message);
         } else {
@@ -252,7 +255,7 @@ void run_signmsg_regeneration_request(const ModelHandle& model, const SignMsgReg
             for (const auto& [sign, keep] : request.get_if<SignMsgRegenRequest::Signs>()->signs) {
                 if (project->signs.contains(sign)) requests.emplace_back(sign, keep);
             }
-            result = project->signmsg_generate_for_signs_with_marked_state(std::move(requests));
+            result = signmsg_generate_for_signs_with_marked_state(*project, std::move(requests));
         }
         if (!result) {
             OVX_ERROR("signmsg regeneration failed: request={}, error={}", text, result.error().message);

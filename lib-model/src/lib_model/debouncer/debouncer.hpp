@@ -1,8 +1,9 @@
 #pragma once
 // The model's `Debouncer`: it delays background work on the model and runs it on a
 // worker thread of its own, and it keeps the state of sign-message regeneration
-// requests and of sign-message batches (edits made while a batch is open only record
-// what they owe; the outermost batch pays it once when it closes).
+// requests. (The state of sign-message batches is the model's own,
+// lib_model/model/signmsg_batch_state.hpp.) The model holds it in a `LayerSlot`
+// (lib_model/model/layer_slot.hpp), made on first use: `model.debouncer->…`.
 //
 // Delayed actions: `schedule_stacked_action` queues an action tagged with an action id
 // and overrides, aborts the worker whose timer is pending and starts a fresh worker
@@ -20,9 +21,9 @@
 // to do once the model is gone) and ends.
 //
 // Lock order: the model lock, then the action queue's mutex, then the abort handle's,
-// then the workers' (a leaf). The regeneration-state and batch-state mutexes are leaves
-// taken under the model lock, each held only for a few reads and writes, never while
-// anything is announced or generated. No lock is held while an action runs.
+// then the workers' (a leaf). The regeneration-state mutex is a leaf taken under the
+// model lock, held only for a few reads and writes, never while anything is announced
+// or generated. No lock is held while an action runs.
 
 #include <chrono>
 #include <condition_variable>
@@ -39,16 +40,6 @@
 #include "lib_utils/shared.hpp"
 
 namespace lib_model::debouncer {
-
-// The sign-message batches open now and the work they put off.
-struct SignMsgBatchState {
-    std::size_t depth = 0;             // open batches; 0 means none
-    bool refresh_needed = false;       // the sign messages must be brought up to date
-    bool dictionary_changed = false;   // a DestinationDictionaryChanged notice is owed
-    bool text_source_updated = false;  // a SignMsgTextSourceUpdated notice is owed
-
-    bool operator==(const SignMsgBatchState&) const = default;
-};
 
 // 1.8 seconds: the delay until the user settings set it.
 inline constexpr std::chrono::nanoseconds kDefaultDelay =
@@ -117,12 +108,6 @@ public:
         return signmsg_regen.write()->merge(std::move(request));
     }
 
-    // Whether a sign-message batch is open (depth not 0).
-    [[nodiscard]] bool is_signmsg_batch_active() const { return signmsg_batch.read()->depth != 0; }
-    // Records that the sign messages need a refresh, whatever the depth; the mark stays
-    // until a batch closes.
-    void mark_signmsg_batch_refresh_needed() const { signmsg_batch.write()->refresh_needed = true; }
-
     // The delay from milliseconds: whole seconds and the remainder in nanoseconds (at
     // most `kMaxDelayMs`).
     void set_delay_ms(std::uint64_t milliseconds);
@@ -135,8 +120,6 @@ public:
     lib_utils::Shared<std::optional<AbortHandle>> abort_handle;
     // The pending regeneration request and the job's flags.
     lib_utils::Shared<SignMsgRegenState> signmsg_regen;
-    // The batch state, shared by every copy of this debouncer.
-    lib_utils::Shared<SignMsgBatchState> signmsg_batch;
     // Time between scheduling an action and running the queue.
     std::chrono::nanoseconds delay = kDefaultDelay;
     std::shared_ptr<Workers> workers;

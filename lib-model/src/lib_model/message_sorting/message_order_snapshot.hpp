@@ -3,7 +3,7 @@
 // per face, the manual order and the face's migration state) copied out of the model.
 // Commands keep a `before` and an `after` snapshot as their undo data; the model applies
 // a pair only while it still matches the `before` side
-// (lib_model/model/message_ordering/snapshots.cpp). Snapshots are never stored.
+// (lib_model/model/message_order_snapshots.cpp). Snapshots are never stored.
 //
 // - `SignFaceMessageOrderSnapshot` {sign_face, manual_message_order, migration}
 // - `SignMessageOrderSnapshot` {sign, migration, faces (in the sign's face order)}
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "lib_model/keys.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 
 namespace lib_model::message_sorting {
 

@@ -216,7 +216,7 @@ Result<LevelCopyOutcome> Model::level_insert_by_copying(const LevelKey& source, 
 
     if (!plan.sign_key_map.empty()) {
         sign_msgs_state_dirty = true;
-        if (debouncer.is_signmsg_batch_active()) debouncer.mark_signmsg_batch_refresh_needed();
+        if (is_signmsg_batch_active()) mark_signmsg_batch_refresh_needed();
     }
     return LevelCopyOutcome{std::move(destinations.changes), plan.level_key};
 }

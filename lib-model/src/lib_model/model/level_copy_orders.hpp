@@ -15,13 +15,13 @@
 // no order; seed sequences shorter than two identities are dropped.
 //
 // The level copy's entry to the ordering rules: the state comes from
-// `Model::level_copy_message_order_snapshot` (model/message_ordering/level_copy.cpp).
+// `Model::level_copy_message_order_snapshot` (model/level_copy_order_remap.cpp).
 
 #include <optional>
 #include <vector>
 
 #include "lib_model/keys.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
 #include "lib_model/model/level_copy_types.hpp"
 #include "lib_utils/error.hpp"

@@ -2,24 +2,31 @@
 // The project model: one `Model` per open project, holding everything the project file
 // carries (the project-wide defaults, levels, sign types, the path graph, signs, sign
 // messages and the destination dictionary) and the few values that live only while the
-// project is open (its end of the message bus, the debouncer, the file path, the path
-// id maps and two flags). It is plain data with methods; it has no lock of its own:
-// callers hold the project's model lock (read lock for lookups and writing the model,
-// write lock for changes).
+// project is open (its end of the message bus, the debouncer, the state of open
+// sign-message batches, the file path, the path id maps and two flags). It is plain
+// data with methods; it has no lock of its own: callers hold the project's model lock
+// (read lock for lookups and writing the model, write lock for changes).
 //
 // Stored form (JSON; lib_model/model/serialization.hpp): the 24 stored fields below,
 // in declaration order, under their own names. The fields after them are never stored.
 //
-// No copies: the model owns its debouncer state and its bus endpoint. It moves.
+// No copies: the model owns its debouncer, its batch state and its bus endpoint. It moves.
 //
 // Operations are methods grouped by area, each area defined in its own source file
-// beside this header (model.cpp, path_network_ops.cpp, signs.cpp, ...). Path graph
-// operations forward to lib_model/model/path_network.hpp; message queries to
-// lib_model/sign_msg/queries.hpp.
+// beside this header (model.cpp, path_network_ops.cpp, signs.cpp, ...): the ones that
+// keep the model's invariants. Path graph operations forward to
+// lib_model/model/path_network.hpp; message queries to lib_model/sign_msg/queries.hpp.
+// What is computed from the model lives above it as free functions taking the model:
+// sign creation with its messages and the generation runs (lib_model/generation/
+// sign_message_generation.hpp), route choices (lib_model/routing/route_choices.hpp),
+// message ordering and its migration (lib_model/ordering/), the dictionary CSV import
+// plan (lib_model/dest_dict/csv/import_plan.hpp).
 //
-// Layering: this header sits above every record it holds, the messenger (and through
-// `Msg` the command values) included. Nothing that the model holds, and no command
-// value, includes it.
+// Layering: this header belongs to lib_model and includes only lib_model headers (a
+// build check compiles it alone against them). It sits above every record it holds;
+// the bus end and the debouncer, which the edit layer defines, it holds without
+// including them (lib_model/model/announcer.hpp, lib_model/model/layer_slot.hpp).
+// Nothing that the model holds, and no command value, includes it.
 
 #include <cstddef>
 #include <filesystem>
@@ -34,48 +41,43 @@
 #include "lib_geometry/types.hpp"
 #include "lib_settings/style.hpp"
 
-#include "lib_model/debouncer/debouncer.hpp"
-#include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/level/levels.hpp"
-#include "lib_model/message_order_installation.hpp"
 #include "lib_model/message_sorting/collation_locales.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
-#include "lib_model/messenger/messenger.hpp"
+#include "lib_model/model/announcer.hpp"
+#include "lib_model/model/layer_slot.hpp"
 #include "lib_model/model/level_copy_types.hpp"
 #include "lib_model/model/measured_values.hpp"
-#include "lib_model/model/ordered_messages/ordered_sign_messages.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/model/project_creation_options.hpp"
 #include "lib_model/model/sign_type_code_check.hpp"
+#include "lib_model/model/signmsg_batch_state.hpp"
 #include "lib_model/path/path_graph.hpp"
-#include "lib_model/project_presentation.hpp"
-#include "lib_model/routing/forward.hpp"
+#include "lib_model/presentation/project_presentation.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign/sign_map.hpp"
 #include "lib_model/sign/sign_type_map.hpp"
-#include "lib_model/sign_enumeration.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_enumeration.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
+#include "lib_model/sign_msg/order_identity_validation.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_model/sign_msg/sign_msg_map.hpp"
-#include "lib_model/text_render.hpp"
+#include "lib_model/presentation/text_render.hpp"
 #include "lib_model/units.hpp"
+#include "lib_utils/shared.hpp"
 
 namespace lib_i18n {
 class Catalogues;
 }
 
-namespace lib_model::commands::sign {
-struct SignCmd;
-}  // namespace lib_model::commands::sign
-
-namespace lib_model::model::sign_messages {
-struct StagedSignMsgGeneration;
-struct SignMsgGenerationResult;
-}  // namespace lib_model::model::sign_messages
+namespace lib_model::debouncer {
+class Debouncer;  // lib_model/debouncer/debouncer.hpp (lib_model_edit)
+}  // namespace lib_model::debouncer
 
 namespace lib_model::model {
 
@@ -120,7 +122,11 @@ struct Model {
     // --- Never stored -------------------------------------------------------------------
     // The model's own end of the project's bus; detached until the project attaches one.
     messenger::Announcer messenger;
-    debouncer::Debouncer debouncer;
+    // The model's debouncer, made on first use by the edit layer: `debouncer->…`.
+    LayerSlot<debouncer::Debouncer> debouncer;
+    // The sign-message batches open now and the work they put off (commands open and
+    // close batches; model operations inside one only mark what they owe).
+    lib_utils::Shared<SignMsgBatchState> signmsg_batch;
     // The file the project was last read from or saved to.
     std::optional<std::filesystem::path> file_path;
     // Id -> graph index of every path point and segment; empty after reading until
@@ -140,6 +146,12 @@ struct Model {
     ~Model() = default;
 
     // --- Model-wide (model.cpp) ---------------------------------------------------------
+
+    // Whether a sign-message batch is open (depth not 0).
+    [[nodiscard]] bool is_signmsg_batch_active() const { return signmsg_batch.read()->depth != 0; }
+    // Records that the sign messages need a refresh, whatever the depth; the mark stays
+    // until a batch closes.
+    void mark_signmsg_batch_refresh_needed() const { signmsg_batch.write()->refresh_needed = true; }
 
     // Converts every measurement-space value to `unit`: the levels (each from its own
     // unit), point and sign positions (x × metres per old unit ÷ metres per new unit, in
@@ -220,17 +232,6 @@ struct Model {
     // faces in face order. Queries never fail: missing keys and points give none or
     // empty lists.
 
-    // Creates a sign at the prototype's decision point under a new random key (see
-    // `sign_new_from_prototype_with_key`).
-    [[nodiscard]] lib_utils::Result<SignKey> sign_new_from_prototype(const sign::SignPrototype& prototype);
-    // Creates the sign under `key` (replacing a sign there): the decision point's and
-    // `sign_make_id`'s errors, "SignType has no faces"; then announces SignCreated and
-    // brings its messages up to date: inside an open sign-message batch it only sets
-    // `sign_msgs_state_dirty` and marks the batch for a refresh, otherwise it generates
-    // them at once (`signmsg_generate_for_new_sign`, whose error is returned with the
-    // sign kept).
-    [[nodiscard]] lib_utils::Result<SignKey> sign_new_from_prototype_with_key(const sign::SignPrototype& prototype,
-                                                                             const SignKey& key);
     // Removes the sign and every message of its faces, announces SignRemoved and returns
     // the sign's face refs in face order; "Sign not found".
     [[nodiscard]] lib_utils::Result<std::vector<SignFaceRef>> sign_remove(const SignKey& key);
@@ -281,39 +282,6 @@ struct Model {
     [[nodiscard]] std::optional<std::string> sign_message_content(const sign_msg::SignMsgType& message) const;
     // The content, or "Unknown target point".
     [[nodiscard]] std::string sign_message_display_text(const sign_msg::SignMsgType& message) const;
-
-    // Hook of sign creation (new_sign_messages.cpp): stages and installs the automatic
-    // messages of a new sign, keeping its marked state.
-    [[nodiscard]] lib_utils::Status signmsg_generate_for_new_sign(const SignKey& key);
-
-    // Generation runs (sign_message_generation.cpp; records and staging in
-    // lib_model/model/sign_messages/staging.hpp). The whole-project run raises
-    // `sign_msgs_state_dirty`, recomputes the segment lengths, stages every decision and
-    // target point and installs; only success clears the flag. With `keep_manual` false
-    // the plans' capacities do not count the manual messages the run removes; with
-    // `keep_marked_state` false no user override is carried or inherited. Installation
-    // normalises, carries marked state, replaces the faces' messages on a copy of the
-    // map, migrates manual orders of signs with pending migration work, then swaps the
-    // copy in (any error: the map is unchanged).
-    [[nodiscard]] lib_utils::Status signmsg_generate_all(bool keep_marked_state, bool keep_manual);
-    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_all_result(
-        bool keep_marked_state, bool keep_manual);
-    [[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
-    stage_signmsg_generate_for_sign_with_marked_state(const SignKey& key, bool keep_marked_state) const;
-    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult>
-    signmsg_generate_for_signs_with_marked_state(std::vector<std::pair<SignKey, bool>> requests);
-    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult>
-    signmsg_generate_for_signs_with_marked_state(std::span<const SignKey> keys, bool keep_marked_state);
-    [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> install_staged_signmsg_generation(
-        sign_messages::StagedSignMsgGeneration staged);
-
-    // Bulk removal (sign_message_removal.cpp): every automatic message for the sign
-    // command `SignMsgRemoveAllAutomatic`, every manual one for `SignMsgRemoveAllManual`,
-    // every message for `SignMsgRemoveAll`; answers how many went and, when `removed` is
-    // given, appends them to it in key order. Any other command is logged at debug level
-    // and changes nothing (0). No order, flag or announcement changes; never fails.
-    std::size_t signmsg_remove_batch(const ::lib_model::commands::sign::SignCmd& command,
-                                     std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>>* removed = nullptr);
 
     // --- Sign types and new projects (sign_types.cpp) ------------------------------------
 
@@ -424,37 +392,14 @@ struct Model {
     // into dictionary destinations and bindings; true when anything was migrated.
     [[nodiscard]] lib_utils::Result<bool> migrate_legacy_v1_v2_destination_wiring_to_v3();
 
-    // --- Destination dictionary (destination_dictionary.cpp) -----------------------------
-
-    // The plan of a dictionary CSV import of the bundle's files (raw bytes, either one
-    // optional) with the two options (lib_model/dest_dict/csv/import_plan.hpp).
-    [[nodiscard]] dest_dict::csv::DestinationCsvImportPlan destination_dictionary_import_csv_plan_from_bytes(
-        std::optional<std::string_view> destinations_csv, std::optional<std::string_view> memberships_csv,
-        bool create_missing, bool sync) const;
-
-    // --- Message ordering, order snapshots and migration (ordered_messages/,
-    //     message_ordering/) ----------------------------------------------------------------
+    // --- Message orders: identities, snapshots and level copies (message_order_*.cpp,
+    //     level_copy_order_remap.cpp) ----------------------------------------------------
     // A face is found by `Sign::face` (the record at position `face_idx`); a sign key
     // without a sign, or an index beyond the sign's faces, is "Sign face not found" (or
     // "Sign not found" where only the sign is asked for). Every list comes in a total
     // order that never depends on how a map holds its entries. Nothing here locks,
-    // announces or logs (but the exclusion warning of the migration module).
-
-    // The face's messages in display order over `sign_messages` (the model's own for
-    // `ordered_sign_messages`): the shown messages by the project's sort rules, direction
-    // presentation and locale collation, with the face's manual order merged in; with
-    // `visible_only` false the hidden messages follow in automatic order.
-    [[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages(
-        const SignFaceRef& face, bool visible_only) const;
-    [[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages_from_map(
-        const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face, bool visible_only) const;
-    // Merges the face's manual order into `automatic_order` (the keys of the face's
-    // shown messages): each message keeps its automatic place unless a predecessor in
-    // the manual order is not yet placed. Not applied while the face's identities have
-    // diagnostics. Errors of `validate_signface_automatic_message_order_from_map`.
-    [[nodiscard]] lib_utils::Result<ordered_messages::ReconciledFaceMessageOrder>
-    reconcile_signface_message_order_from_map(const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face,
-                                              std::span<const SignMsgKey> automatic_order) const;
+    // announces or logs. The display order of a face's messages and the migration of
+    // manual orders are computed above the model (lib_model/ordering/).
 
     // The identity check of the face's shown messages over the model's messages.
     [[nodiscard]] sign_msg::FaceMessageOrderIdentityValidation signface_visible_message_order_identity_validation(
@@ -479,7 +424,7 @@ struct Model {
     // are clean and it shows at least two messages.
     [[nodiscard]] bool can_reorder_signface_messages(const SignFaceRef& face) const;
 
-    // Order snapshots (message_ordering/snapshots.cpp). Applying checks everything first
+    // Order snapshots (message_order_snapshots.cpp). Applying checks everything first
     // ("Message order snapshot scopes do not match", "Sign message order changed before
     // command execution", "Sign face message order changed before command execution",
     // "Sign message regeneration is unresolved", "Message order snapshot does not match
@@ -502,33 +447,7 @@ struct Model {
     [[nodiscard]] bool can_reset_signface_message_order(const SignFaceRef& face) const;
     [[nodiscard]] bool can_reset_project_message_order() const;
 
-    // Migration of manual orders (message_ordering/migration.cpp). Capture changes
-    // nothing; preparation stores the capture as the sign's pending seed and marks the
-    // sign unresolved ("Sign not found").
-    [[nodiscard]] lib_utils::Result<message_order_migration::SignMessageOrderMigrationCapture>
-    capture_sign_message_order_migration(const SignKey& sign) const;
-    [[nodiscard]] lib_utils::Result<message_order_migration::SignMessageOrderMigrationCapture>
-    prepare_sign_message_order_migration(const SignKey& sign);
-    // The sign is unresolved or a face of it holds a suspended seed: an installation of
-    // its regenerated messages has migration work to do.
-    [[nodiscard]] bool sign_has_message_order_migration_work(const SignKey& sign) const;
-    // The automatic orders of every face of each of `installed_signs` that has migration
-    // work, over the new map: signs ascending by key, faces in face order. Signs without
-    // work (or missing) are left out; the first ordering error is returned.
-    [[nodiscard]] lib_utils::Result<std::vector<message_order_migration::SignFaceAutomaticMessageOrder>>
-    automatic_message_orders_for_installation(const sign_msg::SignMsgMap& messages,
-                                              std::span<const SignKey> installed_signs) const;
-    // Applies pending and suspended seeds to the listed faces (all faces of each listed
-    // sign) over the new map and returns the summary; on any error nothing changed
-    // ("Message-order installation contains a duplicate sign face", "Sign not found",
-    // "Message-order installation must include every current face of each sign", and
-    // the validation and snapshot errors).
-    [[nodiscard]] lib_utils::Result<message_order_migration::MessageOrderMigrationInstallationSummary>
-    process_message_order_migration_installation_from_map(
-        const sign_msg::SignMsgMap& messages,
-        std::span<const message_order_migration::SignFaceAutomaticMessageOrder> automatic_orders);
-
-    // Level copies (message_ordering/level_copy.cpp): identities, seeds and manual
+    // Level copies (level_copy_order_remap.cpp): identities, seeds and manual
     // orders of a source sign carried over to its copy. A stale id (its object is gone)
     // is dropped; a live one without a copy fails ("Can't clone message ordering: ...").
     // `source_face` none: only routed and identification identities can translate.
@@ -558,24 +477,6 @@ struct Model {
     [[nodiscard]] lib_utils::Result<message_sorting::SignMessageOrderSnapshot> level_copy_message_order_snapshot(
         const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointIdMap& point_mapping,
         const LevelCopyMessageKeyMap& manual_key_mapping) const;
-
-    // --- Sign-message generation and ordering (sign_messages/) ---------------------------
-
-    // Route choices and aggregation plans (sign_message_planning.cpp; callers include
-    // lib_model/routing/route_choice.hpp and lib_model/messaging/plan.hpp for the
-    // records): each forwards to the function of the same name in
-    // lib_model/routing/route_choices.hpp or lib_model/model/sign_messages/aggregate.hpp
-    // (behaviour and errors there) with a context built for the one call; a generation
-    // run keeps one `sign_messages::GenerationContext` for all its calls instead.
-    [[nodiscard]] lib_utils::Result<routing::RouteChoiceAvailability> available_route_choice_availability_for_dp(
-        graph::NodeIndex index) const;
-    [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
-        const DestinationId& destination) const;
-    [[nodiscard]] lib_utils::Result<std::vector<routing::RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
-        const PathPointId& decision_point) const;
-    // One plan per face in face order, before the users' selection overrides.
-    [[nodiscard]] lib_utils::Result<std::vector<messaging::RouteAggregationPlan>>
-    route_aggregation_plans_for_sign_final(const SignKey& key) const;
 };
 
 }  // namespace lib_model::model

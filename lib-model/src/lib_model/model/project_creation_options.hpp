@@ -4,7 +4,7 @@
 // locale also choose the catalogue of the starter names) and its length unit.
 
 #include "lib_model/message_sorting/collation_locales.hpp"
-#include "lib_model/project_presentation.hpp"
+#include "lib_model/presentation/project_presentation.hpp"
 #include "lib_model/units.hpp"
 
 namespace lib_model::model {

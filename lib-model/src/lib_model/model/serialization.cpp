@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib_model/legacy_sign_face.hpp"
+#include "lib_model/sign/legacy_sign_face.hpp"
 #include "lib_utils/json.hpp"
 
 namespace lib_model::model {

@@ -18,8 +18,8 @@
 // "Group", 0, 30 and 5 metres, the all-zero enumeration settings, false, true, false,
 // no signs, an empty dictionary, not dirty). Older files' forms are read too: "signs"
 // as null (no signs), and the signs as legacy "sign_faces" (either of their forms,
-// lib_model/legacy_sign_face.hpp), each face becoming a sign of one face under its own
-// key; "signs and sign_faces both present" when a file has signs and faces (even an
+// lib_model/sign/legacy_sign_face.hpp), each face becoming a sign of one face under its
+// own key; "signs and sign_faces both present" when a file has signs and faces (even an
 // empty face collection). Then the font order keeps each font once, at its first
 // place; the enumeration settings must pass their check ("Nearby must be a finite,
 // nonnegative distance"); the fields that are never stored take their initial values

@@ -1,9 +1,9 @@
-// The model's operations on signs: creation and removal, ids and display codes, and
-// the questions views, commands, generation and reports ask about signs and their
-// messages. The sign map iterates in key order, so every list here comes in that order
-// (faces in face order within a sign).
+// The model's operations on signs: removal, ids and display codes, and the questions
+// views, commands, generation and reports ask about signs and their messages (creation,
+// which brings the new sign's messages up to date, is generation's:
+// lib_model/generation/sign_message_generation.hpp). The sign map iterates in key order,
+// so every list here comes in that order (faces in face order within a sign).
 
-#include <chrono>
 #include <map>
 #include <utility>
 #include <vector>
@@ -13,24 +13,15 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/ui_texts.hpp"
 #include "lib_model/sign_msg/queries.hpp"
-#include "lib_utils/log.hpp"
 
 namespace lib_model::model {
 using lib_utils::fail;
 using lib_utils::Result;
-using messenger::Msg;
 using sign::Sign;
 using sign::SignFace;
 using sign::SignId;
 
 namespace {
-
-constexpr std::string_view kLogTarget = "lib_model::model::signs";
-
-// An elapsed time in milliseconds with microsecond digits ("0.412ms").
-std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
-    return fmt::format("{:.3f}ms", std::chrono::duration<double, std::milli>(elapsed).count());
-}
 
 void append_face_refs(std::vector<SignFaceRef>& refs, const SignKey& key, const Sign& sign) {
     for (const SignFace& face : sign.faces) refs.push_back(SignFaceRef{key, face.face_idx});
@@ -38,41 +29,13 @@ void append_face_refs(std::vector<SignFaceRef>& refs, const SignKey& key, const 
 
 }  // namespace
 
-Result<SignKey> Model::sign_new_from_prototype(const sign::SignPrototype& prototype) {
-    return sign_new_from_prototype_with_key(prototype, SignKey::new_v4());
-}
-
-Result<SignKey> Model::sign_new_from_prototype_with_key(const sign::SignPrototype& prototype, const SignKey& key) {
-    auto point = pathpoint_by_id(prototype.dp_idx);
-    if (!point) return std::unexpected(std::move(point).error());
-    auto made = sign_make_id(prototype.sign_type_key, (*point)->level_key);
-    if (!made) return std::unexpected(std::move(made).error());
-    // `sign_make_id` found the type.
-    const std::size_t face_count = sign_types.get(prototype.sign_type_key)->faces.size();
-    if (face_count == 0) return fail("SignType has no faces");
-
-    auto& [id, code] = *made;
-    (void)signs.insert(key, Sign::from_prototype(prototype, id, std::move(code), face_count));
-    messenger.announce(Msg{Msg::SignCreated{key}});
-
-    if (debouncer.is_signmsg_batch_active()) {
-        sign_msgs_state_dirty = true;
-        debouncer.mark_signmsg_batch_refresh_needed();
-        return key;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    if (auto s = signmsg_generate_for_new_sign(key); !s) return std::unexpected(std::move(s).error());
-    OVX_TRACE("New sign created. SignMsgs generated in {}", elapsed_text(std::chrono::steady_clock::now() - start));
-    return key;
-}
-
 Result<std::vector<SignFaceRef>> Model::sign_remove(const SignKey& key) {
     std::optional<Sign> removed = signs.remove(key);
     if (!removed) return fail("Sign not found");
     std::vector<SignFaceRef> refs;
     append_face_refs(refs, key, *removed);
     for (const SignFaceRef& ref : refs) sign_messages.remove_for_sfk(ref, false);
-    messenger.announce(Msg{Msg::SignRemoved{key}});
+    messenger.announce(messenger::SignRemoved{key});
     return refs;
 }
 
@@ -228,8 +191,8 @@ Result<std::size_t> Model::sign_reenumerate_ids_with_settings(
             renumbered.push_back(info.key);
         }
     }
-    for (const SignKey& key : renumbered) messenger.announce(Msg{Msg::SignUpdated{key}});
-    messenger.announce(Msg{Msg::SignIdsReenumerated{renumbered.size()}});
+    for (const SignKey& key : renumbered) messenger.announce(messenger::SignUpdated{key});
+    messenger.announce(messenger::SignIdsReenumerated{renumbered.size()});
     return renumbered.size();
 }
 

@@ -22,7 +22,7 @@
 
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/keys.hpp"
-#include "lib_model/routing/route_path.hpp"
+#include "lib_model/sign_msg/route_path.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::routing {

@@ -39,7 +39,7 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_model/keys.hpp"
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/sign/sign_face.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_utils/error.hpp"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "lib_model/message_order_migration.hpp"
+#include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
 
 namespace lib_model::sign {

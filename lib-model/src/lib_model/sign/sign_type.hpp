@@ -37,7 +37,7 @@
 #include <fmt/core.h>
 
 #include "lib_geometry/types.hpp"
-#include "lib_model/dyn_property.hpp"
+#include "lib_model/sign/sign_type/dyn_property.hpp"
 #include "lib_model/printing.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_model/sign/sign_type/fingerpost.hpp"

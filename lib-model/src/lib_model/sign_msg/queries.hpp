@@ -13,7 +13,7 @@
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 namespace lib_model::sign_msg {

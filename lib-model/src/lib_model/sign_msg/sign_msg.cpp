@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "lib_model/routing/route_path_form.hpp"
+#include "lib_model/sign_msg/route_path_form.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "lib_utils/stored_debug.hpp"

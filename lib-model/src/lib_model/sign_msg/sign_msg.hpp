@@ -44,10 +44,10 @@
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_identity.hpp"
-#include "lib_model/routing/route_path.hpp"
+#include "lib_model/sign_msg/route_path.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_i18n/message_id.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_utils/variant_holder.hpp"
 
 namespace lib_model::sign_msg {

@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "lib_model/keys.hpp"
-#include "lib_model/sign_face_ref.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/sign_msg/order_identity_validation.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 

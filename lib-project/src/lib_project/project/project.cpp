@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib_log/notice.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
 
 namespace lib_project::project {
 
@@ -11,7 +12,7 @@ Project::Project(lib_model::model::Model model, lib_settings::settings::Settings
     const auto project_model = model_.write();
     const auto project_settings = settings_.read();
     project_model->messenger.attach(dispatcher_.add_send_only_sender());
-    project_model->debouncer.set_delay_ms(project_settings->user.debouncer_delay);
+    project_model->debouncer->set_delay_ms(project_settings->user.debouncer_delay);
 }
 
 Project::~Project() = default;

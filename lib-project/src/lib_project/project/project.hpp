@@ -40,7 +40,7 @@
 #include "lib_model/commands/description.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/undo_manager.hpp"
-#include "lib_model/messenger/messenger.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_project/project/views.hpp"
 #include "lib_settings/settings.hpp"

@@ -11,7 +11,7 @@
 
 #include "lib_model/commands/undoable.hpp"
 #include "lib_model/keys.hpp"
-#include "lib_model/messenger/messenger.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_settings/settings.hpp"
 #include "lib_utils/shared.hpp"
 

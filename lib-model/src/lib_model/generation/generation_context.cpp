@@ -1,0 +1,157 @@
+#include "lib_model/generation/generation_context.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+#include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::model::sign_messages {
+
+using sign_msg::SignMsgDirAuto;
+using sign_msg::SignMsgIdAuto;
+using sign_msg::SignMsgManual;
+using sign_msg::SignMsgNavAuto;
+
+GenerationContext::GenerationContext(const Model& model)
+    : model_(model), routes_(model), units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
+
+float GenerationContext::effective_destination_priority_weight(const DestinationId& destination) {
+    return destination_weights_[destination_number(destination)];
+}
+
+std::size_t GenerationContext::group_count() {
+    list_membership_groups();
+    return membership_groups_.size();
+}
+
+void GenerationContext::list_membership_groups() {
+    if (!membership_groups_listed_) {
+        membership_groups_listed_ = true;
+        auto& groups = membership_groups_;
+        groups.reserve(model_.destination_dictionary.memberships.size());
+        for (const auto& row : model_.destination_dictionary.memberships) groups.push_back(row.group_id);
+        std::sort(groups.begin(), groups.end());
+        groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    }
+}
+
+std::uint32_t GenerationContext::destination_number(const DestinationId& destination) {
+    if (const std::uint32_t known = destinations_.find(destination); known != kNoNumber) return known;
+    list_membership_groups();
+    const auto& dictionary = model_.destination_dictionary;
+    const auto* record = dictionary.find_destination(destination);
+    float weight = record == nullptr ? 1.0f : static_cast<float>(record->weight);
+    for (const DestinationGroupId& group_id : memberships().group_ids_for_destination(destination)) {
+        const auto at = std::lower_bound(membership_groups_.begin(), membership_groups_.end(), group_id);
+        destination_groups_.push_back(static_cast<std::uint32_t>(at - membership_groups_.begin()));
+        const auto* group = dictionary.find_group(group_id);
+        if (group == nullptr || !group->is_active) continue;
+        const auto group_weight = static_cast<float>(group->weight);
+        if (group_weight > weight) weight = group_weight;
+    }
+    destination_group_starts_.push_back(static_cast<std::uint32_t>(destination_groups_.size()));
+    destination_weights_.push_back(weight);
+    return destinations_.insert(destination);
+}
+
+lib_utils::Result<const GenerationContext::TargetFacts*> GenerationContext::target_facts(const PathPointId& point) {
+    if (const std::uint32_t known = targets_.find(point); known != kNoNumber) return &target_facts_[known];
+    const auto found = path_network::pathpoint_by_id(model_.paths, model_.pathpoint_id_map, point);
+    if (!found) return std::unexpected(found.error());
+    TargetFacts facts;
+    facts.destination = (*found)->destination_id;
+    if (facts.destination) {
+        facts.destination_number = destination_number(*facts.destination);
+        facts.priority_weight = destination_weights_[facts.destination_number];
+    }
+    targets_.insert(point);
+    target_facts_.push_back(std::move(facts));
+    return &target_facts_.back();
+}
+
+const std::shared_ptr<const messaging::destination::PlannerGroups>& GenerationContext::planner_groups() {
+    if (!planner_groups_) {
+        planner_groups_ = messaging::destination::PlannerGroups::build(model_.destination_dictionary, units_per_metre_);
+    }
+    return planner_groups_;
+}
+
+std::span<const SignKey> GenerationContext::sign_keys_for_pathpoint(const PathPointId& point) {
+    if (!signs_by_point_) {
+        auto& by_point = signs_by_point_.emplace();
+        for (const auto& [key, sign] : model_.signs) by_point[sign.dp_idx].push_back(key);
+        for (auto& [id, keys] : by_point) std::sort(keys.begin(), keys.end());
+    }
+    const auto it = signs_by_point_->find(point);
+    if (it == signs_by_point_->end()) return {};
+    return it->second;
+}
+
+bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {
+    return all_overrides_dropped_ ||
+           std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end();
+}
+
+void GenerationContext::list_overrides() {
+    if (overrides_listed_) return;
+    overrides_listed_ = true;
+    struct Entry {
+        SignFaceRef face;
+        FaceOverride value;
+    };
+    std::vector<Entry> entries;
+    // Ascending message keys: after a stable sort the first message with an override
+    // of a route comes first and keeps its place.
+    for (const auto& [key, message] : model_.sign_messages) {
+        std::visit(lib_utils::overloaded{
+                       [&](const SignMsgDirAuto& m) {
+                           if (m.manual_selected_override) {
+                               entries.push_back({m.sfk, {m.tp_idx, m.direction, *m.manual_selected_override}});
+                           }
+                       },
+                       [&](const SignMsgManual&) {},
+                       [&](const auto& m) {
+                           if (m.manual_selected_override) {
+                               entries.push_back({m.sfk, {m.tp_idx, std::nullopt, *m.manual_selected_override}});
+                           }
+                       },
+                   },
+                   message.kind);
+    }
+    const auto route = [](const Entry& e) { return std::tie(e.face, e.value.target, e.value.direction); };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return route(a) < route(b); });
+    face_overrides_.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && route(entries[i]) == route(entries[i - 1])) continue;
+        if (override_faces_.empty() || override_faces_.back() != entries[i].face) {
+            override_faces_.push_back(entries[i].face);
+            override_starts_.push_back(static_cast<std::uint32_t>(face_overrides_.size()));
+        }
+        face_overrides_.push_back(entries[i].value);
+    }
+    override_starts_.push_back(static_cast<std::uint32_t>(face_overrides_.size()));
+}
+
+std::span<const GenerationContext::FaceOverride> GenerationContext::face_overrides(const SignFaceRef& face) {
+    if (overrides_dropped_for(face.sign)) return {};
+    list_overrides();
+    const auto at = std::lower_bound(override_faces_.begin(), override_faces_.end(), face);
+    if (at == override_faces_.end() || *at != face) return {};
+    const auto i = static_cast<std::size_t>(at - override_faces_.begin());
+    return std::span<const FaceOverride>(face_overrides_)
+        .subspan(override_starts_[i], override_starts_[i + 1] - override_starts_[i]);
+}
+
+std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,
+                                                          std::optional<Direction> direction) {
+    for (const FaceOverride& entry : face_overrides(face)) {
+        if (entry.target == target && entry.direction == direction) return entry.value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace lib_model::model::sign_messages

@@ -1,0 +1,124 @@
+// The model's generation runs: staging with one planning context per run, then one
+// installation that swaps in a finished copy of the sign-message map (declarations in
+// sign_message_generation.hpp).
+
+#include <chrono>
+
+#include "lib_model/generation/sign_message_generation.hpp"
+
+#include "lib_model/model/model.hpp"
+#include "lib_model/ordering/migration.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/staging.hpp"
+#include "lib_model/generation/resolve_routes.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_model::model {
+
+namespace {
+constexpr std::string_view kLogTarget = "lib_model::model::sign_messages::aggregate";
+}  // namespace
+
+using sign_messages::GenerationContext;
+using sign_messages::SignMsgGenerationResult;
+using sign_messages::StagedSignMsgGeneration;
+
+lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, bool keep_manual) {
+    auto result = signmsg_generate_all_result(model, keep_marked_state, keep_manual);
+    if (!result) return std::unexpected(result.error());
+    return {};
+}
+
+lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& model, bool keep_marked_state,
+                                                                       bool keep_manual) {
+    const auto start = std::chrono::steady_clock::now();
+    model.sign_msgs_state_dirty = true;
+    if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
+    StagedSignMsgGeneration staged;
+    staged.keep_manual = keep_manual;
+    {
+        GenerationContext context(model);
+        context.set_manual_messages_removed(!keep_manual);
+        auto faces = sign_messages::stage_signmsg_generate_all(context, keep_marked_state);
+        if (!faces) return std::unexpected(faces.error());
+        staged.staged_faces = std::move(*faces);
+    }
+    auto result = install_staged_signmsg_generation(model, std::move(staged));
+    if (!result) return result;
+    model.sign_msgs_state_dirty = false;
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    OVX_TRACE("All SignMsgs re-generated in {:.3f}ms", elapsed.count());
+    return result;
+}
+
+lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
+    const Model& model, const SignKey& key, bool keep_marked_state) {
+    GenerationContext context(model);
+    return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
+}
+
+lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
+    Model& model, std::vector<std::pair<SignKey, bool>> requests) {
+    StagedSignMsgGeneration staged;
+    {
+        GenerationContext context(model);
+        auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
+        if (!built) return std::unexpected(built.error());
+        staged = std::move(*built);
+    }
+    return install_staged_signmsg_generation(model, std::move(staged));
+}
+
+lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
+    Model& model, std::span<const SignKey> keys, bool keep_marked_state) {
+    std::vector<std::pair<SignKey, bool>> requests;
+    requests.reserve(keys.size());
+    for (const SignKey& key : keys) requests.emplace_back(key, keep_marked_state);
+    return signmsg_generate_for_signs_with_marked_state(model, std::move(requests));
+}
+
+lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Model& model,
+                                                                            StagedSignMsgGeneration staged) {
+    if (auto normalized = staged.normalize(); !normalized) return std::unexpected(normalized.error());
+    for (auto& entry : staged.staged_faces) {
+        if (entry.keep_marked_state) {
+            model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+        }
+    }
+    // The copy leaves out the messages the staged faces replace instead of copying them,
+    // and takes the new ones in key order.
+    std::vector<SignFaceRef> faces;
+    faces.reserve(staged.staged_faces.size());
+    std::size_t new_messages = 0;
+    for (const auto& entry : staged.staged_faces) {
+        faces.push_back(entry.sign_face);
+        new_messages += entry.messages.size();
+    }
+    SignMsgGenerationResult result;
+    const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
+    std::vector<sign_msg::SignMsgMap::Addition> additions;
+    additions.reserve(new_messages);
+    for (auto& entry : staged.staged_faces) {
+        if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
+            result.regenerated_signs.push_back(entry.sign_face.sign);
+        }
+        for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
+    }
+    sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
+    auto orders = automatic_message_orders_for_installation(model, copy, result.regenerated_signs);
+    if (!orders) return std::unexpected(orders.error());
+    if (!orders->empty()) {
+        auto summary = process_message_order_migration_installation_from_map(model, copy, *orders);
+        if (!summary) return std::unexpected(summary.error());
+        result.migration_summary = std::move(*summary);
+    }
+    model.sign_messages = std::move(copy);
+    if (result.migration_summary) {
+        model.model_dirty = true;
+        model.messenger.announce(messenger::SignMessageOrderChanged{});
+    }
+    for (const SignKey& key : result.regenerated_signs) OVX_TRACE("SignMsgs re-generated for sign {:?}", key);
+    return result;
+}
+
+}  // namespace lib_model::model

@@ -1,0 +1,58 @@
+#pragma once
+// Sign-message generation at the model: creating a sign with its messages, and the
+// generation runs (records and staging in staging.hpp beside this header; creation in
+// new_sign_messages.cpp, the runs in sign_message_generation.cpp). Each takes the model
+// it works on; the caller holds the model's write lock (read lock for staging).
+//
+// Creation: `sign_new_from_prototype_with_key` creates the sign under `key` (replacing a
+// sign there): the decision point's and `Model::sign_make_id`'s errors, "SignType has no
+// faces"; then announces SignCreated and brings its messages up to date: inside an open
+// sign-message batch it only sets `sign_msgs_state_dirty` and marks the batch for a
+// refresh, otherwise it generates them at once (`signmsg_generate_for_new_sign`, whose
+// error is returned with the sign kept). `sign_new_from_prototype` does the same under a
+// new random key.
+//
+// Runs: the whole-project run raises `sign_msgs_state_dirty`, recomputes the segment
+// lengths, stages every decision and target point and installs; only success clears
+// the flag. With `keep_manual` false the plans' capacities do not count the manual
+// messages the run removes; with `keep_marked_state` false no user override is carried
+// or inherited. Installation normalises, carries marked state, replaces the faces'
+// messages on a copy of the map, migrates manual orders of signs with pending migration
+// work (lib_model/ordering/migration.hpp), then swaps the copy in (any error: the map is
+// unchanged); when orders migrated it sets `model_dirty` and announces
+// SignMessageOrderChanged.
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "lib_model/generation/staging.hpp"
+#include "lib_model/keys.hpp"
+#include "lib_model/sign/sign.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_model::model {
+
+struct Model;
+
+[[nodiscard]] lib_utils::Result<SignKey> sign_new_from_prototype(Model& model, const sign::SignPrototype& prototype);
+[[nodiscard]] lib_utils::Result<SignKey> sign_new_from_prototype_with_key(Model& model,
+                                                                         const sign::SignPrototype& prototype,
+                                                                         const SignKey& key);
+// The hook of sign creation: stages and installs the automatic messages of a new sign,
+// keeping its marked state.
+[[nodiscard]] lib_utils::Status signmsg_generate_for_new_sign(Model& model, const SignKey& key);
+
+[[nodiscard]] lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, bool keep_manual);
+[[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_all_result(
+    Model& model, bool keep_marked_state, bool keep_manual);
+[[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
+stage_signmsg_generate_for_sign_with_marked_state(const Model& model, const SignKey& key, bool keep_marked_state);
+[[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
+    Model& model, std::vector<std::pair<SignKey, bool>> requests);
+[[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
+    Model& model, std::span<const SignKey> keys, bool keep_marked_state);
+[[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> install_staged_signmsg_generation(
+    Model& model, sign_messages::StagedSignMsgGeneration staged);
+
+}  // namespace lib_model::model

@@ -1,0 +1,319 @@
+#include "lib_model/generation/staging.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <set>
+#include <span>
+
+#include "lib_log/notice.hpp"
+
+#include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
+#include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/auto_select.hpp"
+#include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/resolve_routes.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_model::model::sign_messages {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_model::model::sign_messages::aggregate";
+
+namespace pn = path_network;
+using messaging::RouteAggregatedMessage;
+using messaging::RouteAggregationPlan;
+using path::PathPointKind;
+using routing::RoutePath;
+using sign_msg::SignMsgDirAuto;
+using sign_msg::SignMsgIdAuto;
+using sign_msg::SignMsgNavAuto;
+
+std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef& face,
+                                       const RouteAggregatedMessage& m, const RouteLeafCandidate* leaf,
+                                       const RoutePath& path, std::vector<PathPointId> covered, bool selected) {
+    if (leaf == nullptr || category == SignCategory::Identification) return std::nullopt;
+    auto provenance = message_sorting::RoutedMessageOrderProvenance::create(std::move(covered), m.priority_weight);
+    if (category == SignCategory::Direction) {
+        const auto arrow = m.direction ? m.direction : leaf->direction;
+        if (!arrow) return std::nullopt;
+        return SignMsgType{SignMsgDirAuto{face, leaf->target_point_id, m.distance, path, *arrow,
+                                          m.destination_display_ref, selected, m.auto_selected,
+                                          m.manual_selected_override, m.linked_override_active,
+                                          std::move(provenance)}};
+    }
+    return SignMsgType{SignMsgNavAuto{face, leaf->target_point_id, m.distance, m.destination_display_ref, selected,
+                                      m.auto_selected, m.manual_selected_override, m.linked_override_active,
+                                      std::move(provenance)}};
+}
+
+// The paths of the given leaves (nullptr entries give an empty path) copied into one
+// list that the messages of a face share: one allocation per face rather than one per
+// message, and nothing of the routes the face does not show kept alive. The result has
+// one path per entry of `used`.
+std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> used) {
+    std::vector<RoutePath> paths(used.size());
+    std::vector<const RouteLeafCandidate*> distinct;
+    distinct.reserve(used.size());
+    for (const RouteLeafCandidate* leaf : used) {
+        if (leaf != nullptr) distinct.push_back(leaf);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<std::size_t> offsets(distinct.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        offsets[i] = total;
+        total += distinct[i]->path.size();
+    }
+    if (total == 0) return paths;
+    auto storage = routing::path_storage_for_overwrite(total);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        assert(offsets[i] == written);
+        std::uninitialized_copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
+        written += distinct[i]->path.size();
+    }
+    // Every slot of the unzeroed storage was written above.
+    assert(written == total);
+    const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (used[i] == nullptr) continue;
+        const auto at = static_cast<std::size_t>(std::lower_bound(distinct.begin(), distinct.end(), used[i]) -
+                                                 distinct.begin());
+        paths[i] = RoutePath(shared, offsets[at], used[i]->path.size());
+    }
+    return paths;
+}
+
+// The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
+// covered lists are taken from it instead of copied.
+std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category,
+                                            RouteAggregationPlan* owner, const RepresentativeLeaves& representatives) {
+    std::vector<SignMsgType> messages;
+    if (category == SignCategory::Identification) return messages;
+    std::vector<const RouteLeafCandidate*> leaves;
+    leaves.reserve(plan.messages.size() + plan.overflow_messages.size());
+    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+        for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
+    }
+    const std::vector<RoutePath> paths =
+        category == SignCategory::Direction ? shared_paths(leaves) : std::vector<RoutePath>{};
+    static const RoutePath kNoPath;
+    messages.reserve(leaves.size());
+    std::size_t next = 0;
+    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+        const bool selected = list == &plan.messages;
+        for (const RouteAggregatedMessage& m : *list) {
+            std::vector<PathPointId> covered =
+                owner != nullptr ? std::move((selected ? owner->messages : owner->overflow_messages)
+                                                 [static_cast<std::size_t>(&m - list->data())]
+                                                     .covered_target_point_ids)
+                                 : m.covered_target_point_ids;
+            const std::size_t at = next++;
+            const RouteLeafCandidate* leaf = leaves[at];
+            const RoutePath& path = leaf != nullptr && !paths.empty() ? paths[at] : kNoPath;
+            if (auto message = message_for(category, plan.sign_face, m, leaf, path, std::move(covered), selected)) {
+                messages.push_back(std::move(*message));
+            }
+        }
+    }
+    return messages;
+}
+
+// One shown identification message per face of the sign, naming the target point.
+void stage_identification(const SignKey& key, const sign::Sign& sign, const PathPointId& target,
+                          bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
+    for (const SignFaceRef& face : sign_face_refs(key, sign)) {
+        StagedSignFaceMessages entry;
+        entry.messages.push_back(SignMsgType{SignMsgIdAuto{face, target, true, true, std::nullopt, false}});
+        entry.keep_marked_state = keep_marked_state;
+        entry.sign_face = face;
+        staged.push_back(std::move(entry));
+    }
+}
+
+void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
+                 bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
+    // Both the overrides and the messages look up representative leaves: index them once.
+    // (An identification sign shows no planned message: its leaves are indexed only when
+    // an override needs them.)
+    std::vector<RepresentativeLeaves> leaves;
+    if (sign.id.category != SignCategory::Identification) {
+        leaves.reserve(plans.size());
+        for (const RouteAggregationPlan& plan : plans) leaves.emplace_back(plan.leaves);
+    }
+    apply_auto_selection_overrides_for_sign(context, sign, plans, leaves);
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+        RouteAggregationPlan& plan = plans[p];
+        std::vector<SignMsgType> messages;
+        if (!leaves.empty()) messages = messages_from_plan(plan, sign.id.category, &plan, leaves[p]);
+        staged.push_back({std::move(messages), keep_marked_state, plan.sign_face});
+    }
+}
+
+}  // namespace
+
+lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
+                                                                                  bool keep_marked_state) {
+    const Model& model = context.model();
+    if (!keep_marked_state) context.drop_all_overrides();
+    std::vector<std::pair<graph::NodeIndex, const path::PathPoint*>> points;
+    for (const auto& [index, point] : model.paths.nodes()) {
+        if (point.kind == PathPointKind::DecisionPoint || point.kind == PathPointKind::TargetPoint) {
+            points.emplace_back(index, &point);
+        }
+    }
+    OVX_TRACE("signmsg_generate_all processing {} pathpoints across {} signs", points.size(), model.signs.size());
+
+    std::vector<StagedSignFaceMessages> staged;
+    for (const auto& [index, point] : points) {
+        const auto keys = context.sign_keys_for_pathpoint(point->id);
+        if (point->kind == PathPointKind::TargetPoint) {
+            for (const SignKey& key : keys) {
+                if (const auto* sign = model.signs.get(key)) {
+                    stage_identification(key, *sign, point->id, keep_marked_state, staged);
+                }
+            }
+            continue;
+        }
+        const auto candidates = context.routes().available_route_choice_candidates_for_dp(index);
+        if (!candidates) return std::unexpected(candidates.error());
+        auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
+            context, point->id, *candidates, point->pos2);
+        if (!joint) return std::unexpected(joint.error());
+        for (const SignKey& key : keys) {
+            const auto* sign = model.signs.get(key);
+            if (sign == nullptr) continue;
+            std::vector<RouteAggregationPlan> plans;
+            if (sign->id.category == SignCategory::Direction) {
+                const auto entry = std::find_if(joint->begin(), joint->end(),
+                                                [&](const SignPlans& e) { return e.key == key; });
+                if (entry == joint->end()) continue;
+                plans = std::move(entry->plans);
+            } else {
+                auto own = route_aggregation_plans_for_sign_final_from_available_candidates(
+                    context, key, *candidates, *sign, point->pos2);
+                if (!own) return std::unexpected(own.error());
+                plans = std::move(*own);
+            }
+            stage_plans(context, *sign, std::move(plans), keep_marked_state, staged);
+        }
+    }
+    return staged;
+}
+
+lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
+    GenerationContext& context, const SignKey& key, bool keep_marked_state) {
+    const Model& model = context.model();
+    StagedSignMsgGeneration staged;
+    staged.keep_manual = true;
+    const auto* sign = model.signs.get(key);
+    if (sign == nullptr) return lib_utils::fail("Can't get sign for signface {:?}", key);
+    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->dp_idx);
+    if (!index) return std::unexpected(index.error());
+    const auto point = pn::pathpoint(model.paths, *index);
+    if (!point) return std::unexpected(point.error());
+    if ((*point)->kind == PathPointKind::TargetPoint) {
+        stage_identification(key, *sign, sign->dp_idx, keep_marked_state, staged.staged_faces);
+        return staged;
+    }
+    const auto candidates = context.routes().available_route_choice_candidates_for_dp(*index);
+    if (!candidates) return std::unexpected(candidates.error());
+    if (sign->id.category == SignCategory::Direction) {
+        auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
+            context, sign->dp_idx, *candidates, (*point)->pos2);
+        if (!joint) return std::unexpected(joint.error());
+        if (!keep_marked_state) {
+            for (const auto& entry : *joint) context.drop_overrides_of(entry.key);
+        }
+        for (auto& entry : *joint) {
+            stage_plans(context, entry.sign, std::move(entry.plans), keep_marked_state, staged.staged_faces);
+        }
+        return staged;
+    }
+    if (!keep_marked_state) context.drop_overrides_of(key);
+    auto plans =
+        route_aggregation_plans_for_sign_final_from_available_candidates(context, key, *candidates, *sign, (*point)->pos2);
+    if (!plans) return std::unexpected(plans.error());
+    stage_plans(context, *sign, std::move(*plans), keep_marked_state, staged.staged_faces);
+    return staged;
+}
+
+lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with_marked_state(
+    GenerationContext& context, std::vector<std::pair<SignKey, bool>> requests) {
+    const Model& model = context.model();
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<SignKey, bool>> merged;
+    for (const auto& [key, flag] : requests) {
+        if (!merged.empty() && merged.back().first == key) {
+            merged.back().second = merged.back().second && flag;
+        } else {
+            merged.emplace_back(key, flag);
+        }
+    }
+
+    // The point whose direction signs are staged together with this one: any point it
+    // resolves to except a target point (where each sign gets its own faces only).
+    const auto direction_sign_point = [&](const sign::Sign& sign) -> std::optional<PathPointId> {
+        if (sign.id.category != SignCategory::Direction) return std::nullopt;
+        const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, sign.dp_idx);
+        if (!point || (*point)->kind == PathPointKind::TargetPoint) return std::nullopt;
+        return (*point)->id;
+    };
+
+    StagedSignMsgGeneration staged;
+    staged.keep_manual = true;
+    std::vector<PathPointId> handled;
+    for (const auto& [key, own_flag] : merged) {
+        const auto* sign = model.signs.get(key);
+        if (sign == nullptr) return lib_utils::fail("Can't get sign for signface {:?}", key);
+        bool flag = own_flag;
+        if (const auto point = direction_sign_point(*sign)) {
+            if (std::find(handled.begin(), handled.end(), *point) != handled.end()) continue;
+            handled.push_back(*point);
+            for (const auto& [other_key, other_flag] : merged) {
+                const auto* other = model.signs.get(other_key);
+                if (other != nullptr && other->id.category == SignCategory::Direction && other->dp_idx == *point) {
+                    flag = flag && other_flag;
+                }
+            }
+        }
+        auto entries = stage_signmsg_generate_for_sign_with_marked_state(context, key, flag);
+        if (!entries) return std::unexpected(entries.error());
+        staged.staged_faces.insert(staged.staged_faces.end(), std::make_move_iterator(entries->staged_faces.begin()),
+                                   std::make_move_iterator(entries->staged_faces.end()));
+    }
+    return staged;
+}
+
+lib_utils::Status StagedSignMsgGeneration::normalize() {
+    std::stable_sort(staged_faces.begin(), staged_faces.end(),
+                     [](const StagedSignFaceMessages& a, const StagedSignFaceMessages& b) {
+                         if (a.sign_face.sign != b.sign_face.sign) return a.sign_face.sign < b.sign_face.sign;
+                         return a.sign_face.face_idx < b.sign_face.face_idx;
+                     });
+    for (std::size_t i = 1; i < staged_faces.size(); ++i) {
+        if (staged_faces[i].sign_face == staged_faces[i - 1].sign_face) {
+            return lib_utils::fail("Sign message generation staged duplicate replacement for {:?}",
+                                   staged_faces[i].sign_face);
+        }
+    }
+    return {};
+}
+
+void SignMsgGenerationResult::announce_message_order_migration(
+    const std::function<bool(const SignKey&)>& predicate) const {
+    if (!migration_summary) return;
+    const auto [signs, faces] = migration_summary->migrated_counts_where(predicate);
+    if (signs == 0) return;
+    lib_log::Notice("notice-message-order-migrated")
+        .with_number_argument("signs", static_cast<double>(signs))
+        .with_number_argument("faces", static_cast<double>(faces))
+        .emit(lib_utils::log::Level::Info);
+}
+
+}  // namespace lib_model::model::sign_messages

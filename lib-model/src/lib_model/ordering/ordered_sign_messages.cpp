@@ -1,0 +1,514 @@
+// The display order of a sign face's messages.
+//
+// Automatic order: the project's sort rules in turn (weight and distance by the IEEE 754
+// total order of 32-bit floats, direction by its rank in the direction presentation,
+// message text by the collation of the project locale and then by its NFC bytes), a
+// distance or direction absent on both sides handing the pair to text-then-rank at once
+// and a present one going first, then the rank tie-break: a message with an identity
+// first, then the variant, then the identities' order, then the key. The comparison is
+// total, so the result never depends on how the map holds the messages.
+//
+// Manual order: its identities that match shown messages form a chain of keys; each
+// message keeps its automatic place unless its chain predecessor is not yet placed
+// (a topological merge that always takes the message earliest in automatic order).
+//
+// Speed: views ask for a face every frame, so the collator of each registry locale is
+// built once per process and kept (a pure function of the locale's tag), the face's
+// messages come from the map's face index, each text is brought to NFC once per call,
+// and the destination weights of all the face's messages take one pass over the
+// dictionary's membership rows.
+
+#include "lib_model/ordering/ordered_sign_messages.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "lib_i18n/bcp47.hpp"
+#include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/collation.hpp"
+#include "lib_i18n/text_utils.hpp"
+#include "lib_model/debug_text.hpp"
+#include "lib_model/message_sorting/collation_locales.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/model/path_network.hpp"
+#include "lib_model/generation/effective_weight.hpp"
+#include "lib_model/sign_msg/queries.hpp"
+#include "lib_utils/overloaded.hpp"
+
+namespace lib_model::model {
+
+using lib_i18n::collation::Collator;
+using lib_utils::fail;
+using lib_utils::Result;
+using message_sorting::MessageSortField;
+using message_sorting::SortDirection;
+using ordered_messages::OrderedSignMessage;
+using ordered_messages::OrderedSignMessages;
+using ordered_messages::ReconciledFaceMessageOrder;
+using sign_msg::FaceMessageOrderIdentityValidation;
+using sign_msg::SignMsgMap;
+using sign_msg::SignMsgType;
+
+namespace {
+
+// --- The collator of a project locale --------------------------------------------------
+
+// Built for a tag: secondary strength (accents count, case does not), spaces and
+// punctuation count, no case level, digit runs by value; the tag's own collation type
+// and case-first preference stay.
+Result<Collator> build_message_collator(std::string_view tag) {
+    if (!lib_i18n::locales::parse_bcp47_locale(tag)) return fail("Invalid BCP 47 locale tag {}", tag);
+    return Collator::create(tag, Collator::Options{.numeric = true,
+                                                   .strength = Collator::Strength::Secondary,
+                                                   .alternate_shifted = false,
+                                                   .case_level = false});
+}
+
+// One slot per registry row, each filled on first use and never changed afterwards.
+struct CollatorSlot {
+    std::once_flag once;
+    std::optional<Result<Collator>> collator;
+};
+
+Result<Collator> message_collator(std::string_view tag) {
+    static const auto registry = message_sorting::collation_locale_registry();
+    static const std::unique_ptr<CollatorSlot[]> slots(new CollatorSlot[registry.size()]);
+    std::size_t row = registry.size();
+    for (std::size_t i = 0; i < registry.size() && row == registry.size(); ++i) {
+        if (registry[i].bcp47_tag.data() == tag.data()) row = i;
+    }
+    for (std::size_t i = 0; i < registry.size() && row == registry.size(); ++i) {
+        if (registry[i].bcp47_tag == tag) row = i;
+    }
+    // Not a registry tag (a project locale always is one): built for this call only.
+    if (row == registry.size()) return build_message_collator(tag);
+    CollatorSlot& slot = slots[row];
+    std::call_once(slot.once, [&] { slot.collator = build_message_collator(registry[row].bcp47_tag); });
+    return *slot.collator;
+}
+
+// --- Texts ------------------------------------------------------------------------------
+
+const std::string& unknown_target_point_text() {
+    static const std::string text =
+        lib_i18n::Catalogues::bundled().ui("en-GB").text(sign_msg::kUnknownTargetPointText);
+    return text;
+}
+
+// The display text of messages, with the two look-ups it needs made once per call.
+class ContentResolver {
+public:
+    explicit ContentResolver(const Model& model)
+        : label_([&dictionary = model.destination_dictionary](const dest_dict::model::DestinationNodeRef& ref) {
+              return dictionary.node_label(ref);
+          }),
+          target_content_([&model, this](PathPointId point) {
+              std::optional<sign_msg::TargetPoint> target;
+              if (auto found = path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, point)) {
+                  target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
+              }
+              return sign_msg::signmsg_target_content(target, label_);
+          }) {}
+    ContentResolver(const ContentResolver&) = delete;
+    ContentResolver& operator=(const ContentResolver&) = delete;
+
+    std::string content(const SignMsgType& message) const {
+        auto text = sign_msg::sign_message_content(message, label_, target_content_);
+        return text ? std::move(*text) : unknown_target_point_text();
+    }
+
+private:
+    sign_msg::DestinationLabel label_;
+    sign_msg::TargetContent target_content_;
+};
+
+// --- Projections and their comparison ----------------------------------------------------
+
+// A message as the sort sees it: the fields of its ordered entry, its text in NFC and
+// its direction's rank.
+struct Projection {
+    OrderedSignMessage message;
+    std::string nfc;  // the NFC form of `message.content` when that differs from it
+    std::optional<std::size_t> direction_rank;
+    // Set: `effective_weight` is this destination's priority weight, worked out for all
+    // projections together.
+    std::optional<DestinationId> weight_destination;
+
+    std::string_view sort_text() const { return nfc.empty() ? std::string_view(message.content) : nfc; }
+};
+
+// The IEEE 754 total order of 32-bit floats as signed integers: -NaN < -inf < ... < -0
+// < +0 < ... < +inf < +NaN.
+std::int32_t total_order_key(float value) {
+    const auto bits = std::bit_cast<std::int32_t>(value);
+    return bits < 0 ? bits ^ 0x7fffffff : bits;
+}
+
+template <class T>
+int three_way(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+class ProjectionOrder {
+public:
+    ProjectionOrder(const Collator& collator, std::span<const message_sorting::MessageSortRule> rules)
+        : collator_(collator), rules_(rules) {}
+
+    int compare(const Projection& a, const Projection& b) const {
+        for (const auto& rule : rules_) {
+            const bool desc = rule.direction == SortDirection::Desc;
+            bool decided = false;
+            int c = 0;
+            switch (rule.field) {
+            case MessageSortField::Weight:
+                c = three_way(total_order_key(a.message.effective_weight),
+                              total_order_key(b.message.effective_weight));
+                if (desc) c = -c;
+                break;
+            case MessageSortField::Distance:
+                c = compare_optional(distance_key(a), distance_key(b), rule.direction, a, b, decided);
+                break;
+            case MessageSortField::Direction:
+                c = compare_optional(a.direction_rank, b.direction_rank, rule.direction, a, b, decided);
+                break;
+            case MessageSortField::Message:
+                c = compare_text(a, b);
+                if (desc) c = -c;
+                break;
+            }
+            if (decided || c != 0) return c;
+        }
+        return compare_rank(a, b);
+    }
+
+private:
+    static std::optional<std::int32_t> distance_key(const Projection& p) {
+        if (!p.message.distance) return std::nullopt;
+        return total_order_key(*p.message.distance);
+    }
+
+    // The collation, then the NFC bytes (a prefix first).
+    int compare_text(const Projection& a, const Projection& b) const {
+        const std::string_view x = a.sort_text();
+        const std::string_view y = b.sort_text();
+        if (const auto c = collator_.compare(x, y); c != 0) return c < 0 ? -1 : 1;
+        const int c = x.compare(y);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+
+    // With an identity first, then the variant, then the identities, then the key.
+    static int compare_rank(const Projection& a, const Projection& b) {
+        const auto& x = a.message;
+        const auto& y = b.message;
+        if (x.identity.has_value() != y.identity.has_value()) return x.identity ? -1 : 1;
+        if (int c = three_way(static_cast<int>(x.kind), static_cast<int>(y.kind)); c != 0) return c;
+        if (x.identity && y.identity) {
+            if (int c = three_way(*x.identity, *y.identity); c != 0) return c;
+        }
+        return three_way(x.sign_msg_key, y.sign_msg_key);
+    }
+
+    int compare_text_then_rank(const Projection& a, const Projection& b) const {
+        if (int c = compare_text(a, b); c != 0) return c;
+        return compare_rank(a, b);
+    }
+
+    // Present values before absent ones; both absent: the text-then-rank comparison
+    // decides (`decided` set); both present: by value, reversed for `Desc`.
+    template <class T>
+    int compare_optional(const std::optional<T>& x, const std::optional<T>& y, SortDirection direction,
+                         const Projection& a, const Projection& b, bool& decided) const {
+        if (!x && !y) {
+            decided = true;
+            return compare_text_then_rank(a, b);
+        }
+        if (x.has_value() != y.has_value()) {
+            decided = true;
+            return x ? -1 : 1;
+        }
+        const int c = three_way(*x, *y);
+        return direction == SortDirection::Desc ? -c : c;
+    }
+
+    const Collator& collator_;
+    std::span<const message_sorting::MessageSortRule> rules_;
+};
+
+// The rank of each direction: its first entry in the presentation, else its own place
+// in the enumeration.
+using DirectionRanks = std::array<std::size_t, sign::sign_type::enums::kDirections.size()>;
+
+DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec& presentation) {
+    DirectionRanks ranks{};
+    std::array<bool, DirectionRanks{}.size()> seen{};
+    for (std::size_t i = 0; i < ranks.size(); ++i) ranks[i] = i;
+    for (std::size_t i = 0; i < presentation.entries.size(); ++i) {
+        const auto d = static_cast<std::size_t>(presentation.entries[i].direction);
+        if (d < ranks.size() && !seen[d]) {
+            seen[d] = true;
+            ranks[d] = i;
+        }
+    }
+    return ranks;
+}
+
+Projection project(const Model& model, const ContentResolver& contents, const DirectionRanks& ranks,
+                   SignMsgKey key, const SignMsgType& message) {
+    Projection p;
+    OrderedSignMessage& m = p.message;
+    m.sign_msg_key = key;
+    m.kind = sign_msg::sign_msg_kind(message);
+    if (auto identity = message.message_order_identity(key)) {
+        m.identity = std::move(*identity);
+    } else {
+        m.identity_issue = identity.error();
+    }
+    m.content = contents.content(message);
+    if (!lib_i18n::text_utils::is_nfc(m.content)) p.nfc = lib_i18n::text_utils::to_nfc(m.content);
+    std::visit(lib_utils::overloaded{
+                   [&](const sign_msg::SignMsgDirAuto& d) {
+                       m.distance = d.distance;
+                       m.direction = d.direction;
+                   },
+                   [&](const sign_msg::SignMsgNavAuto& n) { m.distance = n.distance; },
+                   [&](const sign_msg::SignMsgIdAuto&) {},
+                   [&](const sign_msg::SignMsgManual& manual) { m.direction = manual.direction; },
+               },
+               message.kind);
+    m.selected = message.marked();
+    const auto source = sign_messages::sign_message_weight_source(model.destination_dictionary, model.paths,
+                                                                  model.pathpoint_id_map, message);
+    m.effective_weight = source.weight;
+    p.weight_destination = source.destination;
+    if (m.direction) p.direction_rank = ranks[static_cast<std::size_t>(*m.direction)];
+    return p;
+}
+
+// The shown projections as the identity check sees them (in key order).
+std::vector<sign_msg::MessageIdentityRef> shown_identities(std::span<const Projection> projections) {
+    std::vector<sign_msg::MessageIdentityRef> shown;
+    shown.reserve(projections.size());
+    for (const Projection& p : projections) {
+        if (!p.message.selected) continue;
+        shown.push_back({p.message.sign_msg_key, p.message.kind, p.message.identity ? &*p.message.identity : nullptr,
+                         p.message.identity_issue.value_or(sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance)});
+    }
+    return shown;
+}
+
+// --- Reconciliation -----------------------------------------------------------------------
+
+// Merges the face's manual order into the automatic order of its shown messages, given
+// the identity check's diagnostics and the shown messages ordered by identity.
+ReconciledFaceMessageOrder reconcile(const sign::SignFace& face, std::span<const SignMsgKey> automatic_order,
+                                     std::vector<sign_msg::MessageOrderIdentityDiagnostic> diagnostics,
+                                     std::span<const sign_msg::MessageIdentityRef* const> by_identity) {
+    ReconciledFaceMessageOrder result;
+    result.order.assign(automatic_order.begin(), automatic_order.end());
+    if (!diagnostics.empty()) {
+        result.diagnostics = std::move(diagnostics);
+        return result;
+    }
+    if (!face.manual_message_order || face.manual_message_order->size() < 2) return result;
+
+    // Each shown message's place in the automatic order (every shown message has an
+    // identity, none shared).
+    const std::size_t n = automatic_order.size();
+    std::vector<std::pair<SignMsgKey, std::size_t>> rank_of;
+    rank_of.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) rank_of.emplace_back(automatic_order[i], i);
+    std::sort(rank_of.begin(), rank_of.end());
+    auto rank = [&](const SignMsgKey& key) {
+        return std::lower_bound(rank_of.begin(), rank_of.end(), std::pair{key, std::size_t{0}})->second;
+    };
+
+    // The chain: the shown messages the manual order names, each once, in its order.
+    std::vector<std::size_t> chain;
+    std::vector<bool> taken(n, false);
+    for (const auto& identity : *face.manual_message_order) {
+        const auto found =
+            std::lower_bound(by_identity.begin(), by_identity.end(), identity,
+                             [](const sign_msg::MessageIdentityRef* m, const auto& id) { return *m->identity < id; });
+        if (found == by_identity.end() || !(*(*found)->identity == identity)) continue;
+        const std::size_t at = rank((*found)->key);
+        if (taken[at]) continue;
+        taken[at] = true;
+        chain.push_back(at);
+    }
+    if (chain.size() < 2) return result;
+
+    // Every message has at most one chain successor and one chain predecessor.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> successor(n, kNone);
+    std::vector<bool> waiting(n, false);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        successor[chain[i]] = chain[i + 1];
+        waiting[chain[i + 1]] = true;
+    }
+    std::vector<std::size_t> heap;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!waiting[i]) heap.push_back(i);
+    }
+    const auto later = std::greater<>();
+    std::make_heap(heap.begin(), heap.end(), later);
+    result.order.clear();
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const std::size_t next = heap.back();
+        heap.pop_back();
+        result.order.push_back(automatic_order[next]);
+        if (successor[next] != kNone) {
+            heap.push_back(successor[next]);
+            std::push_heap(heap.begin(), heap.end(), later);
+        }
+    }
+    result.manual_order_applied = true;
+    return result;
+}
+
+}  // namespace
+
+Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const SignFaceRef& face, bool visible_only) {
+    return ordered_sign_messages_from_map(model, model.sign_messages, face, visible_only);
+}
+
+Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
+                                                           const SignFaceRef& face, bool visible_only) {
+    const Result<Collator> collator = message_collator(model.project_locale.bcp47_tag());
+    if (!collator) return std::unexpected(collator.error());
+    const sign::Sign* sign = model.signs.get(face.sign);
+    const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
+    if (sign_face == nullptr) return fail("Sign face not found");
+
+    // The face's messages from the map's face index, in key order.
+    const auto ranks = direction_ranks(model.direction_presentation_spec);
+    const ContentResolver contents(model);
+    const auto entries = messages.entries_for_face(face);
+    std::vector<Projection> projections;
+    projections.reserve(entries.size());
+    for (const SignMsgMap::Entry& entry : entries) {
+        projections.push_back(project(model, contents, ranks, entry.key, *entry.message));
+    }
+    // Destination weights with one pass over the dictionary's membership rows.
+    std::vector<DestinationId> weighed;
+    for (const Projection& p : projections) {
+        if (p.weight_destination) weighed.push_back(*p.weight_destination);
+    }
+    if (!weighed.empty()) {
+        const std::vector<float> weights =
+            sign_messages::effective_destination_priority_weights(model.destination_dictionary, weighed);
+        std::size_t next = 0;
+        for (Projection& p : projections) {
+            if (p.weight_destination) p.message.effective_weight = weights[next++];
+        }
+    }
+    // The identity check needs the key order the projections are still in.
+    const std::vector<sign_msg::MessageIdentityRef> shown = shown_identities(projections);
+    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+    auto diagnostics = sign_msg::message_order_identity_diagnostics(shown, by_identity);
+
+    std::vector<Projection*> sorted;
+    sorted.reserve(projections.size());
+    for (Projection& p : projections) sorted.push_back(&p);
+    const ProjectionOrder order(*collator, model.message_sort_spec.rules);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
+
+    std::vector<SignMsgKey> automatic_order;
+    automatic_order.reserve(sorted.size());
+    for (const Projection* p : sorted) {
+        if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
+    }
+    // The automatic order holds each shown message once by construction.
+    ReconciledFaceMessageOrder reconciled =
+        reconcile(*sign_face, automatic_order, std::move(diagnostics), by_identity);
+
+    OrderedSignMessages result;
+    result.messages.reserve(sorted.size());
+    auto append = [&](Projection& p) {
+        result.messages.push_back(std::move(p.message));
+        result.messages.back().position = result.messages.size();
+    };
+    if (reconciled.manual_order_applied) {
+        // The projections in key order (as they were made) give each key's projection.
+        for (const SignMsgKey& key : reconciled.order) {
+            const auto at = std::lower_bound(projections.begin(), projections.end(), key,
+                                             [](const Projection& p, const SignMsgKey& k) {
+                                                 return p.message.sign_msg_key < k;
+                                             });
+            append(*at);
+        }
+    } else {
+        for (Projection* p : sorted) {
+            if (p->message.selected) append(*p);
+        }
+    }
+    if (!visible_only) {
+        for (Projection* p : sorted) {
+            if (!p->message.selected) append(*p);
+        }
+    }
+    result.diagnostics = std::move(reconciled.diagnostics);
+    result.manual_order_applied = reconciled.manual_order_applied;
+    return result;
+}
+
+Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(
+    const Model& model, const SignMsgMap& messages, const SignFaceRef& face,
+    std::span<const SignMsgKey> automatic_order) {
+    const sign::Sign* sign = model.signs.get(face.sign);
+    const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
+    if (sign_face == nullptr) return fail("Sign face not found");
+    auto validation = model.validate_signface_automatic_message_order_from_map(messages, face, automatic_order);
+    if (!validation) return std::unexpected(std::move(validation).error());
+    std::vector<sign_msg::MessageIdentityRef> entries;
+    entries.reserve(validation->entries.size());
+    for (const auto& entry : validation->entries) {
+        entries.push_back({entry.sign_msg_key, sign_msg::SignMsgKind::DirAuto, &entry.identity,
+                           sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance});
+    }
+    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+    for (const auto& entry : entries) by_identity.push_back(&entry);
+    std::stable_sort(by_identity.begin(), by_identity.end(),
+                     [](const auto* a, const auto* b) { return *a->identity < *b->identity; });
+    return reconcile(*sign_face, automatic_order, std::move(validation->diagnostics), by_identity);
+}
+
+}  // namespace lib_model::model
+
+namespace lib_model::model::ordered_messages {
+
+std::string debug_text(const OrderedSignMessage& m) {
+    using lib_model::debug::debug_text;
+    using message_sorting::debug_text;
+    using sign_msg::debug_text;
+    return fmt::format(
+        "OrderedSignMessage {{ sign_msg_key: {}, position: {}, kind: {}, content: {}, distance: {}, "
+        "effective_weight: {}, selected: {}, direction: {}, identity: {}, identity_issue: {} }}",
+        debug_text(m.sign_msg_key), m.position, debug_text(m.kind), debug_text(m.content), debug_text(m.distance),
+        debug_text(m.effective_weight), debug_text(m.selected), debug_text(m.direction), debug_text(m.identity),
+        debug_text(m.identity_issue));
+}
+
+std::string debug_text(const OrderedSignMessages& messages) {
+    using lib_model::debug::debug_text;
+    using sign_msg::debug_text;
+    return fmt::format("OrderedSignMessages {{ messages: {}, diagnostics: {}, manual_order_applied: {} }}",
+                       debug_text(messages.messages), debug_text(messages.diagnostics),
+                       debug_text(messages.manual_order_applied));
+}
+
+std::string debug_text(const ReconciledFaceMessageOrder& order) {
+    using lib_model::debug::debug_text;
+    using sign_msg::debug_text;
+    return fmt::format("ReconciledFaceMessageOrder {{ order: {}, diagnostics: {}, manual_order_applied: {} }}",
+                       debug_text(order.order), debug_text(order.diagnostics),
+                       debug_text(order.manual_order_applied));
+}
+
+}  // namespace lib_model::model::ordered_messages

@@ -1,0 +1,101 @@
+#pragma once
+// The messages of one sign face in the order the face shows them: `ordered_sign_messages`
+// and the records it returns (the rules are in ordered_sign_messages.cpp beside this
+// header).
+//
+// - `OrderedSignMessage`: one message with its 1-based position and what the order
+//   was decided by (content, distance, effective weight, direction, identity).
+// - `OrderedSignMessages` {messages, diagnostics, manual_order_applied}.
+// - `ReconciledFaceMessageOrder` {order, diagnostics, manual_order_applied}: the face's
+//   manual order merged into an automatic order of its shown messages.
+// Debug forms: the type name and the fields in declaration order.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib_model/keys.hpp"
+#include "lib_model/message_sorting/message_order_identity.hpp"
+#include "lib_model/sign/sign_type/enums.hpp"
+#include "lib_model/sign_msg/order_identity_validation.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
+#include "lib_model/sign_msg/sign_msg_map.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_model::model::ordered_messages {
+
+using message_sorting::MessageOrderIdentity;
+using sign::sign_type::enums::Direction;
+using sign_msg::MessageOrderIdentityDiagnostic;
+using sign_msg::MessageOrderIdentityIssue;
+using sign_msg::SignMsgKind;
+
+struct OrderedSignMessage {
+    SignMsgKey sign_msg_key;
+    std::size_t position = 0;  // 1 for the first message
+    SignMsgKind kind = SignMsgKind::DirAuto;
+    // The message's text, or "Unknown target point" when it names nothing that resolves.
+    std::string content;
+    std::optional<float> distance;  // DirAuto and NavAuto only
+    float effective_weight = 0.0f;
+    bool selected = false;
+    std::optional<Direction> direction;  // DirAuto, and Manual when it has one
+    std::optional<MessageOrderIdentity> identity;
+    std::optional<MessageOrderIdentityIssue> identity_issue;  // why `identity` is absent
+
+    bool operator==(const OrderedSignMessage&) const = default;
+};
+
+struct OrderedSignMessages {
+    std::vector<OrderedSignMessage> messages;
+    // Identity problems among the face's shown messages; while there are any, the
+    // face's manual order is not applied.
+    std::vector<MessageOrderIdentityDiagnostic> diagnostics;
+    // The face's manual order imposed at least one constraint.
+    bool manual_order_applied = false;
+
+    bool operator==(const OrderedSignMessages&) const = default;
+};
+
+struct ReconciledFaceMessageOrder {
+    std::vector<SignMsgKey> order;  // the face's shown messages
+    std::vector<MessageOrderIdentityDiagnostic> diagnostics;
+    bool manual_order_applied = false;
+
+    bool operator==(const ReconciledFaceMessageOrder&) const = default;
+};
+
+std::string debug_text(const OrderedSignMessage& message);
+std::string debug_text(const OrderedSignMessages& messages);
+std::string debug_text(const ReconciledFaceMessageOrder& order);
+
+}  // namespace lib_model::model::ordered_messages
+
+namespace lib_model::model {
+
+struct Model;
+
+// A face is found by `Sign::face` (the record at position `face_idx`); a sign key
+// without a sign, or an index beyond the sign's faces, is "Sign face not found". Nothing
+// here locks, announces or logs.
+
+// The face's messages in display order over `sign_messages` (the model's own for
+// `ordered_sign_messages`): the shown messages by the project's sort rules, direction
+// presentation and locale collation, with the face's manual order merged in; with
+// `visible_only` false the hidden messages follow in automatic order.
+[[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages(const Model& model,
+                                                                                           const SignFaceRef& face,
+                                                                                           bool visible_only);
+[[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages_from_map(
+    const Model& model, const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face, bool visible_only);
+// Merges the face's manual order into `automatic_order` (the keys of the face's shown
+// messages): each message keeps its automatic place unless a predecessor in the manual
+// order is not yet placed. Not applied while the face's identities have diagnostics.
+// Errors of `Model::validate_signface_automatic_message_order_from_map`.
+[[nodiscard]] lib_utils::Result<ordered_messages::ReconciledFaceMessageOrder>
+reconcile_signface_message_order_from_map(const Model& model, const sign_msg::SignMsgMap& sign_messages,
+                                          const SignFaceRef& face, std::span<const SignMsgKey> automatic_order);
+
+}  // namespace lib_model::model
