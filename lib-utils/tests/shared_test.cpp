@@ -28,3 +28,22 @@ TEST(Shared, WritersAreSerialised) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(*counter.read(), 40000);
 }
+
+TEST(Shared, RevisionMovesWhenAWriteGuardIsReleased) {
+    Shared<int> value(0);
+    const auto copy = value;
+    const auto start = value.revision();
+    { const auto reader = value.read(); }
+    (void)value.try_read();
+    EXPECT_EQ(value.revision(), start) << "reading leaves the revision alone";
+    {
+        auto guard = value.write();
+        *guard = 1;
+        auto moved = std::move(guard);
+        EXPECT_EQ(value.revision(), start) << "a write in progress has not been published yet";
+    }
+    EXPECT_EQ(value.revision(), start + 1) << "one guard, moved once, counts once";
+    ++*copy.write();
+    EXPECT_EQ(value.revision(), start + 2) << "every handle of the value shares its revision";
+    EXPECT_EQ(Shared<int>(0).revision(), 0u);
+}

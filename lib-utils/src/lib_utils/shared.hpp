@@ -6,7 +6,11 @@
 // what you need; never across a call that may take the same lock again.
 // `downgrade()` gives a `Weak` handle that keeps nothing alive; `upgrade()` gives the
 // handle back while some other handle still holds the value.
+// `revision()` counts the write guards released so far: a cache built from the value
+// remembers the revision it saw and is current while the revision has not moved.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +25,7 @@ class Shared {
         template <class... Args>
         explicit Inner(Args&&... args) : value(std::forward<Args>(args)...) {}
         mutable std::shared_mutex mutex;
+        std::atomic<std::uint64_t> revision{0};
         T value;
     };
 
@@ -39,9 +44,19 @@ public:
         const T* value_;
     };
 
+    // Releasing the guard bumps the handle's revision (before the lock is let go, so a
+    // reader that sees the new value also sees the new revision).
     class WriteGuard {
     public:
-        explicit WriteGuard(Inner& inner) : lock_(inner.mutex), value_(&inner.value) {}
+        explicit WriteGuard(Inner& inner) : lock_(inner.mutex), value_(&inner.value), revision_(&inner.revision) {}
+        WriteGuard(WriteGuard&& other) noexcept
+            : lock_(std::move(other.lock_)), value_(other.value_), revision_(std::exchange(other.revision_, nullptr)) {}
+        WriteGuard& operator=(WriteGuard&&) = delete;
+        WriteGuard(const WriteGuard&) = delete;
+        WriteGuard& operator=(const WriteGuard&) = delete;
+        ~WriteGuard() {
+            if (revision_ != nullptr) revision_->fetch_add(1, std::memory_order_release);
+        }
         T& operator*() const { return *value_; }
         T* operator->() const { return value_; }
         T& get() const { return *value_; }
@@ -49,6 +64,7 @@ public:
     private:
         std::unique_lock<std::shared_mutex> lock_;
         T* value_;
+        std::atomic<std::uint64_t>* revision_;
     };
 
     Shared() : inner_(std::make_shared<Inner>()) {}
@@ -69,6 +85,9 @@ public:
         return ReadGuard(*inner_, std::move(lock));
     }
     WriteGuard write() const { return WriteGuard(*inner_); }
+
+    // How many write guards of this value have been released.
+    std::uint64_t revision() const { return inner_->revision.load(std::memory_order_acquire); }
 
     // True when both handles refer to the same value.
     bool ptr_eq(const Shared& other) const { return inner_ == other.inner_; }
