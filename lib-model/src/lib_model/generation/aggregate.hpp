@@ -68,6 +68,13 @@ struct SignPlans {
     bool operator==(const SignPlans&) const = default;
 };
 
+// "_final" in the names below marks the plan a face will carry: its disclosure policy is
+// derived from the sign and its face (`route_disclosure_policy_for_signface`), not handed in
+// by the caller, and the targets each group must keep across the sign's faces and the first
+// hops of sibling signs are applied with it. Planning with a policy of the caller's choosing
+// was an earlier, provisional step that no longer exists; the suffix stays because the
+// generation runs and the inspection overlays call these functions by these names.
+
 // The sign's plans, one per face in face order, before the selection overrides (what the
 // inspection overlays show).
 [[nodiscard]] lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final(
