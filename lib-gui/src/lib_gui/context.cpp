@@ -173,6 +173,7 @@ void Context::prepare_frame() {
 
 void Context::begin_frame() {
     make_current();
+    cursor_ = CursorIcon::Default;
     ImGui::NewFrame();
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 
+#include "lib_gui/cursor.hpp"
 #include "lib_gui/fonts/atlas.hpp"
 #include "lib_gui/fonts/font_id.hpp"
 #include "lib_gui/memory.hpp"
@@ -81,6 +82,11 @@ public:
     // the texture registry as the images' uploader.
     void install_image_loaders();
 
+    // The cursor this frame asks for (lib_gui/cursor.hpp): the last request of the
+    // frame wins; every frame starts with `CursorIcon::Default`.
+    void set_cursor(CursorIcon icon) { cursor_ = icon; }
+    CursorIcon requested_cursor() const { return cursor_; }
+
     void prepare_frame();
     void begin_frame();
     void end_frame();
@@ -100,6 +106,7 @@ private:
     std::shared_ptr<TextureRegistry> textures_;
     std::optional<TextureId> font_texture_;
     lib_res::ImageContext images_;
+    CursorIcon cursor_ = CursorIcon::Default;
 };
 
 }  // namespace lib_gui

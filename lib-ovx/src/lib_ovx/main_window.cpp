@@ -7,6 +7,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/keys.hpp"
 #include "lib_gui/platform/raw_input.hpp"
+#include "lib_gui/platform/window_cursor.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
@@ -62,6 +63,8 @@ struct MainWindow::Impl {
     lib_gui::platform::RawInputRecorder raw_input;
     lib_gui::platform::ControlClickCompatibility control_click;
     lib_gui::platform::PointerButtonState buttons;
+    // The pointer's cursor, set from what each frame asked for.
+    lib_gui::platform::WindowCursors cursors;
 
     ~Impl() {
         if (gui) {
@@ -252,6 +255,7 @@ void MainWindow::run_frame(const DrawUi& draw_ui) {
     gui.begin_frame();
     if (draw_ui) draw_ui(gui);
     gui.end_frame();
+    impl.cursors.apply(impl.window, gui);
 
     int width = 0;
     int height = 0;
