@@ -74,17 +74,17 @@ struct WindowFrame {
 };
 
 struct FloatingWindowOptions {
-    Id id;                      // the window's identity: its position and size live under it
-    std::string title;          // already localised
-    lib_geometry::Vec2 default_size;
-    std::optional<lib_geometry::Vec2> min_size;
-    std::optional<lib_geometry::Vec2> max_size;
+    Id id{};                    // the window's identity: its position and size live under it
+    std::string title{};        // already localised
+    lib_geometry::Vec2 default_size{};
+    std::optional<lib_geometry::Vec2> min_size{};
+    std::optional<lib_geometry::Vec2> max_size{};
     // Minimum, maximum and default size at once, and no resizing.
-    std::optional<lib_geometry::Vec2> fixed_size;
-    std::optional<WindowFrame> frame;  // none: the theme's standard window frame
+    std::optional<lib_geometry::Vec2> fixed_size{};
+    std::optional<WindowFrame> frame{};  // none: the theme's standard window frame
     bool resizable = false;
     bool collapsible = true;
-    std::optional<KeyboardScope> keyboard_scope;
+    std::optional<KeyboardScope> keyboard_scope{};
 };
 
 // What a shown window reports: the window's rectangle, whether the pointer hovers it,

@@ -63,9 +63,9 @@ struct MessageAtomEditorResult {
 
 struct MessageAtomEditor {
     // The fallback fonts of the universal text painter (the project's order).
-    std::span<const fonts::UniversalFallbackFont> fonts;
-    std::string hint;         // in the empty field in Text mode (the column title)
-    std::string placeholder;  // shown read-only for a blank value ("—")
+    std::span<const fonts::UniversalFallbackFont> fonts{};
+    std::string hint{};         // in the empty field in Text mode (the column title)
+    std::string placeholder{};  // shown read-only for a blank value ("—")
     const std::optional<MessageAtom>& atom;  // none: unset (Text mode, empty)
     Id id;
     Id renderer_id;

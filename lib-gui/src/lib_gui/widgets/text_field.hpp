@@ -34,9 +34,9 @@ std::string limit_edit(std::string_view before, std::string_view edited, std::si
 struct TextField {
     std::string id_label;                   // toolkit label ("##code" hides it)
     std::string& text;
-    std::optional<std::size_t> max_chars;   // none: no limit
-    float width = 0.0f;                     // points; 0: the toolkit's item width
-    std::string hint;                       // shown while empty
+    std::optional<std::size_t> max_chars{};  // none: no limit
+    float width = 0.0f;                      // points; 0: the toolkit's item width
+    std::string hint{};                      // shown while empty
 
     Response ui(Context& ctx) const;
 };
@@ -44,10 +44,10 @@ struct TextField {
 struct MultilineTextField {
     std::string id_label;
     std::string& text;
-    std::optional<std::size_t> max_chars;
-    float width = 0.0f;       // 0: the available width
-    int rows = 4;             // visible text lines
-    std::string placeholder;  // shown while empty
+    std::optional<std::size_t> max_chars{};
+    float width = 0.0f;         // 0: the available width
+    int rows = 4;               // visible text lines
+    std::string placeholder{};  // shown while empty
 
     Response ui(Context& ctx) const;
 };
