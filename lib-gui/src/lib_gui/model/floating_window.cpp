@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 
@@ -73,6 +74,17 @@ const ImGuiWindow* topmost_window(const ImGuiContext& g) {
 
 ImVec2 to_imgui(lib_geometry::Vec2 v) { return ImVec2(v.x, v.y); }
 
+// Moves a window that reaches beyond the application window's content area back into
+// it (its top-left corner first when it is larger).
+void keep_inside(ImGuiWindow& window, const ImGuiViewport& viewport) {
+    const ImVec2 min = viewport.WorkPos;
+    const ImVec2 max(viewport.WorkPos.x + viewport.WorkSize.x, viewport.WorkPos.y + viewport.WorkSize.y);
+    ImVec2 pos = window.Pos;
+    pos.x = std::max(min.x, std::min(pos.x, max.x - window.Size.x));
+    pos.y = std::max(min.y, std::min(pos.y, max.y - window.Size.y));
+    if (pos.x != window.Pos.x || pos.y != window.Pos.y) ImGui::SetWindowPos(&window, pos, ImGuiCond_Always);
+}
+
 }  // namespace
 
 WindowFrame WindowFrame::from_style(const Context& ctx, Margin inner, Margin outer) {
@@ -103,13 +115,18 @@ std::optional<WindowResponse> show_window(Context& ctx, bool& open, const Floati
         ImGui::SetNextWindowSizeConstraints(to_imgui(*options.fixed_size), to_imgui(*options.fixed_size));
         flags |= ImGuiWindowFlags_NoResize;
     } else {
-        if (options.min_size || options.max_size) {
-            const ImVec2 min = options.min_size ? to_imgui(*options.min_size) : ImVec2(0.0f, 0.0f);
-            const ImVec2 max = options.max_size ? to_imgui(*options.max_size) : ImVec2(FLT_MAX, FLT_MAX);
-            ImGui::SetNextWindowSizeConstraints(min, max);
+        // A window the user can't resize fits its contents, within its limits and the
+        // application window (it scrolls beyond).
+        ImVec2 max = options.max_size ? to_imgui(*options.max_size) : ImVec2(FLT_MAX, FLT_MAX);
+        if (!options.resizable) {
+            flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
+            max.x = std::min(max.x, viewport->WorkSize.x);
+            max.y = std::min(max.y, viewport->WorkSize.y);
         }
-        // A window the user can't resize fits its contents, within its limits.
-        if (!options.resizable) flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
+        if (options.min_size || max.x < FLT_MAX || max.y < FLT_MAX) {
+            const ImVec2 min = options.min_size ? to_imgui(*options.min_size) : ImVec2(0.0f, 0.0f);
+            ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(min.x, max.x), std::min(min.y, max.y)), max);
+        }
     }
 
     int pushed_vars = 0;
@@ -131,6 +148,7 @@ std::optional<WindowResponse> show_window(Context& ctx, bool& open, const Floati
     ImGui::PopStyleVar(pushed_vars);
 
     ImGuiWindow* window = ImGui::GetCurrentWindow();
+    keep_inside(*window, *viewport);
     if (options.frame) modal::paint_current_window_shadow(options.frame->shadow, options.frame->corner_radius);
     if (expanded && body) body();
 

@@ -16,6 +16,7 @@
 #include "lib_gui/widgets/color_button.hpp"
 #include "lib_gui/widgets/hover_text.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/widgets/strong_text.hpp"
 #include "lib_gui/widgets/text_field.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
@@ -30,6 +31,9 @@ using widgets::ScalarSlider;
 constexpr float kWindowSize = 600.0f;
 constexpr std::size_t kSuffixLimit = 20;
 
+constexpr float kSliderWidth = 150.0f;
+
+// The label of a row; the control column follows, its sliders 150 points wide.
 void label_cell(Context& ctx, lib_i18n::MessageId label) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -37,16 +41,14 @@ void label_cell(Context& ctx, lib_i18n::MessageId label) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::TableNextColumn();
+    ImGui::SetNextItemWidth(kSliderWidth);
 }
 
 void heading_row(Context& ctx, lib_i18n::MessageId label) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     add_space(8.0f);
-    const std::string text = i18n::text(ctx, label);
-    ImGui::PushFont(ctx.font(fonts::TextStyle::Heading));
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopFont();
+    widgets::strong_text(ctx, i18n::text(ctx, label));
     add_space(6.0f);
     ImGui::TableNextColumn();
 }
@@ -118,6 +120,7 @@ Response plain_slider_row(Context& ctx, lib_i18n::MessageId label, lib_i18n::Mes
     const std::string high_text = i18n::text(ctx, high);
     ImGui::TextUnformatted(low_text.c_str());
     ImGui::SameLine();
+    ImGui::SetNextItemWidth(kSliderWidth);
     ImGui::PushID(id);
     ImGui::SliderFloat("##slider", &value, min, max, "");
     ImGui::PopID();
@@ -218,11 +221,9 @@ void SettingsEditor::scoped_ui(Context& ctx) {
     ImGui::BeginChild("settings_scroll", ImVec2(body_width, body_height), false);
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(10.0f, 5.0f));
     if (ImGui::BeginTable("settings_grid", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-        ImGui::PushItemWidth(150.0f);
         rows = project_settings_rows(ctx);
         rows |= style_settings_rows(ctx);
         rows |= user_settings_rows(ctx);
-        ImGui::PopItemWidth();
         ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -233,7 +234,7 @@ void SettingsEditor::scoped_ui(Context& ctx) {
     if (rows.changed || report_changed || changed_fields(before, settings_).any()) apply(ctx, before);
 
     add_space(6.0f);
-    separator(ctx);
+    separator(ctx, 6.0f, body_width);
     add_space(4.0f);
     const bool pending = widgets::NumericInput::scope_has_pending_edits(ctx, window_id_);
     ImGui::BeginDisabled(!(state_.has_applied_changes && !pending));

@@ -43,7 +43,7 @@ bool show_settings(Context& ctx, lib_settings::report_export::ReportExportSettin
     }
     heading(ctx, "report-content");
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6.0f, in_dialog ? 4.5f : 3.0f));
-    if (ImGui::BeginTable("location_plan_export_options", 3, ImGuiTableFlags_SizingFixedFit)) {
+    if (ImGui::BeginTable("location_plan_export_options", 3, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         changed |= check_box(ctx, "report-content-signs", s.include_signs);

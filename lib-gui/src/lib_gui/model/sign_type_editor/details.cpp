@@ -156,7 +156,7 @@ void combo(Context& ctx, const char* id, T& value, const std::array<T, N>& order
 void SignTypeEditor::ui_signtype_details(Context& ctx, SignType& wc, const StyleSettings& style,
                                          SignDimensionUnit unit, bool& changed) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 5.0f));
-    if (!ImGui::BeginTable("signtype_detail_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+    if (!ImGui::BeginTable("signtype_detail_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         ImGui::PopStyleVar();
         return;
     }

@@ -9,6 +9,7 @@
 #include "lib_gui/layout.hpp"
 #include "lib_gui/model/floating_window.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/widgets/strong_text.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign_type.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -25,12 +26,7 @@ constexpr float kWindowHeight = 520.0f;
 constexpr float kListWidth = 250.0f;
 constexpr float kDetailsWidth = 520.0f;
 
-void strong(Context& ctx, lib_i18n::MessageId id) {
-    const std::string text = i18n::text(ctx, id);
-    ImGui::PushFont(ctx.font(fonts::TextStyle::Heading));
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    ImGui::PopFont();
-}
+void strong(Context& ctx, lib_i18n::MessageId id) { widgets::strong_text(ctx, i18n::text(ctx, id)); }
 
 }  // namespace
 
@@ -242,15 +238,14 @@ void SignTypeEditor::ui_details_area(Context& ctx) {
     }
     ImGui::BeginDisabled(!(details_changed_ || pending));
     add_space(8.0f);
-    separator(ctx);
+    separator(ctx, 6.0f, kDetailsWidth);
     add_space(8.0f);
-    const float row_x = ImGui::GetCursorPosX();
     ImGui::BeginDisabled(!(details_changed_ && code_ok && !pending));
     if (ImGui::Button(i18n::text(ctx, "sign-type-save").c_str())) save_details();
     ImGui::EndDisabled();
     const std::string cancel = i18n::text(ctx, "common-cancel");
     const float cancel_width = ImGui::CalcTextSize(cancel.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-    ImGui::SameLine(row_x + kDetailsWidth - cancel_width);
+    ImGui::SameLine(kDetailsWidth - cancel_width);  // measured from the column's left edge
     if (ImGui::Button(cancel.c_str())) cancel_details(ctx);
     ImGui::EndDisabled();
 }

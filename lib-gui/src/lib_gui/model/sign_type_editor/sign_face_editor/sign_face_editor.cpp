@@ -19,6 +19,7 @@
 #include "lib_gui/widgets/group_frame.hpp"
 #include "lib_gui/widgets/hover_text.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/widgets/strong_text.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/formatting.hpp"
 
@@ -30,6 +31,8 @@ using lib_model::message_sorting::DirectionIcon;
 using widgets::NumericInput;
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// The width of the editor: the Sign Type Manager's details column.
+constexpr float kEditorWidth = 520.0f;
 
 // A face label being typed, kept until the edit is committed.
 struct FaceLabelDraft {
@@ -65,12 +68,7 @@ void text(Context& ctx, lib_i18n::MessageId id) {
     ImGui::TextUnformatted(t.data(), t.data() + t.size());
 }
 
-void strong(Context& ctx, const std::string& t) {
-    ctx.note_text(t);
-    ImGui::PushFont(ctx.font(fonts::TextStyle::Heading));
-    ImGui::TextUnformatted(t.data(), t.data() + t.size());
-    ImGui::PopFont();
-}
+void strong(Context& ctx, const std::string& t) { widgets::strong_text(ctx, t); }
 
 // A printf format that shows `prefix` literally, then the number, then `suffix`.
 std::string number_format(const std::string& prefix, const char* number, const std::string& suffix = {}) {
@@ -137,7 +135,7 @@ void SignFaceEditor::show(Context& ctx, SignType& sign_type, const std::vector<D
     lib_i18n::FluentArgs args;
     args.set("configuration", i18n::text(ctx, configuration_label(sign_type.face_configuration)));
     strong(ctx, i18n::text(ctx, "sign-face-title", args));
-    separator(ctx);
+    separator(ctx, 6.0f, kEditorWidth);
     add_space(8.0f);
 
     ImGui::PushID("sign_face_editor");
@@ -279,7 +277,7 @@ void SignFaceEditor::ui_active_face_grid(Context& ctx, SignType& sign_type, cons
                                          std::size_t index, bool& changed) {
     SignTypeFace& face = sign_type.faces[index];
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5.0f, 4.0f));
-    if (!ImGui::BeginTable("signtype_faces_editor_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
+    if (!ImGui::BeginTable("signtype_faces_editor_grid", 2, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
         ImGui::PopStyleVar();
         return;
     }
@@ -351,6 +349,7 @@ void SignFaceEditor::ui_active_face_grid(Context& ctx, SignType& sign_type, cons
     ImGui::SameLine();
     // The reset button's arrow (the interface fonts have no U+27F2; U+21BA is the same
     // open circle arrow).
+    ctx.note_text("\xE2\x86\xBA");
     if (ImGui::Button("\xE2\x86\xBA##reset_offset")) {
         cancel_field(ctx, x_id);
         cancel_field(ctx, y_id);
