@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <functional>
@@ -285,6 +286,71 @@ TEST(SignTypeSelector, OffersTheRememberedOrTheFirstQualifyingType) {
         ste::SignTypeEditor::ui_signtype_combo(gui.ctx(), menu, empty, none, ste::signtypes_for_id_signs());
     });
     EXPECT_EQ(none, std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// The details form alone in a window, driven by the keyboard (Tab walks its text fields
+// in order: code, description, then the other fields).
+struct DetailsForm {
+    lib_gui::testing::Headless gui{ImVec2(1000, 800)};
+    SignType type = SignType::create(SignCategory::Direction, "D", 1);
+    bool changed = false;
+
+    void frame(const lib_gui::testing::Input& input = {}) {
+        gui.window_frame(
+            [&] {
+                ste::SignTypeEditor::ui_signtype_details(gui.ctx(), type, lib_settings::style::StyleSettings{},
+                                                         ste::SignDimensionUnit::Inches, changed);
+            },
+            input);
+    }
+    void key(lib_gui::Key k) {
+        lib_gui::testing::Input input;
+        input.keys_down = {k};
+        frame(input);
+        frame();
+    }
+    void type_text(const std::string& text) {
+        lib_gui::testing::Input input;
+        input.typed = text;
+        frame(input);
+    }
+    void leave() {
+        frame(lib_gui::testing::Input{ImVec2(990, 790), true});
+        frame(lib_gui::testing::Input{ImVec2(990, 790), false});
+    }
+};
+
+TEST(SignTypeDetailsForm, FocusingAndLeavingAFieldMarksNothing) {
+    DetailsForm f;
+    f.type.short_description = "Lobby";
+    for (int i = 0; i < 3; ++i) f.frame();
+    f.key(lib_gui::Key::Tab);  // the code
+    f.key(lib_gui::Key::Tab);  // the description
+    ASSERT_NE(ImGui::GetCurrentContext()->ActiveId, 0u);
+    f.leave();
+    EXPECT_FALSE(f.changed);
+    EXPECT_EQ(f.type.short_description, std::optional<std::string>("Lobby"));
+}
+
+TEST(SignTypeDetailsForm, TypingMarksTheFormAndABlankDescriptionBecomesNone) {
+    DetailsForm f;
+    for (int i = 0; i < 3; ++i) f.frame();
+    f.key(lib_gui::Key::Tab);
+    f.type_text("X");
+    EXPECT_TRUE(f.changed);
+    EXPECT_EQ(f.type.code.back(), 'X');
+
+    f.changed = false;
+    f.key(lib_gui::Key::Tab);
+    f.type_text("   ");
+    EXPECT_TRUE(f.changed);
+    EXPECT_EQ(f.type.short_description, std::optional<std::string>("   "));  // as typed while editing
+    f.leave();
+    EXPECT_EQ(f.type.short_description, std::nullopt);  // trimmed when left
 }
 
 }  // namespace
