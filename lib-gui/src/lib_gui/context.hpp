@@ -31,6 +31,7 @@
 
 struct ImGuiContext;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace lib_gui {
 
@@ -50,8 +51,12 @@ public:
     ImGuiContext* imgui() const { return imgui_; }
 
     Memory& memory() { return memory_; }
-    // Clears the GUI memory (closing, replacing or opening a project).
-    void reset_project_ui() { memory_.clear(); }
+    // The project's UI reset (closing, replacing or opening a project; see
+    // project_ui_reset.hpp): a fresh GUI memory that keeps only the installed
+    // interface texts and the font-load queue, and a fresh toolkit state (windows,
+    // popups, focus, tables) over the same font atlas and texture registry. Asked for
+    // inside a frame, the toolkit part waits until the frame has ended.
+    void reset_project_ui();
 
     const std::shared_ptr<Repaint>& repaint() const { return repaint_; }
     void request_repaint() { repaint_->request(); }
@@ -96,6 +101,8 @@ public:
 private:
     Context();
     void upload_font_texture();
+    // The toolkit part of the project's UI reset (context_reset.cpp).
+    void reset_toolkit_state();
 
     ImGuiContext* imgui_ = nullptr;
     Memory memory_;
@@ -107,6 +114,9 @@ private:
     std::optional<TextureId> font_texture_;
     lib_res::ImageContext images_;
     CursorIcon cursor_ = CursorIcon::Default;
+    // The atlas every toolkit context of this context uses (it outlives them).
+    ImFontAtlas* font_atlas_ = nullptr;
+    bool toolkit_reset_pending_ = false;
 };
 
 }  // namespace lib_gui
