@@ -22,6 +22,8 @@ void Headless::frame(const std::function<void()>& draw, const Input& input) {
     io.KeyShift = input.modifiers.shift;
     io.KeyAlt = input.modifiers.alt;
     if (!input.typed.empty()) io.AddInputCharactersUTF8(input.typed.c_str());
+    io.MouseWheel = input.wheel;
+    io.MouseWheelH = input.wheel_horizontal;
     ctx_->begin_frame();
     if (draw) draw();
     ctx_->end_frame();
