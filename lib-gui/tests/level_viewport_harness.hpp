@@ -89,10 +89,13 @@ public:
     // The painter's pass: stores the sign anchors the sign hit test reads.
     void paint() { viewport_->plan_painter().draw(ctx(), kRadius, Rect{{0, 0}, {1280, 800}}, *viewport_); }
 
+    // One frame's input handling, then the painter's pass as the frame would run it.
     lib_utils::Status input(FrameInput in) {
         in.time = time_;
         time_ += 1.0 / 60.0;
-        return viewport_->handle_input(ctx(), in, kRadius);
+        auto status = viewport_->handle_input(ctx(), in, kRadius);
+        paint();
+        return status;
     }
     void advance(double seconds) { time_ += seconds; }
     double time() const { return time_; }
