@@ -89,12 +89,17 @@ public:
     // The painter's pass: stores the sign anchors the sign hit test reads.
     void paint() { viewport_->plan_painter().draw(ctx(), kRadius, Rect{{0, 0}, {1280, 800}}, *viewport_); }
 
-    // One frame's input handling, then the painter's pass as the frame would run it.
+    // One frame's input handling, then the painter's pass as the frame would run it
+    // (inside a toolkit frame, so that a key used in one frame is free in the next).
     lib_utils::Status input(FrameInput in) {
         in.time = time_;
         time_ += 1.0 / 60.0;
-        auto status = viewport_->handle_input(ctx(), in, kRadius);
-        paint();
+        lib_utils::Status status;
+        gui_.frame([&] {
+            in.frame = ctx().frame_number();
+            status = viewport_->handle_input(ctx(), in, kRadius);
+            paint();
+        });
         return status;
     }
     void advance(double seconds) { time_ += seconds; }

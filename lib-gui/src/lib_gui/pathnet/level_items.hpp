@@ -39,6 +39,11 @@ public:
     // lock the caller holds), rebuilt when the revision or the level changed.
     const LevelItems& refresh(const lib_model::model::Model& model, const lib_model::LevelKey& level,
                               std::uint64_t revision);
+    // The lists when they are of `level` at `revision`, else none. Needs no lock: a
+    // writer holding the model has not released it, so the revision has not moved.
+    const LevelItems* current(const lib_model::LevelKey& level, std::uint64_t revision) const {
+        return revision_ == revision && level_ == level ? &items_ : nullptr;
+    }
     // Forgets the lists; the next `refresh` rebuilds them.
     void clear() { revision_.reset(); }
 

@@ -56,12 +56,19 @@ std::optional<EdgeIndex> LevelViewport::pathsegment_by_screen_pos(Pos2 p, float 
 }
 
 std::optional<SignKey> LevelViewport::sign_by_screen_pos(Pos2 p, float r) {
+    const auto scan = [&](const LevelItems& items) -> std::optional<SignKey> {
+        for (const SignKey& key : items.signs) {
+            const auto& anchor = drawable_states_.get(EntityId::sign(key)).drag_pos;
+            if (anchor && (*anchor - p).length() < r) return key;
+        }
+        return std::nullopt;
+    };
+    // Signs are found by the anchors the painter stored: while the level's list is of
+    // the model's current revision, no lock is needed, so a drag start on a sign never
+    // waits for another thread's hold on the model.
+    if (const LevelItems* items = items_.current(level_, model_.revision())) return scan(*items);
     const auto model = model_.read();
-    for (const SignKey& key : level_items(*model).signs) {
-        const auto& anchor = drawable_states_.get(EntityId::sign(key)).drag_pos;
-        if (anchor && (*anchor - p).length() < r) return key;
-    }
-    return std::nullopt;
+    return scan(level_items(*model));
 }
 
 bool LevelViewport::selection_hit_test(Pos2 p, float r) {
