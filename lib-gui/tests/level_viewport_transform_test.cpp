@@ -2,6 +2,7 @@
 // pointer, panning, and rescaling on a change of length unit; and what a new viewport
 // starts with.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "level_viewport_harness.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/pathnet/level_viewport/view_transform.hpp"
+#include "lib_gui/response.hpp"
 
 namespace {
 
@@ -240,6 +242,86 @@ TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywher
     released.space_released = true;
     h.vp().handle_pan_start_stop(h.ctx(), released);
     EXPECT_FALSE(h.mode());
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit's input reaches the viewport through its frame snapshot.
+TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
+    model_fixture::SmallModel small;
+    const auto point = small.point({2, 2});
+    Harness h(std::move(small.model), small.ground);
+    auto& gui = h.gui();
+    std::optional<FrameInput> seen;
+    const auto draw = [&] {
+        const ImVec2 available = ImGui::GetContentRegionAvail();
+        const auto canvas = lib_gui::allocate_exact_size(h.ctx(), h.vp().ui_mode_id.with("canvas"),
+                                                         Vec2{available.x, available.y}, lib_gui::Sense::click_and_drag());
+        seen = lib_gui::pathnet::level_viewport::read_frame_input(h.ctx(), canvas);
+        h.vp().run_frame(h.ctx(), canvas.rect, canvas, *seen);
+    };
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(400, 300)));  // the window exists from now on
+    lib_gui::testing::Input wheel(ImVec2(400, 300));
+    wheel.wheel = 1.0f;
+    wheel.modifiers = Modifiers::command();
+    gui.window_frame(draw, wheel);
+    EXPECT_GT(seen->zoom_factor, 1.0f);
+    EXPECT_FLOAT_EQ(h.vp().view.s(), kScale * 1.05f);
+
+    const Vec2 before = h.vp().view.pan_offset;
+    lib_gui::testing::Input scroll(ImVec2(400, 300));
+    scroll.wheel = -1.0f;
+    gui.window_frame(draw, scroll);
+    EXPECT_EQ(seen->zoom_factor, 1.0f);
+    EXPECT_EQ(h.vp().view.pan_offset, (before + Vec2{0, -lib_gui::pathnet::level_viewport::kWheelStepPoints}));
+
+    // A press on the point, a move past the toolkit's drag threshold, a release.
+    const Pos2 at = h.vp().model_to_screen_pos({2, 2});
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x, at.y), true));
+    EXPECT_FALSE(seen->drag_started);
+    EXPECT_TRUE(seen->button_down_on);
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 20, at.y), true));
+    EXPECT_TRUE(seen->drag_started);
+    EXPECT_EQ(seen->press_origin, at);
+    EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::MovePathPoint>());
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), true));
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), false));
+    EXPECT_TRUE(seen->drag_stopped);
+    EXPECT_FALSE(h.mode());
+    const Pos2 moved = (*h.model().read()->pathpoint(point))->pos2;
+    EXPECT_NEAR(moved.x, 2.0f + 30.0f / h.vp().view.s(), 1e-4f);
+    EXPECT_EQ(of_kind<Msg::ExecutePathPointCommand>(h.sent()).size(), 1u);
+
+    // A click without movement.
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), true));
+    gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), false));
+    EXPECT_TRUE(seen->clicked);
+    EXPECT_EQ(h.vp().selection.pathpoints, (std::set{point}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelViewportPopover, TheLengthFieldFloatsAQuarterOfTheWayAlongItsLine) {
+    model_fixture::SmallModel small;
+    Harness h(std::move(small.model), small.ground);
+    float value = 12.5f;
+    lib_gui::Response field;
+    const auto draw = [&] {
+        field = h.vp().paint_line_dimension_popover(h.ctx(), lib_gui::Id::from_text("calibration-width"),
+                                                    lib_gui::GuiColor::from_rgb(100, 40, 200), value,
+                                                    lib_model::units::LengthUnit::Meter, {100, 100}, {500, 100});
+    };
+    h.gui().window_frame(draw);
+    h.gui().window_frame(draw);  // placed once its size is known
+    const Pos2 centre = field.rect.center();
+    EXPECT_NEAR(centre.x, 200.0f, 4.0f);
+    EXPECT_NEAR(centre.y, 100.0f, 6.0f);
+    EXPECT_FALSE(field.changed);
+    EXPECT_EQ(value, 12.5f);
 }
 
 }  // namespace

@@ -136,7 +136,6 @@ Response LevelViewport::paint_line_dimension_popover(Context& ctx, Id id, std::o
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        ImGui::SetNextItemWidth(55.0f);
         response = widgets::GeometryInput{id.with("value"), value, "", 1.0, std::numeric_limits<float>::lowest(),
                                           std::numeric_limits<float>::max(), unit}
                        .ui(ctx);
