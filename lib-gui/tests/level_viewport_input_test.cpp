@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <future>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -515,6 +516,38 @@ TEST(LevelViewportCalibration, TheRectangleStaysInsideTheDrawingAndShiftMakesItS
     // Square, then clamped into the drawing, then square again from the press.
     ASSERT_TRUE(h.input(drag_to({100, 100}, {400, 250}, {800, 200}, shift())));
     EXPECT_EQ(tmp(), (Rect{{100, 100}, {500, 500}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A pointer position that is not a number (a broken input event) never reaches the
+// model or a command.
+TEST(LevelViewportDrags, APointerThatIsNotANumberMovesNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    PlanModel m;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.paint();
+    const Pos2 from = Harness::screen({10, 0});
+    ASSERT_TRUE(h.input(drag_start(from, from + Vec2{10, 0})));
+    ASSERT_TRUE(h.input(drag_to(from, from + Vec2{10, 0}, Pos2{nan, nan})));
+    EXPECT_EQ((*h.model().read()->pathpoint(m.p2))->pos2, (Pos2{10, 0}));
+    ASSERT_TRUE(h.input(drag_stop(from, Pos2{nan, nan})));
+    const auto moves = of_kind<Msg::ExecutePathPointCommand>(h.sent());
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_TRUE(moves[0].command.get_if<PathPointCmd::PathPointMove>()->after.is_finite());
+
+    const Pos2 sign = Harness::screen({3, 3});
+    ASSERT_TRUE(h.input(drag_start(sign, sign + Vec2{10, 0})));
+    FrameInput broken = drag_to(sign, sign + Vec2{10, 0}, sign + Vec2{20, 0});
+    broken.pointer_delta = Vec2{nan, 0};
+    ASSERT_TRUE(h.input(broken));
+    EXPECT_EQ(h.model().read()->signs.get(m.sign)->pos2, (Pos2{3, 3}));
+    ASSERT_TRUE(h.input(drag_stop(sign, sign + Vec2{20, 0})));
+    for (const auto& sent : of_kind<Msg::ExecuteSignCommand>(h.sent())) {
+        EXPECT_TRUE(sent.command.get_if<SignCmd::SignMove>()->after.is_finite());
+    }
 }
 
 }  // namespace
