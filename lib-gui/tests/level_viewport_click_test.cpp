@@ -121,7 +121,8 @@ TEST(LevelViewportClicks, ANewSignFaceTakesTwoClicksAndTurnsInStepsOf15Degrees) 
         SCOPED_TRACE(c.name);
         const Pos2 pointer = face + Vec2{std::cos(c.screen_degrees * kDegree), std::sin(c.screen_degrees * kDegree)} * 40.0f;
         ASSERT_TRUE(h.input(hover_at(pointer)));
-        const auto* mode = h.mode()->get_if<UiMode::NewSignFaceRotation>();
+        const auto current = h.mode();
+        const auto* mode = current->get_if<UiMode::NewSignFaceRotation>();
         ASSERT_NE(mode, nullptr);
         EXPECT_FLOAT_EQ(mode->request.rot, c.rotation);
         EXPECT_EQ(mode->pointer, pointer);

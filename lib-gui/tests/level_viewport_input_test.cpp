@@ -493,7 +493,8 @@ TEST(LevelViewportCalibration, TheRectangleMustBeLargeEnough) {
         const Pos2 to = from + c.drag;
         ASSERT_TRUE(h.input(drag_start(from, to)));
         ASSERT_TRUE(h.input(drag_stop(from, to)));
-        const auto* calibration = h.mode()->get_if<UiMode::Calibration>();
+        const auto mode = h.mode();
+        const auto* calibration = mode->get_if<UiMode::Calibration>();
         ASSERT_NE(calibration, nullptr);
         EXPECT_EQ(calibration->input.ss_c_tmp_rect, Rect{});
         EXPECT_FALSE(calibration->input.ms_c_rect_size);

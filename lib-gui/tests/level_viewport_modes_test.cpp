@@ -191,7 +191,9 @@ TEST(LevelViewportModes, AbandoningACalibrationNeverChangesTheModelWithoutAnUndo
         // The viewport never writes the model itself.
         EXPECT_EQ(h.model().read()->levels.find(small.ground)->drawing.has_value(), c.level.has_value());
         EXPECT_EQ(logged(log, "notice-calibration-cancelled"), c.notice);
-        if (c.pending) EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+        if (c.pending) {
+            EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+        }
     }
 }
 

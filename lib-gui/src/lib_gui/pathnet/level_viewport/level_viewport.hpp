@@ -21,14 +21,13 @@
 // Main thread only, always through the shared handle's write lock (the dock takes it
 // around the frame).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <atomic>
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/color.hpp"
@@ -324,11 +323,11 @@ private:
     void follow_paste(Context& ctx);
     void handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status);
     lib_utils::Status handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode);
-    void handle_drag_release(Context& ctx, const FrameInput& input, const UiMode& mode);
+    void handle_drag_release(Context& ctx, const UiMode& mode);
     void handle_context_click(Context& ctx, Pos2 p, float r);
     void handle_escape(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode);
     void handle_calibration_rectangle(Context& ctx, const FrameInput& input, UiMode::Calibration calibration);
-    void release_group_drag(Context& ctx);
+    void release_group_drag();
     void release_rectangle_selection(Context& ctx, const UiMode::RectangleSelection& rectangle);
     // Selection helpers under a model lock the caller holds.
     void set_pp_selected_in(const Model& model, NodeIndex point, bool selected);

@@ -18,8 +18,7 @@ using lib_model::messenger::Msg;
 
 }  // namespace
 
-void LevelViewport::check_and_handle_messages(Context& ctx) {
-    (void)ctx;
+void LevelViewport::check_and_handle_messages(Context&) {
     const bool accept_external = !ignore_external_selection_until || !(now < *ignore_external_selection_until);
     while (auto msg = messenger_.try_recv()) {
         std::visit(

@@ -144,9 +144,9 @@ lib_utils::Status LevelViewport::handle_drag_update(Context& ctx, const FrameInp
     return {};
 }
 
-void LevelViewport::handle_drag_release(Context& ctx, const FrameInput&, const UiMode& mode) {
+void LevelViewport::handle_drag_release(Context& ctx, const UiMode& mode) {
     if (mode.is<UiMode::GroupSelection>()) {
-        if (group_drag) release_group_drag(ctx);
+        if (group_drag) release_group_drag();
     } else if (const auto* rectangle = mode.get_if<UiMode::RectangleSelection>()) {
         release_rectangle_selection(ctx, *rectangle);
     } else if (mode.is<UiMode::MovePathPoint>() || mode.is<UiMode::MoveSign>()) {
@@ -171,8 +171,7 @@ void LevelViewport::handle_drag_release(Context& ctx, const FrameInput&, const U
     }
 }
 
-void LevelViewport::release_group_drag(Context& ctx) {
-    (void)ctx;
+void LevelViewport::release_group_drag() {
     GroupDragState drag = std::move(*group_drag);
     group_drag.reset();
     std::optional<ModelCmd> command;

@@ -103,7 +103,7 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
     } else if (input.dragged && mode) {
         if (auto status = handle_drag_update(ctx, input, *mode); !status) return status;
     } else if (input.drag_stopped && mode) {
-        handle_drag_release(ctx, input, *mode);
+        handle_drag_release(ctx, *mode);
     }
 
     handle_escape(ctx, input, mode);
