@@ -114,20 +114,23 @@ struct Harness {
         }
         frame();
     }
-    // Runs frames until `done` holds; after two frames that did not get there it waits
-    // for background work (a save starts its thread in the second frame after its
-    // request).
+    // Runs frames until `done` holds; after three frames that did not get there it waits
+    // for background work (a save starts its thread in the third frame after its
+    // request, once the saving dialog is on screen).
     template <class Done>
     void until(Done done, int rounds = 20) {
         for (int i = 0; i < rounds && !done(); ++i) {
-            frame();
-            if (done()) break;
-            frame();
-            if (done()) break;
-            await_background();
+            bool reached = false;
+            for (int f = 0; f < 3 && !reached; ++f) {
+                frame();
+                reached = done();
+            }
+            if (!reached) await_background();
         }
         ASSERT_TRUE(done());
     }
+    // The frames from a save request to its thread: the dialog laid out, then shown.
+    void frames_to_save_thread() { frames(3); }
 
     // The open project (null when none).
     lib_project::project::Project* project() {

@@ -146,8 +146,7 @@ TEST(FrameLoop, ASaveResultIsAppliedBeforeTheNextSaveStarts) {
     Harness h;
     h.open(h.copy_fixture(4, "a.ovx"));
     h.app->request_project_save(h.ctx(), false, std::nullopt);
-    h.frame();
-    h.frame();  // the thread writes
+    h.frames_to_save_thread();
     ASSERT_TRUE(h.wakes.recv_timeout(std::chrono::seconds(30)));
     h.modify();
     h.press(lib_gui::Key::S, lib_gui::Modifiers::command());  // the result is applied, then the shortcut

@@ -55,6 +55,21 @@ TEST(Saving, ANeverSavedProjectAsksForAPathAndIsCleanAfterwards) {
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }
 
+TEST(Saving, ThePanelOpensOnlyOnceTheSavingDialogIsOnScreen) {
+    Harness h;
+    new_project(h);
+    h.dialogs->answer(std::nullopt);
+    h.app->request_project_save(h.ctx(), false, std::nullopt);
+    h.frame();  // the dialog is laid out, unseen
+    EXPECT_TRUE(h.dialogs->shown().empty());
+    h.frame();  // the dialog is on screen
+    EXPECT_TRUE(h.dialogs->shown().empty());
+    EXPECT_TRUE(h.app->save_in_progress);
+    h.frame();  // the panel, with the dialog behind it
+    EXPECT_EQ(h.dialogs->shown().size(), 1u);
+    EXPECT_FALSE(h.app->save_in_progress);
+}
+
 TEST(Saving, SaveAsStartsInTheFilesFolderAndSaveOfASavedProjectAsksNothing) {
     Harness h;
     h.open(h.copy_fixture(4, "hall.ovx"));
@@ -81,7 +96,7 @@ TEST(Saving, ACancelledPanelChangesNothingButTheStamps) {
     const auto created = h.project()->meta().created_on;
     h.dialogs->answer(std::nullopt);
     h.app->request_project_save(h.ctx(), false, std::nullopt);
-    h.frames(2);
+    h.frames_to_save_thread();
     EXPECT_FALSE(h.app->save_in_progress);
     EXPECT_TRUE(h.project()->is_modified());
     EXPECT_TRUE(h.project()->meta().updated_on);
@@ -121,7 +136,7 @@ TEST(Saving, TheSecondOfTwoRequestsIsIgnored) {
 TEST(Saving, WithoutAProjectTheSaveStopsWithTheShellsError) {
     Harness h;
     h.app->request_project_save(h.ctx(), false, std::nullopt);
-    h.frames(2);
+    h.frames_to_save_thread();
     EXPECT_FALSE(h.app->save_in_progress);
     EXPECT_TRUE(h.logged("ERROR|lib_ovx::app|Error while saving file: Custom(\"No project exists.\")"));
 }
@@ -149,7 +164,7 @@ TEST(Saving, SavingForAQuitEndsTheRunOnSuccessAndAsksAgainOnFailure) {
         h.frame();                   // Quit parked
         h.dialogs->answer(std::nullopt);
         h.app->apply_unsaved_changes_decision(h.ctx(), lib_ovx::project_action::Decision::Save);
-        h.frames(2);  // the panel is cancelled
+        h.frames_to_save_thread();  // the panel is cancelled
         EXPECT_EQ(h.termination->replies(), std::vector<bool>{false});
         EXPECT_FALSE(h.app->pending_project_action);
         EXPECT_FALSE(h.window->closed);
@@ -161,7 +176,7 @@ TEST(Saving, SavingForAQuitEndsTheRunOnSuccessAndAsksAgainOnFailure) {
         h.app->request_project_action(h.ctx(), PendingProjectAction{PendingProjectAction::Close{}});
         h.dialogs->answer(std::nullopt);
         h.app->apply_unsaved_changes_decision(h.ctx(), lib_ovx::project_action::Decision::Save);
-        h.frames(2);
+        h.frames_to_save_thread();
         // Without a pending termination the dialog comes back.
         EXPECT_TRUE(h.app->pending_project_action);
         EXPECT_TRUE(h.project_open());
@@ -173,8 +188,7 @@ TEST(Saving, AChangeMadeAfterTheSnapshotStaysUnsavedWithItsHistory) {
     h.open(h.copy_fixture(4, "hall.ovx"));
     h.modify();
     h.app->request_project_save(h.ctx(), false, std::nullopt);
-    h.frame();  // shows the saving dialog
-    h.frame();  // snapshot taken, the thread writes
+    h.frames_to_save_thread();  // the snapshot is taken, the thread writes
     h.project()->model().write()->name = "Changed while saving";
     h.until([&] { return !h.app->save_in_progress; });
     EXPECT_TRUE(h.project()->is_modified());

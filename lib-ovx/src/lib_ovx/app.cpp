@@ -98,7 +98,6 @@ void App::decline_pending_termination() const { services.termination->reply_to_p
 
 namespace {
 
-// The main window as the application's window.
 class MainWindowCommands final : public window::WindowCommands {
 public:
     explicit MainWindowCommands(main_window::MainWindow& window) : window_(window) {}
@@ -121,12 +120,16 @@ private:
 
 }  // namespace
 
+std::shared_ptr<window::WindowCommands> main_window_commands(main_window::MainWindow& window) {
+    return std::make_shared<MainWindowCommands>(window);
+}
+
 lib_utils::Status run(std::optional<std::filesystem::path> startup_path, AppServices services) {
     auto window = main_window::MainWindow::open(main_window::WindowOptions{});
     if (!window) return std::unexpected(window.error());
     const auto repaint = window->gui().repaint();
     services.tasks->waker()->set([repaint] { repaint->request(); });
-    services.window = std::make_shared<MainWindowCommands>(*window);
+    services.window = main_window_commands(*window);
     // Building the localisation validates the built-in catalogue: a broken one stops
     // the process ("validated bundled catalogues").
     auto app = App::try_new_with_startup_path(window->gui(), lib_settings::app_storage::AppStorage::open_default(),

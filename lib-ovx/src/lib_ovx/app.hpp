@@ -31,8 +31,8 @@
 // Save, Cancel; Escape cancels). Opening reads and parses the file on a loader thread
 // and builds the project on the main thread, installing it in one hold of the
 // open-project list; when the open project changed while the file was read, the gate
-// asks again. Saving waits one frame so the saving dialog shows, takes the snapshot on
-// the main thread, asks for a path when needed and writes on a save thread (atomically);
+// asks again. Saving waits until the saving dialog is on screen, then takes the snapshot
+// on the main thread, asks for a path when needed and writes on a save thread (atomically);
 // a successful save clears the undo history and the change flags only when the project
 // did not change after the snapshot.
 //
@@ -66,6 +66,10 @@ namespace lib_gui {
 class Context;
 }
 
+namespace lib_ovx::main_window {
+class MainWindow;
+}
+
 namespace lib_ovx::app {
 
 using lib_project::project::Project;
@@ -82,7 +86,7 @@ using ProjectList = lib_utils::Shared<std::vector<std::unique_ptr<Project>>>;
 struct PendingSave {
     std::optional<PendingProjectAction> follow_up;  // run after a successful save
     bool save_as = false;                           // always ask for the path
-    bool shown = false;                             // the saving dialog has been shown
+    bool shown = false;                             // the saving dialog is on screen
 };
 
 // The outcome of one background save.
@@ -232,6 +236,9 @@ private:
     App(lib_utils::Receiver<lib_log::LogMsg> log, std::pair<lib_utils::Sender<SaveJobResult>,
         lib_utils::Receiver<SaveJobResult>> save_channel, AppServices services);
 };
+
+// The main window as the application's window (it must outlive the result).
+std::shared_ptr<window::WindowCommands> main_window_commands(main_window::MainWindow& window);
 
 // Runs the planner: opens the main window, builds the application and runs the frame
 // loop until the window closes (the storage is written then). Fails when the window

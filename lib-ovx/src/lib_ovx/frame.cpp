@@ -46,7 +46,7 @@ void App::ui(lib_gui::Context& ctx) {
     show_unsaved_changes_dialog(ctx);
     localisation.show(ctx);
     if (new_project_dialog) show_new_project_dialog(ctx);
-    if (save_in_progress) project_action_ui::show_saving(ctx);
+    if (save_in_progress && project_action_ui::show_saving(ctx) && pending_save) pending_save->shown = true;
     show_text_logs_as_toasts(ctx);
 
     const auto now = std::chrono::steady_clock::now();

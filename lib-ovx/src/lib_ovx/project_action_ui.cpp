@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
@@ -101,16 +102,19 @@ std::optional<Decision> show_unsaved_changes(lib_gui::Context& ctx, const std::o
     return unsaved_changes_decision(save, cancel, discard, outcome.should_close);
 }
 
-void show_saving(lib_gui::Context& ctx) {
+bool show_saving(lib_gui::Context& ctx) {
     ctx.request_repaint();
+    bool visible = false;
     lib_gui::modal::Modal dialog(ctx, "saving_project");
     // Neither Escape nor a click outside closes it: its outcome is not looked at.
     (void)dialog.with_width(lib_gui::modal::width(kSavingWidth)).show([&] {
+        visible = !ImGui::GetCurrentWindowRead()->Hidden;
         lib_gui::modal::header(ctx, text(ctx, "saving-title"));
         spinner(ctx);
         ImGui::SameLine();
         ImGui::TextUnformatted(text(ctx, "saving-project").c_str());
     });
+    return visible;
 }
 
 }  // namespace lib_ovx::project_action_ui

@@ -35,6 +35,8 @@ const char* unsaved_question_id(ActionKind kind);
 
 std::optional<Decision> show_unsaved_changes(lib_gui::Context& ctx, const std::optional<std::string>& project_name,
                                              ActionKind kind);
-void show_saving(lib_gui::Context& ctx);
+// Whether the dialog is on screen in this frame (a new dialog is laid out unseen in its
+// first frame).
+bool show_saving(lib_gui::Context& ctx);
 
 }  // namespace lib_ovx::project_action_ui

@@ -31,11 +31,16 @@ void App::request_project_save(lib_gui::Context& ctx, bool save_as, std::optiona
 
 void App::process_pending_save(lib_gui::Context& ctx) {
     if (!pending_save) return;
-    if (!pending_save->shown) {
-        // This frame shows the saving dialog (the wait cursor comes with the window's
-        // cursor requests); the next one takes the snapshot.
+    if (!save_in_progress) {
+        // From this frame on the saving dialog is drawn (the wait cursor comes with the
+        // window's cursor requests).
         save_in_progress = true;
-        pending_save->shown = true;
+        ctx.request_repaint();
+        return;
+    }
+    if (!pending_save->shown) {
+        // The dialog is not on screen yet (the toolkit lays a new window out unseen
+        // first): the snapshot and the panel wait for it.
         ctx.request_repaint();
         return;
     }
