@@ -18,7 +18,9 @@ struct OpenProject {
     explicit OpenProject(lib_model::model::Model model) {
         lib_settings::settings::Settings settings;
         settings.user.auto_update_sign_msgs = false;
-        project = lib_project::project::Project::build_from_model_settings(std::move(model), std::move(settings));
+        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(model)),
+            lib_project::project::SettingsHandle::make(std::move(settings)), lib_project::meta::Meta::new_project()));
     }
 
     const lib_model::commands::ModelHandle& model() const { return project->model(); }
