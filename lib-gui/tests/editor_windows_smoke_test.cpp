@@ -18,10 +18,12 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
+#include "lib_gui/model/levels_editor/levels_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
+#include "lib_model/level/levels.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -197,6 +199,46 @@ TEST(EditorWindowsSmoke, TheSettingsWindowDrawsEverySection) {
     gl.keep(pixels, "settings");
     EXPECT_TRUE(open);
     EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeletionDialog) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+
+    namespace le = lib_gui::model::levels_editor;
+    using lib_model::level::levels::Level;
+    lib_model::model::Model model;
+    const auto ground = lib_model::LevelKey::new_v4();
+    model.levels.insert_with_key(ground, Level::new_level("L0", "Ground floor", lib_model::units::LengthUnit::Meter, 0));
+    model.levels.insert_with_key(lib_model::LevelKey::new_v4(),
+                                 Level::new_level("L1", "First floor", lib_model::units::LengthUnit::Meter, 4));
+    model.levels.insert_with_key(lib_model::LevelKey::new_v4(),
+                                 Level::new_level("B1", "", lib_model::units::LengthUnit::Meter, -3.5f));
+    lib_model::commands::ModelHandle handle(std::move(model));
+    lib_model::messenger::MsgDispatcher dispatcher;
+    le::LevelsEditor editor(handle, dispatcher);
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "level_manager");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+
+    editor.set_mode(le::LevelsEditorMode::Clone, ground);
+    editor.clone_options_mut().handling = lib_model::level::levels::LevelDestinationHandling::CloneDestinations;
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "level_manager_clone");
+    EXPECT_GT(drawn_share(pixels), 0.1);
+
+    editor.set_mode(le::LevelsEditorMode::Edit, ground);
+    editor.open_delete_modal();
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "level_manager_delete");
+    EXPECT_TRUE(editor.delete_modal_open());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
