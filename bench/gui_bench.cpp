@@ -164,10 +164,10 @@ void BM_StartWithoutWindow(benchmark::State& state) {
     for (auto _ : state) {
         auto ctx = lib_gui::Context::create();
         ImGui::GetIO().DisplaySize = ImVec2(1800, 1100);
-        auto app = lib_ovx::app::Application::build(*ctx, std::nullopt);
+        auto app = std::move(*lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt, {}));
         ctx->prepare_frame();
         ctx->begin_frame();
-        app.frame(*ctx);
+        app->ui(*ctx);
         ctx->end_frame();
         state.PauseTiming();
         ctx.reset();
@@ -187,8 +187,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError(window.error().message.c_str());
             return;
         }
-        auto app = lib_ovx::app::Application::build(window->gui(), std::nullopt);
-        window->run_frame([&](lib_gui::Context& ctx) { app.frame(ctx); });
+        auto app = std::move(*lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt, {}));
+        window->run_frame([&](lib_gui::Context& ctx) { app->ui(ctx); });
         state.PauseTiming();
         window = lib_utils::fail("closed");
         state.ResumeTiming();

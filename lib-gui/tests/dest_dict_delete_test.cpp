@@ -172,8 +172,9 @@ struct ProjectRun {
             }
         }
         for (auto& [key, message] : manuals) (void)f.model.sign_messages.insert(key, std::move(message));
-        project = lib_project::project::Project::build_from_model_settings(std::move(f.model),
-                                                                            lib_settings::settings::Settings{});
+        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(f.model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
+            lib_project::meta::Meta::new_project()));
     }
     const lib_model::model::Model& model() const { return *project->model().read(); }
 };

@@ -220,8 +220,9 @@ TEST(PropsWriteBack, AStaleMembershipDraftStillApplies) {
     const auto command = commands::build_props_editor_apply_cmd(props_editor_destination_updates(f.model, s),
                                                                 props_editor_group_updates(f.model, s), changes);
     ASSERT_TRUE(command);
-    auto project = lib_project::project::Project::build_from_model_settings(std::move(f.model),
-                                                                           lib_settings::settings::Settings{});
+    auto project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(f.model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
+            lib_project::meta::Meta::new_project()));
     project->handle_model_command(*command);
     EXPECT_EQ(project->undo_manager().undo_stack().size(), 1u);
     const auto model = project->model().read();

@@ -50,7 +50,9 @@ struct Manager {
     bool open = true;
 
     explicit Manager(lib_model::model::Model model) {
-        project = Project::build_from_model_settings(std::move(model), lib_settings::settings::Settings{});
+        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
+            lib_project::meta::Meta::new_project()));
         auto [tx, rx] = lib_utils::channel<int>();
         passes = std::move(rx);
         project->set_repaint_request([tx = std::move(tx)] { (void)tx.send(1); });

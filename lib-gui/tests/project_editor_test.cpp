@@ -30,7 +30,9 @@ struct Properties {
     std::vector<ModelCmd> sent;
 
     explicit Properties(lib_model::model::Model model) {
-        project = Project::build_from_model_settings(std::move(model), lib_settings::settings::Settings{});
+        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
+            lib_project::meta::Meta::new_project()));
         probe.emplace(project->dispatcher().add_sender());
         editor = std::make_unique<pe::ProjectEditor>(project->model(), project->dispatcher());
     }
