@@ -1,6 +1,6 @@
 // The level viewport on a hospital-scale project (bench/hospital_model.hpp with 40
-// levels, 24,000 path points, 30,000 segments and 6,000 signs; the largest level holds
-// 400 signs and about 750 points and 900 segments).
+// levels, 24,000 path points and 30,000 segments, and 6,000 signs; the largest level
+// holds 400 signs and about 750 points and 900 segments).
 //
 // Goals, measured on the largest level at a pointer over empty plan (a miss scans
 // every candidate, the hardest case):
@@ -15,8 +15,8 @@
 //     BM_RectangleSelection_LiteralScan.
 //   - one headless frame of the viewport widget (messages, transform, input steps
 //     with the hover's hit tests, the recording painter) ≤ 1 ms CPU
-//     (BM_ViewportFrame), with the toolkit's own empty frame as the peer
-//     (BM_EmptyToolkitFrame).
+//     (BM_ViewportFrame; BM_ViewportFrame_AfterModelChange right after a change of the
+//     model), with the toolkit's own empty frame as the peer (BM_EmptyToolkitFrame).
 // Counters: peak_heap_KB (largest heap growth in one iteration, counted by the
 // replaced allocator), items (selected items).
 
@@ -24,6 +24,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -48,30 +49,29 @@ using lib_model::model::Model;
 constexpr float kRadius = 6.0f;
 const Rect kCanvas{{0, 0}, {1800, 1100}};
 
-// The hospital with 256 more signs at the decision points of its first level, taken
-// off the generated ones so that the totals stay.
+// The hospital's levels, path network and dictionary, with 6,000 signs placed at
+// decision points: 400 on the first level (the largest), the rest spread evenly over
+// the others. The signs are placed without their messages (generating them one sign
+// at a time copies the whole message map per sign, which would take the set-up
+// minutes; the viewport never reads messages). The first level also gets 150 more
+// points, each joined to one of its points, taken off the generated totals.
 Model make_model(LevelKey& largest) {
     bench_hospital::HospitalOptions options;
     options.levels = 40;
     options.points = 24'000 - 150;
     options.segments = 30'000 - 150;
-    options.signs = 6'000 - 256;
+    options.signs = 0;
     Model m = bench_hospital::make_hospital_model(options);
     for (const auto* entry : m.levels.ordered_iter()) {
         if (entry->second.code == "B2") largest = entry->first;
     }
-    std::vector<const lib_model::path::PathPoint*> decisions;
+    std::map<LevelKey, std::vector<const lib_model::path::PathPoint*>> decisions;
     std::vector<lib_model::graph::NodeIndex> level_points;
     for (const auto& node : m.paths.nodes()) {
-        if (node.weight.level_key != largest) continue;
-        level_points.push_back(node.index);
-        if (node.weight.kind == lib_model::path::PathPointKind::DecisionPoint) decisions.push_back(&node.weight);
-    }
-    // 150 more points with a segment each, on a row of their own.
-    for (int i = 0; i < 150; ++i) {
-        auto id = m.add_pathpoint_at_level_pos2_id(largest, std::nullopt, {1.0f * i, 100.0f});
-        const auto index = *m.pathpoint_index_by_id(*id);
-        (void)m.add_pathsegment(index, level_points[static_cast<std::size_t>(i) % level_points.size()]);
+        if (node.weight.kind == lib_model::path::PathPointKind::DecisionPoint) {
+            decisions[node.weight.level_key].push_back(&node.weight);
+        }
+        if (node.weight.level_key == largest) level_points.push_back(node.index);
     }
     lib_model::SignTypeKey type;
     for (const auto& [key, sign_type] : m.sign_types) {
@@ -81,17 +81,30 @@ Model make_model(LevelKey& largest) {
         }
     }
     const std::size_t faces = m.sign_types.get(type)->faces.size();
-    for (int i = 0; i < 256; ++i) {
-        const auto* at = decisions[static_cast<std::size_t>(i) % decisions.size()];
+    std::vector<LevelKey> others;
+    for (const auto& [level, points] : decisions) {
+        if (level != largest) others.push_back(level);
+    }
+    for (int i = 0; i < 6'000; ++i) {
+        const LevelKey level = i < 400 ? largest : others[static_cast<std::size_t>(i) % others.size()];
+        const auto& at_level = decisions.at(level);
+        const auto* at = at_level[static_cast<std::size_t>(i * 7) % at_level.size()];
         lib_model::sign::SignPrototype prototype;
         prototype.category = m.sign_types.get(type)->category;
         prototype.sign_type_key = type;
         prototype.dp_idx = at->id;
         prototype.pp_pos = at->pos2;
-        prototype.pos = {at->pos2.x - 0.6f, at->pos2.y + 0.6f};
-        auto made = m.sign_make_id(type, largest);
+        prototype.pos = {at->pos2.x + 0.6f, at->pos2.y - 0.6f};
+        prototype.rot = 0.1f * static_cast<float>(i % 60);
+        auto made = m.sign_make_id(type, level);
         auto sign = lib_model::sign::Sign::from_prototype(prototype, made->first, made->second, faces);
         (void)m.signs.insert(lib_model::SignKey::new_v4(), std::move(sign));
+    }
+    // Added after the signs: the decision-point pointers above stay valid until here.
+    for (int i = 0; i < 150; ++i) {
+        auto id = m.add_pathpoint_at_level_pos2_id(largest, std::nullopt, {1.0f * static_cast<float>(i), 100.0f});
+        const auto index = *m.pathpoint_index_by_id(*id);
+        (void)m.add_pathsegment(index, level_points[static_cast<std::size_t>(i) % level_points.size()]);
     }
     return m;
 }
@@ -321,6 +334,21 @@ void BM_ViewportFrame(benchmark::State& state) {
     report_peak(state, peak);
 }
 BENCHMARK(BM_ViewportFrame)->Unit(benchmark::kMicrosecond);
+
+// The frame after the model changed (a command ran): the viewport's and the recording
+// painter's level lists are both rebuilt.
+void BM_ViewportFrame_AfterModelChange(benchmark::State& state) {
+    Scene& s = scene();
+    FrameInput hover;
+    hover.hovered = true;
+    hover.pointer = s.empty;
+    hover.hover_pos = s.empty;
+    for (auto _ : state) {
+        { auto changed = s.model.write(); }
+        s.frame(hover);
+    }
+}
+BENCHMARK(BM_ViewportFrame_AfterModelChange)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyToolkitFrame(benchmark::State& state) {
     Scene& s = scene();

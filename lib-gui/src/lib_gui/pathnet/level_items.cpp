@@ -1,5 +1,7 @@
 #include "lib_gui/pathnet/level_items.hpp"
 
+#include <vector>
+
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::pathnet {
@@ -7,19 +9,22 @@ namespace lib_gui::pathnet {
 LevelItems scan_level_items(const lib_model::model::Model& model, const lib_model::LevelKey& level) {
     LevelItems items;
     const auto& graph = model.paths;
+    // Which node slots hold a point of the level, so that segments and signs are
+    // decided without reading their points again.
+    std::vector<bool> on_level(graph.node_bound(), false);
     for (const auto& node : graph.nodes()) {
-        if (node.weight.level_key == level) items.points.push_back(node.index);
+        if (node.weight.level_key != level) continue;
+        items.points.push_back(node.index);
+        on_level[node.index.slot()] = true;
     }
     for (const auto& edge : graph.edges()) {
-        const auto* first = graph.node_weight(edge.first);
-        const auto* second = graph.node_weight(edge.second);
-        if (first && second && first->level_key == level && second->level_key == level) {
-            items.segments.push_back(edge.index);
-        }
+        if (on_level[edge.first.slot()] && on_level[edge.second.slot()]) items.segments.push_back(edge.index);
     }
     for (const auto& [key, sign] : model.signs) {
-        auto point = model.pathpoint_by_id(sign.dp_idx);
-        if (point && (*point)->level_key == level) items.signs.push_back(key);
+        const auto found = model.pathpoint_id_map.find(sign.dp_idx);
+        if (found == model.pathpoint_id_map.end()) continue;
+        const auto slot = found->second.slot();
+        if (slot < on_level.size() && on_level[slot]) items.signs.push_back(key);
     }
     return items;
 }

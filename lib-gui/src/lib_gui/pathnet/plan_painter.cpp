@@ -13,7 +13,7 @@ void RecordingPlanPainter::draw(Context& ctx, float base_shape_size, const lib_g
     {
         const auto& handle = view.model();
         const auto model = handle.read();
-        const LevelItems& items = items_.refresh(*model, view.level_key(), handle.revision());
+        const LevelItems& items = items_->refresh(*model, view.level_key(), handle.revision());
         const auto& graph = model->paths;
         frame.points.reserve(items.points.size());
         for (const auto index : items.points) {

@@ -11,6 +11,7 @@
 // viewport uses it until it is given a painter that draws.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
         std::optional<ui_mode::UiMode> mode;
     };
 
+    // `items`: the level lists to read (the viewport shares its own, so that a change of
+    // the model is scanned once); a list of its own when none is given.
+    explicit RecordingPlanPainter(std::shared_ptr<LevelItemIndex> items = std::make_shared<LevelItemIndex>())
+        : items_(std::move(items)) {}
+
     void draw(Context& ctx, float base_shape_size, const lib_geometry::Rect& canvas,
               render_context::PathnetOverlayContext& view) override;
 
@@ -70,7 +76,7 @@ public:
 private:
     Frame last_;
     std::size_t frames_ = 0;
-    LevelItemIndex items_;
+    std::shared_ptr<LevelItemIndex> items_;
 };
 
 }  // namespace lib_gui::pathnet

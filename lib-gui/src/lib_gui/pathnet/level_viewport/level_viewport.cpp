@@ -22,7 +22,7 @@ LevelViewport::LevelViewport(const LevelKey& level, ModelHandle model, SettingsH
       model_(std::move(model)),
       settings_(std::move(settings)),
       messenger_(dispatcher.add_sender()),
-      painter_(std::make_unique<RecordingPlanPainter>()) {
+      painter_(std::make_unique<RecordingPlanPainter>(items_)) {
     ui_mode_id = Id::from_text(fmt::format("{}_ui_mode", id_.to_string()));
     length_unit = model_.read()->length_unit;
 }

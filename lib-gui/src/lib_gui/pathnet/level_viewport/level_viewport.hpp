@@ -341,8 +341,9 @@ private:
     SettingsHandle settings_;
     Messenger messenger_;
     DrawableStateMap drawable_states_;
+    // The level's lists, shared with the recording painter.
+    std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
-    LevelItemIndex items_;
 
     std::optional<double> paste_pending_since_;
     std::optional<SignOverlayRow> externally_hovered_sign_row_;

@@ -8,7 +8,7 @@
 namespace lib_gui::pathnet::level_viewport {
 
 const LevelItems& LevelViewport::level_items(const Model& model) {
-    return items_.refresh(model, level_, model_.revision());
+    return items_->refresh(model, level_, model_.revision());
 }
 
 std::optional<NodeIndex> LevelViewport::pathpoint_by_screen_pos(Pos2 p, float r) {
@@ -66,7 +66,7 @@ std::optional<SignKey> LevelViewport::sign_by_screen_pos(Pos2 p, float r) {
     // Signs are found by the anchors the painter stored: while the level's list is of
     // the model's current revision, no lock is needed, so a drag start on a sign never
     // waits for another thread's hold on the model.
-    if (const LevelItems* items = items_.current(level_, model_.revision())) return scan(*items);
+    if (const LevelItems* items = items_->current(level_, model_.revision())) return scan(*items);
     const auto model = model_.read();
     return scan(level_items(*model));
 }
