@@ -88,6 +88,10 @@ TEST(PropsWriteBack, TextsAgainstTheirCommonValue) {
     const auto updates = props_editor_destination_updates(f.model, typed);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].after.msg, (MessageAtom{Mode::Integer, "+5", 5}));
+    // A draft that is no number keeps its text and has no number.
+    typed.draft.msg.text.value = " 12a ";
+    EXPECT_EQ(props_editor_destination_updates(f.model, typed)[0].after.msg,
+              (MessageAtom{Mode::Integer, "12a", std::nullopt}));
 }
 
 TEST(PropsWriteBack, ModesAndTextsTogether) {
