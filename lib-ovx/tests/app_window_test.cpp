@@ -15,8 +15,6 @@
 #include "lib_gui/context.hpp"
 #include "lib_ovx/main_window.hpp"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 namespace {

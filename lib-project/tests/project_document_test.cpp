@@ -297,6 +297,24 @@ TEST(ProjectBuilding, TheDebouncerDelayComesFromTheUserSettings) {
     }
 }
 
+TEST(ProjectBuilding, ThePathIdMapsAreRebuiltByTheBuildOrByReadingTheDocument) {
+    SmallModel m;
+    m.point({1, 1});
+    m.point({2, 2});
+    m.model.pathpoint_id_map.clear();
+    auto built = build(std::move(m.model));
+    EXPECT_EQ(built->model().read()->pathpoint_id_map.size(), 2u);
+
+    // A document read has them already; building takes them as they are.
+    const std::string text = fixture(4);
+    auto document = lib_project::project::read_project_document(bytes_of(text));
+    ASSERT_TRUE(document);
+    const std::size_t points = document->model.read()->paths.node_count();
+    EXPECT_EQ(document->model.read()->pathpoint_id_map.size(), points);
+    auto opened = Project::from_document(std::move(*document), std::nullopt);
+    EXPECT_EQ(opened->model().read()->pathpoint_id_map.size(), points);
+}
+
 TEST(ProjectBuilding, ANewProjectAsksForTheConfiguratorWithDefaultSettings) {
     lib_model::model::ProjectCreationOptions options;
     DockRecord record;

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/fonts/font_data.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_utils/fatal.hpp"
@@ -102,6 +104,16 @@ void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
         return;
     }
     auto document = lib_project::project::read_project_document(outcome->bytes);
+    if (document) {
+        // The fallback fonts the project names are read here too (once per process), so
+        // that installing them does not hold up a frame.
+        std::vector<lib_gui::fonts::UniversalFallbackFont> fonts;
+        {
+            const auto model = document->model.read();
+            fonts = lib_gui::fonts::toolkit_fonts(model->universal_font_order);
+        }
+        for (const auto font : fonts) (void)lib_gui::fonts::fallback_font(font);  // failures show when installed
+    }
     (void)poster.post([stamp, path = std::move(outcome->path), document = std::move(document)](
                           App& app, lib_gui::Context& ctx) mutable {
         loaded(app, ctx, stamp, std::move(path), std::move(document));

@@ -16,9 +16,14 @@ lib_utils::Result<ProjectDocument> document_from_envelope(wire::ProjectEnvelope 
     if (envelope.schema != wire::kProjectSchema) return lib_utils::fail(std::string(kInvalidSchemaError));
     wire::ProjectPayload& payload = envelope.data.payload;
     const bool legacy = wire::is_legacy(envelope.data.version);
-    if (legacy) {
-        auto migrated = payload.model.write()->migrate_legacy_v1_v2_destination_wiring_to_v3();
-        if (!migrated) return std::unexpected(std::move(migrated).error());
+    {
+        const auto model = payload.model.write();
+        if (legacy) {
+            auto migrated = model->migrate_legacy_v1_v2_destination_wiring_to_v3();
+            if (!migrated) return std::unexpected(std::move(migrated).error());
+        }
+        // The project built from the document on the main thread takes the maps as they are.
+        model->rebuild_path_id_maps();
     }
     return ProjectDocument{std::move(payload.meta), std::move(payload.model), std::move(payload.settings), legacy};
 }

@@ -15,7 +15,9 @@
 // 3. versions "1" and "2" have their destination wiring migrated to the current form
 //    under the model's write lock; a failed migration is the error. Such a document is
 //    `legacy`: the project built from it counts as changed until it is saved (in
-//    version "4").
+//    version "4");
+// 4. the model's path id maps are rebuilt here (the costly part of building a project),
+//    so that building it on the main thread does not repeat them.
 // Versions "3" and "4" are read alike.
 //
 // The save snapshot holds the newest envelope of the project (its metadata copied, its

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kLogTarget = "lib_project::project";
 }  // namespace
 
-Project::Project(ModelHandle model, SettingsHandle settings, meta::Meta meta)
+Project::Project(ModelHandle model, SettingsHandle settings, meta::Meta meta, PathIdMaps maps)
     : messenger_(dispatcher_.add_sender()),
       model_(std::move(model)),
       settings_(std::move(settings)),
@@ -26,7 +26,7 @@ Project::Project(ModelHandle model, SettingsHandle settings, meta::Meta meta)
         const auto project_settings = settings_.read();
         project_model->debouncer->set_delay_ms(project_settings->user.debouncer_delay);
     }
-    project_model->rebuild_path_id_maps();
+    if (maps == PathIdMaps::Rebuild) project_model->rebuild_path_id_maps();
 }
 
 Project::~Project() = default;
@@ -35,7 +35,12 @@ lib_utils::Result<std::unique_ptr<Project>> Project::build_from_model_settings_m
                                                                                    SettingsHandle settings,
                                                                                    meta::Meta meta,
                                                                                    const ViewsFactory& make_views) {
-    std::unique_ptr<Project> project(new Project(std::move(model), std::move(settings), std::move(meta)));
+    return build(std::move(model), std::move(settings), std::move(meta), PathIdMaps::Rebuild, make_views);
+}
+
+std::unique_ptr<Project> Project::build(ModelHandle model, SettingsHandle settings, meta::Meta meta, PathIdMaps maps,
+                                        const ViewsFactory& make_views) {
+    std::unique_ptr<Project> project(new Project(std::move(model), std::move(settings), std::move(meta), maps));
     if (make_views) {
         project->views_ = make_views(ViewsArgs{project->dispatcher_, project->model_, project->settings_,
                                                project->meta_.ui_state});
@@ -57,9 +62,9 @@ lib_utils::Result<std::unique_ptr<Project>> Project::new_with_options(lib_model:
 std::unique_ptr<Project> Project::from_document(ProjectDocument document, std::optional<std::filesystem::path> path,
                                                 const ViewsFactory& make_views) {
     const bool legacy = document.legacy;
-    // Never fails (see build_from_model_settings_meta).
-    auto project = std::move(*build_from_model_settings_meta(std::move(document.model), std::move(document.settings),
-                                                             std::move(document.meta), make_views));
+    // Reading the document rebuilt the path id maps already (off the main thread).
+    auto project = build(std::move(document.model), std::move(document.settings), std::move(document.meta),
+                         PathIdMaps::Kept, make_views);
     if (legacy) project->model_.write()->model_dirty = true;
     project->set_file_path(std::move(path));
     return project;

@@ -13,7 +13,8 @@
 // project's own messenger (client 0); the status text "Ready"; under the model's write
 // lock: the sign types without a colour take their category's colour from the style
 // settings, the model's own (send-only) messenger is attached (client 1), the debouncer
-// delay is set from the user settings, and the path id maps are rebuilt; then the views
+// delay is set from the user settings, and the path id maps are rebuilt (for a project
+// built from a document, reading it did that); then the views
 // (lib_project/project/views.hpp), which register the further clients. The metadata is
 // kept as given, the settings count as unchanged, the undo history is empty and there is
 // no file path. A project built from a legacy document counts as changed.
@@ -210,7 +211,11 @@ public:
     [[nodiscard]] const std::optional<ActiveModelBatch>& active_model_batch() const { return active_model_batch_; }
 
 private:
-    Project(ModelHandle model, SettingsHandle settings, meta::Meta meta);
+    // Whether building rebuilds the model's path id maps (a document read has them fresh).
+    enum class PathIdMaps : std::uint8_t { Rebuild, Kept };
+    Project(ModelHandle model, SettingsHandle settings, meta::Meta meta, PathIdMaps maps);
+    static std::unique_ptr<Project> build(ModelHandle model, SettingsHandle settings, meta::Meta meta,
+                                          PathIdMaps maps, const ViewsFactory& make_views);
 
     void handle_message(Msg msg, std::uint64_t sender);
     void handle_level_created(const lib_model::LevelKey& level);
