@@ -147,11 +147,11 @@ TEST(LevelManager, EditsDisableTheListUntilSavedOrCancelled) {
     m.editor->working_copy_mut()->code = "GF";
     m.editor->mark_modified();
     m.editor->save_changes();
-    ASSERT_TRUE(m.pump_until([&] { return m.level(ground)->code == "GF"; }));
+    // The announcement reloads the working copy.
+    ASSERT_TRUE(m.pump_until([&] { return m.level(ground)->code == "GF" && !m.editor->modified(); }));
     const auto commands = m.level_commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(commands[0].is<LevelCmd::UpdateFromPrototype>());
-    // The announcement reloaded the working copy.
     EXPECT_EQ(m.editor->working_copy()->code, "GF");
     EXPECT_FALSE(m.editor->modified());
 
