@@ -11,12 +11,14 @@
 
 #include "json_text_helpers.hpp"
 #include "stored_without_automatic.hpp"
+#include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 namespace {
 
@@ -155,22 +157,11 @@ TEST(SignCommands, RoundTripEveryCommand) {
         Fixture f;
         const SignCmd command = c.make(f);
         ModelHandle model(std::move(f.m.model));
-        const std::string original = stored(model);
-
-        auto done = execute(command, model, kUser);
-        ASSERT_TRUE(done) << done.error().message;
-        const std::string post = stored(model);
+        const auto trip = undo_round_trip::run(*lib_model::commands::boxed(command), model, {.settings = kUser});
+        ASSERT_TRUE(trip);
         if (c.changes) {
-            EXPECT_NE(post, original);
+            EXPECT_NE(trip->after, trip->before);
         }
-
-        auto undone = done->inverse->execute(model, kUser);
-        ASSERT_TRUE(undone) << undone.error().message;
-        EXPECT_EQ(stored(model), original);
-
-        auto redone = undone->inverse->execute(model, kUser);
-        ASSERT_TRUE(redone) << redone.error().message;
-        EXPECT_EQ(stored(model), post);
     }
 }
 

@@ -115,10 +115,7 @@ TEST(UndoExactness, MovesGoBackToTheCapturedPosition) {
         ASSERT_EQ(p.undo_steps(), 1u);
         const std::string after = p.stored();
         ASSERT_NE(after, before);
-        ASSERT_TRUE(p.project->undo());
-        EXPECT_EQ(p.stored(), before);
-        ASSERT_TRUE(p.project->redo());
-        EXPECT_EQ(p.stored(), after);
+        p.expect_undo_and_redo(before, after);
     }
 }
 
@@ -286,12 +283,7 @@ TEST(UndoExactness, DropsKeepTheNamesTheyDoNotBind) {
         EXPECT_EQ(name_of(o, d.p), "Front desk");
         EXPECT_EQ(name_of(o, d.q), c.q_after);
         const std::string after = o.stored();
-        for (int cycle = 0; cycle < 2; ++cycle) {
-            ASSERT_TRUE(o.project->undo());
-            EXPECT_EQ(o.stored(), before);
-            ASSERT_TRUE(o.project->redo());
-            EXPECT_EQ(o.stored(), after);
-        }
+        o.expect_undo_and_redo(before, after, 2);
     }
 }
 
@@ -312,10 +304,5 @@ TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
     p.project->handle_model_command(ModelCmd{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}});
     ASSERT_EQ(p.undo_steps(), 1u);
     const std::string after = p.stored();
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        ASSERT_TRUE(p.project->undo());
-        EXPECT_EQ(p.stored(), before);
-        ASSERT_TRUE(p.project->redo());
-        EXPECT_EQ(p.stored(), after);
-    }
+    p.expect_undo_and_redo(before, after, 3);
 }
