@@ -306,3 +306,33 @@ TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
     const std::string after = p.stored();
     p.expect_undo_and_redo(before, after, 3);
 }
+
+// The route options of many decision points: a list naming a missing point changes
+// nothing; the undo puts back the values the points held, whatever `before` the sender
+// gave.
+TEST(UndoExactness, DecisionPointOptionListsChangeAllOrNothingAndUndoToTheCapturedValues) {
+    using lib_model::commands::model::DecisionPointChange;
+    const auto best = [](std::vector<DecisionPointChange> points) {
+        return ModelCmd{ModelCmd::SetDecisionPointsOnlyKeepBestRoutePerTarget{std::move(points)}};
+    };
+    const auto guard = [](std::vector<DecisionPointChange> points) {
+        return ModelCmd{ModelCmd::SetDecisionPointsFirstHopConsistencyAggregationGuard{std::move(points)}};
+    };
+    for (const auto& make : {std::function<ModelCmd(std::vector<DecisionPointChange>)>(best),
+                             std::function<ModelCmd(std::vector<DecisionPointChange>)>(guard)}) {
+        Layout l;
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        // A, then a point that is gone: A keeps its value.
+        p.project->handle_model_command(make({{l.a, true, false}, {PathPointId::new_v4(), true, false}}));
+        EXPECT_EQ(p.undo_steps(), 0u);
+        EXPECT_EQ(p.stored(), before);
+        // Stale `before` values: the undo puts back what the points held.
+        const auto a = *(*p.model().read()->pathpoint_by_id(l.a));
+        p.project->handle_model_command(make({{l.a, !a.only_keep_best_route_per_target, false},
+                                              {l.b, false, true}}));
+        ASSERT_EQ(p.undo_steps(), 1u);
+        const std::string after = p.stored();
+        p.expect_undo_and_redo(before, after);
+    }
+}
