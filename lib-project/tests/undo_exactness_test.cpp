@@ -307,6 +307,43 @@ TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
     p.expect_undo_and_redo(before, after, 3);
 }
 
+// A level change's undo writes back the level the point was on and the level fields its
+// destination had, as they were: also a level the project does not have (a point made
+// there) and a destination whose level code no longer matches its level.
+TEST(UndoExactness, ALevelChangeIsUndoneToTheCapturedLevels) {
+    struct Case {
+        std::string name;
+        std::function<PathPointId(OpenProject&, const Desks&)> prepare;  // the point to move
+    };
+    const std::vector<Case> cases = {
+        {"a point on a level the project does not have",
+         [](OpenProject& o, const Desks&) {
+             const PathPointId made = PathPointId::new_v4();
+             o.project->handle_pathpoint_command(
+                 PathPointCmd{PathPointCmd::PathPointCreate{lib_model::LevelKey::new_v4(), {3, 3}, made}});
+             return made;
+         }},
+        {"a bound target whose destination names an old level code",
+         [](OpenProject& o, const Desks& d) {
+             o.model().write()->destination_dictionary.destinations.at(d.desk).level_code = "Old";
+             return d.p;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desks d;
+        OpenProject o(std::move(d.m.model));
+        const PathPointId point = c.prepare(o, d);
+        const std::string before = o.stored();
+        const std::size_t steps = o.undo_steps();
+        const auto level = (*o.model().read()->pathpoint_by_id(point))->level_key;
+        o.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointSetLevel{point, level, d.m.upper}});
+        ASSERT_EQ(o.undo_steps(), steps + 1);
+        const std::string after = o.stored();
+        o.expect_undo_and_redo(before, after, 2);
+    }
+}
+
 // The route options of many decision points: a list naming a missing point changes
 // nothing; the undo puts back the values the points held, whatever `before` the sender
 // gave.
