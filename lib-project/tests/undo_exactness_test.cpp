@@ -307,6 +307,36 @@ TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
     p.expect_undo_and_redo(before, after, 3);
 }
 
+// A sign type update's undo puts back the definition the type had, exactly: not the
+// sender's `before`, and not normalised again for its face configuration.
+TEST(UndoExactness, ASignTypeUpdateIsUndoneToTheCapturedDefinition) {
+    using lib_model::sign::sign_type::SignType;
+    struct Case {
+        std::string name;
+        bool faceless;        // the stored type has no faces (the editor would give it one)
+        bool stale_before;    // the sender's `before` is not what the model holds
+    };
+    const std::vector<Case> cases = {
+        {"a definition the editor would normalise", true, false},
+        {"a stale before", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        const auto key = c.faceless ? l.m.faceless : l.m.single;
+        SignType before = *l.m.model.sign_types.get(key);
+        SignType after = before;
+        after.short_description = "Corridor";
+        if (c.stale_before) before.color = lib_geometry::Color32(9, 9, 9, 255);
+        OpenProject p(std::move(l.m.model));
+        const std::string original = p.stored();
+        p.project->handle_model_command(ModelCmd{ModelCmd::SignTypeUpdated{key, before, after}});
+        ASSERT_EQ(p.undo_steps(), 1u);
+        const std::string updated = p.stored();
+        p.expect_undo_and_redo(original, updated, 2);
+    }
+}
+
 // A level change's undo writes back the level the point was on and the level fields its
 // destination had, as they were: also a level the project does not have (a point made
 // there) and a destination whose level code no longer matches its level.
