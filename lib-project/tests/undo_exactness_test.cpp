@@ -10,6 +10,7 @@
 
 #include "../../lib-model/tests/model_fixture.hpp"
 #include "../../lib-model/tests/notice_log.hpp"
+#include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
@@ -154,29 +155,38 @@ TEST(UndoExactness, ARestoredSignKeepsItsPendingMessageOrderMigration) {
 }
 
 // A sign's decision point moved to another level, then the sign's type changed: undo
-// gives the sign back its own id, on the level that id names.
+// gives the sign back its own id and id code, on the level that id names (also when
+// that level is gone since).
 TEST(UndoExactness, ATypeChangeIsUndoneAfterTheDecisionPointChangedLevel) {
-    Layout l;
-    const lib_model::sign::SignId id = l.m.model.signs.get(l.sign)->id;
-    const std::string code = l.m.model.signs.get(l.sign)->id_code;
-    const auto single = l.m.single;
-    const auto double_sided = l.m.double_sided;
-    const auto ground = l.m.ground;
-    const auto upper = l.m.upper;
-    OpenProject p(std::move(l.m.model));
-    p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointSetLevel{l.a, ground, upper}});
-    const std::string moved = p.stored();
-    p.project->handle_sign_command(SignCmd{SignCmd::SignSetType{l.sign, single, double_sided}});
-    ASSERT_EQ(p.undo_steps(), 2u);
-    const std::string changed = p.stored();
-    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id.lk, upper);
+    for (const bool level_deleted : {false, true}) {
+        SCOPED_TRACE(level_deleted ? "the sign's old level deleted" : "the point moved");
+        Layout l;
+        const lib_model::sign::SignId id = l.m.model.signs.get(l.sign)->id;
+        const std::string code = l.m.model.signs.get(l.sign)->id_code;
+        const auto single = l.m.single;
+        const auto double_sided = l.m.double_sided;
+        const auto ground = l.m.ground;
+        const auto upper = l.m.upper;
+        OpenProject p(std::move(l.m.model));
+        p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointSetLevel{l.a, ground, upper}});
+        if (level_deleted) {
+            using lib_model::commands::level::LevelCmd;
+            p.project->handle_level_command(LevelCmd{LevelCmd::Remove{ground, std::nullopt}});
+        }
+        const std::string moved = p.stored();
+        const std::size_t steps = p.undo_steps();
+        p.project->handle_sign_command(SignCmd{SignCmd::SignSetType{l.sign, single, double_sided}});
+        ASSERT_EQ(p.undo_steps(), steps + 1);
+        const std::string changed = p.stored();
+        EXPECT_EQ(p.model().read()->signs.get(l.sign)->id.lk, upper);
 
-    ASSERT_TRUE(p.project->undo());
-    EXPECT_EQ(p.stored(), moved);
-    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id, id);
-    EXPECT_EQ(p.model().read()->signs.get(l.sign)->id_code, code);
-    ASSERT_TRUE(p.project->redo());
-    EXPECT_EQ(p.stored(), changed);
+        ASSERT_TRUE(p.project->undo());
+        EXPECT_EQ(p.stored(), moved);
+        EXPECT_EQ(p.model().read()->signs.get(l.sign)->id, id);
+        EXPECT_EQ(p.model().read()->signs.get(l.sign)->id_code, code);
+        ASSERT_TRUE(p.project->redo());
+        EXPECT_EQ(p.stored(), changed);
+    }
 }
 
 // An undo the model refuses keeps its entry, changes nothing and says why, once; once the

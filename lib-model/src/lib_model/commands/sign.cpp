@@ -88,10 +88,12 @@ std::string debug_text(const SignCmd& command) {
             [](const C::SignSetTypeRestore& c) {
                 return fmt::format(
                     "{} {{ sign_key: {}, old_sign_type: {}, new_sign_type: {}, restored_id: {}, "
-                    "restored_message_order: {}, restored_messages: {} }}",
+                    "restored_message_order: {}, restored_messages: {}{} }}",
                     c.kName, debug_text(c.sign_key), debug_text(c.old_sign_type), debug_text(c.new_sign_type),
                     lib_model::sign::debug_text(c.restored_id), message_sorting::debug_text(c.restored_message_order),
-                    list_text(c.restored_messages, message_entry_text));
+                    list_text(c.restored_messages, message_entry_text),
+                    c.restored_id_code ? fmt::format(", restored_id_code: {}", debug_text(**c.restored_id_code))
+                                       : std::string());
             },
             [](const C::SignMsgSetMarked& c) {
                 return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.key), c.before, c.after);

@@ -118,7 +118,9 @@ struct SignCmd {
     };
     // Gives the sign `new_sign_type` with the id, the message order and the messages it
     // had under it (the undo and redo of a type change). `restored_messages` are the
-    // messages the change to `old_sign_type` deleted, put back under their keys.
+    // messages the change to `old_sign_type` deleted, put back under their keys;
+    // `restored_id_code`, when carried, is the id code the sign had (otherwise it is made
+    // from the id).
     struct SignSetTypeRestore {
         static constexpr std::string_view kName = "SignSetTypeRestore";
         SignKey sign_key;
@@ -127,6 +129,7 @@ struct SignCmd {
         lib_utils::Box<SignId> restored_id;
         lib_utils::Box<SignMessageOrderSnapshot> restored_message_order;
         std::vector<std::pair<SignMsgKey, SignMsgType>> restored_messages;
+        std::optional<lib_utils::Box<std::string>> restored_id_code = std::nullopt;
         bool operator==(const SignSetTypeRestore&) const = default;
     };
     // The sign's label direction before the change, and the new position.
