@@ -317,6 +317,49 @@ TEST(UndoExactness, LengthUnitTogglesPutTheValuesBack) {
     p.expect_undo_and_redo(before, after, 3);
 }
 
+// A direction sign made or brought back at a decision point has every direction sign
+// there regenerated, which resolves their pending message-order migrations: the undo of
+// a creation gives the signs beside it their state back, and a restore keeps theirs.
+TEST(UndoExactness, SignsBesideACreatedOrRestoredSignKeepTheirMessageOrderState) {
+    struct Case {
+        std::string name;
+        std::function<void(OpenProject&, const Layout&, const SignKey& beside)> send;
+    };
+    const std::vector<Case> cases = {
+        {"create a sign beside it",
+         [](OpenProject& p, const Layout& l, const SignKey&) {
+             lib_model::sign::SignPrototype prototype;
+             prototype.category = lib_model::sign::sign_type::SignCategory::Direction;
+             prototype.sign_type_key = l.m.single;
+             prototype.dp_idx = l.a;
+             prototype.pos = {2, 2};
+             p.project->handle_sign_command(SignCmd{SignCmd::SignCreate{prototype, std::nullopt}});
+         }},
+        {"delete the sign beside it",
+         [](OpenProject& p, const Layout&, const SignKey& beside) {
+             p.project->handle_sign_command(SignCmd{SignCmd::SignRemove{beside, std::nullopt}});
+         }},
+        {"delete the decision point with both signs",
+         [](OpenProject& p, const Layout& l, const SignKey&) {
+             p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointDelete{l.a, std::nullopt}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l;
+        const SignKey beside = l.m.sign(*l.m.model.pathpoint_index_by_id(l.a), l.m.single);
+        l.m.manual_message(lib_model::SignFaceRef{beside, 0}, 3.0f);
+        l.m.model.signs.get_mut(l.sign)->message_order_migration.regeneration_unresolved = true;
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        c.send(p, l, beside);
+        ASSERT_EQ(p.undo_steps(), 1u);
+        const std::string after = p.stored();
+        // The stored form holds the sign's waiting migration (`regeneration_unresolved`).
+        p.expect_undo_and_redo(before, after, 2);
+    }
+}
+
 // A sign type update's undo puts back the definition the type had, exactly: not the
 // sender's `before`, and not normalised again for its face configuration.
 TEST(UndoExactness, ASignTypeUpdateIsUndoneToTheCapturedDefinition) {

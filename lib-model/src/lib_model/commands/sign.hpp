@@ -85,11 +85,16 @@ struct SignCmd {
         std::optional<SignKey> key;
         bool operator==(const SignCreate&) const = default;
     };
-    // Absent data: deletes the sign; present: restores it from the data.
+    // Absent data: deletes the sign; present: restores it from the data. Either way the
+    // signs beside it (at its decision point) end with the message-order states
+    // `beside_orders` when given: what they held before the step this one takes back (a
+    // creation, whose generation may have resolved their migrations); otherwise they keep
+    // theirs. The inverse carries the states they held before this step.
     struct SignRemove {
         static constexpr std::string_view kName = "SignRemove";
         SignKey sign;
         std::optional<lib_utils::Box<SignRemoveData>> restore;
+        std::vector<SignMessageOrderSnapshot> beside_orders = {};
         bool operator==(const SignRemove&) const = default;
     };
     struct SignMove {
