@@ -343,6 +343,25 @@ TEST(UndoExactness, SignsBesideACreatedOrRestoredSignKeepTheirMessageOrderState)
          [](OpenProject& p, const Layout& l, const SignKey&) {
              p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointDelete{l.a, std::nullopt}});
          }},
+        // A manual message's change regenerates its sign at once, and so the signs beside it.
+        {"hide a manual message of the sign beside it",
+         [](OpenProject& p, const Layout&, const SignKey& beside) {
+             lib_model::SignMsgKey manual;
+             for (const auto& [key, message] : p.model().read()->sign_messages) {
+                 if (!message.is_automatic() && message.sfk().sign == beside) manual = key;
+             }
+             p.project->handle_sign_command(SignCmd{SignCmd::SignMsgSetMarked{manual, true, false}});
+         }},
+        {"show it again through the inspector's visibility command",
+         [](OpenProject& p, const Layout&, const SignKey& beside) {
+             lib_model::SignMsgKey manual;
+             for (const auto& [key, message] : p.model().read()->sign_messages) {
+                 if (!message.is_automatic() && message.sfk().sign == beside) manual = key;
+             }
+             auto command = SignCmd::set_sign_message_visibility(*p.model().read(), manual, false);
+             ASSERT_TRUE(command) << command.error().message;
+             p.project->handle_sign_command(std::move(*command));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -110,14 +110,18 @@ std::string debug_text(const SignCmd& command) {
                 return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.key), c.before, c.after);
             },
             [&](const C::SignMsgSetMarkedResolved& c) {
-                return fmt::format("{}({}, {}, {}, {}, {})", c.kName, debug_text(c.key), c.before, c.after,
-                                   sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text));
+                return fmt::format("{}({}, {}, {}, {}, {}{})", c.kName, debug_text(c.key), c.before, c.after,
+                                   sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text),
+                                   beside_text(c.restore_beside_orders));
             },
             [&](const C::SignMsgSetVisibilityStateResolved& c) {
                 return fmt::format(
-                    "{} {{ sign_msg_key: {}, before: {}, after: {}, reference: {}, restore_message_order: {} }}",
+                    "{} {{ sign_msg_key: {}, before: {}, after: {}, reference: {}, restore_message_order: {}{} }}",
                     c.kName, debug_text(c.sign_msg_key), sign_msg::debug_text(c.before), sign_msg::debug_text(c.after),
-                    sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text));
+                    sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text),
+                    c.restore_beside_orders.empty()
+                        ? std::string()
+                        : ", restore_beside_orders: " + beside_text(c.restore_beside_orders).substr(2));
             },
             [](const C::SetSignFaceMessageOrder& c) {
                 return fmt::format("{} {{ before: {}, after: {} }}", c.kName, message_sorting::debug_text(c.before),

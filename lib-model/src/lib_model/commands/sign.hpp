@@ -223,7 +223,9 @@ struct SignCmd {
         bool operator==(const SignMsgSetMarked&) const = default;
     };
     // The same for the message `reference` was a copy of (found again under a new key
-    // after a regeneration), then puts back the sign's message order when one is carried.
+    // after a regeneration), then puts back the sign's message order when one is carried,
+    // and the orders of the signs beside it (at its decision point, which a manual
+    // message's regeneration also regenerates) when those are carried.
     struct SignMsgSetMarkedResolved {
         static constexpr std::string_view kName = "SignMsgSetMarkedResolved";
         SignMsgKey key;
@@ -231,10 +233,11 @@ struct SignCmd {
         bool after = false;
         lib_utils::Box<SignMsgType> reference;
         std::optional<lib_utils::Box<SignMessageOrderSnapshot>> restore_message_order;
+        std::vector<SignMessageOrderSnapshot> restore_beside_orders = {};
         bool operator==(const SignMsgSetMarkedResolved&) const = default;
     };
     // Sets the whole visibility state of the message `reference` was a copy of, while it
-    // still has the state `before`; then puts back a carried message order.
+    // still has the state `before`; then puts back the carried message orders as above.
     struct SignMsgSetVisibilityStateResolved {
         static constexpr std::string_view kName = "SignMsgSetVisibilityStateResolved";
         SignMsgKey sign_msg_key;
@@ -242,6 +245,7 @@ struct SignCmd {
         SignMsgVisibilityState after;
         lib_utils::Box<SignMsgType> reference;
         std::optional<lib_utils::Box<SignMessageOrderSnapshot>> restore_message_order;
+        std::vector<SignMessageOrderSnapshot> restore_beside_orders = {};
         bool operator==(const SignMsgSetVisibilityStateResolved&) const = default;
     };
     // Gives one face the order `after` while it holds `before`.
