@@ -120,6 +120,26 @@ TEST(UndoExactness, MovesGoBackToTheCapturedPosition) {
     }
 }
 
+// Marking a message is undone to the marked state the message had, whatever `before` the
+// sender gave (here one built on a view from before another change of the same message).
+TEST(UndoExactness, AMarkIsUndoneToTheCapturedMarkedState) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "a shown message" : "a hidden message");
+        Layout l;
+        const lib_model::SignMsgKey manual = l.m.manual_message(lib_model::SignFaceRef{l.sign, 0}, 3.0f);
+        l.m.model.sign_messages.modify(manual, [&](lib_model::sign_msg::SignMsgType& message) {
+            message.get_if<lib_model::sign_msg::SignMsgManual>()->selected = shown;
+        });
+        OpenProject p(std::move(l.m.model));
+        const std::string before = p.stored();
+        p.project->handle_sign_command(SignCmd{SignCmd::SignMsgSetMarked{manual, !shown, !shown}});
+        ASSERT_EQ(p.undo_steps(), 1u);
+        const std::string after = p.stored();
+        ASSERT_NE(after, before);
+        p.expect_undo_and_redo(before, after, 2);
+    }
+}
+
 // A drag places the element live (no undo step); the move sent at its end is undone back
 // to the drag's start.
 TEST(UndoExactness, AMoveAfterALiveDragGoesBackToTheDragStart) {

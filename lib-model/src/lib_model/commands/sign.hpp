@@ -214,7 +214,7 @@ struct SignCmd {
     };
 
     // Sets the message's marked state (a message that stops being shown leaves the
-    // manual orders of its sign).
+    // manual orders of its sign). The inverse marks it as it was (not as `before` says).
     struct SignMsgSetMarked {
         static constexpr std::string_view kName = "SignMsgSetMarked";
         SignMsgKey key;

@@ -209,7 +209,9 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
     if (auto marked = apply_signmsg_set_marked(model, user_settings, c.key, c.after); !marked) {
         return std::unexpected(std::move(marked.error()));
     }
-    return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, c.before, std::move(*reference),
+    // The undo marks the message as it was, not as the sender's `before` says.
+    const bool marked_before = reference->marked();
+    return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, marked_before, std::move(*reference),
                                                     std::move(order_before), std::move(beside)}},
                 SignCmd{c});
 }
