@@ -495,3 +495,45 @@ TEST(UndoExactness, DecisionPointOptionListsChangeAllOrNothingAndUndoToTheCaptur
         p.expect_undo_and_redo(before, after);
     }
 }
+
+// A change of a level's code gives the signs on the level ids on that level and renames
+// the level code of the destinations that named it; its undo puts back every id, id code
+// and level code as they were (a sign whose id named another level, a destination that
+// already named the new code).
+TEST(UndoExactness, ALevelCodeChangeIsUndoneToTheCapturedIdsAndCodes) {
+    using lib_model::commands::level::LevelCmd;
+    const auto recode = [](const lib_model::model::Model& m, const lib_model::LevelKey& level, std::string code) {
+        auto prototype = lib_model::level::levels::LevelPrototype::from(*m.levels.find(level));
+        prototype.code = std::move(code);
+        return LevelCmd{LevelCmd::UpdateFromPrototype{level, prototype, std::nullopt, std::nullopt}};
+    };
+    for (const bool stale_destination : {false, true}) {
+        SCOPED_TRACE(stale_destination ? "a destination already naming the new code"
+                                       : "a sign moved from another level");
+        Desks d;
+        const auto sign_at = d.m.point({9, 9});
+        d.m.sign(sign_at, d.m.single);
+        const PathPointId moved = d.m.id_of(sign_at);
+        if (stale_destination) {
+            lib_model::dest_dict::model::Destination other;
+            other.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Annex", std::nullopt};
+            other.level_code = "L9";
+            d.m.model.destination_dictionary.insert_destination(other);
+        }
+        const auto ground = d.m.ground;
+        const auto upper = d.m.upper;
+        OpenProject o(std::move(d.m.model));
+        if (!stale_destination) {
+            o.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointSetLevel{moved, ground, upper}});
+        }
+        const auto level = stale_destination ? ground : upper;
+        const std::string before = o.stored();
+        const std::size_t steps = o.undo_steps();
+        // Built before it is sent: no guard may be held across the command.
+        const LevelCmd command = recode(*o.model().read(), level, "L9");
+        o.project->handle_level_command(command);
+        ASSERT_EQ(o.undo_steps(), steps + 1);
+        const std::string after = o.stored();
+        o.expect_undo_and_redo(before, after, 2);
+    }
+}

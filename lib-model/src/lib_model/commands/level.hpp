@@ -87,6 +87,26 @@ struct LevelContentPositions {
     bool operator==(const LevelContentPositions&) const = default;
 };
 
+// What a change of a level's code rewrites: the ids and id codes of the signs on the
+// level (their ids take the level) and the level codes of the destinations that named
+// the old code.
+struct LevelCodeState {
+    struct SignIdState {
+        SignKey sign;
+        ::lib_model::sign::SignId id;
+        std::string id_code;
+        bool operator==(const SignIdState&) const = default;
+    };
+    struct DestinationLevelCode {
+        DestinationId destination;
+        std::optional<std::string> level_code;
+        bool operator==(const DestinationLevelCode&) const = default;
+    };
+    std::vector<SignIdState> signs;
+    std::vector<DestinationLevelCode> destinations;
+    bool operator==(const LevelCodeState&) const = default;
+};
+
 // A level record (its drawing and calibration included) with the positions of its
 // content: what a calibration changes.
 struct LevelSpaceState {
@@ -121,13 +141,15 @@ struct LevelCmd {
     };
     // Applies the prototype to the level. `previous` (absent: taken from the level) is
     // the prototype that reverses the change; `positions`, when present, are put back
-    // after the prototype is applied (the undo of an update that moved the content).
+    // after the prototype is applied (the undo of an update that moved the content), and
+    // so are `codes` (the undo and redo of an update that changed the level's code).
     struct UpdateFromPrototype {
         static constexpr std::string_view kName = "UpdateFromPrototype";
         LevelKey level;
         lib_utils::Box<LevelPrototype> prototype;
         std::optional<lib_utils::Box<LevelPrototype>> previous;
         std::optional<lib_utils::Box<LevelContentPositions>> positions;
+        std::optional<lib_utils::Box<LevelCodeState>> codes = std::nullopt;
         bool operator==(const UpdateFromPrototype&) const = default;
     };
     // Absent previous level: installs the drawing and calibrates it; present: puts this
