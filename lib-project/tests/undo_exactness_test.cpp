@@ -399,6 +399,37 @@ TEST(UndoExactness, SignsBesideACreatedOrRestoredSignKeepTheirMessageOrderState)
     }
 }
 
+// A level copy takes vacant graph slots in the order the graph reuses them; its undo
+// gives them back in that order, so restores undone after it find their own slots.
+TEST(UndoExactness, ALevelCopyLeavesTheReuseOrderOfVacantSlotsAsItFoundIt) {
+    SmallModel m;
+    std::vector<PathPointId> ground;
+    for (int i = 0; i < 6; ++i) ground.push_back(m.id_of(m.point({static_cast<float>(i), 0.0f})));
+    for (int i = 0; i < 4; ++i) {
+        m.point({static_cast<float>(i), 5.0f}, lib_model::path::PathPointKind::DecisionPoint, &m.upper);
+    }
+    m.model.sign_msgs_state_dirty = true;
+    const auto upper = m.upper;
+    OpenProject p(std::move(m.model));
+    const std::string original = p.stored();
+    // Vacated out of index order: the graph reuses slot 2, then 4, then 1.
+    for (const std::size_t i : {1u, 4u, 2u}) {
+        p.project->handle_pathpoint_command(PathPointCmd{PathPointCmd::PathPointDelete{ground[i], std::nullopt}});
+    }
+    lib_model::level::levels::LevelPrototype prototype;
+    prototype.code = "L2";
+    prototype.ms_elevation = 8.0f;
+    prototype.ms_rect = lib_geometry::Rect{{0.0f, 0.0f}, {50.0f, 30.0f}};
+    p.project->handle_level_command(lib_model::commands::level::LevelCmd{
+        lib_model::commands::level::LevelCmd::CopyWithPrototype{upper, prototype, {}}});
+    ASSERT_EQ(p.undo_steps(), 4u);
+    const std::string copied = p.stored();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(p.project->undo());
+    EXPECT_EQ(p.stored(), original);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(p.project->redo());
+    EXPECT_EQ(p.stored(), copied);
+}
+
 // A sign type update's undo puts back the definition the type had, exactly: not the
 // sender's `before`, and not normalised again for its face configuration.
 TEST(UndoExactness, ASignTypeUpdateIsUndoneToTheCapturedDefinition) {
