@@ -713,7 +713,7 @@ private:
 // hand, UNDO_PROPERTY_SEEDS=first-last runs that range of seeds instead.
 TEST(UndoProperty, RandomCommandSequencesUndoAndRedoExactly) {
     test_help::NoticeLog::install();  // failing commands log errors; keep them out of the output
-    std::vector<std::uint32_t> seeds = {1000u, 1004u, 1006u, 1009u, 1011u, 1024u, 1033u, 1230u};
+    std::vector<std::uint32_t> seeds = {1000u, 1004u, 1006u, 1011u, 1027u, 1033u, 1034u, 1230u, 2808u};
     if (const char* range = std::getenv("UNDO_PROPERTY_SEEDS")) {
         unsigned first = 0;
         unsigned last = 0;
