@@ -3,7 +3,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include <fmt/format.h>
 
 #include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
 #include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
@@ -80,10 +79,6 @@ std::vector<CompositeItem> both_sides(const DestinationSelectionImpact& impact) 
     return items;
 }
 
-std::string binding_text(const std::optional<lib_model::DestinationId>& binding) {
-    return binding ? fmt::format("Some({:?})", *binding) : std::string("None");
-}
-
 }  // namespace
 
 std::vector<CompositeItem> destination_remove_items(std::span<const DestinationId> ids,
@@ -110,38 +105,45 @@ std::vector<CompositeItem> group_remove_items(std::span<const DestinationGroupId
     return items;
 }
 
-std::string composite_item_identity(const CompositeItem& item) {
+CompositeItemIdentity composite_item_identity(const CompositeItem& item) {
+    using Identity = CompositeItemIdentity;
     if (const auto* command = item.get_if<ddc::DestinationCmd>()) {
-        if (const auto* remove = command->get_if<ddc::DestinationCmd::Remove>()) {
-            return fmt::format("destination_remove:{}", remove->id);
-        }
+        if (const auto* remove = command->get_if<ddc::DestinationCmd::Remove>()) return {1, remove->id.uuid(), {}, {}};
     } else if (const auto* command = item.get_if<ddc::DestinationGroupCmd>()) {
         if (const auto* remove = command->get_if<ddc::DestinationGroupCmd::Remove>()) {
-            return fmt::format("group_remove:{}", remove->id);
+            return {2, remove->id.uuid(), {}, {}};
         }
     } else if (const auto* command = item.get_if<ddc::DestinationMembershipCmd>()) {
         if (const auto* remove = command->get_if<ddc::DestinationMembershipCmd::Remove>()) {
-            return fmt::format("membership_remove:{}:{}", remove->row.group_id, remove->row.dest_id);
+            return {3, remove->row.group_id.uuid(), remove->row.dest_id.uuid(), {}};
         }
     } else if (const auto* command = item.get_if<ddc::DestinationHierarchyOverrideCmd>()) {
         if (const auto* remove = command->get_if<ddc::DestinationHierarchyOverrideCmd::Remove>()) {
-            return fmt::format("hierarchy_remove:{}:{}", remove->row.from_group_id,
-                               lib_model::dest_dict::model::debug_text(remove->row.to_ref));
+            const auto& to = remove->row.to_ref;
+            if (const auto* destination = to.get_if<DestinationNodeRef::Destination>()) {
+                return {4, remove->row.from_group_id.uuid(), destination->id.uuid(), {}};
+            }
+            return {5, remove->row.from_group_id.uuid(), to.get_if<DestinationNodeRef::Group>()->id.uuid(), {}};
         }
     } else if (const auto* command = item.get_if<PathPointCmd>()) {
         if (const auto* set = command->get_if<PathPointCmd::PathPointSetDestination>()) {
-            return fmt::format("pathpoint_set_destination:{}:{}", set->point, binding_text(set->after));
+            if (set->after) return {6, set->point.uuid(), set->after->uuid(), {}};
+            return {7, set->point.uuid(), {}, {}};
         }
     } else if (const auto* command = item.get_if<SignCmd>()) {
-        if (const auto* remove = command->get_if<SignCmd::SignMsgManualRemove>()) {
-            return fmt::format("manual_remove:{}", remove->key);
-        }
+        if (const auto* remove = command->get_if<SignCmd::SignMsgManualRemove>()) return {8, remove->key.uuid(), {}, {}};
     }
-    return lib_model::commands::debug_text(item);
+    return Identity{0, {}, {}, lib_model::commands::debug_text(item)};
 }
 
 std::vector<CompositeItem> dedup_composite_items(std::vector<CompositeItem> items) {
-    std::unordered_set<std::string> seen;
+    struct Hash {
+        std::size_t operator()(const CompositeItemIdentity& id) const noexcept {
+            const std::hash<lib_utils::Uuid> uuid;
+            return uuid(id.first) * 31 + uuid(id.second) * 7 + id.rule + std::hash<std::string>{}(id.debug);
+        }
+    };
+    std::unordered_set<CompositeItemIdentity, Hash> seen;
     seen.reserve(items.size());
     std::vector<CompositeItem> kept;
     kept.reserve(items.size());

@@ -15,14 +15,46 @@ namespace {
 
 template <class Id, class Map>
 std::vector<Id> existing_sorted(std::span<const Id> ids, const Map& existing) {
-    std::vector<Id> kept;
-    kept.reserve(ids.size());
-    for (const Id& id : ids) {
-        if (existing.contains(id)) kept.push_back(id);
-    }
+    std::vector<Id> kept(ids.begin(), ids.end());
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    std::erase_if(kept, [&](const Id& id) { return !existing.contains(id); });
     return kept;
+}
+
+// Sorts (id, record) pairs by id and keeps one of each id.
+template <class Pairs>
+void sort_once(Pairs& pairs) {
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                pairs.end());
+}
+
+// The stored ones among `ids` with their records, ascending by id, each once: one
+// search per id.
+template <class Id, class Map>
+std::vector<std::pair<Id, const typename Map::mapped_type*>> existing_records(std::span<const Id> ids,
+                                                                              const Map& records) {
+    std::vector<std::pair<Id, const typename Map::mapped_type*>> found;
+    found.reserve(ids.size());
+    for (const Id& id : ids) {
+        const auto it = records.find(id);
+        if (it != records.end()) found.emplace_back(id, &it->second);
+    }
+    sort_once(found);
+    return found;
+}
+
+// The ids and the copies of their records.
+template <class Id, class Record, class Snapshots>
+std::vector<Id> take_records(const std::vector<std::pair<Id, const Record*>>& found, Snapshots& snapshots) {
+    std::vector<Id> ids;
+    ids.reserve(found.size());
+    for (const auto& [id, record] : found) {
+        ids.push_back(id);
+        snapshots.emplace_hint(snapshots.end(), id, *record);
+    }
+    return ids;
 }
 
 template <class Id>
@@ -72,31 +104,21 @@ DestinationSelectionImpact collect_destination_selection_impact(const lib_model:
                                                                 bool include_member_destinations) {
     const auto& dictionary = model.destination_dictionary;
     DestinationSelectionImpact impact;
-    impact.destination_ids = existing_sorted(destination_ids, dictionary.destinations);
-    impact.group_ids = existing_sorted(group_ids, dictionary.groups);
-    auto& destinations = impact.destination_ids;
+    impact.group_ids = take_records(existing_records(group_ids, dictionary.groups), impact.group_snapshots);
     const auto& groups = impact.group_ids;
-
+    auto found = existing_records(destination_ids, dictionary.destinations);
     if (include_member_destinations && !groups.empty()) {
-        const std::size_t given = destinations.size();
+        const std::size_t given = found.size();
         for (const DestinationGroupMembership& row : dictionary.memberships) {
-            if (holds(groups, row.group_id) && dictionary.destinations.contains(row.dest_id)) {
-                destinations.push_back(row.dest_id);
+            if (!holds(groups, row.group_id)) continue;
+            if (const Destination* member = dictionary.find_destination(row.dest_id)) {
+                found.emplace_back(row.dest_id, member);
             }
         }
-        if (destinations.size() != given) {
-            std::sort(destinations.begin(), destinations.end());
-            destinations.erase(std::unique(destinations.begin(), destinations.end()), destinations.end());
-        }
+        if (found.size() != given) sort_once(found);
     }
-
-    for (const DestinationId& id : destinations) {
-        impact.destination_snapshots.emplace_hint(impact.destination_snapshots.end(), id,
-                                                  *dictionary.find_destination(id));
-    }
-    for (const DestinationGroupId& id : groups) {
-        impact.group_snapshots.emplace_hint(impact.group_snapshots.end(), id, *dictionary.find_group(id));
-    }
+    impact.destination_ids = take_records(found, impact.destination_snapshots);
+    const auto& destinations = impact.destination_ids;
 
     if (!destinations.empty()) {
         for (const auto& [index, point] : model.paths.nodes()) {
@@ -110,11 +132,10 @@ DestinationSelectionImpact collect_destination_selection_impact(const lib_model:
 
     // The map's index of manual messages by source: one lookup per selected node.
     const auto attach = [&](const DestinationNodeRef& node) {
-        for (const SignMsgKey& key : model.sign_messages.manual_keys_for_source(node)) {
-            const sign_msg::SignMsgType* message = model.sign_messages.find(key);
-            if (message == nullptr) continue;
-            impact.manual_attachments[node].push_back({node, key, message->sfk().sign});
-        }
+        const auto entries = model.sign_messages.manual_entries_for_source(node);
+        if (entries.empty()) return;
+        auto& list = impact.manual_attachments[node];
+        for (const auto& entry : entries) list.push_back({node, entry.key, entry.message->sfk().sign});
     };
     for (const DestinationId& id : destinations) attach(DestinationNodeRef::destination(id));
     for (const DestinationGroupId& id : groups) attach(DestinationNodeRef::group(id));
