@@ -1,11 +1,13 @@
 #include "lib_gui/views/model/dest_dict_editor/commands/delete.hpp"
 
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
 
 #include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
 #include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/views/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
@@ -21,33 +23,40 @@ namespace {
 // Which rows a delete takes along: those naming its destinations, its groups, or either.
 enum class RowRule : std::uint8_t { ByDestinations, ByGroups, ByEither };
 
-bool row_kept(const DestinationGroupMembership& row, const DestinationSelectionImpact& impact, RowRule rule) {
-    const bool by_d = impact.contains_destination(row.dest_id);
-    const bool by_g = impact.contains_group(row.group_id);
+bool row_kept(const DestinationGroupMembership& row, const NodeSets& nodes, RowRule rule) {
+    const bool by_d = nodes.destinations.contains(row.dest_id);
+    const bool by_g = nodes.groups.contains(row.group_id);
     return rule == RowRule::ByDestinations ? by_d : rule == RowRule::ByGroups ? by_g : (by_d || by_g);
 }
 
-bool row_kept(const DestinationHierarchyRow& row, const DestinationSelectionImpact& impact, RowRule rule) {
+bool row_kept(const DestinationHierarchyRow& row, const NodeSets& nodes, RowRule rule) {
     const auto* to_destination = row.to_ref.get_if<DestinationNodeRef::Destination>();
     const auto* to_group = row.to_ref.get_if<DestinationNodeRef::Group>();
-    const bool by_d = to_destination != nullptr && impact.contains_destination(to_destination->id);
-    const bool by_g = impact.contains_group(row.from_group_id) ||
-                      (to_group != nullptr && impact.contains_group(to_group->id));
+    const bool by_d = to_destination != nullptr && nodes.destinations.contains(to_destination->id);
+    const bool by_g = nodes.groups.contains(row.from_group_id) ||
+                      (to_group != nullptr && nodes.groups.contains(to_group->id));
     return rule == RowRule::ByDestinations ? by_d : rule == RowRule::ByGroups ? by_g : (by_d || by_g);
 }
 
 void append(std::vector<CompositeItem>& items, std::vector<CompositeItem> more) {
+    if (items.empty()) {
+        items = std::move(more);
+        return;
+    }
     items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 void append_rows(std::vector<CompositeItem>& items, const DestinationSelectionImpact& impact, RowRule rule) {
+    const IdSet<DestinationId> destinations{std::span<const DestinationId>(impact.destination_ids)};
+    const IdSet<DestinationGroupId> groups{std::span<const DestinationGroupId>(impact.group_ids)};
+    const NodeSets nodes{destinations, groups};
     for (const DestinationGroupMembership& row : impact.memberships) {
-        if (row_kept(row, impact, rule)) {
+        if (row_kept(row, nodes, rule)) {
             items.push_back(CompositeItem{ddc::DestinationMembershipCmd{ddc::DestinationMembershipCmd::Remove{row}}});
         }
     }
     for (const DestinationHierarchyRow& row : impact.hierarchy_rows) {
-        if (row_kept(row, impact, rule)) {
+        if (row_kept(row, nodes, rule)) {
             items.push_back(CompositeItem{
                 ddc::DestinationHierarchyOverrideCmd{ddc::DestinationHierarchyOverrideCmd::Remove{row}}});
         }
@@ -137,20 +146,45 @@ CompositeItemIdentity composite_item_identity(const CompositeItem& item) {
 }
 
 std::vector<CompositeItem> dedup_composite_items(std::vector<CompositeItem> items) {
-    struct Hash {
-        std::size_t operator()(const CompositeItemIdentity& id) const noexcept {
-            const std::hash<lib_utils::Uuid> uuid;
-            return uuid(id.first) * 31 + uuid(id.second) * 7 + id.rule + std::hash<std::string>{}(id.debug);
-        }
+    // Items named by ids are told apart by sorting their identities (with their place, so
+    // the first of equal ones is found first); the rest by their debug forms.
+    struct Keyed {
+        std::uint8_t rule;
+        unsigned __int128 first;
+        unsigned __int128 second;
+        std::size_t place;
     };
-    std::unordered_set<CompositeItemIdentity, Hash> seen;
-    seen.reserve(items.size());
-    std::vector<CompositeItem> kept;
-    kept.reserve(items.size());
-    for (CompositeItem& item : items) {
-        if (seen.insert(composite_item_identity(item)).second) kept.push_back(std::move(item));
+    const auto u128 = [](const lib_utils::Uuid& id) {
+        return (static_cast<unsigned __int128>(id.high()) << 64) | id.low();
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    std::vector<bool> repeated(items.size(), false);
+    std::unordered_set<std::string> debug_forms;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CompositeItemIdentity identity = composite_item_identity(items[i]);
+        if (identity.rule == 0) {
+            repeated[i] = !debug_forms.insert(std::move(identity.debug)).second;
+        } else {
+            keyed.push_back({identity.rule, u128(identity.first), u128(identity.second), i});
+        }
     }
-    return kept;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.rule, a.first, a.second, a.place) < std::tie(b.rule, b.first, b.second, b.place);
+    });
+    for (std::size_t k = 1; k < keyed.size(); ++k) {
+        const Keyed& a = keyed[k - 1];
+        const Keyed& b = keyed[k];
+        if (a.rule == b.rule && a.first == b.first && a.second == b.second) repeated[b.place] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (repeated[i]) continue;
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+    return items;
 }
 
 std::optional<ModelCmd> build_delete_destinations_cmd(const DestinationSelectionImpact& impact) {
