@@ -1,6 +1,9 @@
 #include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,15 +16,6 @@ namespace lib_gui::model::dest_dict_editor::commands {
 namespace sign_msg = lib_model::sign_msg;
 
 namespace {
-
-template <class Id, class Map>
-std::vector<Id> existing_sorted(std::span<const Id> ids, const Map& existing) {
-    std::vector<Id> kept(ids.begin(), ids.end());
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    std::erase_if(kept, [&](const Id& id) { return !existing.contains(id); });
-    return kept;
-}
 
 // Sorts (id, record) pairs by id and keeps one of each id.
 template <class Pairs>
@@ -91,12 +85,16 @@ bool selected(const DestinationNodeRef& node, const std::vector<DestinationId>& 
 
 std::vector<DestinationId> dedup_existing_destinations(std::span<const DestinationId> ids,
                                                        const DestinationMap& existing) {
-    return existing_sorted(ids, existing);
+    std::vector<DestinationId> kept;
+    for (const auto& [id, record] : existing_records(ids, existing)) kept.push_back(id);
+    return kept;
 }
 
 std::vector<DestinationGroupId> dedup_existing_groups(std::span<const DestinationGroupId> ids,
                                                       const DestinationGroupMap& existing) {
-    return existing_sorted(ids, existing);
+    std::vector<DestinationGroupId> kept;
+    for (const auto& [id, record] : existing_records(ids, existing)) kept.push_back(id);
+    return kept;
 }
 
 std::pair<std::uint8_t, std::string> node_ref_sort_key(const DestinationNodeRef& node) {
