@@ -1,9 +1,13 @@
 #include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "lib_gui/views/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 
@@ -13,21 +17,60 @@ namespace sign_msg = lib_model::sign_msg;
 
 namespace {
 
-template <class Id, class Map>
-std::vector<Id> existing_sorted(std::span<const Id> ids, const Map& existing) {
-    std::vector<Id> kept;
-    kept.reserve(ids.size());
-    for (const Id& id : ids) {
-        if (existing.contains(id)) kept.push_back(id);
-    }
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
-    return kept;
+// Sorts (id, record) pairs by id and keeps one of each id.
+template <class Pairs>
+void sort_once(Pairs& pairs) {
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                pairs.end());
 }
 
+// The stored ones among `ids` with their records, ascending by id, each once: a search
+// per id, or for many ids one walk along the map in step with them.
+template <class Id, class Map>
+std::vector<std::pair<Id, const typename Map::mapped_type*>> existing_records(std::span<const Id> ids,
+                                                                              const Map& records) {
+    std::vector<Id> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<std::pair<Id, const typename Map::mapped_type*>> found;
+    found.reserve(sorted.size());
+    if (sorted.size() * 16 < records.size()) {
+        for (const Id& id : sorted) {
+            const auto it = records.find(id);
+            if (it != records.end()) found.emplace_back(id, &it->second);
+        }
+        return found;
+    }
+    auto it = records.begin();
+    for (const Id& id : sorted) {
+        while (it != records.end() && it->first < id) ++it;
+        if (it == records.end()) break;
+        if (it->first == id) found.emplace_back(id, &it->second);
+    }
+    return found;
+}
+
+// The ids and the copies of their records.
+template <class Id, class Record, class Snapshots>
+std::vector<Id> take_records(const std::vector<std::pair<Id, const Record*>>& found, Snapshots& snapshots) {
+    std::vector<Id> ids;
+    ids.reserve(found.size());
+    for (const auto& [id, record] : found) {
+        ids.push_back(id);
+        snapshots.emplace_hint(snapshots.end(), id, *record);
+    }
+    return ids;
+}
+
+// Whether the ascending ids hold `id` (ids compared as 128-bit numbers: the same order).
 template <class Id>
 bool holds(const std::vector<Id>& sorted, const Id& id) {
-    return std::binary_search(sorted.begin(), sorted.end(), id);
+    if (sorted.empty()) return false;
+    const auto wanted = id.as_u128();
+    const auto it = std::lower_bound(sorted.begin(), sorted.end(), wanted,
+                                     [](const Id& a, unsigned __int128 b) { return a.as_u128() < b; });
+    return it != sorted.end() && it->as_u128() == wanted;
 }
 
 // Whether the node is a destination of `destinations` or a group of `groups`.
@@ -38,27 +81,20 @@ bool selected(const DestinationNodeRef& node, const std::vector<DestinationId>& 
     return g != nullptr && holds(groups, g->id);
 }
 
-// Sorts each list stably by `key` and keeps the first of entries with equal keys.
-template <class Map, class Key>
-void sort_lists(Map& lists, Key key) {
-    for (auto& [node, list] : lists) {
-        std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-        list.erase(std::unique(list.begin(), list.end(),
-                               [&](const auto& a, const auto& b) { return key(a) == key(b); }),
-                   list.end());
-    }
-}
-
 }  // namespace
 
 std::vector<DestinationId> dedup_existing_destinations(std::span<const DestinationId> ids,
                                                        const DestinationMap& existing) {
-    return existing_sorted(ids, existing);
+    std::vector<DestinationId> kept;
+    for (const auto& [id, record] : existing_records(ids, existing)) kept.push_back(id);
+    return kept;
 }
 
 std::vector<DestinationGroupId> dedup_existing_groups(std::span<const DestinationGroupId> ids,
                                                       const DestinationGroupMap& existing) {
-    return existing_sorted(ids, existing);
+    std::vector<DestinationGroupId> kept;
+    for (const auto& [id, record] : existing_records(ids, existing)) kept.push_back(id);
+    return kept;
 }
 
 std::pair<std::uint8_t, std::string> node_ref_sort_key(const DestinationNodeRef& node) {
@@ -72,56 +108,65 @@ DestinationSelectionImpact collect_destination_selection_impact(const lib_model:
                                                                 bool include_member_destinations) {
     const auto& dictionary = model.destination_dictionary;
     DestinationSelectionImpact impact;
-    impact.destination_ids = existing_sorted(destination_ids, dictionary.destinations);
-    impact.group_ids = existing_sorted(group_ids, dictionary.groups);
-    auto& destinations = impact.destination_ids;
-    const auto& groups = impact.group_ids;
-
-    if (include_member_destinations && !groups.empty()) {
-        const std::size_t given = destinations.size();
+    impact.group_ids = take_records(existing_records(group_ids, dictionary.groups), impact.group_snapshots);
+    const IdSet<DestinationGroupId> groups{std::span<const DestinationGroupId>(impact.group_ids)};
+    auto found = existing_records(destination_ids, dictionary.destinations);
+    if (include_member_destinations && !impact.group_ids.empty()) {
+        const std::size_t given = found.size();
         for (const DestinationGroupMembership& row : dictionary.memberships) {
-            if (holds(groups, row.group_id) && dictionary.destinations.contains(row.dest_id)) {
-                destinations.push_back(row.dest_id);
+            if (!groups.contains(row.group_id)) continue;
+            if (const Destination* member = dictionary.find_destination(row.dest_id)) {
+                found.emplace_back(row.dest_id, member);
             }
         }
-        if (destinations.size() != given) {
-            std::sort(destinations.begin(), destinations.end());
-            destinations.erase(std::unique(destinations.begin(), destinations.end()), destinations.end());
-        }
+        if (found.size() != given) sort_once(found);
     }
+    impact.destination_ids = take_records(found, impact.destination_snapshots);
+    const IdSet<DestinationId> destinations{std::span<const DestinationId>(impact.destination_ids)};
+    const NodeSets nodes{destinations, groups};
 
-    for (const DestinationId& id : destinations) {
-        impact.destination_snapshots.emplace_hint(impact.destination_snapshots.end(), id,
-                                                  *dictionary.find_destination(id));
-    }
-    for (const DestinationGroupId& id : groups) {
-        impact.group_snapshots.emplace_hint(impact.group_snapshots.end(), id, *dictionary.find_group(id));
-    }
-
-    if (!destinations.empty()) {
+    if (!impact.destination_ids.empty()) {
+        std::vector<TargetBindingImpact> bindings;
         for (const auto& [index, point] : model.paths.nodes()) {
-            if (point.destination_id && holds(destinations, *point.destination_id)) {
-                impact.target_bindings[*point.destination_id].push_back(
-                    {point.id, *point.destination_id, point.destination_id});
+            if (point.destination_id && destinations.contains(*point.destination_id)) {
+                bindings.push_back({point.id, *point.destination_id, point.destination_id});
             }
         }
-        sort_lists(impact.target_bindings, [](const TargetBindingImpact& t) { return t.target_point_id; });
+        // By destination, then point; the lists go in at the map's end in that order.
+        std::sort(bindings.begin(), bindings.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.destination_id, a.target_point_id) < std::tie(b.destination_id, b.target_point_id);
+        });
+        for (std::size_t i = 0; i < bindings.size();) {
+            std::size_t end = i;
+            while (end < bindings.size() && bindings[end].destination_id == bindings[i].destination_id) ++end;
+            auto& list = impact.target_bindings.emplace_hint(impact.target_bindings.end(), bindings[i].destination_id,
+                                                             std::vector<TargetBindingImpact>())
+                             ->second;
+            for (std::size_t k = i; k < end; ++k) {
+                if (list.empty() || list.back().target_point_id != bindings[k].target_point_id) list.push_back(bindings[k]);
+            }
+            i = end;
+        }
     }
 
-    // The map's index of manual messages by source: one lookup per selected node.
+    // The map's index of manual messages by source: one lookup per selected node. Nodes
+    // come in the map's order (destinations, then groups, each ascending) and their
+    // messages by key, so each list goes in at the end, already in order.
     const auto attach = [&](const DestinationNodeRef& node) {
-        for (const SignMsgKey& key : model.sign_messages.manual_keys_for_source(node)) {
-            const sign_msg::SignMsgType* message = model.sign_messages.find(key);
-            if (message == nullptr) continue;
-            impact.manual_attachments[node].push_back({node, key, message->sfk().sign});
-        }
+        const auto entries = model.sign_messages.manual_entries_for_source(node);
+        if (entries.empty()) return;
+        auto& list = impact.manual_attachments
+                         .emplace_hint(impact.manual_attachments.end(), node,
+                                       std::vector<ManualMessageAttachmentImpact>())
+                         ->second;
+        list.reserve(entries.size());
+        for (const auto& entry : entries) list.push_back({node, entry.key, entry.message->sfk().sign});
     };
-    for (const DestinationId& id : destinations) attach(DestinationNodeRef::destination(id));
-    for (const DestinationGroupId& id : groups) attach(DestinationNodeRef::group(id));
-    sort_lists(impact.manual_attachments, [](const ManualMessageAttachmentImpact& m) { return m.message_key; });
+    for (const DestinationId& id : impact.destination_ids) attach(DestinationNodeRef::destination(id));
+    for (const DestinationGroupId& id : impact.group_ids) attach(DestinationNodeRef::group(id));
 
     for (const DestinationGroupMembership& row : dictionary.memberships) {
-        if (holds(groups, row.group_id) || holds(destinations, row.dest_id)) impact.memberships.push_back(row);
+        if (groups.contains(row.group_id) || destinations.contains(row.dest_id)) impact.memberships.push_back(row);
     }
     const auto membership_key = [](const DestinationGroupMembership& m) { return std::pair(m.group_id, m.dest_id); };
     std::stable_sort(impact.memberships.begin(), impact.memberships.end(),
@@ -130,7 +175,7 @@ DestinationSelectionImpact collect_destination_selection_impact(const lib_model:
                              impact.memberships.end());
 
     for (const DestinationHierarchyRow& row : dictionary.hierarchy_overrides) {
-        if (holds(groups, row.from_group_id) || selected(row.to_ref, destinations, groups)) {
+        if (groups.contains(row.from_group_id) || nodes.contains(row.to_ref)) {
             impact.hierarchy_rows.push_back(row);
         }
     }
