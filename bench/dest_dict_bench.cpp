@@ -50,9 +50,9 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/membership.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_utils/json.hpp"

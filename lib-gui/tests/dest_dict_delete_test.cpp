@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_selection_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace {

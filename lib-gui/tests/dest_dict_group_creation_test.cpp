@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/membership.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
 
 #include <algorithm>
 #include <tuple>
@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/id_set.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 

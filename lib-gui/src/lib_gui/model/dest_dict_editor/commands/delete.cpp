@@ -1,13 +1,13 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
 
 #include <tuple>
 #include <unordered_set>
 #include <utility>
 
 
-#include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/id_set.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"

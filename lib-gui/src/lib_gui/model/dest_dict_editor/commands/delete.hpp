@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/views/model/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/group_delete_scope.hpp"
 #include "lib_utils/uuid.hpp"
 
 namespace lib_gui::model::dest_dict_editor::commands {

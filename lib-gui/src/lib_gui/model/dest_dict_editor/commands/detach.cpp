@@ -1,8 +1,8 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
 
 #include <algorithm>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/id_set.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/sign.hpp"
 
 namespace lib_gui::model::dest_dict_editor::commands {

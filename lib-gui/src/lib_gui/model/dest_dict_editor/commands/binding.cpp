@@ -1,8 +1,8 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
 
 #include <utility>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/id_set.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 
