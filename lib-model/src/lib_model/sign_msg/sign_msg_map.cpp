@@ -144,13 +144,13 @@ std::vector<SignFaceRef> SignMsgMap::faces_of_sign(SignKey sign) const {
     return faces;
 }
 
-std::vector<SignMsgKey> SignMsgMap::manual_keys_for_source(const DestinationNodeRef& source) const {
-    std::vector<SignMsgKey> keys;
+std::vector<SignMsgMap::Entry> SignMsgMap::manual_entries_for_source(const DestinationNodeRef& source) const {
+    std::vector<Entry> entries;
     for (auto it = manual_by_source_.lower_bound({source, SignMsgKey{}});
-         it != manual_by_source_.end() && it->first == source; ++it) {
-        keys.push_back(it->second);
+         it != manual_by_source_.end() && it->first.first == source; ++it) {
+        entries.push_back({it->first.second, it->second});
     }
-    return keys;
+    return entries;
 }
 
 std::optional<SignMsgType> SignMsgMap::insert(SignMsgKey key, SignMsgType message) {
@@ -329,7 +329,7 @@ std::optional<DestinationNodeRef> SignMsgMap::manual_source(const SignMsgType& m
 }
 
 void SignMsgMap::add_to_source_index(SignMsgKey key, const SignMsgType& message) {
-    if (auto source = manual_source(message)) manual_by_source_.emplace(std::move(*source), key);
+    if (auto source = manual_source(message)) manual_by_source_.insert_or_assign({std::move(*source), key}, &message);
 }
 
 void SignMsgMap::remove_from_source_index(SignMsgKey key, const SignMsgType& message) {
@@ -341,7 +341,7 @@ void SignMsgMap::move_in_source_index(SignMsgKey key, const std::optional<Destin
     std::optional<DestinationNodeRef> to = manual_source(message);
     if (from == to) return;
     if (from) manual_by_source_.erase({*from, key});
-    if (to) manual_by_source_.emplace(std::move(*to), key);
+    if (to) manual_by_source_.insert_or_assign({std::move(*to), key}, &message);
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {

@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/create_update.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,12 +1,13 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
 
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
-#include <fmt/format.h>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
@@ -22,33 +23,40 @@ namespace {
 // Which rows a delete takes along: those naming its destinations, its groups, or either.
 enum class RowRule : std::uint8_t { ByDestinations, ByGroups, ByEither };
 
-bool row_kept(const DestinationGroupMembership& row, const DestinationSelectionImpact& impact, RowRule rule) {
-    const bool by_d = impact.contains_destination(row.dest_id);
-    const bool by_g = impact.contains_group(row.group_id);
+bool row_kept(const DestinationGroupMembership& row, const NodeSets& nodes, RowRule rule) {
+    const bool by_d = nodes.destinations.contains(row.dest_id);
+    const bool by_g = nodes.groups.contains(row.group_id);
     return rule == RowRule::ByDestinations ? by_d : rule == RowRule::ByGroups ? by_g : (by_d || by_g);
 }
 
-bool row_kept(const DestinationHierarchyRow& row, const DestinationSelectionImpact& impact, RowRule rule) {
+bool row_kept(const DestinationHierarchyRow& row, const NodeSets& nodes, RowRule rule) {
     const auto* to_destination = row.to_ref.get_if<DestinationNodeRef::Destination>();
     const auto* to_group = row.to_ref.get_if<DestinationNodeRef::Group>();
-    const bool by_d = to_destination != nullptr && impact.contains_destination(to_destination->id);
-    const bool by_g = impact.contains_group(row.from_group_id) ||
-                      (to_group != nullptr && impact.contains_group(to_group->id));
+    const bool by_d = to_destination != nullptr && nodes.destinations.contains(to_destination->id);
+    const bool by_g = nodes.groups.contains(row.from_group_id) ||
+                      (to_group != nullptr && nodes.groups.contains(to_group->id));
     return rule == RowRule::ByDestinations ? by_d : rule == RowRule::ByGroups ? by_g : (by_d || by_g);
 }
 
 void append(std::vector<CompositeItem>& items, std::vector<CompositeItem> more) {
+    if (items.empty()) {
+        items = std::move(more);
+        return;
+    }
     items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 void append_rows(std::vector<CompositeItem>& items, const DestinationSelectionImpact& impact, RowRule rule) {
+    const IdSet<DestinationId> destinations{std::span<const DestinationId>(impact.destination_ids)};
+    const IdSet<DestinationGroupId> groups{std::span<const DestinationGroupId>(impact.group_ids)};
+    const NodeSets nodes{destinations, groups};
     for (const DestinationGroupMembership& row : impact.memberships) {
-        if (row_kept(row, impact, rule)) {
+        if (row_kept(row, nodes, rule)) {
             items.push_back(CompositeItem{ddc::DestinationMembershipCmd{ddc::DestinationMembershipCmd::Remove{row}}});
         }
     }
     for (const DestinationHierarchyRow& row : impact.hierarchy_rows) {
-        if (row_kept(row, impact, rule)) {
+        if (row_kept(row, nodes, rule)) {
             items.push_back(CompositeItem{
                 ddc::DestinationHierarchyOverrideCmd{ddc::DestinationHierarchyOverrideCmd::Remove{row}}});
         }
@@ -80,10 +88,6 @@ std::vector<CompositeItem> both_sides(const DestinationSelectionImpact& impact) 
     return items;
 }
 
-std::string binding_text(const std::optional<lib_model::DestinationId>& binding) {
-    return binding ? fmt::format("Some({:?})", *binding) : std::string("None");
-}
-
 }  // namespace
 
 std::vector<CompositeItem> destination_remove_items(std::span<const DestinationId> ids,
@@ -110,45 +114,77 @@ std::vector<CompositeItem> group_remove_items(std::span<const DestinationGroupId
     return items;
 }
 
-std::string composite_item_identity(const CompositeItem& item) {
+CompositeItemIdentity composite_item_identity(const CompositeItem& item) {
+    using Identity = CompositeItemIdentity;
     if (const auto* command = item.get_if<ddc::DestinationCmd>()) {
-        if (const auto* remove = command->get_if<ddc::DestinationCmd::Remove>()) {
-            return fmt::format("destination_remove:{}", remove->id);
-        }
+        if (const auto* remove = command->get_if<ddc::DestinationCmd::Remove>()) return {1, remove->id.uuid(), {}, {}};
     } else if (const auto* command = item.get_if<ddc::DestinationGroupCmd>()) {
         if (const auto* remove = command->get_if<ddc::DestinationGroupCmd::Remove>()) {
-            return fmt::format("group_remove:{}", remove->id);
+            return {2, remove->id.uuid(), {}, {}};
         }
     } else if (const auto* command = item.get_if<ddc::DestinationMembershipCmd>()) {
         if (const auto* remove = command->get_if<ddc::DestinationMembershipCmd::Remove>()) {
-            return fmt::format("membership_remove:{}:{}", remove->row.group_id, remove->row.dest_id);
+            return {3, remove->row.group_id.uuid(), remove->row.dest_id.uuid(), {}};
         }
     } else if (const auto* command = item.get_if<ddc::DestinationHierarchyOverrideCmd>()) {
         if (const auto* remove = command->get_if<ddc::DestinationHierarchyOverrideCmd::Remove>()) {
-            return fmt::format("hierarchy_remove:{}:{}", remove->row.from_group_id,
-                               lib_model::dest_dict::model::debug_text(remove->row.to_ref));
+            const auto& to = remove->row.to_ref;
+            if (const auto* destination = to.get_if<DestinationNodeRef::Destination>()) {
+                return {4, remove->row.from_group_id.uuid(), destination->id.uuid(), {}};
+            }
+            return {5, remove->row.from_group_id.uuid(), to.get_if<DestinationNodeRef::Group>()->id.uuid(), {}};
         }
     } else if (const auto* command = item.get_if<PathPointCmd>()) {
         if (const auto* set = command->get_if<PathPointCmd::PathPointSetDestination>()) {
-            return fmt::format("pathpoint_set_destination:{}:{}", set->point, binding_text(set->after));
+            if (set->after) return {6, set->point.uuid(), set->after->uuid(), {}};
+            return {7, set->point.uuid(), {}, {}};
         }
     } else if (const auto* command = item.get_if<SignCmd>()) {
-        if (const auto* remove = command->get_if<SignCmd::SignMsgManualRemove>()) {
-            return fmt::format("manual_remove:{}", remove->key);
-        }
+        if (const auto* remove = command->get_if<SignCmd::SignMsgManualRemove>()) return {8, remove->key.uuid(), {}, {}};
     }
-    return lib_model::commands::debug_text(item);
+    return Identity{0, {}, {}, lib_model::commands::debug_text(item)};
 }
 
 std::vector<CompositeItem> dedup_composite_items(std::vector<CompositeItem> items) {
-    std::unordered_set<std::string> seen;
-    seen.reserve(items.size());
-    std::vector<CompositeItem> kept;
-    kept.reserve(items.size());
-    for (CompositeItem& item : items) {
-        if (seen.insert(composite_item_identity(item)).second) kept.push_back(std::move(item));
+    // Items named by ids are told apart by sorting their identities (with their place, so
+    // the first of equal ones is found first); the rest by their debug forms.
+    struct Keyed {
+        std::uint8_t rule;
+        unsigned __int128 first;
+        unsigned __int128 second;
+        std::size_t place;
+    };
+    const auto u128 = [](const lib_utils::Uuid& id) {
+        return (static_cast<unsigned __int128>(id.high()) << 64) | id.low();
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    std::vector<bool> repeated(items.size(), false);
+    std::unordered_set<std::string> debug_forms;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        CompositeItemIdentity identity = composite_item_identity(items[i]);
+        if (identity.rule == 0) {
+            repeated[i] = !debug_forms.insert(std::move(identity.debug)).second;
+        } else {
+            keyed.push_back({identity.rule, u128(identity.first), u128(identity.second), i});
+        }
     }
-    return kept;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.rule, a.first, a.second, a.place) < std::tie(b.rule, b.first, b.second, b.place);
+    });
+    for (std::size_t k = 1; k < keyed.size(); ++k) {
+        const Keyed& a = keyed[k - 1];
+        const Keyed& b = keyed[k];
+        if (a.rule == b.rule && a.first == b.first && a.second == b.second) repeated[b.place] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (repeated[i]) continue;
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+    return items;
 }
 
 std::optional<ModelCmd> build_delete_destinations_cmd(const DestinationSelectionImpact& impact) {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/views/model/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/group_delete_scope.hpp"
 
 namespace lib_gui::model::dest_dict_editor::commands {
 

@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/create_update.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 
 namespace lib_gui::model::dest_dict_editor {

@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/membership_draft.hpp"
+#include "lib_gui/model/dest_dict_editor/membership_draft.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/props_editor_write_back.hpp"
+#include "lib_gui/model/dest_dict_editor/props_editor_write_back.hpp"
 
 #include <algorithm>
 #include <string>

@@ -9,14 +9,16 @@
 // then the groups and destinations. Every list goes through `dedup_composite_items`, so
 // a row or message named twice is removed once.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/views/model/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_utils/uuid.hpp"
 
 namespace lib_gui::model::dest_dict_editor::commands {
 
@@ -26,10 +28,18 @@ namespace lib_gui::model::dest_dict_editor::commands {
 [[nodiscard]] std::vector<CompositeItem> group_remove_items(std::span<const DestinationGroupId> ids,
                                                             const DestinationSelectionImpact& impact);
 
-// The text that names what an item does for `dedup_composite_items`: a removal by its
+// What makes two items the same for `dedup_composite_items`: a removal is named by its
 // node, row or message, a binding change by its point and new binding (not its previous
 // binding), any other item by its whole debug form.
-[[nodiscard]] std::string composite_item_identity(const CompositeItem& item);
+struct CompositeItemIdentity {
+    // Which of those rules applies (0: the whole debug form).
+    std::uint8_t rule = 0;
+    lib_utils::Uuid first;
+    lib_utils::Uuid second;
+    std::string debug;
+    bool operator==(const CompositeItemIdentity&) const = default;
+};
+[[nodiscard]] CompositeItemIdentity composite_item_identity(const CompositeItem& item);
 // The items without repeats: the first item of each identity is kept, in order.
 [[nodiscard]] std::vector<CompositeItem> dedup_composite_items(std::vector<CompositeItem> items);
 

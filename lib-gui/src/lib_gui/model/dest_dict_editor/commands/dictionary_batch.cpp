@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
 
 #include <utility>
 

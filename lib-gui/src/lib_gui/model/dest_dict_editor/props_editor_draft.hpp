@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/membership_draft.hpp"
+#include "lib_gui/model/dest_dict_editor/membership_draft.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"

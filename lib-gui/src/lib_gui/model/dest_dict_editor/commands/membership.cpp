@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/membership.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
 
 #include <algorithm>
 #include <numeric>

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"

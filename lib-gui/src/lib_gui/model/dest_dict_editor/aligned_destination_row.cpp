@@ -1,4 +1,4 @@
-#include "lib_gui/views/model/dest_dict_editor/aligned_destination_row.hpp"
+#include "lib_gui/model/dest_dict_editor/aligned_destination_row.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
 #include "lib_model/path/path_point.hpp"
 
 namespace lib_gui::model::dest_dict_editor::commands {

@@ -1,7 +1,8 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
 
 #include <algorithm>
 
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/sign.hpp"
 
 namespace lib_gui::model::dest_dict_editor::commands {
@@ -10,10 +11,9 @@ using lib_model::commands::sign::SignCmd;
 
 namespace {
 
-bool in_scope(const ManualMessageAttachmentImpact& attachment, const DestinationSelectionImpact& impact,
-              GroupDeleteScope scope) {
+bool in_scope(const ManualMessageAttachmentImpact& attachment, const NodeSets& nodes, GroupDeleteScope scope) {
     const bool is_group = attachment.node.is<DestinationNodeRef::Group>();
-    if (!impact.contains_node(attachment.node)) return false;
+    if (!nodes.contains(attachment.node)) return false;
     switch (scope) {
         case GroupDeleteScope::GroupOnly:
             return is_group;
@@ -29,8 +29,12 @@ bool in_scope(const ManualMessageAttachmentImpact& attachment, const Destination
 
 std::vector<CompositeItem> detach_manual_message_items(const DestinationSelectionImpact& impact,
                                                        GroupDeleteScope scope) {
+    const IdSet<DestinationId> destinations{std::span<const DestinationId>(impact.destination_ids)};
+    const IdSet<DestinationGroupId> groups{std::span<const DestinationGroupId>(impact.group_ids)};
+    const NodeSets nodes{destinations, groups};
     std::vector<ManualMessageAttachmentImpact> kept = impact.flat_manual_attachments();
-    std::erase_if(kept, [&](const auto& attachment) { return !in_scope(attachment, impact, scope); });
+    std::erase_if(kept, [&](const auto& attachment) { return !in_scope(attachment, nodes, scope); });
+    // The flat list is already by key, each key once; kept so whatever the impact holds.
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.message_key < b.message_key; });
     kept.erase(std::unique(kept.begin(), kept.end(),
                            [](const auto& a, const auto& b) { return a.message_key == b.message_key; }),

@@ -18,7 +18,7 @@
 #include <span>
 #include <variant>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"

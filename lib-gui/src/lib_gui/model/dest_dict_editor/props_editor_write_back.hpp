@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/create_update.hpp"
-#include "lib_gui/views/model/dest_dict_editor/props_editor_draft.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
+#include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 
 namespace lib_model::model {
 struct Model;

@@ -1,7 +1,8 @@
-#include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
 
 #include <utility>
 
+#include "lib_gui/model/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 
@@ -24,9 +25,10 @@ CompositeItem make_target_point(PathPointId point, PathPointKind kind) {
 }  // namespace
 
 std::vector<CompositeItem> unbind_destination_binding_items(const DestinationSelectionImpact& impact) {
+    const IdSet<DestinationId> destinations{std::span<const DestinationId>(impact.destination_ids)};
     std::vector<CompositeItem> items;
     for (const TargetBindingImpact& binding : impact.flat_target_bindings()) {
-        if (!impact.contains_destination(binding.destination_id)) continue;
+        if (!destinations.contains(binding.destination_id)) continue;
         items.push_back(set_destination(binding.target_point_id, binding.old_binding, std::nullopt));
     }
     return items;
