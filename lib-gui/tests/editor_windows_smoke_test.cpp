@@ -281,6 +281,13 @@ TEST(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     EXPECT_GT(drawn_share(pixels), 0.2);
     EXPECT_EQ(table.source().read()->rows().size(), 14u);  // eight face headers, six messages
 
+    // The manual message dialog over it, for a new message on the preferred face.
+    table.source().write()->open_new_manual_message_dialog();
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw([&] { table.show_ui(*gl.ctx); }); });
+    gl.keep(pixels, "manual_message_dialog");
+    EXPECT_TRUE(table.source().read()->manual_message_dialog().has_value());
+    table.source().write()->manual_message_dialog_mut().reset();
+
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();
     feeder.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{post, 0}}});

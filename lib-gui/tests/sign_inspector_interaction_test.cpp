@@ -218,6 +218,21 @@ TEST(SignInspectorInteraction, DropInPlaceSendsNothing) {
     EXPECT_TRUE(sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain()).empty());
 }
 
+// Clicking the eye of a shown message sends its hiding (old state shown, new hidden).
+TEST(SignInspectorInteraction, EyeTogglesVisibility) {
+    Inspector t;
+    const std::size_t index = t.index_of(t.b);
+    const auto badge = t.source()->drawn_badge_rects().at(index);
+    const float side = ImGui::GetFrameHeight() - 4.0f;
+    const ImVec2 eye(badge.max.x + 2.0f + 4.0f + side * 0.5f, (badge.min.y + badge.max.y) * 0.5f);
+    t.click(eye);
+    const auto sent = sign_commands<SignCmd::SignMsgSetMarked>(t.bus.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().key, t.b);
+    EXPECT_TRUE(sent.front().before);
+    EXPECT_FALSE(sent.front().after);
+}
+
 // The explanation waits two seconds of the synthetic clock on a selected row; an
 // unselected row never gets one; leaving the messages announces "no message".
 TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
