@@ -154,7 +154,9 @@ TEST(MessageScheduleCsv, RowOrderComparesBytes) {
         r.category = std::move(category);
         r.sign_id = std::move(sign_id);
         r.face_sort_key = std::move(key);
-        r.messages.push_back({.msg = std::move(msg)});
+        csv::CsvMessageData data;
+        data.msg = std::move(msg);
+        r.messages.push_back(std::move(data));
         return r;
     };
     lib_settings::user::UserSettings settings;

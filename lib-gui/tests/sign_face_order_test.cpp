@@ -43,7 +43,7 @@ TEST(SignFaceSortKey, SortedFacesAreStable) {
         const char* second;
         std::vector<std::uint8_t> expected;
     };
-    for (const Case c : {Case{"Zed", "Alpha", {1, 0}}, Case{"B", "B", {0, 1}}, Case{"Ab", "A", {1, 0}},
+    for (const Case& c : {Case{"Zed", "Alpha", {1, 0}}, Case{"B", "B", {0, 1}}, Case{"Ab", "A", {1, 0}},
                          Case{"a", "B", {1, 0}}}) {
         type->faces[0].face_name = c.first;
         type->faces[1].face_name = c.second;

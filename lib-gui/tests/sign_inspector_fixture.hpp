@@ -37,12 +37,18 @@ struct SignedModel : model_fixture::SmallModel {
                                                      sign_type::FaceConfiguration::SingleSided, std::nullopt);
     }
 
+    static lib_model::dest_dict::model::MessageAtom text_atom(const std::string& text) {
+        lib_model::dest_dict::model::MessageAtom atom;
+        atom.text = text;
+        return atom;
+    }
+
     // A destination with up to three texts.
     DestinationId destination(const std::string& msg, const std::string& msg_1 = {}, const std::string& msg_2 = {}) {
         Destination d;
         d.msg.text = msg;
-        if (!msg_1.empty()) d.msg_1 = lib_model::dest_dict::model::MessageAtom{.text = msg_1};
-        if (!msg_2.empty()) d.msg_2 = lib_model::dest_dict::model::MessageAtom{.text = msg_2};
+        if (!msg_1.empty()) d.msg_1 = text_atom(msg_1);
+        if (!msg_2.empty()) d.msg_2 = text_atom(msg_2);
         d.level_key = ground;
         d.level_code = "L0";
         return model.destination_dictionary.insert_destination(std::move(d));

@@ -318,6 +318,64 @@ TEST(SignInspectorMenus, NewManualMessageDialogStartsOnThePreferredFace) {
     EXPECT_FALSE(source.manual_message_dialog().has_value());
 }
 
+// Create sends the new message; Save writes the edited one only while it is still a
+// manual message, keeping its legacy text while its destination stays; Delete removes it.
+TEST(SignInspectorMenus, ManualMessageDialogActions) {
+    Inspector t;
+    const auto destination = lib_model::dest_dict::model::DestinationNodeRef::destination(
+        t.handle.read()->destination_dictionary.iter_destinations().begin()->first);
+    {
+        auto s = t.source();
+        s->open_new_manual_message_dialog();
+        s->confirm_manual_message_dialog();  // no destination yet: nothing is sent
+        s->open_new_manual_message_dialog();
+        s->manual_message_dialog_mut()->source = destination;
+        s->manual_message_dialog_mut()->direction = Direction::Left;
+        s->confirm_manual_message_dialog();
+        EXPECT_FALSE(s->manual_message_dialog().has_value());
+    }
+    const auto created = sign_commands<SignCmd::SignMsgManualCreate>(t.bus.drain());
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front().message->source, destination);
+    EXPECT_EQ(created.front().message->direction, Direction::Left);
+    EXPECT_EQ(created.front().message->sfk, (SignFaceRef{t.sign, 0}));
+    EXPECT_TRUE(created.front().message->selected);
+
+    {
+        auto model = t.handle.write();
+        auto* stored = model->sign_messages.find(t.b);
+        auto manual = *stored->get_if<sign_msg::SignMsgManual>();
+        manual.legacy_text = "Old B";
+        (void)model->sign_messages.insert(t.b, sign_msg::SignMsgType{manual});
+    }
+    {
+        auto s = t.source();
+        s->open_manual_message_dialog_for_existing(t.b);
+        s->manual_message_dialog_mut()->direction = Direction::Right;
+        s->confirm_manual_message_dialog();
+    }
+    const auto updated = sign_commands<SignCmd::SignMsgManualUpdate>(t.bus.drain());
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated.front().key, t.b);
+    EXPECT_EQ(updated.front().after->legacy_text, "Old B");
+    EXPECT_EQ(updated.front().after->direction, Direction::Right);
+
+    {
+        auto s = t.source();
+        s->open_manual_message_dialog_for_existing(t.c);
+        (void)t.handle.write()->sign_messages.remove(t.c);
+        s->confirm_manual_message_dialog();  // vanished meanwhile: nothing is written
+        EXPECT_FALSE(s->manual_message_dialog().has_value());
+        s->open_manual_message_dialog_for_existing(t.a);
+        s->delete_manual_message_in_dialog();
+    }
+    const auto sent = t.bus.drain();
+    EXPECT_TRUE(sign_commands<SignCmd::SignMsgManualUpdate>(sent).empty());
+    const auto removed = sign_commands<SignCmd::SignMsgManualRemove>(sent);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed.front().key, t.a);
+}
+
 // --- The sign-face pane --------------------------------------------------------------
 
 struct Pane {

@@ -42,8 +42,6 @@ constexpr double kHoverExplanationDelay = 2.0;
 using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::Msg;
 
-ImVec2 im(lib_geometry::Pos2 p) { return {p.x, p.y}; }
-
 GuiColor rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     return GuiColor::from_rgba_unmultiplied(r, g, b, a);
 }

@@ -156,32 +156,41 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
         if (action != Action::None) dialog.request_close();
     });
 
+    manual_message_dialog_ = state;
     if (action == Action::Confirm) {
-        if (const SignMsgKey* key = state.mode.edited_key()) {
-            std::optional<lib_model::sign_msg::SignMsgManual> stored;
-            {
-                auto model = model_.read();
-                const auto* message = model->sign_messages.find(*key);
-                if (const auto* manual = message ? message->get_if<lib_model::sign_msg::SignMsgManual>() : nullptr) {
-                    stored = *manual;
-                }
-            }
-            if (stored) {
-                send_sign_command(SignCmd{SignCmd::SignMsgManualUpdate{*key, *stored, message_to_save(state, &*stored)}});
-            }
-        } else {
-            send_sign_command(SignCmd{SignCmd::SignMsgManualCreate{message_to_save(state, nullptr), std::nullopt}});
-        }
-        manual_message_dialog_.reset();
+        confirm_manual_message_dialog();
     } else if (action == Action::Delete) {
-        if (const SignMsgKey* key = state.mode.edited_key()) {
-            send_sign_command(SignCmd{SignCmd::SignMsgManualRemove{*key, std::nullopt}});
-        }
-        manual_message_dialog_.reset();
+        delete_manual_message_in_dialog();
     } else if (action == Action::Cancel || outcome.should_close) {
         manual_message_dialog_.reset();
+    }
+}
+
+void SignInspectorMessages::confirm_manual_message_dialog() {
+    if (!manual_message_dialog_) return;
+    const ManualMessageDialogState state = *std::exchange(manual_message_dialog_, std::nullopt);
+    if (!state.source) return;
+    if (const SignMsgKey* key = state.mode.edited_key()) {
+        std::optional<lib_model::sign_msg::SignMsgManual> stored;
+        {
+            auto model = model_.read();
+            const auto* message = model->sign_messages.find(*key);
+            if (const auto* manual = message ? message->get_if<lib_model::sign_msg::SignMsgManual>() : nullptr) {
+                stored = *manual;
+            }
+        }
+        // A message that vanished or changed kind meanwhile is not written.
+        if (stored) send_sign_command(SignCmd{SignCmd::SignMsgManualUpdate{*key, *stored, message_to_save(state, &*stored)}});
     } else {
-        manual_message_dialog_ = state;
+        send_sign_command(SignCmd{SignCmd::SignMsgManualCreate{message_to_save(state, nullptr), std::nullopt}});
+    }
+}
+
+void SignInspectorMessages::delete_manual_message_in_dialog() {
+    if (!manual_message_dialog_) return;
+    const ManualMessageDialogState state = *std::exchange(manual_message_dialog_, std::nullopt);
+    if (const SignMsgKey* key = state.mode.edited_key()) {
+        send_sign_command(SignCmd{SignCmd::SignMsgManualRemove{*key, std::nullopt}});
     }
 }
 

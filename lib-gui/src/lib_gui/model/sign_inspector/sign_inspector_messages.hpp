@@ -204,6 +204,9 @@ public:
     void open_manual_message_dialog_for_existing(const SignMsgKey& key);
     const std::optional<ManualMessageDialogState>& manual_message_dialog() const { return manual_message_dialog_; }
     std::optional<ManualMessageDialogState>& manual_message_dialog_mut() { return manual_message_dialog_; }
+    // The dialog's buttons: Create or Save (`confirm`), Delete, and closing; each closes it.
+    void confirm_manual_message_dialog();
+    void delete_manual_message_in_dialog();
 
     // --- Pointer state ----------------------------------------------------------------
     const std::optional<SignMsgKey>& hovered_message() const { return hovered_message_; }
