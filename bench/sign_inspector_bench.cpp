@@ -74,7 +74,7 @@ Project& project() {
             sign::SignPrototype prototype;
             prototype.category = sign::sign_type::SignCategory::Direction;
             prototype.sign_type_key = type;
-            prototype.dp_idx = at.dp_idx;
+            prototype.decision_point = at.decision_point;
             prototype.pos = at.pos2;
             auto id = m.sign_make_id(type, at.id.lk);
             const auto key = SignKey(lib_utils::Uuid::from_u64_pair(0x4000 | (s << 16), 0x8000'0000'0000'0000ull | s));

@@ -80,7 +80,7 @@ struct SignedModel : model_fixture::SmallModel {
     SignMsgKey identification_message(const SignFaceRef& face, const PathPointId& target) {
         sign_msg::SignMsgIdAuto m;
         m.sfk = face;
-        m.tp_idx = target;
+        m.target_point = target;
         m.selected = true;
         const auto key = SignMsgKey::new_v4();
         (void)model.sign_messages.insert(key, sign_msg::SignMsgType{m});

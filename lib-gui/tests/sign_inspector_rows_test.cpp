@@ -290,7 +290,7 @@ TEST(SignInspectorDiagnostics, FacesThatReport) {
     // A shown direction message without provenance.
     sign_msg::SignMsgDirAuto dir;
     dir.sfk = face;
-    dir.tp_idx = m.target(3.0f);
+    dir.target_point = m.target(3.0f);
     dir.selected = true;
     (void)m.model.sign_messages.insert(SignMsgKey::new_v4(), sign_msg::SignMsgType{dir});
     const auto d = si::face_message_ordering_diagnostic(m.model, face);
@@ -375,20 +375,20 @@ TEST(ManualMessageDialogState, OnlyChangedFieldsAreWritten) {
     stored.sfk = {SignKey::new_v4(), 0};
     stored.source = DestinationNodeRef::destination(d1);
     stored.legacy_text = "old text";
-    stored.tp_idx = PathPointId::new_v4();
+    stored.target_point = PathPointId::new_v4();
     stored.distance = 12.0f;
     stored.selected = true;
     si::ManualMessageDialogState state{{si::ManualMessageDialogMode::Edit{SignMsgKey::new_v4()}}, true,
                                        stored.source, Direction::Right, stored.sfk};
     auto same = si::message_to_save(state, &stored);
     EXPECT_EQ(same.legacy_text, "old text");
-    EXPECT_EQ(same.tp_idx, stored.tp_idx);
+    EXPECT_EQ(same.target_point, stored.target_point);
     EXPECT_EQ(same.distance, 12.0f);
     EXPECT_EQ(same.direction, Direction::Right);
     state.source = DestinationNodeRef::destination(d2);
     auto changed = si::message_to_save(state, &stored);
     EXPECT_EQ(changed.legacy_text, std::nullopt);
-    EXPECT_EQ(changed.tp_idx, std::nullopt);
+    EXPECT_EQ(changed.target_point, std::nullopt);
     EXPECT_EQ(changed.distance, 0.0f);
     EXPECT_EQ(changed.source, state.source);
     auto fresh = si::message_to_save(state, nullptr);

@@ -100,16 +100,16 @@ std::optional<NodeTexts> message_node_texts(const Model& model, const sign_msg::
     std::visit(lib_utils::overloaded{
                    [&](const sign_msg::SignMsgDirAuto& m) {
                        display_ref = m.destination_display_ref;
-                       target = m.tp_idx;
+                       target = m.target_point;
                    },
                    [&](const sign_msg::SignMsgNavAuto& m) {
                        display_ref = m.destination_display_ref;
-                       target = m.tp_idx;
+                       target = m.target_point;
                    },
-                   [&](const sign_msg::SignMsgIdAuto& m) { target = m.tp_idx; },
+                   [&](const sign_msg::SignMsgIdAuto& m) { target = m.target_point; },
                    [&](const sign_msg::SignMsgManual& m) {
                        display_ref = m.source;
-                       target = m.tp_idx;
+                       target = m.target_point;
                    },
                },
                message.kind);
@@ -123,7 +123,7 @@ std::optional<NodeTexts> message_node_texts(const Model& model, const sign_msg::
 std::optional<lib_model::LevelKey> sign_level(const Model& model, const lib_model::SignKey& sign) {
     const auto* record = model.signs.get(sign);
     if (record == nullptr) return std::nullopt;
-    auto point = model.pathpoint_by_id(record->dp_idx);
+    auto point = model.pathpoint_by_id(record->decision_point);
     if (!point) return std::nullopt;
     return (*point)->level_key;
 }
