@@ -160,7 +160,20 @@ void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, boo
         ctx, lib_geometry::Rect::from_min_size({area_min.x, area_min.y}, {area_size.x, area_size.y}),
         state.keyboard_scope);
     // 12. Tables.
-    show_layout(ctx, *this, {&data.group_rows, focused, is_pane, &shown, area_size.x, area_size.y});
+    {
+        const auto& frame = ctx.visuals().widgets.noninteractive;
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
+        ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, frame.corner_radius);
+        ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, frame.bg_stroke.width);
+        ImGui::PushStyleColor(ImGuiCol_Border, frame.bg_stroke.color.to_imgui());
+        const bool shown_surface =
+            ImGui::BeginChild(static_cast<ImGuiID>(widget_id("de2_group_surface").value), area_size,
+                              !frame.bg_stroke.is_empty(), ImGuiWindowFlags_AlwaysUseWindowPadding);
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar(3);
+        if (shown_surface) show_layout(ctx, *this, {&data.group_rows, focused, is_pane, &shown, area_size.x, area_size.y});
+        ImGui::EndChild();
+    }
     // 13. Shortcuts.
     std::vector<GroupTreeSelection> group_keys;
     group_keys.reserve(data.group_rows.size());
