@@ -12,7 +12,6 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/group_tree_rows.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
-#include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_gui/model/floating_window.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/dest_dict/csv/import_plan.hpp"
@@ -268,9 +267,8 @@ std::vector<std::string> DestinationDictionaryEditor::level_options() const {
             options.push_back(*destination.level_code);
         }
     }
-    const lib_model::dest_dict::model::MembershipIndex memberships(dictionary);
-    for (const auto& [id, group] : dictionary.groups) {
-        for (auto& code : memberships.connected_level_codes_for_group(id)) options.push_back(std::move(code));
+    for (auto& [id, codes] : connected_level_codes_by_group(dictionary)) {
+        for (auto& code : codes) options.push_back(std::move(code));
     }
     std::ranges::sort(options);
     options.erase(std::unique(options.begin(), options.end()), options.end());

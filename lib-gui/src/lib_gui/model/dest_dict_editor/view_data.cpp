@@ -8,7 +8,6 @@
 
 #include "lib_gui/model/dest_dict_editor/group_tree_rows.hpp"
 #include "lib_i18n/text_utils.hpp"
-#include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "lib_utils/text.hpp"
@@ -18,7 +17,6 @@ namespace {
 
 using lib_model::dest_dict::model::Destination;
 using lib_model::dest_dict::model::DestinationGroup;
-using lib_model::dest_dict::model::MembershipIndex;
 
 void sort_unique(std::vector<std::string>& texts) {
     std::ranges::sort(texts);
@@ -90,14 +88,43 @@ bool passes_row_filters(const DestinationRow& row, const DestinationDictionaryEd
     return state.level_filter.empty() || state.level_filter.contains(row.level_code);
 }
 
-GroupRow group_row_values(const DestinationGroup& group, const MembershipIndex& memberships,
+// The membership answers the rows need, from one pass over the rows: each
+// destination's recorded groups in listing order (by the group's sort key, then id) and
+// each group's connected level codes. Only the groups' sort keys are worked out.
+struct MembershipLabels {
+    std::unordered_map<DestinationId, std::vector<DestinationGroupId>> groups_of;
+    std::unordered_map<DestinationGroupId, std::vector<std::string>> level_codes;
+
+    explicit MembershipLabels(const lib_model::dest_dict::model::DestinationDictionary& dictionary) {
+        std::unordered_map<DestinationGroupId, std::string> group_keys;
+        group_keys.reserve(dictionary.groups.size());
+        for (const auto& [id, group] : dictionary.groups) group_keys.emplace(id, group.sort_key());
+        level_codes = connected_level_codes_by_group(dictionary);
+        for (const auto& row : dictionary.memberships) {
+            if (group_keys.contains(row.group_id)) groups_of[row.dest_id].push_back(row.group_id);
+        }
+        for (auto& [dest, groups] : groups_of) {
+            std::ranges::sort(groups, [&](const DestinationGroupId& a, const DestinationGroupId& b) {
+                return std::tie(group_keys.at(a), a) < std::tie(group_keys.at(b), b);
+            });
+            groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+        }
+    }
+
+    std::vector<std::string> codes(DestinationGroupId group) const {
+        const auto it = level_codes.find(group);
+        return it == level_codes.end() ? std::vector<std::string>{} : it->second;
+    }
+};
+
+GroupRow group_row_values(const DestinationGroup& group, const MembershipLabels& memberships,
                           const LabelIndex& labels) {
     GroupRow row;
     row.group_id = group.id;
     row.msg = group.msg;
     row.msg_1 = group.msg_1;
     row.msg_2 = group.msg_2;
-    row.connected_level_codes = memberships.connected_level_codes_for_group(group.id);
+    row.connected_level_codes = memberships.codes(group.id);
     row.attached_message_labels = labels.attached_to(DestinationNodeRef::group(group.id));
     row.signing_distance_m = group.signing_distance_m;
     row.expand_distance_m = group.expand_distance_m;
@@ -147,7 +174,7 @@ ViewData collect_view_data(const lib_model::model::Model& model, const Destinati
     const auto& dictionary = model.destination_dictionary;
     const std::string query = normalized_query(state.search_text);
     const LabelIndex labels(model);
-    const MembershipIndex memberships(dictionary);
+    const MembershipLabels memberships(dictionary);
 
     ViewData data;
     struct Keyed {
@@ -168,10 +195,12 @@ ViewData collect_view_data(const lib_model::model::Model& model, const Destinati
         row.weight = destination.weight;
         row.is_active = destination.is_active;
         if (!passes_row_filters(row, state, query, is_pane)) continue;
-        for (const auto& group_id : memberships.group_ids_for_destination(id)) {
-            const auto* group = dictionary.find_group(group_id);
-            if (group == nullptr) continue;
-            if (auto text = group->display_text()) row.member_group_names.push_back(std::move(*text));
+        if (const auto it = memberships.groups_of.find(id); it != memberships.groups_of.end()) {
+            for (const auto& group_id : it->second) {
+                if (auto text = dictionary.find_group(group_id)->display_text()) {
+                    row.member_group_names.push_back(std::move(*text));
+                }
+            }
         }
         kept.push_back({destination.sort_key(), std::move(row)});
     }
@@ -203,6 +232,20 @@ ViewData collect_view_data(const lib_model::model::Model& model, const Destinati
     data.group_rows = std::move(tree.rows);
     data.group_tree_cut = tree.cut;
     return data;
+}
+
+std::unordered_map<DestinationGroupId, std::vector<std::string>> connected_level_codes_by_group(
+    const lib_model::dest_dict::model::DestinationDictionary& dictionary) {
+    std::unordered_map<DestinationGroupId, std::vector<std::string>> codes;
+    for (const auto& row : dictionary.memberships) {
+        if (!dictionary.groups.contains(row.group_id)) continue;
+        const auto* destination = dictionary.find_destination(row.dest_id);
+        if (destination == nullptr || !destination->level_code) continue;
+        const auto code = lib_utils::text::trim_white_space(*destination->level_code);
+        if (!code.empty()) codes[row.group_id].emplace_back(code);
+    }
+    for (auto& [group, list] : codes) sort_unique(list);
+    return codes;
 }
 
 GroupChildrenMap group_children_by_group(const DerivedHierarchy& hierarchy) {

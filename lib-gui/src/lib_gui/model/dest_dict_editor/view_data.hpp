@@ -82,6 +82,11 @@ struct GroupRow {
     bool operator==(const GroupRow&) const = default;
 };
 
+// Each group's connected level codes (its recorded members' trimmed, non-blank codes,
+// byte order, unique), from one pass over the membership rows.
+[[nodiscard]] std::unordered_map<DestinationGroupId, std::vector<std::string>> connected_level_codes_by_group(
+    const lib_model::dest_dict::model::DestinationDictionary& dictionary);
+
 // For every group the hierarchy lists, its child groups in the hierarchy's order.
 using GroupChildrenMap = std::unordered_map<DestinationGroupId, std::vector<DestinationGroupId>>;
 
