@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
+#include "lib_gui/model/dest_dict_editor/group_tree_rows.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
 
 namespace {
 
@@ -403,6 +405,34 @@ TEST(CollapsedGroups, TwoEditorsFollowEachOtherThroughTheBus) {
     EXPECT_TRUE(window.state.collapsed_groups.empty());
     EXPECT_TRUE(window.state.filter_collapsed_groups.empty());
     EXPECT_EQ(over.stored_collapsed().size(), 1u);
+}
+
+TEST(DictionaryViewData, ACutTreeLogsOncePerDictionaryChange) {
+    // Seventy groups nested by their member sets: deeper than the walk goes.
+    dest_dict_fixture::Dictionary deep;
+    std::vector<DestinationId> destinations;
+    for (int i = 1; i <= 70; ++i) destinations.push_back(deep.destination("d" + std::to_string(i), "Room"));
+    for (int k = 1; k <= 70; ++k) {
+        const auto g = deep.group("g" + std::to_string(k), "Level " + std::to_string(k));
+        for (int i = k; i <= 70; ++i) deep.member(g, destinations[static_cast<std::size_t>(i - 1)]);
+    }
+    EditorOver over(std::move(deep.model));
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
+    const auto warnings = [&] {
+        return std::ranges::count_if(log.lines(), [](const std::string& line) {
+            return line.starts_with("WARN|lib_gui::model::dest_dict_editor|The destination group tree was cut short");
+        });
+    };
+    const auto data = over.ed().collect_view_data(false);
+    EXPECT_TRUE(data.group_tree_cut);
+    EXPECT_EQ(data.group_rows.size(), dde::kMaxGroupTreeDepth + 1);
+    (void)over.ed().collect_view_data(false);
+    EXPECT_EQ(warnings(), 1);
+    over.probe.notify_dispatcher(Msg{Msg::DestinationDictionaryChanged{}});
+    (void)over.sent();
+    over.ed().drain_messages();
+    (void)over.ed().collect_view_data(false);
+    EXPECT_EQ(warnings(), 2);
 }
 
 }  // namespace
