@@ -19,6 +19,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/textures.hpp"
@@ -239,6 +240,29 @@ TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeleti
     for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
     gl.keep(pixels, "level_manager_delete");
     EXPECT_TRUE(editor.delete_modal_open());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGrids) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace pe = lib_gui::model::project_editor;
+    lib_model::model::Model model;
+    model.universal_font_order = {lib_model::text_render::UniversalFallbackFont::JP,
+                                  lib_model::text_render::UniversalFallbackFont::SC};
+    lib_model::commands::ModelHandle handle(std::move(model));
+    lib_model::messenger::MsgDispatcher dispatcher;
+    pe::MessageDisplayEditor editor(handle, dispatcher);
+    editor.draft().move_sort_rule(0, +1);
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { open = pe::show_message_display_dialog(*gl.ctx, editor); });
+    gl.keep(pixels, "message_display");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
