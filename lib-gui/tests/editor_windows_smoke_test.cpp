@@ -19,6 +19,8 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/new_project_dialog.hpp"
+#include "lib_i18n/catalogues.hpp"
 #include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
@@ -262,6 +264,25 @@ TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGr
     for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { open = pe::show_message_display_dialog(*gl.ctx, editor); });
     gl.keep(pixels, "message_display");
     EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace npd = lib_gui::model::new_project_dialog;
+    const auto catalogues = lib_i18n::Catalogues::bundled();
+    npd::NewProjectDialog dialog(npd::ProjectCreationOptions::suggest("en-GB", "en-GB"));
+    dialog.set_error("output formatting locale \"xx\" is not supported");
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) {
+        pixels = gl.frame([&] { EXPECT_EQ(dialog.show(*gl.ctx, catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); });
+    }
+    gl.keep(pixels, "new_project_dialog");
     EXPECT_GT(drawn_share(pixels), 0.1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
