@@ -19,7 +19,9 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/new_project_configurator.hpp"
 #include "lib_gui/model/new_project_dialog.hpp"
+#include "lib_project/project/project.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
@@ -284,6 +286,40 @@ TEST(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
     }
     gl.keep(pixels, "new_project_dialog");
     EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace npc = lib_gui::model::new_project_configurator;
+    auto project = lib_project::project::Project::new_with_options({}, lib_i18n::Catalogues::bundled());
+    ASSERT_TRUE(project);
+    auto& p = **project;
+    npc::NewProjectConfigurator configurator(p.model(), p.settings(), p.dispatcher());
+    std::vector<unsigned char> pixels;
+    const std::pair<npc::ConfiguratorTab, const char*> tabs[] = {
+        {npc::ConfiguratorTab::General, "configurator_general"},
+        {npc::ConfiguratorTab::MessageDisplay, "configurator_message_display"},
+        {npc::ConfiguratorTab::SignTypes, "configurator_sign_types"},
+        {npc::ConfiguratorTab::Levels, "configurator_levels"},
+    };
+    for (const auto& [tab, name] : tabs) {
+        configurator.request_tab(*gl.ctx, tab);
+        for (int i = 0; i < 6; ++i) {
+            pixels = gl.frame([&] {
+                p.check_and_handle_messages();
+                EXPECT_EQ(configurator.show_window(*gl.ctx, p.undo_manager().signing_distance_revision()),
+                          npc::ConfiguratorOutcome::KeepOpen);
+            });
+        }
+        EXPECT_EQ(configurator.current_tab(), tab);
+        gl.keep(pixels, name);
+        EXPECT_GT(drawn_share(pixels), 0.1);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
