@@ -12,7 +12,9 @@
 // the project properties (a literal scan of every path point). BM_SigningDistanceApplyCounts:
 // the three Apply counts of the signing-distance line with a change pending and both
 // boxes ticked. BM_LevelManagerFrame: one headless frame of the Level Manager window
-// (list of 30 levels, details of the first). Each reports the peak heap ("peak_kib").
+// (list of 30 levels, details of the first). BM_ConfiguratorLevelsFrame: one headless
+// frame of the new-project configurator on its Levels tab over the same project. Each
+// reports the peak heap ("peak_kib").
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -26,6 +28,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/model/levels_editor/level_delete.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/new_project_configurator.hpp"
 #include "lib_gui/model/project_editor/project_editor.hpp"
 #include "lib_gui/model/signing_distance_editor.hpp"
 #include "lib_model/bus/messenger.hpp"
@@ -132,6 +135,31 @@ void BM_LevelManagerFrame(benchmark::State& state) {
     measure(state, frame);
 }
 BENCHMARK(BM_LevelManagerFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ConfiguratorLevelsFrame(benchmark::State& state) {
+    namespace npc = lib_gui::model::new_project_configurator;
+    auto ctx = lib_gui::Context::create();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1440.0f, 1000.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(
+        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20}));
+    npc::SettingsHandle settings(lib_settings::settings::Settings{});
+    lib_model::messenger::MsgDispatcher dispatcher;
+    npc::NewProjectConfigurator configurator(handle, settings, dispatcher);
+    const auto frame = [&] {
+        ctx->prepare_frame();
+        ctx->begin_frame();
+        const auto outcome = configurator.show_window(*ctx, 0);
+        ctx->end_frame();
+        return outcome;
+    };
+    configurator.request_tab(*ctx, npc::ConfiguratorTab::Levels);
+    for (int i = 0; i < 4; ++i) frame();
+    if (configurator.current_tab() != npc::ConfiguratorTab::Levels) state.SkipWithError("not on the Levels tab");
+    measure(state, frame);
+}
+BENCHMARK(BM_ConfiguratorLevelsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
