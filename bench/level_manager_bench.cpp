@@ -38,9 +38,14 @@ namespace {
 namespace le = lib_gui::model::levels_editor;
 namespace sde = lib_gui::model::signing_distance_editor;
 
+// The signs carry the messages the builder writes for them (no generation per sign
+// while the model is built: that alone would take minutes at this scale).
+bench_hospital::HospitalOptions hospital_options() {
+    return {.destinations = 15'000, .groups = 2'000, .members_per_group = 20, .generate_on_sign_creation = false};
+}
+
 const lib_model::model::Model& hospital() {
-    static const lib_model::model::Model model = bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20});
+    static const lib_model::model::Model model = bench_hospital::make_hospital_model(hospital_options());
     return model;
 }
 
@@ -86,8 +91,7 @@ void BM_LevelDeleteImpactCached(benchmark::State& state) {
 BENCHMARK(BM_LevelDeleteImpactCached)->Unit(benchmark::kMicrosecond);
 
 void BM_DecisionPointResetLists(benchmark::State& state) {
-    auto model = bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20});
+    auto model = bench_hospital::make_hospital_model(hospital_options());
     // Every third decision point departs from the defaults.
     std::size_t i = 0;
     for (auto [index, point] : model.paths.nodes_mut()) {
@@ -119,8 +123,7 @@ void BM_LevelManagerFrame(benchmark::State& state) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1440.0f, 1000.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20}));
+    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(hospital_options()));
     lib_model::messenger::MsgDispatcher dispatcher;
     le::LevelsEditor editor(handle, dispatcher);
     bool open = true;
@@ -142,8 +145,7 @@ void BM_ConfiguratorLevelsFrame(benchmark::State& state) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1440.0f, 1000.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20}));
+    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(hospital_options()));
     npc::SettingsHandle settings(lib_settings::settings::Settings{});
     lib_model::messenger::MsgDispatcher dispatcher;
     npc::NewProjectConfigurator configurator(handle, settings, dispatcher);
