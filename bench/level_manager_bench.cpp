@@ -11,7 +11,8 @@
 // impact kept for the model revision). BM_DecisionPointResetLists: both reset lists of
 // the project properties (a literal scan of every path point). BM_SigningDistanceApplyCounts:
 // the three Apply counts of the signing-distance line with a change pending and both
-// boxes ticked. BM_LevelManagerFrame: one headless frame of the Level Manager window
+// boxes ticked; peer BM_SigningDistanceApplyCountsKept: the same counts in a frame in
+// which the model and the change are unchanged (kept per model revision). BM_LevelManagerFrame: one headless frame of the Level Manager window
 // (list of 30 levels, details of the first). BM_ConfiguratorLevelsFrame: one headless
 // frame of the new-project configurator on its Levels tab over the same project. Each
 // reports the peak heap ("peak_kib").
@@ -117,6 +118,23 @@ void BM_SigningDistanceApplyCounts(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SigningDistanceApplyCounts)->Unit(benchmark::kMillisecond);
+
+// The Apply line's frame while the model and the change stay as they were.
+void BM_SigningDistanceApplyCountsKept(benchmark::State& state) {
+    const auto& model = hospital();
+    auto editor = sde::SigningDistanceEditor::from_model(model);
+    editor.apply_to_groups = true;
+    (void)editor.edit_distance(model.default_signing_distance_m + 5.0f);
+    (void)editor.commit_commands();
+    const auto counts = [&] {
+        return editor.apply_count_cached(model, 1, sde::SigningDistanceSelection::All) +
+               editor.apply_count_cached(model, 1, sde::SigningDistanceSelection::Enabled) +
+               editor.apply_count_cached(model, 1, sde::SigningDistanceSelection::Matching);
+    };
+    (void)counts();
+    measure(state, counts);
+}
+BENCHMARK(BM_SigningDistanceApplyCountsKept)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelManagerFrame(benchmark::State& state) {
     auto ctx = lib_gui::Context::create();
