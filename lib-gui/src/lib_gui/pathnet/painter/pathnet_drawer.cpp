@@ -156,8 +156,8 @@ lib_utils::Status PathnetDrawer::draw_signs() {
             if (in_target_overlay) {
                 const auto& data = target_overlay->signs[in_target->second];
                 bool any_shown = false;
-                for (const auto& face : data.faces) {
-                    for (const auto& row : face.rows) any_shown = any_shown || row.shown;
+                for (const auto& face : data.sections) {
+                    for (const auto& row : face.rows) any_shown = any_shown || row.selected;
                 }
                 if (any_shown) {
                     std::vector<Shape> rings;
