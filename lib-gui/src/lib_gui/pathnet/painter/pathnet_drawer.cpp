@@ -289,7 +289,7 @@ namespace {
 // Takes every shape and keeps none.
 class DroppingShapeSink final : public ShapeSink {
 protected:
-    void put(const Shape&) override {}
+    void put(Shape&&) override {}
 };
 
 }  // namespace

@@ -41,7 +41,7 @@ bool is_finite_shape(const Shape& shape) {
         shape);
 }
 
-void ToolkitShapeSink::put(const Shape& shape) {
+void ToolkitShapeSink::put(Shape&& shape) {
     if (const auto* text = std::get_if<TextShape>(&shape)) {
         if (text->color.a() == 0 || text->text.empty()) return;
         ImFont* font = ctx_.font(fonts::FontId{kPlanTextBakedSize, text->font.family});

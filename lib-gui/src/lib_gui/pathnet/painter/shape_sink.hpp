@@ -30,16 +30,19 @@ public:
     virtual ~ShapeSink() = default;
     // Hands on one shape (left out when not finite).
     void add(const Shape& shape) {
-        if (is_finite_shape(shape)) put(shape);
+        if (is_finite_shape(shape)) put(Shape(shape));
     }
-    // Hands on every shape of `list` in order and empties it, keeping its capacity.
+    // Hands on every shape of `list` in order (moved out) and empties it, keeping its
+    // capacity.
     void take(std::vector<Shape>& list) {
-        for (const Shape& shape : list) add(shape);
+        for (Shape& shape : list) {
+            if (is_finite_shape(shape)) put(std::move(shape));
+        }
         list.clear();
     }
 
 protected:
-    virtual void put(const Shape& shape) = 0;
+    virtual void put(Shape&& shape) = 0;
 };
 
 class RecordingShapeSink final : public ShapeSink {
@@ -47,7 +50,7 @@ public:
     std::vector<Shape> shapes;
 
 protected:
-    void put(const Shape& shape) override { shapes.push_back(shape); }
+    void put(Shape&& shape) override { shapes.push_back(std::move(shape)); }
 };
 
 class ToolkitShapeSink final : public ShapeSink {
@@ -55,7 +58,7 @@ public:
     ToolkitShapeSink(Context& ctx, ImDrawList* list) : ctx_(ctx), painter_(ctx, list), list_(list) {}
 
 protected:
-    void put(const Shape& shape) override;
+    void put(Shape&& shape) override;
 
 private:
     Context& ctx_;
