@@ -65,7 +65,7 @@ Model make_model(LevelKey& level) {
         lib_model::sign::SignPrototype prototype;
         prototype.category = m.sign_types.get(type)->category;
         prototype.sign_type_key = type;
-        prototype.dp_idx = at->id;
+        prototype.decision_point = at->id;
         prototype.pp_pos = at->pos2;
         prototype.pos = {at->pos2.x + 0.6f, at->pos2.y - 0.6f};
         prototype.rot = 0.1f * static_cast<float>(i % 60);

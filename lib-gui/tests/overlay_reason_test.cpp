@@ -209,7 +209,7 @@ TEST(OverlayReasonLines, MergesTelemetryAndRouteChoiceWithPluralForms) {
 TEST(OverlayRows, MatchingPrefersTheNearestDistanceAndTheRightList) {
     const PathPointId tp = PathPointId::new_v4();
     lib_model::sign_msg::SignMsgDirAuto dir;
-    dir.tp_idx = tp;
+    dir.target_point = tp;
     dir.distance = 10.0f;
     dir.direction = lib_model::sign::sign_type::enums::Direction::Left;
     dir.selected = true;
@@ -234,7 +234,7 @@ TEST(OverlayRows, MatchingPrefersTheNearestDistanceAndTheRightList) {
     EXPECT_EQ(inspection::matching_aggregation_message(lib_model::sign_msg::SignMsgType{dir}, plan)->distance, 9.0f);
     // Identification and manual messages never match.
     lib_model::sign_msg::SignMsgIdAuto id;
-    id.tp_idx = tp;
+    id.target_point = tp;
     id.selected = true;
     EXPECT_FALSE(inspection::matching_aggregation_message(lib_model::sign_msg::SignMsgType{id}, plan));
 }
@@ -243,10 +243,10 @@ TEST(OverlayRows, PathFallsBackToTheDirectionMessagesOwnRoute) {
     const PathPointId tp = PathPointId::new_v4();
     const PathPointId hop = PathPointId::new_v4();
     lib_model::sign_msg::SignMsgDirAuto dir;
-    dir.tp_idx = tp;
+    dir.target_point = tp;
     dir.path = lib_model::sign_msg::RoutePath{hop, tp};
     lib_model::sign_msg::SignMsgNavAuto nav;
-    nav.tp_idx = tp;
+    nav.target_point = tp;
     RouteAggregationPlan plan;
     RouteAggregatedMessage m = aggregated(AggregationReason::Destination, 0);
     m.covered_target_point_ids = {tp};

@@ -28,7 +28,7 @@ using lib_model::sign_msg::SignMsgType;
 namespace {
 
 struct Routed {
-    PathPointId tp_idx;
+    PathPointId target_point;
     float distance = 0.0f;
     std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
     bool selected = false;
@@ -37,10 +37,10 @@ struct Routed {
 
 std::optional<Routed> routed(const SignMsgType& message) {
     if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
-        return Routed{dir->tp_idx, dir->distance, dir->destination_display_ref, dir->selected, dir->direction};
+        return Routed{dir->target_point, dir->distance, dir->destination_display_ref, dir->selected, dir->direction};
     }
     if (const auto* nav = message.get_if<SignMsgNavAuto>()) {
-        return Routed{nav->tp_idx, nav->distance, nav->destination_display_ref, nav->selected, std::nullopt};
+        return Routed{nav->target_point, nav->distance, nav->destination_display_ref, nav->selected, std::nullopt};
     }
     return std::nullopt;
 }
@@ -99,7 +99,7 @@ std::optional<RouteAggregatedMessage> matching_aggregation_message(const SignMsg
                                                                    const RouteAggregationPlan& plan) {
     const auto r = routed(message);
     if (!r) return std::nullopt;
-    return match(*r, plan, r->tp_idx);
+    return match(*r, plan, r->target_point);
 }
 
 std::optional<RouteAggregatedMessage> matching_aggregation_message_for_target(const SignMsgType& message,
@@ -163,12 +163,12 @@ bool sign_message_points_to_target(const lib_model::model::Model& model, const S
                                    const PathPointId& target, const std::optional<RouteAggregatedMessage>& matched) {
     if (matched) return true;
     std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
-    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->tp_idx == target;
+    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
     if (const auto r = routed(message)) {
-        if (r->tp_idx == target) return true;
+        if (r->target_point == target) return true;
         reference = r->reference;
     } else if (const auto* manual = message.get_if<SignMsgManual>()) {
-        if (manual->tp_idx == target) return true;
+        if (manual->target_point == target) return true;
         reference = manual->source;
     }
     if (!reference) return false;

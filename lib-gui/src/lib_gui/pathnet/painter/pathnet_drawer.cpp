@@ -130,7 +130,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
             const bool in_target_overlay = in_target != target_signs.end();
             const GuiColor color = display_color(*type, highlighted);
             const float rotation = view_.model_to_screen_angle(view_.effective_sign_rotation(key, sign->rot));
-            auto dp_index = model->pathpoint_index_by_id(sign->dp_idx);
+            auto dp_index = model->pathpoint_index_by_id(sign->decision_point);
             if (!dp_index) {
                 failure = std::unexpected(dp_index.error());
                 break;
