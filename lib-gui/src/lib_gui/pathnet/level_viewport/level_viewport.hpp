@@ -37,6 +37,7 @@
 #include "lib_gui/pathnet/level_viewport/input/frame_input.hpp"
 #include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
 #include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
+#include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
 #include "lib_gui/pathnet/level_viewport/view_transform.hpp"
 #include "lib_gui/pathnet/plan_painter.hpp"
 #include "lib_gui/pathnet/render_context.hpp"
@@ -81,6 +82,9 @@ inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
 inline constexpr double kPasteReselectSeconds = 0.75;
 // How long a paste may wait for its items before it is given up (the paste failed).
 inline constexpr double kPasteResolveTimeoutSeconds = 3.0;
+// How long a sent group move may wait for the model before its preview is dropped (the
+// command failed).
+inline constexpr double kGroupMovePreviewTimeoutSeconds = 2.0;
 // How long a sent rotation may wait for the model before its preview is dropped (the
 // command failed).
 inline constexpr double kRotationPreviewTimeoutSeconds = 2.0;
@@ -245,6 +249,22 @@ public:
     // (0, 0) when the level is gone.
     Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const;
 
+    // --- Align, distribute, group (selection/layout.cpp) ---------------------------------
+
+    // The path points the selection moves (selected points and both ends of selected
+    // segments, ascending id, each once) and its selected signs (ascending key text).
+    SelectionMotionItems collect_selection_motion_items() const;
+    // The command of a layout action over the selection; none for fewer than two
+    // items or when nothing would move. The caller sends it.
+    std::optional<lib_model::commands::model::ModelCmd> build_selection_command(LayoutAction action) const;
+    // The target points touched by the selection (selected points, segment ends, the
+    // decision points of selected signs), ascending id, each once.
+    std::vector<PathPointId> selected_targetpoint_ids_for_grouping() const;
+    // Creates a destination group of the destinations bound to those target points, or
+    // selects the existing group of exactly them (with the builder's notice); false
+    // when there is nothing to group.
+    bool create_destination_group_from_selection();
+
     // --- The render-context seam (level_viewport.cpp) ------------------------------------
 
     LevelKey level_key() const override { return level_; }
@@ -289,6 +309,8 @@ public:
     std::optional<PendingSignRotation> pending_sign_rotation;
     std::optional<GroupDragState> group_drag;
     bool group_drag_preview_pending = false;
+    // Input time at which the pending group move was sent.
+    double group_drag_sent_at = 0.0;
 
     std::optional<PasteSelection> paste_selection;
     std::optional<PasteSelection> last_paste_selection;
