@@ -294,7 +294,7 @@ public:
     // The texture to show: the pending drawing's, else the level's drawing's. Rebuilt
     // when dirty; an SVG is rasterised (at most 8000 pixels a side) and a raster image
     // converted on a builder thread, so a new texture may take a few frames, during
-    // which `drawing_texture_building` is true and no texture is returned.
+    // which `drawing_texture_building` is true and the earlier texture stays.
     std::optional<TextureId> level_drawing_texture(Context& ctx);
     bool drawing_texture_building() const { return texture_building_; }
     // The current texture's size in pixels; (0, 0) without one.

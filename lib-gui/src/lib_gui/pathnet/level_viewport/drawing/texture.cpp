@@ -41,9 +41,9 @@ void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
 }
 
 void LevelViewport::start_drawing_texture_build(Context& ctx) {
+    // The texture shown so far stays until the new one is uploaded, so the plan does
+    // not blink while an image is rasterised; it goes at once when nothing is left.
     const std::uint64_t generation = ++texture_generation_;
-    drawing_texture_owner_ = TextureHandle{};
-    drawing_texture.reset();
     texture_building_ = false;
     texture_settled_ = true;
     std::optional<lib_model::level::drawing::DrawingImage> source;
@@ -59,7 +59,11 @@ void LevelViewport::start_drawing_texture_build(Context& ctx) {
     if (!source) {
         const auto model = model_.read();
         const auto* level = model->levels.find(level_);
-        if (level == nullptr || !level->drawing) return;  // nothing to show, no message
+        if (level == nullptr || !level->drawing) {  // nothing to show, no message
+            drawing_texture_owner_ = TextureHandle{};
+            drawing_texture.reset();
+            return;
+        }
         source = level->drawing->image;
         name = fmt::format("level-{}-drawing", level_.uuid().to_string());
     }
