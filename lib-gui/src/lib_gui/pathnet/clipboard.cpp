@@ -37,7 +37,7 @@ struct PayloadPathSegment {
 
 struct PayloadSign {
     std::uint32_t idx = 0;
-    std::uint32_t dp_idx = 0;
+    std::uint32_t decision_point = 0;
     SignCategory category = SignCategory::Navigation;
     lib_utils::Uuid sign_type_key;
     Pos2 pp_pos;
@@ -74,7 +74,7 @@ constexpr stored::Record kPayloadPathSegment{"PayloadPathSegment", [](auto& f, a
 }};
 constexpr stored::Record kPayloadSign{"PayloadSign", [](auto& f, auto& s) {
     f("idx", s.idx);
-    f("dp_idx", s.dp_idx);
+    f("dp_idx", s.decision_point);
     f("category", s.category);
     f("sign_type_key", s.sign_type_key);
     f("pp_pos", s.pp_pos);
@@ -126,7 +126,7 @@ Clipboard into_clipboard(ClipboardPayload payload) {
     }
     out.signs.reserve(payload.signs.size());
     for (const auto& s : payload.signs) {
-        const auto dp = point_for(s.dp_idx);
+        const auto dp = point_for(s.decision_point);
         out.signs.push_back({lib_model::SignTypeKey(s.sign_type_key), dp, s.pp_pos, s.pos, s.rot, s.category,
                              lib_model::SignKey::new_v4(), s.label_rayon});
     }

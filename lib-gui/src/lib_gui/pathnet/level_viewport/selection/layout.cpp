@@ -172,7 +172,7 @@ std::vector<PathPointId> LevelViewport::selected_targetpoint_ids_for_grouping() 
         add(s.second);
     }
     for (const auto& s : selected.signs) {
-        if (auto point = model->pathpoint_by_id(s.sign->dp_idx)) add(*point);
+        if (auto point = model->pathpoint_by_id(s.sign->decision_point)) add(*point);
     }
     return {ids.begin(), ids.end()};
 }
