@@ -50,6 +50,7 @@
 #include "lib_gui/i18n/localisation.hpp"
 #include "lib_log/channel_logger.hpp"
 #include "lib_ovx/main_thread_tasks.hpp"
+#include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/new_project_dialog.hpp"
 #include "lib_ovx/project_action.hpp"
 #include "lib_ovx/recent_projects.hpp"
@@ -207,10 +208,26 @@ struct App {
     // --- Recent projects ----------------------------------------------------------------
     recent_projects::RecentProjects recent_projects_snapshot() const;
 
-    // --- The window's views (until the menus, the start screen, the project window, the
-    //     status bar and the toasts land: small stand-ins, stand_ins.cpp) ---------------
-    void show_about_window(lib_gui::Context& ctx);
+    // --- The menu bar (menu_bar.cpp) -----------------------------------------------------
+    // Disabled as a whole while a new project waits for its configuration.
     void top_panel(lib_gui::Context& ctx);
+    void file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables);
+    // Newest first; a click opens the entry through the gate; "Clear the list".
+    void show_recent_projects_menu(lib_gui::Context& ctx);
+    void edit_menu(lib_gui::Context& ctx, const HistoryState& history);
+    // Generate, automatic updating and the removals, each a sign command of the project.
+    void ui_signmsg_menu(lib_gui::Context& ctx);
+    // One tick per level: ticking opens its tab, unticking closes it.
+    void ui_level_menu(lib_gui::Context& ctx);
+    void project_menu(lib_gui::Context& ctx);
+    void help_menu(lib_gui::Context& ctx);
+    // Auto fit, symbol size and the label toggles of the open project's settings; a
+    // change marks the project modified.
+    void ui_level_view_controls(lib_gui::Context& ctx);
+
+    // --- The window's views (until the start screen, the project window, the status bar
+    //     and the toasts land: small stand-ins, stand_ins.cpp) -----------------------------
+    void show_about_window(lib_gui::Context& ctx);
     void bottom_panel(lib_gui::Context& ctx);
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.

@@ -12,6 +12,7 @@
 #include "lib_gui/notices.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/project_window.hpp"
 
 namespace lib_ovx::stand_ins {
 namespace {
@@ -29,6 +30,10 @@ std::optional<std::uint64_t> StandInDock::close_level_tab(const lib_model::Level
     const std::uint64_t id = found->messenger.id();
     tabs_.erase(found);
     return id;
+}
+
+bool StandInDock::has_level_tab(const lib_model::LevelKey& level) const {
+    return std::any_of(tabs_.begin(), tabs_.end(), [&](const Tab& tab) { return tab.level == level; });
 }
 
 lib_project::project::ViewsFactory stand_in_views() {
@@ -79,11 +84,6 @@ bool text_button(lib_gui::Context& ctx, lib_i18n::MessageId id) {
     return ImGui::Button(label.c_str());
 }
 
-bool menu_item(lib_gui::Context& ctx, lib_i18n::MessageId id, const char* shortcut = nullptr, bool enabled = true) {
-    const std::string label = lib_gui::i18n::text(ctx, id);
-    return ImGui::MenuItem(label.c_str(), shortcut, false, enabled);
-}
-
 void text_line(lib_gui::Context& ctx, const std::string& text) {
     ctx.note_text(text);
     ImGui::TextUnformatted(text.c_str());
@@ -92,28 +92,6 @@ void text_line(lib_gui::Context& ctx, const std::string& text) {
 }  // namespace
 
 void App::show_about_window(lib_gui::Context&) { show_about = false; }
-
-void App::top_panel(lib_gui::Context& ctx) {
-    if (!ImGui::BeginMainMenuBar()) return;
-    const bool enabled = !new_project_session;
-    const bool has_project = !projects.read()->empty();
-    const std::string file = lib_gui::i18n::text(ctx, "menu-file");
-    if (ImGui::BeginMenu(file.c_str(), enabled)) {
-        if (menu_item(ctx, "file-new-project")) request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
-        if (menu_item(ctx, "file-open-project")) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{}});
-        }
-        if (menu_item(ctx, "file-save", shortcuts.save.c_str(), has_project)) request_project_save(ctx, false, std::nullopt);
-        if (menu_item(ctx, "file-save-as", nullptr, has_project)) request_project_save(ctx, true, std::nullopt);
-        if (menu_item(ctx, "file-close-project", nullptr, has_project)) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Close{}});
-        }
-        ImGui::Separator();
-        if (menu_item(ctx, "file-quit")) request_project_action(ctx, PendingProjectAction{PendingProjectAction::Quit{}});
-        ImGui::EndMenu();
-    }
-    ImGui::EndMainMenuBar();
-}
 
 void App::bottom_panel(lib_gui::Context&) {}
 
@@ -132,13 +110,17 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
             Project& project = *list->front();
             project.check_and_handle_messages();
             text_line(ctx, project.file_name());
-            const auto model = project.model().read();
-            if (model->open_new_project_configurator) outcome = stand_ins::ConfigurationOutcome::Kept;
-            if (const auto* dock = dynamic_cast<const stand_ins::StandInDock*>(project.views())) {
-                for (const auto& tab : dock->tabs()) {
-                    if (const auto* level = model->levels.find(tab.level)) text_line(ctx, level->code);
+            auto* window = project_window::project_window_of(project);
+            {
+                const auto model = project.model().read();
+                if (model->open_new_project_configurator) outcome = stand_ins::ConfigurationOutcome::Kept;
+                if (const auto* dock = dynamic_cast<const stand_ins::StandInDock*>(window ? window->dock() : nullptr)) {
+                    for (const auto& tab : dock->tabs()) {
+                        if (const auto* level = model->levels.find(tab.level)) text_line(ctx, level->code);
+                    }
                 }
             }
+            if (window && outcome == stand_ins::ConfigurationOutcome::NoneYet) window->show_windows(ctx, project);
         }
     }
     if (outcome == stand_ins::ConfigurationOutcome::Kept) {

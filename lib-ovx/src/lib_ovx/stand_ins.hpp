@@ -39,6 +39,7 @@ public:
     void open_level_tab(const lib_project::project::LevelViewportArgs& args) override;
     std::optional<std::uint64_t> close_level_tab(const lib_model::LevelKey& level) override;
     lib_utils::Result<std::optional<std::string>> layout_text() const override { return layout_; }
+    bool has_level_tab(const lib_model::LevelKey& level) const override;
 
     const std::vector<Tab>& tabs() const { return tabs_; }
 
