@@ -108,6 +108,7 @@ public:
     void cancel_close() override { window_.cancel_close(); }
     void close() override { window_.request_close(); }
     void raise() override { window_.raise(); }
+    std::optional<status_bar::AdapterInfo> adapter() override { return status_bar::query_current_gl_adapter(); }
     std::vector<window::DroppedFile> dropped_files() override {
         std::vector<window::DroppedFile> files;
         for (const auto& path : window_.dropped_paths()) {

@@ -225,10 +225,14 @@ struct App {
     // change marks the project modified.
     void ui_level_view_controls(lib_gui::Context& ctx);
 
+    // --- The status bar (status_bar.cpp) --------------------------------------------------
+    void bottom_panel(lib_gui::Context& ctx);
+    // "Runs on {backend}." with the adapter's details on hover; nothing without an adapter.
+    void renderer_summary_ui(lib_gui::Context& ctx, const std::optional<status_bar::AdapterInfo>& adapter);
+
     // --- The window's views (until the start screen, the project window, the status bar
     //     and the toasts land: small stand-ins, stand_ins.cpp) -----------------------------
     void show_about_window(lib_gui::Context& ctx);
-    void bottom_panel(lib_gui::Context& ctx);
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.
     stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);

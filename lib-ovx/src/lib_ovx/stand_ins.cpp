@@ -93,7 +93,6 @@ void text_line(lib_gui::Context& ctx, const std::string& text) {
 
 void App::show_about_window(lib_gui::Context&) { show_about = false; }
 
-void App::bottom_panel(lib_gui::Context&) {}
 
 stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& ctx) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
