@@ -230,9 +230,13 @@ struct App {
     // "Runs on {backend}." with the adapter's details on hover; nothing without an adapter.
     void renderer_summary_ui(lib_gui::Context& ctx, const std::optional<status_bar::AdapterInfo>& adapter);
 
-    // --- The window's views (until the start screen, the project window, the status bar
-    //     and the toasts land: small stand-ins, stand_ins.cpp) -----------------------------
+    // --- The start screen and About (start_screen.cpp) -----------------------------------
     void show_about_window(lib_gui::Context& ctx);
+    // The start screen in `panel`; its action goes to the project-action gate.
+    void show_splash_screen(lib_gui::Context& ctx, const lib_geometry::Rect& panel);
+
+    // --- The window's views (until the project window's dock and the toasts land: small
+    //     stand-ins, stand_ins.cpp) --------------------------------------------------------
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.
     stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);

@@ -104,7 +104,6 @@ void with_project(ProjectList& projects, Action&& action,
 
 void App::top_panel(lib_gui::Context& ctx) {
     const bool configuring = new_project_session.has_value();
-    gap(3.0f);
     MenuBarState state{configuring, false, false};
     HistoryState history;
     {

@@ -79,19 +79,12 @@ void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& r
 namespace lib_ovx::app {
 namespace {
 
-bool text_button(lib_gui::Context& ctx, lib_i18n::MessageId id) {
-    const std::string label = lib_gui::i18n::text(ctx, id);
-    return ImGui::Button(label.c_str());
-}
-
 void text_line(lib_gui::Context& ctx, const std::string& text) {
     ctx.note_text(text);
     ImGui::TextUnformatted(text.c_str());
 }
 
 }  // namespace
-
-void App::show_about_window(lib_gui::Context&) { show_about = false; }
 
 
 stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& ctx) {
@@ -127,24 +120,10 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
         if (!list->empty()) list->front()->model().write()->open_new_project_configurator = false;
     }
     if (projects.read()->empty()) {
-        if (text_button(ctx, "splash-new-project")) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
-        }
-        ImGui::SameLine();
-        if (text_button(ctx, "splash-open-project")) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{}});
-        }
-        text_line(ctx, lib_gui::i18n::text(ctx, "splash-recent-projects"));
-        const auto recent = recent_projects_snapshot();
-        for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
-            ImGui::PushID(static_cast<int>(it - recent.rbegin()));
-            ctx.note_text(it->name);
-            if (ImGui::Selectable(it->name.c_str())) {
-                request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{it->path}});
-            }
-            ImGui::PopID();
-        }
-        text_line(ctx, lib_gui::i18n::text(ctx, "splash-drop-project"));
+        const ImVec2 min = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        show_splash_screen(ctx, lib_geometry::Rect{lib_geometry::Pos2{min.x, min.y},
+                                                   lib_geometry::Pos2{min.x + size.x, min.y + size.y}});
     }
     ImGui::End();
     return outcome;
