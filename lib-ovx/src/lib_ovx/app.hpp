@@ -55,6 +55,7 @@
 #include "lib_ovx/project_action.hpp"
 #include "lib_ovx/recent_projects.hpp"
 #include "lib_ovx/stand_ins.hpp"
+#include "lib_ovx/toasts.hpp"
 #include "lib_ovx/window_commands.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_settings/app_storage.hpp"
@@ -125,7 +126,7 @@ struct App {
     lib_utils::Sender<SaveJobResult> save_sender;
     lib_utils::Receiver<SaveJobResult> save_receiver;
     std::optional<NewProjectSession> new_project_session;
-    stand_ins::Toasts toasts;
+    toasts::Toasts toasts;
     lib_settings::settings::Settings settings;
     lib_gui::i18n::Localisation localisation = lib_gui::i18n::Localisation::create();
     // Remembers the font lists last installed for the project and the interface.
@@ -230,17 +231,18 @@ struct App {
     // "Runs on {backend}." with the adapter's details on hover; nothing without an adapter.
     void renderer_summary_ui(lib_gui::Context& ctx, const std::optional<status_bar::AdapterInfo>& adapter);
 
-    // --- The start screen and About (start_screen.cpp) -----------------------------------
+    // --- The start screen, About and the toasts (window_views.cpp) ------------------------
     void show_about_window(lib_gui::Context& ctx);
     // The start screen in `panel`; its action goes to the project-action gate.
     void show_splash_screen(lib_gui::Context& ctx, const lib_geometry::Rect& panel);
+    // The waiting log records as toasts, then the toast area.
+    void show_text_logs_as_toasts(lib_gui::Context& ctx);
 
     // --- The window's views (until the project window's dock and the toasts land: small
     //     stand-ins, stand_ins.cpp) --------------------------------------------------------
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.
     stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);
-    void show_text_logs_as_toasts(lib_gui::Context& ctx);
 
     // --- Frame steps (frame.cpp) --------------------------------------------------------
     void run_main_thread_tasks(lib_gui::Context& ctx);

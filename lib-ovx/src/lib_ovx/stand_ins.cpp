@@ -1,5 +1,5 @@
-// Stand-ins for the views still to come (see stand_ins.hpp): the dock, the toasts, and
-// the application's About window, menu bar, status bar and central panel.
+// Stand-ins for the views still to come (see stand_ins.hpp): the dock and the
+// application's central panel.
 
 #include "lib_ovx/stand_ins.hpp"
 
@@ -15,10 +15,6 @@
 #include "lib_ovx/project_window.hpp"
 
 namespace lib_ovx::stand_ins {
-namespace {
-constexpr auto kNoteTime = std::chrono::milliseconds(7500);
-constexpr std::size_t kMaxNotes = 5;
-}  // namespace
 
 void StandInDock::open_level_tab(const lib_project::project::LevelViewportArgs& args) {
     tabs_.push_back(Tab{args.level, args.dispatcher->add_sender()});
@@ -42,36 +38,6 @@ lib_project::project::ViewsFactory stand_in_views() {
         lib_project::project::open_first_level_tab(*dock, args);
         return dock;
     };
-}
-
-void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& records) {
-    const auto now = std::chrono::steady_clock::now();
-    while (auto record = records.try_recv()) {
-        notes_.push_back(Note{lib_gui::notices::present(*record, lib_gui::i18n::context(ctx)), now + kNoteTime});
-    }
-    while (notes_.size() > kMaxNotes) notes_.pop_front();
-    while (!notes_.empty() && notes_.front().until <= now) notes_.pop_front();
-    if (notes_.empty()) return;
-    ctx.request_repaint_after(notes_.front().until - now);
-
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x - 10.0f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y - 30.0f),
-                            ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(420.0f, viewport->WorkSize.y));
-    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                        ImGuiWindowFlags_NoNav;
-    if (ImGui::Begin("##toasts", nullptr, kFlags)) {
-        for (const Note& note : notes_) {
-            ctx.note_text(note.text);
-            ImGui::PushTextWrapPos(400.0f);
-            ImGui::TextUnformatted(note.text.c_str());
-            ImGui::PopTextWrapPos();
-            ImGui::Separator();
-        }
-    }
-    ImGui::End();
 }
 
 }  // namespace lib_ovx::stand_ins
@@ -129,6 +95,5 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
     return outcome;
 }
 
-void App::show_text_logs_as_toasts(lib_gui::Context& ctx) { toasts.show(ctx, log_receiver); }
 
 }  // namespace lib_ovx::app

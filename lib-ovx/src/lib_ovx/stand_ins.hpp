@@ -1,10 +1,8 @@
 #pragma once
 // Small stand-ins for views that are not built yet, so that the shell runs whole: the
 // dock of a project (level tabs only; a stored layout is kept as it was), the outcome of
-// a new project's configuration (kept at once: there is no configurator yet), and the
-// toasts (the newest forwarded records, each shown for a few seconds). The application's
-// menu bar, status bar, central panel and toasts are drawn by `App` members in
-// stand_ins.cpp.
+// a new project's configuration (kept at once: there is no configurator yet). The
+// application's central panel is drawn by an `App` member in stand_ins.cpp.
 
 #include <chrono>
 #include <cstdint>
@@ -50,18 +48,5 @@ private:
 
 // Makes a `StandInDock` with a tab for the first level.
 lib_project::project::ViewsFactory stand_in_views();
-
-// The newest forwarded log records as short-lived notes in the bottom-right corner.
-class Toasts {
-public:
-    void show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& records);
-
-private:
-    struct Note {
-        std::string text;
-        std::chrono::steady_clock::time_point until;
-    };
-    std::deque<Note> notes_;
-};
 
 }  // namespace lib_ovx::stand_ins

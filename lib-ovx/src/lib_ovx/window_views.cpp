@@ -1,4 +1,4 @@
-// The start screen and the About window as steps of the application's frame.
+// The start screen, the About window and the toasts as steps of the application's frame.
 
 #include "lib_gui/context.hpp"
 #include "lib_ovx/about.hpp"
@@ -26,5 +26,11 @@ void App::show_splash_screen(lib_gui::Context& ctx, const lib_geometry::Rect& pa
                },
                action->kind);
 }
+
+}  // namespace lib_ovx::app
+
+namespace lib_ovx::app {
+
+void App::show_text_logs_as_toasts(lib_gui::Context& ctx) { toasts.show(ctx, log_receiver); }
 
 }  // namespace lib_ovx::app
