@@ -220,4 +220,27 @@ TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
     EXPECT_FALSE(h.project()->is_modified());
 }
 
+// The message display dialog opens over the project window, draws without changing the
+// project, keeps its entries when asked to open again, and Escape closes it.
+TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
+    app_harness::Harness h;
+    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
+    ASSERT_TRUE(project);
+    (*project)->model().write()->open_new_project_configurator = false;
+    (*project)->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(*project));
+    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    ASSERT_TRUE(window);
+    window->open_message_display_dialog();
+    h.frames(3);
+    EXPECT_TRUE(window->message_display_open());
+    window->open_message_display_dialog();
+    h.frames(2);
+    EXPECT_TRUE(window->message_display_open());
+    EXPECT_FALSE(h.project()->is_modified());
+    h.press(lib_gui::Key::Escape);
+    h.frames(2);
+    EXPECT_FALSE(window->message_display_open());
+}
+
 }  // namespace

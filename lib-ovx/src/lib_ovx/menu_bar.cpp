@@ -367,8 +367,9 @@ void App::project_menu(lib_gui::Context& ctx) {
     if (menu_item(ctx, "project-properties-menu")) {
         act([](ProjectWindow& window, Project&) { window.open_project_properties_dialog(); });
     }
-    // The message display dialog is not part of this build yet: shown, disabled.
-    (void)menu_item(ctx, "project-message-display-menu", nullptr, false);
+    if (menu_item(ctx, "project-message-display-menu")) {
+        act([](ProjectWindow& window, Project&) { window.open_message_display_dialog(); });
+    }
     gap(4.0f);
     ImGui::Separator();
     gap(4.0f);

@@ -8,6 +8,7 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/modal.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/project_editor/project_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
@@ -54,6 +55,13 @@ void ProjectWindow::toggle_levels_manager_window() {
 void ProjectWindow::toggle_settings_manager_window(const std::shared_ptr<std::atomic<bool>>& settings_modified) {
     if (settings_editor_) settings_editor_.reset();
     else settings_editor_ = std::make_unique<lib_gui::model::settings_editor::SettingsEditor>(settings_, settings_modified);
+}
+
+void ProjectWindow::open_message_display_dialog() {
+    if (!message_display_editor_) {
+        message_display_editor_ =
+            std::make_unique<lib_gui::model::project_editor::MessageDisplayEditor>(model_, *dispatcher_);
+    }
 }
 
 void ProjectWindow::open_project_properties_dialog() {
@@ -105,6 +113,10 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     show(settings_editor_);
     show(levels_editor_);
     window_project_properties(ctx, project);
+    if (message_display_editor_ &&
+        !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
+        message_display_editor_.reset();
+    }
 }
 
 void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& project) {

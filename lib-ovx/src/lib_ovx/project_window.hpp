@@ -26,6 +26,7 @@ class LevelsEditor;
 }
 namespace lib_gui::model::project_editor {
 class ProjectEditor;
+class MessageDisplayEditor;
 }
 namespace lib_gui {
 class Context;
@@ -80,6 +81,11 @@ public:
     void open_project_properties_dialog();
     bool project_properties_open() const { return project_properties_open_ && project_editor_; }
 
+    // The message display dialog: open while its editor exists; opening an open dialog
+    // keeps its entries.
+    void open_message_display_dialog();
+    bool message_display_open() const { return message_display_editor_ != nullptr; }
+
     // The Edit menu's operations on the active level; nothing without a level tab.
     bool has_active_selection() const;
     // The clipboard is asked first, then whether a level tab is active.
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<lib_gui::model::settings_editor::SettingsEditor> settings_editor_;
     std::unique_ptr<lib_gui::model::levels_editor::LevelsEditor> levels_editor_;
     std::unique_ptr<lib_gui::model::project_editor::ProjectEditor> project_editor_;
+    std::unique_ptr<lib_gui::model::project_editor::MessageDisplayEditor> message_display_editor_;
     bool project_properties_open_ = false;
     bool sign_id_reenumerate_dialog_open_ = false;
 };
