@@ -29,6 +29,21 @@ TEST(Opening, AProjectFileBecomesTheOpenProject) {
     EXPECT_EQ(h.app->recent_projects_snapshot().size(), 2u);
 }
 
+// The window shows the wait cursor from the frame an open starts until the project is in.
+TEST(Opening, TheWaitCursorShowsWhileAProjectOpens) {
+    Harness h;
+    const auto path = h.copy_fixture(4, "hall.ovx");
+    h.app->request_project_action(h.ctx(), lib_ovx::app::PendingProjectAction{lib_ovx::app::PendingProjectAction::Open{path}});
+    const auto running = [&] { return lib_ovx::app::App::project_open_running(h.ctx()); };
+    ASSERT_TRUE(running());  // the open started at once
+    h.frame();
+    // The loader may in rare cases hand the project over before this frame begins.
+    if (running()) EXPECT_EQ(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
+    h.until([&] { return h.project_open(); });
+    h.frame();
+    EXPECT_NE(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
+}
+
 TEST(Opening, WhatIsNoProjectLeavesTheOpenProjectAndLeavesTheRecentList) {
     struct Case {
         std::string name;

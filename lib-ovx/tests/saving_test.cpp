@@ -17,7 +17,9 @@ void save(Harness& h, bool save_as = false, std::optional<PendingProjectAction> 
     h.app->request_project_save(h.ctx(), save_as, std::move(follow_up));
     h.frame();  // shows the saving dialog
     EXPECT_TRUE(h.app->save_in_progress);
+    EXPECT_EQ(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
     h.until([&] { return !h.app->save_in_progress; });
+    EXPECT_NE(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
 }
 
 void new_project(Harness& h) {

@@ -201,6 +201,8 @@ struct App {
     // Builds the loaded project and makes it the open one, in one hold of the list (once:
     // the document is taken out).
     void install_loaded_project(lib_gui::Context& ctx, project_action::LoadedProject& loaded);
+    // An open is in flight (its wait marker is in the GUI memory).
+    static bool project_open_running(lib_gui::Context& ctx);
 
     // --- Saving (saving.cpp) ------------------------------------------------------------
     // Accepts a save unless one is pending or running (then the request and its

@@ -49,6 +49,9 @@ void App::ui(lib_gui::Context& ctx) {
     if (new_project_dialog) show_new_project_dialog(ctx);
     if (save_in_progress && project_action_ui::show_saving(ctx) && pending_save) pending_save->shown = true;
     show_text_logs_as_toasts(ctx);
+    // While a project opens or saves, the whole window shows the wait cursor (asked for
+    // last, so no view's own cursor hides it).
+    if (save_in_progress || project_open_running(ctx)) ctx.set_cursor(lib_gui::CursorIcon::Wait);
 
     const auto now = std::chrono::steady_clock::now();
     if (now - last_storage_save >= kAutoSaveInterval) {

@@ -142,6 +142,8 @@ std::string install(App& app, lib_gui::Context& ctx, lib_project::project::Proje
 
 }  // namespace
 
+bool App::project_open_running(lib_gui::Context& ctx) { return ctx.memory().get<std::string>(wait_marker()) != nullptr; }
+
 void App::project_pick_and_load_from_file(lib_gui::Context& ctx, std::optional<std::filesystem::path> path) {
     // The wait cursor comes with the window's cursor requests; the marker is its note.
     ctx.memory().insert(wait_marker(), std::string("opening a project"));
