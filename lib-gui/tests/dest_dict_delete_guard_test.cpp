@@ -183,6 +183,57 @@ TEST(DeleteGuard, ConfirmCollectsTheImpactAgain) {
     }
 }
 
+TEST(DeleteGuard, RequestsRunAtOnceOrAsk) {
+    GuardFixture f;
+    // g3 holds d4, d5 and d6 (none bound, none named); d7 stands alone.
+    const auto d4 = f.destination("d4", "Four");
+    const auto d5 = f.destination("d5", "Five");
+    const auto d6 = f.destination("d6", "Six");
+    const auto d7 = f.destination("d7", "Seven");
+    const auto g3 = f.group("g3", "Annex");
+    for (const auto d : {d4, d5, d6}) f.member(g3, d);
+    struct Case {
+        const char* what;
+        dde::DeleteRequestOutcome outcome;
+        const char* result;  // "run", "ask <title>" or "nothing"
+        std::vector<std::string> impact;  // destinations and groups of what runs or is shown
+    };
+    const std::vector<DestinationId> none;
+    const std::vector<Case> cases{
+        {"an unbound destination", dde::request_delete_destinations(f.model, std::vector{d7}), "run", {"d7"}},
+        {"a bound destination", dde::request_delete_destinations(f.model, std::vector{f.d1}),
+         "ask dictionary-delete-destinations", {"d1"}},
+        {"ids that are gone", dde::request_delete_destinations(f.model, std::vector{DestinationId::new_v4()}), "nothing", {}},
+        {"group only, members bound but the group unnamed",
+         dde::request_delete_groups(f.model, std::vector{f.g2}, GroupDeleteScope::GroupOnly), "run", {"g2"}},
+        {"all of a group with a bound member",
+         dde::request_delete_groups(f.model, std::vector{f.g1}, GroupDeleteScope::All), "ask dictionary-delete-groups",
+         {"d1", "d2", "g1"}},
+        {"a destination and a group of three", dde::request_delete_mixed(f.model, std::vector{d7}, std::vector{g3}), "run",
+         {"d4", "d5", "d6", "d7", "g3"}},
+        {"an empty selection", dde::request_delete_mixed(f.model, none, {}), "nothing", {}},
+    };
+    for (const Case& c : cases) {
+        std::string result = "nothing";
+        std::vector<std::string> impact;
+        const auto ids = [&](const DestinationSelectionImpact& i) {
+            for (const auto& id : i.destination_ids) impact.push_back(f.name(id));
+            for (const auto& id : i.group_ids) impact.push_back(f.name(id));
+        };
+        if (c.outcome.command) {
+            result = "run";
+            ASSERT_TRUE(c.outcome.executed.has_value()) << c.what;
+            ids(*c.outcome.executed);
+        }
+        if (c.outcome.guard) {
+            result = "ask " + std::string(dde::delete_guard_title_id(*c.outcome.guard).view());
+            ids(c.outcome.guard->impact());
+        }
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(impact, c.impact) << c.what;
+    }
+}
+
 TEST(DeleteGuard, EscapeDropsTheGuardWithoutDeleting) {
     GuardFixture f;
     lib_utils::Shared<lib_model::model::Model> model(std::move(f.model));

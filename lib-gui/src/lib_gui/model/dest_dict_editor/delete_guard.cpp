@@ -119,6 +119,42 @@ std::optional<commands::ModelCmd> build_guarded_delete(const DestinationDeleteGu
     return commands::build_delete_mixed_selection_cmd(impact);
 }
 
+namespace {
+
+DeleteRequestOutcome request(DestinationDeleteGuardState state) {
+    DeleteRequestOutcome outcome;
+    const DestinationSelectionImpact& impact = state.impact();
+    if (impact.destination_ids.empty() && impact.group_ids.empty()) return outcome;
+    if (impact_needs_guard(impact)) {
+        outcome.guard = std::move(state);
+        return outcome;
+    }
+    outcome.command = build_guarded_delete(state, impact);
+    if (outcome.command) outcome.executed = impact;
+    return outcome;
+}
+
+}  // namespace
+
+DeleteRequestOutcome request_delete_destinations(const lib_model::model::Model& model,
+                                                 std::span<const commands::DestinationId> ids) {
+    return request({DestinationDeleteGuardState::Destinations{
+        commands::collect_destination_selection_impact(model, ids, {}, false)}});
+}
+
+DeleteRequestOutcome request_delete_groups(const lib_model::model::Model& model,
+                                           std::span<const commands::DestinationGroupId> ids, GroupDeleteScope scope) {
+    auto impact = commands::collect_destination_selection_impact(model, {}, ids, scope != GroupDeleteScope::GroupOnly);
+    return request({DestinationDeleteGuardState::Groups{trim_group_delete_impact(std::move(impact), scope), scope}});
+}
+
+DeleteRequestOutcome request_delete_mixed(const lib_model::model::Model& model,
+                                          std::span<const commands::DestinationId> destination_ids,
+                                          std::span<const commands::DestinationGroupId> group_ids) {
+    return request({DestinationDeleteGuardState::Mixed{
+        commands::collect_destination_selection_impact(model, destination_ids, group_ids, true)}});
+}
+
 DeleteGuardConfirmation confirm_delete_guard(const lib_model::model::Model& model,
                                              const DestinationDeleteGuardState& state) {
     const DestinationSelectionImpact& shown = state.impact();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -82,6 +83,25 @@ struct DeleteGuardLine {
 // The delete command of the state's kind for `impact` (none when nothing is left).
 [[nodiscard]] std::optional<commands::ModelCmd> build_guarded_delete(const DestinationDeleteGuardState& state,
                                                                      const DestinationSelectionImpact& impact);
+
+// What a delete request comes to: a command to send at once (with the impact it
+// deletes, for the selection repair), a guard to show first, or nothing at all.
+struct DeleteRequestOutcome {
+    std::optional<commands::ModelCmd> command;
+    std::optional<DestinationSelectionImpact> executed;
+    std::optional<DestinationDeleteGuardState> guard;
+};
+// The requests of the editor's menus and Delete key; the caller holds the model read
+// lock. Destinations alone; groups (with their members unless `GroupOnly`, cut to
+// the scope); a mixed selection (selected groups' members included).
+[[nodiscard]] DeleteRequestOutcome request_delete_destinations(const lib_model::model::Model& model,
+                                                               std::span<const commands::DestinationId> ids);
+[[nodiscard]] DeleteRequestOutcome request_delete_groups(const lib_model::model::Model& model,
+                                                         std::span<const commands::DestinationGroupId> ids,
+                                                         GroupDeleteScope scope);
+[[nodiscard]] DeleteRequestOutcome request_delete_mixed(const lib_model::model::Model& model,
+                                                        std::span<const commands::DestinationId> destination_ids,
+                                                        std::span<const commands::DestinationGroupId> group_ids);
 
 // What confirming the guard does.
 struct DeleteGuardConfirmation {
