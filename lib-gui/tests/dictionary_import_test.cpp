@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace {
@@ -194,6 +195,8 @@ TEST(DictionaryImportLoad, PickedFiles) {
 
 TEST(DictionaryImportPoll, PendingResultErrorAndLoaderGone) {
     using Receiver = lib_utils::Receiver<DestinationImportLoadResult>;
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
+    const std::string target = "lib_gui::model::dest_dict_editor";
     {
         std::optional<Receiver> none;
         EXPECT_EQ(imp::poll_import_load_result(none), std::nullopt);
@@ -201,28 +204,42 @@ TEST(DictionaryImportPoll, PendingResultErrorAndLoaderGone) {
     {
         auto [tx, rx] = lib_utils::channel<DestinationImportLoadResult>();
         std::optional<Receiver> pending(std::move(rx));
-        // Nothing yet: still pending.
+        // Nothing yet: still pending, nothing logged.
         EXPECT_EQ(imp::poll_import_load_result(pending), std::nullopt);
         EXPECT_TRUE(pending.has_value());
         imp::DestinationImportLoadedPayload payload{"b.zip", {bytes("id"), std::nullopt}};
         ASSERT_TRUE(tx.send(payload));
         EXPECT_EQ(imp::poll_import_load_result(pending), payload);
         EXPECT_FALSE(pending.has_value());
+        EXPECT_TRUE(log.lines().empty());
     }
-    {
-        auto [tx, rx] = lib_utils::channel<DestinationImportLoadResult>();
-        std::optional<Receiver> pending(std::move(rx));
-        ASSERT_TRUE(tx.send(std::unexpected(lib_utils::Error("No file path provided."))));
-        EXPECT_EQ(imp::poll_import_load_result(pending), std::nullopt);
-        EXPECT_FALSE(pending.has_value());
-    }
-    {
-        // The sender gone without a result: no longer pending.
+    struct Case {
+        const char* what;
+        std::optional<std::string> error;  // none: the loader goes without a result
+        std::string logged;
+    };
+    const Case cases[] = {
+        // A cancelled panel is no failure the user must see.
+        {"cancelled", "No file path provided.",
+         "DEBUG|" + target + "|Failed to read destination dictionary import bundle: No file path provided."},
+        {"failed", "ZIP archive contains multiple memberships CSV files",
+         "ERROR|" + target +
+             "|Failed to read destination dictionary import bundle: ZIP archive contains multiple memberships CSV files"},
+        {"loader gone", std::nullopt, "ERROR|" + target + "|Destination dictionary import loader disconnected"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
         auto channel = lib_utils::channel<DestinationImportLoadResult>();
         std::optional<Receiver> pending(std::move(channel.second));
-        { auto gone = std::move(channel.first); }
-        EXPECT_EQ(imp::poll_import_load_result(pending), std::nullopt);
-        EXPECT_FALSE(pending.has_value());
+        {
+            auto sender = std::move(channel.first);
+            if (c.error) {
+                ASSERT_TRUE(sender.send(std::unexpected(lib_utils::Error(*c.error))));
+            }
+        }
+        EXPECT_EQ(imp::poll_import_load_result(pending), std::nullopt) << c.what;
+        EXPECT_FALSE(pending.has_value()) << c.what;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged}) << c.what;
     }
 }
 
