@@ -146,16 +146,23 @@ TEST(DestinationSelectorItems, WhatIsOffered) {
         const sel::ExcludedNodes* excluded;
         std::vector<std::string> names;  // as a sorted set
     };
-    DestinationSelectorFilter groups{.kind = DestinationSelectorKindFilter::GroupsOnly};
-    DestinationSelectorFilter destinations{.kind = DestinationSelectorKindFilter::DestinationsOnly};
-    DestinationSelectorFilter unbound{.binding = DestinationSelectorBindingFilter::UnboundOnly};
-    DestinationSelectorFilter bound{.binding = DestinationSelectorBindingFilter::BoundOnly};
-    DestinationSelectorFilter active{.activity = DestinationSelectorActivityFilter::ActiveOnly};
-    DestinationSelectorFilter inactive{.activity = DestinationSelectorActivityFilter::InactiveOnly};
-    DestinationSelectorFilter on_ground{.level = f.ground};
-    DestinationSelectorFilter on_upper_unbound{.level = f.upper,
-                                               .kind = DestinationSelectorKindFilter::DestinationsOnly,
-                                               .binding = DestinationSelectorBindingFilter::UnboundOnly};
+    const auto filter = [](auto set) {
+        DestinationSelectorFilter out;
+        set(out);
+        return out;
+    };
+    const auto groups = filter([](auto& x) { x.kind = DestinationSelectorKindFilter::GroupsOnly; });
+    const auto destinations = filter([](auto& x) { x.kind = DestinationSelectorKindFilter::DestinationsOnly; });
+    const auto unbound = filter([](auto& x) { x.binding = DestinationSelectorBindingFilter::UnboundOnly; });
+    const auto bound = filter([](auto& x) { x.binding = DestinationSelectorBindingFilter::BoundOnly; });
+    const auto active = filter([](auto& x) { x.activity = DestinationSelectorActivityFilter::ActiveOnly; });
+    const auto inactive = filter([](auto& x) { x.activity = DestinationSelectorActivityFilter::InactiveOnly; });
+    const auto on_ground = filter([&](auto& x) { x.level = f.ground; });
+    const auto on_upper_unbound = filter([&](auto& x) {
+        x.level = f.upper;
+        x.kind = DestinationSelectorKindFilter::DestinationsOnly;
+        x.binding = DestinationSelectorBindingFilter::UnboundOnly;
+    });
     const Case cases[] = {
         {"everything", {}, "", std::nullopt, nullptr, {"d1", "d2", "d3", "d4", "d5", "g1", "g2"}},
         {"spaces only search everything", {}, "   ", std::nullopt, nullptr, {"d1", "d2", "d3", "d4", "d5", "g1", "g2"}},

@@ -118,7 +118,7 @@ TEST(DictionaryImportArchive, OutcomesAndErrors) {
         {"folders ignored in names", {{"bundle/x-destinations.csv", ""}}, "d"},
         {"upper-case names", {{"DATA/DESTINATIONS.CSV", ""}}, "d"},
         {"folder entries skipped", {{"data/", ""}, {"destinations.csv", dests}}, "d"},
-        {"symbolic link skipped", {{"memberships.csv", members, {.unix_mode = 0120777}}, {"destinations.csv", dests}}, "d"},
+        {"symbolic link skipped", {{"memberships.csv", members, EntryOptions{0120777, ""}}, {"destinations.csv", dests}}, "d"},
         {"hierarchy and hidden skipped",
          {{"hierarchy.csv", dests}, {"a/Hierarchy.CSV", dests}, {"old-hierarchy.csv", members}, {"x/._destinations.csv", dests}, {"d.csv", dests}},
          "d"},
@@ -126,7 +126,7 @@ TEST(DictionaryImportArchive, OutcomesAndErrors) {
         {"two memberships by name", {{"a-memberships.csv", ""}, {"b-memberships.csv", "x,y\n"}}, "ZIP archive contains multiple memberships CSV files"},
         {"nothing recognised", {{"notes.csv", "a,b\n"}, {"readme.txt", dests}}, "ZIP archive does not contain destinations.csv or memberships.csv"},
         {"empty archive", {}, "ZIP archive does not contain destinations.csv or memberships.csv"},
-        {"encrypted entry", {{"notes.txt", "x"}, {"destinations.csv", dests, {.password = "secret"}}}, "Failed to read ZIP entry 1: the entry is encrypted"},
+        {"encrypted entry", {{"notes.txt", "x"}, {"destinations.csv", dests, EntryOptions{0100644, "secret"}}}, "Failed to read ZIP entry 1: the entry is encrypted"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(outcome(imp::read_import_archive(archive(c.entries))), c.expected) << c.what;

@@ -189,10 +189,10 @@ TEST(ZipReaderEntries, KindsNamesAndEncryptionByIndex) {
     };
     const std::vector<Entry> entries{
         {"a.csv", {}, EntryKind::File, false},
-        {"data/", {.unix_mode = 040755}, EntryKind::Folder, false},
+        {"data/", EntryOptions{040755, ""}, EntryKind::Folder, false},
         {"win\\", {}, EntryKind::Folder, false},
-        {"link.csv", {.unix_mode = 0120777}, EntryKind::SymbolicLink, false},
-        {"secret.csv", {.password = "pw"}, EntryKind::File, true},
+        {"link.csv", EntryOptions{0120777, ""}, EntryKind::SymbolicLink, false},
+        {"secret.csv", EntryOptions{0100644, "pw"}, EntryKind::File, true},
         {"Folder/B.CSV", {}, EntryKind::File, false},
     };
     for (const Entry& e : entries) {
