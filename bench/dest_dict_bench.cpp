@@ -31,6 +31,11 @@
 //   ours (the rows of the groups that list one member), through a MembershipIndex
 //   already built, the dictionary's own one-pass query, and one scan per group; and
 //   what building that MembershipIndex costs.
+// - Selector/*: one frame of the open destination selector searching "lob": ours
+//   (items sorted once per model revision, so a frame filters the kept list) against
+//   rebuilding and sorting the items every frame.
+// - GuardConfirm/Destinations5000: confirming the delete guard of 5,000 such
+//   destinations (the impact collected again and the delete batch built).
 // Every benchmark reports the peak heap of one iteration (peak_heap_MB); the answers
 // of ours and the literal readings are compared once before timing.
 
@@ -53,6 +58,8 @@
 #include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
 #include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
 #include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
+#include "lib_gui/model/dest_dict_editor/delete_guard.hpp"
+#include "lib_gui/model/dest_dict_editor/destination_selector_items.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_utils/json.hpp"
@@ -617,5 +624,59 @@ static void Edit_SameAnswersAndShape(benchmark::State& state) {
     state.counters["probe_members"] = static_cast<double>(probe.size());
 }
 BENCHMARK(Edit_SameAnswersAndShape)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- The destination selector and the delete guard ------------------------------------
+
+namespace selector = lib_gui::destination_selector;
+
+void Selector_FrameOurs(benchmark::State& state) {
+    static const std::vector<selector::DestinationSelectorItem> kept = selector::collect_selector_items(editor::model());
+    const std::optional<DestinationNodeRef> pick = kept.empty() ? std::nullopt : std::optional(kept[kept.size() / 2].node);
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        auto offered = selector::offered_items(kept, pick, {}, nullptr, "lob");
+        auto text = selector::button_text(kept, pick, "Select destination");
+        benchmark::DoNotOptimize(offered);
+        benchmark::DoNotOptimize(text);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["items"] = static_cast<double>(kept.size());
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(Selector_FrameOurs)->Unit(benchmark::kMillisecond);
+
+void Selector_FrameRebuilt(benchmark::State& state) {
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        const auto items = selector::collect_selector_items(editor::model());
+        auto offered = selector::offered_items(items, std::nullopt, {}, nullptr, "lob");
+        benchmark::DoNotOptimize(offered);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(Selector_FrameRebuilt)->Unit(benchmark::kMillisecond);
+
+void GuardConfirm_Destinations5000(benchmark::State& state) {
+    const auto& m = editor::model();
+    std::vector<DestinationId> ids = editor::busy_destinations();
+    if (ids.size() > 5'000) ids.resize(5'000);
+    const lib_gui::model::dest_dict_editor::DestinationDeleteGuardState guard{
+        lib_gui::model::dest_dict_editor::DestinationDeleteGuardState::Destinations{
+            editor::edit::collect_destination_selection_impact(m, ids, {}, false)}};
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        auto confirmation = lib_gui::model::dest_dict_editor::confirm_delete_guard(m, guard);
+        if (!confirmation.command) state.SkipWithError("nothing to delete");
+        benchmark::DoNotOptimize(confirmation);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["destinations"] = static_cast<double>(ids.size());
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(GuardConfirm_Destinations5000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

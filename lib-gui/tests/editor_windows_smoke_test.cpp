@@ -5,6 +5,7 @@
 // PPM picture.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <atomic>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
+#include "lib_gui/model/dest_dict_editor/destination_selector.hpp"
+#include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
 #include "lib_gui/model/new_project_configurator.hpp"
 #include "lib_gui/model/new_project_dialog.hpp"
@@ -402,6 +405,65 @@ TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
         gl.keep(pixels, name);
         EXPECT_GT(drawn_share(pixels), 0.1);
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImportDialogItsPlan) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace sel = lib_gui::destination_selector;
+    using lib_model::dest_dict::model::Destination;
+    using lib_model::dest_dict::model::DestinationGroup;
+    using lib_model::dest_dict::model::DestinationNodeRef;
+    lib_model::model::Model model;
+    model.universal_font_order.assign(lib_model::text_render::kCompleteFontOrder.begin(),
+                                      lib_model::text_render::kCompleteFontOrder.end());
+    const auto ground = lib_model::LevelKey::new_v4();
+    model.levels.insert_with_key(ground, lib_model::level::levels::Level::new_level(
+                                             "L1", "Ground", lib_model::units::LengthUnit::Meter, 0.0f));
+    std::optional<DestinationNodeRef> pick;
+    for (const char* name : {"Lobby", "\u0627\u0644\u0631\u062f\u0647\u0629", "\u5165\u53e3\u5927\u5385", "Radiology"}) {
+        Destination d;
+        d.msg.text = name;
+        d.level_key = ground;
+        const auto id = model.destination_dictionary.insert_destination(std::move(d));
+        if (!pick) pick = DestinationNodeRef::destination(id);
+    }
+    DestinationGroup wing;
+    wing.msg.text = "East wing";
+    (void)model.destination_dictionary.insert_group(std::move(wing));
+    lib_utils::Shared<lib_model::model::Model> shared(std::move(model));
+    const lib_gui::Id salt = lib_gui::Id::from_text("smoke_selector");
+    const auto draw_selector = [&] {
+        ImGui::SetNextWindowPos(ImVec2(40.0f, 40.0f));
+        ImGui::SetNextWindowSize(ImVec2(360.0f, 120.0f));
+        ImGui::Begin("selector");
+        if (!ImGui::IsPopupOpen(sel::selector_popup_id(salt).value, ImGuiPopupFlags_None)) {
+            ImGui::OpenPopupEx(sel::selector_popup_id(salt).value, ImGuiPopupFlags_None);
+        }
+        (void)sel::destination_selector(*gl.ctx, salt, shared, pick, {}, nullptr, "Select destination");
+        ImGui::End();
+    };
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame(draw_selector);
+    gl.keep(pixels, "destination_selector");
+    EXPECT_GT(drawn_share(pixels), 0.02);
+
+    namespace dde = lib_gui::model::dest_dict_editor;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    const lib_model::messenger::Messenger messenger = dispatcher.add_sender();
+    std::string destinations = "id,kind,msg\n,d,New place\n,x,Broken\n";
+    std::optional<dde::DestinationImportDialogState> dialog = dde::open_import_dialog(
+        shared, {"bundle.zip", {lib_utils::Bytes(destinations.begin(), destinations.end()), std::nullopt}});
+    for (int i = 0; i < 6; ++i) {
+        pixels = gl.frame([&] { dde::show_import_dialog(*gl.ctx, "smoke_import", dialog, shared, messenger); });
+    }
+    gl.keep(pixels, "import_dialog");
+    EXPECT_TRUE(dialog.has_value());
+    EXPECT_GT(drawn_share(pixels), 0.1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

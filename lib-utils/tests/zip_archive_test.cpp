@@ -1,5 +1,6 @@
 #include "lib_utils/zip_archive.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -163,4 +164,76 @@ TEST(ZipArchive, AStatedSizeBeyondWhatTheDataCanInflateToReservesLittle) {
     }
     ASSERT_TRUE(read.has_value()) << read.error().what();
     EXPECT_EQ(*read, Bytes(1000, 'x'));  // what the entry really holds
+}
+
+namespace {
+
+// The archive with the central directory's CRC-32 of its first entry changed.
+Bytes with_wrong_crc(Bytes archive) {
+    const std::uint8_t signature[] = {0x50, 0x4b, 0x01, 0x02};
+    auto at = std::search(archive.begin(), archive.end(), std::begin(signature), std::end(signature));
+    EXPECT_NE(at, archive.end());
+    if (at != archive.end()) at[16] ^= 0xff;  // CRC-32 field of the central directory entry
+    return archive;
+}
+
+}  // namespace
+
+TEST(ZipReaderEntries, KindsNamesAndEncryptionByIndex) {
+    ZipWriter writer;
+    struct Entry {
+        std::string name;
+        EntryOptions options;
+        EntryKind kind;
+        bool encrypted;
+    };
+    const std::vector<Entry> entries{
+        {"a.csv", {}, EntryKind::File, false},
+        {"data/", EntryOptions{040755, ""}, EntryKind::Folder, false},
+        {"win\\", {}, EntryKind::Folder, false},
+        {"link.csv", EntryOptions{0120777, ""}, EntryKind::SymbolicLink, false},
+        {"secret.csv", EntryOptions{0100644, "pw"}, EntryKind::File, true},
+        {"Folder/B.CSV", {}, EntryKind::File, false},
+    };
+    for (const Entry& e : entries) {
+        ASSERT_TRUE(writer.start_entry(e.name, e.options).has_value());
+        ASSERT_TRUE(writer.write(Bytes{'x', '\n'}).has_value());
+    }
+    auto archive = writer.finish();
+    ASSERT_TRUE(archive.has_value());
+    auto reader = ZipReader::open(*archive);
+    ASSERT_TRUE(reader.has_value());
+    ASSERT_EQ(reader->entry_count(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto info = reader->entry(i);
+        ASSERT_TRUE(info.has_value()) << i;
+        EXPECT_EQ(info->name, entries[i].name);
+        EXPECT_EQ(info->kind, entries[i].kind) << entries[i].name;
+        EXPECT_EQ(info->encrypted, entries[i].encrypted) << entries[i].name;
+    }
+    EXPECT_FALSE(reader->entry(entries.size()).has_value());
+    // An encrypted entry is never read; the others are.
+    EXPECT_FALSE(reader->read(4, 100).has_value());
+    auto plain = reader->read(5, 100);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(*plain, (Bytes{'x', '\n'}));
+}
+
+TEST(ZipReaderEntries, ChecksumMismatchIsNamed) {
+    Bytes data(4000, 'a');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>('a' + i % 26);
+    const Bytes archive = with_wrong_crc(archive_of({{"d.csv", data}}));
+    auto reader = ZipReader::open(archive);
+    ASSERT_TRUE(reader.has_value());
+    auto read = reader->read(0, 1 << 20);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().message, "Invalid checksum");
+}
+
+TEST(ZipReaderEntries, AnArchiveWithoutEntries) {
+    auto archive = ZipWriter().finish();
+    ASSERT_TRUE(archive.has_value());
+    auto reader = ZipReader::open(*archive);
+    ASSERT_TRUE(reader.has_value()) << reader.error().message;
+    EXPECT_EQ(reader->entry_count(), 0u);
 }

@@ -19,7 +19,16 @@ std::string error_text_of_code(int code) {
     return text;
 }
 
-constexpr zip_uint32_t kRegularFile0644 = (0100644u) << 16;
+// The Unix file type bits of a mode, and the types of a folder and a symbolic link.
+constexpr std::uint32_t kFileTypeMask = 0170000;
+constexpr std::uint32_t kFolderType = 0040000;
+constexpr std::uint32_t kSymbolicLinkType = 0120000;
+
+// libzip's text, with the CRC-32 mismatch in our own words.
+std::string read_error_text(zip_error_t* error) {
+    if (zip_error_code_zip(error) == ZIP_ER_CRC) return std::string(kInvalidChecksum);
+    return error_text(error);
+}
 
 // Every entry carries one fixed modification time (noon, 1 January 2000), so the same
 // contents always give the same archive bytes: a project saved twice is the same file.
@@ -33,6 +42,7 @@ struct ZipWriter::Impl {
     struct Entry {
         std::string name;
         Bytes data;
+        EntryOptions options;
     };
     std::list<Entry> entries;  // stable addresses: libzip reads the data at finish
     bool spent = false;
@@ -43,10 +53,12 @@ ZipWriter::~ZipWriter() = default;
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
 
-Status ZipWriter::start_entry(std::string name) {
+Status ZipWriter::start_entry(std::string name) { return start_entry(std::move(name), EntryOptions{}); }
+
+Status ZipWriter::start_entry(std::string name, EntryOptions options) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
-    impl_->entries.push_back(Impl::Entry{std::move(name), {}});
+    impl_->entries.push_back(Impl::Entry{std::move(name), {}, std::move(options)});
     return ok();
 }
 
@@ -72,6 +84,16 @@ Status ZipWriter::write(Bytes&& data) {
 Result<Bytes> ZipWriter::finish() {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     impl_->spent = true;
+    if (impl_->entries.empty()) {
+        // libzip writes nothing for an archive without entries: the archive is then
+        // its end-of-central-directory record alone.
+        Bytes empty(22, 0);
+        empty[0] = 0x50;
+        empty[1] = 0x4b;
+        empty[2] = 0x05;
+        empty[3] = 0x06;
+        return empty;
+    }
 
     zip_error_t error;
     zip_error_init(&error);
@@ -109,8 +131,12 @@ Result<Bytes> ZipWriter::finish() {
         }
         auto i = static_cast<zip_uint64_t>(index);
         if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
-            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kRegularFile0644) != 0 ||
+            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, entry.options.unix_mode << 16) != 0 ||
             zip_file_set_mtime(archive, i, kEntryModificationTime, 0) != 0) {
+            return abandon(error_text(zip_get_error(archive)));
+        }
+        if (!entry.options.password.empty() &&
+            zip_file_set_encryption(archive, i, ZIP_EM_TRAD_PKWARE, entry.options.password.c_str()) != 0) {
             return abandon(error_text(zip_get_error(archive)));
         }
     }
@@ -190,6 +216,34 @@ std::vector<std::string> ZipReader::entry_names() const {
     return names;
 }
 
+std::uint64_t ZipReader::entry_count() const {
+    const zip_int64_t count = zip_get_num_entries(impl_->archive, 0);
+    return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+Result<EntryInfo> ZipReader::entry(std::uint64_t index) const {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(impl_->archive, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+        return fail(error_text(zip_get_error(impl_->archive)));
+    }
+    EntryInfo info;
+    if (stat.valid & ZIP_STAT_NAME) info.name = stat.name;
+    info.encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(impl_->archive, index, 0, &system, &attributes) != 0) {
+        return fail(error_text(zip_get_error(impl_->archive)));
+    }
+    const std::uint32_t type = system == ZIP_OPSYS_UNIX ? (attributes >> 16) & kFileTypeMask : 0;
+    if (type == kSymbolicLinkType) {
+        info.kind = EntryKind::SymbolicLink;
+    } else if (type == kFolderType || info.name.ends_with('/') || info.name.ends_with('\\')) {
+        info.kind = EntryKind::Folder;
+    }
+    return info;
+}
+
 Result<std::uint64_t> ZipReader::locate(const std::string& name) const {
     zip_int64_t index = zip_name_locate(impl_->archive, name.c_str(), ZIP_FL_ENC_RAW);
     if (index < 0) return fail(error_text_of_code(ZIP_ER_NOENT));
@@ -205,6 +259,9 @@ Result<Bytes> ZipReader::read(std::uint64_t index, std::uint64_t max_bytes) cons
     if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method != ZIP_CM_STORE &&
         stat.comp_method != ZIP_CM_DEFLATE) {
         return fail(error_text_of_code(ZIP_ER_COMPNOTSUPP));
+    }
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+        return fail("The zipped entry is encrypted");
     }
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > max_bytes) {
         return fail("The zipped entry is {} bytes, more than the limit of {} bytes", stat.size,
@@ -227,7 +284,7 @@ Result<Bytes> ZipReader::read(std::uint64_t index, std::uint64_t max_bytes) cons
     for (;;) {
         zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
         if (n < 0) {
-            std::string text = error_text(zip_file_get_error(file));
+            std::string text = read_error_text(zip_file_get_error(file));
             zip_fclose(file);
             return fail(std::move(text));
         }
@@ -238,7 +295,9 @@ Result<Bytes> ZipReader::read(std::uint64_t index, std::uint64_t max_bytes) cons
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    if (int code = zip_fclose(file); code != 0) return fail(error_text_of_code(code));
+    if (int code = zip_fclose(file); code != 0) {
+        return fail(code == ZIP_ER_CRC ? std::string(kInvalidChecksum) : error_text_of_code(code));
+    }
     return bytes;
 }
 

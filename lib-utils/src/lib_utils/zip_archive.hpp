@@ -9,18 +9,41 @@
 // Entries are written with Deflate at the default level and Unix permissions 0644.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
-// Error texts are libzip's ("No such file", "Not a zip archive", ...).
+// Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
+// data that does not match its entry's stored CRC-32 fails with "Invalid checksum".
+// Entries are visited by index (`entry_count`, `entry`), each with its stored name,
+// its kind (regular file, folder, symbolic link: the Unix file type stored with it,
+// or a name ending in "/" or "\\") and whether it is encrypted; encrypted entries are
+// never read.
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_utils::zip {
+
+// How an entry is stored: its Unix file type and permission bits, and a password that
+// encrypts it (traditional PKWARE encryption) when given.
+struct EntryOptions {
+    std::uint32_t unix_mode = 0100644;
+    std::string password;
+};
+
+// What the archive says about one entry.
+enum class EntryKind : std::uint8_t { File, Folder, SymbolicLink };
+struct EntryInfo {
+    std::string name;  // as stored (raw bytes)
+    EntryKind kind = EntryKind::File;
+    bool encrypted = false;
+};
+
+inline constexpr std::string_view kInvalidChecksum = "Invalid checksum";
 
 class ZipWriter {
 public:
@@ -31,6 +54,7 @@ public:
 
     // Starts a new entry; later writes go to it.
     Status start_entry(std::string name);
+    Status start_entry(std::string name, EntryOptions options);
     // Appends bytes to the entry started last.
     Status write(std::span<const std::uint8_t> data);
     // The same, taking the buffer over without a copy when the entry is still empty.
@@ -52,6 +76,9 @@ public:
     ZipReader& operator=(ZipReader&&) noexcept;
 
     std::vector<std::string> entry_names() const;
+    std::uint64_t entry_count() const;
+    // The stored facts of entry `index` (0 to `entry_count() - 1`).
+    Result<EntryInfo> entry(std::uint64_t index) const;
     // The index of the entry named exactly `name`; libzip's "No such file" when absent.
     Result<std::uint64_t> locate(const std::string& name) const;
     // The entry's whole content, at most `max_bytes` of it: an entry that states a

@@ -217,37 +217,9 @@ void DestinationDictionaryEditor::drain_messages() {
 }
 
 void DestinationDictionaryEditor::poll_import_loader() {
-    if (!state.import_loader) return;
-    auto received = state.import_loader->try_recv();
-    if (!received) {
-        if (received.error() == lib_utils::TryRecvError::Empty) return;
-        state.import_loader.reset();
-        OVX_LOG(lib_utils::log::Level::Error, kLogTarget, "Destination dictionary import loader disconnected");
-        return;
+    if (auto payload = poll_import_load_result(state.import_loader)) {
+        state.import_dialog = open_import_dialog(model, std::move(*payload));
     }
-    state.import_loader.reset();
-    if (!*received) {
-        OVX_LOG(lib_utils::log::Level::Error, kLogTarget, "Failed to read destination dictionary import bundle: {}",
-                received->error().message);
-        return;
-    }
-    DestinationImportLoadedPayload payload = std::move(**received);
-    DestinationImportDialogState dialog;
-    {
-        auto guard = model.read();
-        const auto& m = guard.get();
-        lib_model::dest_dict::csv::DestinationCsvImportRequest request;
-        if (payload.destinations_csv) request.destinations_csv = *payload.destinations_csv;
-        if (payload.memberships_csv) request.memberships_csv = *payload.memberships_csv;
-        request.create_missing = true;
-        request.sync = false;
-        dialog.plan = lib_model::dest_dict::csv::plan_destination_csv_import(
-            {m.destination_dictionary, m.levels, m.paths, m.sign_messages}, request);
-    }
-    dialog.source = std::move(payload.source);
-    dialog.destinations_csv = std::move(payload.destinations_csv);
-    dialog.memberships_csv = std::move(payload.memberships_csv);
-    state.import_dialog = std::move(dialog);
 }
 
 void DestinationDictionaryEditor::fit_initial_widths(float available_width, bool is_pane) {

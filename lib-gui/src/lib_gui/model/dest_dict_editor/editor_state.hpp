@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/keys.hpp"
@@ -86,25 +87,9 @@ inline constexpr ColumnWidths kDefaultColumnWidths = {280.0f, 84.0f, 116.0f, 116
 // The split a new editor starts with (the record's own default is 0).
 inline constexpr float kInitialSplitFraction = 0.45f;
 
-// What the import loader thread hands back: the picked file's name and the CSV files
-// it held, or the reason it could not be read.
-struct DestinationImportLoadedPayload {
-    std::string source;
-    std::optional<std::string> destinations_csv;
-    std::optional<std::string> memberships_csv;
-    bool operator==(const DestinationImportLoadedPayload&) const = default;
-};
-using DestinationImportLoaderResult = lib_utils::Result<DestinationImportLoadedPayload>;
-
-// The open import dialog: the plan for the loaded files under the two options.
-struct DestinationImportDialogState {
-    lib_model::dest_dict::csv::DestinationCsvImportPlan plan;
-    std::string source;
-    std::optional<std::string> destinations_csv;
-    std::optional<std::string> memberships_csv;
-    bool sync_existing = false;
-    bool create_missing = true;
-};
+// The import's loader result and open dialog are those of dictionary_import.hpp and
+// import_dialog.hpp.
+using DestinationImportLoaderResult = DestinationImportLoadResult;
 
 // The properties dialog and the delete guard keep their states with their dialogs; the
 // editor holds them here while they are open.
