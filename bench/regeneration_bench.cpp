@@ -158,6 +158,7 @@ void restore(Project& p) {
 sm::StagedSignMsgGeneration stage(const lib_model::model::Model& m) {
     sm::StagedSignMsgGeneration staged;
     staged.keep_manual = true;
+    staged.whole_project = true;
     sm::GenerationContext context(m);
     context.set_manual_messages_removed(false);
     auto faces = sm::stage_signmsg_generate_all(context, true);

@@ -17,10 +17,12 @@
 // the flag. With `keep_manual` false the plans' capacities do not count the manual
 // messages the run removes; with `keep_marked_state` false no user override is carried
 // or inherited. Installation normalises, carries marked state, replaces the faces'
-// messages on a copy of the map, migrates manual orders of signs with pending migration
-// work (lib_model/ordering/migration.hpp), then swaps the copy in (any error: the map is
-// unchanged); when orders migrated it sets `model_dirty` and announces
-// SignMessageOrderChanged.
+// messages and migrates manual orders of signs with pending migration work
+// (lib_model/ordering/migration.hpp); any error leaves the map unchanged. The faces are
+// replaced in the map itself (a migration error takes the change back), so a command
+// touching k signs costs O(their messages · log n); only a whole-project run builds a
+// new map in key order and swaps it in. When orders migrated it sets `model_dirty` and
+// announces SignMessageOrderChanged.
 
 #include <span>
 #include <utility>

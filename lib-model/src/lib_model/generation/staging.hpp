@@ -65,6 +65,9 @@ struct StagedSignMsgGeneration {
     std::vector<StagedSignFaceMessages> staged_faces;
     // Installing a face replaces only its automatic messages (else all of them).
     bool keep_manual = true;
+    // Staged by a whole-project run: installing builds a new map in key order instead of
+    // changing the faces in place one by one.
+    bool whole_project = false;
 
     // Sorts the faces by sign key, then face index; "Sign message generation staged
     // duplicate replacement for {}" when one face is staged twice.
