@@ -15,12 +15,21 @@
 // every one-sign edit used to pay at least), and CopyReplacingOneSign, the whole-map
 // rebuild with one sign's faces replaced (the installation whole regenerations keep).
 //
+// Undo with automatic updating on (the large building, bench/large_building_model.hpp,
+// its messages generated): UndoHideBatch/auto_update:1 is the undo of hiding 1,000 shown
+// automatic messages spread over the building (one selection batch), with the default
+// settings; the refresh it owes goes to the regeneration job (whose delay is set beyond
+// the run here, so the job's work is not in the figure). Goal: at most 10 ms. Its peer
+// in the same run, UndoHideBatch/auto_update:0, is the same undo with automatic updating
+// off. The hide itself runs untimed before each undo.
+//
 // Reported: min and median over the repetitions, `messages`, `peak_heap_KB` (the largest
 // heap growth of one step, counting allocator) and `peak_rss_MB` of the process.
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -29,7 +38,11 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
+#include "large_building_model.hpp"
+#include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debouncer/signmsg_regen.hpp"
 
@@ -195,6 +208,66 @@ void CopyReplacingOneSign(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
+struct Building {
+    ModelHandle model;
+    std::vector<lib_model::SignMsgKey> hidden;  // 1,000 shown automatic messages
+};
+
+Building make_building() {
+    auto b = bench_large_building::make_large_building();
+    if (!signmsg_generate_all(b.model, true, true)) std::abort();
+    std::vector<lib_model::SignMsgKey> shown;
+    for (const auto& [key, message] : b.model.sign_messages) {
+        if (message.is_automatic() && message.marked()) shown.push_back(key);
+    }
+    Building building{ModelHandle::make(lib_model::model::Model{}), {}};
+    const std::size_t step = std::max<std::size_t>(1, shown.size() / 1'000);
+    for (std::size_t i = 0; i < shown.size() && building.hidden.size() < 1'000; i += step) {
+        building.hidden.push_back(shown[i]);
+    }
+    // The job never runs inside the run: the figure is the undo itself.
+    b.model.debouncer->delay = std::chrono::hours(24);
+    building.model = ModelHandle::make(std::move(b.model));
+    return building;
+}
+
+Building& building() {
+    static Building b = make_building();
+    return b;
+}
+
+void UndoHideBatch(benchmark::State& state) {
+    Building& b = building();
+    UserSettings user;
+    user.auto_update_sign_msgs = state.range(0) != 0;
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto hide = lib_model::commands::model::ModelCmd::set_sign_messages_visibility(*b.model.read(), b.hidden, false);
+        if (!hide) {
+            state.SkipWithError(hide.error().message.c_str());
+            break;
+        }
+        auto done = execute(*hide, b.model, user);
+        if (!done) {
+            state.SkipWithError(done.error().message.c_str());
+            break;
+        }
+        state.ResumeTiming();
+        const bench_memory::PeakScope scope;
+        auto undone = done->inverse->execute(b.model, user);
+        peak = std::max(peak, scope.peak_bytes());
+        if (!undone) {
+            state.SkipWithError(undone.error().message.c_str());
+            break;
+        }
+    }
+    state.counters["hidden"] = static_cast<double>(b.hidden.size());
+    state.counters["messages"] = static_cast<double>(b.model.read()->sign_messages.size());
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
 double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 #define OVX_SIGN_EDIT_BENCH(name)                                                                 \
@@ -210,6 +283,7 @@ OVX_SIGN_EDIT_BENCH(RetypeOneSign);
 OVX_SIGN_EDIT_BENCH(RemoveOneSign);
 OVX_SIGN_EDIT_BENCH(CopyMessageMap);
 OVX_SIGN_EDIT_BENCH(CopyReplacingOneSign);
+OVX_SIGN_EDIT_BENCH(UndoHideBatch)->ArgName("auto_update")->Arg(1)->Arg(0);
 
 }  // namespace
 

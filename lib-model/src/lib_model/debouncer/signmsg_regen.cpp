@@ -67,6 +67,13 @@ std::string debug_text(const SignMsgRegenRequest& request) {
 }
 
 bool SignMsgRegenState::merge(SignMsgRegenRequest request) {
+    merge_regen_request(pending, std::move(request));
+    if (running || scheduled) return false;
+    scheduled = true;
+    return true;
+}
+
+void merge_regen_request(std::optional<SignMsgRegenRequest>& pending, SignMsgRegenRequest request) {
     if (!pending) {
         pending = std::move(request);
     } else {
@@ -93,9 +100,6 @@ bool SignMsgRegenState::merge(SignMsgRegenRequest request) {
         }
         pending->announcement() = std::move(announcement);
     }
-    if (running || scheduled) return false;
-    scheduled = true;
-    return true;
 }
 
 }  // namespace lib_model::debouncer
