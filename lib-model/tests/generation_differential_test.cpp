@@ -407,3 +407,43 @@ TEST(GenerationDifferential, InstallingInPlaceEqualsInstallingACopyOnRandomProje
     EXPECT_GT(installed, 100);
 }
 
+namespace {
+
+// The staged faces as text, message by message in their order, so that two stagings
+// compare byte for byte.
+std::vector<std::string> staged_text(const std::vector<sm::StagedSignFaceMessages>& staged) {
+    std::vector<std::string> out;
+    for (const auto& face : staged) {
+        out.push_back(fmt::format("{} {} {}", lib_model::debug_text(face.sign_face.sign), face.sign_face.face_idx,
+                                  face.keep_marked_state));
+        for (const auto& message : face.messages) out.push_back(lib_model::sign_msg::debug_text(message));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Planning the points on several threads stages exactly what one thread stages, errors
+// included, whatever the number of threads.
+TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const bool keep_marked_state = seed % 3 != 0;
+        const bool manual_removed = seed % 4 == 0;
+        const auto one = sm::stage_signmsg_generate_all_on_threads(random.project.model, keep_marked_state,
+                                                                   manual_removed, 1);
+        for (const std::size_t threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(fmt::format("{} threads", threads));
+            const auto many = sm::stage_signmsg_generate_all_on_threads(random.project.model, keep_marked_state,
+                                                                        manual_removed, threads);
+            ASSERT_EQ(one.has_value(), many.has_value());
+            if (!one) {
+                EXPECT_EQ(one.error().message, many.error().message);
+                continue;
+            }
+            EXPECT_TRUE(*one == *many);
+            EXPECT_EQ(staged_text(*one), staged_text(*many));
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // otherwise by swapping in a finished copy of the sign-message map (declarations in
 // sign_message_generation.hpp).
 
+#include <algorithm>
 #include <chrono>
 
 #include "lib_model/generation/sign_message_generation.hpp"
@@ -13,6 +14,7 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_model::model {
 
@@ -45,8 +47,10 @@ lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, boo
     return {};
 }
 
+std::size_t signmsg_generation_threads() { return std::min<std::size_t>(lib_utils::hardware_threads(), 8); }
+
 lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& model, bool keep_marked_state,
-                                                                       bool keep_manual) {
+                                                                       bool keep_manual, std::size_t threads) {
     const auto start = std::chrono::steady_clock::now();
     model.sign_msgs_state_dirty = true;
     if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
@@ -54,9 +58,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
     staged.keep_manual = keep_manual;
     staged.whole_project = true;
     {
-        GenerationContext context(model);
-        context.set_manual_messages_removed(!keep_manual);
-        auto faces = sign_messages::stage_signmsg_generate_all(context, keep_marked_state);
+        auto faces = sign_messages::stage_signmsg_generate_all_on_threads(model, keep_marked_state, !keep_manual, threads);
         if (!faces) return std::unexpected(faces.error());
         staged.staged_faces = std::move(*faces);
     }

@@ -24,6 +24,7 @@
 // new map in key order and swaps it in. When orders migrated it sets `model_dirty` and
 // announces SignMessageOrderChanged.
 
+#include <cstddef>
 #include <span>
 #include <utility>
 #include <vector>
@@ -46,8 +47,11 @@ struct Model;
 [[nodiscard]] lib_utils::Status signmsg_generate_for_new_sign(Model& model, const SignKey& key);
 
 [[nodiscard]] lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, bool keep_manual);
+// The threads a whole-project run plans on unless told: the machine's, at most 8.
+[[nodiscard]] std::size_t signmsg_generation_threads();
+// Plans on `threads` threads (staging.hpp: the result is the one-thread result).
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_all_result(
-    Model& model, bool keep_marked_state, bool keep_manual);
+    Model& model, bool keep_marked_state, bool keep_manual, std::size_t threads = signmsg_generation_threads());
 [[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
 stage_signmsg_generate_for_sign_with_marked_state(const Model& model, const SignKey& key, bool keep_marked_state);
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
