@@ -304,7 +304,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         sign::SignPrototype prototype;
         prototype.category = m.sign_types.get(type)->category;
         prototype.sign_type_key = type;
-        prototype.dp_idx = at.id;
+        prototype.decision_point = at.id;
         prototype.pp_pos = at.pos2;
         prototype.pos = {at.pos2.x + 0.6f, at.pos2.y - 0.6f};
         prototype.rot = random.metres(6.283f);

@@ -87,8 +87,8 @@ Project make_project() {
     }
     p.prototype.category = sign::sign_type::SignCategory::Direction;
     p.prototype.sign_type_key = chosen.id.stk;
-    p.prototype.dp_idx = chosen.dp_idx;
-    p.prototype.pp_pos = (*m.pathpoint_by_id(chosen.dp_idx))->pos2;
+    p.prototype.decision_point = chosen.decision_point;
+    p.prototype.pp_pos = (*m.pathpoint_by_id(chosen.decision_point))->pos2;
     p.prototype.pos = {chosen.pos2.x + 0.3f, chosen.pos2.y};
     p.model = ModelHandle::make(std::move(m));
     return p;

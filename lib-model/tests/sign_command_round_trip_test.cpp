@@ -12,6 +12,7 @@
 #include "json_text_helpers.hpp"
 #include "stored_without_automatic.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message.hpp"
@@ -19,6 +20,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 namespace {
 
@@ -74,7 +77,7 @@ struct Fixture {
     SignMsgKey dir_auto(const SignFaceRef& face, const PathPointId& target) {
         SignMsgDirAuto message;
         message.sfk = face;
-        message.tp_idx = target;
+        message.target_point = target;
         message.path = {here, target};
         message.selected = true;
         message.auto_selected = true;
@@ -88,7 +91,7 @@ struct Fixture {
         SignPrototype p;
         p.category = lib_model::sign::sign_type::enums::SignCategory::Direction;
         p.sign_type_key = m.single;
-        p.dp_idx = at;
+        p.decision_point = at;
         p.pos = pos;
         return p;
     }
@@ -139,7 +142,7 @@ TEST(SignCommands, RoundTripEveryCommand) {
          [](const Fixture& f) {
              SignMsgManual message;
              message.sfk = SignFaceRef{f.other, 0};
-             message.tp_idx = f.here;
+             message.target_point = f.here;
              return SignCmd{C::SignMsgManualCreate{message, std::nullopt}};
          }},
         {"manual update to another sign",
@@ -157,22 +160,11 @@ TEST(SignCommands, RoundTripEveryCommand) {
         Fixture f;
         const SignCmd command = c.make(f);
         ModelHandle model(std::move(f.m.model));
-        const std::string original = stored(model);
-
-        auto done = execute(command, model, kUser);
-        ASSERT_TRUE(done) << done.error().message;
-        const std::string post = stored(model);
+        const auto trip = undo_round_trip::run(*lib_model::commands::boxed(command), model, {.settings = kUser});
+        ASSERT_TRUE(trip);
         if (c.changes) {
-            EXPECT_NE(post, original);
+            EXPECT_NE(trip->after, trip->before);
         }
-
-        auto undone = done->inverse->execute(model, kUser);
-        ASSERT_TRUE(undone) << undone.error().message;
-        EXPECT_EQ(stored(model), original);
-
-        auto redone = undone->inverse->execute(model, kUser);
-        ASSERT_TRUE(redone) << redone.error().message;
-        EXPECT_EQ(stored(model), post);
     }
 }
 
@@ -219,7 +211,7 @@ TEST(SignCommands, FailuresChangeNothing) {
     manual.sfk = SignFaceRef{taken, 0};
     const std::string key_text = lib_model::debug_text(automatic);
     SignPrototype nowhere = p;
-    nowhere.dp_idx = PathPointId::new_v4();
+    nowhere.decision_point = PathPointId::new_v4();
     SignPrototype untyped = p;
     untyped.sign_type_key = lib_model::SignTypeKey::new_v4();
     const SignKey twice = SignKey::new_v4();

@@ -48,14 +48,14 @@ public:
             case 1: {
                 SignMsgDirAuto d;
                 d.sfk = sfk;
-                d.tp_idx = target;
+                d.target_point = target;
                 d.distance = static_cast<float>(below(50));
                 return {d};
             }
             case 2: {
                 SignMsgNavAuto n;
                 n.sfk = sfk;
-                n.tp_idx = target;
+                n.target_point = target;
                 return {n};
             }
             default: {

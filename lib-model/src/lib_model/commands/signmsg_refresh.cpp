@@ -148,13 +148,13 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
         project->sign_msgs_state_dirty = state->outdated_before_owed;
         std::set<PathPointId> points;
         for (const SignKey& sign : with_point) {
-            if (const auto* found = project->signs.get(sign)) points.insert(found->dp_idx);
+            if (const auto* found = project->signs.get(sign)) points.insert(found->decision_point);
         }
         // One walk over the signs finds those standing at the points; they keep their
         // marked state and are announced, as the refresh outside a batch asks.
         std::vector<SignKey> beside;
         for (const auto& [key, sign] : project->signs) {
-            if (points.contains(sign.dp_idx)) beside.push_back(key);
+            if (points.contains(sign.decision_point)) beside.push_back(key);
         }
         if (!beside.empty()) {
             debouncer::merge_regen_request(owed, SignMsgRegenRequest::from_signs_with_announcement(beside, true, true));
@@ -213,7 +213,8 @@ lib_utils::Status refresh_after_signmsg_visibility_change(const ModelHandle& mod
         std::vector<SignKey> signs;
         {
             const auto project = model.read();
-            if (const auto* found = project->signs.get(sign)) signs = project->sign_keys_for_pathpoint(found->dp_idx);
+            if (const auto* found = project->signs.get(sign))
+                signs = project->sign_keys_for_pathpoint(found->decision_point);
         }
         if (signs.empty()) signs.push_back(sign);
         sign_msgs_update_request_or_mark_dirty(model, user_settings,
