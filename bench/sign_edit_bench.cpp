@@ -9,7 +9,8 @@
 // - RetypeOneSign: `SignSetType` to another direction type, then the regeneration job's
 //   run of the request the command leaves (the sign, keeping its marked state).
 // - RemoveOneSign: `SignRemove`, which captures the sign's messages for its undo.
-// Each step's inverse runs untimed after it, so every round starts from the same project.
+// Each step's inverse runs untimed after it, so every round starts from the same project;
+// ten rounds a repetition (a fixed count: the untimed inverse may cost far more than the step).
 //
 // Peers in the same run: CopyMessageMap, a plain copy of the whole message map (what
 // every one-sign edit used to pay at least), and CopyReplacingOneSign, the whole-map
@@ -273,6 +274,7 @@ double min_of(const std::vector<double>& v) { return *std::min_element(v.begin()
 #define OVX_SIGN_EDIT_BENCH(name)                                                                 \
     BENCHMARK(name)                                                                               \
         ->Unit(benchmark::kMillisecond)                                                           \
+        ->Iterations(10)                                                                          \
         ->Repetitions(5)                                                                          \
         ->ComputeStatistics("min", min_of)                                                        \
         ->ReportAggregatesOnly(true)
