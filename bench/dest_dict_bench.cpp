@@ -364,7 +364,6 @@ const Model& model() {
         o.messages_per_face = 17;
         o.manual_one_in = 1;
         o.manual_names_destinations = true;
-        o.generate_on_sign_creation = false;
         return bench_hospital::make_hospital_model(o);
     }();
     return m;

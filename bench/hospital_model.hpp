@@ -9,6 +9,10 @@
 // one target point per destination bound to it, signs at decision points facing the
 // corridors, on each face a handful of direction messages with their routes (a dozen
 // point ids each), navigation, identification and manual messages; many small values.
+// Built the fast way: the signs are placed inside one sign-message batch, so no
+// generation runs per sign, and each face gets `messages_per_face` messages written
+// here (about 11 a sign, 45,000 in all; a JSON text of about 70 MB). The fixture checks
+// that the model it built is this one and stops the program when it is not.
 //
 // Deterministic for a given seed (ids too), so every run writes the same text.
 //
@@ -18,14 +22,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/model/serialization.hpp"
+#include "lib_utils/json.hpp"
 #include "lib_utils/uuid.hpp"
 
 namespace bench_hospital {
@@ -53,10 +63,18 @@ struct HospitalOptions {
     // Every other manual message on a face whose target is bound names that destination
     // (otherwise each names a group).
     bool manual_names_destinations = false;
-    // False: the signs are placed as inside an open sign-message batch, without
-    // generating messages per sign (their messages are the ones written below).
-    bool generate_on_sign_creation = true;
+    // The signs are placed inside one open sign-message batch (no generation per sign)
+    // and their messages are the ones written below. True: one whole-project
+    // generation at the end adds the planned messages as well (the model then no longer
+    // looks as described above).
+    bool generate_at_end = false;
+
+    bool operator==(const HospitalOptions&) const = default;
 };
+
+// The size of the default model's JSON text, about 70 MB (`check_described` holds the
+// model to it within a tenth).
+inline constexpr std::size_t kDefaultTextBytes = 70'000'000;
 
 namespace detail {
 
@@ -91,6 +109,28 @@ private:
 inline std::string level_code(int i) {
     if (i < 2) return "B" + std::to_string(2 - i);
     return i == 2 ? "G" : std::to_string(i - 2);
+}
+
+// The model is the one the banner describes: exactly the messages written (none
+// generated), a handful per face (`messages_per_face` on every face of a level with
+// target points), and with the default options a JSON text of the stated size.
+inline void check_described(const lib_model::model::Model& m, const HospitalOptions& o, std::size_t written) {
+    std::size_t faces = 0;
+    for (const auto& [key, sign] : m.signs) faces += sign.faces.size();
+    const auto fail = [](const std::string& what) {
+        fmt::print(stderr, "hospital model: {}\n", what);
+        std::abort();
+    };
+    if (m.sign_messages.size() != written || written > faces * o.messages_per_face ||
+        written * 10 < faces * o.messages_per_face * 9) {
+        fail(fmt::format("{} messages on {} faces of {} signs ({} written), not {} a face", m.sign_messages.size(),
+                         faces, m.signs.size(), written, o.messages_per_face));
+    }
+    if (!(o == HospitalOptions{})) return;
+    const auto text = lib_utils::json::to_text(m);
+    if (!text || text->size() < kDefaultTextBytes * 9 / 10 || text->size() > kDefaultTextBytes * 11 / 10) {
+        fail(fmt::format("a JSON text of {} bytes, not about {}", text ? text->size() : 0, kDefaultTextBytes));
+    }
 }
 
 }  // namespace detail
@@ -252,10 +292,11 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
     constexpr sign::Direction kDirections[] = {
         sign::Direction::Forward, sign::Direction::Left, sign::Direction::Right,
         sign::Direction::UpLeft, sign::Direction::Backward};
-    if (!o.generate_on_sign_creation) {
-        m.signmsg_batch.write()->depth += 1;
-    }
+    // One batch around the placement: a sign placed inside it only marks the messages
+    // outdated, so building the model costs no generation per sign.
+    m.signmsg_batch.write()->depth += 1;
     std::size_t manual_count = 0;
+    std::size_t written = 0;
     for (std::size_t s = 0; s < o.signs; ++s) {
         const std::size_t l = s % levels.size();
         const path::PathPoint& at = *decisions[l][random.below(decisions[l].size())];
@@ -312,14 +353,24 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
                         std::move(provenance)}};
                 }
                 (void)m.sign_messages.insert(random.key<SignMsgKey>(), std::move(message));
+                ++written;
             }
         }
     }
-    if (!o.generate_on_sign_creation) {
+    {
         auto batch = m.signmsg_batch.write();
         batch->depth -= 1;
         batch->refresh_needed = false;
     }
+    m.sign_msgs_state_dirty = false;
+    if (o.generate_at_end) {
+        if (auto generated = lib_model::model::signmsg_generate_all(m, true, true); !generated) {
+            fmt::print(stderr, "hospital model: the generation failed: {}\n", generated.error().what());
+            std::abort();
+        }
+        return m;
+    }
+    detail::check_described(m, o, written);
     return m;
 }
 

@@ -1,5 +1,5 @@
 // Whole-project regeneration with migration of manual orders on the large building
-// (bench/large_building_model.hpp), single-threaded.
+// (bench/large_building_model.hpp), on one thread and on eight.
 //
 // Starting state: the building's messages after one generation run (about 195,000: each
 // face lists every destination or group its routes reach, the overflow hidden, so far
@@ -10,9 +10,11 @@
 // installation migrates those orders.
 //
 // Figures (each from that starting state, restored untimed between rounds):
-// - Regenerate/Whole: `signmsg_generate_all_result(model, true, true)`. Goal: at most 1 s.
-// - Regenerate/Staging: the planning of every decision and target point into staged
-//   messages (one `GenerationContext`), nothing installed.
+// - Regenerate_Whole/threads:N: `signmsg_generate_all_result(model, true, true, N)`.
+//   Goals: at most 700 ms on one thread, 250 ms on eight; peak heap at most 0.8 KB per
+//   message.
+// - Regenerate_Staging/threads:N: the planning of every decision and target point into
+//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed.
 // - Regenerate/Installation: `install_staged_signmsg_generation` of those staged
 //   messages: overrides carried, the map copied and its faces replaced, migration.
 // - Regenerate/Migration: the migration alone over the installed map (the automatic
@@ -20,9 +22,13 @@
 // - Peer/MapCopyAndReplace: the floor of the installation: copying the 35,000-message map
 //   and replacing each staged face's automatic messages by a scan of a plain ordered map.
 // Every figure reports the peak heap of one round (peak_heap_MB, counted by the replaced
-// global allocator). The literal peer of the planning (a search per route, a planner per
+// global allocator, and per message of the result, peak_heap_KB_per_message) and the
+// process's peak RSS; min and median over five repetitions. The literal peer of the planning (a search per route, a planner per
 // face) is in generation_bench (Literal/Whole).
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -155,12 +161,11 @@ void restore(Project& p) {
     p.building.model.signs = p.signs;
 }
 
-sm::StagedSignMsgGeneration stage(const lib_model::model::Model& m) {
+sm::StagedSignMsgGeneration stage(const lib_model::model::Model& m, std::size_t threads = 1) {
     sm::StagedSignMsgGeneration staged;
     staged.keep_manual = true;
-    sm::GenerationContext context(m);
-    context.set_manual_messages_removed(false);
-    auto faces = sm::stage_signmsg_generate_all(context, true);
+    staged.whole_project = true;
+    auto faces = sm::stage_signmsg_generate_all_on_threads(m, true, false, threads);
     if (!faces) std::abort();
     staged.staged_faces = std::move(*faces);
     return staged;
@@ -183,6 +188,11 @@ std::size_t migrated_faces(const Summary& summary) {
 
 void report(benchmark::State& state, const Project& p, std::int64_t peak) {
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_heap_KB_per_message"] =
+        static_cast<double>(peak) / 1024.0 / static_cast<double>(std::max<std::size_t>(p.messages.size(), 1));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["messages_before"] = static_cast<double>(p.messages.size());
     state.counters["overrides"] = static_cast<double>(p.overrides);
     state.counters["ordered_faces"] = static_cast<double>(p.ordered_faces);
@@ -197,7 +207,7 @@ void Regenerate_Whole(benchmark::State& state) {
         restore(p);
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
-        auto result = signmsg_generate_all_result(p.building.model, true, true);
+        auto result = signmsg_generate_all_result(p.building.model, true, true, static_cast<std::size_t>(state.range(0)));
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -210,7 +220,17 @@ void Regenerate_Whole(benchmark::State& state) {
     state.counters["migrated_faces"] = static_cast<double>(migrated);
     restore(p);
 }
-BENCHMARK(Regenerate_Whole)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(Regenerate_Whole)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
 
 void Regenerate_Staging(benchmark::State& state) {
     Project& p = ready_project();
@@ -218,14 +238,22 @@ void Regenerate_Staging(benchmark::State& state) {
     std::size_t faces = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope memory;
-        const auto staged = stage(p.building.model);
+        const auto staged = stage(p.building.model, static_cast<std::size_t>(state.range(0)));
         peak = std::max(peak, memory.peak_bytes());
         faces = staged.staged_faces.size();
     }
     report(state, p, peak);
     state.counters["staged_faces"] = static_cast<double>(faces);
 }
-BENCHMARK(Regenerate_Staging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Regenerate_Staging)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
 
 void Regenerate_Installation(benchmark::State& state) {
     Project& p = ready_project();

@@ -3,12 +3,14 @@
 // the plans of every sign at every decision point (with the selection overrides), and
 // each sign's own final plans before and after the overrides, errors included.
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "generation_fixtures.hpp"
@@ -16,6 +18,8 @@
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/auto_select.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/generation/staging.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "literal_generation.hpp"
@@ -335,3 +339,111 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
 }
 
 }  // namespace
+
+namespace {
+
+// The messages of each face of the project's signs as texts, sorted (installations give
+// new messages fresh random keys, so keys are left out), face by face from the index.
+std::vector<std::string> messages_by_face(const RandomProject& random) {
+    const auto& map = random.project.model.sign_messages;
+    std::vector<std::string> out;
+    for (const SignKey& key : random.signs) {
+        for (const SignFaceRef& face : map.faces_of_sign(key)) {
+            std::vector<std::string> texts;
+            for (const auto& entry : map.entries_for_face(face)) {
+                texts.push_back(lib_model::sign_msg::debug_text(*entry.message));
+                if (map.find(entry.key) != entry.message) texts.back() += " (stale index)";
+            }
+            std::sort(texts.begin(), texts.end());
+            out.push_back(fmt::format("face {}: {}", face.face_idx, fmt::join(texts, " | ")));
+        }
+    }
+    std::vector<std::string> all;
+    for (const auto& [key, message] : map) all.push_back(lib_model::sign_msg::debug_text(message));
+    std::sort(all.begin(), all.end());
+    out.push_back(fmt::format("all: {}", fmt::join(all, " | ")));
+    return out;
+}
+
+}  // namespace
+
+// Installing the regeneration of a few signs in the map itself gives the project the
+// whole-map copy gives it: the same messages on the same faces, the same signs reported.
+TEST(GenerationDifferential, InstallingInPlaceEqualsInstallingACopyOnRandomProjects) {
+    int installed = 0;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        RandomProject in_place(seed);
+        RandomProject copied(seed);
+        std::mt19937_64 rng(seed);
+        std::vector<std::pair<SignKey, bool>> requests;
+        for (const SignKey& key : in_place.signs) {
+            if (rng() % 2 == 0) requests.emplace_back(key, rng() % 3 != 0);
+        }
+        if (rng() % 10 == 0) requests.emplace_back(SignKey(lib_utils::Uuid::from_u64_pair(rng(), rng())), true);
+
+        auto stage = [&](RandomProject& random) {
+            sm::GenerationContext context(random.project.model);
+            return sm::stage_signmsg_generate_for_signs_with_marked_state(context, requests);
+        };
+        auto staged_in_place = stage(in_place);
+        auto staged_copy = stage(copied);
+        ASSERT_EQ(staged_in_place.has_value(), staged_copy.has_value());
+        if (!staged_in_place) continue;
+        staged_copy->whole_project = true;
+        const auto a = lib_model::model::install_staged_signmsg_generation(in_place.project.model, std::move(*staged_in_place));
+        const auto b = lib_model::model::install_staged_signmsg_generation(copied.project.model, std::move(*staged_copy));
+        ASSERT_EQ(a.has_value(), b.has_value());
+        if (a) {
+            EXPECT_EQ(a->regenerated_signs, b->regenerated_signs);
+            EXPECT_EQ(a->migration_summary.has_value(), b->migration_summary.has_value());
+            ++installed;
+        } else {
+            EXPECT_EQ(a.error().message, b.error().message);
+        }
+        EXPECT_EQ(messages_by_face(in_place), messages_by_face(copied));
+        EXPECT_EQ(in_place.project.model.sign_messages.size(), copied.project.model.sign_messages.size());
+    }
+    EXPECT_GT(installed, 100);
+}
+
+namespace {
+
+// The staged faces as text, message by message in their order, so that two stagings
+// compare byte for byte.
+std::vector<std::string> staged_text(const std::vector<sm::StagedSignFaceMessages>& staged) {
+    std::vector<std::string> out;
+    for (const auto& face : staged) {
+        out.push_back(fmt::format("{} {} {}", lib_model::debug_text(face.sign_face.sign), face.sign_face.face_idx,
+                                  face.keep_marked_state));
+        for (const auto& message : face.messages) out.push_back(lib_model::sign_msg::debug_text(message));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Planning the points on several threads stages exactly what one thread stages, errors
+// included, whatever the number of threads.
+TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const bool keep_marked_state = seed % 3 != 0;
+        const bool manual_removed = seed % 4 == 0;
+        const auto one = sm::stage_signmsg_generate_all_on_threads(random.project.model, keep_marked_state,
+                                                                   manual_removed, 1);
+        for (const std::size_t threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(fmt::format("{} threads", threads));
+            const auto many = sm::stage_signmsg_generate_all_on_threads(random.project.model, keep_marked_state,
+                                                                        manual_removed, threads);
+            ASSERT_EQ(one.has_value(), many.has_value());
+            if (!one) {
+                EXPECT_EQ(one.error().message, many.error().message);
+                continue;
+            }
+            EXPECT_TRUE(*one == *many);
+            EXPECT_EQ(staged_text(*one), staged_text(*many));
+        }
+    }
+}

@@ -4,8 +4,10 @@
 // jobs that must not run within a test wait for a day; waits on the bus or on threads
 // have bounds that only a hang reaches.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "generation_fixtures.hpp"
 #include "json_text_helpers.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
@@ -125,6 +128,9 @@ struct Outcome {
     bool refresh_owed = false;
     bool text_owed = false;  // the batch owes SignMsgTextSourceUpdated
     bool text_now = false;   // SignMsgTextSourceUpdated was announced
+    // The open batch owes this request (and the signs at the point of `owed_with_point`'s).
+    std::optional<SignMsgRegenRequest> owed = std::nullopt;
+    std::set<SignKey> owed_with_point = {};
     std::optional<SignMsgRegenRequest> debounced = std::nullopt;
     bool generated = false;  // automatic messages were made at once
     bool operator==(const Outcome&) const = default;
@@ -140,6 +146,8 @@ std::string describe(const Outcome& o) {
     add(o.text_owed, "text owed");
     add(o.text_now, "text now");
     add(o.generated, "generated");
+    if (o.owed) text += (text.empty() ? "" : ", ") + ("owed " + debug_text(*o.owed));
+    if (!o.owed_with_point.empty()) text += ", with the signs at its point";
     if (o.debounced) text += (text.empty() ? "" : ", ") + ("debounced " + debug_text(*o.debounced));
     return text.empty() ? "nothing" : text;
 }
@@ -164,7 +172,10 @@ Outcome run_in(Column column, const Operation& operation) {
         const auto batch = *project->signmsg_batch.read();
         o.refresh_owed = batch.refresh_needed;
         o.text_owed = batch.text_source_updated;
-        o.debounced = project->debouncer->signmsg_regen.read()->pending;
+        const auto regen = *project->debouncer->signmsg_regen.read();
+        o.debounced = regen.pending;
+        o.owed = regen.owed_by_batch;
+        o.owed_with_point = regen.owed_with_signs_at_point;
     }
     o.generated = has_automatic(model);
     for (const Msg& msg : announced(listener, model)) o.text_now |= msg.is<Msg::SignMsgTextSourceUpdated>();
@@ -195,13 +206,27 @@ TEST(SignMsgRefresh, PolicyOfEveryRefreshWithABatchOpenAutomaticUpdatingOffAndOn
         return [=](const Junction& j) { return Outcome{.text_now = text_now, .debounced = request(j)}; };
     };
     const auto one_sign = [](const Junction& j) { return SignMsgRegenRequest::from_sign_with_announcement(j.sign, true); };
+    // Inside a batch with automatic updating on: the batch owes the sign its refresh.
+    const auto sign_owed = [](std::function<SignMsgRegenRequest(const Junction&)> request, bool text = false,
+                              bool with_point = false) {
+        return [=](const Junction& j) {
+            Outcome o{.outdated = true, .text_owed = text, .owed = request(j)};
+            if (with_point) o.owed_with_point = {j.sign};
+            return o;
+        };
+    };
+    const auto only_sign = [](bool keep, bool announce) {
+        return [=](const Junction& j) {
+            return SignMsgRegenRequest::from_signs_with_announcement(std::vector<SignKey>{j.sign}, keep, announce);
+        };
+    };
     const std::vector<Row> rows = {
         {"update or mark outdated, one sign",
          [](const ModelHandle& m, const UserSettings& u, const Junction& j) {
              cmd::sign_msgs_update_or_mark_dirty(m, u, j.sign);
              return lib_utils::Status{};
          },
-         is(owed), is(outdated), debounced(one_sign)},
+         sign_owed(one_sign), is(outdated), debounced(one_sign)},
         {"update or mark outdated, all signs, not announced",
          [](const ModelHandle& m, const UserSettings& u, const Junction&) {
              cmd::sign_msgs_update_or_mark_dirty_with_announcement(m, u, std::nullopt, false);
@@ -214,7 +239,7 @@ TEST(SignMsgRefresh, PolicyOfEveryRefreshWithABatchOpenAutomaticUpdatingOffAndOn
              cmd::refresh_manual_signmsgs_or_mark_dirty(m, u, std::span<const SignKey>(&j.sign, 1));
              return lib_utils::Status{};
          },
-         is(owed_text), is(outdated_text), debounced(one_sign, true)},
+         sign_owed(one_sign, true), is(outdated_text), debounced(one_sign, true)},
         {"destination dropped",
          [](const ModelHandle& m, const UserSettings& u, const Junction&) {
              return cmd::destination_drop_signmsg_refresh(m, u);
@@ -226,19 +251,19 @@ TEST(SignMsgRefresh, PolicyOfEveryRefreshWithABatchOpenAutomaticUpdatingOffAndOn
          [](const ModelHandle& m, const UserSettings& u, const Junction& j) {
              return cmd::refresh_after_signmsg_visibility_change(m, u, j.sign, false);
          },
-         is(owed), is(outdated), debounced([](const Junction& j) {
+         sign_owed(only_sign(true, true), false, true), is(outdated), debounced([](const Junction& j) {
              return SignMsgRegenRequest::from_signs_with_announcement(std::vector<SignKey>{j.sign, j.beside}, true, true);
          })},
         {"manual message shown or hidden: that sign now",
          [](const ModelHandle& m, const UserSettings& u, const Junction& j) {
              return cmd::refresh_after_signmsg_visibility_change(m, u, j.sign, true);
          },
-         is(owed_text), is(generated), is(generated)},
+         sign_owed(one_sign, true), is(generated), is(generated)},
         {"signs of a changed sign type",
          [](const ModelHandle& m, const UserSettings& u, const Junction& j) {
              return cmd::refresh_signmsgs_for_signs(m, u, {j.sign}, false, true, false);
          },
-         is(owed), is(outdated), debounced([](const Junction& j) {
+         sign_owed(only_sign(false, false)), is(outdated), debounced([](const Junction& j) {
              return SignMsgRegenRequest::from_signs_with_announcement(std::vector<SignKey>{j.sign}, false, false);
          })},
         {"no signs of a changed sign type",
@@ -291,6 +316,84 @@ TEST(SignMsgRefresh, PolicyOfEveryRefreshWithABatchOpenAutomaticUpdatingOffAndOn
             EXPECT_EQ(got, *want) << "got " << describe(got) << "\nwant " << describe(*want);
         }
     }
+}
+
+// The messages as texts, sorted: a regeneration gives them new keys.
+std::vector<std::string> message_texts(const lib_model::model::Model& model) {
+    std::vector<std::string> out;
+    for (const auto& [key, message] : model.sign_messages) out.push_back(lib_model::sign_msg::debug_text(message));
+    std::ranges::sort(out);
+    return out;
+}
+
+std::vector<lib_model::SignMsgKey> message_keys(const ModelHandle& model) {
+    std::vector<lib_model::SignMsgKey> keys;
+    for (const auto& [key, message] : model.read()->sign_messages) keys.push_back(key);
+    return keys;
+}
+
+// Hiding a selection of automatic messages and undoing it with automatic updating on:
+// each close of the batch hands the refresh of the signs at the messages' point to the
+// regeneration job instead of regenerating every sign inside the command, and once the
+// job has run the messages are those a whole regeneration keeping the marked states gives.
+TEST(SignMsgRefresh, ASelectionBatchHandsItsSignsToTheJobAndTheirMessagesComeRight) {
+    Junction j;
+    // A sign at another point, which neither close may regenerate.
+    const NodeIndex far = j.p.decision({0, 40});
+    j.p.join(far, j.p.target({0, 60}, j.p.destination(3)));
+    j.p.sign(j.type, SignCategory::Direction, far);
+    ASSERT_TRUE(signmsg_generate_all(j.p.model, true, true));
+    std::vector<lib_model::SignMsgKey> hidden;
+    for (const auto& [key, message] : j.p.model.sign_messages) {
+        if (message.sfk().sign == j.sign && message.is_automatic() && message.marked()) hidden.push_back(key);
+    }
+    ASSERT_FALSE(hidden.empty());
+    const ModelHandle model(std::move(j.p.model));
+    const UserSettings user;  // automatic updating on
+    ASSERT_TRUE(user.auto_update_sign_msgs);
+    const auto expected_request = SignMsgRegenRequest::from_signs_with_announcement(
+        std::vector<SignKey>{j.sign, j.beside}, true, true);
+
+    const auto run_pending = [&] {
+        const auto pending = std::exchange(model.read()->debouncer->signmsg_regen.write()->pending, std::nullopt);
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(*pending, expected_request) << debug_text(*pending);
+        cmd::run_signmsg_regeneration_request(model, *pending);
+    };
+    // The messages a whole regeneration keeping marked states and manual messages gives.
+    const auto whole = [&] {
+        const std::string text = stored(model);
+        auto copy = lib_utils::json::from_text<lib_model::model::Model>(text);
+        EXPECT_TRUE(copy);
+        EXPECT_TRUE(signmsg_generate_all(*copy, true, true));
+        return message_texts(*copy);
+    };
+
+    auto hide = cmd::model::ModelCmd::set_sign_messages_visibility(*model.read(), hidden, false);
+    ASSERT_TRUE(hide) << hide.error().message;
+    const auto keys_before = message_keys(model);
+    auto done = execute(*hide, model, user);
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_EQ(message_keys(model), keys_before);  // nothing regenerated inside the command
+    EXPECT_FALSE(model.read()->sign_msgs_state_dirty);
+    run_pending();
+    EXPECT_EQ(message_texts(*model.read()), whole());
+
+    const auto keys_hidden = message_keys(model);
+    auto undone = done->inverse->execute(model, user);
+    ASSERT_TRUE(undone) << undone.error().message;
+    EXPECT_EQ(message_keys(model), keys_hidden);  // nor inside its undo
+    EXPECT_FALSE(model.read()->sign_msgs_state_dirty);
+    EXPECT_FALSE(model.read()->debouncer->signmsg_regen.read()->owed_by_batch);
+    run_pending();
+    const auto after_undo = message_texts(*model.read());
+    EXPECT_EQ(after_undo, whole());
+    for (const lib_model::SignMsgKey& key : hidden) EXPECT_FALSE(model.read()->sign_messages.contains(key));
+    std::size_t shown = 0;
+    for (const auto& [key, message] : model.read()->sign_messages) {
+        shown += message.sfk().sign == j.sign && message.is_automatic() && message.marked();
+    }
+    EXPECT_EQ(shown, hidden.size());
 }
 
 // --- The regeneration job ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
+#include "lib_model/debouncer/debouncer.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_model::commands {
@@ -29,9 +30,18 @@ lib_utils::Status finish_signmsg_batch(const ModelHandle& model, const UserSetti
         batch->text_source_updated = false;
     }
     if (owed.refresh_needed) {
+        // The whole refresh covers the signs owed theirs.
+        {
+            const auto project = model.read();
+            const auto state = project->debouncer->signmsg_regen.write();
+            state->owed_by_batch.reset();
+            state->owed_with_signs_at_point.clear();
+        }
         if (lib_utils::Status refreshed = refresh_signmsgs_for_pathnet_change(model, user_settings); !refreshed) {
             return refreshed;
         }
+    } else {
+        hand_owed_sign_refreshes(model, user_settings);
     }
     if (owed.dictionary_changed) model.read()->messenger.announce(Msg{Msg::DestinationDictionaryChanged{}});
     if (owed.text_source_updated) model.read()->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});

@@ -1,6 +1,7 @@
 #include "lib_model/commands/signmsg_refresh.hpp"
 
 #include <chrono>
+#include <set>
 #include <utility>
 
 #include <fmt/chrono.h>
@@ -43,6 +44,21 @@ Msg exited(std::optional<SignKey> sign) {
 }
 
 const auto kEveryFace = [](const SignKey&) { return true; };
+
+// Inside an open batch with automatic updating on: the batch owes the request's signs
+// their refresh (marked outdated meanwhile), merged as the job merges requests.
+void owe_sign_refreshes(const ModelHandle& model, SignMsgRegenRequest request, bool with_signs_at_point) {
+    const auto project = model.write();
+    const auto state = project->debouncer->signmsg_regen.write();
+    if (!state->owed_by_batch) state->outdated_before_owed = project->sign_msgs_state_dirty;
+    project->sign_msgs_state_dirty = true;
+    if (with_signs_at_point) {
+        for (const auto& [sign, keep] : request.get_if<SignMsgRegenRequest::Signs>()->signs) {
+            state->owed_with_signs_at_point.insert(sign);
+        }
+    }
+    debouncer::merge_regen_request(state->owed_by_batch, std::move(request));
+}
 
 // The regeneration action: takes the pending request and runs it, then every request
 // that arrived while it ran, until none is left.
@@ -108,12 +124,43 @@ lib_utils::Status regenerate_all_now(const ModelHandle& model, RemovedSignMsgs* 
 
 void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
                                             SignMsgRegenRequest request) {
+    if (user_settings.auto_update_sign_msgs && batch_open(model) && request.is<SignMsgRegenRequest::Signs>()) {
+        // A request for some signs is owed by the batch, whose close hands it to the job.
+        owe_sign_refreshes(model, std::move(request), false);
+        return;
+    }
     if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
         // The request is dropped: outdated, and inside a batch the batch's close refreshes.
         mark_outdated(model);
         return;
     }
     enqueue_signmsg_regeneration_request(model, std::move(request));
+}
+
+void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings) {
+    std::optional<SignMsgRegenRequest> owed;
+    {
+        const auto project = model.write();
+        const auto state = project->debouncer->signmsg_regen.write();
+        owed = std::exchange(state->owed_by_batch, std::nullopt);
+        const std::set<SignKey> with_point = std::exchange(state->owed_with_signs_at_point, {});
+        if (!owed) return;
+        project->sign_msgs_state_dirty = state->outdated_before_owed;
+        std::set<PathPointId> points;
+        for (const SignKey& sign : with_point) {
+            if (const auto* found = project->signs.get(sign)) points.insert(found->decision_point);
+        }
+        // One walk over the signs finds those standing at the points; they keep their
+        // marked state and are announced, as the refresh outside a batch asks.
+        std::vector<SignKey> beside;
+        for (const auto& [key, sign] : project->signs) {
+            if (points.contains(sign.decision_point)) beside.push_back(key);
+        }
+        if (!beside.empty()) {
+            debouncer::merge_regen_request(owed, SignMsgRegenRequest::from_signs_with_announcement(beside, true, true));
+        }
+    }
+    sign_msgs_update_request_or_mark_dirty(model, user_settings, std::move(*owed));
 }
 
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings) {
@@ -149,10 +196,17 @@ void notify_signmsg_text_source_updated_or_mark(const ModelHandle& model) {
 lib_utils::Status refresh_after_signmsg_visibility_change(const ModelHandle& model, const UserSettings& user_settings,
                                                           const SignKey& sign, bool is_manual) {
     if (!is_manual) {
-        // Inside a batch or with automatic updating off the request would be dropped:
-        // mark at once, without listing the signs (a walk over every sign).
-        if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+        // With automatic updating off the request would be dropped: mark at once, without
+        // listing the signs (a walk over every sign). Inside a batch the sign is owed its
+        // refresh with the signs at its point, listed once when the batch closes.
+        if (!user_settings.auto_update_sign_msgs) {
             mark_outdated(model);
+            return {};
+        }
+        if (batch_open(model)) {
+            owe_sign_refreshes(
+                model, SignMsgRegenRequest::from_signs_with_announcement(std::span<const SignKey>(&sign, 1), true, true),
+                true);
             return {};
         }
         // Every sign at the decision point shares the route choices the message made.
@@ -187,13 +241,14 @@ lib_utils::Status refresh_signmsgs_for_signs(const ModelHandle& model, const Use
                                              const std::vector<SignKey>& signs, bool keep_marked_state,
                                              bool debounced, bool announce) {
     if (signs.empty()) return {};
-    if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
-        mark_outdated(model);
+    if (debounced && user_settings.auto_update_sign_msgs) {
+        // Debounced, or owed by the open batch.
+        sign_msgs_update_request_or_mark_dirty(
+            model, user_settings, SignMsgRegenRequest::from_signs_with_announcement(signs, keep_marked_state, announce));
         return {};
     }
-    if (debounced) {
-        enqueue_signmsg_regeneration_request(
-            model, SignMsgRegenRequest::from_signs_with_announcement(signs, keep_marked_state, announce));
+    if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
+        mark_outdated(model);
         return {};
     }
     // Not debounced: the signs now, on the caller's thread.

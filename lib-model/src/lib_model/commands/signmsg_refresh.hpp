@@ -3,7 +3,11 @@
 //
 // Each edit asks for one of the refreshes below. Inside an open sign-message batch a
 // request only marks the messages outdated (`sign_msgs_state_dirty`) and the batch as
-// owing a refresh, which the batch pays once when it closes. With automatic updating off
+// owing a refresh, which the batch pays once when it closes. With automatic updating on,
+// a request that names some signs (a debounced request outside a batch) makes the batch
+// owe those signs their refresh instead; a batch that owes nothing more is paid by
+// handing one request for all of them to the regeneration job (`hand_owed_sign_refreshes`),
+// so closing it (an undo of a selection batch, say) costs no whole regeneration. With automatic updating off
 // a request marks the messages outdated: the user regenerates them from the sign-message
 // menu. Otherwise the request is debounced into the regeneration job, or the messages are
 // regenerated at once where the edit needs them at once.
@@ -40,10 +44,16 @@ namespace lib_model::commands {
 void request_all_signs_refresh(const ModelHandle& model, const UserSettings& user_settings);
 
 // The core policy: inside an open batch mark the messages outdated and the batch as
-// owing a refresh; with automatic updating off mark them outdated; otherwise debounce
-// the request.
+// owing a refresh (with automatic updating on, a request for some signs as owing those
+// signs theirs); with automatic updating off mark them outdated; otherwise debounce the
+// request.
 void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,
                                             debouncer::SignMsgRegenRequest request);
+// What a closed batch pays that owes sign refreshes and no whole refresh: the outdated
+// flag as it was before them, and one request for the owed signs (with the signs standing
+// at the points of those owed with their point's signs) under the policy above. Nothing
+// when none is owed.
+void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings);
 
 // The policy for one sign, or for all signs when none is given, announced.
 void sign_msgs_update_or_mark_dirty(const ModelHandle& model, const UserSettings& user_settings,

@@ -67,35 +67,39 @@ std::string debug_text(const SignMsgRegenRequest& request) {
 }
 
 bool SignMsgRegenState::merge(SignMsgRegenRequest request) {
-    if (!pending) {
-        pending = std::move(request);
-    } else {
-        // The announcements first, then the kinds.
-        SignMsgRegenAnnouncement announcement;
-        if (const auto* signs = request.get_if<SignMsgRegenRequest::Signs>()) {
-            announcement = pending->announcement();
-            for (const auto& [sign, keep] : signs->signs) {
-                (void)keep;
-                announcement.overrides.insert_or_assign(sign, signs->announcement.announces(sign));
-            }
-        } else {
-            announcement = request.announcement();
-        }
-        if (auto* held = pending->get_if<SignMsgRegenRequest::Signs>()) {
-            if (auto* signs = request.get_if<SignMsgRegenRequest::Signs>()) {
-                for (const auto& [sign, keep] : signs->signs) {
-                    auto [it, added] = held->signs.try_emplace(sign, keep);
-                    if (!added) it->second = it->second && keep;
-                }
-            } else {
-                pending = SignMsgRegenRequest{SignMsgRegenRequest::All{}};
-            }
-        }
-        pending->announcement() = std::move(announcement);
-    }
+    merge_regen_request(pending, std::move(request));
     if (running || scheduled) return false;
     scheduled = true;
     return true;
+}
+
+void merge_regen_request(std::optional<SignMsgRegenRequest>& pending, SignMsgRegenRequest request) {
+    if (!pending) {
+        pending = std::move(request);
+        return;
+    }
+    // Changed in place: a batch merges one request per edit into what it owes, so the
+    // merge costs what the new request names, never a copy of what is held.
+    if (const auto* signs = request.get_if<SignMsgRegenRequest::Signs>()) {
+        // The announcements first (the held ones, each of the new signs set to its own
+        // choice), then the kinds (an `All` held stays `All`).
+        SignMsgRegenAnnouncement& announcement = pending->announcement();
+        for (const auto& [sign, keep] : signs->signs) {
+            (void)keep;
+            announcement.overrides.insert_or_assign(sign, signs->announcement.announces(sign));
+        }
+        if (auto* held = pending->get_if<SignMsgRegenRequest::Signs>()) {
+            for (const auto& [sign, keep] : signs->signs) {
+                auto [it, added] = held->signs.try_emplace(sign, keep);
+                if (!added) it->second = it->second && keep;
+            }
+        }
+        return;
+    }
+    // A new `All` absorbs everything, with its own announcement.
+    SignMsgRegenAnnouncement announcement = std::move(request.announcement());
+    if (pending->is<SignMsgRegenRequest::Signs>()) pending = SignMsgRegenRequest{SignMsgRegenRequest::All{}};
+    pending->announcement() = std::move(announcement);
 }
 
 }  // namespace lib_model::debouncer

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <variant>
@@ -79,6 +80,14 @@ struct SignMsgRegenState {
     std::optional<SignMsgRegenRequest> pending;
     bool scheduled = false;  // the regeneration action is queued and has not started
     bool running = false;    // a job runs and takes `pending` again when it ends
+    // What the open sign-message batch owes some signs: their requests made while it is
+    // open with automatic updating on, merged as `pending` is; the batch's close hands
+    // it to the job (lib_model/commands/signmsg_refresh.hpp).
+    std::optional<SignMsgRegenRequest> owed_by_batch;
+    // Signs of `owed_by_batch` whose decision point's signs are owed the same refresh.
+    std::set<SignKey> owed_with_signs_at_point;
+    // The outdated flag as it was before the batch first owed a sign refresh.
+    bool outdated_before_owed = false;
 
     // Merges `request` into `pending`; true when the caller must schedule the
     // regeneration action (then `scheduled` is set), false while one is scheduled or
@@ -86,5 +95,8 @@ struct SignMsgRegenState {
     [[nodiscard]] bool merge(SignMsgRegenRequest request);
     bool operator==(const SignMsgRegenState&) const = default;
 };
+
+// Merges `request` into `into` as requests waiting for the job are merged (above).
+void merge_regen_request(std::optional<SignMsgRegenRequest>& into, SignMsgRegenRequest request);
 
 }  // namespace lib_model::debouncer

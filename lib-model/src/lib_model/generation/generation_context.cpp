@@ -95,55 +95,40 @@ bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {
            std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end();
 }
 
-void GenerationContext::list_overrides() {
-    if (overrides_listed_) return;
-    overrides_listed_ = true;
-    struct Entry {
-        SignFaceRef face;
-        FaceOverride value;
-    };
-    std::vector<Entry> entries;
-    // Ascending message keys: after a stable sort the first message with an override
-    // of a route comes first and keeps its place.
-    for (const auto& [key, message] : model_.sign_messages) {
+std::vector<GenerationContext::FaceOverride> GenerationContext::list_face_overrides(const SignFaceRef& face) const {
+    std::vector<FaceOverride> entries;
+    // Ascending message keys (the face index's order): after a stable sort the first
+    // message with an override of a route comes first and keeps its place.
+    for (const auto& entry : model_.sign_messages.entries_for_face(face)) {
         std::visit(lib_utils::overloaded{
                        [&](const SignMsgDirAuto& m) {
                            if (m.manual_selected_override) {
-                               entries.push_back({m.sfk, {m.target_point, m.direction, *m.manual_selected_override}});
+                               entries.push_back({m.target_point, m.direction, *m.manual_selected_override});
                            }
                        },
                        [&](const SignMsgManual&) {},
                        [&](const auto& m) {
                            if (m.manual_selected_override) {
-                               entries.push_back({m.sfk, {m.target_point, std::nullopt, *m.manual_selected_override}});
+                               entries.push_back({m.target_point, std::nullopt, *m.manual_selected_override});
                            }
                        },
                    },
-                   message.kind);
+                   entry.message->kind);
     }
-    const auto route = [](const Entry& e) { return std::tie(e.face, e.value.target, e.value.direction); };
+    const auto route = [](const FaceOverride& e) { return std::tie(e.target, e.direction); };
     std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return route(a) < route(b); });
-    face_overrides_.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && route(entries[i]) == route(entries[i - 1])) continue;
-        if (override_faces_.empty() || override_faces_.back() != entries[i].face) {
-            override_faces_.push_back(entries[i].face);
-            override_starts_.push_back(static_cast<std::uint32_t>(face_overrides_.size()));
-        }
-        face_overrides_.push_back(entries[i].value);
-    }
-    override_starts_.push_back(static_cast<std::uint32_t>(face_overrides_.size()));
+                     [&](const FaceOverride& a, const FaceOverride& b) { return route(a) < route(b); });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [&](const FaceOverride& a, const FaceOverride& b) { return route(a) == route(b); }),
+                  entries.end());
+    return entries;
 }
 
 std::span<const GenerationContext::FaceOverride> GenerationContext::face_overrides(const SignFaceRef& face) {
     if (overrides_dropped_for(face.sign)) return {};
-    list_overrides();
-    const auto at = std::lower_bound(override_faces_.begin(), override_faces_.end(), face);
-    if (at == override_faces_.end() || *at != face) return {};
-    const auto i = static_cast<std::size_t>(at - override_faces_.begin());
-    return std::span<const FaceOverride>(face_overrides_)
-        .subspan(override_starts_[i], override_starts_[i + 1] - override_starts_[i]);
+    const auto [it, listed] = overrides_by_face_.try_emplace(face);
+    if (listed) it->second = list_face_overrides(face);
+    return it->second;
 }
 
 std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,

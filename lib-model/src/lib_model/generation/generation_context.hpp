@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,8 +119,8 @@ public:
     void drop_all_overrides() { all_overrides_dropped_ = true; }
 
 private:
-    // The overrides of the current messages, by face, built on first use.
-    void list_overrides();
+    // The overrides of the face's current messages (found through the map's face index).
+    std::vector<FaceOverride> list_face_overrides(const SignFaceRef& face) const;
     bool overrides_dropped_for(const SignKey& sign) const;
     void list_membership_groups();
 
@@ -136,12 +137,9 @@ private:
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
     std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
     std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
-    bool overrides_listed_ = false;
-    // The faces with an override, ascending; `override_starts_[i]` ..
-    // `override_starts_[i + 1]` are the overrides of face i in `face_overrides_`.
-    std::vector<SignFaceRef> override_faces_;
-    std::vector<std::uint32_t> override_starts_;
-    std::vector<FaceOverride> face_overrides_;
+    // The overrides of each face asked about, listed on first use: a run that plans a
+    // few signs reads only their faces' messages.
+    std::map<SignFaceRef, std::vector<FaceOverride>> overrides_by_face_;
     bool manual_messages_removed_ = false;
     bool all_overrides_dropped_ = false;
     std::vector<SignKey> overrides_dropped_;

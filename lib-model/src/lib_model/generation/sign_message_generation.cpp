@@ -1,7 +1,9 @@
 // The model's generation runs: staging with one planning context per run, then one
-// installation that swaps in a finished copy of the sign-message map (declarations in
+// installation that replaces the staged faces' messages, in place when they are few,
+// otherwise by swapping in a finished copy of the sign-message map (declarations in
 // sign_message_generation.hpp).
 
+#include <algorithm>
 #include <chrono>
 
 #include "lib_model/generation/sign_message_generation.hpp"
@@ -12,15 +14,31 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_model::model {
 
+using sign_messages::SignMsgGenerationResult;
+
 namespace {
 constexpr std::string_view kLogTarget = "lib_model::model::sign_messages::aggregate";
+
+// The message-order migration of the installed signs over `messages`, the map as it is
+// after the installation; its summary goes into `result`.
+lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsgMap& messages,
+                                           SignMsgGenerationResult& result) {
+    auto orders = automatic_message_orders_for_installation(model, messages, result.regenerated_signs);
+    if (!orders) return std::unexpected(orders.error());
+    if (orders->empty()) return {};
+    auto summary = process_message_order_migration_installation_from_map(model, messages, *orders);
+    if (!summary) return std::unexpected(summary.error());
+    result.migration_summary = std::move(*summary);
+    return {};
+}
+
 }  // namespace
 
 using sign_messages::GenerationContext;
-using sign_messages::SignMsgGenerationResult;
 using sign_messages::StagedSignMsgGeneration;
 
 lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, bool keep_manual) {
@@ -29,17 +47,18 @@ lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, boo
     return {};
 }
 
+std::size_t signmsg_generation_threads() { return std::min<std::size_t>(lib_utils::hardware_threads(), 8); }
+
 lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& model, bool keep_marked_state,
-                                                                       bool keep_manual) {
+                                                                       bool keep_manual, std::size_t threads) {
     const auto start = std::chrono::steady_clock::now();
     model.sign_msgs_state_dirty = true;
     if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
     StagedSignMsgGeneration staged;
     staged.keep_manual = keep_manual;
+    staged.whole_project = true;
     {
-        GenerationContext context(model);
-        context.set_manual_messages_removed(!keep_manual);
-        auto faces = sign_messages::stage_signmsg_generate_all(context, keep_marked_state);
+        auto faces = sign_messages::stage_signmsg_generate_all_on_threads(model, keep_marked_state, !keep_manual, threads);
         if (!faces) return std::unexpected(faces.error());
         staged.staged_faces = std::move(*faces);
     }
@@ -85,8 +104,6 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
             model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
         }
     }
-    // The copy leaves out the messages the staged faces replace instead of copying them,
-    // and takes the new ones in key order.
     std::vector<SignFaceRef> faces;
     faces.reserve(staged.staged_faces.size());
     std::size_t new_messages = 0;
@@ -104,15 +121,20 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
         }
         for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
     }
-    sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
-    auto orders = automatic_message_orders_for_installation(model, copy, result.regenerated_signs);
-    if (!orders) return std::unexpected(orders.error());
-    if (!orders->empty()) {
-        auto summary = process_message_order_migration_installation_from_map(model, copy, *orders);
-        if (!summary) return std::unexpected(summary.error());
-        result.migration_summary = std::move(*summary);
+    if (!staged.whole_project) {
+        // Changed where they are, taken back when the migration fails.
+        auto replacement = model.sign_messages.replace_faces(faces, staged.keep_manual, additions);
+        auto migrated = migrate_installed_orders(model, model.sign_messages, result);
+        if (!migrated) {
+            model.sign_messages.restore(std::move(replacement));
+            return std::unexpected(std::move(migrated).error());
+        }
+    } else {
+        sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
+        auto migrated = migrate_installed_orders(model, copy, result);
+        if (!migrated) return std::unexpected(std::move(migrated).error());
+        model.sign_messages = std::move(copy);
     }
-    model.sign_messages = std::move(copy);
     if (result.migration_summary) {
         model.model_dirty = true;
         model.messenger.announce(messenger::SignMessageOrderChanged{});

@@ -17,11 +17,14 @@
 // the flag. With `keep_manual` false the plans' capacities do not count the manual
 // messages the run removes; with `keep_marked_state` false no user override is carried
 // or inherited. Installation normalises, carries marked state, replaces the faces'
-// messages on a copy of the map, migrates manual orders of signs with pending migration
-// work (lib_model/ordering/migration.hpp), then swaps the copy in (any error: the map is
-// unchanged); when orders migrated it sets `model_dirty` and announces
-// SignMessageOrderChanged.
+// messages and migrates manual orders of signs with pending migration work
+// (lib_model/ordering/migration.hpp); any error leaves the map unchanged. The faces are
+// replaced in the map itself (a migration error takes the change back), so a command
+// touching k signs costs O(their messages · log n); only a whole-project run builds a
+// new map in key order and swaps it in. When orders migrated it sets `model_dirty` and
+// announces SignMessageOrderChanged.
 
+#include <cstddef>
 #include <span>
 #include <utility>
 #include <vector>
@@ -44,8 +47,11 @@ struct Model;
 [[nodiscard]] lib_utils::Status signmsg_generate_for_new_sign(Model& model, const SignKey& key);
 
 [[nodiscard]] lib_utils::Status signmsg_generate_all(Model& model, bool keep_marked_state, bool keep_manual);
+// The threads a whole-project run plans on unless told: the machine's, at most 8.
+[[nodiscard]] std::size_t signmsg_generation_threads();
+// Plans on `threads` threads (staging.hpp: the result is the one-thread result).
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_all_result(
-    Model& model, bool keep_marked_state, bool keep_manual);
+    Model& model, bool keep_marked_state, bool keep_manual, std::size_t threads = signmsg_generation_threads());
 [[nodiscard]] lib_utils::Result<sign_messages::StagedSignMsgGeneration>
 stage_signmsg_generate_for_sign_with_marked_state(const Model& model, const SignKey& key, bool keep_marked_state);
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(

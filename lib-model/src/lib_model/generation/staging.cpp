@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -15,6 +17,7 @@
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_model::model::sign_messages {
 
@@ -156,52 +159,117 @@ void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector
 
 }  // namespace
 
-lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
-                                                                                  bool keep_marked_state) {
-    const Model& model = context.model();
-    if (!keep_marked_state) context.drop_all_overrides();
-    std::vector<std::pair<graph::NodeIndex, const path::PathPoint*>> points;
+namespace {
+
+using StagedPoint = std::pair<graph::NodeIndex, const path::PathPoint*>;
+
+// The points a whole-project run stages: the decision and target points in ascending
+// node index.
+std::vector<StagedPoint> whole_project_points(const Model& model) {
+    std::vector<StagedPoint> points;
     for (const auto& [index, point] : model.paths.nodes()) {
         if (point.kind == PathPointKind::DecisionPoint || point.kind == PathPointKind::TargetPoint) {
             points.emplace_back(index, &point);
         }
     }
     OVX_TRACE("signmsg_generate_all processing {} pathpoints across {} signs", points.size(), model.signs.size());
+    return points;
+}
 
-    std::vector<StagedSignFaceMessages> staged;
-    for (const auto& [index, point] : points) {
-        const auto keys = context.sign_keys_for_pathpoint(point->id);
-        if (point->kind == PathPointKind::TargetPoint) {
-            for (const SignKey& key : keys) {
-                if (const auto* sign = model.signs.get(key)) {
-                    stage_identification(key, *sign, point->id, keep_marked_state, staged);
-                }
-            }
-            continue;
-        }
-        const auto candidates = context.routes().available_route_choice_candidates_for_dp(index);
-        if (!candidates) return std::unexpected(candidates.error());
-        auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, point->id, *candidates, point->pos2);
-        if (!joint) return std::unexpected(joint.error());
+// The faces of the signs at one point of a whole-project run, appended to `staged`.
+lib_utils::Status stage_point(GenerationContext& context, const StagedPoint& at, bool keep_marked_state,
+                              std::vector<StagedSignFaceMessages>& staged) {
+    const Model& model = context.model();
+    const auto& [index, point] = at;
+    const auto keys = context.sign_keys_for_pathpoint(point->id);
+    if (point->kind == PathPointKind::TargetPoint) {
         for (const SignKey& key : keys) {
-            const auto* sign = model.signs.get(key);
-            if (sign == nullptr) continue;
-            std::vector<RouteAggregationPlan> plans;
-            if (sign->id.category == SignCategory::Direction) {
-                const auto entry = std::find_if(joint->begin(), joint->end(),
-                                                [&](const SignPlans& e) { return e.key == key; });
-                if (entry == joint->end()) continue;
-                plans = std::move(entry->plans);
-            } else {
-                auto own = route_aggregation_plans_for_sign_final_from_available_candidates(
-                    context, key, *candidates, *sign, point->pos2);
-                if (!own) return std::unexpected(own.error());
-                plans = std::move(*own);
+            if (const auto* sign = model.signs.get(key)) {
+                stage_identification(key, *sign, point->id, keep_marked_state, staged);
             }
-            stage_plans(context, *sign, std::move(plans), keep_marked_state, staged);
+        }
+        return {};
+    }
+    const auto candidates = context.routes().available_route_choice_candidates_for_dp(index);
+    if (!candidates) return std::unexpected(candidates.error());
+    auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
+        context, point->id, *candidates, point->pos2);
+    if (!joint) return std::unexpected(joint.error());
+    for (const SignKey& key : keys) {
+        const auto* sign = model.signs.get(key);
+        if (sign == nullptr) continue;
+        std::vector<RouteAggregationPlan> plans;
+        if (sign->id.category == SignCategory::Direction) {
+            const auto entry = std::find_if(joint->begin(), joint->end(),
+                                            [&](const SignPlans& e) { return e.key == key; });
+            if (entry == joint->end()) continue;
+            plans = std::move(entry->plans);
+        } else {
+            auto own = route_aggregation_plans_for_sign_final_from_available_candidates(
+                context, key, *candidates, *sign, point->pos2);
+            if (!own) return std::unexpected(own.error());
+            plans = std::move(*own);
+        }
+        stage_plans(context, *sign, std::move(plans), keep_marked_state, staged);
+    }
+    return {};
+}
+
+}  // namespace
+
+lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(GenerationContext& context,
+                                                                                  bool keep_marked_state) {
+    if (!keep_marked_state) context.drop_all_overrides();
+    std::vector<StagedSignFaceMessages> staged;
+    for (const StagedPoint& point : whole_project_points(context.model())) {
+        if (auto done = stage_point(context, point, keep_marked_state, staged); !done) {
+            return std::unexpected(std::move(done).error());
         }
     }
+    return staged;
+}
+
+lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all_on_threads(
+    const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads) {
+    const auto make_context = [&] {
+        auto context = std::make_unique<GenerationContext>(model);
+        context->set_manual_messages_removed(manual_messages_removed);
+        return context;
+    };
+    if (threads <= 1) {
+        const auto context = make_context();
+        return stage_signmsg_generate_all(*context, keep_marked_state);
+    }
+    const std::vector<StagedPoint> points = whole_project_points(model);
+    // Runs of consecutive points, many more than threads, so that a worker that drew
+    // busy points is not waited for long.
+    const std::size_t runs = std::min(points.size(), threads * 16);
+    std::vector<std::vector<StagedSignFaceMessages>> staged_runs(runs);
+    std::vector<std::optional<lib_utils::Error>> errors(runs);
+    std::vector<std::unique_ptr<GenerationContext>> contexts(threads);
+    lib_utils::parallel_for_each(runs, threads, [&](std::size_t worker, std::size_t run) {
+        std::unique_ptr<GenerationContext>& context = contexts[worker];
+        if (!context) {
+            context = make_context();
+            if (!keep_marked_state) context->drop_all_overrides();
+        }
+        const std::size_t end = points.size() * (run + 1) / runs;
+        for (std::size_t i = points.size() * run / runs; i < end; ++i) {
+            if (auto done = stage_point(*context, points[i], keep_marked_state, staged_runs[run]); !done) {
+                errors[run] = std::move(done).error();
+                return;
+            }
+        }
+    });
+    std::size_t faces = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        // The first error in point order, as one thread meets it.
+        if (errors[run]) return std::unexpected(std::move(*errors[run]));
+        faces += staged_runs[run].size();
+    }
+    std::vector<StagedSignFaceMessages> staged;
+    staged.reserve(faces);
+    for (auto& run : staged_runs) std::move(run.begin(), run.end(), std::back_inserter(staged));
     return staged;
 }
 

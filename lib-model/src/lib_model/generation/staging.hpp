@@ -17,6 +17,12 @@
 // decision point the direction signs are planned together, every other sign on its own;
 // each sign's plans take the users' overrides, then one entry per plan.
 //
+// On several threads (`stage_signmsg_generate_all_on_threads`): the same points cut into
+// runs of consecutive points, each worker planning with a generation context of its own
+// (made for the model, told whether manual messages are removed), the runs' faces put
+// together in point order: the result, errors included (the first in point order), is
+// the one-thread result, byte for byte. The model must not change meanwhile.
+//
 // One sign (`stage_signmsg_generate_for_sign_with_marked_state`): as above for the
 // sign's point; a direction sign not at a target point stages every direction sign of
 // its point, since their plans depend on one another. "Can't get sign for signface {}"
@@ -32,6 +38,7 @@
 // context is told before its plans are made. Errors of the route choices, plans and
 // path point lookups are returned unchanged; a failing call stages nothing.
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,6 +50,10 @@
 #include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_utils/error.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
 
 namespace lib_model::model::sign_messages {
 
@@ -65,6 +76,9 @@ struct StagedSignMsgGeneration {
     std::vector<StagedSignFaceMessages> staged_faces;
     // Installing a face replaces only its automatic messages (else all of them).
     bool keep_manual = true;
+    // Staged by a whole-project run: installing builds a new map in key order instead of
+    // changing the faces in place one by one.
+    bool whole_project = false;
 
     // Sorts the faces by sign key, then face index; "Sign message generation staged
     // duplicate replacement for {}" when one face is staged twice.
@@ -85,6 +99,8 @@ struct SignMsgGenerationResult {
 
 [[nodiscard]] lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all(
     GenerationContext& context, bool keep_marked_state);
+[[nodiscard]] lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_all_on_threads(
+    const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads);
 [[nodiscard]] lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     GenerationContext& context, const SignKey& key, bool keep_marked_state);
 [[nodiscard]] lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with_marked_state(

@@ -272,6 +272,40 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
     return copy;
 }
 
+SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> faces, bool automatic_only,
+                                                  std::span<const Addition> additions) {
+    Replacement replacement;
+    std::vector<SignMsgKey> going;
+    for (const SignFaceRef& face : faces) {
+        going.clear();
+        for (const Entry& entry : entries_for_face(face)) {
+            if (!automatic_only || entry.message->is_automatic()) going.push_back(entry.key);
+        }
+        for (const SignMsgKey key : going) {
+            if (auto removed = remove(key)) replacement.removed.emplace_back(key, std::move(*removed));
+        }
+    }
+    replacement.inserted.reserve(additions.size());
+    for (const Addition& addition : additions) {
+        auto replaced = insert(addition.key, std::move(*addition.message));
+        if (!replaced) {
+            replacement.inserted.push_back(addition.key);
+        } else if (std::find(replacement.inserted.begin(), replacement.inserted.end(), addition.key) ==
+                   replacement.inserted.end()) {
+            // A kept message under the same key gave way; a replaced earlier addition is
+            // not kept.
+            replacement.removed.emplace_back(addition.key, std::move(*replaced));
+            replacement.inserted.push_back(addition.key);
+        }
+    }
+    return replacement;
+}
+
+void SignMsgMap::restore(Replacement replacement) {
+    for (const SignMsgKey key : replacement.inserted) (void)remove(key);
+    for (auto& [key, message] : replacement.removed) (void)insert(key, std::move(message));
+}
+
 void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
                                                          std::span<SignMsgType> new_messages) const {
     for (const Entry& entry : entries_for_face(sfk)) {

@@ -142,6 +142,22 @@ public:
     SignMsgMap copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                     std::span<const Addition> additions) const;
 
+    // What `replace_faces` took out and put in, so that `restore` can take it back.
+    struct Replacement {
+        // The messages taken out, with their keys, in the order taken.
+        std::vector<std::pair<SignMsgKey, SignMsgType>> removed;
+        // The keys put in (each once), in the order put in.
+        std::vector<SignMsgKey> inserted;
+    };
+    // The same change as `copy_replacing_faces`, made in this map: the messages of
+    // `faces` (only their automatic ones when `automatic_only`) go, then each addition is
+    // inserted in turn. Costs O((messages of the faces + additions) · log n), never a pass
+    // over the map; what was replaced comes back for `restore`.
+    Replacement replace_faces(std::span<const SignFaceRef> faces, bool automatic_only,
+                              std::span<const Addition> additions);
+    // Takes back a `replace_faces` that was the last change of this map.
+    void restore(Replacement replacement);
+
     // Carries the user's display overrides from the automatic messages of `sfk` in this
     // map to freshly built messages of the same face (`new_messages` only is changed):
     // an old message with an override M passes it to every new message with the same
