@@ -63,7 +63,6 @@ const Model& hospital_5k() {
         o.group_depth = 6;
         o.members_per_group = 12;
         o.hierarchy_rows = 0;
-        o.generate_on_sign_creation = false;
         o.manual_names_destinations = true;
         Model model = bench_hospital::make_hospital_model(o);
         add_second_parents(model);
@@ -84,7 +83,6 @@ const Model& hospital_25k() {
         o.members_per_group = 20;
         o.hierarchy_rows = 0;
         o.signs = 8'000;
-        o.generate_on_sign_creation = false;
         o.manual_names_destinations = true;
         return bench_hospital::make_hospital_model(o);
     }();

@@ -42,7 +42,7 @@ namespace sde = lib_gui::model::signing_distance_editor;
 // The signs carry the messages the builder writes for them (no generation per sign
 // while the model is built: that alone would take minutes at this scale).
 bench_hospital::HospitalOptions hospital_options() {
-    return {.destinations = 15'000, .groups = 2'000, .members_per_group = 20, .generate_on_sign_creation = false};
+    return {.destinations = 15'000, .groups = 2'000, .members_per_group = 20};
 }
 
 const lib_model::model::Model& hospital() {

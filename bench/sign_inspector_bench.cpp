@@ -55,7 +55,7 @@ Project& project() {
     static Project* made = [] {
         auto* p = new Project;
         lib_model::model::Model m =
-            bench_hospital::make_hospital_model({.signs = 3'000, .generate_on_sign_creation = false});
+            bench_hospital::make_hospital_model({.signs = 3'000});
         using namespace lib_model;
         const auto type = m.sign_types.create_new(std::nullopt, sign::sign_type::SignCategory::Direction,
                                                   sign::sign_type::FaceConfiguration::FingerPost, std::nullopt);
