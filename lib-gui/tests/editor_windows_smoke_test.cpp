@@ -18,7 +18,9 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
+#include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
@@ -298,6 +300,27 @@ TEST(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw([&] { pane.show_ui(*gl.ctx); }); });
     gl.keep(pixels, "sign_face_pane");
     EXPECT_EQ(pane.signface_id(lib_gui::i18n::fallback_context()).substr(0, 3), "D04");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDestinations) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    dest_dict_editor_fixture::Tree tree;
+    const auto b = tree.b;
+    dest_dict_editor_fixture::EditorOver over(std::move(tree.model));
+    auto& editor = over.ed();
+    editor.state.group_tree_selection = {dest_dict_editor_fixture::GroupTreeSelection::group(b)};
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "destination_dictionary");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(editor.state.group_tree_selection.size(), 1u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
