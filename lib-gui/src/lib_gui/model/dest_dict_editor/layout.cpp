@@ -8,6 +8,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/cursor.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/destination_table.hpp"
 #include "lib_gui/widgets/hover_text.hpp"
 #include "lib_gui/widgets/strong_text.hpp"
 #include "lib_model/model/model.hpp"
@@ -216,7 +217,7 @@ Response show_status_tag_with_tone(Context& ctx, std::string_view label, std::st
     return response;
 }
 
-// --- Stand-ins for the tables, until the dictionary tables land ---------------------------------
+// --- The tables: the destinations table, and a stand-in for the group tree until it lands ---------------------------------
 
 EditorEntryPoints EditorEntryPoints::stand_ins() {
     EditorEntryPoints entry;
@@ -245,28 +246,7 @@ EditorEntryPoints EditorEntryPoints::stand_ins() {
         ImGui::PopID();
         return false;
     };
-    entry.destination_bucket = [](Context& ctx, DestinationDictionaryEditor& editor,
-                                  const DestinationBucketArgs& args) {
-        ImGui::PushID(static_cast<int>(args.id.value));
-        const auto& rows = *args.rows;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& row = rows[i];
-            ImGui::PushID(static_cast<int>(i));
-            std::string text = message_line(row.msg);
-            if (!row.level_code.empty()) text += "   " + row.level_code;
-            for (const auto& label : row.bound_target_labels) text += "  " + label;
-            const bool selected = editor.state.destination_selection.contains(row.id);
-            const bool clicked = ImGui::Selectable(text.c_str(), selected);
-            editor.apply_destination_row_selection(ctx, i, args.shown_ids, {clicked, false}, args.focused);
-            if (args.scroll_row == i) {
-                ImGui::SetScrollHereY();
-                editor.state.scroll_to_destination.reset();
-            }
-            ImGui::PopID();
-        }
-        ImGui::PopID();
-        return false;
-    };
+    install_destination_table(entry);
     return entry;
 }
 
