@@ -100,21 +100,6 @@ std::vector<fonts::UniversalFallbackFont> project_fonts(const DestinationDiction
     return fonts::toolkit_fonts(guard->universal_font_order);
 }
 
-// Writes the used widths back as stored widths (never below a column's minimum, which is
-// its default width); true when any moved by more than half a point.
-bool write_back_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
-                       std::span<const float> used) {
-    if (used.size() != columns.size()) return false;
-    bool changed = false;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::size_t column = columns[i];
-        const float width = std::max(used[i], kDefaultColumnWidths[column]);
-        if (std::abs(width - state.column_widths[column]) > 0.5f) changed = true;
-        state.column_widths[column] = width;
-    }
-    return changed;
-}
-
 }  // namespace
 
 std::vector<RowBadge> destination_row_badges(Context& ctx, const DestinationRow& row) {
@@ -270,7 +255,7 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
     return row_control_pass_through_from_response(response);
 }
 
-CellInteraction show_destination_active_cell(Context& ctx, DestinationDictionaryEditor& editor,
+CellInteraction show_destination_active_cell(Context& /*ctx*/, DestinationDictionaryEditor& editor,
                                              const DestinationRow& row) {
     bool active = row.is_active;
     ImGui::PushID(static_cast<int>(destination_widget_id(editor, "de2_destination_active", row.id).value));
@@ -394,7 +379,7 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
         if (table != nullptr && table->ColumnsCount == static_cast<int>(args.columns.size())) {
             for (int i = 0; i < table->ColumnsCount; ++i) used.push_back(table->Columns[i].WidthGiven);
         }
-        if (!used.empty()) widths_changed = write_back_widths(state, args.columns, used);
+        if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
         ImGui::EndTable();
     }
     ImGui::PopID();

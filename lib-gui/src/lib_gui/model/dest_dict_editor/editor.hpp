@@ -91,7 +91,7 @@ struct EditorEntryPoints {
     std::function<void(Context&, DestinationDictionaryEditor&)> props_dialog;
     std::function<void(Context&, DestinationDictionaryEditor&)> import_dialog;
 
-    // No toolbar and no dialogs; the destinations table, the group rows as selectable lines.
+    // No toolbar and no dialogs; the group tree and destinations tables.
     static EditorEntryPoints stand_ins();
 };
 

@@ -72,4 +72,17 @@ CellInteraction row_control_pass_through_from_response(const Response& response)
     return out;
 }
 
+bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
+                              std::span<const float> used) {
+    if (used.size() != columns.size()) return false;
+    bool changed = false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::size_t column = columns[i];
+        const float width = std::max(used[i], kDefaultColumnWidths[column]);
+        if (std::abs(width - state.column_widths[column]) > 0.5f) changed = true;
+        state.column_widths[column] = width;
+    }
+    return changed;
+}
+
 }  // namespace lib_gui::model::dest_dict_editor

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "lib_gui/model/dest_dict_editor/editor_state.hpp"
 #include "lib_gui/response.hpp"
 
 namespace lib_gui {
@@ -55,5 +56,11 @@ void merge_row_context_response(std::optional<Response>& row, const std::optiona
 
 // The report of a plain control.
 [[nodiscard]] CellInteraction row_control_pass_through_from_response(const Response& response);
+
+// Writes the widths a table used back as the stored widths of its shown columns, each
+// raised to its column's minimum (its default width); nothing unless there is exactly one
+// used width per shown column. True when any stored width moved by more than half a point.
+bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
+                              std::span<const float> used);
 
 }  // namespace lib_gui::model::dest_dict_editor
