@@ -350,7 +350,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
     const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
                                   ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
                                   ImGuiTableFlags_NoPadOuterX;
-    const float height = std::max(std::min(args.height, area_size.y), 1.0f);
+    const float height = std::max(std::min(group_body_height(args.height) + kGroupHeaderHeight, area_size.y), 1.0f);
     if (ImGui::BeginTable("de2_groups_table", static_cast<int>(args.columns.size()), flags, ImVec2(0.0f, height))) {
         if (state.group_table_needs_reset) {
             ImGui::TableResetSettings(ImGui::GetCurrentTable());
