@@ -151,10 +151,21 @@ CellInteraction group_main_message(Context& ctx, DestinationDictionaryEditor& ed
     if (row.has_children) {
         const auto look = group_toggle_look(row);
         ImGui::PushID(static_cast<int>(group_widget_id(editor, "de2_group_toggle", *row.group_id).value));
-        ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
-        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-        const bool pressed = ImGui::Button(std::string(look.glyph).c_str(), ImVec2(kGroupToggleWidth, height));
-        ImGui::PopStyleColor(2);
+        // The squared minus or plus, drawn as lines: the interface fonts lack the glyphs.
+        const bool pressed = ImGui::InvisibleButton("##toggle", ImVec2(kGroupToggleWidth, height));
+        {
+            const ImVec2 min = ImGui::GetItemRectMin();
+            const ImVec2 max = ImGui::GetItemRectMax();
+            const ImVec2 centre((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+            const float half = std::floor(std::min(kGroupToggleWidth, height) * 0.3f);
+            const ImU32 colour = ctx.visuals().weak_text_color().to_imgui();
+            auto* draw = ImGui::GetWindowDrawList();
+            draw->AddRect(ImVec2(centre.x - half, centre.y - half), ImVec2(centre.x + half, centre.y + half), colour);
+            draw->AddLine(ImVec2(centre.x - half + 2.0f, centre.y), ImVec2(centre.x + half - 1.0f, centre.y), colour);
+            if (!row.shows_children) {
+                draw->AddLine(ImVec2(centre.x, centre.y - half + 2.0f), ImVec2(centre.x, centre.y + half - 1.0f), colour);
+            }
+        }
         Response toggle;
         toggle.rect = lib_geometry::Rect{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                                          {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
@@ -356,9 +367,17 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
             ImGui::TableResetSettings(ImGui::GetCurrentTable());
             state.group_table_needs_reset = false;
         }
+        std::string unit;
+        {
+            auto guard = editor.model.read();
+            unit = widgets::shown_unit(guard->presentation.walking_distance_unit).suffix;
+        }
+        const auto first = unit.find_first_not_of(' ');
+        unit = first == std::string::npos ? std::string{} : unit.substr(first);
+        const lib_i18n::FluentArgs unit_args{{"unit", unit}};
         std::vector<std::string> titles;
         titles.reserve(args.columns.size());
-        for (const auto column : args.columns) titles.push_back(i18n::text(ctx, kHeaders[column]));
+        for (const auto column : args.columns) titles.push_back(i18n::text(ctx, kHeaders[column], unit_args));
         for (std::size_t i = 0; i < args.columns.size(); ++i) {
             ImGuiTableColumnFlags column_flags = ImGuiTableColumnFlags_WidthFixed;
             if (i + 1 == args.columns.size()) column_flags |= ImGuiTableColumnFlags_NoResize;
