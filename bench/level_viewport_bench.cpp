@@ -121,6 +121,9 @@ struct Scene {
     Scene() : model(make_model(level)) {
         settings.write()->project.fit_to_screen = false;
         ctx = lib_gui::Context::create();
+        // The plan of the largest level passes 64k vertices: the OpenGL back end draws
+        // such lists through vertex offsets, and this headless context stands in for it.
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
         frame(FrameInput{});  // fits the level and stores the sign anchors
         empty = vp->model_to_screen_pos({90.0f, 130.0f});

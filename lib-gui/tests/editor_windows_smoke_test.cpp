@@ -16,19 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
-#include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/new_project_configurator.hpp"
+#include "lib_gui/model/new_project_dialog.hpp"
+#include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/textures.hpp"
+#include "lib_i18n/catalogues.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/level/levels.hpp"
+#include "lib_project/project/project.hpp"
 #include "sign_inspector_fixture.hpp"
 
 #define GLFW_INCLUDE_NONE
@@ -321,6 +326,82 @@ TEST(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDesti
     EXPECT_TRUE(open);
     EXPECT_GT(drawn_share(pixels), 0.1);
     EXPECT_EQ(editor.state.group_tree_selection.size(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGrids) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace pe = lib_gui::model::project_editor;
+    lib_model::model::Model model;
+    model.universal_font_order = {lib_model::text_render::UniversalFallbackFont::JP,
+                                  lib_model::text_render::UniversalFallbackFont::SC};
+    lib_model::commands::ModelHandle handle(std::move(model));
+    lib_model::messenger::MsgDispatcher dispatcher;
+    pe::MessageDisplayEditor editor(handle, dispatcher);
+    editor.draft().move_sort_rule(0, +1);
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { open = pe::show_message_display_dialog(*gl.ctx, editor); });
+    gl.keep(pixels, "message_display");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace npd = lib_gui::model::new_project_dialog;
+    const auto catalogues = lib_i18n::Catalogues::bundled();
+    npd::NewProjectDialog dialog(npd::ProjectCreationOptions::suggest("en-GB", "en-GB"));
+    dialog.set_error("output formatting locale \"xx\" is not supported");
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) {
+        pixels = gl.frame([&] { EXPECT_EQ(dialog.show(*gl.ctx, catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); });
+    }
+    gl.keep(pixels, "new_project_dialog");
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace npc = lib_gui::model::new_project_configurator;
+    auto project = lib_project::project::Project::new_with_options({}, lib_i18n::Catalogues::bundled());
+    ASSERT_TRUE(project);
+    auto& p = **project;
+    npc::NewProjectConfigurator configurator(p.model(), p.settings(), p.dispatcher());
+    std::vector<unsigned char> pixels;
+    const std::pair<npc::ConfiguratorTab, const char*> tabs[] = {
+        {npc::ConfiguratorTab::General, "configurator_general"},
+        {npc::ConfiguratorTab::MessageDisplay, "configurator_message_display"},
+        {npc::ConfiguratorTab::SignTypes, "configurator_sign_types"},
+        {npc::ConfiguratorTab::Levels, "configurator_levels"},
+    };
+    for (const auto& [tab, name] : tabs) {
+        configurator.request_tab(*gl.ctx, tab);
+        for (int i = 0; i < 6; ++i) {
+            pixels = gl.frame([&] {
+                p.check_and_handle_messages();
+                EXPECT_EQ(configurator.show_window(*gl.ctx, p.undo_manager().signing_distance_revision()),
+                          npc::ConfiguratorOutcome::KeepOpen);
+            });
+        }
+        EXPECT_EQ(configurator.current_tab(), tab);
+        gl.keep(pixels, name);
+        EXPECT_GT(drawn_share(pixels), 0.1);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -1,44 +1,75 @@
 #pragma once
-// What the inspection overlays of a level viewport show, as plain data handed to the
-// plan painter: the open sign overlay (a sign's face sections, each with its message
-// rows) and the open target-message overlay (the signs whose messages lead to one
-// target point). Rows are built from the stored sign messages by the overlay row
-// builders; the painter lays them out.
+// What the inspection overlays explain about a sign's messages, as plain owned data:
+// one `SignOverlayRow` per message (its text, distance, flags, direction icon, and
+// what the face's route-aggregation plan, the plan's traces and the route choice of
+// the decision point say about it), rows grouped into face sections, and the two plan
+// overlays built from them (the open sign overlay; the signs whose messages lead to
+// one inspected target point). Rows copy everything they show, so they outlive the
+// model's read lock and are cloned freely. Built by the row functions of
+// lib_gui/pathnet/overlay_rows.hpp; the labels and the reason panel only lay them out.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lib_model/keys.hpp"
+#include "lib_model/message_sorting/sort_settings.hpp"
+#include "lib_model/planner/plan.hpp"
 #include "lib_model/routing/route_choice.hpp"
 
 namespace lib_gui::pathnet {
 
+// The counters of a face's plan the reason panel shows.
+struct RouteAggregationTelemetry {
+    std::uint64_t groups_considered = 0;
+    std::uint64_t groups_collapsed = 0;
+    std::uint64_t ambiguity_expansions = 0;
+    std::uint64_t capacity_rounds = 0;
+    std::uint64_t merge_candidates = 0;
+    std::uint64_t merges_applied = 0;
+    std::uint64_t selected_count = 0;
+    std::uint64_t overflow_count = 0;
+
+    static RouteAggregationTelemetry of(const lib_model::messaging::RouteAggregationPlan& plan);
+    bool operator==(const RouteAggregationTelemetry&) const = default;
+};
+
 // One message of a sign as an overlay row.
 struct SignOverlayRow {
-    lib_model::SignMsgKey message;
-    // The points of the route behind the message, when it has one.
-    std::optional<std::vector<lib_model::PathPointId>> route;
-    // Whether the message is shown on the sign.
-    bool shown = false;
-    // How the route was chosen among its alternatives, when known.
+    // Present only when an aggregated message of the face's plan matched.
+    std::optional<RouteAggregationTelemetry> telemetry;
+    std::string display_text;
+    // Traces of the plan concerning the message: exact ones, then enclosing groups'.
+    std::vector<lib_model::messaging::RouteAggregationTrace> traces;
+    // The route drawn for the message.
+    std::optional<std::vector<lib_model::PathPointId>> path;
+    std::optional<lib_model::messaging::RouteAggregatedMessage> aggregated_message;
     std::optional<lib_model::routing::RouteChoiceDiagnostics> route_choice;
+    float distance = 0.0f;
+    bool selected = false;  // shown on the face
+    bool fingerpost = false;
+    bool manual = false;
+    bool identification = false;
+    bool linked_override_active = false;
+    std::optional<bool> manual_selected_override;
+    std::optional<lib_model::message_sorting::DirectionIcon> direction_icon;
 
     bool operator==(const SignOverlayRow&) const = default;
 };
 
 struct SignOverlayFaceSection {
     std::string label;
-    std::vector<SignOverlayRow> rows;
-    std::size_t shown_count = 0;
+    std::vector<SignOverlayRow> rows;  // shown rows first, then the hidden ones
+    std::size_t selected_count = 0;
 
     bool operator==(const SignOverlayFaceSection&) const = default;
 };
 
 struct SignOverlayData {
-    std::string display_code;
-    std::vector<SignOverlayFaceSection> faces;
+    std::string title;  // the sign's display code
+    std::vector<SignOverlayFaceSection> sections;
     lib_model::SignKey sign;
     bool pinned = false;
 
@@ -46,9 +77,9 @@ struct SignOverlayData {
 };
 
 struct TargetMessageOverlaySignData {
-    std::string display_code;
+    std::string title;
+    std::vector<SignOverlayFaceSection> sections;
     lib_model::SignKey sign;
-    std::vector<SignOverlayFaceSection> faces;
 
     bool operator==(const TargetMessageOverlaySignData&) const = default;
 };

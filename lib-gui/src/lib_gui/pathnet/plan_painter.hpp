@@ -7,8 +7,8 @@
 // anchor (`DrawableStateMap::set_drag_pos`), which the sign hit test reads.
 //
 // `RecordingPlanPainter` paints nothing: it records, per frame, where each path point,
-// segment and sign of the level would be drawn and stores the sign anchors. The
-// viewport uses it until it is given a painter that draws.
+// segment and sign of the level would be drawn and stores the sign anchors (a stand-in
+// for tests; the viewport paints through `painter::PathnetPlanPainter`).
 
 #include <cstddef>
 #include <memory>

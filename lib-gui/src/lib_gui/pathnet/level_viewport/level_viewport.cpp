@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_gui/pathnet/painter/pathnet_drawer.hpp"
 #include "lib_gui/views/level_text.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -22,7 +23,7 @@ LevelViewport::LevelViewport(const LevelKey& level, ModelHandle model, SettingsH
       model_(std::move(model)),
       settings_(std::move(settings)),
       messenger_(dispatcher.add_sender()),
-      painter_(std::make_unique<RecordingPlanPainter>(items_)) {
+      painter_(std::make_unique<painter::PathnetPlanPainter>(items_)) {
     ui_mode_id = Id::from_text(fmt::format("{}_ui_mode", id_.to_string()));
     length_unit = model_.read()->length_unit;
 }

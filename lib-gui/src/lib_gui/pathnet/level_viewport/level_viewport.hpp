@@ -34,9 +34,11 @@
 #include "lib_gui/id.hpp"
 #include "lib_gui/pathnet/drawable_state.hpp"
 #include "lib_gui/pathnet/level_items.hpp"
+#include "lib_gui/pathnet/level_viewport/drawing/drawing_load.hpp"
 #include "lib_gui/pathnet/level_viewport/input/frame_input.hpp"
 #include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
 #include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
+#include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
 #include "lib_gui/pathnet/level_viewport/view_transform.hpp"
 #include "lib_gui/pathnet/plan_painter.hpp"
 #include "lib_gui/pathnet/render_context.hpp"
@@ -49,7 +51,9 @@
 #include "lib_model/path/path_point.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/units.hpp"
+#include "lib_utils/channel.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/file_loader.hpp"
 #include "lib_utils/shared.hpp"
 #include "lib_utils/uuid.hpp"
 
@@ -81,6 +85,9 @@ inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
 inline constexpr double kPasteReselectSeconds = 0.75;
 // How long a paste may wait for its items before it is given up (the paste failed).
 inline constexpr double kPasteResolveTimeoutSeconds = 3.0;
+// How long a sent group move may wait for the model before its preview is dropped (the
+// command failed).
+inline constexpr double kGroupMovePreviewTimeoutSeconds = 2.0;
 // How long a sent rotation may wait for the model before its preview is dropped (the
 // command failed).
 inline constexpr double kRotationPreviewTimeoutSeconds = 2.0;
@@ -116,6 +123,14 @@ struct ResolvedSelection {
     std::vector<Segment> segments;  // ascending index
     std::vector<Sign> signs;        // key order
 };
+
+// The extensions the drawing import offers: "png", "jpg", "jpeg", "webp", "tiff", "svg".
+const std::vector<std::string>& drawing_import_extensions();
+// The loader thread's work for import number `import` of `level`: the file read (or
+// the panel's cancel), the "notice-drawing-loading" notice, the drawing decoded by its
+// extension and its colour image made. Reads the model under its read lock only.
+DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
+                                          const ModelHandle& model, const LevelKey& level);
 
 class LevelViewport final : public render_context::PathnetOverlayContext {
 public:
@@ -245,6 +260,61 @@ public:
     // (0, 0) when the level is gone.
     Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const;
 
+    // --- Align, distribute, group (selection/layout.cpp) ---------------------------------
+
+    // The path points the selection moves (selected points and both ends of selected
+    // segments, ascending id, each once) and its selected signs (ascending key text).
+    SelectionMotionItems collect_selection_motion_items() const;
+    // The command of a layout action over the selection; none for fewer than two
+    // items or when nothing would move. The caller sends it.
+    std::optional<lib_model::commands::model::ModelCmd> build_selection_command(LayoutAction action) const;
+    // The target points touched by the selection (selected points, segment ends, the
+    // decision points of selected signs), ascending id, each once.
+    std::vector<PathPointId> selected_targetpoint_ids_for_grouping() const;
+    // Creates a destination group of the destinations bound to those target points, or
+    // selects the existing group of exactly them (with the builder's notice); false
+    // when there is nothing to group.
+    bool create_destination_group_from_selection();
+
+    // --- The level's drawing (drawing/*.cpp) ---------------------------------------------
+
+    // Starts an import: discards a drawing an earlier import left waiting, enters
+    // `LoadingDrawing` with the wait cursor and shows the open panel ("drawing-image-files");
+    // the picked file is read and decoded on a loader thread, which posts the outcome
+    // and wakes the loop. Main thread.
+    void level_pick_and_load_drawing(Context& ctx);
+    // Takes what the loader posted for the latest import (run by every frame): a
+    // drawing goes into `pending_drawing`, its texture is uploaded and `Calibration`
+    // starts with the help shown ("notice-drawing-loaded"); an undecodable file gives
+    // "notice-drawing-load-failed"; a cancelled panel or unreadable file only ends the
+    // mode.
+    void take_loaded_drawings(Context& ctx);
+    // Empties `pending_drawing`; when it held a drawing, marks the texture dirty.
+    void discard_pending_drawing();
+    // The texture to show: the pending drawing's, else the level's drawing's. Rebuilt
+    // when dirty; an SVG is rasterised (at most 8000 pixels a side) and a raster image
+    // converted on a builder thread, so a new texture may take a few frames, during
+    // which `drawing_texture_building` is true and the earlier texture stays.
+    std::optional<TextureId> level_drawing_texture(Context& ctx);
+    bool drawing_texture_building() const { return texture_building_; }
+    // The current texture's size in pixels; (0, 0) without one.
+    Vec2 drawing_texture_size() const;
+
+    // The calibration view, run by the frame instead of the plan while the mode is
+    // `Calibration`, inside the calibration's numeric edit scope.
+    void handle_calibration(Context& ctx, const Rect& pane);
+    void handle_calibration_inner(Context& ctx, const Rect& pane);
+    // The confirmation dialog over the accepted rectangle; false when it ended the mode
+    // ("x", cancel, or confirm).
+    bool show_overlay_and_process_calibration_confirmation(Context& ctx, const Rect& pane,
+                                                           lib_model::level::drawing::CalibrationInput& input);
+    // Sends the command of a confirmed calibration (the waiting imported drawing
+    // installed and calibrated, else the level's drawing recalibrated) and leaves the mode.
+    void confirm_calibration(Context& ctx, const lib_model::level::drawing::CalibrationInput& input);
+    // The help dialog; whether it stays open.
+    bool show_calibration_help_modal(Context& ctx);
+    void calibration_help_text(Context& ctx);
+
     // --- The render-context seam (level_viewport.cpp) ------------------------------------
 
     LevelKey level_key() const override { return level_; }
@@ -289,6 +359,8 @@ public:
     std::optional<PendingSignRotation> pending_sign_rotation;
     std::optional<GroupDragState> group_drag;
     bool group_drag_preview_pending = false;
+    // Input time at which the pending group move was sent.
+    double group_drag_sent_at = 0.0;
 
     std::optional<PasteSelection> paste_selection;
     std::optional<PasteSelection> last_paste_selection;
@@ -334,6 +406,11 @@ private:
     void set_ps_selected_in(const Model& model, EdgeIndex segment, bool selected);
     const LevelItems& level_items(const Model& model);
     void send(lib_model::messenger::Msg msg) const { messenger_.notify_dispatcher(std::move(msg)); }
+    // The drawing texture's steps: a finished colour image uploaded (or its error
+    // logged), and a new build started for the current content.
+    void install_drawing_image(Context& ctx, const std::string& name,
+                               lib_utils::Result<lib_utils::image::DynamicImage> image);
+    void start_drawing_texture_build(Context& ctx);
 
     lib_utils::Uuid id_;
     LevelKey level_;
@@ -354,6 +431,19 @@ private:
     std::vector<PointPulse> destination_drag_pulses_;
     std::vector<SignPulse> destination_sign_pulses_;
     std::optional<PathPointId> destination_drag_hover_target_;
+
+    // Imports: the latest import's number and the loader threads' channel (sender, receiver).
+    std::uint64_t drawing_import_ = 0;
+    std::pair<lib_utils::Sender<DrawingLoadOutcome>, lib_utils::Receiver<DrawingLoadOutcome>> drawing_loads_ =
+        lib_utils::channel<DrawingLoadOutcome>();
+    // The texture: the handle that owns it, the number of the content it was built
+    // for, whether a build runs, and whether the current content has had its build.
+    TextureHandle drawing_texture_owner_;
+    std::uint64_t texture_generation_ = 0;
+    bool texture_building_ = false;
+    bool texture_settled_ = false;
+    std::pair<lib_utils::Sender<DrawingImageBuild>, lib_utils::Receiver<DrawingImageBuild>> texture_builds_ =
+        lib_utils::channel<DrawingImageBuild>();
 };
 
 }  // namespace lib_gui::pathnet::level_viewport

@@ -34,11 +34,16 @@ Response LevelViewport::ui(Context& ctx) {
 }
 
 Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input) {
+    take_loaded_drawings(ctx);
     frame_messages_and_transform(ctx, canvas);
     const float r = current_base_shape_size();
     frame_input_steps(ctx, canvas, input, r);
     const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (!(mode && mode->is<UiMode::Calibration>())) frame_paint(ctx, canvas, r);
+    if (mode && mode->is<UiMode::Calibration>()) {
+        handle_calibration(ctx, canvas);
+    } else {
+        frame_paint(ctx, canvas, r);
+    }
     needs_initial_fit = false;
     return response;
 }
@@ -76,7 +81,7 @@ void LevelViewport::frame_input_steps(Context& ctx, const Rect& canvas, const Fr
 }
 
 void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
-    if (drawing_texture) {
+    if (level_drawing_texture(ctx)) {
         std::optional<Rect> area;
         {
             const auto model = model_.read();

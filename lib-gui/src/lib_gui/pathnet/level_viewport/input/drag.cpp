@@ -207,6 +207,7 @@ void LevelViewport::release_group_drag() {
     // The drag stays as the preview until the model shows the moved items.
     group_drag = std::move(drag);
     group_drag_preview_pending = true;
+    group_drag_sent_at = now;
     send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
 }
 

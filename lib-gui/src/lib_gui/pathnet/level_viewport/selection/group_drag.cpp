@@ -84,7 +84,9 @@ Vec2 LevelViewport::clamp_group_delta(const Rect& bounds, Vec2 delta) const {
 
 void LevelViewport::sync_pending_group_drag_preview() {
     if (!group_drag_preview_pending) return;
-    if (group_drag) {
+    // A move the model never takes (the command failed) drops its preview after a
+    // while, so the items show where they stand.
+    if (group_drag && now - group_drag_sent_at < kGroupMovePreviewTimeoutSeconds) {
         const auto model = model_.read();
         const Vec2 delta = group_drag->delta;
         for (const auto& [index, origin] : group_drag->pathpoint_origins) {

@@ -1,0 +1,139 @@
+// The plan painter on one large level (bench/hospital_model.hpp with one level of
+// 5,000 path points — 600 target points, 900 decision points — and 6,000 segments,
+// and 1,500 signs of two- to four-faced types placed at its decision points).
+//
+// Goal: building the painter's shapes ≤ 4 ms CPU per frame, apart from submission to
+// the graphics system (BM_PlanPainterShapes: one `PathnetDrawer::draw` into a
+// recording sink, every pass, target labels on as by default; the sink's list is
+// reused). Peer: BM_RecordingStandIn, the stand-in painter that only computes where
+// each item would go. Counters: shapes (per frame), peak_heap_KB (largest heap growth
+// of one iteration).
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <memory>
+
+#include "counting_allocator.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/painter/pathnet_drawer.hpp"
+#include "lib_model/bus/messenger.hpp"
+
+namespace {
+
+using lib_geometry::Rect;
+using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_model::LevelKey;
+using lib_model::model::Model;
+using lib_model::path::PathPointKind;
+using lib_model::sign::sign_type::FaceConfiguration;
+using lib_model::sign::sign_type::SignCategory;
+
+const Rect kCanvas{{0, 0}, {1800, 1100}};
+
+Model make_model(LevelKey& level) {
+    bench_hospital::HospitalOptions options;
+    options.levels = 1;
+    options.points = 5'000;
+    options.segments = 6'000;
+    options.removed_points = 0;
+    options.signs = 0;
+    Model m = bench_hospital::make_hospital_model(options);
+    level = m.levels.ordered_iter().front()->first;
+    std::vector<lib_model::graph::NodeIndex> nodes;
+    for (const auto& node : m.paths.nodes()) nodes.push_back(node.index);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        auto* point = *m.pathpoint_mut(nodes[i]);
+        point->kind = i % 25 < 3 ? PathPointKind::TargetPoint
+                      : i % 25 < 7 ? PathPointKind::DecisionPoint
+                                   : PathPointKind::PathPoint;  // 600 targets, 800 + decision points
+    }
+    std::vector<const lib_model::path::PathPoint*> decisions;
+    for (const auto& node : m.paths.nodes()) {
+        if (node.weight.kind == PathPointKind::DecisionPoint) decisions.push_back(&node.weight);
+    }
+    const lib_model::SignTypeKey types[] = {
+        m.sign_types.create_new("BD", SignCategory::Direction, FaceConfiguration::DoubleSidedFlat, std::nullopt),
+        m.sign_types.create_new("BM", SignCategory::Direction, FaceConfiguration::MultiSided, std::nullopt),
+        m.sign_types.create_new("BN", SignCategory::Navigation, FaceConfiguration::DoubleSidedFlat, std::nullopt),
+    };
+    for (int i = 0; i < 1'500; ++i) {
+        const auto& type = types[static_cast<std::size_t>(i) % 3];
+        const auto* at = decisions[static_cast<std::size_t>(i * 7) % decisions.size()];
+        lib_model::sign::SignPrototype prototype;
+        prototype.category = m.sign_types.get(type)->category;
+        prototype.sign_type_key = type;
+        prototype.decision_point = at->id;
+        prototype.pp_pos = at->pos2;
+        prototype.pos = {at->pos2.x + 0.6f, at->pos2.y - 0.6f};
+        prototype.rot = 0.1f * static_cast<float>(i % 60);
+        auto made = m.sign_make_id(type, level);
+        auto sign = lib_model::sign::Sign::from_prototype(prototype, made->first, made->second,
+                                                          m.sign_types.get(type)->faces.size());
+        (void)m.signs.insert(lib_model::SignKey::new_v4(), std::move(sign));
+    }
+    return m;
+}
+
+struct Scene {
+    LevelKey level;
+    lib_model::commands::ModelHandle model;
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    std::unique_ptr<lib_gui::Context> ctx;
+    std::unique_ptr<LevelViewport> vp;
+    Scene() : model(make_model(level)) {
+        ctx = lib_gui::Context::create();
+        // The OpenGL back end draws lists beyond 64k vertices through vertex offsets;
+        // this headless context stands in for it.
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
+        for (int i = 0; i < 3; ++i) {  // fits the level and builds the plan font
+            ctx->prepare_frame();
+            ImGuiIO& io = ImGui::GetIO();
+            io.DisplaySize = ImVec2(kCanvas.max.x, kCanvas.max.y);
+            io.DeltaTime = 1.0f / 60.0f;
+            ctx->begin_frame();
+            vp->run_frame(*ctx, kCanvas, {}, {});
+            ctx->end_frame();
+        }
+    }
+};
+
+Scene& scene() {
+    static Scene built;
+    return built;
+}
+
+void BM_PlanPainterShapes(benchmark::State& state) {
+    Scene& s = scene();
+    auto items = std::make_shared<lib_gui::pathnet::LevelItemIndex>();
+    lib_gui::pathnet::painter::RecordingShapeSink sink;
+    const float base = s.vp->current_base_shape_size();
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        sink.shapes.clear();
+        bench_memory::PeakScope scope;
+        lib_gui::pathnet::painter::PathnetDrawer(s.ctx.get(), sink, *s.vp, base, 1.0, s.ctx->visuals(), items.get())
+            .draw();
+        peak = std::max(peak, scope.peak_bytes());
+        benchmark::DoNotOptimize(sink.shapes.data());
+    }
+    state.counters["shapes"] = static_cast<double>(sink.shapes.size());
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1e3;
+}
+BENCHMARK(BM_PlanPainterShapes)->Unit(benchmark::kMillisecond);
+
+void BM_RecordingStandIn(benchmark::State& state) {
+    Scene& s = scene();
+    lib_gui::pathnet::RecordingPlanPainter painter;
+    const float base = s.vp->current_base_shape_size();
+    for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, *s.vp);
+}
+BENCHMARK(BM_RecordingStandIn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+// The texture of the drawing a level viewport shows: the imported drawing while it
+// waits for its calibration, else the level's own drawing from the model. Built once
+// and kept until marked dirty; the colour image (an SVG rasterised, a raster image
+// converted) is made on a builder thread, the upload happens on the main thread.
+#include <fmt/format.h>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/fatal.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_gui::pathnet::level_viewport {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
+
+}  // namespace
+
+void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
+                                          lib_utils::Result<lib_utils::image::DynamicImage> image) {
+    ++texture_generation_;
+    texture_building_ = false;
+    texture_settled_ = true;
+    drawing_texture_dirty->store(false);
+    drawing_texture_owner_ = TextureHandle{};
+    drawing_texture.reset();
+    if (!image) {
+        OVX_ERROR("Can't build the drawing texture {}: {}", name, image.error().message);
+        return;
+    }
+    const auto& registry = ctx.textures();
+    if (!registry) return;
+    auto handle = registry->upload_handle(name, *image);
+    if (!handle) {
+        OVX_ERROR("Can't upload the drawing texture {}: {}", name, handle.error().message);
+        return;
+    }
+    drawing_texture_owner_ = std::move(*handle);
+    drawing_texture = drawing_texture_owner_.id();
+}
+
+void LevelViewport::start_drawing_texture_build(Context& ctx) {
+    // The texture shown so far stays until the new one is uploaded, so the plan does
+    // not blink while an image is rasterised; it goes at once when nothing is left.
+    const std::uint64_t generation = ++texture_generation_;
+    texture_building_ = false;
+    texture_settled_ = true;
+    std::optional<lib_model::level::drawing::DrawingImage> source;
+    std::string name;
+    {
+        const auto slot = pending_drawing.read();
+        drawing_texture_dirty->store(false);
+        if (*slot) {
+            source = (*slot)->image;
+            name = fmt::format("level-{}-import", level_.uuid().to_string());
+        }
+    }
+    if (!source) {
+        const auto model = model_.read();
+        const auto* level = model->levels.find(level_);
+        if (level == nullptr || !level->drawing) {  // nothing to show, no message
+            drawing_texture_owner_ = TextureHandle{};
+            drawing_texture.reset();
+            return;
+        }
+        source = level->drawing->image;
+        name = fmt::format("level-{}-drawing", level_.uuid().to_string());
+    }
+    texture_building_ = true;
+    texture_settled_ = false;
+    // The image shares the drawing's pixels or bytes: the copy is cheap.
+    auto build = [generation, name, image = std::move(*source)] {
+        return DrawingImageBuild{generation, name, image.color_image()};
+    };
+    const auto started = lib_utils::spawn_detached(
+        [build, tx = texture_builds_.first, repaint = ctx.repaint()]() mutable {
+            (void)tx.send(build());
+            repaint->request();
+        });
+    if (!started) {
+        OVX_ERROR("Can't start the drawing texture builder: {}", started.error().message);
+        (void)texture_builds_.first.send(build());
+    }
+}
+
+std::optional<TextureId> LevelViewport::level_drawing_texture(Context& ctx) {
+    while (auto built = texture_builds_.second.try_recv()) {
+        if (built->generation != texture_generation_) continue;  // made for content since replaced
+        install_drawing_image(ctx, built->name, std::move(built->image));
+    }
+    // The handle follows the id: a texture dropped elsewhere is freed and rebuilt.
+    const bool dropped = drawing_texture_owner_ && (!drawing_texture || *drawing_texture != drawing_texture_owner_.id());
+    if (dropped) {
+        drawing_texture_owner_ = TextureHandle{};
+        drawing_texture.reset();
+        texture_settled_ = false;
+    }
+    if (drawing_texture_dirty->load() || (!texture_building_ && !texture_settled_)) start_drawing_texture_build(ctx);
+    return drawing_texture;
+}
+
+Vec2 LevelViewport::drawing_texture_size() const {
+    return Vec2{static_cast<float>(drawing_texture_owner_.width()), static_cast<float>(drawing_texture_owner_.height())};
+}
+
+}  // namespace lib_gui::pathnet::level_viewport

@@ -1,0 +1,291 @@
+// A level's drawing in a real OpenGL window (the test run provides a virtual
+// display): an SVG drawing is imported through the open panel, calibrated by dragging
+// a rectangle and confirming, shown on the plan, then recalibrated; a PNG drawing is
+// imported and its calibration cancelled. With OVX_SMOKE_SHOTS set to a folder, the
+// calibration view and the plan are written there as PPM pictures.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <backends/imgui_impl_opengl3.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/textures.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/commands/level.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_utils/channel.hpp"
+#include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::pathnet::ui_mode::UiMode;
+using lib_model::commands::level::LevelCmd;
+using lib_model::level::drawing::CalibrationInput;
+using lib_model::messenger::Msg;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+
+// A floor plan: a pale floor, walls and three coloured rooms.
+const std::string kFloorSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1600" height="1000">
+<rect width="1600" height="1000" fill="#f4f1e8"/>
+<rect x="60" y="60" width="1480" height="880" fill="none" stroke="#333" stroke-width="16"/>
+<rect x="100" y="100" width="500" height="380" fill="#9cc3e6" stroke="#333" stroke-width="8"/>
+<rect x="660" y="100" width="840" height="380" fill="#f2c38f" stroke="#333" stroke-width="8"/>
+<rect x="100" y="560" width="700" height="340" fill="#a7d7a2" stroke="#333" stroke-width="8"/>
+<line x1="100" y1="520" x2="1500" y2="520" stroke="#888" stroke-width="4" stroke-dasharray="20 12"/>
+</svg>)";
+
+// A 4 × 3 red RGB PNG.
+const std::vector<std::uint8_t> kPng{
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3b, 0x96, 0x39, 0x91, 0x00, 0x00, 0x00, 0x10, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x47, 0x0c, 0x38, 0x39, 0x00, 0xf5, 0x31, 0x0b, 0xf5,
+    0x35, 0x7b, 0xfb, 0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+struct GlWindow {
+    GLFWwindow* window = nullptr;
+    GlWindow() {
+        if (!glfwInit()) return;
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        window = glfwCreateWindow(kWidth, kHeight, "level drawing", nullptr, nullptr);
+        if (window) glfwMakeContextCurrent(window);
+    }
+    ~GlWindow() {
+        if (window) glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+};
+
+std::vector<unsigned char> read_back() {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+void keep(const std::string& name) {
+    const char* folder = std::getenv("OVX_SMOKE_SHOTS");
+    if (folder == nullptr) return;
+    const auto pixels = read_back();
+    std::ofstream out(std::filesystem::path(folder) / (name + ".ppm"), std::ios::binary);
+    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+    for (int y = kHeight - 1; y >= 0; --y) {
+        out.write(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * kWidth * 3]), kWidth * 3);
+    }
+}
+
+std::array<unsigned char, 3> pixel_at(Pos2 p) {
+    std::array<unsigned char, 3> rgb{};
+    glReadPixels(static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("ovx-drawing-smoke-" + lib_utils::Uuid::new_v4().to_string());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "floor.svg") << kFloorSvg;
+    std::ofstream(dir / "photo.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(kPng.data()), static_cast<std::streamsize>(kPng.size()));
+    auto dialogs = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
+    lib_utils::file_dialog::install_file_dialogs(dialogs);
+
+    model_fixture::SmallModel small;
+    const auto level = small.ground;
+    lib_model::commands::ModelHandle model(std::move(small.model));
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    settings.write()->project.fit_to_screen = true;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    LevelViewport vp(level, model, settings, dispatcher);
+    auto listener = dispatcher.add_sender();
+    auto probe = dispatcher.add_sender();
+    auto [tx, passes] = lib_utils::channel<int>();
+    dispatcher.set_post_send([tx = std::move(tx)] { (void)tx.send(1); });
+    // Executes the level commands the viewport sent, as the project would.
+    const auto execute_sent = [&] {
+        int executed = 0;
+        probe.notify_dispatcher(Msg{Msg::SignMsgTextSourceUpdated{}});
+        for (bool done = false; !done;) {
+            while (auto envelope = listener.try_recv_with_sender()) {
+                if (envelope->sender == probe.id()) {
+                    done = true;
+                    continue;
+                }
+                if (const auto* command = envelope->msg.get_if<Msg::ExecuteLevelCommand>()) {
+                    EXPECT_TRUE(lib_model::commands::level::execute(command->command, model, {}).has_value());
+                    ++executed;
+                }
+            }
+            if (!done && !passes.recv_timeout(std::chrono::seconds(20))) break;
+        }
+        vp.drawing_texture_dirty->store(true);  // as the drawing's announcement does
+        return executed;
+    };
+
+    {
+        auto ctx = lib_gui::Context::create();
+        ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGuiIO& io = ImGui::GetIO();
+        double longest_frame = 0.0;
+        const auto frame = [&](Pos2 mouse, bool primary = false) {
+            const auto start = std::chrono::steady_clock::now();
+            ctx->prepare_frame();
+            io.DisplaySize = ImVec2(kWidth, kHeight);
+            io.DeltaTime = 1.0f / 60.0f;
+            io.MousePos = ImVec2(mouse.x, mouse.y);
+            io.MouseDown[0] = primary;
+            ImGui_ImplOpenGL3_NewFrame();
+            ctx->begin_frame();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(io.DisplaySize);
+            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            vp.ui(*ctx);
+            ImGui::End();
+            ctx->end_frame();
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            longest_frame = std::max(longest_frame,
+                                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+        const auto calibration = [&]() -> std::optional<CalibrationInput> {
+            const auto mode = vp.current_ui_mode(*ctx);
+            if (!mode || !mode->is<UiMode::Calibration>()) return std::nullopt;
+            return mode->get_if<UiMode::Calibration>()->input;
+        };
+        const auto wait_until = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 2000 && !done(); ++i) {
+                frame({5, 5});
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return done();
+        };
+
+        frame({500, 350});
+        longest_frame = 0.0;  // the first frame builds the font atlas
+        // Import the SVG: the frames go on while it is read and rasterised.
+        dialogs->answer(dir / "floor.svg");
+        vp.level_pick_and_load_drawing(*ctx);
+        ASSERT_TRUE(wait_until([&] { return calibration().has_value(); }));
+        for (int i = 0; i < 3; ++i) frame({5, 5});
+        ASSERT_TRUE(calibration()->show_description_modal);
+        keep("drawing_help");
+        // Past the help, drag a rectangle over the drawing.
+        auto input = *calibration();
+        input.show_description_modal = false;
+        vp.set_ui_mode(*ctx, UiMode{UiMode::Calibration{input}});
+        frame({5, 5});
+        ASSERT_TRUE(calibration()->calibration_input_image);
+        const Rect drawn = calibration()->calibration_input_image->ss_drawing_rect;
+        const Pos2 from = drawn.min + Vec2{drawn.width() * 0.1f, drawn.height() * 0.1f};
+        const Pos2 to = drawn.min + Vec2{drawn.width() * 0.6f, drawn.height() * 0.7f};
+        frame(from);
+        frame(from, true);
+        for (int step = 1; step <= 8; ++step) frame(from + (to - from) * (step / 8.0f), true);
+        frame(to, false);
+        frame(to, false);
+        ASSERT_TRUE(calibration());
+        ASSERT_TRUE(calibration()->ss_c_rect);
+        input = *calibration();
+        input.ms_c_rect_size = Vec2{12.0f, 8.0f};
+        vp.set_ui_mode(*ctx, UiMode{UiMode::Calibration{input}});
+        frame({5, 5});
+        keep("drawing_calibration");
+        // The red frame is on the screen.
+        bool red_band = false;
+        for (float y = 0.0f; y < drawn.min.y; y += 1.0f) {
+            const auto band = pixel_at({kWidth * 0.25f, y});
+            red_band = red_band || (band[0] > 200 && band[1] < 60 && band[2] < 60);
+        }
+        EXPECT_TRUE(red_band);
+
+        vp.confirm_calibration(*ctx, *calibration());
+        EXPECT_FALSE(vp.current_ui_mode(*ctx));
+        EXPECT_EQ(execute_sent(), 1);
+        {
+            const auto read = model.read();
+            const auto& drawing = read->levels.find(level)->drawing;
+            ASSERT_TRUE(drawing && drawing->dc);
+            EXPECT_FLOAT_EQ(drawing->dc->ms_c_rect_size.x, 12.0f);
+        }
+        ASSERT_TRUE(wait_until([&] { return !vp.drawing_texture_building() && vp.drawing_texture.has_value(); }));
+        frame({5, 5});
+        frame({5, 5});
+        keep("drawing_plan");
+        // The plan shows the drawing: the pale floor in the middle of the level.
+        Rect level_rect;
+        {
+            const auto read = model.read();
+            level_rect = read->levels.find(level)->ms_rect;
+        }
+        const Pos2 floor = vp.model_to_screen_pos({level_rect.min.x + level_rect.width() * 0.5f,
+                                                   level_rect.min.y + level_rect.height() * 0.48f});
+        const auto pale = pixel_at(floor);
+        EXPECT_GT(pale[0], 200);
+        EXPECT_GT(pale[1], 200);
+
+        // Recalibrate: the old rectangle and size come back, confirm is enabled.
+        CalibrationInput again;
+        again.recalibration = true;
+        again.ms_mu = model.read()->length_unit;
+        vp.set_ui_mode(*ctx, UiMode{UiMode::Calibration{again}});
+        frame({5, 5});
+        frame({5, 5});
+        ASSERT_TRUE(calibration());
+        ASSERT_TRUE(calibration()->ss_c_rect);
+        EXPECT_EQ(calibration()->ms_c_rect_size, (Vec2{12.0f, 8.0f}));
+        vp.confirm_calibration(*ctx, *calibration());
+        EXPECT_EQ(execute_sent(), 1);
+
+        // A PNG import, its calibration cancelled: the SVG drawing stays.
+        dialogs->answer(dir / "photo.png");
+        vp.level_pick_and_load_drawing(*ctx);
+        ASSERT_TRUE(wait_until([&] { return calibration().has_value(); }));
+        EXPECT_EQ(vp.drawing_texture_size(), (Vec2{4, 3}));
+        vp.exit_ui_mode(*ctx);
+        EXPECT_EQ(execute_sent(), 0);
+        ASSERT_TRUE(wait_until([&] { return !vp.drawing_texture_building() && vp.drawing_texture.has_value(); }));
+        EXPECT_EQ(vp.drawing_texture_size(), (Vec2{1600, 1000}));
+        std::printf("longest frame during the imports: %.1f ms\n", longest_frame * 1000.0);
+
+        ImGui_ImplOpenGL3_Shutdown();
+        ctx.reset();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace

@@ -1,0 +1,387 @@
+// A level's drawing in its viewport: importing it (the open panel, the loader thread,
+// the outcome taken by the viewport), its texture, and its calibration (the view's
+// placement, the rectangle and size rules, confirming).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "level_viewport_harness.hpp"
+#include "lib_gui/pathnet/level_viewport/drawing/calibration_view.hpp"
+#include "lib_gui/testing/fake_texture_backend.hpp"
+#include "lib_model/commands/level.hpp"
+#include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::pathnet::level_viewport::calibration_confirmable;
+using lib_gui::pathnet::level_viewport::calibration_frame_box;
+using lib_gui::pathnet::level_viewport::calibration_image_placement;
+using lib_gui::pathnet::level_viewport::calibration_rect_large_enough;
+using lib_gui::pathnet::level_viewport::kCalibrationSizeEpsilon;
+using lib_model::commands::level::LevelCmd;
+using lib_model::level::drawing::CalibrationInput;
+using lib_model::level::drawing::CalibrationInputImage;
+using lib_model::level::drawing::Drawing;
+using lib_model::level::drawing::DrawingImage;
+using lib_utils::file_dialog::ScriptedFileDialogs;
+using lib_utils::image::DynamicImage;
+using lib_utils::image::PixelLayout;
+
+// A 4 × 3 red RGB PNG.
+const std::vector<std::uint8_t> kPng{
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3b, 0x96, 0x39, 0x91, 0x00, 0x00, 0x00, 0x10, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x47, 0x0c, 0x38, 0x39, 0x00, 0xf5, 0x31, 0x0b, 0xf5,
+    0x35, 0x7b, 0xfb, 0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+const std::string kSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="16000" height="4000"><rect width="16000" height="4000" fill="#08f"/></svg>)";
+
+bool logged(const lib_utils::test_help::CaptureLogger& log, std::string_view text) {
+    for (const std::string& line : log.lines()) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class DrawingFixture {
+public:
+    explicit DrawingFixture(std::optional<Drawing> level_drawing = std::nullopt) : h_(make_model(level_drawing), ground_) {
+        h_.ctx().set_texture_backend(std::make_unique<lib_gui::test_help::FakeTextures>(live_, 16384));
+        h_.gui().frame([] {});
+        baseline_ = live_.size();
+        lib_utils::file_dialog::install_file_dialogs(dialogs_);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("ovx-drawing-" + lib_utils::Uuid::new_v4().to_string());
+        std::filesystem::create_directories(dir_);
+    }
+    ~DrawingFixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    Harness& h() { return h_; }
+    ScriptedFileDialogs& dialogs() { return *dialogs_; }
+    const LevelKey& ground() const { return ground_; }
+    // Drawing textures alive (the font atlas is one texture from the start).
+    std::size_t live_textures() const { return live_.size() - baseline_; }
+
+    std::filesystem::path file(const std::string& name, std::string_view bytes) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::filesystem::path png(const std::string& name) {
+        return file(name, std::string_view(reinterpret_cast<const char*>(kPng.data()), kPng.size()));
+    }
+
+    // Starts an import answered with `path` (none: cancelled) and runs frames until the
+    // viewport has taken the loader's outcome.
+    void import(std::optional<std::filesystem::path> path) {
+        dialogs_->answer(std::move(path));
+        h_.gui().frame([&] { h_.vp().level_pick_and_load_drawing(h_.ctx()); });
+        for (int i = 0; i < 4000; ++i) {
+            h_.gui().frame([&] { h_.vp().take_loaded_drawings(h_.ctx()); });
+            const auto mode = h_.mode();
+            if (!mode || !mode->is<UiMode::LoadingDrawing>()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the loader never answered";
+    }
+    // The texture, waiting for a build on the builder thread.
+    std::optional<lib_gui::TextureId> texture() {
+        std::optional<lib_gui::TextureId> got;
+        for (int i = 0; i < 4000; ++i) {
+            h_.gui().frame([&] { got = h_.vp().level_drawing_texture(h_.ctx()); });
+            if (!h_.vp().drawing_texture_building()) return got;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the texture was never built";
+        return got;
+    }
+    std::optional<CalibrationInput> calibration() {
+        const auto mode = h_.mode();
+        if (!mode || !mode->is<UiMode::Calibration>()) return std::nullopt;
+        return mode->get_if<UiMode::Calibration>()->input;
+    }
+
+private:
+    Model make_model(const std::optional<Drawing>& drawing) {
+        model_fixture::SmallModel small;
+        ground_ = small.ground;
+        small.model.length_unit = lib_model::units::LengthUnit::Centimeter;
+        if (drawing) small.model.levels.find_mut(ground_)->drawing = drawing;
+        return std::move(small.model);
+    }
+
+    LevelKey ground_;
+    std::set<std::uint64_t> live_;
+    std::size_t baseline_ = 0;
+    Harness h_;
+    std::shared_ptr<ScriptedFileDialogs> dialogs_ = std::make_shared<ScriptedFileDialogs>();
+    std::filesystem::path dir_;
+};
+
+Drawing raster(std::uint32_t w, std::uint32_t h) {
+    Drawing drawing;
+    drawing.image = DrawingImage::dyn_image(DynamicImage::blank(w, h, PixelLayout::Rgb8));
+    return drawing;
+}
+
+TEST(LevelDrawingImport, OutcomesOfAnImport) {
+    struct Case {
+        std::string name;
+        std::string file;  // empty: the panel is cancelled
+        std::string bytes;
+        bool calibrating;
+        std::optional<lib_gui::pathnet::level_viewport::Vec2> texture_size;
+        std::vector<std::string> notices;
+        std::vector<std::string> absent;
+    };
+    const std::string png(reinterpret_cast<const char*>(kPng.data()), kPng.size());
+    const std::vector<Case> cases{
+        {"a PNG drawing", "plan.png", png, true, Vec2{4, 3},
+         {"notice-drawing-loading", "\"L0\"", "\"plan.png\"", "notice-drawing-loaded"}, {"notice-drawing-load-failed"}},
+        {"an SVG, its extension in capitals, rasterised at most 8000 a side", "plan.SVG", kSvg, true, Vec2{8000, 2000},
+         {"notice-drawing-loaded"}, {"notice-drawing-load-failed"}},
+        {"an image that does not decode", "broken.png", "not an image", false, std::nullopt,
+         {"notice-drawing-load-failed", "\"broken.png\""}, {"notice-drawing-loaded"}},
+        {"an extension outside the list", "plan.bmp", png, false, std::nullopt,
+         {"notice-drawing-load-failed", "Unsupported file extension"}, {"notice-drawing-loaded"}},
+        {"a cancelled panel: no notice, no mode", "", "", false, std::nullopt, {}, {"notice-drawing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingFixture f;
+        auto& log = lib_utils::test_help::CaptureLogger::install();
+        log.clear();
+        f.import(c.file.empty() ? std::nullopt : std::optional(f.file(c.file, c.bytes)));
+        const auto shown = f.dialogs().shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].filter.extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "webp", "tiff", "svg"}));
+        EXPECT_EQ(shown[0].filter.name, "Images");
+        const auto input = f.calibration();
+        EXPECT_EQ(input.has_value(), c.calibrating);
+        EXPECT_EQ(f.h().vp().pending_drawing.read()->has_value(), c.calibrating);
+        if (c.calibrating) {
+            EXPECT_TRUE(input->show_description_modal);
+            EXPECT_FALSE(input->recalibration);
+            EXPECT_FALSE(input->ss_c_rect);
+            EXPECT_EQ(input->ms_mu, lib_model::units::LengthUnit::Centimeter);
+        } else {
+            EXPECT_FALSE(f.h().mode());
+        }
+        EXPECT_EQ(f.h().vp().drawing_texture.has_value(), c.texture_size.has_value());
+        if (c.texture_size) EXPECT_EQ(f.h().vp().drawing_texture_size(), *c.texture_size);
+        for (const auto& text : c.notices) EXPECT_TRUE(logged(log, text)) << text;
+        for (const auto& text : c.absent) EXPECT_FALSE(logged(log, text)) << text;
+        // The model never has the imported drawing before its calibration is confirmed.
+        EXPECT_FALSE(f.h().model().read()->levels.find(f.ground())->drawing);
+    }
+}
+
+TEST(LevelDrawingImport, ANewImportDiscardsTheDrawingAnEarlierOneLeftWaiting) {
+    DrawingFixture f(raster(8, 6));
+    EXPECT_EQ(f.texture().has_value(), true);
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8, 6}));  // the level's own drawing
+    f.import(f.png("first.png"));
+    ASSERT_TRUE(f.h().vp().pending_drawing.read()->has_value());
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4, 3}));
+    // The second import fails: the first drawing is not shown in place of the level's.
+    f.import(f.file("second.png", "garbage"));
+    EXPECT_FALSE(f.h().vp().pending_drawing.read()->has_value());
+    EXPECT_FALSE(f.h().mode());
+    EXPECT_TRUE(f.texture());
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8, 6}));
+}
+
+TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
+    DrawingFixture f;
+    EXPECT_FALSE(f.texture());  // no drawing: no texture, no message
+    EXPECT_EQ(f.live_textures(), 0u);
+    {
+        auto model = f.h().model().write();
+        model->levels.find_mut(f.ground())->drawing = raster(10, 5);
+    }
+    EXPECT_FALSE(f.texture());  // nothing says the drawing changed
+    f.h().vp().drawing_texture_dirty->store(true);
+    const auto first = f.texture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{10, 5}));
+    EXPECT_EQ(f.texture(), first);  // kept
+    EXPECT_EQ(f.live_textures(), 1u);
+    {
+        auto model = f.h().model().write();
+        Drawing svg;
+        svg.image = DrawingImage::svg(lib_utils::share_bytes(std::vector<std::uint8_t>(kSvg.begin(), kSvg.end())));
+        model->levels.find_mut(f.ground())->drawing = svg;
+    }
+    f.h().vp().drawing_texture_dirty->store(true);
+    ASSERT_TRUE(f.texture());
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8000, 2000}));
+    EXPECT_EQ(f.live_textures(), 1u);  // the old one was freed
+}
+
+TEST(LevelDrawingCalibration, RectangleAndSizeRules) {
+    struct RectCase {
+        Rect rect;
+        bool large;
+    };
+    for (const auto& c : std::vector<RectCase>{{Rect{{0, 0}, {200, 150}}, false},
+                                               {Rect{{0, 0}, {201, 101}}, true},
+                                               {Rect{{0, 0}, {300, 100}}, false},
+                                               {Rect{{201, 101}, {0, 0}}, true}}) {
+        EXPECT_EQ(calibration_rect_large_enough(c.rect), c.large) << c.rect.max.x << " " << c.rect.max.y;
+    }
+    struct SizeCase {
+        std::string name;
+        bool rect;
+        std::optional<Vec2> size;
+        bool confirmable;
+    };
+    const std::vector<SizeCase> cases{
+        {"no size yet", true, std::nullopt, false},
+        {"no rectangle", false, Vec2{30, 20}, false},
+        {"both sides", true, Vec2{30, 20}, true},
+        {"a zero width", true, Vec2{0, 20}, false},
+        {"a zero height", true, Vec2{30, 0}, false},
+        {"a width of epsilon", true, Vec2{kCalibrationSizeEpsilon, 20}, false},
+        {"tiny but above epsilon", true, Vec2{1e-30f, 1e-30f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibrationInput input;
+        if (c.rect) input.ss_c_rect = Rect{{0, 0}, {300, 200}};
+        input.ms_c_rect_size = c.size;
+        EXPECT_EQ(calibration_confirmable(input), c.confirmable);
+    }
+}
+
+TEST(LevelDrawingCalibration, PlacementOfTheDrawingInThePane) {
+    struct Case {
+        Rect pane;
+        Vec2 texture;
+        Rect frame;
+    };
+    for (const auto& c : std::vector<Case>{
+             {Rect{{0, 0}, {1075, 660}}, Vec2{1000, 600}, Rect{{0, 0}, {1075, 660}}},
+             {Rect{{0, 0}, {2150, 660}}, Vec2{1000, 600}, Rect{{537.5f, 0}, {1612.5f, 660}}},
+             {Rect{{10, 10}, {547.5f, 1000}}, Vec2{1000, 600}, Rect{{10, 340}, {547.5f, 670}}},
+         }) {
+        EXPECT_EQ(calibration_frame_box(c.pane, c.texture), c.frame);
+    }
+    const CalibrationInputImage placed = calibration_image_placement(Rect{{0, 0}, {1150, 720}}, Vec2{1000, 600});
+    EXPECT_EQ(placed, (CalibrationInputImage{Rect{{75, 60}, {1075, 660}}, Vec2{1000, 600}, 1.0f}));
+    const CalibrationInputImage half = calibration_image_placement(Rect{{0, 0}, {650, 1000}}, Vec2{1000, 600});
+    EXPECT_EQ(half.ss_drawing_zoom, 0.5f);
+    EXPECT_EQ(half.ss_drawing_rect, (Rect{{75, 350}, {575, 650}}));
+
+    // 300 × 200 drawing pixels entered as 30 × 20 units: 10 pixels a unit, the
+    // rectangle's bottom-left corner at (0, 0).
+    Drawing drawing = raster(1000, 600);
+    CalibrationInput input;
+    input.calibration_input_image = placed;
+    input.ss_c_rect = Rect{{175, 160}, {475, 360}};
+    input.ms_c_rect_size = Vec2{30, 20};
+    const auto dc = drawing.calibrate(input);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc->ds_c_rect, (Rect{{100, 100}, {400, 300}}));
+    EXPECT_EQ(dc->ds_origin, (Vec2{100, 300}));
+    EXPECT_EQ(dc->ms_rect, (Rect{{-10, -30}, {90, 30}}));
+}
+
+TEST(LevelDrawingCalibration, ConfirmSendsOneLevelCommand) {
+    struct Case {
+        std::string name;
+        bool pending;
+    };
+    for (const auto& c : std::vector<Case>{{"an imported drawing is installed and calibrated", true},
+                                           {"the level's drawing is recalibrated", false}}) {
+        SCOPED_TRACE(c.name);
+        DrawingFixture f(raster(100, 60));
+        if (c.pending) *f.h().vp().pending_drawing.write() = raster(40, 30);
+        CalibrationInput input;
+        input.ss_c_rect = Rect{{0, 0}, {300, 200}};
+        input.ms_c_rect_size = Vec2{3, 2};
+        f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{input}});
+        f.h().vp().drawing_texture_dirty->store(false);
+        f.h().vp().confirm_calibration(f.h().ctx(), input);
+        EXPECT_FALSE(f.h().mode());
+        EXPECT_TRUE(f.h().vp().calibration_committed);
+        EXPECT_FALSE(f.h().vp().pending_drawing.read()->has_value());
+        EXPECT_EQ(f.h().vp().drawing_texture_dirty->load(), c.pending);
+        const auto sent = of_kind<Msg::ExecuteLevelCommand>(f.h().sent());
+        ASSERT_EQ(sent.size(), 1u);  // no removal: leaving the mode discards nothing
+        if (c.pending) {
+            const auto* command = sent[0].command.get_if<LevelCmd::ImportAndCalibrateDrawing>();
+            ASSERT_NE(command, nullptr);
+            EXPECT_EQ(command->level, f.ground());
+            EXPECT_EQ(*command->drawing, raster(40, 30));
+            EXPECT_EQ(*command->calibration, input);
+        } else {
+            const auto* command = sent[0].command.get_if<LevelCmd::DrawingCalibration>();
+            ASSERT_NE(command, nullptr);
+            EXPECT_EQ(*command->calibration, input);
+        }
+    }
+}
+
+TEST(LevelDrawingCalibration, TheViewPlacesTheDrawingAndStartsAnewWhenThePaneChanges) {
+    DrawingFixture f;
+    *f.h().vp().pending_drawing.write() = raster(40, 30);
+    CalibrationInput input;
+    input.ss_c_rect = Rect{{0, 0}, {300, 200}};  // from a placement no longer valid
+    input.ms_c_rect_size = Vec2{3, 2};
+    f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{input}});
+    const auto frame = [&](Rect pane) {
+        for (int i = 0; i < 4000; ++i) {
+            f.h().gui().window_frame([&] { f.h().vp().run_frame(f.h().ctx(), pane, lib_gui::Response{}, FrameInput{}); });
+            if (!f.h().vp().drawing_texture_building()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    frame(Rect{{0, 0}, {1000, 700}});
+    frame(Rect{{0, 0}, {1000, 700}});
+    auto shown = f.calibration();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->calibration_input_image);
+    EXPECT_EQ(shown->calibration_input_image->ds_drawing_size, (Vec2{40, 30}));
+    EXPECT_FALSE(shown->ss_c_rect);  // reset with the new placement
+    EXPECT_FALSE(shown->ms_c_rect_size);
+    const auto first_place = shown->calibration_input_image;
+
+    // An accepted rectangle and size survive frames at the same placement...
+    shown->ss_c_rect = Rect{shown->calibration_input_image->ss_drawing_rect.min,
+                            shown->calibration_input_image->ss_drawing_rect.min + Vec2{250, 150}};
+    shown->ms_c_rect_size = Vec2{5, 3};
+    f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{*shown}});
+    frame(Rect{{0, 0}, {1000, 700}});
+    EXPECT_TRUE(f.calibration()->ss_c_rect);
+    EXPECT_EQ(f.calibration()->ms_c_rect_size, (Vec2{5, 3}));
+    // ...and are dropped when the pane is resized.
+    frame(Rect{{0, 0}, {900, 700}});
+    ASSERT_TRUE(f.calibration());
+    EXPECT_NE(f.calibration()->calibration_input_image, first_place);
+    EXPECT_FALSE(f.calibration()->ss_c_rect);
+    EXPECT_FALSE(f.calibration()->ms_c_rect_size);
+}
+
+TEST(LevelDrawingCalibration, WithoutAnyDrawingTheModeEnds) {
+    DrawingFixture f;
+    f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{CalibrationInput{}}});
+    for (int i = 0; i < 3; ++i) {
+        f.h().gui().window_frame(
+            [&] { f.h().vp().run_frame(f.h().ctx(), Rect{{0, 0}, {800, 600}}, lib_gui::Response{}, FrameInput{}); });
+    }
+    EXPECT_FALSE(f.h().mode());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The plan painter's passes on a recording sink: order and layering, pulse rings, a
+// sign whose type is gone, damaged positions, the tool preview on top.
+#include "lib_gui/pathnet/painter/pathnet_drawer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "level_viewport_harness.hpp"
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Vec2;
+using lib_gui::CircleShape;
+using lib_gui::LineSegmentShape;
+using lib_gui::PathShape;
+using lib_gui::Shape;
+using lib_gui::pathnet::EntityId;
+using lib_gui::pathnet::painter::PathnetDrawer;
+using lib_gui::pathnet::painter::RecordingShapeSink;
+using lib_model::path::PathPointKind;
+using viewport_testing::Harness;
+using viewport_testing::UiMode;
+
+constexpr float kBase = 10.0f;
+
+struct Plan {
+    model_fixture::SmallModel small;
+    lib_model::graph::NodeIndex a, b, c;
+    lib_model::graph::EdgeIndex ab, bc;
+    lib_model::SignKey sign;
+    Plan() {
+        a = small.point({0, 0}, PathPointKind::DecisionPoint);
+        b = small.point({10, 0}, PathPointKind::PathPoint);
+        c = small.point({20, 0}, PathPointKind::TargetPoint);
+        ab = small.join(a, b);
+        bc = small.join(b, c);
+        sign = small.sign(a, small.single);
+        small.model.signs.get_mut(sign)->pos2 = {2, 5};
+    }
+};
+
+// Index of the first shape satisfying `pred`, or the shape count.
+template <class Pred>
+std::size_t index_of(const std::vector<Shape>& shapes, Pred pred) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (pred(shapes[i])) return i;
+    }
+    return shapes.size();
+}
+
+bool is_line_between(const Shape& s, Pos2 from, Pos2 to, float width) {
+    const auto* line = std::get_if<LineSegmentShape>(&s);
+    return line != nullptr && line->from == from && line->to == to && line->stroke.width == width;
+}
+
+std::vector<Shape> paint(Harness& h, double now) {
+    RecordingShapeSink sink;
+    PathnetDrawer(&h.ctx(), sink, h.vp(), kBase, now).draw();
+    return sink.shapes;
+}
+
+TEST(PathnetDrawer, AnEmptyLevelPaintsNothing) {
+    model_fixture::SmallModel small;
+    Harness h(std::move(small.model), small.ground);
+    EXPECT_TRUE(paint(h, 1.0).empty());
+}
+
+TEST(PathnetDrawer, SelectedItemsLieAboveSignsAndPointsAndBelowThePreview) {
+    Plan plan;
+    const auto segment_id = (*plan.small.model.pathsegment_mut(plan.ab))->id;
+    const auto point_id = plan.small.id_of(plan.a);
+    Harness h(std::move(plan.small.model), plan.small.ground);
+    h.vp().drawable_states_mut().set_selected(EntityId::path_segment(segment_id), true, 0.0);
+    h.vp().drawable_states_mut().set_selected(EntityId::path_point(point_id), true, 0.0);
+    h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{{0, 0}, {30, 40}}});
+
+    const auto shapes = paint(h, 5.0);
+    const float width = 0.35f * kBase;
+    const std::size_t unselected_segment =
+        index_of(shapes, [&](const Shape& s) { return is_line_between(s, Harness::screen({10, 0}), Harness::screen({20, 0}), width); });
+    const std::size_t selected_segment =
+        index_of(shapes, [&](const Shape& s) { return is_line_between(s, Harness::screen({0, 0}), Harness::screen({10, 0}), width); });
+    const std::size_t sign_panel = index_of(shapes, [](const Shape& s) { return std::holds_alternative<PathShape>(s); });
+    const std::size_t supportive_point = index_of(shapes, [&](const Shape& s) {
+        const auto* circle = std::get_if<CircleShape>(&s);
+        return circle != nullptr && circle->center == Harness::screen({10, 0});
+    });
+    const std::size_t preview = index_of(shapes, [](const Shape& s) {
+        const auto* rect = std::get_if<lib_gui::RectShape>(&s);
+        return rect != nullptr && rect->rect.min == Pos2{0, 0} && rect->rect.max == Pos2{30, 40};
+    });
+    ASSERT_LT(preview, shapes.size());
+    ASSERT_LT(selected_segment, shapes.size());
+    EXPECT_LT(unselected_segment, sign_panel);
+    EXPECT_LT(sign_panel, supportive_point);
+    EXPECT_LT(supportive_point, selected_segment);  // the top layer follows every plain item
+    EXPECT_LT(selected_segment, preview);
+    // The selected point's halos follow the selected segment in the top layer.
+    const std::size_t point_halo = index_of(shapes, [&](const Shape& s) {
+        const auto* path = std::get_if<PathShape>(&s);
+        return path != nullptr && path->fill == lib_gui::GuiColor::transparent() &&
+               path->points.size() == 4 && std::abs(path->points[1].y - Harness::screen({0, 0}).y) < 1e-3f;
+    });
+    EXPECT_GT(point_halo, selected_segment);
+    EXPECT_LT(point_halo, preview);
+}
+
+TEST(PathnetDrawer, SelectionRingOfASignFadesWithinAThirdOfASecond) {
+    struct Case {
+        double age;
+        std::optional<float> radius;
+    };
+    const Case cases[] = {{0.2, (0.2f / 0.35f * 1.4f + 1.6f) * kBase}, {0.0, 1.6f * kBase}, {0.36, std::nullopt}};
+    for (const Case& c : cases) {
+        Plan plan;
+        const auto sign = plan.sign;
+        Harness h(std::move(plan.small.model), plan.small.ground);
+        h.vp().drawable_states_mut().set_selected(EntityId::sign(sign), true, 10.0);
+        const auto shapes = paint(h, 10.0 + c.age);
+        const Pos2 at = Harness::screen({2, 5});
+        std::optional<float> ring;
+        for (const auto& s : shapes) {
+            const auto* circle = std::get_if<CircleShape>(&s);
+            if (circle != nullptr && circle->center == at && circle->stroke.width == 1.5f) ring = circle->radius;
+        }
+        ASSERT_EQ(ring.has_value(), c.radius.has_value()) << c.age;
+        if (ring) EXPECT_NEAR(*ring, *c.radius, 1e-4f);
+    }
+}
+
+TEST(PathnetDrawer, ASignWithoutItsTypeIsLeftOutAndTheOthersKeepTheirAnchors) {
+    Plan plan;
+    const auto other = plan.small.sign(plan.a, plan.small.double_sided);
+    plan.small.model.signs.get_mut(other)->pos2 = {5, 5};
+    (void)plan.small.model.sign_types.remove(plan.small.single);
+    const auto lost = plan.sign;
+    Harness h(std::move(plan.small.model), plan.small.ground);
+    const auto shapes = paint(h, 1.0);
+    const auto& states = h.vp().drawable_states();
+    EXPECT_FALSE(states.get(EntityId::sign(lost)).drag_pos.has_value());
+    ASSERT_TRUE(states.get(EntityId::sign(other)).drag_pos.has_value());
+    EXPECT_EQ(*states.get(EntityId::sign(other)).drag_pos, Harness::screen({5, 5}));
+    // Path points are still painted after the sign pass.
+    EXPECT_LT(index_of(shapes, [](const Shape& s) {
+                  const auto* circle = std::get_if<CircleShape>(&s);
+                  return circle != nullptr && circle->center == Harness::screen({10, 0});
+              }),
+              shapes.size());
+}
+
+TEST(PathnetDrawer, DamagedPositionsNeverReachTheSink) {
+    Plan plan;
+    (*plan.small.model.pathpoint_mut(plan.b))->pos2 = {NAN, 0};
+    Harness h(std::move(plan.small.model), plan.small.ground);
+    const auto shapes = paint(h, 1.0);
+    ASSERT_FALSE(shapes.empty());
+    for (const auto& s : shapes) EXPECT_TRUE(lib_gui::pathnet::painter::is_finite_shape(s));
+    // The target point beyond the damaged one is still drawn.
+    EXPECT_LT(index_of(shapes, [](const Shape& s) {
+                  const auto* path = std::get_if<PathShape>(&s);
+                  return path != nullptr && path->fill == lib_gui::GuiColor::from_rgb(26, 61, 207);
+              }),
+              shapes.size());
+}
+
+TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
+    Plan plan;
+    const auto sign = plan.sign;
+    Harness h(std::move(plan.small.model), plan.small.ground);
+    RecordingShapeSink sink;
+    PathnetDrawer quiet(&h.ctx(), sink, h.vp(), kBase, 1.0);
+    quiet.draw();
+    EXPECT_FALSE(quiet.wants_repaint());
+    h.vp().drawable_states_mut().set_selected(EntityId::sign(sign), true, 1.0);
+    PathnetDrawer ringing(&h.ctx(), sink, h.vp(), kBase, 1.1);
+    ringing.draw();
+    EXPECT_TRUE(ringing.wants_repaint());
+}
+
+}  // namespace
