@@ -170,10 +170,39 @@ CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDict
     return out;
 }
 
+namespace {
+
+constexpr std::string_view kFolderGlyph = "\xF0\x9F\x97\x81";
+// Room for the drawn folder in place of the character.
+constexpr std::string_view kFolderRoom = "    ";
+
+// The badges as drawn: the member-groups character lies beyond the interface fonts, so
+// its place is left blank and the folder is drawn there as lines.
+std::vector<RowBadge> drawn_badges(std::vector<RowBadge> badges) {
+    for (auto& badge : badges) {
+        if (badge.text.starts_with(kFolderGlyph)) badge.text = std::string(kFolderRoom) + badge.text.substr(kFolderGlyph.size());
+    }
+    return badges;
+}
+
+void paint_folder(Context& ctx, const lib_geometry::Rect& tag) {
+    const float h = std::floor((tag.max.y - tag.min.y) * 0.45f);
+    const float w = std::floor(h * 1.35f);
+    const ImVec2 min(tag.min.x + 6.0f, std::floor((tag.min.y + tag.max.y - h) * 0.5f));
+    const ImU32 colour = ctx.visuals().text_color().to_imgui();
+    auto* draw = ImGui::GetWindowDrawList();
+    const ImVec2 points[] = {{min.x, min.y + h},           {min.x, min.y},
+                             {min.x + w * 0.4f, min.y},    {min.x + w * 0.5f, min.y + h * 0.2f},
+                             {min.x + w, min.y + h * 0.2f}, {min.x + w, min.y + h}};
+    draw->AddPolyline(points, 6, colour, ImDrawFlags_Closed, 1.0f);
+}
+
+}  // namespace
+
 CellInteraction show_destination_main_message(Context& ctx, DestinationDictionaryEditor& editor,
                                               const DestinationRow& row,
                                               std::span<const fonts::UniversalFallbackFont> fonts) {
-    const auto badges = destination_row_badges(ctx, row);
+    const auto badges = drawn_badges(destination_row_badges(ctx, row));
     const float avail = ImGui::GetContentRegionAvail().x;
     const float reserved = reserved_badges_width(ctx, badges);
     const std::optional<MessageAtom> atom = row.msg;
@@ -189,7 +218,8 @@ CellInteraction show_destination_main_message(Context& ctx, DestinationDictionar
         ImGui::PushFont(ctx.font(fonts::TextStyle::Small));
         for (auto it = badges.rbegin(); it != badges.rend(); ++it) {
             if (it != badges.rbegin()) ImGui::SameLine();
-            (void)show_status_tag_with_tone(ctx, it->text, it->hover, it->tone);
+            const Response tag = show_status_tag_with_tone(ctx, it->text, it->hover, it->tone);
+            if (it->text.starts_with(kFolderRoom)) paint_folder(ctx, tag.rect);
         }
         ImGui::PopFont();
     }
