@@ -263,3 +263,76 @@ TEST(DestinationTableCells, AnEditOfADeletedDestinationSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The destinations table drawn alone at a known place over the fixture's editor.
+struct BucketBench {
+    Tree tree;
+    std::optional<EditorOver> over;
+    lib_gui::testing::Headless gui{ImVec2(1280, 600)};
+    dde::ViewData data;
+    std::vector<DestinationId> ids;
+    float row_height = 0.0f;
+
+    BucketBench() {
+        over.emplace(std::move(tree.model));
+        data = over->ed().collect_view_data(false);
+        for (const auto& row : data.destination_rows) ids.push_back(row.id);
+    }
+    void frame(const Input& input = {}, bool focused = true) {
+        gui.window_frame(
+            [&] {
+                row_height = dde::table_row_height(gui.ctx());
+                ImGui::SetCursorScreenPos(ImVec2(20.0f, 20.0f));
+                ImGui::BeginChild("bucket", ImVec2(1200.0f, 400.0f));
+                dde::DestinationBucketArgs args{over->ed().widget_id("de2_destinations_table"), std::nullopt,
+                                                dde::visible_columns(false), &data.destination_rows, false, ids,
+                                                focused};
+                (void)dde::show_destination_bucket(gui.ctx(), over->ed(), args);
+                ImGui::EndChild();
+            },
+            input);
+    }
+    ImVec2 level_cell(std::size_t index) {
+        return ImVec2(20.0f + over->ed().state.column_widths[0] + 30.0f,
+                      20.0f + row_height * (static_cast<float>(index) + 0.5f));
+    }
+    void click(ImVec2 at, bool focused = true) {
+        frame(Input(at, true), focused);
+        frame(Input(at, false), focused);
+        frame(Input(at, false), focused);
+    }
+};
+
+}  // namespace
+
+TEST(DestinationTableBucket, RowClicksAndClicksOnEmptySpace) {
+    struct Case {
+        const char* what;
+        bool on_row;
+        bool focused;
+        std::size_t selected_before;  // how many of the first rows are selected first
+        std::size_t selected_after;   // only the clicked second row when 1
+        bool focus_after;
+    };
+    const Case cases[] = {
+        {"a row, with focus", true, true, 3, 1, true},
+        {"empty space, with focus", false, true, 3, 0, true},
+        {"empty space, without focus", false, false, 3, 3, true},
+    };
+    for (const auto& c : cases) {
+        BucketBench bench;
+        bench.frame();
+        ASSERT_GE(bench.ids.size(), 3u);
+        auto& state = bench.over->ed().state;
+        state.destination_selection = {bench.ids.begin(), bench.ids.begin() + static_cast<long>(c.selected_before)};
+        state.selection_focused = c.focused;
+        const ImVec2 at = c.on_row ? bench.level_cell(1) : ImVec2(400.0f, 380.0f);
+        bench.click(at, c.focused);
+        EXPECT_EQ(state.destination_selection.size(), c.selected_after) << c.what;
+        if (c.on_row) EXPECT_TRUE(state.destination_selection.contains(bench.ids[1])) << c.what;
+        EXPECT_EQ(state.selection_focused, c.focus_after) << c.what;
+        EXPECT_EQ(state.active_bucket, dde::ActiveBucket::Destinations) << c.what;
+    }
+}
