@@ -336,3 +336,27 @@ TEST(DestinationTableBucket, RowClicksAndClicksOnEmptySpace) {
         EXPECT_EQ(state.active_bucket, dde::ActiveBucket::Destinations) << c.what;
     }
 }
+
+TEST(DestinationTableBucket, RightClickSelectsAnUnselectedRowAloneAndKeepsASelectedOnes) {
+    struct Case {
+        const char* what;
+        std::size_t selected_before;  // the first rows selected
+        std::size_t clicked;
+        std::size_t selected_after;
+    };
+    const Case cases[] = {
+        {"unselected row", 2, 3, 1},
+        {"one of several selected rows", 3, 1, 3},
+    };
+    for (const auto& c : cases) {
+        BucketBench bench;
+        bench.frame();
+        auto& state = bench.over->ed().state;
+        state.destination_selection = {bench.ids.begin(), bench.ids.begin() + static_cast<long>(c.selected_before)};
+        const ImVec2 at = bench.level_cell(c.clicked);
+        bench.frame(Input(at, false, true));
+        bench.frame(Input(at, false, false));
+        EXPECT_EQ(state.destination_selection.size(), c.selected_after) << c.what;
+        EXPECT_TRUE(state.destination_selection.contains(bench.ids[c.clicked])) << c.what;
+    }
+}

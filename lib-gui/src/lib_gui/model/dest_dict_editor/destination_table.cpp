@@ -399,6 +399,18 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                     editor.apply_destination_row_selection(ctx, index, args.shown_ids, {true, cells.control_clicked},
                                                            args.focused);
                 }
+                // A right-click on an unselected row selects it alone; on a selected row
+                // it keeps the selection (the menu acts on all of it).
+                const bool secondary = !cells.control_keeps_menu &&
+                                       ((interaction.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
+                                        cells.control_secondary_clicked);
+                if (secondary) {
+                    row_handled = true;
+                    if (!selected) {
+                        state.destination_selection = {row.id};
+                        state.destination_anchor_row = index;
+                    }
+                }
                 if (args.scroll_row == index) ImGui::SetScrollHereY();
                 ImGui::PopID();
             }

@@ -463,6 +463,18 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                     editor.apply_group_tree_row_selection(ctx, index, args.row_nodes, {true, cells.control_clicked},
                                                           args.focused);
                 }
+                // A right-click on an unselected row selects it alone; on a selected row
+                // it keeps the selection (the menu acts on all of it).
+                const bool secondary = !cells.control_keeps_menu &&
+                                       ((interaction.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) ||
+                                        cells.control_secondary_clicked);
+                if (secondary) {
+                    row_handled = true;
+                    if (!state.group_tree_selection.contains(row.node())) {
+                        state.group_tree_selection = {row.node()};
+                        state.group_anchor_row = index;
+                    }
+                }
                 if (args.scroll_row == index) ImGui::SetScrollHereY();
                 ImGui::PopID();
             }
