@@ -80,6 +80,12 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     ASSERT_FALSE((*app)->projects.read()->empty());
     window->run(frame, 5);
     EXPECT_GT(colours_on_screen("project"), 3u);
+    // The About window over the project, closed again with Escape.
+    (*app)->show_about = true;
+    window->run(frame, 5);
+    EXPECT_GT(colours_on_screen("about"), 3u);
+    (*app)->show_about = false;
+    window->run(frame, 2);
     // The window's close button with unsaved changes: the dialog asks.
     {
         const auto list = (*app)->projects.write();

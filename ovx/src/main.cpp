@@ -19,6 +19,7 @@
 #include "lib_utils/termination.hpp"
 #include "ovx/initial_project_path.hpp"
 #include "platform/glfw_clipboard.hpp"
+#include "platform/xdg_web_pages.hpp"
 #include "platform/glib_log.hpp"
 #include "platform/gtk_file_dialogs.hpp"
 #include "platform/native_error_dialog.hpp"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     platform::install_native_error_dialog();
     platform::install_gtk_file_dialogs();
     platform::install_glfw_clipboard();
+    platform::install_xdg_web_pages();
     platform::install_package_manager_updater();
 
     // The start-up project is the first argument that names a project file; a later

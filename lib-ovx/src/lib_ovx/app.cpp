@@ -9,6 +9,7 @@
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/main_window.hpp"
+#include "lib_ovx/project_window.hpp"
 #include "lib_utils/file_names.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/updater.hpp"
@@ -32,6 +33,7 @@ App::App(lib_utils::Receiver<lib_log::LogMsg> log,
       services(std::move(services_)) {
     if (!services.termination) services.termination = std::make_shared<lib_utils::termination::LocalTermination>();
     if (!services.tasks) services.tasks = std::make_shared<main_thread::TaskQueue>();
+    services.views = project_window::with_project_window(std::move(services.views));
 }
 
 std::unique_ptr<App> App::try_default(AppServices services) {
@@ -106,6 +108,7 @@ public:
     void cancel_close() override { window_.cancel_close(); }
     void close() override { window_.request_close(); }
     void raise() override { window_.raise(); }
+    std::optional<status_bar::AdapterInfo> adapter() override { return status_bar::query_current_gl_adapter(); }
     std::vector<window::DroppedFile> dropped_files() override {
         std::vector<window::DroppedFile> files;
         for (const auto& path : window_.dropped_paths()) {

@@ -51,10 +51,12 @@
 #include "lib_log/channel_logger.hpp"
 #include "lib_ovx/main_thread_tasks.hpp"
 #include "lib_gui/model/new_project_configurator.hpp"
+#include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/new_project_dialog.hpp"
 #include "lib_ovx/project_action.hpp"
 #include "lib_ovx/recent_projects.hpp"
 #include "lib_ovx/stand_ins.hpp"
+#include "lib_ovx/toasts.hpp"
 #include "lib_ovx/window_commands.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_settings/app_storage.hpp"
@@ -127,7 +129,7 @@ struct App {
     lib_utils::Sender<SaveJobResult> save_sender;
     lib_utils::Receiver<SaveJobResult> save_receiver;
     std::optional<NewProjectSession> new_project_session;
-    stand_ins::Toasts toasts;
+    toasts::Toasts toasts;
     lib_settings::settings::Settings settings;
     lib_gui::i18n::Localisation localisation = lib_gui::i18n::Localisation::create();
     // Remembers the font lists last installed for the project and the interface.
@@ -210,16 +212,41 @@ struct App {
     // --- Recent projects ----------------------------------------------------------------
     recent_projects::RecentProjects recent_projects_snapshot() const;
 
-    // --- The window's views (until the menus, the start screen, the project window, the
-    //     status bar and the toasts land: small stand-ins, stand_ins.cpp) ---------------
-    void show_about_window(lib_gui::Context& ctx);
+    // --- The menu bar (menu_bar.cpp) -----------------------------------------------------
+    // Disabled as a whole while a new project waits for its configuration.
     void top_panel(lib_gui::Context& ctx);
+    void file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables);
+    // Newest first; a click opens the entry through the gate; "Clear the list".
+    void show_recent_projects_menu(lib_gui::Context& ctx);
+    void edit_menu(lib_gui::Context& ctx, const HistoryState& history);
+    // Generate, automatic updating and the removals, each a sign command of the project.
+    void ui_signmsg_menu(lib_gui::Context& ctx);
+    // One tick per level: ticking opens its tab, unticking closes it.
+    void ui_level_menu(lib_gui::Context& ctx);
+    void project_menu(lib_gui::Context& ctx);
+    void help_menu(lib_gui::Context& ctx);
+    // Auto fit, symbol size and the label toggles of the open project's settings; a
+    // change marks the project modified.
+    void ui_level_view_controls(lib_gui::Context& ctx);
+
+    // --- The status bar (status_bar.cpp) --------------------------------------------------
     void bottom_panel(lib_gui::Context& ctx);
+    // "Runs on {backend}." with the adapter's details on hover; nothing without an adapter.
+    void renderer_summary_ui(lib_gui::Context& ctx, const std::optional<status_bar::AdapterInfo>& adapter);
+
+    // --- The start screen, About and the toasts (window_views.cpp) ------------------------
+    void show_about_window(lib_gui::Context& ctx);
+    // The start screen in `panel`; its action goes to the project-action gate.
+    void show_splash_screen(lib_gui::Context& ctx, const lib_geometry::Rect& panel);
+    // The waiting log records as toasts, then the toast area.
+    void show_text_logs_as_toasts(lib_gui::Context& ctx);
+
+    // --- The window's views (until the project window's dock and the toasts land: small
+    //     stand-ins, stand_ins.cpp) --------------------------------------------------------
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.
     stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);
     stand_ins::ConfigurationOutcome show_new_project_configurator(lib_gui::Context& ctx);
-    void show_text_logs_as_toasts(lib_gui::Context& ctx);
 
     // --- Frame steps (frame.cpp) --------------------------------------------------------
     void run_main_thread_tasks(lib_gui::Context& ctx);

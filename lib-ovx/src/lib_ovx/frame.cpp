@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/keys.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
@@ -81,16 +82,10 @@ void App::history_shortcuts(lib_gui::Context& ctx) {
     bool can_redo = false;
     {
         const auto list = projects.write();
-        if (!list->empty()) {
-            const Project& project = *list->front();
-            can_undo = !project.undo_manager().undo_stack().empty();
-            can_redo = !project.undo_manager().redo_stack().empty();
-            if (numeric_edit && (can_undo || can_redo)) {
-                const auto model = project.model().read();
-                if (can_undo && project.undo_manager().undo_changes_measurement_units(*model)) can_undo = false;
-                if (can_redo && project.undo_manager().redo_changes_measurement_units(*model)) can_redo = false;
-            }
-        }
+        const HistoryState state = history_state(list->empty() ? nullptr : list->front().get(), numeric_edit,
+                                                 lib_gui::i18n::context(ctx));
+        can_undo = state.undo_available;
+        can_redo = state.redo_available;
     }
     const history_shortcut::HistoryAction action = history_shortcut::take_history_shortcut(ctx, can_undo, can_redo);
     if (action == history_shortcut::HistoryAction::None) return;

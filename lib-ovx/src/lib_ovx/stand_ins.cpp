@@ -1,5 +1,5 @@
-// Stand-ins for the views still to come (see stand_ins.hpp): the dock, the toasts, and
-// the application's About window, menu bar, status bar and central panel.
+// Stand-ins for the views still to come (see stand_ins.hpp): the dock and the
+// application's central panel.
 
 #include "lib_ovx/stand_ins.hpp"
 
@@ -12,12 +12,9 @@
 #include "lib_gui/notices.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/project_window.hpp"
 
 namespace lib_ovx::stand_ins {
-namespace {
-constexpr auto kNoteTime = std::chrono::milliseconds(7500);
-constexpr std::size_t kMaxNotes = 5;
-}  // namespace
 
 void StandInDock::open_level_tab(const lib_project::project::LevelViewportArgs& args) {
     tabs_.push_back(Tab{args.level, args.dispatcher->add_sender()});
@@ -31,6 +28,10 @@ std::optional<std::uint64_t> StandInDock::close_level_tab(const lib_model::Level
     return id;
 }
 
+bool StandInDock::has_level_tab(const lib_model::LevelKey& level) const {
+    return std::any_of(tabs_.begin(), tabs_.end(), [&](const Tab& tab) { return tab.level == level; });
+}
+
 lib_project::project::ViewsFactory stand_in_views() {
     return [](const lib_project::project::ViewsArgs& args) {
         auto dock = std::make_unique<StandInDock>(args.ui_state);
@@ -39,50 +40,10 @@ lib_project::project::ViewsFactory stand_in_views() {
     };
 }
 
-void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& records) {
-    const auto now = std::chrono::steady_clock::now();
-    while (auto record = records.try_recv()) {
-        notes_.push_back(Note{lib_gui::notices::present(*record, lib_gui::i18n::context(ctx)), now + kNoteTime});
-    }
-    while (notes_.size() > kMaxNotes) notes_.pop_front();
-    while (!notes_.empty() && notes_.front().until <= now) notes_.pop_front();
-    if (notes_.empty()) return;
-    ctx.request_repaint_after(notes_.front().until - now);
-
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x - 10.0f,
-                                   viewport->WorkPos.y + viewport->WorkSize.y - 30.0f),
-                            ImGuiCond_Always, ImVec2(1.0f, 1.0f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(420.0f, viewport->WorkSize.y));
-    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                        ImGuiWindowFlags_NoNav;
-    if (ImGui::Begin("##toasts", nullptr, kFlags)) {
-        for (const Note& note : notes_) {
-            ctx.note_text(note.text);
-            ImGui::PushTextWrapPos(400.0f);
-            ImGui::TextUnformatted(note.text.c_str());
-            ImGui::PopTextWrapPos();
-            ImGui::Separator();
-        }
-    }
-    ImGui::End();
-}
-
 }  // namespace lib_ovx::stand_ins
 
 namespace lib_ovx::app {
 namespace {
-
-bool text_button(lib_gui::Context& ctx, lib_i18n::MessageId id) {
-    const std::string label = lib_gui::i18n::text(ctx, id);
-    return ImGui::Button(label.c_str());
-}
-
-bool menu_item(lib_gui::Context& ctx, lib_i18n::MessageId id, const char* shortcut = nullptr, bool enabled = true) {
-    const std::string label = lib_gui::i18n::text(ctx, id);
-    return ImGui::MenuItem(label.c_str(), shortcut, false, enabled);
-}
 
 void text_line(lib_gui::Context& ctx, const std::string& text) {
     ctx.note_text(text);
@@ -90,32 +51,6 @@ void text_line(lib_gui::Context& ctx, const std::string& text) {
 }
 
 }  // namespace
-
-void App::show_about_window(lib_gui::Context&) { show_about = false; }
-
-void App::top_panel(lib_gui::Context& ctx) {
-    if (!ImGui::BeginMainMenuBar()) return;
-    const bool enabled = !new_project_session;
-    const bool has_project = !projects.read()->empty();
-    const std::string file = lib_gui::i18n::text(ctx, "menu-file");
-    if (ImGui::BeginMenu(file.c_str(), enabled)) {
-        if (menu_item(ctx, "file-new-project")) request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
-        if (menu_item(ctx, "file-open-project")) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{}});
-        }
-        if (menu_item(ctx, "file-save", shortcuts.save.c_str(), has_project)) request_project_save(ctx, false, std::nullopt);
-        if (menu_item(ctx, "file-save-as", nullptr, has_project)) request_project_save(ctx, true, std::nullopt);
-        if (menu_item(ctx, "file-close-project", nullptr, has_project)) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Close{}});
-        }
-        ImGui::Separator();
-        if (menu_item(ctx, "file-quit")) request_project_action(ctx, PendingProjectAction{PendingProjectAction::Quit{}});
-        ImGui::EndMenu();
-    }
-    ImGui::EndMainMenuBar();
-}
-
-void App::bottom_panel(lib_gui::Context&) {}
 
 // The new project's configurator, over the project awaiting its configuration: kept once it finishes (the project is then configured),
 // discarded when the planner abandons it. A project awaiting configuration outside a
@@ -163,40 +98,29 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
             Project& project = *list->front();
             project.check_and_handle_messages();
             text_line(ctx, project.file_name());
-            const auto model = project.model().read();
-            awaiting_configuration = model->open_new_project_configurator;
-            if (const auto* dock = dynamic_cast<const stand_ins::StandInDock*>(project.views())) {
-                for (const auto& tab : dock->tabs()) {
-                    if (const auto* level = model->levels.find(tab.level)) text_line(ctx, level->code);
+            auto* window = project_window::project_window_of(project);
+            {
+                const auto model = project.model().read();
+                awaiting_configuration = model->open_new_project_configurator;
+                if (const auto* dock = dynamic_cast<const stand_ins::StandInDock*>(window ? window->dock() : nullptr)) {
+                    for (const auto& tab : dock->tabs()) {
+                        if (const auto* level = model->levels.find(tab.level)) text_line(ctx, level->code);
+                    }
                 }
             }
+            if (window && !awaiting_configuration) window->show_windows(ctx, project);
         }
     }
     if (awaiting_configuration) outcome = show_new_project_configurator(ctx);
     if (projects.read()->empty()) {
-        if (text_button(ctx, "splash-new-project")) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
-        }
-        ImGui::SameLine();
-        if (text_button(ctx, "splash-open-project")) {
-            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{}});
-        }
-        text_line(ctx, lib_gui::i18n::text(ctx, "splash-recent-projects"));
-        const auto recent = recent_projects_snapshot();
-        for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
-            ImGui::PushID(static_cast<int>(it - recent.rbegin()));
-            ctx.note_text(it->name);
-            if (ImGui::Selectable(it->name.c_str())) {
-                request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{it->path}});
-            }
-            ImGui::PopID();
-        }
-        text_line(ctx, lib_gui::i18n::text(ctx, "splash-drop-project"));
+        const ImVec2 min = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        show_splash_screen(ctx, lib_geometry::Rect{lib_geometry::Pos2{min.x, min.y},
+                                                   lib_geometry::Pos2{min.x + size.x, min.y + size.y}});
     }
     ImGui::End();
     return outcome;
 }
 
-void App::show_text_logs_as_toasts(lib_gui::Context& ctx) { toasts.show(ctx, log_receiver); }
 
 }  // namespace lib_ovx::app

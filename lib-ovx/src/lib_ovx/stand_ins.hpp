@@ -1,10 +1,8 @@
 #pragma once
 // Small stand-ins for views that are not built yet, so that the shell runs whole: the
 // dock of a project (level tabs only; a stored layout is kept as it was), the outcome of
-// a new project's configuration as the shell reads the configurator's answer, and the
-// toasts (the newest forwarded records, each shown for a few seconds). The application's
-// menu bar, status bar, central panel and toasts are drawn by `App` members in
-// stand_ins.cpp.
+// a new project's configuration as the shell reads the configurator's answer. The
+// application's central panel is drawn by an `App` member in stand_ins.cpp.
 
 #include <chrono>
 #include <cstdint>
@@ -39,6 +37,7 @@ public:
     void open_level_tab(const lib_project::project::LevelViewportArgs& args) override;
     std::optional<std::uint64_t> close_level_tab(const lib_model::LevelKey& level) override;
     lib_utils::Result<std::optional<std::string>> layout_text() const override { return layout_; }
+    bool has_level_tab(const lib_model::LevelKey& level) const override;
 
     const std::vector<Tab>& tabs() const { return tabs_; }
 
@@ -49,18 +48,5 @@ private:
 
 // Makes a `StandInDock` with a tab for the first level.
 lib_project::project::ViewsFactory stand_in_views();
-
-// The newest forwarded log records as short-lived notes in the bottom-right corner.
-class Toasts {
-public:
-    void show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& records);
-
-private:
-    struct Note {
-        std::string text;
-        std::chrono::steady_clock::time_point until;
-    };
-    std::deque<Note> notes_;
-};
 
 }  // namespace lib_ovx::stand_ins

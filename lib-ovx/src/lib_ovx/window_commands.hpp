@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib_ovx/adapter_info.hpp"
 #include "lib_utils/bytes.hpp"
 
 namespace lib_ovx::window {
@@ -35,6 +36,8 @@ public:
     virtual void raise() = 0;
     // The files dropped on the window in this frame.
     virtual std::vector<DroppedFile> dropped_files() = 0;
+    // The graphics adapter drawing the window; none without a GPU renderer.
+    virtual std::optional<status_bar::AdapterInfo> adapter() { return std::nullopt; }
 };
 
 }  // namespace lib_ovx::window

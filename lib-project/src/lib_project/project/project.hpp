@@ -141,6 +141,8 @@ public:
     void set_auto_update_sign_msgs(bool on);
 
     void mark_settings_dirty();
+    // The flag behind `mark_settings_dirty`, for editors that change the settings in place.
+    [[nodiscard]] const std::shared_ptr<std::atomic<bool>>& settings_modified_flag() const { return settings_changed_; }
     void clear_settings_dirty();
     // Clears the model's own change flag (under its write lock).
     void clear_model_dirty();
@@ -171,6 +173,12 @@ public:
     [[nodiscard]] const meta::Meta& meta() const { return meta_; }
     [[nodiscard]] const std::string& status_text() const { return status_text_; }
     [[nodiscard]] ProjectViews* views() { return views_.get(); }
+    [[nodiscard]] const ProjectViews* views() const { return views_.get(); }
+
+    // The level menu's ticks: a tab with a new viewport for the level, or its tab closed
+    // (a command batch its viewport opened ends with it). Nothing without views.
+    void open_level_tab(const lib_model::LevelKey& level) { handle_level_created(level); }
+    void close_level_tab(const lib_model::LevelKey& level);
 
     // Single commands, each one undo step.
     void handle_sign_command(SignCmd command);
@@ -219,7 +227,6 @@ private:
 
     void handle_message(Msg msg, std::uint64_t sender);
     void handle_level_created(const lib_model::LevelKey& level);
-    void close_level_tab(const lib_model::LevelKey& level);
     // A single command request from `sender`: its own open batch ends first.
     void close_batch_of(std::uint64_t sender);
 

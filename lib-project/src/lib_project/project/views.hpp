@@ -51,6 +51,8 @@ public:
     // Closes the level's tab, if one is open, and releases its viewport; gives back the
     // bus client id of the viewport released.
     virtual std::optional<std::uint64_t> close_level_tab(const lib_model::LevelKey& level) = 0;
+    // Whether the level has a tab (and so a viewport).
+    [[nodiscard]] virtual bool has_level_tab(const lib_model::LevelKey&) const { return false; }
     // The layout as text for the project's metadata (`ui_state`), written at every save;
     // none when these views keep no layout (the stored one then stays). A failure fails
     // the save.

@@ -1,0 +1,491 @@
+// The menu bar (`App::top_panel`): the theme switch, File with its recent projects,
+// Edit, the level menu, Messages, Project, Help and the level view controls. The menus
+// do no work of their own: each entry hands its request to the application or to the
+// open project, taking the open-project list's lock only around its own read or act.
+
+#include <algorithm>
+#include <cmath>
+#include <expected>
+#include <source_location>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/views/level_text.hpp"
+#include "lib_gui/widgets/hover_text.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/widgets/strong_text.hpp"
+#include "lib_log/result_extensions.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/error.hpp"
+#include "lib_ovx/help_pages.hpp"
+#include "lib_ovx/level_menu.hpp"
+#include "lib_ovx/menu_layout.hpp"
+#include "lib_ovx/menu_rules.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_utils/log.hpp"
+#include "lib_utils/updater.hpp"
+#include "lib_utils/web_pages.hpp"
+
+namespace lib_ovx::app {
+namespace {
+constexpr std::string_view kLogTarget = "lib_ovx::app";
+constexpr float kEditMenuMaxWidth = 300.0f;
+
+void gap(float points) { ImGui::Dummy(ImVec2(points, points)); }
+void horizontal_gap(float points) {
+    ImGui::Dummy(ImVec2(points, 1.0f));
+    ImGui::SameLine(0.0f, 0.0f);
+}
+
+std::string text(lib_gui::Context& ctx, lib_i18n::MessageId id) {
+    std::string shown = lib_gui::i18n::text(ctx, id);
+    ctx.note_text(shown);
+    return shown;
+}
+
+bool menu_item(lib_gui::Context& ctx, lib_i18n::MessageId id, const char* shortcut = nullptr, bool enabled = true) {
+    return ImGui::MenuItem(text(ctx, id).c_str(), shortcut, false, enabled);
+}
+
+void hover(lib_gui::Context& ctx, lib_i18n::MessageId id) { lib_gui::widgets::hover_text(ctx, text(ctx, id)); }
+
+// The switch between the dark and the light look: a small round button showing the
+// look it switches to.
+void theme_switch(lib_gui::Context& ctx) {
+    const float size = ImGui::GetFrameHeight();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool dark = ctx.style().theme == lib_gui::Theme::Dark;
+    if (ImGui::InvisibleButton("theme_switch", ImVec2(size, size))) {
+        ctx.set_theme(dark ? lib_gui::Theme::Light : lib_gui::Theme::Dark);
+    }
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+    const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+    const float radius = size * 0.28f;
+    if (dark) {
+        // A sun: a disc with rays.
+        draw->AddCircleFilled(centre, radius * 0.6f, ink);
+        for (int ray = 0; ray < 8; ++ray) {
+            const float angle = static_cast<float>(ray) * 3.14159265f / 4.0f;
+            const ImVec2 direction(std::cos(angle), std::sin(angle));
+            draw->AddLine(ImVec2(centre.x + direction.x * radius * 0.85f, centre.y + direction.y * radius * 0.85f),
+                          ImVec2(centre.x + direction.x * radius * 1.25f, centre.y + direction.y * radius * 1.25f),
+                          ink, 1.5f);
+        }
+    } else {
+        // A crescent moon.
+        draw->AddCircleFilled(centre, radius, ink);
+        draw->AddCircleFilled(ImVec2(centre.x + radius * 0.55f, centre.y - radius * 0.35f), radius * 0.85f,
+                              ImGui::GetColorU32(ImGuiCol_MenuBarBg));
+    }
+}
+
+// Acts on the open project under the list's lock; with none, "No project exists." is
+// logged at error level.
+template <class Action>
+void with_project(ProjectList& projects, Action&& action,
+                  std::source_location location = std::source_location::current()) {
+    const auto list = projects.write();
+    if (list->empty()) {
+        (void)lib_log::result_extensions::ok_or_log_error(
+            std::expected<void, error::Error>(std::unexpected(error::no_project())), location);
+        return;
+    }
+    action(*list->front());
+}
+
+}  // namespace
+
+void App::top_panel(lib_gui::Context& ctx) {
+    const bool configuring = new_project_session.has_value();
+    MenuBarState state{configuring, false, false};
+    HistoryState history;
+    {
+        const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
+        const auto list = projects.write();
+        const Project* project = list->empty() ? nullptr : list->front().get();
+        state.project_open = project != nullptr;
+        state.has_file_path = project != nullptr && project->file_path().has_value();
+        history = history_state(project, numeric_edit, lib_gui::i18n::context(ctx));
+    }
+    if (!ImGui::BeginMainMenuBar()) return;
+    if (configuring) ImGui::BeginDisabled();
+    theme_switch(ctx);
+    ImGui::SameLine();
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+    file_menu(ctx, file_menu_enables(state));
+    if (state.project_open) {
+        horizontal_gap(8.0f);
+        edit_menu(ctx, history);
+        horizontal_gap(8.0f);
+        ui_level_menu(ctx);
+        ui_signmsg_menu(ctx);
+        horizontal_gap(8.0f);
+        project_menu(ctx);
+    }
+    horizontal_gap(8.0f);
+    help_menu(ctx);
+    horizontal_gap(8.0f);
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+    ui_level_view_controls(ctx);
+    if (configuring) ImGui::EndDisabled();
+    ImGui::EndMainMenuBar();
+}
+
+void App::file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables) {
+    if (!ImGui::BeginMenu(text(ctx, "menu-file").c_str())) return;
+    if (menu_item(ctx, "file-new-project", nullptr, enables.new_project)) {
+        request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
+    }
+    if (menu_item(ctx, "file-open-project", nullptr, enables.open_project)) {
+        request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{}});
+    }
+    if (ImGui::BeginMenu(text(ctx, "file-recent-projects").c_str(), enables.recent_projects)) {
+        show_recent_projects_menu(ctx);
+        ImGui::EndMenu();
+    }
+    if (menu_item(ctx, "file-save", shortcuts.save.c_str(), enables.save)) request_project_save(ctx, false, std::nullopt);
+    if (menu_item(ctx, "file-save-as", nullptr, enables.save_as)) request_project_save(ctx, true, std::nullopt);
+    if (menu_item(ctx, "file-close-project", nullptr, enables.close_project)) {
+        request_project_action(ctx, PendingProjectAction{PendingProjectAction::Close{}});
+    }
+    hover(ctx, "file-close-project-help");
+    ImGui::Separator();
+    // The report dialog is not part of this build yet: the entry is shown, disabled.
+    (void)menu_item(ctx, "file-export-reports", nullptr, false);
+    ImGui::Separator();
+    if (menu_item(ctx, "preferences-menu", nullptr, enables.preferences)) localisation.open = true;
+    ImGui::Separator();
+    if (menu_item(ctx, "file-quit", nullptr, enables.quit)) {
+        request_project_action(ctx, PendingProjectAction{PendingProjectAction::Quit{}});
+    }
+    ImGui::EndMenu();
+}
+
+void App::show_recent_projects_menu(lib_gui::Context& ctx) {
+    const recent_projects::RecentProjects recent = recent_projects_snapshot();
+    std::optional<std::filesystem::path> chosen;
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
+        ImGui::PushID(static_cast<int>(it - recent.rbegin()));
+        ctx.note_text(it->name);
+        if (ImGui::MenuItem(it->name.c_str())) chosen = it->path;
+        ImGui::PopID();
+    }
+    if (!recent.empty()) ImGui::Separator();
+    if (menu_item(ctx, "file-clear-recents", nullptr, !recent.empty())) recent_projects.write()->clear();
+    if (chosen) request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{std::move(*chosen)}});
+}
+
+void App::edit_menu(lib_gui::Context& ctx, const HistoryState& history) {
+    bool active_selection = false;
+    bool can_paste = false;
+    {
+        const auto list = projects.write();
+        if (!list->empty()) {
+            if (auto* window = project_window::project_window_of(*list->front())) {
+                active_selection = window->has_active_selection();
+                can_paste = window->can_paste_from_clipboard();
+            }
+        }
+    }
+    const EditMenuLabels labels{history.undo_label,
+                                history.redo_label,
+                                text(ctx, "edit-copy-objects"),
+                                text(ctx, "edit-cut-objects"),
+                                text(ctx, "edit-copy-image"),
+                                text(ctx, "edit-paste"),
+                                text(ctx, "edit-delete")};
+    const EditMenuLabels shortcut_labels{shortcuts.undo, shortcuts.redo, shortcuts.copy, shortcuts.cut,
+                                         shortcuts.copy_image, shortcuts.paste, shortcuts.delete_selection};
+    const EditMenuLayout layout = edit_menu_layout(current_text_width(ctx), current_menu_measures(), labels,
+                                                   shortcut_labels, kEditMenuMaxWidth);
+    const EditMenuEnables enables = edit_menu_enables(history, active_selection, can_paste);
+    ctx.note_text(history.undo_label);
+    ctx.note_text(history.redo_label);
+    if (!ImGui::BeginMenu(text(ctx, "menu-edit").c_str())) return;
+    ImGui::Dummy(ImVec2(layout.width, 0.0f));
+    enum class Entry { None, Undo, Redo, CopyObjects, CutObjects, CopyImage, Paste, Delete };
+    Entry chosen = Entry::None;
+    const auto entry = [&](const std::string& shown, const std::string& shortcut, bool enabled, Entry which) {
+        if (ImGui::MenuItem(shown.c_str(), shortcut.c_str(), false, enabled)) chosen = which;
+    };
+    entry(layout.undo, shortcuts.undo, enables.undo, Entry::Undo);
+    entry(layout.redo, shortcuts.redo, enables.redo, Entry::Redo);
+    ImGui::Separator();
+    entry(layout.copy_objects, shortcuts.copy, enables.copy_objects, Entry::CopyObjects);
+    entry(layout.cut_objects, shortcuts.cut, enables.cut_objects, Entry::CutObjects);
+    entry(layout.copy_image, shortcuts.copy_image, enables.copy_image, Entry::CopyImage);
+    entry(layout.paste, shortcuts.paste, enables.paste, Entry::Paste);
+    entry(layout.delete_selection, shortcuts.delete_selection, enables.delete_selection, Entry::Delete);
+    ImGui::Separator();
+    const bool reenumerate = menu_item(ctx, "edit-reenumerate", nullptr, enables.reenumerate);
+    hover(ctx, "edit-reenumerate-hint");
+    ImGui::EndMenu();
+
+    if (chosen != Entry::None) {
+        // With no project nothing happens and nothing is logged.
+        const auto list = projects.write();
+        if (!list->empty()) {
+            Project& project = *list->front();
+            auto* window = project_window::project_window_of(project);
+            switch (chosen) {
+            case Entry::Undo:
+                if (auto done = project.undo(); !done) OVX_ERROR("Undo failed: {}", done.error().message);
+                break;
+            case Entry::Redo:
+                if (auto done = project.redo(); !done) OVX_ERROR("Redo failed: {}", done.error().message);
+                break;
+            case Entry::CopyObjects:
+                if (window) window->edit_copy_ovx(ctx);
+                break;
+            case Entry::CutObjects:
+                if (window) window->edit_cut_ovx(ctx);
+                break;
+            case Entry::CopyImage:
+                if (window) window->edit_copy_image(ctx);
+                break;
+            case Entry::Paste:
+                if (window) window->edit_paste(project);
+                break;
+            case Entry::Delete:
+                if (window) window->edit_delete_selection(ctx);
+                break;
+            case Entry::None:
+                break;
+            }
+        }
+        ctx.request_repaint();
+    }
+    if (reenumerate) {
+        with_project(projects, [](Project& project) {
+            if (auto* window = project_window::project_window_of(project)) window->open_sign_id_reenumerate_dialog();
+        });
+    }
+}
+
+void App::ui_signmsg_menu(lib_gui::Context& ctx) {
+    bool empty = true;
+    bool auto_update = false;
+    {
+        const auto list = projects.write();
+        if (list->empty()) return;
+        empty = list->front()->sign_msgs_is_empty();
+        auto_update = list->front()->auto_update_sign_msgs();
+    }
+    if (!ImGui::BeginMenu(text(ctx, "menu-messages").c_str())) return;
+    std::optional<lib_project::project::SignCmd> command;
+    gap(4.0f);
+    const GenerateEntry generate = generate_entry(empty, auto_update);
+    if (menu_item(ctx, generate.label, nullptr, generate.enabled)) {
+        command = lib_project::project::SignCmd{lib_project::project::SignCmd::SignMsgReGenerateAllKeepMarkedStateKeepManualImmediate{}};
+    }
+    hover(ctx, "messages-generate-hint");
+    gap(4.0f);
+    bool on = auto_update;
+    if (ImGui::Checkbox(text(ctx, "messages-auto-update").c_str(), &on)) {
+        with_project(projects, [on](Project& project) { project.set_auto_update_sign_msgs(on); });
+    }
+    hover(ctx, "messages-auto-update-hint");
+    gap(6.0f);
+    ImGui::Separator();
+    using lib_project::project::SignCmd;
+    if (menu_item(ctx, "messages-remove-manual")) command = SignCmd{SignCmd::SignMsgRemoveAllManual{}};
+    hover(ctx, "messages-remove-manual-hint");
+    if (menu_item(ctx, "messages-remove-automatic")) command = SignCmd{SignCmd::SignMsgRemoveAllAutomatic{}};
+    hover(ctx, "messages-remove-automatic-hint");
+    if (menu_item(ctx, "messages-remove-all")) command = SignCmd{SignCmd::SignMsgRemoveAll{}};
+    hover(ctx, "messages-remove-all-hint");
+    ImGui::Separator();
+    if (menu_item(ctx, "messages-rebuild")) command = SignCmd{SignCmd::SignMsgRemoveAllAndRegenerate{}};
+    hover(ctx, "messages-rebuild-hint");
+    ImGui::EndMenu();
+    if (command) {
+        with_project(projects, [&](Project& project) { project.handle_sign_command(std::move(*command)); });
+    }
+}
+
+void App::ui_level_menu(lib_gui::Context& ctx) {
+    // The entries are collected under the model's read lock; tabs open and close after
+    // it is released (opening a level's viewport reads the model again).
+    std::vector<LevelMenuEntry> entries;
+    {
+        const auto list = projects.write();
+        if (list->empty()) return;
+        entries = level_menu_entries(*list->front(), lib_gui::i18n::context(ctx));
+    }
+    if (!ImGui::BeginMenu(text(ctx, "menu-show-levels").c_str())) return;
+    const ImVec2 spacing = ImGui::GetStyle().FramePadding;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(spacing.x + 2.0f, spacing.y + 2.0f));
+    std::optional<LevelMenuEntry> changed;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        bool open = entries[i].open;
+        ctx.note_text(entries[i].caption);
+        if (ImGui::Checkbox(entries[i].caption.c_str(), &open)) {
+            changed = entries[i];
+            changed->open = open;
+        }
+        ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndMenu();
+    if (!changed) return;
+    const auto list = projects.write();
+    if (!list->empty()) set_level_tab_open(*list->front(), changed->level, changed->open);
+}
+
+void App::project_menu(lib_gui::Context& ctx) {
+    bool sign_types = false;
+    bool levels = false;
+    bool settings_open = false;
+    {
+        const auto list = projects.write();
+        if (!list->empty()) {
+            if (auto* window = project_window::project_window_of(*list->front())) {
+                sign_types = window->sign_type_manager_open();
+                levels = window->levels_manager_open();
+                settings_open = window->settings_manager_open();
+            }
+        }
+    }
+    if (!ImGui::BeginMenu(text(ctx, "menu-project").c_str())) return;
+    gap(4.0f);
+    const auto act = [this](auto&& action) {
+        with_project(projects, [&](Project& project) {
+            if (auto* window = project_window::project_window_of(project)) action(*window, project);
+        });
+    };
+    using project_window::ProjectWindow;
+    if (menu_item(ctx, "project-properties-menu")) {
+        act([](ProjectWindow& window, Project&) { window.open_project_properties_dialog(); });
+    }
+    if (menu_item(ctx, "project-message-display-menu")) {
+        act([](ProjectWindow& window, Project&) { window.open_message_display_dialog(); });
+    }
+    gap(4.0f);
+    ImGui::Separator();
+    gap(4.0f);
+    if (ImGui::MenuItem(text(ctx, "project-sign-types-menu").c_str(), nullptr, sign_types)) {
+        act([](ProjectWindow& window, Project&) { window.toggle_sign_type_manager_window(); });
+    }
+    gap(4.0f);
+    if (ImGui::MenuItem(text(ctx, "project-levels-menu").c_str(), nullptr, levels)) {
+        act([](ProjectWindow& window, Project&) { window.toggle_levels_manager_window(); });
+    }
+    gap(4.0f);
+    // The destination dictionary window is not part of this build yet: shown, disabled.
+    (void)ImGui::MenuItem(text(ctx, "project-destinations-menu").c_str(), nullptr, false, false);
+    gap(4.0f);
+    ImGui::Separator();
+    gap(4.0f);
+    if (ImGui::MenuItem(text(ctx, "project-settings-menu").c_str(), nullptr, settings_open)) {
+        act([](ProjectWindow& window, Project& project) {
+            window.toggle_settings_manager_window(project.settings_modified_flag());
+        });
+    }
+    ImGui::EndMenu();
+}
+
+void App::help_menu(lib_gui::Context& ctx) {
+    if (!ImGui::BeginMenu(text(ctx, "menu-help").c_str())) return;
+    auto updater = lib_utils::updater::installed_updater();
+    if (menu_item(ctx, "help-check-updates", nullptr, updater->can_check_for_updates())) updater->check_for_updates();
+    ImGui::Separator();
+    const auto page = [&](lib_i18n::MessageId label, lib_i18n::MessageId hint, std::string_view url) {
+        if (menu_item(ctx, label)) {
+            (void)lib_log::result_extensions::ok_or_log_error(lib_utils::web_pages::installed_web_pages()->open(url));
+        }
+        hover(ctx, hint);
+    };
+    page("help-shortcuts", "help-shortcuts-hint", help_pages::kShortcuts);
+    page("help-contents", "help-contents-hint", help_pages::kContents);
+    page("help-glossary", "help-glossary-hint", help_pages::kGlossary);
+    ImGui::Separator();
+    page("help-samples", "help-samples-hint", help_pages::kSamples);
+    ImGui::Separator();
+    if (ImGui::MenuItem(text(ctx, "help-about").c_str(), nullptr, show_about)) show_about = !show_about;
+    ImGui::EndMenu();
+}
+
+void App::ui_level_view_controls(lib_gui::Context& ctx) {
+    std::optional<lib_project::project::SettingsHandle> handle;
+    {
+        const auto list = projects.write();
+        if (list->empty()) return;
+        handle = list->front()->settings();
+    }
+    // Drawn on a copy: taking the write lock counts as a change of the settings, so it
+    // is taken only when a control changed.
+    lib_settings::project::ProjectSettings project = handle->read()->project;
+    bool changed = false;
+    {
+        changed |= ImGui::Checkbox(text(ctx, "view-auto-fit").c_str(), &project.fit_to_screen);
+        hover(ctx, "view-auto-fit-hint");
+        ImGui::SameLine();
+        ImGui::TextDisabled("|");
+        ImGui::SameLine();
+        lib_gui::widgets::strong_text(ctx, text(ctx, "view-symbol-size"));
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(120.0f);
+        changed |= ImGui::SliderFloat("##symbol_size", &project.base_size_factor, 0.003f, 0.03f, "%.4f");
+        ImGui::SameLine();
+        ImGui::TextDisabled("|");
+        ImGui::SameLine();
+        lib_gui::widgets::strong_text(ctx, text(ctx, "view-signface-labels"));
+        using lib_settings::project::PathPointKindFlags;
+        using lib_settings::project::SignFaceTypeFlags;
+        const std::array<lib_i18n::MessageId, 3> face_labels{"category-direction", "category-navigation",
+                                                             "category-identification"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const SignFaceTypeFlags flag = SignFaceTypeFlags::iter()[i];
+            ImGui::SameLine();
+            ImGui::PushID(static_cast<int>(i));
+            if (ImGui::Selectable(text(ctx, face_labels[i]).c_str(), project.show_sf_labels.contains(flag), 0,
+                                  ImVec2(ImGui::CalcTextSize(text(ctx, face_labels[i]).c_str()).x, 0.0f))) {
+                project.show_sf_labels.toggle(flag);
+                changed = true;
+            }
+            ImGui::PopID();
+        }
+        ImGui::SameLine();
+        ImGui::TextDisabled("|");
+        ImGui::SameLine();
+        lib_gui::widgets::strong_text(ctx, text(ctx, "view-pathpoint-labels"));
+        const std::array<lib_i18n::MessageId, 3> point_labels{"pathpoint-kind-decision", "pathpoint-kind-target",
+                                                              "pathpoint-kind-supportive"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const PathPointKindFlags flag = PathPointKindFlags::iter()[i];
+            ImGui::SameLine();
+            ImGui::PushID(static_cast<int>(10 + i));
+            if (ImGui::Selectable(text(ctx, point_labels[i]).c_str(), project.show_pp_labels.contains(flag), 0,
+                                  ImVec2(ImGui::CalcTextSize(text(ctx, point_labels[i]).c_str()).x, 0.0f))) {
+                project.show_pp_labels.toggle(flag);
+                changed = true;
+            }
+            ImGui::PopID();
+        }
+        ImGui::SameLine();
+        ImGui::TextDisabled("|");
+    }
+    if (!changed) return;
+    {
+        auto settings = handle->write();
+        settings->project.fit_to_screen = project.fit_to_screen;
+        settings->project.base_size_factor = project.base_size_factor;
+        settings->project.show_sf_labels = project.show_sf_labels;
+        settings->project.show_pp_labels = project.show_pp_labels;
+    }
+    // The settings lock is released before the list's: one lock order everywhere.
+    with_project(projects, [](Project& project) { project.mark_settings_dirty(); });
+    ctx.request_repaint();
+}
+
+}  // namespace lib_ovx::app

@@ -1,0 +1,167 @@
+#include "lib_ovx/project_window.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/modal.hpp"
+#include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/project_editor/message_display_editor.hpp"
+#include "lib_gui/model/project_editor/project_editor.hpp"
+#include "lib_gui/model/settings_editor.hpp"
+#include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+
+namespace lib_ovx::project_window {
+namespace {
+constexpr std::string_view kPropertiesModal = "project_properties_modal";
+}  // namespace
+
+ProjectWindow::ProjectWindow(std::unique_ptr<lib_project::project::ProjectViews> dock,
+                             const lib_project::project::ViewsArgs& args)
+    : dock_(std::move(dock)), model_(args.model), settings_(args.settings), dispatcher_(&args.dispatcher) {}
+
+ProjectWindow::~ProjectWindow() = default;
+
+void ProjectWindow::open_level_tab(const lib_project::project::LevelViewportArgs& args) {
+    if (dock_) dock_->open_level_tab(args);
+}
+
+std::optional<std::uint64_t> ProjectWindow::close_level_tab(const lib_model::LevelKey& level) {
+    return dock_ ? dock_->close_level_tab(level) : std::nullopt;
+}
+
+lib_utils::Result<std::optional<std::string>> ProjectWindow::layout_text() const {
+    if (!dock_) return std::optional<std::string>();
+    return dock_->layout_text();
+}
+
+bool ProjectWindow::has_level_tab(const lib_model::LevelKey& level) const {
+    return dock_ && dock_->has_level_tab(level);
+}
+
+void ProjectWindow::toggle_sign_type_manager_window() {
+    if (sign_type_editor_) sign_type_editor_.reset();
+    else sign_type_editor_ = std::make_unique<lib_gui::model::sign_type_editor::SignTypeEditor>(model_, settings_, *dispatcher_);
+}
+
+void ProjectWindow::toggle_levels_manager_window() {
+    if (levels_editor_) levels_editor_.reset();
+    else levels_editor_ = std::make_unique<lib_gui::model::levels_editor::LevelsEditor>(model_, *dispatcher_);
+}
+
+void ProjectWindow::toggle_settings_manager_window(const std::shared_ptr<std::atomic<bool>>& settings_modified) {
+    if (settings_editor_) settings_editor_.reset();
+    else settings_editor_ = std::make_unique<lib_gui::model::settings_editor::SettingsEditor>(settings_, settings_modified);
+}
+
+void ProjectWindow::open_message_display_dialog() {
+    if (!message_display_editor_) {
+        message_display_editor_ =
+            std::make_unique<lib_gui::model::project_editor::MessageDisplayEditor>(model_, *dispatcher_);
+    }
+}
+
+void ProjectWindow::open_project_properties_dialog() {
+    if (!project_editor_) project_editor_ = std::make_unique<lib_gui::model::project_editor::ProjectEditor>(model_, *dispatcher_);
+    project_properties_open_ = true;
+}
+
+bool ProjectWindow::has_active_selection() const {
+    const LevelEdits* level = edits();
+    return level != nullptr && level->active_level_has_selection();
+}
+
+bool ProjectWindow::can_paste_from_clipboard() const {
+    const LevelEdits* level = edits();
+    return level != nullptr && level->clipboard_has_objects() && level->active_level_laid_out();
+}
+
+void ProjectWindow::edit_paste(Project& project) {
+    LevelEdits* level = edits();
+    if (level == nullptr || !level->active_level_laid_out()) return;
+    project.arm_duplicate_sign_id_check();
+    level->paste_into_active_level();
+}
+
+void ProjectWindow::edit_cut_ovx(lib_gui::Context& ctx) {
+    if (LevelEdits* level = edits()) level->cut_active_selection(ctx);
+}
+
+void ProjectWindow::edit_copy_ovx(lib_gui::Context& ctx) {
+    if (LevelEdits* level = edits()) level->copy_active_selection(ctx);
+}
+
+void ProjectWindow::edit_copy_image(lib_gui::Context& ctx) {
+    if (LevelEdits* level = edits()) level->copy_active_selection_as_image(ctx);
+}
+
+void ProjectWindow::edit_delete_selection(lib_gui::Context& ctx) {
+    if (LevelEdits* level = edits()) level->delete_keyboard_level_selection(ctx);
+}
+
+void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
+    const auto show = [&ctx](auto& editor) {
+        if (!editor) return;
+        bool keep_open = true;
+        editor->show_window(ctx, keep_open);
+        if (!keep_open) editor.reset();
+    };
+    show(sign_type_editor_);
+    show(settings_editor_);
+    show(levels_editor_);
+    window_project_properties(ctx, project);
+    if (message_display_editor_ &&
+        !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
+        message_display_editor_.reset();
+    }
+}
+
+void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& project) {
+    if (!project_properties_open_) return;
+    if (!project_editor_) {
+        project_properties_open_ = false;
+        return;
+    }
+    const ImVec2 content = ImGui::GetMainViewport()->WorkSize;
+    const float width = std::clamp(content.x - 60.0f, 240.0f, 940.0f);
+    const float max_height = std::max(content.y - 160.0f, 80.0f);
+    const lib_gui::Id owner = lib_gui::Id::from_text(kPropertiesModal);
+    bool close = false;
+    lib_gui::modal::Modal modal(ctx, kPropertiesModal);
+    const auto outcome = modal.with_width(width).show([&] {
+        lib_gui::modal::header(ctx, lib_gui::i18n::text(ctx, "project-properties-title"));
+        project_editor_->sync_signing_distance_history(project.undo_manager().signing_distance_revision());
+        ImGui::BeginChild("project_properties_body", ImVec2(width, max_height), false,
+                          ImGuiWindowFlags_HorizontalScrollbar);
+        const auto previous = lib_gui::widgets::NumericInput::current_owner(ctx);
+        lib_gui::widgets::NumericInput::set_owner(ctx, owner);
+        project_editor_->show_ui(ctx);
+        lib_gui::widgets::NumericInput::set_owner(ctx, previous);
+        ImGui::EndChild();
+        lib_gui::modal::footer(ctx);
+        const std::string label = lib_gui::i18n::text(ctx, "common-close");
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x -
+                                                                         ImGui::CalcTextSize(label.c_str()).x -
+                                                                         2.0f * ImGui::GetStyle().FramePadding.x));
+        if (ImGui::Button(label.c_str())) close = true;
+    });
+    if (!close && !outcome.should_close) return;
+    // Every way of closing keeps what was entered; unconfirmed numbers are dropped.
+    lib_gui::widgets::NumericInput::cancel_scope(ctx, owner);
+    project_editor_->commit_pending();
+    project_properties_open_ = false;
+    project_editor_.reset();
+}
+
+lib_project::project::ViewsFactory with_project_window(lib_project::project::ViewsFactory dock) {
+    return [dock = std::move(dock)](const lib_project::project::ViewsArgs& args) {
+        return std::make_unique<ProjectWindow>(dock ? dock(args) : nullptr, args);
+    };
+}
+
+ProjectWindow* project_window_of(Project& project) { return dynamic_cast<ProjectWindow*>(project.views()); }
+
+}  // namespace lib_ovx::project_window

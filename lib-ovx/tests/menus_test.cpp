@@ -1,0 +1,246 @@
+// The menu bar's rules: which entries are enabled (project open or not, a new project
+// configuring, a pending numeric edit, a selection, the clipboard), the undo and redo
+// state with the measurement-unit rule, the Messages menu's first entry, the level
+// menu's entries and ticks, the Edit menu's paste arming the duplicate check once, and
+// the view controls leaving an untouched project unmodified.
+
+#include <gtest/gtest.h>
+
+#include "app_harness.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/notice_log.hpp"
+#include "lib_ovx/level_menu.hpp"
+#include "lib_ovx/menu_rules.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_ovx/stand_ins.hpp"
+
+namespace {
+
+using lib_ovx::app::EditMenuEnables;
+using lib_ovx::app::FileMenuEnables;
+using lib_ovx::app::MenuBarState;
+using lib_project::project::ModelCmd;
+using lib_project::project::Project;
+
+const lib_i18n::UiContext& english() { return lib_gui::i18n::fallback_context(); }
+
+TEST(MenuRules, FileMenuEnablesFollowTheProjectAndTheConfiguration) {
+    struct Case {
+        MenuBarState state;
+        FileMenuEnables enables;
+    };
+    const Case cases[] = {
+        // No project: New, Open, Recent, Preferences and Quit.
+        {{false, false, false}, {true, true, true, false, false, false, false, true, true}},
+        // A never-saved project: Save stays disabled (Ctrl+S runs Save As instead).
+        {{false, true, false}, {true, true, true, false, true, true, true, true, true}},
+        {{false, true, true}, {true, true, true, true, true, true, true, true, true}},
+        // A new project awaiting its configuration: nothing reacts.
+        {{true, true, true}, {}},
+        {{true, false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lib_ovx::app::file_menu_enables(c.state), c.enables)
+            << c.state.configuring << c.state.project_open << c.state.has_file_path;
+    }
+}
+
+TEST(MenuRules, EditMenuEnablesFollowHistorySelectionAndClipboard) {
+    struct Case {
+        bool undo, redo, selection, paste;
+        EditMenuEnables enables;
+    };
+    const Case cases[] = {
+        {false, false, false, false, {false, false, false, false, false, false, false, true}},
+        {true, false, false, false, {true, false, false, false, false, false, false, true}},
+        {false, true, true, false, {false, true, true, true, true, false, true, true}},
+        {false, false, false, true, {false, false, false, false, false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        lib_ovx::app::HistoryState history{"Undo", "Redo", c.undo, c.redo};
+        EXPECT_EQ(lib_ovx::app::edit_menu_enables(history, c.selection, c.paste), c.enables);
+    }
+}
+
+TEST(MenuRules, GenerateEntryReadsRegenerateOnceMessagesExistAndWaitsWhileUpdatingAutomatically) {
+    struct Case {
+        bool empty, auto_update;
+        std::string_view label;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, "messages-generate", true},
+        {false, false, "messages-regenerate", true},
+        {true, true, "messages-generate", false},
+        {false, true, "messages-regenerate", false},
+    };
+    for (const Case& c : cases) {
+        const auto entry = lib_ovx::app::generate_entry(c.empty, c.auto_update);
+        EXPECT_EQ(entry.label.view(), c.label);
+        EXPECT_EQ(entry.enabled, c.enabled);
+    }
+}
+
+std::unique_ptr<Project> project_of(lib_model::model::Model model,
+                                    lib_project::project::ViewsFactory views = lib_ovx::project_window::with_project_window(
+                                        lib_ovx::stand_ins::stand_in_views())) {
+    return std::move(*Project::build_from_model_settings_meta(
+        lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
+        lib_project::meta::Meta::new_project(), views));
+}
+
+TEST(MenuRules, HistoryStateWithholdsAStepThatChangesUnitsWhileANumberIsBeingTyped) {
+    EXPECT_EQ(lib_ovx::app::history_state(nullptr, false, english()).undo_label, "Undo");
+    EXPECT_FALSE(lib_ovx::app::history_state(nullptr, true, english()).undo_available);
+
+    auto project = project_of({});
+    auto state = lib_ovx::app::history_state(project.get(), false, english());
+    EXPECT_EQ(state.undo_label, "Undo");
+    EXPECT_FALSE(state.undo_available);
+
+    // A presentation in other units.
+    auto imperial = project->model().read()->presentation;
+    imperial.walking_distance_unit = lib_model::project_presentation::WalkingDistanceUnit::Feet;
+    project->handle_model_command(ModelCmd{ModelCmd::SetProjectPresentation{imperial}});
+    ASSERT_EQ(project->undo_manager().undo_stack().size(), 1u);
+    struct Case {
+        bool numeric_edit;
+        bool undo_available;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        state = lib_ovx::app::history_state(project.get(), c.numeric_edit, english());
+        EXPECT_EQ(state.undo_available, c.undo_available) << c.numeric_edit;
+        EXPECT_NE(state.undo_label, "Undo");
+        EXPECT_TRUE(state.undo_label.starts_with("Undo")) << state.undo_label;
+    }
+    // An entry that keeps the units stays available during a numeric edit.
+    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"", "renamed"}});
+    EXPECT_TRUE(lib_ovx::app::history_state(project.get(), true, english()).undo_available);
+}
+
+TEST(LevelMenu, ListsEveryLevelHighestFirstWithItsTabTickAndTogglesTabs) {
+    model_fixture::SmallModel small;
+    // A third level at the ground's elevation: both are listed.
+    const lib_model::LevelKey beside = lib_model::LevelKey::new_v4();
+    small.model.levels.insert_with_key(beside, lib_model::level::levels::Level::new_level(
+                                                   "B0", "", lib_model::units::LengthUnit::Meter, 0.0f));
+    const auto ground = small.ground;
+    const auto upper = small.upper;
+    auto project = project_of(std::move(small.model));
+    auto entries = lib_ovx::app::level_menu_entries(*project, english());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].level, upper);
+    EXPECT_NE(entries[0].caption.find("L1"), std::string::npos) << entries[0].caption;
+    // The default layout opens the first level's tab.
+    EXPECT_TRUE(entries[0].open);
+    EXPECT_FALSE(entries[1].open);
+    EXPECT_FALSE(entries[2].open);
+
+    lib_ovx::app::set_level_tab_open(*project, ground, true);
+    lib_ovx::app::set_level_tab_open(*project, upper, false);
+    entries = lib_ovx::app::level_menu_entries(*project, english());
+    for (const auto& entry : entries) EXPECT_EQ(entry.open, entry.level == ground) << entry.caption;
+    lib_ovx::app::set_level_tab_open(*project, ground, false);
+    for (const auto& entry : lib_ovx::app::level_menu_entries(*project, english())) EXPECT_FALSE(entry.open);
+}
+
+// A dock with one level tab whose layout and clipboard the test sets.
+class FakeLevelDock final : public lib_project::project::ProjectViews, public lib_ovx::project_window::LevelEdits {
+public:
+    void open_level_tab(const lib_project::project::LevelViewportArgs&) override {}
+    std::optional<std::uint64_t> close_level_tab(const lib_model::LevelKey&) override { return std::nullopt; }
+    bool active_level_laid_out() const override { return laid_out; }
+    bool active_level_has_selection() const override { return selection; }
+    bool clipboard_has_objects() const override { return clipboard; }
+    void paste_into_active_level() override { ++pastes; }
+    void cut_active_selection(lib_gui::Context&) override {}
+    void copy_active_selection(lib_gui::Context&) override {}
+    void copy_active_selection_as_image(lib_gui::Context&) override {}
+    void delete_keyboard_level_selection(lib_gui::Context&) override {}
+
+    bool laid_out = false;
+    bool selection = false;
+    bool clipboard = false;
+    int pastes = 0;
+};
+
+TEST(EditOperations, PasteArmsTheDuplicateCheckOnlyIntoALaidOutTabAndItRunsOnce) {
+    model_fixture::SmallModel small;
+    const auto first = small.sign(small.point({1.0f, 1.0f}), small.single);
+    const auto second = small.sign(small.point({2.0f, 1.0f}), small.single);
+    small.model.signs.get_mut(second)->id = small.model.signs.get(first)->id;
+    small.model.signs.get_mut(second)->id_code = small.model.signs.get(first)->id_code;
+    FakeLevelDock* dock = nullptr;
+    auto project = project_of(std::move(small.model),
+                              lib_ovx::project_window::with_project_window([&](const lib_project::project::ViewsArgs&) {
+                                  auto made = std::make_unique<FakeLevelDock>();
+                                  dock = made.get();
+                                  return made;
+                              }));
+    auto* window = lib_ovx::project_window::project_window_of(*project);
+    ASSERT_TRUE(window && dock);
+    auto& log = test_help::NoticeLog::install();
+
+    // The clipboard is full but no tab is laid out: nothing to paste into.
+    dock->clipboard = true;
+    EXPECT_FALSE(window->can_paste_from_clipboard());
+    window->edit_paste(*project);
+    EXPECT_EQ(dock->pastes, 0);
+    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"", "a"}});
+    EXPECT_TRUE(log.notice_ids().empty());
+
+    dock->laid_out = true;
+    EXPECT_TRUE(window->can_paste_from_clipboard());
+    window->edit_paste(*project);
+    EXPECT_EQ(dock->pastes, 1);
+    // The paste's own command (here a rename stands in for it) runs the check, once.
+    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"a", "b"}});
+    EXPECT_EQ(log.notice_ids(), std::vector<std::string>{"notice-duplicate-sign-number"});
+    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"b", "c"}});
+    EXPECT_EQ(log.notice_ids().size(), 1u);
+}
+
+TEST(EditOperations, WithoutALevelDockTheEditEntriesStayDisabled) {
+    auto project = project_of({});
+    auto* window = lib_ovx::project_window::project_window_of(*project);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->has_active_selection());
+    EXPECT_FALSE(window->can_paste_from_clipboard());
+}
+
+TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
+    app_harness::Harness h;
+    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
+    ASSERT_TRUE(project);
+    (*project)->model().write()->open_new_project_configurator = false;
+    (*project)->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(*project));
+    h.frames(3);
+    EXPECT_FALSE(h.project()->is_modified());
+}
+
+// The message display dialog opens over the project window, draws without changing the
+// project, keeps its entries when asked to open again, and Escape closes it.
+TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
+    app_harness::Harness h;
+    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
+    ASSERT_TRUE(project);
+    (*project)->model().write()->open_new_project_configurator = false;
+    (*project)->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(*project));
+    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    ASSERT_TRUE(window);
+    window->open_message_display_dialog();
+    h.frames(3);
+    EXPECT_TRUE(window->message_display_open());
+    window->open_message_display_dialog();
+    h.frames(2);
+    EXPECT_TRUE(window->message_display_open());
+    EXPECT_FALSE(h.project()->is_modified());
+    h.press(lib_gui::Key::Escape);
+    h.frames(2);
+    EXPECT_FALSE(window->message_display_open());
+}
+
+}  // namespace
