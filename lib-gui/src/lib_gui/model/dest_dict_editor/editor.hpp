@@ -91,7 +91,7 @@ struct EditorEntryPoints {
     std::function<void(Context&, DestinationDictionaryEditor&)> props_dialog;
     std::function<void(Context&, DestinationDictionaryEditor&)> import_dialog;
 
-    // The plain stand-ins: no toolbar, the rows as selectable lines, no dialogs.
+    // No toolbar and no dialogs; the group tree and destinations tables.
     static EditorEntryPoints stand_ins();
 };
 

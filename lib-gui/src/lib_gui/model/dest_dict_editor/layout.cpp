@@ -8,6 +8,8 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/cursor.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/destination_table.hpp"
+#include "lib_gui/model/dest_dict_editor/group_tree_table.hpp"
 #include "lib_gui/widgets/hover_text.hpp"
 #include "lib_gui/widgets/strong_text.hpp"
 #include "lib_model/model/model.hpp"
@@ -43,9 +45,6 @@ std::optional<std::size_t> first_row_of(const std::vector<DestinationRow>& rows,
     }
     return std::nullopt;
 }
-
-// The row as one line of text: the message (or the root row's label), a level text.
-std::string message_line(const MessageAtom& msg) { return msg.main_message().value_or(std::string()); }
 
 }  // namespace
 
@@ -216,57 +215,12 @@ Response show_status_tag_with_tone(Context& ctx, std::string_view label, std::st
     return response;
 }
 
-// --- Stand-ins for the tables, until the dictionary tables land ---------------------------------
+// --- The two tables ---------------------------------
 
 EditorEntryPoints EditorEntryPoints::stand_ins() {
     EditorEntryPoints entry;
-    entry.group_bucket = [](Context& ctx, DestinationDictionaryEditor& editor, const GroupBucketArgs& args) {
-        ImGui::PushID(static_cast<int>(args.id.value));
-        const auto& rows = *args.rows;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& row = rows[i];
-            ImGui::PushID(static_cast<int>(i));
-            std::string text(static_cast<std::size_t>(row.depth) * 2 + (row.group_id ? 2 : 0), ' ');
-            if (!row.group_id) {
-                text += i18n::text(ctx, "dictionary-all-destinations");
-            } else {
-                text += row.has_children ? (row.shows_children ? "- " : "+ ") : "  ";
-                text += message_line(row.msg);
-            }
-            const bool selected = editor.state.group_tree_selection.contains(row.node());
-            const bool clicked = ImGui::Selectable(text.c_str(), selected);
-            editor.apply_group_tree_row_selection(ctx, i, args.row_nodes, {clicked, false}, args.focused);
-            if (args.scroll_row == i) {
-                ImGui::SetScrollHereY();
-                editor.state.scroll_to_group.reset();
-            }
-            ImGui::PopID();
-        }
-        ImGui::PopID();
-        return false;
-    };
-    entry.destination_bucket = [](Context& ctx, DestinationDictionaryEditor& editor,
-                                  const DestinationBucketArgs& args) {
-        ImGui::PushID(static_cast<int>(args.id.value));
-        const auto& rows = *args.rows;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& row = rows[i];
-            ImGui::PushID(static_cast<int>(i));
-            std::string text = message_line(row.msg);
-            if (!row.level_code.empty()) text += "   " + row.level_code;
-            for (const auto& label : row.bound_target_labels) text += "  " + label;
-            const bool selected = editor.state.destination_selection.contains(row.id);
-            const bool clicked = ImGui::Selectable(text.c_str(), selected);
-            editor.apply_destination_row_selection(ctx, i, args.shown_ids, {clicked, false}, args.focused);
-            if (args.scroll_row == i) {
-                ImGui::SetScrollHereY();
-                editor.state.scroll_to_destination.reset();
-            }
-            ImGui::PopID();
-        }
-        ImGui::PopID();
-        return false;
-    };
+    install_group_tree_table(entry);
+    install_destination_table(entry);
     return entry;
 }
 

@@ -1,0 +1,88 @@
+// Row height, badge widths and the reports of cell controls for both dictionary tables.
+#include "lib_gui/model/dest_dict_editor/table_render.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/model/dest_dict_editor/layout.hpp"
+#include "lib_gui/text/universal_text.hpp"
+#include "lib_gui/text/universal_text_widgets.hpp"
+
+namespace lib_gui::model::dest_dict_editor {
+
+namespace {
+constexpr float kBadgePadding = 12.0f;
+}
+
+CellInteraction& CellInteraction::operator|=(const CellInteraction& other) {
+    merge_row_context_response(control_response, other.control_response);
+    control_clicked = control_clicked || other.control_clicked;
+    control_secondary_clicked = control_secondary_clicked || other.control_secondary_clicked;
+    control_busy = control_busy || other.control_busy;
+    control_keeps_menu = control_keeps_menu || other.control_keeps_menu;
+    return *this;
+}
+
+float row_height_for(float text_row_height, float control_height) {
+    const float text = text_row_height + 8.0f;
+    const float control = control_height + 4.0f;
+    if (std::isnan(text)) return control;
+    if (std::isnan(control)) return text;
+    return std::max(text, control);
+}
+
+float table_row_height(Context& ctx) {
+    const auto metrics = text::universal_text_metrics(ctx, text::universal_font_id(ctx, fonts::TextStyle::Body));
+    return row_height_for(metrics.line_height, ctx.style().spacing.interact_size.y);
+}
+
+float badges_width_for(std::span<const float> text_widths, float item_spacing) {
+    if (text_widths.empty()) return 0.0f;
+    float sum = 0.0f;
+    for (const float w : text_widths) sum += w + kBadgePadding;
+    return sum + static_cast<float>(text_widths.size()) * item_spacing;
+}
+
+float reserved_badges_width(Context& ctx, std::span<const RowBadge> badges) {
+    if (badges.empty()) return 0.0f;
+    std::vector<float> widths;
+    widths.reserve(badges.size());
+    ImGui::PushFont(ctx.font(fonts::TextStyle::Small));
+    for (const auto& badge : badges) widths.push_back(text_width(badge.text));
+    ImGui::PopFont();
+    return badges_width_for(widths, ctx.style().spacing.item_spacing.x);
+}
+
+void merge_row_context_response(std::optional<Response>& row, const std::optional<Response>& candidate) {
+    if (!candidate) return;
+    if (!row) {
+        row = candidate;
+        return;
+    }
+    *row |= *candidate;
+}
+
+CellInteraction row_control_pass_through_from_response(const Response& response) {
+    CellInteraction out;
+    out.control_clicked = response.clicked || response.drag_started || response.dragged;
+    out.control_secondary_clicked = response.secondary_clicked && !response.has_focus;
+    out.control_response = response;
+    return out;
+}
+
+bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
+                              std::span<const float> used) {
+    if (used.size() != columns.size()) return false;
+    bool changed = false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::size_t column = columns[i];
+        const float width = std::max(used[i], kDefaultColumnWidths[column]);
+        if (std::abs(width - state.column_widths[column]) > 0.5f) changed = true;
+        state.column_widths[column] = width;
+    }
+    return changed;
+}
+
+}  // namespace lib_gui::model::dest_dict_editor

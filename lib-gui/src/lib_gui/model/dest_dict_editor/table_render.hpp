@@ -1,0 +1,66 @@
+#pragma once
+// The drawing pieces both dictionary tables share: the one row height, the width a
+// row's badge strip takes, and how a row learns what the controls in its cells did.
+//
+// A cell that holds a control (a checkbox, a number field, a message editor) reports a
+// `CellInteraction`; a row ORs the reports of all its cells. A control's click selects
+// the row, its right-click (when it does not keep the menu) opens the row's menu, and a
+// busy control stops the row from starting a drag. The row's context menu hangs on the
+// union of every cell's response and the row's own, so it opens anywhere on the row.
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "lib_gui/model/dest_dict_editor/editor_state.hpp"
+#include "lib_gui/response.hpp"
+
+namespace lib_gui {
+class Context;
+}
+
+namespace lib_gui::model::dest_dict_editor {
+
+// One badge at the right end of a main-message cell: its text, hover text and tone
+// (0 plain, 1 selection tint, 2 warning).
+struct RowBadge {
+    std::string text;
+    std::string hover;
+    int tone = 0;
+    bool operator==(const RowBadge&) const = default;
+};
+
+struct CellInteraction {
+    std::optional<Response> control_response;
+    bool control_clicked = false;
+    bool control_secondary_clicked = false;
+    bool control_busy = false;
+    bool control_keeps_menu = false;
+
+    CellInteraction& operator|=(const CellInteraction& other);
+};
+
+// The row height of both tables from the body text's row height and the control height:
+// the larger of text + 8 and control + 4; when one is not a number, the other.
+[[nodiscard]] float row_height_for(float text_row_height, float control_height);
+[[nodiscard]] float table_row_height(Context& ctx);
+
+// The badge strip's width from the badges' text widths and the item spacing: each badge
+// takes its text width + 12 + one spacing; no badges take nothing.
+[[nodiscard]] float badges_width_for(std::span<const float> text_widths, float item_spacing);
+[[nodiscard]] float reserved_badges_width(Context& ctx, std::span<const RowBadge> badges);
+
+// Merges `candidate` into the row's context response (a copy when the row has none yet,
+// else their union); nothing for an empty candidate.
+void merge_row_context_response(std::optional<Response>& row, const std::optional<Response>& candidate);
+
+// The report of a plain control.
+[[nodiscard]] CellInteraction row_control_pass_through_from_response(const Response& response);
+
+// Writes the widths a table used back as the stored widths of its shown columns, each
+// raised to its column's minimum (its default width); nothing unless there is exactly one
+// used width per shown column. True when any stored width moved by more than half a point.
+bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
+                              std::span<const float> used);
+
+}  // namespace lib_gui::model::dest_dict_editor
