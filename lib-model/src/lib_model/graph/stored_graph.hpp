@@ -82,9 +82,12 @@ std::string second_edge_message(std::size_t edge, std::uint32_t first, std::uint
 
 // The reading of one graph. Its members are read as they come in the text (each part
 // by `read_*`, in any order), each part's faults kept; `finish` then checks everything
-// in the order the form states and builds the graph. The node slots are built as soon
-// as the nodes and the holes are known, so that the edges that follow (as written,
-// after them) go straight into the graph; edges met before are kept until then.
+// in the order the form states and completes the graph. The nodes go into the graph as
+// they are read, one occupied slot after the other, and the vacant slots are placed
+// among them once the holes are known, so that the edges that follow (as written,
+// after them) go straight into the graph too; edges met before are kept until then.
+// Room for the nodes and the edges is made once a first stretch of them was read, for
+// as many as the rest of the text could hold (room never used is never touched).
 template <class N, class E>
 class GraphReading {
 public:
@@ -102,15 +105,14 @@ public:
         }
         nodes_seen_ = true;
         return json::each_element(v, [&](const json::Value& e) -> json::ReadStatus {
-            ++node_count_;
+            if (++node_count_ == node_room_at_) graph_.reserve(room(v, node_room_at_), 0);
             if (node_error_) return {};
             N node{};
             if (auto s = from_json(e, node); !s) {
                 node_error_ = lib_utils::stored::with_position(std::move(s).error(), nodes_at_);
-                nodes_.clear();
                 return {};
             }
-            nodes_.push_back(std::move(node));
+            (void)graph_.append_node_slot(std::move(node));
             return {};
         });
     }
@@ -152,6 +154,7 @@ public:
         const bool direct = holes_seen_ && place_nodes();
         return json::each_element(v, [&](const json::Value& entry) -> json::ReadStatus {
             const std::size_t index = edge_count_++;
+            if (direct && edge_count_ == edge_room_at_) graph_.reserve(0, room(v, edge_room_at_));
             if (edge_error_ || (!direct && !nodes_ok())) return {};
             if (entry.is_null()) {
                 if (direct) {
@@ -223,23 +226,12 @@ private:
         return !nodes_error_ && !node_error_ && !holes_error_ && slots() <= graph_.limits().max_nodes;
     }
 
-    // Builds the node slots once the nodes and the holes (or their absence) are known and
-    // sound; whether they are built.
+    // Places the vacant node slots once the nodes and the holes (or their absence) are
+    // known and sound; whether the node slots are complete.
     bool place_nodes() {
         if (nodes_placed_) return true;
         if (!nodes_seen_ || !nodes_ok() || !check_holes(holes_, slots(), holes_at_)) return false;
-        graph_.reserve(slots(), 0);
-        std::size_t next_node = 0;
-        std::size_t next_hole = 0;
-        for (std::size_t slot = 0; slot < slots(); ++slot) {
-            if (next_hole < holes_.size() && holes_[next_hole] == slot) {
-                ++next_hole;
-                (void)graph_.append_node_slot(std::nullopt);
-                continue;
-            }
-            (void)graph_.append_node_slot(std::move(nodes_[next_node++]));
-        }
-        nodes_ = {};
+        graph_.insert_vacant_node_slots(holes_);
         nodes_placed_ = true;
         return true;
     }
@@ -276,13 +268,22 @@ private:
         edge_error_index_ = index;
     }
 
+    // Room for the elements of `array` once `at` of them were read: for as many as the
+    // text suggests, at most 64 times as many as were read (`at` then grows as much,
+    // so that a text whose first elements are short asks for room step by step).
+    static std::size_t room(const json::Value& array, std::size_t& at) {
+        const std::size_t wanted = std::min(json::expected_count(array, at), at * 64);
+        at *= 64;
+        return wanted;
+    }
+
     Graph graph_;
-    // "nodes": the weights until their slots are built.
+    // "nodes".
     bool nodes_seen_ = false;
     Position nodes_at_;
     std::optional<ReadError> nodes_error_;  // not a sequence
     std::size_t node_count_ = 0;
-    std::vector<N> nodes_;
+    std::size_t node_room_at_ = 1024;  // room is made when this many nodes were read
     std::optional<ReadError> node_error_;  // the first node that did not read
     bool nodes_placed_ = false;
     // "node_holes" (none when missing).
@@ -298,6 +299,7 @@ private:
     Position edges_at_;
     std::optional<ReadError> edges_error_;  // not a sequence
     std::size_t edge_count_ = 0;
+    std::size_t edge_room_at_ = 1024;
     std::vector<Pending> pending_;
     std::optional<ReadError> edge_error_;  // the first entry that failed
     std::size_t edge_error_index_ = 0;

@@ -46,54 +46,69 @@ std::unexpected<ReadError> error_at(const Value& v, std::string message) {
 }
 
 ReadStatus from_json(const Value& value, bool& out) {
-    const Value& v = detail::scalar_node(value);
-    if (!v.is_bool()) return invalid_type(v, "a boolean");
-    out = v.as_bool();
-    return {};
+    return detail::read_scalar(value, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_bool()) return invalid_type(v, "a boolean");
+        out = v.as_bool();
+        return {};
+    });
 }
 
 // A 32-bit float must be finite: a JSON number beyond the 32-bit range would read as
 // an infinity, which can't be written again, so a record holding one could be opened
 // but never saved.
 ReadStatus from_json(const Value& number, float& out) {
-    const Value& v = detail::scalar_node(number);
-    float value = 0.0f;
-    switch (v.kind()) {
-    case Kind::UInt: value = static_cast<float>(v.as_uint()); break;
-    case Kind::Int: value = static_cast<float>(v.as_int()); break;
-    case Kind::Float: value = static_cast<float>(v.as_float()); break;
-    default: return invalid_type(v, "f32");
-    }
-    if (!std::isfinite(value)) return invalid_value(v, "a finite f32");
-    out = value;
-    return {};
+    return detail::read_scalar(number, [&out](const Value& v) -> ReadStatus {
+        float value = 0.0f;
+        switch (v.kind()) {
+        case Kind::UInt: value = static_cast<float>(v.as_uint()); break;
+        case Kind::Int: value = static_cast<float>(v.as_int()); break;
+        case Kind::Float: value = static_cast<float>(v.as_float()); break;
+        default: return invalid_type(v, "f32");
+        }
+        if (!std::isfinite(value)) return invalid_value(v, "a finite f32");
+        out = value;
+        return {};
+    });
 }
 
 ReadStatus from_json(const Value& number, double& out) {
-    const Value& v = detail::scalar_node(number);
-    if (!v.is_number()) return invalid_type(v, "f64");
-    out = v.as_double();
-    return {};
+    return detail::read_scalar(number, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_number()) return invalid_type(v, "f64");
+        out = v.as_double();
+        return {};
+    });
 }
 
 ReadStatus from_json(const Value& text, std::string& out) {
-    const Value& v = detail::scalar_node(text);
-    if (!v.is_string()) return invalid_type(v, "a string");
-    out = v.as_string();
-    return {};
+    if (const auto plain = detail::plain_string(text)) {
+        out.assign(*plain);
+        return {};
+    }
+    return detail::read_scalar(text, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_string()) return invalid_type(v, "a string");
+        out = v.as_string();
+        return {};
+    });
 }
 
 ReadStatus from_json(const Value& text, Uuid& out) {
-    const Value& v = detail::scalar_node(text);
-    if (!v.is_string()) return invalid_type(v, "a UUID string");
-    if (auto id = Uuid::from_hyphenated(v.as_string())) {
+    if (const auto plain = detail::plain_string(text)) {
+        if (auto id = Uuid::from_hyphenated(*plain)) {
+            out = *id;
+            return {};
+        }
+    }
+    return detail::read_scalar(text, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_string()) return invalid_type(v, "a UUID string");
+        if (auto id = Uuid::from_hyphenated(v.as_string())) {
+            out = *id;
+            return {};
+        }
+        auto id = Uuid::parse(v.as_string());
+        if (!id) return error_at(v, fmt::format("UUID parsing failed: {}", id.error().message));
         out = *id;
         return {};
-    }
-    auto id = Uuid::parse(v.as_string());
-    if (!id) return error_at(v, fmt::format("UUID parsing failed: {}", id.error().message));
-    out = *id;
-    return {};
+    });
 }
 
 ReadStatus from_json(const Value& v, Value& out) {
@@ -186,6 +201,16 @@ ReadResult<std::span<const std::uint8_t>> bytes_view(const Value& v) {
         if (auto r = from_json(e, b); !r) return std::unexpected(stored::with_position(std::move(r).error(), v.position()));
     }
     return error_at(v, "a byte array built element by element cannot be viewed as bytes");
+}
+
+std::size_t expected_count(const Value& v, std::size_t read) {
+    const detail::Unread* u = detail::UnreadAccess::unread(v);
+    if (u == nullptr) return v.is_array() ? v.size() : read;
+    const detail::Tokens& t = *u->tokens;
+    const auto taken = static_cast<std::size_t>(t.at - u->start);
+    if (read == 0 || taken == 0) return read;
+    const auto left = static_cast<std::size_t>(t.text_end - t.at);
+    return read + left / std::max<std::size_t>(taken / read, 1) + 1;
 }
 
 namespace detail {
@@ -285,23 +310,10 @@ std::unexpected<ReadError> Variant::unit_variant_error() const {
 namespace detail {
 
 std::optional<std::size_t> streamed_name(const Value& v, std::span<const std::string_view> names) {
-    Unread* u = streamable(v, '"');
-    if (u == nullptr) return std::nullopt;
-    Tokens& t = *u->tokens;
-    const char* const first = t.at + 1;
-    const char* p = first;
-    while (p < t.text_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20 &&
-           static_cast<unsigned char>(*p) < 0x80) {
-        ++p;
-    }
-    if (p == t.text_end || *p != '"') return std::nullopt;
-    const std::string_view name(first, static_cast<std::size_t>(p - first));
+    const auto name = plain_string(v);
+    if (!name) return std::nullopt;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) {
-            u->fresh = false;
-            u->end = p + 1;
-            return i;
-        }
+        if (names[i] == *name) return i;
     }
     return std::nullopt;
 }

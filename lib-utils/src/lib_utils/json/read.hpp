@@ -102,7 +102,7 @@ using stored::detail::IsOptional;
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 ReadStatus from_json(const Value& v, I& out) {
-    return stored::detail::read_integer(detail::scalar_node(v), out);
+    return detail::read_scalar(v, [&out](const Value& n) { return stored::detail::read_integer(n, out); });
 }
 
 // Reads a T with its `from_json`.
@@ -178,6 +178,12 @@ ReadStatus each_element(const Value& v, Visit&& visit) {
     }
     return {};
 }
+
+// About how many elements the array `v` holds, once its first `read` elements were
+// read (during `each_element`): a document's array knows; for an array read from the
+// text, as many as the rest of the text could hold at the length the elements read so
+// far took (more than there are, for making room that is never touched when unused).
+std::size_t expected_count(const Value& v, std::size_t read);
 
 namespace detail {
 // Reads every element of an array with `add(element) -> ReadStatus`; an element's

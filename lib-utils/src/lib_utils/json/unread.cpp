@@ -405,16 +405,25 @@ void Tokens::read_scalar(Unread& u) {
         break;
     }
     }
+    u.placed = u.positionless;
     if (end == nullptr) {
         give_up();
         u.set_node(Value());
         u.resolved = &u.node;
+        u.placed = true;
         return;
     }
     u.end = end;
-    const std::uint64_t meta = u.positionless ? 0 : NodeAccess::meta(lines_.at(static_cast<std::size_t>(end - text_begin)));
-    u.set_node(NodeAccess::node(tag, payload, meta));
+    u.set_node(NodeAccess::node(tag, payload, 0));
     u.resolved = &u.node;
+}
+
+void Tokens::place(Unread& u) {
+    if (u.placed) return;
+    u.placed = true;
+    const Value& n = u.node;
+    u.set_node(NodeAccess::node(NodeAccess::tag(n), NodeAccess::payload(n),
+                                NodeAccess::meta(lines_.at(static_cast<std::size_t>(u.end - text_begin)))));
 }
 
 void Tokens::build(Unread& u) {
@@ -429,6 +438,7 @@ void Tokens::build(Unread& u) {
     const std::uint32_t depth_left = u.depth < max_depth ? max_depth - u.depth : 0;
     Builder<TextStream> builder(text, stream, depth_left, store, lines_, 0);
     WellFormedReader<Builder<TextStream>> reader(text, stream, builder);
+    u.placed = true;
     if (depth_left == 0 || !reader.read_value()) {
         // What is read from here on is dropped; until then the value keeps its shape,
         // empty.
@@ -440,38 +450,44 @@ void Tokens::build(Unread& u) {
     }
     auto* root = static_cast<Value*>(store.arena.allocate(sizeof(Value), alignof(Value)));
     detail::place(root, builder.root());
+    if (u.positionless) NodeAccess::place(root, NodeAccess::node(NodeAccess::tag(*root), NodeAccess::payload(*root), 0));
     u.resolved = root;
     u.end = stream.src_;
 }
 
+bool Tokens::container(const Unread& u) const {
+    const char c = u.start < text_end ? *u.start : '\0';
+    return c == '{' || c == '[';
+}
+
 const Value& Tokens::resolve(Unread& u) {
     if (u.resolved == nullptr) {
-        const char c = u.start < text_end ? *u.start : '\0';
-        if (c == '{' || c == '[') {
+        if (container(u)) {
             build(u);
         } else {
             read_scalar(u);
         }
     }
+    place(u);
     return *u.resolved;
 }
 
 const Value& Tokens::keep(Unread& u) {
     if (u.resolved != nullptr && u.resolved != &u.node) return *u.resolved;
     build(u);
-    if (u.positionless && u.resolved != &u.node) {
-        auto* kept = const_cast<Value*>(u.resolved);
-        NodeAccess::place(kept, NodeAccess::node(NodeAccess::tag(*kept), NodeAccess::payload(*kept), 0));
-    }
     return *u.resolved;
 }
 
 const Value& Tokens::scalar(Unread& u, const Value& whole) {
     if (u.resolved != nullptr) return *u.resolved;
-    const char c = u.start < text_end ? *u.start : '\0';
-    if (c == '{' || c == '[') return whole;
+    if (container(u)) return whole;
     read_scalar(u);
     return *u.resolved;
+}
+
+const Value& Tokens::placed_scalar(Unread& u, const Value& whole) {
+    if (u.resolved == nullptr && container(u)) return whole;
+    return resolve(u);
 }
 
 Tag Tokens::shape(Unread& u) {
@@ -484,12 +500,45 @@ Tag Tokens::shape(Unread& u) {
 }
 
 Position Tokens::position(Unread& u) {
-    if (u.resolved != nullptr) return u.resolved->position();
-    const char c = u.start < text_end ? *u.start : '\0';
-    // An array's or object's position is that of its opening bracket.
-    if (c == '{' || c == '[') return lines_.at(static_cast<std::size_t>(u.start - text_begin) + 1);
-    read_scalar(u);
-    return u.resolved->position();
+    if (u.resolved == nullptr && container(u)) {
+        // An array's or object's position is that of its opening bracket.
+        return lines_.at(static_cast<std::size_t>(u.start - text_begin) + 1);
+    }
+    return resolve(u).position();
+}
+
+std::optional<std::string_view> Tokens::plain_string(Unread& u) {
+    if (u.resolved != nullptr || u.start >= text_end || *u.start != '"') return std::nullopt;
+    const char* const first = u.start + 1;
+    const char* p = first;
+    bool high = false;
+    for (;;) {
+        if (text_end - p >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p, 8);
+            const std::uint64_t stop = special_bytes(chunk);
+            if (stop == 0) {
+                high = high || (chunk & 0x8080808080808080ull) != 0;
+                p += 8;
+                continue;
+            }
+            const unsigned n = static_cast<unsigned>(__builtin_ctzll(stop)) / 8;
+            high = high || (chunk & ((std::uint64_t{1} << (8 * n)) - 1) & 0x8080808080808080ull) != 0;
+            p += n;
+        } else {
+            while (p < text_end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20) {
+                high = high || static_cast<unsigned char>(*p) >= 0x80;
+                ++p;
+            }
+        }
+        break;
+    }
+    if (p == text_end || *p != '"') return std::nullopt;
+    const std::string_view text(first, static_cast<std::size_t>(p - first));
+    if (high && !is_valid_utf8(text)) return std::nullopt;
+    u.fresh = false;
+    u.end = p + 1;
+    return text;
 }
 
 Tokens::PayloadSlot& Tokens::payload_slot(std::uint32_t depth) {

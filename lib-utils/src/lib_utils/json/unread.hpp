@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,7 @@ public:
         variant = nullptr;
         variant_open = false;
         resolved = nullptr;
+        placed = false;
         set_node(Value());
     }
     // Sets the scalar read for it (a node of a document or of the reader's own texts).
@@ -84,8 +86,10 @@ public:
     Unread* variant = nullptr;
     // A variant's object whose payload was handed out and is not closed yet.
     bool variant_open = false;
-    // The scalar read for it, or the document built for it.
+    // The scalar read for it, or the document built for it; whether that holds its
+    // position yet (a scalar read only for its value has none until asked for).
     const Value* resolved = nullptr;
+    bool placed = false;
     Value node;
 };
 
@@ -168,12 +172,19 @@ public:
         return key_slow(out);
     }
 
-    // The value read for `u`: its scalar, or its array or object built as a document.
+    // The value read for `u`, with its position: its scalar, or its array or object
+    // built as a document.
     const Value& resolve(Unread& u);
     // The same, kept until the whole read ends (a scalar too).
     const Value& keep(Unread& u);
-    // The scalar read for `u`; an array or object is not built: `whole` is returned.
+    // The scalar read for `u`, without its position; an array or object is not built:
+    // `whole` (the unread value itself) is returned.
     const Value& scalar(Unread& u, const Value& whole);
+    // The same with the scalar's position.
+    const Value& placed_scalar(Unread& u, const Value& whole);
+    // The text of the plain string `u` holds (no escape, no control character, UTF-8),
+    // a view into the text; nothing for anything else (the general reading takes it).
+    std::optional<std::string_view> plain_string(Unread& u);
     Tag shape(Unread& u);
     Position position(Unread& u);
     // The position after the text up to `p` (a key's: just after its closing quote).
@@ -210,7 +221,10 @@ private:
     // reader does not take the string.
     const char* decode_string(const char* p, std::string* out);
     void read_scalar(Unread& u);
+    // Gives the scalar read for `u` its position.
+    void place(Unread& u);
     void build(Unread& u);
+    bool container(const Unread& u) const;
 
     LineCounter lines_;
     std::unique_ptr<Store> built_;  // documents of the values built whole
@@ -361,13 +375,34 @@ inline Unread* streamable(const Value& v, char open) {
     return u;
 }
 
-// The scalar `v` holds as a plain node (an unread scalar is read); an array or object
-// is `v` itself, unbuilt (its kind and position are known without building it).
+// The scalar `v` holds as a plain node (an unread scalar is read, without its
+// position); an array or object is `v` itself, unbuilt (its kind and position are
+// known without building it).
 inline const Value& scalar_node(const Value& v) {
     Unread* u = UnreadAccess::unread(v);
     if (u == nullptr) [[likely]]
         return v;
     return u->tokens->scalar(*u, v);
+}
+
+// Reads the scalar `v` holds with `read(node) -> ReadStatus`; an unread scalar is read
+// without its position first, and again with it when `read` fails (for its error).
+template <class Read>
+ReadStatus read_scalar(const Value& v, Read&& read) {
+    Unread* u = UnreadAccess::unread(v);
+    if (u == nullptr) [[likely]]
+        return read(v);
+    auto status = read(u->tokens->scalar(*u, v));
+    if (status) return status;
+    return read(u->tokens->placed_scalar(*u, v));
+}
+
+// The text of the plain string an unread value holds, read from the text (see
+// `Tokens::plain_string`); nothing for any other value.
+inline std::optional<std::string_view> plain_string(const Value& v) {
+    Unread* u = UnreadAccess::unread(v);
+    if (u == nullptr) return std::nullopt;
+    return u->tokens->plain_string(*u);
 }
 
 // A value that outlives the reading of the member that holds it: `v` itself, or for an
