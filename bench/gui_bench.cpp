@@ -17,8 +17,8 @@
 // rasterised at every size.
 //
 // BM_StartToFirstFrame: the main window opened, the application built (localisation,
-// image loaders, fonts) and the first frame drawn and presented; skipped without a
-// display. Under Xvfb most of it is the software OpenGL driver's (creating the GL
+// storage, image loaders, fonts, updater) and the first frame drawn and presented;
+// skipped without a display. Under Xvfb most of it is the software OpenGL driver's (creating the GL
 // context, compiling shaders on the first draw): BM_StartWithoutWindow is the same
 // start-up with the window system and the driver left out (a headless GUI context,
 // the application built, its first frame run), i.e. the planner's own share.
@@ -29,8 +29,13 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
+#include <thread>
+
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,7 @@
 #include "lib_i18n/catalogues.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/main_window.hpp"
+#include "lib_ovx/stand_ins.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace {
@@ -160,16 +166,36 @@ void BM_AtlasCjkCommonRange(benchmark::State& state) {
 }
 BENCHMARK(BM_AtlasCjkCommonRange)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A window that is not there (the start-up without the window system).
+class NoWindow final : public lib_ovx::window::WindowCommands {
+public:
+    void set_title(std::string_view) override {}
+    bool close_requested() override { return false; }
+    void cancel_close() override {}
+    void close() override {}
+    void raise() override {}
+    std::vector<lib_ovx::window::DroppedFile> dropped_files() override { return {}; }
+};
+
+lib_ovx::app::AppServices services(std::shared_ptr<lib_ovx::window::WindowCommands> window) {
+    lib_ovx::app::AppServices services;
+    services.window = std::move(window);
+    services.views = lib_ovx::stand_ins::stand_in_views();
+    return services;
+}
+
 void BM_StartWithoutWindow(benchmark::State& state) {
     for (auto _ : state) {
         auto ctx = lib_gui::Context::create();
         ImGui::GetIO().DisplaySize = ImVec2(1800, 1100);
-        auto app = lib_ovx::app::Application::build(*ctx, std::nullopt);
+        auto app = lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt,
+                                                                services(std::make_shared<NoWindow>()));
         ctx->prepare_frame();
         ctx->begin_frame();
-        app.frame(*ctx);
+        (*app)->ui(*ctx);
         ctx->end_frame();
         state.PauseTiming();
+        app->reset();
         ctx.reset();
         state.ResumeTiming();
     }
@@ -187,14 +213,69 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             state.SkipWithError(window.error().message.c_str());
             return;
         }
-        auto app = lib_ovx::app::Application::build(window->gui(), std::nullopt);
-        window->run_frame([&](lib_gui::Context& ctx) { app.frame(ctx); });
+        auto app = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
+                                                                services(lib_ovx::app::main_window_commands(*window)));
+        window->run_frame([&](lib_gui::Context& ctx) { (*app)->ui(ctx); });
         state.PauseTiming();
+        app->reset();
         window = lib_utils::fail("closed");
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// An idle planner: the application with its start screen in a real window, left alone
+// for two seconds once it has settled. cpu_percent is the process's CPU time over that
+// wall time (goal: none), frames the frames drawn meanwhile (the peer: a loop drawing at
+// display rate would draw about 120).
+void BM_IdleLoop(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display (run under xvfb-run -a)");
+        return;
+    }
+    auto window = lib_ovx::main_window::MainWindow::open(lib_ovx::main_window::WindowOptions{});
+    if (!window) {
+        state.SkipWithError(window.error().message.c_str());
+        return;
+    }
+    auto app = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
+                                                            services(lib_ovx::app::main_window_commands(*window)));
+    int frames = 0;
+    const auto draw = [&](lib_gui::Context& ctx) {
+        (*app)->ui(ctx);
+        ++frames;
+    };
+    window->run(draw, 3);  // settles (the frames drawn without waiting after start-up)
+    const auto cpu_seconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    double cpu = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        frames = 0;
+        const auto repaint = window->gui().repaint();
+        std::atomic<bool> done{false};
+        // Ends the idle time: wakes the loop once two seconds have passed.
+        std::thread alarm([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            done = true;
+            repaint->request();
+        });
+        const double cpu_start = cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
+        while (!done) window->run_frame(draw);
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu = cpu_seconds() - cpu_start;
+        alarm.join();
+    }
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["frames"] = frames;
+    app->reset();
+}
+BENCHMARK(BM_IdleLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

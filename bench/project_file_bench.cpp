@@ -13,6 +13,16 @@
 //   counted by the replaced global allocator (counting_allocator.cpp) (goal: at most 4
 //   bytes per file byte), and project_heap_MB, what the opened project keeps;
 // - RoundTrip checks once that the file opened writes the same bytes.
+//
+// The shell's share, on a project whose file is about 50 MB (kFiftyMegabytes):
+// - OpenWhileFramesRun: the application opens the file by path while its frame loop runs
+//   headless, frame after frame; longest_frame_ms is the longest frame (goal: at most
+//   100 ms: the loader thread reads and parses, the main thread only builds and installs
+//   the project), against open_ms, the whole open from the request to the installed
+//   project (the peer: what one frame would take if the main thread did it all);
+//   peak_heap_MB the peak heap while opening;
+// - SaveSnapshot: the snapshot a save takes on the main thread (goal: at most 5 ms),
+//   against SnapshotToBytes, the save thread's writing of the same snapshot.
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +35,20 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/stand_ins.hpp"
 #include "lib_project/file/project_file.hpp"
+#include "lib_project/project/project.hpp"
 #include "lib_utils/json.hpp"
+
+#include <imgui.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 
 namespace wire = lib_project::wire;
 
@@ -157,5 +179,147 @@ static void RoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(RoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// About 50 MB: the hospital's network with few signs, since each sign made gets its
+// generated messages (a few thousand on such a network: most of the file).
+constexpr bench_hospital::HospitalOptions kFiftyMegabytes{
+    .levels = 30,
+    .points = 90'000,
+    .segments = 112'000,
+    .removed_points = 600,
+    .signs = 25,
+    .messages_per_face = 6,
+    .destinations = 6'000,
+    .groups = 100,
+    .members_per_group = 5,
+    .hierarchy_rows = 20,
+};
+
+// The file, in the temporary folder; made when an earlier run has not left it there.
+const std::filesystem::path& fifty_megabyte_file() {
+    static const std::filesystem::path path = [] {
+        auto file = std::filesystem::temp_directory_path() / "ovx-bench-hospital-50mb.ovx";
+        if (std::filesystem::exists(file)) return file;
+        const auto envelope = wire::latest_envelope(
+            lib_project::meta::Meta::new_project(),
+            lib_utils::Shared<wire::Model>::make(bench_hospital::make_hospital_model(kFiftyMegabytes)),
+            lib_utils::Shared<wire::Settings>::make());
+        if (!wire::save_project_file(file, envelope)) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class NoWindow final : public lib_ovx::window::WindowCommands {
+public:
+    void set_title(std::string_view) override {}
+    bool close_requested() override { return false; }
+    void cancel_close() override {}
+    void close() override {}
+    void raise() override {}
+    std::vector<lib_ovx::window::DroppedFile> dropped_files() override { return {}; }
+};
+
+}  // namespace
+
+static void OpenWhileFramesRun(benchmark::State& state) {
+    const auto& file = fifty_megabyte_file();
+    using Clock = std::chrono::steady_clock;
+    double longest = 0.0;
+    double open = 0.0;
+    std::int64_t peak = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ctx = lib_gui::Context::create();
+        ImGui::GetIO().DisplaySize = ImVec2(1800, 1100);
+        lib_ovx::app::AppServices services;
+        services.window = std::make_shared<NoWindow>();
+        services.views = lib_ovx::stand_ins::stand_in_views();
+        auto app = std::move(*lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt,
+                                                                          std::move(services)));
+        const auto frame = [&] {
+            const auto start = Clock::now();
+            ctx->prepare_frame();
+            ctx->begin_frame();
+            app->ui(*ctx);
+            ctx->end_frame();
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        frame();  // the first frame builds the font atlas
+        state.ResumeTiming();
+
+        const bench_memory::PeakScope memory;
+        const auto start = Clock::now();
+        app->request_project_action(*ctx, lib_ovx::app::PendingProjectAction{
+                                              lib_ovx::app::PendingProjectAction::Open{file}});
+        double slowest = 0.0;
+        int count = 0;
+        while (app->projects.read()->empty()) {
+            slowest = std::max(slowest, frame());
+            ++count;
+        }
+        open = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        for (int i = 0; i < 3; ++i) slowest = std::max(slowest, frame());
+        longest = std::max(longest, slowest);
+        frames = count;
+        peak = std::max(peak, memory.peak_bytes());
+
+        state.PauseTiming();
+        app.reset();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["open_ms"] = open;
+    state.counters["frames_while_opening"] = frames;
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(OpenWhileFramesRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+std::unique_ptr<lib_project::project::Project>& snapshot_project() {
+    static std::unique_ptr<lib_project::project::Project> project = [] {
+        const std::string text = read_text(fifty_megabyte_file());
+        auto document = lib_project::project::read_project_document(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        if (!document) std::abort();
+        return lib_project::project::Project::from_document(std::move(*document), std::nullopt,
+                                                            lib_ovx::stand_ins::stand_in_views());
+    }();
+    return project;
+}
+
+}  // namespace
+
+static void SaveSnapshot(benchmark::State& state) {
+    auto& project = snapshot_project();
+    for (auto _ : state) {
+        auto snapshot = project->save_snapshot();
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+BENCHMARK(SaveSnapshot)->Unit(benchmark::kMicrosecond);
+
+static void SnapshotToBytes(benchmark::State& state) {
+    auto snapshot = snapshot_project()->save_snapshot();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto bytes = snapshot->to_bytes();
+        size = bytes->size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(SnapshotToBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

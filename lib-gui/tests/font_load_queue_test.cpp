@@ -54,10 +54,12 @@ TEST(FontLoadQueue, SharedPerContextRepaintsAndSurvivesTheProjectReset) {
 
     auto handle = lib_gui::fonts::queue(ctx);
     ctx.reset_project_ui();
+    EXPECT_TRUE(lib_gui::fonts::queue(ctx).ptr_eq(handle));
+    EXPECT_EQ(lib_gui::fonts::queue(ctx).read()->status(F::TC)->state, State::Requested);
+    ctx.memory().clear();
     EXPECT_EQ(lib_gui::fonts::queue(ctx).read()->size(), 0u);
     lib_gui::fonts::restore(ctx, handle);
     EXPECT_TRUE(lib_gui::fonts::queue(ctx).ptr_eq(handle));
-    EXPECT_EQ(lib_gui::fonts::queue(ctx).read()->status(F::TC)->state, State::Requested);
 }
 
 TEST(FontStep, LoadsRequestedFontsAndInstallsOnlyWhenSomethingChanged) {

@@ -45,8 +45,9 @@ TEST(GuiText, EnglishUntilAContextIsInstalled) {
     EXPECT_EQ(lib_gui::i18n::context(ctx).language(), "ja");
     // The texts' characters are waiting for the font atlas.
     EXPECT_TRUE(ctx.fonts().is_noted(U'閉'));
+    // The project's UI reset keeps the installed texts.
     ctx.reset_project_ui();
-    EXPECT_EQ(lib_gui::i18n::text(ctx, "common-close"), "Close");
+    EXPECT_EQ(lib_gui::i18n::text(ctx, "common-close"), "閉じる");
 }
 
 TEST(GuiText, LevelCaptions) {

@@ -16,6 +16,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 using namespace lib_model;
 using namespace lib_model::dest_dict::commands;
@@ -106,18 +108,10 @@ TEST(DictionaryCommand, RoundTripsThroughUndoAndRedo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command->debug_text());
         const ModelHandle model = small_model();
-        const std::string before = stored(model);
-        auto done = c.command->execute(model, kUser);
-        ASSERT_TRUE(done.has_value()) << done.error().message;
-        EXPECT_EQ(label(done->description), c.label);
-        const std::string after = stored(model);
-        EXPECT_NE(after, before);
-        auto undone = done->inverse->execute(model, kUser);
-        ASSERT_TRUE(undone.has_value()) << undone.error().message;
-        EXPECT_EQ(stored(model), before);
-        auto redone = undone->inverse->execute(model, kUser);
-        ASSERT_TRUE(redone.has_value()) << redone.error().message;
-        EXPECT_EQ(stored(model), after);
+        const auto trip = undo_round_trip::run(*c.command, model, {.settings = kUser, .stored = stored});
+        ASSERT_TRUE(trip);
+        EXPECT_EQ(label(trip->done().description), c.label);
+        EXPECT_NE(trip->after, trip->before);
     }
 }
 

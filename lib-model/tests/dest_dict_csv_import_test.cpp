@@ -18,6 +18,7 @@
 #include "lib_utils/overloaded.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
+#include "undo_round_trip.hpp"
 
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
@@ -652,12 +653,7 @@ TEST(DictionaryCsvImport, ImportCommandRunsInOrderAndRoundTripsThroughUndo) {
         EXPECT_EQ((*project->pathpoint(*project->pathpoint_index_by_id(target)))->destination_id, std::nullopt);
     }
 
-    auto undone = done->inverse->execute(model, kUser);
-    ASSERT_TRUE(undone.has_value()) << undone.error().message;
-    EXPECT_EQ(stored_without_automatic(model), before);
-    auto redone = undone->inverse->execute(model, kUser);
-    ASSERT_TRUE(redone.has_value()) << redone.error().message;
-    EXPECT_EQ(stored_without_automatic(model), after);
+    EXPECT_TRUE(undo_round_trip::undo_and_redo(std::move(*done), model, before, after, {.settings = kUser}));
 }
 
 // An odd stored file may bind a destination to a point that is not a target point (here a
@@ -683,12 +679,7 @@ TEST(DictionaryCsvImport, SyncUnbindingOfAnotherKindOfPointUndoesExactly) {
     const std::string after = stored_without_automatic(model);
     EXPECT_EQ((*model.read()->pathpoint_by_id(decision))->destination_id, std::nullopt);
 
-    auto undone = done->inverse->execute(model, kUser);
-    ASSERT_TRUE(undone.has_value()) << undone.error().message;
-    EXPECT_EQ(stored_without_automatic(model), before);
-    auto redone = undone->inverse->execute(model, kUser);
-    ASSERT_TRUE(redone.has_value()) << redone.error().message;
-    EXPECT_EQ(stored_without_automatic(model), after);
+    ASSERT_TRUE(undo_round_trip::undo_and_redo(std::move(*done), model, before, after, {.settings = kUser}));
 
     // A user's new binding of such a point keeps every check.
     using lib_model::commands::path_point::PathPointCmd;

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "json_text_helpers.hpp"
-#include "stored_without_automatic.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 using namespace lib_model::commands;
 using lib_model::commands::level::LevelCmd;
@@ -85,8 +86,6 @@ struct Project {
         model.sign_msgs_state_dirty = true;
     }
 };
-
-std::string stored(const ModelHandle& handle) { return stored_without_automatic(handle); }
 
 struct Case {
     std::string name;
@@ -184,28 +183,14 @@ class CommandRoundTrip : public testing::TestWithParam<Case> {};
 
 }  // namespace
 
+// Undone, redone and undone again.
 TEST_P(CommandRoundTrip, UndoGivesBackTheOriginalAndRedoTheChange) {
     Project project;
     const UndoableBox command = GetParam().command(project);
     const ModelHandle handle(std::move(project.m.model));
-    const std::string original = stored(handle);
-
-    auto done = command->execute(handle, kUser);
-    ASSERT_TRUE(done) << done.error().message;
-    const std::string changed = stored(handle);
-    ASSERT_NE(changed, original);
-
-    auto undone = done->inverse->execute(handle, kUser);
-    ASSERT_TRUE(undone) << undone.error().message;
-    EXPECT_EQ(stored(handle), original);
-
-    auto redone = undone->inverse->execute(handle, kUser);
-    ASSERT_TRUE(redone) << redone.error().message;
-    EXPECT_EQ(stored(handle), changed);
-
-    auto undone_again = redone->inverse->execute(handle, kUser);
-    ASSERT_TRUE(undone_again) << undone_again.error().message;
-    EXPECT_EQ(stored(handle), original);
+    const auto trip = undo_round_trip::run(*command, handle, {.settings = kUser, .turns = 3});
+    ASSERT_TRUE(trip);
+    EXPECT_NE(trip->after, trip->before);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelAndModelCommands, CommandRoundTrip, testing::ValuesIn(cases()),

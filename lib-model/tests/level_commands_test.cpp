@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,30 +188,55 @@ TEST(LevelCmd, FailedImportPutsTheLevelBack) {
     EXPECT_EQ(stored(handle), before);
 }
 
-TEST(LevelCopyUndoCmd, UndoFailsOnAMissingCloneAfterTakingOutTheRest) {
-    model_fixture::SmallModel m;
-    const auto t = m.point({1.0f, 1.0f}, lib_model::path::PathPointKind::TargetPoint);
-    lib_model::dest_dict::model::Destination lift;
-    lift.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Lift", std::nullopt};
-    const auto lift_id = m.model.destination_dictionary.insert_destination(lift);
-    ASSERT_TRUE(m.model.set_pathpoint_destination_id(m.id_of(t), lift_id));
-    const ModelHandle handle(std::move(m.model));
-    LevelDestinationCloneOptions options;
-    options.handling = LevelDestinationHandling::CloneDestinations;
-    auto copied = run(LevelCmd::CopyWithPrototype{m.ground, prototype("L0c", 9.0f), options}, handle);
-    ASSERT_TRUE(copied) << copied.error().message;
-    EXPECT_EQ(copied->description.label(), "Copy level L0c");
-    ASSERT_EQ(handle.read()->destination_dictionary.destinations.size(), 2u);
-    {
-        auto project = handle.write();
-        auto& destinations = project->destination_dictionary.destinations;
-        std::erase_if(destinations, [&](const auto& entry) { return entry.first != lift_id; });
+// An undo that cannot take out everything the copy added changes nothing: a clone gone
+// from the dictionary, or the copy left as the only level.
+TEST(LevelCopyUndoCmd, UndoRefusesWhatItCannotTakeOutAndChangesNothing) {
+    struct Case {
+        std::string name;
+        std::function<void(const ModelHandle&, const model_fixture::SmallModel&, lib_model::DestinationId lift)>
+            prepare;
+        std::string error_start;
+        std::string error_end;
+    };
+    const std::vector<Case> cases = {
+        {"a cloned destination gone",
+         [](const ModelHandle& handle, const model_fixture::SmallModel&, lib_model::DestinationId lift) {
+             auto project = handle.write();
+             auto& destinations = project->destination_dictionary.destinations;
+             std::erase_if(destinations, [&](const auto& entry) { return entry.first != lift; });
+         },
+         "destination ", " not found"},
+        {"the copy the only level left",
+         [](const ModelHandle& handle, const model_fixture::SmallModel& m, lib_model::DestinationId) {
+             ASSERT_TRUE(run(LevelCmd::Remove{m.ground, std::nullopt}, handle));
+             ASSERT_TRUE(run(LevelCmd::Remove{m.upper, std::nullopt}, handle));
+         },
+         "At least one level is required", "can't be deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_fixture::SmallModel m;
+        const auto t = m.point({1.0f, 1.0f}, lib_model::path::PathPointKind::TargetPoint);
+        m.join(t, m.point({4.0f, 1.0f}));
+        lib_model::dest_dict::model::Destination lift;
+        lift.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Lift", std::nullopt};
+        const auto lift_id = m.model.destination_dictionary.insert_destination(lift);
+        ASSERT_TRUE(m.model.set_pathpoint_destination_id(m.id_of(t), lift_id));
+        const ModelHandle handle(std::move(m.model));
+        LevelDestinationCloneOptions options;
+        options.handling = LevelDestinationHandling::CloneDestinations;
+        auto copied = run(LevelCmd::CopyWithPrototype{m.ground, prototype("L0c", 9.0f), options}, handle);
+        ASSERT_TRUE(copied) << copied.error().message;
+        EXPECT_EQ(copied->description.label(), "Copy level L0c");
+        ASSERT_EQ(handle.read()->destination_dictionary.destinations.size(), 2u);
+        c.prepare(handle, m, lift_id);
+        const std::string before = stored(handle);
+        auto undone = copied->inverse->execute(handle, kUser);
+        ASSERT_FALSE(undone);
+        EXPECT_TRUE(undone.error().message.starts_with(c.error_start)) << undone.error().message;
+        EXPECT_TRUE(undone.error().message.ends_with(c.error_end)) << undone.error().message;
+        EXPECT_EQ(stored(handle), before);
     }
-    auto undone = copied->inverse->execute(handle, kUser);
-    ASSERT_FALSE(undone);
-    EXPECT_TRUE(undone.error().message.starts_with("destination ")) << undone.error().message;
-    EXPECT_TRUE(undone.error().message.ends_with(" not found"));
-    EXPECT_EQ(handle.read()->levels.size(), 2u);
 }
 
 TEST(LevelCopyUndoCmd, CopyInsideABatchDefersItsNotices) {

@@ -15,6 +15,7 @@
 #include "lib_utils/json.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
+#include "undo_round_trip.hpp"
 
 using namespace lib_model::commands;
 using lib_geometry::LabelPosition;
@@ -90,15 +91,6 @@ std::string stored(const ModelHandle& model) {
         text.replace(at, dirty.size(), "\"sign_msgs_state_dirty\":false");
     }
     return text;
-}
-
-// Where two stored forms part, with some context, or "" when they are equal.
-std::string difference(const std::string& got, const std::string& want) {
-    if (got == want) return "";
-    std::size_t at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-    const std::size_t from = at > 120 ? at - 120 : 0;
-    return "got …" + got.substr(from, 300) + "\nwant …" + want.substr(from, 300);
 }
 
 }  // namespace
@@ -205,15 +197,6 @@ TEST(PathCommandRoundTrip, UndoRestoresAndRedoReappliesTheStoredForm) {
         SCOPED_TRACE(c.name);
         PathNet net;
         const ModelHandle model(std::move(net.m.model));
-        const std::string original = stored(model);
-        auto done = c.command(net)->execute(model, kUser);
-        ASSERT_TRUE(done.has_value()) << done.error().message;
-        const std::string after = stored(model);
-        auto undone = done->inverse->execute(model, kUser);
-        ASSERT_TRUE(undone.has_value()) << undone.error().message;
-        EXPECT_EQ(difference(stored(model), original), "");
-        auto redone = undone->inverse->execute(model, kUser);
-        ASSERT_TRUE(redone.has_value()) << redone.error().message;
-        EXPECT_EQ(difference(stored(model), after), "");
+        EXPECT_TRUE(undo_round_trip::run(*c.command(net), model, {.settings = kUser, .stored = stored}));
     }
 }

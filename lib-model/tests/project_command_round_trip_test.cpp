@@ -13,6 +13,8 @@
 #include "lib_model/commands/project_message_order.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 using namespace lib_model::commands;
 using lib_geometry::Pos2;
@@ -131,19 +133,11 @@ TEST(ProjectCommandRoundTrip, UndoRestoresAndRedoReappliesTheStoredForm) {
         Plan plan;
         const ModelCmd command = c.command(plan);
         const ModelHandle model(std::move(plan.m.model));
-        const std::string original = stored_without_automatic(model);
-        auto done = boxed(command)->execute(model, kUser);
-        ASSERT_TRUE(done.has_value()) << done.error().message;
-        const std::string after = stored_without_automatic(model);
-        EXPECT_EQ(after != original, c.changes);
-        auto undone = done->inverse->execute(model, kUser);
-        ASSERT_TRUE(undone.has_value()) << undone.error().message;
-        EXPECT_EQ(stored_without_automatic(model), original);
-        auto redone = undone->inverse->execute(model, kUser);
-        ASSERT_TRUE(redone.has_value()) << redone.error().message;
-        EXPECT_EQ(stored_without_automatic(model), after);
+        const auto trip = undo_round_trip::run(*boxed(command), model, {.settings = kUser});
+        ASSERT_TRUE(trip);
+        EXPECT_EQ(trip->after != trip->before, c.changes);
         // The description names the step in the same way on every execution.
-        EXPECT_EQ(done->description, undone->description);
-        EXPECT_EQ(done->description, ModelCmd::description(command));
+        EXPECT_EQ(trip->done().description, trip->undone().description);
+        EXPECT_EQ(trip->done().description, ModelCmd::description(command));
     }
 }

@@ -12,6 +12,7 @@
 #include "json_text_helpers.hpp"
 #include "stored_without_automatic.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message.hpp"
@@ -19,6 +20,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 namespace {
 
@@ -157,22 +160,11 @@ TEST(SignCommands, RoundTripEveryCommand) {
         Fixture f;
         const SignCmd command = c.make(f);
         ModelHandle model(std::move(f.m.model));
-        const std::string original = stored(model);
-
-        auto done = execute(command, model, kUser);
-        ASSERT_TRUE(done) << done.error().message;
-        const std::string post = stored(model);
+        const auto trip = undo_round_trip::run(*lib_model::commands::boxed(command), model, {.settings = kUser});
+        ASSERT_TRUE(trip);
         if (c.changes) {
-            EXPECT_NE(post, original);
+            EXPECT_NE(trip->after, trip->before);
         }
-
-        auto undone = done->inverse->execute(model, kUser);
-        ASSERT_TRUE(undone) << undone.error().message;
-        EXPECT_EQ(stored(model), original);
-
-        auto redone = undone->inverse->execute(model, kUser);
-        ASSERT_TRUE(redone) << redone.error().message;
-        EXPECT_EQ(stored(model), post);
     }
 }
 

@@ -16,6 +16,9 @@
 #include "lib_model/commands/signmsg_display.hpp"
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/commands/command_object.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 #include "stored_without_automatic.hpp"
 
 namespace {
@@ -132,22 +135,11 @@ TEST(SignDisplayCommands, RoundTripEveryCommand) {
         Fixture f;
         const SignCmd command = c.make(f);
         ModelHandle model(std::move(f.m.model));
-        const std::string original = stored(model);
-
-        auto done = execute(command, model, settings);
-        ASSERT_TRUE(done) << done.error().message;
-        const std::string post = stored(model);
+        const auto trip = undo_round_trip::run(*lib_model::commands::boxed(command), model, {.settings = settings});
+        ASSERT_TRUE(trip);
         if (c.changes) {
-            EXPECT_NE(post, original);
+            EXPECT_NE(trip->after, trip->before);
         }
-
-        auto undone = done->inverse->execute(model, settings);
-        ASSERT_TRUE(undone) << undone.error().message;
-        EXPECT_EQ(stored(model), original);
-
-        auto redone = undone->inverse->execute(model, settings);
-        ASSERT_TRUE(redone) << redone.error().message;
-        EXPECT_EQ(stored(model), post);
     }
 }
 

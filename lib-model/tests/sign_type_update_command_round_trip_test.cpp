@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign_type_update.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 namespace {
 
@@ -61,8 +64,6 @@ const auto kRecode = [](SignType& t) { t.code = "DX"; };
 const auto kDescribe = [](SignType& t) { t.short_description = "Corridor"; };
 const auto kThreeFaces = [](SignType& t) { t.faces.push_back(t.faces.front()); };
 
-std::string stored(const ModelHandle& model) { return stored_without_automatic(model); }
-
 TEST(SignTypeUpdateCommands, RoundTripEveryKindOfUpdate) {
     struct Case {
         const char* name;
@@ -81,22 +82,13 @@ TEST(SignTypeUpdateCommands, RoundTripEveryKindOfUpdate) {
         f.m.model.sign_msgs_state_dirty = true;
         const ModelCmd command = f.update(c.change);
         ModelHandle model(std::move(f.m.model));
-        const std::string original = stored(model);
-
-        auto done = execute(command, model, model_fixture::settings_without_auto_update());
-        ASSERT_TRUE(done) << done.error().message;
-        const std::string post = stored(model);
-        EXPECT_NE(post, original);
-        EXPECT_EQ(done->description.arguments.at(0).second,
+        const auto trip = undo_round_trip::run(*lib_model::commands::boxed(command), model,
+                                               {.settings = model_fixture::settings_without_auto_update()});
+        ASSERT_TRUE(trip);
+        EXPECT_NE(trip->after, trip->before);
+        // Named as the type is after the update (and after its redo).
+        EXPECT_EQ(trip->done().description.arguments.at(0).second,
                   model.read()->sign_types.get(command.get_if<ModelCmd::SignTypeUpdated>()->sign_type)->name_short());
-
-        auto undone = done->inverse->execute(model, model_fixture::settings_without_auto_update());
-        ASSERT_TRUE(undone) << undone.error().message;
-        EXPECT_EQ(stored(model), original);
-
-        auto redone = undone->inverse->execute(model, model_fixture::settings_without_auto_update());
-        ASSERT_TRUE(redone) << redone.error().message;
-        EXPECT_EQ(stored(model), post);
     }
 }
 

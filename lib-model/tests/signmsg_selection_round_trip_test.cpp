@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "undo_round_trip.hpp"
 
 namespace {
 
@@ -33,6 +36,8 @@ using lib_model::sign_msg::SignMsgDirAuto;
 using lib_model::sign_msg::SignMsgManual;
 using lib_model::sign_msg::SignMsgType;
 using model_fixture::SmallModel;
+
+std::string whole_stored_form(const ModelHandle& model) { return json_text::write(*model.read()); }
 
 SignMsgKey key(int n) { return *SignMsgKey::from_str(fmt::format("a{}000000-0000-4000-8000-000000000000", n)); }
 
@@ -185,23 +190,13 @@ TEST(SignMessageSelection, BuiltBatchesRoundTripThroughUndo) {
         Fixture f;
         const ModelCmd command = value(c.build(f));
         ModelHandle model(std::move(f.m.model));
-        const std::string original = json_text::write(*model.read());
-        const std::string original_manual = stored_without_automatic(model);
-
-        auto done = execute(command, model, settings);
-        ASSERT_TRUE(done) << done.error().message;
-        EXPECT_EQ(done->description, CommandDescription::plain(lib_i18n::MessageId::dynamic(c.description)));
-        const std::string post = json_text::write(*model.read());
-        EXPECT_NE(post, original);
-
-        auto undone = done->inverse->execute(model, settings);
-        ASSERT_TRUE(undone) << undone.error().message;
-        EXPECT_EQ(stored_without_automatic(model), original_manual);
-        EXPECT_EQ(json_text::write(*model.read()), original);
-
-        auto redone = undone->inverse->execute(model, settings);
-        ASSERT_TRUE(redone) << redone.error().message;
-        EXPECT_EQ(json_text::write(*model.read()), post);
+        // The whole stored form, automatic messages included: the selection's undo and
+        // redo run no regeneration.
+        const auto trip = undo_round_trip::run(*lib_model::commands::boxed(command), model,
+                                               {.settings = settings, .stored = whole_stored_form});
+        ASSERT_TRUE(trip);
+        EXPECT_EQ(trip->done().description, CommandDescription::plain(lib_i18n::MessageId::dynamic(c.description)));
+        EXPECT_NE(trip->after, trip->before);
     }
 }
 

@@ -16,7 +16,6 @@
 #include <imgui.h>
 
 #include "lib_gui/context.hpp"
-#include "lib_ovx/app.hpp"
 
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
 #include <X11/Xlib.h>
@@ -90,7 +89,8 @@ TEST(MainWindow, OpensRunsFramesAndCloses) {
     const std::size_t frames = window->run(
         [&](lib_gui::Context& ctx) {
             ctx.request_repaint();  // an idle window draws only when asked
-            lib_ovx::app::draw_central_panel();
+            ImGui::Begin("##panel");
+            ImGui::End();
             font_name = ImGui::GetFont()->GetDebugName();
             ++drawn;
         },

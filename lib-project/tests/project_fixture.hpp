@@ -3,11 +3,14 @@
 // tests that drive commands, undo and redo through `Project` and compare the model's
 // stored form between the steps.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "../../lib-model/tests/stored_without_automatic.hpp"
+#include "../../lib-model/tests/undo_round_trip.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace project_fixture {
@@ -18,7 +21,9 @@ struct OpenProject {
     explicit OpenProject(lib_model::model::Model model) {
         lib_settings::settings::Settings settings;
         settings.user.auto_update_sign_msgs = false;
-        project = lib_project::project::Project::build_from_model_settings(std::move(model), std::move(settings));
+        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(model)),
+            lib_project::project::SettingsHandle::make(std::move(settings)), lib_project::meta::Meta::new_project()));
     }
 
     const lib_model::commands::ModelHandle& model() const { return project->model(); }
@@ -27,6 +32,19 @@ struct OpenProject {
     std::string stored() const { return stored_without_automatic(project->model()); }
     std::size_t undo_steps() const { return project->undo_manager().undo_stack().size(); }
     std::size_t redo_steps() const { return project->undo_manager().redo_stack().size(); }
+
+    // Undoes and redoes the last step `cycles` times through the project: after each
+    // undo the stored form must be `before`, after each redo `after`.
+    void expect_undo_and_redo(const std::string& before, const std::string& after, int cycles = 1) const {
+        for (int cycle = 1; cycle <= cycles; ++cycle) {
+            auto undone = project->undo();
+            ASSERT_TRUE(undone) << "undo " << cycle << " failed: " << undone.error().message;
+            EXPECT_EQ(undo_round_trip::difference(stored(), before), "") << "after undo " << cycle;
+            auto redone = project->redo();
+            ASSERT_TRUE(redone) << "redo " << cycle << " failed: " << redone.error().message;
+            EXPECT_EQ(undo_round_trip::difference(stored(), after), "") << "after redo " << cycle;
+        }
+    }
 };
 
 }  // namespace project_fixture

@@ -84,13 +84,13 @@ struct Harness {
     lib_utils::Receiver<int> passes = lib_utils::channel<int>().second;
 
     explicit Harness(lib_model::model::Model model = {}) {
-        project = Project::build_from_model_settings(
-            std::move(model), lib_settings::settings::Settings{},
-            [this](MsgDispatcher& dispatcher, const ModelHandle&, const SettingsHandle&) {
-                view.emplace(dispatcher.add_sender());
-                probe.emplace(dispatcher.add_sender());
+        project = std::move(*Project::build_from_model_settings_meta(
+            ModelHandle::make(std::move(model)), SettingsHandle::make(), lib_project::meta::Meta::new_project(),
+            [this](const lib_project::project::ViewsArgs& args) {
+                view.emplace(args.dispatcher.add_sender());
+                probe.emplace(args.dispatcher.add_sender());
                 return std::make_unique<FakeDock>(tabs);
-            });
+            }));
         auto [tx, rx] = lib_utils::channel<int>();
         passes = std::move(rx);
         project->set_repaint_request([tx = std::move(tx)] { (void)tx.send(1); });

@@ -41,7 +41,8 @@ void close_abandoned_modals() {
 std::unique_ptr<Context> Context::create() { return std::unique_ptr<Context>(new Context()); }
 
 Context::Context() : repaint_(std::make_shared<Repaint>()), style_(Style::standard()) {
-    imgui_ = ImGui::CreateContext();
+    font_atlas_ = IM_NEW(ImFontAtlas)();
+    imgui_ = ImGui::CreateContext(font_atlas_);
     ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the GUI is saved by the toolkit
@@ -85,6 +86,7 @@ Context::~Context() {
     if (textures_ && font_texture_) textures_->release(*font_texture_);
     textures_.reset();
     ImGui::DestroyContext(imgui_);
+    IM_DELETE(font_atlas_);
 }
 
 Context& Context::current() {
@@ -151,6 +153,7 @@ void Context::upload_font_texture() {
 
 void Context::prepare_frame() {
     make_current();
+    if (toolkit_reset_pending_) reset_toolkit_state();
     repaint_->begin_frame(Repaint::Clock::now());
     if (textures_) textures_->collect_released();
     if (imgui_->FrameCount > 0) close_abandoned_modals();
@@ -173,6 +176,7 @@ void Context::prepare_frame() {
 
 void Context::begin_frame() {
     make_current();
+    cursor_ = CursorIcon::Default;
     ImGui::NewFrame();
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 
+#include "lib_gui/cursor.hpp"
 #include "lib_gui/fonts/atlas.hpp"
 #include "lib_gui/fonts/font_id.hpp"
 #include "lib_gui/memory.hpp"
@@ -30,6 +31,7 @@
 
 struct ImGuiContext;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace lib_gui {
 
@@ -49,8 +51,12 @@ public:
     ImGuiContext* imgui() const { return imgui_; }
 
     Memory& memory() { return memory_; }
-    // Clears the GUI memory (closing, replacing or opening a project).
-    void reset_project_ui() { memory_.clear(); }
+    // The project's UI reset (closing, replacing or opening a project; see
+    // project_ui_reset.hpp): a fresh GUI memory that keeps only the installed
+    // interface texts and the font-load queue, and a fresh toolkit state (windows,
+    // popups, focus, tables) over the same font atlas and texture registry. Asked for
+    // inside a frame, the toolkit part waits until the frame has ended.
+    void reset_project_ui();
 
     const std::shared_ptr<Repaint>& repaint() const { return repaint_; }
     void request_repaint() { repaint_->request(); }
@@ -81,6 +87,11 @@ public:
     // the texture registry as the images' uploader.
     void install_image_loaders();
 
+    // The cursor this frame asks for (lib_gui/cursor.hpp): the last request of the
+    // frame wins; every frame starts with `CursorIcon::Default`.
+    void set_cursor(CursorIcon icon) { cursor_ = icon; }
+    CursorIcon requested_cursor() const { return cursor_; }
+
     void prepare_frame();
     void begin_frame();
     void end_frame();
@@ -90,6 +101,8 @@ public:
 private:
     Context();
     void upload_font_texture();
+    // The toolkit part of the project's UI reset (context_reset.cpp).
+    void reset_toolkit_state();
 
     ImGuiContext* imgui_ = nullptr;
     Memory memory_;
@@ -100,6 +113,10 @@ private:
     std::shared_ptr<TextureRegistry> textures_;
     std::optional<TextureId> font_texture_;
     lib_res::ImageContext images_;
+    CursorIcon cursor_ = CursorIcon::Default;
+    // The atlas every toolkit context of this context uses (it outlives them).
+    ImFontAtlas* font_atlas_ = nullptr;
+    bool toolkit_reset_pending_ = false;
 };
 
 }  // namespace lib_gui

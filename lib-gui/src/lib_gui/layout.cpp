@@ -27,9 +27,9 @@ void add_space(float amount) {
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 
-void separator(Context& ctx, float spacing) {
+void separator(Context& ctx, float spacing, float wanted_width) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float width = ImGui::GetContentRegionAvail().x;
+    const float width = wanted_width > 0.0f ? wanted_width : ImGui::GetContentRegionAvail().x;
     const ImVec2 pos = window->DC.CursorPos;
     ImGui::ItemSize(ImVec2(width, spacing));
     const ImRect bb(pos, ImVec2(pos.x + width, pos.y + spacing));

@@ -53,6 +53,8 @@ void paint_window_shadow(const Shadow& shadow, float radius) {
 
 }  // namespace
 
+void paint_current_window_shadow(const Shadow& shadow, float radius) { paint_window_shadow(shadow, radius); }
+
 float section_gap_for(float item_spacing) { return round_to_32nds(std::max(0.0f, 19.2f - item_spacing)); }
 
 float footer_gap_for(float item_spacing) {

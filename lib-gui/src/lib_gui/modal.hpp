@@ -96,6 +96,10 @@ struct ShadowLayer {
 };
 std::vector<ShadowLayer> shadow_layers(const lib_geometry::Rect& rect, const Shadow& shadow, float radius);
 
+// Paints `shadow` under the window being drawn (inside its Begin/End), whose corners
+// are rounded by `radius`: floating windows framed like dialogs use it too.
+void paint_current_window_shadow(const Shadow& shadow, float radius);
+
 // The gap `section_gap` and `footer` add before their separator, for an item spacing.
 float section_gap_for(float item_spacing);
 float footer_gap_for(float item_spacing);

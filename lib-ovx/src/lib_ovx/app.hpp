@@ -1,48 +1,248 @@
 #pragma once
-// The application shell: opens the main window, builds the application and runs
-// the frame loop until the window is closed.
+// The application object: the one `App` of the process, built once before the first
+// frame and driven frame by frame on the main thread (`App::ui`).
+//
+// It owns the window-level state: the settings, the localisation, the open-project list
+// (zero or one `Project`), the recent projects, the channels that bring log records and
+// save results back to the main thread, the pending project action, the pending save,
+// the New project dialog, and the flags of the frame loop. Its storage (application
+// storage: "settings", "recent_projects", "ui_preferences") is written every 30 seconds
+// and when the run ends.
+//
+// Frame order (`ui`), each step seeing what the steps before it left:
+//    0. tasks posted by other threads (lib_ovx/main_thread_tasks.hpp);
+//    1. fonts and a pending language switch;
+//    2. the undo and redo shortcuts (not while a save runs or a new project waits for
+//       its configuration);
+//    3. save results; 4. the pending save;
+//    5. the window's close button (cancelled; Quit requested instead; while a save runs
+//       the Quit waits for its end);
+//    6. the system's quit request; 7. the start-up project (only while none is open);
+//    8. open requests (only the last path); 9. dropped files (the first project);
+//   10. About; 11. menu bar; 12. status bar; 13. central panel (project window or
+//       start screen, with the outcome of a new project's configuration);
+//   14. the save shortcut (Ctrl+S); 15. the unsaved-changes dialog; 16. preferences;
+//   17. the New project dialog; 18. the saving dialog; 19. toasts;
+//   then: the storage every 30 seconds, and the end of the run once a termination
+//   went ahead.
+//
+// Project actions (new, open, close, quit) all pass one gate, `request_project_action`:
+// with unsaved changes the action waits behind the unsaved-changes dialog (Save, Don't
+// Save, Cancel; Escape cancels). Opening reads and parses the file on a loader thread
+// and builds the project on the main thread, installing it in one hold of the
+// open-project list; when the open project changed while the file was read, the gate
+// asks again. Saving waits until the saving dialog is on screen, then takes the snapshot
+// on the main thread, asks for a path when needed and writes on a save thread (atomically);
+// a successful save clears the undo history and the change flags only when the project
+// did not change after the snapshot.
+//
+// Locks: the open-project list first; under it at most one of the model lock and the
+// settings lock at a time. It is never held while a panel is open or an action runs.
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/i18n/localisation.hpp"
+#include "lib_log/channel_logger.hpp"
+#include "lib_ovx/main_thread_tasks.hpp"
+#include "lib_ovx/new_project_dialog.hpp"
+#include "lib_ovx/project_action.hpp"
+#include "lib_ovx/recent_projects.hpp"
+#include "lib_ovx/stand_ins.hpp"
+#include "lib_ovx/window_commands.hpp"
+#include "lib_project/project/project.hpp"
 #include "lib_settings/app_storage.hpp"
+#include "lib_settings/settings.hpp"
+#include "lib_utils/channel.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/termination.hpp"
 
 namespace lib_gui {
 class Context;
 }
 
+namespace lib_ovx::main_window {
+class MainWindow;
+}
+
 namespace lib_ovx::app {
 
-// What the shell keeps between frames (the project handling joins it later).
-struct Application {
-    // The application storage (none when the user has no storage folder).
-    std::optional<lib_settings::app_storage::AppStorage> storage;
-    lib_gui::i18n::Localisation localisation = lib_gui::i18n::Localisation::create();
-    lib_gui::fonts::FontStep fonts;
-    std::chrono::steady_clock::time_point last_save = std::chrono::steady_clock::now();
+using lib_project::project::Project;
+using project_action::Decision;
+using project_action::PendingProjectAction;
 
-    // Restores the localisation, registers the image loaders and installs the fonts
-    // (no project fonts, no language fonts yet): everything before the first frame.
-    static Application build(lib_gui::Context& ctx,
-                             std::optional<lib_settings::app_storage::AppStorage> storage);
+inline constexpr std::string_view kAppName = "Orvanta Planner";
+inline constexpr auto kAutoSaveInterval = std::chrono::seconds(30);
 
-    // One frame: the font step and the pending language switch, the central panel,
-    // the preferences dialog; the storage every 30 seconds.
-    void frame(lib_gui::Context& ctx);
-    // Writes the storage (the interface preferences with it).
-    void save_storage();
+// The open projects: zero or one entry; entry 0 is the open project.
+using ProjectList = lib_utils::Shared<std::vector<std::unique_ptr<Project>>>;
+
+// A save accepted but not started yet.
+struct PendingSave {
+    std::optional<PendingProjectAction> follow_up;  // run after a successful save
+    bool save_as = false;                           // always ask for the path
+    bool shown = false;                             // the saving dialog is on screen
 };
 
-// Runs the application with an optional project to open at start (kept for the
-// project handling to come). Fails when the window system can't start.
-lib_utils::Status run(std::optional<std::filesystem::path> startup_path);
+// The outcome of one background save.
+struct SaveJobResult {
+    lib_utils::Expected<std::filesystem::path, std::string> result;  // the path written, or why not
+    std::optional<PendingProjectAction> follow_up;
+    lib_project::project::SnapshotStamp stamp;  // which project, and its counters then
+};
 
-// The central panel: a full-window GUI window, empty until a project or the start
-// screen fills it. Call inside a UI frame.
-void draw_central_panel();
+// A new project waiting for the outcome of its first configuration, and the project
+// that was open before it (if any).
+struct NewProjectSession {
+    std::unique_ptr<Project> held;
+};
+
+// The eight shortcut labels of the menus.
+struct Shortcuts {
+    std::string undo, redo, paste, delete_selection, copy, copy_image, cut, save;
+};
+
+// What the application uses of its surroundings.
+struct AppServices {
+    std::shared_ptr<window::WindowCommands> window;
+    std::shared_ptr<lib_utils::termination::Termination> termination;
+    // The private runtime folder holding the open-request file; none: no open requests.
+    std::optional<std::filesystem::path> runtime_dir;
+    std::shared_ptr<main_thread::TaskQueue> tasks = std::make_shared<main_thread::TaskQueue>();
+    // Makes each project's views (the dock).
+    lib_project::project::ViewsFactory views;
+};
+
+struct App {
+    // Fields in the order of the application record.
+    lib_utils::Receiver<lib_log::LogMsg> log_receiver;
+    lib_utils::Sender<SaveJobResult> save_sender;
+    lib_utils::Receiver<SaveJobResult> save_receiver;
+    std::optional<NewProjectSession> new_project_session;
+    stand_ins::Toasts toasts;
+    lib_settings::settings::Settings settings;
+    lib_gui::i18n::Localisation localisation = lib_gui::i18n::Localisation::create();
+    // Remembers the font lists last installed for the project and the interface.
+    lib_gui::fonts::FontStep fonts;
+    Shortcuts shortcuts;
+    std::optional<new_project::NewProjectDialog> new_project_dialog;
+    std::optional<PendingProjectAction> pending_project_action;
+    std::optional<PendingProjectAction> startup_action;
+    std::optional<PendingSave> pending_save;
+    ProjectList projects;
+    std::string app_name = std::string(kAppName);
+    recent_projects::RecentProjectsHandle recent_projects;
+    bool show_about = false;
+    bool save_in_progress = false;
+    bool quit_confirmed = false;
+
+    // Beside the record: the storage, the surroundings, and a Quit waiting for a
+    // running save to end.
+    std::optional<lib_settings::app_storage::AppStorage> storage;
+    AppServices services;
+    bool quit_after_save = false;
+    std::chrono::steady_clock::time_point last_storage_save = std::chrono::steady_clock::now();
+
+    // The record with its initial values; installs the forwarding of log records to the
+    // toasts (when logging is not set up, says so on standard error and goes on).
+    static std::unique_ptr<App> try_default(AppServices services);
+    // Everything before the first frame: the localisation restored, the title, the image
+    // loaders, the shortcut labels, the base fonts, the updater started, the stored
+    // settings and recent projects, and the start-up project queued ("ovx" extension in
+    // any case; otherwise the notice "notice-unsupported-startup-file").
+    static lib_utils::Result<std::unique_ptr<App>> try_new_with_startup_path(
+        lib_gui::Context& ctx, std::optional<lib_settings::app_storage::AppStorage> storage,
+        std::optional<std::filesystem::path> startup_path, AppServices services);
+
+    // One frame (see the banner).
+    void ui(lib_gui::Context& ctx);
+    // Writes "ui_preferences", "recent_projects" and "settings" to the storage, then the
+    // storage's file; an entry that cannot be written keeps its old text.
+    void save(lib_settings::app_storage::AppStorage& storage) const;
+    void save_storage();
+
+    // --- Project actions (project_actions.cpp) ----------------------------------------
+    // The one gate: drops the action while a new project awaits its configuration (a
+    // Quit then declines a pending termination), runs it at once when nothing would be
+    // lost, else parks it (replacing a parked one) behind the unsaved-changes dialog.
+    void request_project_action(lib_gui::Context& ctx, PendingProjectAction action);
+    // Carries the action out without asking.
+    void execute_project_action(lib_gui::Context& ctx, PendingProjectAction action);
+    // The unsaved-changes step of the frame.
+    void show_unsaved_changes_dialog(lib_gui::Context& ctx);
+    // The dialog's answer for the parked action: Cancel drops it (declining a pending
+    // termination for a Quit), Don't Save runs it (a Quit marks the quit confirmed), Save
+    // starts a save with it as the follow-up and keeps it parked until the save succeeds.
+    void apply_unsaved_changes_decision(lib_gui::Context& ctx, Decision decision);
+    // "Orvanta Planner : {file name}" (empty name without a project).
+    void update_viewport_title(lib_gui::Context& ctx);
+    // The New project dialog step of the frame.
+    void show_new_project_dialog(lib_gui::Context& ctx);
+    // A new project's configuration reported kept or discarded.
+    void resolve_new_project_session(lib_gui::Context& ctx, stand_ins::ConfigurationOutcome outcome);
+
+    // --- Opening (opening.cpp) ----------------------------------------------------------
+    // Starts an open: with no path the open panel asks; the file is read and parsed on a
+    // loader thread, the project built and installed on the main thread.
+    void project_pick_and_load_from_file(lib_gui::Context& ctx, std::optional<std::filesystem::path> path);
+    // Opens a project whose bytes are in memory (a dropped file without a path): it opens
+    // as never saved.
+    void open_project_bytes(lib_gui::Context& ctx, const std::filesystem::path& path, const lib_utils::SharedBytes& bytes);
+    // Builds the loaded project and makes it the open one, in one hold of the list (once:
+    // the document is taken out).
+    void install_loaded_project(lib_gui::Context& ctx, project_action::LoadedProject& loaded);
+
+    // --- Saving (saving.cpp) ------------------------------------------------------------
+    // Accepts a save unless one is pending or running (then the request and its
+    // follow-up are dropped).
+    void request_project_save(lib_gui::Context& ctx, bool save_as, std::optional<PendingProjectAction> follow_up);
+    void process_pending_save(lib_gui::Context& ctx);
+    void poll_save_job_results(lib_gui::Context& ctx);
+
+    // --- Recent projects ----------------------------------------------------------------
+    recent_projects::RecentProjects recent_projects_snapshot() const;
+
+    // --- The window's views (until the menus, the start screen, the project window, the
+    //     status bar and the toasts land: small stand-ins, stand_ins.cpp) ---------------
+    void show_about_window(lib_gui::Context& ctx);
+    void top_panel(lib_gui::Context& ctx);
+    void bottom_panel(lib_gui::Context& ctx);
+    // The project window of the open project (its messages handled first), or the start
+    // screen; gives the outcome of a new project's first configuration.
+    stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);
+    void show_text_logs_as_toasts(lib_gui::Context& ctx);
+
+    // --- Frame steps (frame.cpp) --------------------------------------------------------
+    void run_main_thread_tasks(lib_gui::Context& ctx);
+    void font_step(lib_gui::Context& ctx);
+    void history_shortcuts(lib_gui::Context& ctx);
+    void handle_close_requested(lib_gui::Context& ctx);
+    void handle_quit_request(lib_gui::Context& ctx);
+    void handle_startup_action(lib_gui::Context& ctx);
+    void handle_open_requests(lib_gui::Context& ctx);
+    void handle_file_drops(lib_gui::Context& ctx);
+    void save_shortcut(lib_gui::Context& ctx);
+
+    // Whether a termination question waits for its answer, and answering it.
+    bool termination_pending() const;
+    void decline_pending_termination() const;
+
+private:
+    App(lib_utils::Receiver<lib_log::LogMsg> log, std::pair<lib_utils::Sender<SaveJobResult>,
+        lib_utils::Receiver<SaveJobResult>> save_channel, AppServices services);
+};
+
+// The main window as the application's window (it must outlive the result).
+std::shared_ptr<window::WindowCommands> main_window_commands(main_window::MainWindow& window);
+
+// Runs the planner: opens the main window, builds the application and runs the frame
+// loop until the window closes (the storage is written then). Fails when the window
+// system can't start or the application can't be built.
+lib_utils::Status run(std::optional<std::filesystem::path> startup_path, AppServices services);
 
 }  // namespace lib_ovx::app

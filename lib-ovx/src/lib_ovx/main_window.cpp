@@ -7,6 +7,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/keys.hpp"
 #include "lib_gui/platform/raw_input.hpp"
+#include "lib_gui/platform/window_cursor.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
@@ -62,6 +63,10 @@ struct MainWindow::Impl {
     lib_gui::platform::RawInputRecorder raw_input;
     lib_gui::platform::ControlClickCompatibility control_click;
     lib_gui::platform::PointerButtonState buttons;
+    // The pointer's cursor, set from what each frame asked for.
+    lib_gui::platform::WindowCursors cursors;
+    // The files dropped since the frame began.
+    std::vector<std::filesystem::path> dropped;
 
     ~Impl() {
         if (gui) {
@@ -184,6 +189,10 @@ struct MainWindow::Impl {
         });
         glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note_activity(w); });
         glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note_activity(w); });
+        glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
+            note_activity(w);
+            for (int i = 0; i < count; ++i) of(w).dropped.emplace_back(paths[i]);
+        });
     }
 };
 
@@ -240,6 +249,7 @@ void MainWindow::run_frame(const DrawUi& draw_ui) {
     Impl& impl = *impl_;
     lib_gui::Context& gui = *impl.gui;
     gui.make_current();
+    impl.dropped.clear();
     impl.wait_for_frame();
 
     const float pixels_per_point = impl.pixels_per_point();
@@ -252,6 +262,7 @@ void MainWindow::run_frame(const DrawUi& draw_ui) {
     gui.begin_frame();
     if (draw_ui) draw_ui(gui);
     gui.end_frame();
+    impl.cursors.apply(impl.window, gui);
 
     int width = 0;
     int height = 0;
@@ -277,6 +288,17 @@ std::size_t MainWindow::run(const DrawUi& draw_ui,
 void MainWindow::request_close() { glfwSetWindowShouldClose(impl_->window, GLFW_TRUE); }
 
 bool MainWindow::close_requested() const { return glfwWindowShouldClose(impl_->window); }
+
+void MainWindow::cancel_close() { glfwSetWindowShouldClose(impl_->window, GLFW_FALSE); }
+
+void MainWindow::set_title(std::string_view title) { glfwSetWindowTitle(impl_->window, std::string(title).c_str()); }
+
+void MainWindow::raise() {
+    glfwShowWindow(impl_->window);
+    glfwFocusWindow(impl_->window);
+}
+
+const std::vector<std::filesystem::path>& MainWindow::dropped_paths() const { return impl_->dropped; }
 
 void MainWindow::request_repaint() { impl_->gui->repaint()->request(); }
 

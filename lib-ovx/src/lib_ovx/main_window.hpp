@@ -14,10 +14,13 @@
 // exists at a time; it lives on the main thread.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "lib_utils/error.hpp"
 
@@ -64,6 +67,13 @@ public:
 
     void request_close();
     bool close_requested() const;
+    // Keeps the window open after its close button was pressed.
+    void cancel_close();
+    void set_title(std::string_view title);
+    // Shows the window and asks the window manager to bring it to the front.
+    void raise();
+    // The paths of the files dropped on the window since this frame began.
+    const std::vector<std::filesystem::path>& dropped_paths() const;
     // Asks for another frame soon; may be called from any thread.
     void request_repaint();
 

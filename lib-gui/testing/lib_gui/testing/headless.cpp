@@ -22,6 +22,9 @@ void Headless::frame(const std::function<void()>& draw, const Input& input) {
     io.KeyShift = input.modifiers.shift;
     io.KeyAlt = input.modifiers.alt;
     if (!input.typed.empty()) io.AddInputCharactersUTF8(input.typed.c_str());
+    // A wheel set on the toolkit directly before the frame is kept.
+    if (input.wheel != 0.0f) io.MouseWheel = input.wheel;
+    if (input.wheel_horizontal != 0.0f) io.MouseWheelH = input.wheel_horizontal;
     ctx_->begin_frame();
     if (draw) draw();
     ctx_->end_frame();

@@ -27,6 +27,9 @@ struct Input {
     std::vector<Key> keys_down;
     Modifiers modifiers;
     std::string typed;  // UTF-8 characters typed in this frame
+    // Wheel steps of this frame: vertical (> 0 away from the user) and horizontal.
+    float wheel = 0.0f;
+    float wheel_horizontal = 0.0f;
 };
 
 class Headless {

@@ -91,11 +91,14 @@ std::string debug_text(const LevelCmd& command) {
                                    options_text(c.options));
             },
             [](const C::UpdateFromPrototype& c) {
-                return fmt::format("{}({}, {}, {}, {})", c.kName, debug_text(c.level), prototype_text(c.prototype),
+                return fmt::format("{}({}, {}, {}, {}{})", c.kName, debug_text(c.level), prototype_text(c.prototype),
                                    optional_text(c.previous, prototype_text),
                                    c.positions ? fmt::format("Some({} points, {} signs)", (*c.positions)->points.size(),
                                                              (*c.positions)->signs.size())
-                                               : std::string("None"));
+                                               : std::string("None"),
+                                   c.codes ? fmt::format(", Some({} sign ids, {} destination level codes)",
+                                                         (*c.codes)->signs.size(), (*c.codes)->destinations.size())
+                                           : std::string());
             },
             [](const C::ImportAndCalibrateDrawing& c) {
                 return fmt::format("{}({}, {}, {}, {})", c.kName, debug_text(c.level), debug_text(c.drawing),

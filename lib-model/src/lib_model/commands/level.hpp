@@ -87,6 +87,26 @@ struct LevelContentPositions {
     bool operator==(const LevelContentPositions&) const = default;
 };
 
+// What a change of a level's code rewrites: the ids and id codes of the signs on the
+// level (their ids take the level) and the level codes of the destinations that named
+// the old code.
+struct LevelCodeState {
+    struct SignIdState {
+        SignKey sign;
+        ::lib_model::sign::SignId id;
+        std::string id_code;
+        bool operator==(const SignIdState&) const = default;
+    };
+    struct DestinationLevelCode {
+        DestinationId destination;
+        std::optional<std::string> level_code;
+        bool operator==(const DestinationLevelCode&) const = default;
+    };
+    std::vector<SignIdState> signs;
+    std::vector<DestinationLevelCode> destinations;
+    bool operator==(const LevelCodeState&) const = default;
+};
+
 // A level record (its drawing and calibration included) with the positions of its
 // content: what a calibration changes.
 struct LevelSpaceState {
@@ -121,13 +141,15 @@ struct LevelCmd {
     };
     // Applies the prototype to the level. `previous` (absent: taken from the level) is
     // the prototype that reverses the change; `positions`, when present, are put back
-    // after the prototype is applied (the undo of an update that moved the content).
+    // after the prototype is applied (the undo of an update that moved the content), and
+    // so are `codes` (the undo and redo of an update that changed the level's code).
     struct UpdateFromPrototype {
         static constexpr std::string_view kName = "UpdateFromPrototype";
         LevelKey level;
         lib_utils::Box<LevelPrototype> prototype;
         std::optional<lib_utils::Box<LevelPrototype>> previous;
         std::optional<lib_utils::Box<LevelContentPositions>> positions;
+        std::optional<lib_utils::Box<LevelCodeState>> codes = std::nullopt;
         bool operator==(const UpdateFromPrototype&) const = default;
     };
     // Absent previous level: installs the drawing and calibrates it; present: puts this
@@ -175,6 +197,10 @@ struct LevelCopyUndoState {
     LevelRemoveData remove_data;     // the new level with everything on it
     ::lib_model::model::LevelCopyDestinationChanges destination_changes;
     LevelKey level_key;
+    // The copied segments and points in the order the copy added them: undo takes them
+    // out in the reverse order, so the graph reuses its vacant slots as before the copy.
+    std::vector<PathSegmentId> segments_added;
+    std::vector<PathPointId> points_added;
     bool operator==(const LevelCopyUndoState&) const = default;
 };
 
@@ -210,10 +236,20 @@ std::string debug_text(const LevelCopyUndoCmd& command);
 // level is required in the model. This level is the last one and can't be deleted.")
 // and changes nothing on any failure.
 [[nodiscard]] lib_utils::Result<LevelRemoveData> apply_level_remove(const ModelHandle& model, const LevelKey& level);
-// Puts the level back under `level` with its points, segments (into their former graph
-// slots) and signs with their messages; announces LevelCreated, then SignCreated per
-// sign. Each restored sign brings its messages up to date as a new sign does (inside
-// an open sign-message batch it only marks them outdated).
+// Whether `apply_level_remove` would take the level out: its refusals, checked under the
+// read lock.
+[[nodiscard]] lib_utils::Status check_level_remove(const ModelHandle& model, const LevelKey& level);
+// The positions in `slots` (the graph slots of elements to add back) in the order that
+// gives each element its own slot: the order the graph's reuse queue `vacant` holds
+// them in, slots it does not hold (beyond the graph's end) ascending after them. Also
+// the order in which a batch of additions took the slots, given the queue before it.
+[[nodiscard]] std::vector<std::size_t> slot_reuse_order(const std::vector<std::uint32_t>& slots,
+                                                       const std::vector<std::uint32_t>& vacant);
+// Puts the level back under `level` with its points, segments (each into its former
+// graph slot, taken in the order the graph reuses them) and signs with their messages;
+// announces LevelCreated, then SignCreated per sign. Each restored sign brings its
+// messages up to date as a new sign does (inside an open sign-message batch it only
+// marks them outdated).
 [[nodiscard]] lib_utils::Status apply_level_restore(const ModelHandle& model, const LevelKey& level,
                                                     const LevelRemoveData& data);
 // The sign messages after a change of the levels or the path network: all signs asked

@@ -57,6 +57,39 @@ void install_positions(Model& project, const LevelContentPositions& positions) {
     }
 }
 
+// The ids and codes a change of the level's code to `code` rewrites (and those its undo
+// rewrites: destinations naming either code), as they are.
+LevelCodeState capture_codes(const Model& project, const LevelKey& key, const std::string& code) {
+    LevelCodeState state;
+    for (const auto& [sign_key, sign] : project.signs_iter_for_level(key)) {
+        state.signs.push_back({sign_key, sign->id, sign->id_code});
+    }
+    const auto* level = project.levels.find(key);
+    for (const auto& [id, destination] : project.destination_dictionary.destinations) {
+        if (!destination.level_code) continue;
+        if ((level != nullptr && *destination.level_code == level->code) || *destination.level_code == code) {
+            state.destinations.push_back({id, destination.level_code});
+        }
+    }
+    return state;
+}
+
+// Puts captured ids and codes back; signs and destinations that are gone are skipped.
+void install_codes(Model& project, const LevelCodeState& state) {
+    for (const auto& captured : state.signs) {
+        if (::lib_model::sign::Sign* sign = project.signs.get_mut(captured.sign)) {
+            sign->id = captured.id;
+            sign->id_code = captured.id_code;
+        }
+    }
+    auto& destinations = project.destination_dictionary.destinations;
+    for (const auto& captured : state.destinations) {
+        if (const auto it = destinations.find(captured.destination); it != destinations.end()) {
+            it->second.level_code = captured.level_code;
+        }
+    }
+}
+
 lib_utils::Status apply_level_replace(const ModelHandle& model, const LevelKey& key, const Level& level) {
     {
         const auto project = model.write();
@@ -107,6 +140,7 @@ ExecuteResult execute_update(const C::UpdateFromPrototype& c, const ModelHandle&
     const CommandDescription description = named("history-update-named-level", c.prototype->code);
     LevelPrototype previous;
     std::optional<LevelContentPositions> moved_from;
+    std::optional<LevelCodeState> codes_before;
     {
         const auto project = model.read();
         const Level* level = project->levels.find(c.level);
@@ -117,6 +151,9 @@ ExecuteResult execute_update(const C::UpdateFromPrototype& c, const ModelHandle&
             previous = LevelPrototype::from(*level);
         }
         if (c.prototype->metrics_should_transform_model) moved_from = capture_positions(*project, c.level);
+        if (level != nullptr && level->code != c.prototype->code) {
+            codes_before = capture_codes(*project, c.level, c.prototype->code);
+        }
     }
     {
         const auto project = model.write();
@@ -124,9 +161,11 @@ ExecuteResult execute_update(const C::UpdateFromPrototype& c, const ModelHandle&
             return std::unexpected(std::move(s.error()));
         }
         if (c.positions) install_positions(*project, *c.positions);
+        if (c.codes) install_codes(*project, *c.codes);
     }
     model.read()->messenger.announce(Msg{Msg::LevelUpdated{c.level}});
-    return done(LevelCmd{C::UpdateFromPrototype{c.level, std::move(previous), c.prototype, std::move(moved_from)}},
+    return done(LevelCmd{C::UpdateFromPrototype{c.level, std::move(previous), c.prototype, std::move(moved_from),
+                                                std::move(codes_before)}},
                 description);
 }
 

@@ -3,12 +3,14 @@
 //
 // Exact restore. The graph gives a vacated slot back to the next addition, the most
 // recently vacated first; a level deletion vacates its points in ascending node index,
-// each after its segments in ascending edge index. The restore adds the points in the
-// reverse of that order and then the segments in the reverse of theirs, so each element
-// takes its former slot again and the stored form comes back as it was.
+// each after its segments in ascending edge index. The restore adds the points, then the
+// segments, in the order the graph's reuse queue holds their former slots (the reverse
+// of the order they were vacated in), so each element takes its former slot again, the
+// queue is as before the deletion and the stored form comes back as it was.
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
@@ -23,30 +25,33 @@ using messenger::Msg;
 
 namespace {
 
-// Order in which a deletion vacates the data's segments: per point in ascending node
-// index, its segments in ascending edge index.
-std::vector<const LevelSegmentData*> vacating_order(const LevelRemoveData& data) {
-    std::vector<const ::lib_model::path::PathPoint*> points;
-    for (const auto& point : data.pathpoints) points.push_back(&point);
-    std::ranges::sort(points, {}, &::lib_model::path::PathPoint::idx);
-    std::vector<const LevelSegmentData*> segments;
-    for (const auto& segment : data.pathsegments) segments.push_back(&segment);
-    std::ranges::sort(segments, {}, [](const LevelSegmentData* s) { return s->segment.idx; });
+constexpr std::string_view kLastLevel =
+    "At least one level is required in the model. This level is the last one and can't be deleted.";
 
-    std::vector<const LevelSegmentData*> order;
-    std::set<const LevelSegmentData*> taken;
-    for (const ::lib_model::path::PathPoint* point : points) {
-        for (const LevelSegmentData* segment : segments) {
-            if (taken.contains(segment)) continue;
-            if (segment->first != point->id && segment->second != point->id) continue;
-            taken.insert(segment);
-            order.push_back(segment);
-        }
-    }
-    return order;
+template <class Index>
+std::vector<std::uint32_t> slots_of(const std::vector<Index>& indices) {
+    std::vector<std::uint32_t> slots;
+    slots.reserve(indices.size());
+    for (const Index& index : indices) slots.push_back(index.value());
+    return slots;
 }
 
 }  // namespace
+
+std::vector<std::size_t> slot_reuse_order(const std::vector<std::uint32_t>& slots,
+                                          const std::vector<std::uint32_t>& vacant) {
+    std::unordered_map<std::uint32_t, std::size_t> rank;
+    for (std::size_t i = 0; i < vacant.size(); ++i) rank.emplace(vacant[i], i);
+    const auto key = [&](std::size_t i) {
+        const auto it = rank.find(slots[i]);
+        if (it != rank.end()) return std::pair{std::size_t{0}, it->second};
+        return std::pair{std::size_t{1}, std::size_t{slots[i]}};
+    };
+    std::vector<std::size_t> order(slots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::stable_sort(order, {}, key);
+    return order;
+}
 
 lib_utils::Result<LevelRemoveData> capture_level_remove_data(const ModelHandle& model, const LevelKey& key) {
     const auto project = model.read();
@@ -80,15 +85,19 @@ lib_utils::Result<LevelRemoveData> capture_level_remove_data(const ModelHandle& 
     return data;
 }
 
+lib_utils::Status check_level_remove(const ModelHandle& model, const LevelKey& key) {
+    const auto project = model.read();
+    if (project->levels.find(key) == nullptr) return lib_utils::fail("Level not found");
+    if (project->levels.size() == 1) return lib_utils::fail("{}", kLastLevel);
+    return {};
+}
+
 lib_utils::Result<LevelRemoveData> apply_level_remove(const ModelHandle& model, const LevelKey& key) {
     auto data = capture_level_remove_data(model, key);
     if (!data) return data;
     {
         const auto project = model.write();
-        if (project->levels.size() == 1) {
-            return lib_utils::fail(
-                "At least one level is required in the model. This level is the last one and can't be deleted.");
-        }
+        if (project->levels.size() == 1) return lib_utils::fail("{}", kLastLevel);
         if (auto removed = project->level_remove(key); !removed) return std::unexpected(std::move(removed.error()));
     }
     model.read()->messenger.announce(Msg{Msg::LevelDeleted{key}});
@@ -100,15 +109,17 @@ lib_utils::Status apply_level_restore(const ModelHandle& model, const LevelKey& 
     model.read()->messenger.announce(Msg{Msg::LevelCreated{key}});
     {
         const auto project = model.write();
-        std::vector<const ::lib_model::path::PathPoint*> points;
-        for (const auto& point : data.pathpoints) points.push_back(&point);
-        std::ranges::sort(points, std::ranges::greater{}, &::lib_model::path::PathPoint::idx);
-        for (const ::lib_model::path::PathPoint* point : points) {
-            if (auto added = project->add_pathpoint(*point); !added) return std::unexpected(std::move(added.error()));
+        std::vector<std::uint32_t> point_slots;
+        for (const auto& point : data.pathpoints) point_slots.push_back(point.idx);
+        for (const std::size_t i : slot_reuse_order(point_slots, slots_of(project->paths.vacant_nodes()))) {
+            if (auto added = project->add_pathpoint(data.pathpoints[i]); !added) {
+                return std::unexpected(std::move(added.error()));
+            }
         }
-        const std::vector<const LevelSegmentData*> order = vacating_order(data);
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            const LevelSegmentData& s = **it;
+        std::vector<std::uint32_t> segment_slots;
+        for (const auto& s : data.pathsegments) segment_slots.push_back(s.segment.idx);
+        for (const std::size_t i : slot_reuse_order(segment_slots, slots_of(project->paths.vacant_edges()))) {
+            const LevelSegmentData& s = data.pathsegments[i];
             // A segment to another level comes back only when its far end exists again.
             if (!project->pathpoint_index_by_id(s.first) || !project->pathpoint_index_by_id(s.second)) continue;
             if (auto added = project->add_pathsegment_with_data(s.first, s.second, s.segment); !added) {

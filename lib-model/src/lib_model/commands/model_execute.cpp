@@ -46,36 +46,41 @@ lib_utils::Status check_distance(std::string_view what, float value) {
     return {};
 }
 
-std::vector<DecisionPointChange> exchanged(const std::vector<DecisionPointChange>& points) {
+// Sets the route option of each listed decision point to its new value, in list order,
+// once every point is found (a point that is gone fails with its lookup error and
+// nothing changes). Asks for a refresh of all signs when a point changed. Gives back the
+// list that undoes it: each point with its new value and the value it held.
+lib_utils::Result<std::vector<DecisionPointChange>> set_decision_points(
+    const ModelHandle& handle, const UserSettings& user_settings, const std::vector<DecisionPointChange>& points,
+    bool lib_model::path::PathPoint::*field) {
+    if (points.empty()) return std::vector<DecisionPointChange>{};
     std::vector<DecisionPointChange> inverse;
     inverse.reserve(points.size());
-    for (const DecisionPointChange& change : points) inverse.push_back({change.point, change.after, change.before});
-    return inverse;
-}
-
-// Sets the route option of each listed decision point to its new value, in list order;
-// a point that is gone ends the run with its lookup error (the points set before it
-// keep their values). Asks for a refresh of all signs when a point changed.
-lib_utils::Status set_decision_points(const ModelHandle& handle, const UserSettings& user_settings,
-                                      const std::vector<DecisionPointChange>& points,
-                                      bool lib_model::path::PathPoint::*field) {
-    if (points.empty()) return {};
     bool changed = false;
     {
         const auto project = handle.write();
+        std::vector<lib_model::path::PathPoint*> records;
         for (const DecisionPointChange& change : points) {
             auto index = project->pathpoint_index_by_id(change.point);
             if (!index) return std::unexpected(std::move(index.error()));
             auto point = project->pathpoint_mut(*index);
             if (!point) return std::unexpected(std::move(point.error()));
-            if ((*point)->*field != change.after) {
-                (*point)->*field = change.after;
+            records.push_back(*point);
+        }
+        // Each undone value is the one its point held before this step (also for a point
+        // listed twice).
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            inverse.push_back({points[i].point, points[i].after, records[i]->*field});
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (records[i]->*field != points[i].after) {
+                records[i]->*field = points[i].after;
                 changed = true;
             }
         }
     }
     if (changed) request_all_signs_refresh(handle, user_settings);
-    return {};
+    return inverse;
 }
 
 // The items of a batch as one multi command inside a sign-message batch: undo and redo
@@ -253,22 +258,19 @@ ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSet
                                 ModelCmd::description(command)};
             },
             [&](const C::SetDecisionPointsOnlyKeepBestRoutePerTarget& c) -> ExecuteResult {
-                if (auto s = set_decision_points(handle, user_settings, c.points,
-                                                 &lib_model::path::PathPoint::only_keep_best_route_per_target);
-                    !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return Executed{boxed(ModelCmd{C::SetDecisionPointsOnlyKeepBestRoutePerTarget{exchanged(c.points)}}),
+                auto inverse = set_decision_points(handle, user_settings, c.points,
+                                                   &lib_model::path::PathPoint::only_keep_best_route_per_target);
+                if (!inverse) return std::unexpected(std::move(inverse.error()));
+                return Executed{boxed(ModelCmd{C::SetDecisionPointsOnlyKeepBestRoutePerTarget{std::move(*inverse)}}),
                                 ModelCmd::description(command)};
             },
             [&](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) -> ExecuteResult {
-                if (auto s = set_decision_points(handle, user_settings, c.points,
-                                                 &lib_model::path::PathPoint::first_hop_consistency_aggregation_guard);
-                    !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
+                auto inverse =
+                    set_decision_points(handle, user_settings, c.points,
+                                        &lib_model::path::PathPoint::first_hop_consistency_aggregation_guard);
+                if (!inverse) return std::unexpected(std::move(inverse.error()));
                 return Executed{
-                    boxed(ModelCmd{C::SetDecisionPointsFirstHopConsistencyAggregationGuard{exchanged(c.points)}}),
+                    boxed(ModelCmd{C::SetDecisionPointsFirstHopConsistencyAggregationGuard{std::move(*inverse)}}),
                     ModelCmd::description(command)};
             },
         },

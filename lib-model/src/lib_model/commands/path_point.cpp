@@ -252,6 +252,45 @@ lib_utils::Result<PathPointBindingRestore> apply_pathpoint_set_destination(
     return overwritten;
 }
 
+// Moves the point to `level` under one write lock and answers the level it was on and
+// what its destination had. With `restore` (undo and redo) the point's level and its
+// destination's level fields are written back as they were.
+lib_utils::Result<std::pair<LevelKey, PathPointLevelRestore>> apply_pathpoint_set_level(
+    const ModelHandle& model, const PathPointId& point, const LevelKey& level,
+    const std::optional<lib_utils::Box<PathPointLevelRestore>>& restore) {
+    const auto project = model.write();
+    auto index = project->pathpoint_index_by_id(point);
+    if (!index) return std::unexpected(std::move(index.error()));
+    auto record = project->pathpoint_mut(*index);
+    if (!record) return std::unexpected(std::move(record.error()));
+    std::pair<LevelKey, PathPointLevelRestore> overwritten{(*record)->level_key, {}};
+    auto& destinations = project->destination_dictionary.destinations;
+    // The destination whose level this step sets: the point's own when it is a bound
+    // target point, or on the restoring path the one whose level the restore puts back.
+    std::optional<DestinationId> moved;
+    if ((*record)->kind == path::PathPointKind::TargetPoint) moved = (*record)->destination_id;
+    if (restore) moved = (*restore)->bound;
+    if (moved) {
+        if (const auto it = destinations.find(*moved); it != destinations.end()) {
+            overwritten.second = {*moved, it->second.level_key, it->second.level_code};
+        }
+    }
+    if (!restore) {
+        if (auto set = project->set_pathpoint_level_key(point, level); !set) {
+            return std::unexpected(std::move(set.error()));
+        }
+        return overwritten;
+    }
+    (*record)->level_key = level;
+    if ((*restore)->bound) {
+        if (const auto it = destinations.find(*(*restore)->bound); it != destinations.end()) {
+            it->second.level_key = (*restore)->level_key;
+            it->second.level_code = (*restore)->level_code;
+        }
+    }
+    return overwritten;
+}
+
 lib_utils::Status apply_pathpoint_delete(const ModelHandle& model, const UserSettings& user_settings,
                                          const PathPointId& point) {
     if (auto index = resolve(model, point); !index) return std::unexpected(std::move(index.error()));
@@ -587,12 +626,13 @@ ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const User
                 return done(std::move(inverse), std::move(description));
             },
             [&](const C::PathPointSetLevel& c) -> ExecuteResult {
-                if (auto set = model.write()->set_pathpoint_level_key(c.point, c.after); !set) {
-                    return failed(std::move(set.error()));
-                }
+                auto changed = apply_pathpoint_set_level(model, c.point, c.after, c.restore);
+                if (!changed) return failed(std::move(changed.error()));
                 auto description = labelled("history-set-pathpoint-level", c.point);
                 notify_destination_dictionary_changed(model);
-                return done(PathPointCmd{C::PathPointSetLevel{c.point, c.after, c.before}}, std::move(description));
+                return done(
+                    PathPointCmd{C::PathPointSetLevel{c.point, c.after, changed->first, std::move(changed->second)}},
+                    std::move(description));
             },
             [&](const C::PathPointSetOnlyKeepBestRoutePerTarget& c) -> ExecuteResult {
                 bool changed = false;

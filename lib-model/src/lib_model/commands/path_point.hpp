@@ -77,6 +77,15 @@ struct PathPointBindingRestore {
     bool operator==(const PathPointBindingRestore&) const = default;
 };
 
+// What a level change overwrote on a bound target point: the level its destination had
+// (the change moves the destination along with the point).
+struct PathPointLevelRestore {
+    std::optional<DestinationId> bound;
+    std::optional<LevelKey> level_key;
+    std::optional<std::string> level_code;
+    bool operator==(const PathPointLevelRestore&) const = default;
+};
+
 struct PathPointCmd {
     // A supportive point at `pos` on the level, under `point` or a new random id.
     struct PathPointCreate {
@@ -152,11 +161,16 @@ struct PathPointCmd {
         std::optional<lib_utils::Box<PathPointBindingRestore>> restore = std::nullopt;
         bool operator==(const PathPointSetDestination&) const = default;
     };
+    // Moves the point to another level (a bound target point takes its destination
+    // along). The inverse goes back to the level the point was on and carries what the
+    // destination had (`restore`): undo and redo write both back as they were, without
+    // a new level change's check that the level exists.
     struct PathPointSetLevel {
         static constexpr std::string_view kName = "PathPointSetLevel";
         PathPointId point;
         LevelKey before;
         LevelKey after;
+        std::optional<lib_utils::Box<PathPointLevelRestore>> restore = std::nullopt;
         bool operator==(const PathPointSetLevel&) const = default;
     };
     struct PathPointSetOnlyKeepBestRoutePerTarget {

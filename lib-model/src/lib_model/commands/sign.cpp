@@ -36,6 +36,16 @@ std::string message_entry_text(const std::pair<SignMsgKey, SignMsgType>& entry) 
 }
 
 std::string order_text(const SignMessageOrderSnapshot& snapshot) { return message_sorting::debug_text(snapshot); }
+// ", [snapshot, …]" for carried orders of the signs beside one, "" for none.
+std::string beside_text(const std::vector<SignMessageOrderSnapshot>& orders) {
+    if (orders.empty()) return {};
+    std::string text;
+    for (const auto& order : orders) {
+        if (!text.empty()) text += ", ";
+        text += order_text(order);
+    }
+    return ", [" + text + "]";
+}
 
 template <class T, class F>
 std::string list_text(const std::vector<T>& items, F&& text) {
@@ -68,8 +78,9 @@ std::string debug_text(const SignCmd& command) {
                 return fmt::format("{}({}, {})", c.kName, lib_model::sign::debug_text(c.prototype), debug_text(c.key));
             },
             [&](const C::SignRemove& c) {
-                return fmt::format("{}({}, {})", c.kName, debug_text(c.sign),
-                                   opt(c.restore, [](const SignRemoveData& d) { return sign::debug_text(d); }));
+                return fmt::format("{}({}, {}{})", c.kName, debug_text(c.sign),
+                                   opt(c.restore, [](const SignRemoveData& d) { return sign::debug_text(d); }),
+                                   beside_text(c.beside_orders));
             },
             [](const C::SignMove& c) {
                 return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.sign), debug_text(c.before),
@@ -90,23 +101,29 @@ std::string debug_text(const SignCmd& command) {
             [](const C::SignSetTypeRestore& c) {
                 return fmt::format(
                     "{} {{ sign_key: {}, old_sign_type: {}, new_sign_type: {}, restored_id: {}, "
-                    "restored_message_order: {}, restored_messages: {} }}",
+                    "restored_message_order: {}, restored_messages: {}{} }}",
                     c.kName, debug_text(c.sign_key), debug_text(c.old_sign_type), debug_text(c.new_sign_type),
                     lib_model::sign::debug_text(c.restored_id), message_sorting::debug_text(c.restored_message_order),
-                    list_text(c.restored_messages, message_entry_text));
+                    list_text(c.restored_messages, message_entry_text),
+                    c.restored_id_code ? fmt::format(", restored_id_code: {}", debug_text(**c.restored_id_code))
+                                       : std::string());
             },
             [](const C::SignMsgSetMarked& c) {
                 return fmt::format("{}({}, {}, {})", c.kName, debug_text(c.key), c.before, c.after);
             },
             [&](const C::SignMsgSetMarkedResolved& c) {
-                return fmt::format("{}({}, {}, {}, {}, {})", c.kName, debug_text(c.key), c.before, c.after,
-                                   sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text));
+                return fmt::format("{}({}, {}, {}, {}, {}{})", c.kName, debug_text(c.key), c.before, c.after,
+                                   sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text),
+                                   beside_text(c.restore_beside_orders));
             },
             [&](const C::SignMsgSetVisibilityStateResolved& c) {
                 return fmt::format(
-                    "{} {{ sign_msg_key: {}, before: {}, after: {}, reference: {}, restore_message_order: {} }}",
+                    "{} {{ sign_msg_key: {}, before: {}, after: {}, reference: {}, restore_message_order: {}{} }}",
                     c.kName, debug_text(c.sign_msg_key), sign_msg::debug_text(c.before), sign_msg::debug_text(c.after),
-                    sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text));
+                    sign_msg::debug_text(c.reference), opt(c.restore_message_order, order_text),
+                    c.restore_beside_orders.empty()
+                        ? std::string()
+                        : ", restore_beside_orders: " + beside_text(c.restore_beside_orders).substr(2));
             },
             [](const C::SetSignFaceMessageOrder& c) {
                 return fmt::format("{} {{ before: {}, after: {} }}", c.kName, message_sorting::debug_text(c.before),
@@ -246,18 +263,17 @@ lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey
         const auto project = model.write();
         (void)project->signs.insert(key, sign);
         for (const auto& [message_key, message] : messages) (void)project->sign_messages.insert(message_key, message);
-        // The orders and migration state as captured: the generation below would resolve
-        // a pending migration, which stays pending until the messages are brought up to
-        // date for real.
-        auto orders = project->message_order_snapshot_for_sign(key);
-        if (!orders) return std::unexpected(std::move(orders.error()));
+        // The orders and migration states of the sign as captured and of the signs beside
+        // it as they are: the generation below (which stages every direction sign of the
+        // point) would resolve their pending migrations.
+        const auto orders = project->message_order_snapshots_at_pathpoint(sign.dp_idx);
         if (project->is_signmsg_batch_active()) {
             project->sign_msgs_state_dirty = true;
             project->mark_signmsg_batch_refresh_needed();
         } else {
             // The generation hook keeps the sign's marked states.
             if (lib_utils::Status generated = signmsg_generate_for_new_sign(*project, key); !generated) return generated;
-            if (auto restored = project->restore_message_order_snapshot_for_sign(*orders); !restored) return restored;
+            if (auto restored = project->restore_message_order_snapshots(orders); !restored) return restored;
         }
     }
     model.read()->messenger.announce(Msg{Msg::SignCreated{key}});
@@ -346,9 +362,11 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
         lib_utils::overloaded{
             [&](const C::SignCreateBatch& c) { return execute_batch(c, model, user_settings); },
             [&](const C::SignCreate& c) -> ExecuteResult {
+                // The signs beside the new one as they are: its generation may change them.
+                const auto beside = model.read()->message_order_snapshots_at_pathpoint(c.prototype.dp_idx);
                 auto key = apply_sign_create(model, c.prototype, c.key);
                 if (!key) return std::unexpected(std::move(key.error()));
-                return done(SignCmd{C::SignRemove{*key, std::nullopt}},
+                return done(SignCmd{C::SignRemove{*key, std::nullopt, beside}},
                             sign_description("history-create-named-sign", display_code(model, *key)));
             },
             [&](const C::SignRemove& c) -> ExecuteResult {
@@ -356,19 +374,48 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                     sign_description("history-delete-named-sign", display_code(model, c.sign));
                 if (c.restore) {
                     const SignRemoveData& data = *c.restore;
+                    std::vector<SignMessageOrderSnapshot> beside;
+                    {
+                        const auto project = model.read();
+                        beside = project->message_order_snapshots_at_pathpoint(data.sign.dp_idx);
+                    }
+                    // The states beside first (checked before anything changes): the
+                    // restore keeps the states it finds beside the sign.
+                    if (!c.beside_orders.empty()) {
+                        if (auto put = model.write()->restore_message_order_snapshots(c.beside_orders); !put) {
+                            return std::unexpected(std::move(put.error()));
+                        }
+                    }
                     if (auto restored = restore_sign_with_msgs(model, data.sign_key, data.sign, data.messages);
                         !restored) {
                         return std::unexpected(std::move(restored.error()));
                     }
-                    return done(SignCmd{C::SignRemove{data.sign_key, std::nullopt}}, std::move(description));
+                    return done(SignCmd{C::SignRemove{data.sign_key, std::nullopt, std::move(beside)}},
+                                std::move(description));
                 }
                 // Without captured data there is no way back: the deletion is refused.
                 auto data = capture_sign_remove_data(model, c.sign);
                 if (!data) return std::unexpected(std::move(data.error()));
-                if (auto removed = apply_sign_remove(model, c.sign); !removed) {
-                    return std::unexpected(std::move(removed.error()));
+                std::vector<SignMessageOrderSnapshot> beside;
+                {
+                    const auto project = model.read();
+                    beside = project->message_order_snapshots_at_pathpoint(data->sign.dp_idx);
+                    std::erase_if(beside, [&](const SignMessageOrderSnapshot& s) { return s.sign == c.sign; });
                 }
-                return done(SignCmd{C::SignRemove{c.sign, std::move(*data)}}, std::move(description));
+                {
+                    const auto project = model.write();
+                    // The states beside first: they are checked before anything changes.
+                    if (!c.beside_orders.empty()) {
+                        if (auto put = project->restore_message_order_snapshots(c.beside_orders); !put) {
+                            return std::unexpected(std::move(put.error()));
+                        }
+                    }
+                    if (auto removed = project->sign_remove(c.sign); !removed) {
+                        return std::unexpected(std::move(removed.error()));
+                    }
+                }
+                return done(SignCmd{C::SignRemove{c.sign, std::move(*data), std::move(beside)}},
+                            std::move(description));
             },
             [&](const C::SignMove& c) -> ExecuteResult {
                 lib_geometry::Pos2 origin;

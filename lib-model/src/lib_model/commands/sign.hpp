@@ -85,11 +85,16 @@ struct SignCmd {
         std::optional<SignKey> key;
         bool operator==(const SignCreate&) const = default;
     };
-    // Absent data: deletes the sign; present: restores it from the data.
+    // Absent data: deletes the sign; present: restores it from the data. Either way the
+    // signs beside it (at its decision point) end with the message-order states
+    // `beside_orders` when given: what they held before the step this one takes back (a
+    // creation, whose generation may have resolved their migrations); otherwise they keep
+    // theirs. The inverse carries the states they held before this step.
     struct SignRemove {
         static constexpr std::string_view kName = "SignRemove";
         SignKey sign;
         std::optional<lib_utils::Box<SignRemoveData>> restore;
+        std::vector<SignMessageOrderSnapshot> beside_orders = {};
         bool operator==(const SignRemove&) const = default;
     };
     struct SignMove {
@@ -118,7 +123,9 @@ struct SignCmd {
     };
     // Gives the sign `new_sign_type` with the id, the message order and the messages it
     // had under it (the undo and redo of a type change). `restored_messages` are the
-    // messages the change to `old_sign_type` deleted, put back under their keys.
+    // messages the change to `old_sign_type` deleted, put back under their keys;
+    // `restored_id_code`, when carried, is the id code the sign had (otherwise it is made
+    // from the id).
     struct SignSetTypeRestore {
         static constexpr std::string_view kName = "SignSetTypeRestore";
         SignKey sign_key;
@@ -127,6 +134,7 @@ struct SignCmd {
         lib_utils::Box<SignId> restored_id;
         lib_utils::Box<SignMessageOrderSnapshot> restored_message_order;
         std::vector<std::pair<SignMsgKey, SignMsgType>> restored_messages;
+        std::optional<lib_utils::Box<std::string>> restored_id_code = std::nullopt;
         bool operator==(const SignSetTypeRestore&) const = default;
     };
     // The sign's label direction before the change, and the new position.
@@ -206,7 +214,7 @@ struct SignCmd {
     };
 
     // Sets the message's marked state (a message that stops being shown leaves the
-    // manual orders of its sign).
+    // manual orders of its sign). The inverse marks it as it was (not as `before` says).
     struct SignMsgSetMarked {
         static constexpr std::string_view kName = "SignMsgSetMarked";
         SignMsgKey key;
@@ -215,7 +223,9 @@ struct SignCmd {
         bool operator==(const SignMsgSetMarked&) const = default;
     };
     // The same for the message `reference` was a copy of (found again under a new key
-    // after a regeneration), then puts back the sign's message order when one is carried.
+    // after a regeneration), then puts back the sign's message order when one is carried,
+    // and the orders of the signs beside it (at its decision point, which a manual
+    // message's regeneration also regenerates) when those are carried.
     struct SignMsgSetMarkedResolved {
         static constexpr std::string_view kName = "SignMsgSetMarkedResolved";
         SignMsgKey key;
@@ -223,10 +233,11 @@ struct SignCmd {
         bool after = false;
         lib_utils::Box<SignMsgType> reference;
         std::optional<lib_utils::Box<SignMessageOrderSnapshot>> restore_message_order;
+        std::vector<SignMessageOrderSnapshot> restore_beside_orders = {};
         bool operator==(const SignMsgSetMarkedResolved&) const = default;
     };
     // Sets the whole visibility state of the message `reference` was a copy of, while it
-    // still has the state `before`; then puts back a carried message order.
+    // still has the state `before`; then puts back the carried message orders as above.
     struct SignMsgSetVisibilityStateResolved {
         static constexpr std::string_view kName = "SignMsgSetVisibilityStateResolved";
         SignMsgKey sign_msg_key;
@@ -234,6 +245,7 @@ struct SignCmd {
         SignMsgVisibilityState after;
         lib_utils::Box<SignMsgType> reference;
         std::optional<lib_utils::Box<SignMessageOrderSnapshot>> restore_message_order;
+        std::vector<SignMessageOrderSnapshot> restore_beside_orders = {};
         bool operator==(const SignMsgSetVisibilityStateResolved&) const = default;
     };
     // Gives one face the order `after` while it holds `before`.

@@ -60,6 +60,7 @@ lib_utils::Result<PlannedTypeChange> plan_type_change(lib_model::model::Model& p
     if (id.stk != new_type || id.category != sign.id.category) {
         return lib_utils::fail("Restored Sign ID does not match the target type");
     }
+    if (restore->id_code) return PlannedTypeChange{id, *restore->id_code, face_count};
     auto code = project.sign_id_code(id);
     if (!code) return std::unexpected(std::move(code.error()));
     return PlannedTypeChange{id, std::move(*code), face_count};
@@ -76,7 +77,8 @@ ExecuteResult inverse_of(const SignKey& key, const SignTypeKey& applied, SignSet
     const SignTypeKey back = application.id_before.stk;
     SignCmd inverse{SignCmd::SignSetTypeRestore{key, applied, back, std::move(application.id_before),
                                                 std::move(application.message_order_before),
-                                                std::move(application.removed_messages)}};
+                                                std::move(application.removed_messages),
+                                                std::move(application.id_code_before)}};
     return Executed{boxed(std::move(inverse)), sign_description("history-set-named-sign-type", display_code(model, key))};
 }
 
@@ -95,6 +97,7 @@ lib_utils::Result<SignSetTypeApplication> apply_sign_set_type(const ModelHandle&
         if (!before) return std::unexpected(std::move(before.error()));
         application.message_order_before = std::move(*before);
         application.id_before = sign->id;
+        application.id_code_before = sign->id_code;
         if (restore && restore->message_order.sign != key) {
             return lib_utils::fail("Restored message order belongs to another sign");
         }
@@ -155,7 +158,9 @@ ExecuteResult execute_sign_set_type(const SignCmd::SignSetType& command, const M
 
 ExecuteResult execute_sign_set_type_restore(const SignCmd::SignSetTypeRestore& command, const ModelHandle& model,
                                             const UserSettings& user_settings) {
-    const SignSetTypeRestoreInput input{command.restored_id, command.restored_message_order,
+    std::optional<std::string> id_code;
+    if (command.restored_id_code) id_code = **command.restored_id_code;
+    const SignSetTypeRestoreInput input{command.restored_id, std::move(id_code), command.restored_message_order,
                                         command.restored_messages};
     auto application = apply_sign_set_type(model, user_settings, command.sign_key, command.new_sign_type, input);
     if (!application) return std::unexpected(std::move(application.error()));

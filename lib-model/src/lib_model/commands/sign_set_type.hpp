@@ -23,6 +23,7 @@ namespace lib_model::commands::sign {
 // What a restore puts back.
 struct SignSetTypeRestoreInput {
     SignId id;
+    std::optional<std::string> id_code;  // absent: made from `id`
     SignMessageOrderSnapshot message_order;
     std::vector<std::pair<SignMsgKey, SignMsgType>> messages;
 };
@@ -31,6 +32,7 @@ struct SignSetTypeRestoreInput {
 struct SignSetTypeApplication {
     SignMessageOrderSnapshot message_order_before;
     SignId id_before;
+    std::string id_code_before;
     // The messages of faces the new type lacks, deleted by the change, in key order.
     std::vector<std::pair<SignMsgKey, SignMsgType>> removed_messages;
     // 1 when a face's manual order could not take part in the migration seed, else 0.

@@ -67,13 +67,22 @@ lib_utils::Result<SignTypeUpdateApplication> apply_model_signtype_update_with_me
         const auto project = model.write();
         const SignType* current = project->sign_types.get(key);
         if (current == nullptr) return lib_utils::fail("SignType not found");
-        auto code = project->validate_sign_type_code(key, definition.code);
-        if (!code) return std::unexpected(code.error().to_error());
+        application.definition_before = *current;
+        // An edit is checked and merged into the current definition; undo and redo put
+        // back the definition they captured, exactly as it was.
+        SignType next = definition;
+        if (!restored) {
+            auto code = project->validate_sign_type_code(key, definition.code);
+            if (!code) return std::unexpected(code.error().to_error());
+            next = updated_definition(*current, *code, definition);
+            next.color = definition.color;
+        }
         SignType previous = *current;
-        previous.code = *code;
-        SignType next = updated_definition(*current, *code, definition);
-        const bool colour_only = next == *current;
-        next.color = definition.color;
+        previous.code = next.code;
+        SignType recoloured = next;
+        recoloured.color = current->color;
+        const bool colour_only = recoloured == *current;
+        application.definition_after = next;
         if (colour_only) {
             (void)project->sign_types.insert(key, std::move(next));
             project->messenger.announce(Msg{Msg::ModelSignTypeUpdated{key}});
@@ -133,13 +142,15 @@ namespace {
 
 using model::ModelCmd;
 
-// Installs `definition` and refreshes the signs; the inverse goes back to `back`.
+// Installs `definition` and refreshes the signs; the inverse goes back to the definition
+// the type had.
 ExecuteResult execute_update(const ModelHandle& handle, const UserSettings& user_settings, const SignTypeKey& key,
-                             const SignType& back, const SignType& definition,
+                             const SignType& definition,
                              const std::optional<std::vector<SignMessageOrderSnapshot>>& restored) {
     auto application = apply_model_signtype_update_with_message_order(handle, key, definition, restored);
     if (!application) return std::unexpected(std::move(application.error()));
-    const bool keep_marked_state = preserves_marked_state_on_signtype_update(back, definition);
+    const SignType& back = application->definition_before;
+    const bool keep_marked_state = preserves_marked_state_on_signtype_update(back, application->definition_after);
     const bool edit = !restored.has_value();
     if (auto refreshed = refresh_signmsgs_for_signs(handle, user_settings, application->signs, keep_marked_state,
                                                     true, edit);
@@ -147,7 +158,7 @@ ExecuteResult execute_update(const ModelHandle& handle, const UserSettings& user
         return std::unexpected(std::move(refreshed.error()));
     }
     if (edit) message_order_migration::warn_excluded_message_order_migration(application->excluded_migration_count);
-    ModelCmd inverse{ModelCmd::SignTypeUpdatedRestore{key, definition, back,
+    ModelCmd inverse{ModelCmd::SignTypeUpdatedRestore{key, application->definition_after, back,
                                                       std::move(application->message_orders_before)}};
     return Executed{boxed(std::move(inverse)),
                     model::signtype_description("history-update-named-sign-type", signtype_name(handle, key))};
@@ -157,12 +168,12 @@ ExecuteResult execute_update(const ModelHandle& handle, const UserSettings& user
 
 ExecuteResult execute_signtype_update(const ModelCmd::SignTypeUpdated& command, const ModelHandle& model,
                                       const UserSettings& user_settings) {
-    return execute_update(model, user_settings, command.sign_type, command.before, command.after, std::nullopt);
+    return execute_update(model, user_settings, command.sign_type, command.after, std::nullopt);
 }
 
 ExecuteResult execute_signtype_update_restore(const ModelCmd::SignTypeUpdatedRestore& command,
                                               const ModelHandle& model, const UserSettings& user_settings) {
-    return execute_update(model, user_settings, command.sign_type_key, command.old_sign_type, command.new_sign_type,
+    return execute_update(model, user_settings, command.sign_type_key, command.new_sign_type,
                           command.restored_message_order);
 }
 

@@ -11,7 +11,9 @@
 //   its next regeneration, its faces lose their orders (or are made again when the
 //   number of faces changed), and its messages are refreshed.
 // Before a change that is not colour-only the order state of every sign of the type is
-// captured; undo and redo install the captured state exactly instead of migrating again.
+// captured; undo and redo install the captured state exactly instead of migrating again,
+// and the type's definition as it was captured (no merge, no normalisation, no code
+// check), so a stored definition the editor would normalise comes back unchanged.
 
 #include <cstddef>
 #include <optional>
@@ -35,6 +37,9 @@ struct SignTypeUpdateApplication {
     std::vector<SignMessageOrderSnapshot> message_orders_before;
     // How many signs had a manual order that could not take part in the migration seed.
     std::size_t excluded_migration_count = 0;
+    // The type's whole definition before and after the change.
+    SignType definition_before;
+    SignType definition_after;
 };
 
 // Whether the regenerated messages of the type's signs keep their marked state: the two
@@ -42,7 +47,8 @@ struct SignTypeUpdateApplication {
 // fingerpost configuration.
 [[nodiscard]] bool preserves_marked_state_on_signtype_update(const SignType& previous, const SignType& next);
 
-// Installs `definition` under `key` under one write lock (see the banner); `restored`
+// Installs `definition` under `key` under one write lock (see the banner; an edit merges
+// it into the current definition, a restore installs it as it is); `restored`
 // (undo and redo) must hold one snapshot per sign of the type with one face entry per
 // face of the new definition ("Sign-type message order state changed before command
 // execution"), and is installed in place of the migration. Announces
@@ -55,7 +61,7 @@ struct SignTypeUpdateApplication {
 // `execute` of the two variants: the refresh of the application's signs (keeping their
 // marked state when `preserves_marked_state_on_signtype_update`), described with the
 // type's short name after the change; the inverse is a `SignTypeUpdatedRestore` with the
-// captured order state. Only an edit announces the order migration and warns about
+// captured definition and order state. Only an edit announces the order migration and warns about
 // orders left out of it.
 [[nodiscard]] ExecuteResult execute_signtype_update(const model::ModelCmd::SignTypeUpdated& command,
                                                     const ModelHandle& model, const UserSettings& user_settings);

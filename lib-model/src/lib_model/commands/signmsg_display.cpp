@@ -92,23 +92,39 @@ lib_utils::Result<SignFaceRef> apply_display_change(const ModelHandle& model, co
     return face;
 }
 
-// Puts back the order a resolved command carries: the model is marked modified and the
-// change announced.
-lib_utils::Status restore_carried_order(const ModelHandle& model, const std::optional<SignMessageOrderSnapshot>& order) {
-    if (!order) return {};
+// Puts back the orders a resolved command carries (its sign's, then those of the signs
+// beside it): the model is marked modified and the change announced.
+lib_utils::Status restore_carried_order(const ModelHandle& model, const std::optional<SignMessageOrderSnapshot>& order,
+                                        const std::vector<SignMessageOrderSnapshot>& beside) {
+    if (!order && beside.empty()) return {};
     {
         const auto project = model.write();
-        if (auto restored = project->restore_message_order_snapshot_for_sign(*order); !restored) return restored;
+        if (order) {
+            if (auto restored = project->restore_message_order_snapshot_for_sign(*order); !restored) return restored;
+        }
+        if (auto restored = project->restore_message_order_snapshots(beside); !restored) return restored;
         project->model_dirty = true;
     }
     model.read()->messenger.announce(Msg{Msg::SignMessageOrderChanged{}});
     return {};
 }
 
-// Under the read lock: the key a resolved command acts on and its sign's order now.
+// The orders of the signs at the sign's decision point other than the sign itself: a
+// manual message's change regenerates them along with its sign.
+std::vector<SignMessageOrderSnapshot> beside_orders(const lib_model::model::Model& project, const SignKey& sign) {
+    const auto* found = project.signs.get(sign);
+    if (found == nullptr) return {};
+    auto orders = project.message_order_snapshots_at_pathpoint(found->dp_idx);
+    std::erase_if(orders, [&](const SignMessageOrderSnapshot& order) { return order.sign == sign; });
+    return orders;
+}
+
+// Under the read lock: the key a resolved command acts on and its sign's order now, with
+// the orders of the signs beside it.
 struct Resolved {
     SignMsgKey key;
     SignMessageOrderSnapshot order_before;
+    std::vector<SignMessageOrderSnapshot> beside_before;
 };
 
 lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& key, const SignMsgType& reference,
@@ -125,7 +141,7 @@ lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& 
     }
     auto order = project->message_order_snapshot_for_sign(reference.sfk().sign);
     if (!order) return std::unexpected(std::move(order.error()));
-    return Resolved{*resolved, std::move(*order)};
+    return Resolved{*resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
 }
 
 ExecuteResult done(SignCmd inverse, const SignCmd& command) {
@@ -180,6 +196,7 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
                                          const UserSettings& user_settings) {
     std::optional<SignMsgType> reference;
     std::optional<SignMessageOrderSnapshot> order_before;
+    std::vector<SignMessageOrderSnapshot> beside;
     {
         const auto project = model.read();
         const SignMsgType* message = project->sign_messages.find(c.key);
@@ -188,12 +205,15 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
         auto order = project->message_order_snapshot_for_sign(message->sfk().sign);
         if (!order) return std::unexpected(std::move(order.error()));
         order_before = std::move(*order);
+        beside = beside_orders(*project, message->sfk().sign);
     }
     if (auto marked = apply_signmsg_set_marked(model, user_settings, c.key, c.after); !marked) {
         return std::unexpected(std::move(marked.error()));
     }
-    return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, c.before, std::move(*reference),
-                                                    std::move(order_before)}},
+    // The undo marks the message as it was, not as the sender's `before` says.
+    const bool marked_before = reference->marked();
+    return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, marked_before, std::move(*reference),
+                                                    std::move(order_before), std::move(beside)}},
                 SignCmd{c});
 }
 
@@ -204,11 +224,12 @@ ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResol
     if (auto marked = apply_signmsg_set_marked(model, user_settings, resolved->key, c.after); !marked) {
         return std::unexpected(std::move(marked.error()));
     }
-    if (auto restored = restore_carried_order(model, c.restore_message_order); !restored) {
+    if (auto restored = restore_carried_order(model, c.restore_message_order, c.restore_beside_orders); !restored) {
         return std::unexpected(std::move(restored.error()));
     }
     return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key, c.after, c.before, c.reference,
-                                                    std::move(resolved->order_before)}},
+                                                    std::move(resolved->order_before),
+                                                    std::move(resolved->beside_before)}},
                 SignCmd{c});
 }
 
@@ -220,11 +241,12 @@ ExecuteResult execute_signmsg_set_visibility_state_resolved(const C::SignMsgSetV
     if (auto set = apply_signmsg_visibility_state(model, user_settings, resolved->key, c.after); !set) {
         return std::unexpected(std::move(set.error()));
     }
-    if (auto restored = restore_carried_order(model, c.restore_message_order); !restored) {
+    if (auto restored = restore_carried_order(model, c.restore_message_order, c.restore_beside_orders); !restored) {
         return std::unexpected(std::move(restored.error()));
     }
     return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key, c.after, c.before, c.reference,
-                                                             std::move(resolved->order_before)}},
+                                                             std::move(resolved->order_before),
+                                                             std::move(resolved->beside_before)}},
                 SignCmd{c});
 }
 

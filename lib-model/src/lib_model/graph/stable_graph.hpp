@@ -24,7 +24,9 @@
 // the adjacency of the graph that was written; the searches (lib_model/graph/search.hpp)
 // and everything that walks the network rely on it.
 //
-// Iteration. `nodes()` and `edges()` visit the occupied slots in ascending index.
+// Iteration. `nodes()` and `edges()` visit the occupied slots in ascending index;
+// `vacant_nodes()` and `vacant_edges()` list the vacant ones in the order additions take
+// them (a restore that adds in that order gives each element the slot it left).
 //
 // Rebuilding a stored graph. `append_node_slot` and `append_edge_slot` add one slot at
 // the end, occupied or vacant, without taking vacant slots; vacant slots appended this
@@ -203,6 +205,18 @@ public:
         std::size_t n = edges_.size();
         while (n > 0 && !edges_[n - 1].weight) --n;
         return n;
+    }
+
+    // The vacant slots in the order additions take them: the most recently vacated first.
+    std::vector<NodeIndex> vacant_nodes() const {
+        std::vector<NodeIndex> order;
+        for (std::uint32_t i = vacant_node_; i != kEndValue; i = nodes_[i].next_vacant) order.push_back(NodeIndex(i));
+        return order;
+    }
+    std::vector<EdgeIndex> vacant_edges() const {
+        std::vector<EdgeIndex> order;
+        for (std::uint32_t i = vacant_edge_; i != kEndValue; i = edges_[i].next_vacant) order.push_back(EdgeIndex(i));
+        return order;
     }
 
     bool contains_node(NodeIndex n) const { return n.slot() < nodes_.size() && nodes_[n.slot()].weight.has_value(); }

@@ -135,6 +135,27 @@ Status Model::restore_message_order_snapshot_for_sign(const SignMessageOrderSnap
     return {};
 }
 
+std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots_at_pathpoint(const PathPointId& point) const {
+    std::vector<SignMessageOrderSnapshot> snapshots;
+    for (const auto& [key, sign] : signs) {
+        if (sign.dp_idx == point) snapshots.push_back(sign_snapshot(key, sign));
+    }
+    return snapshots;
+}
+
+Status Model::restore_message_order_snapshots(std::span<const SignMessageOrderSnapshot> snapshots) {
+    for (const SignMessageOrderSnapshot& snapshot : snapshots) {
+        const sign::Sign* sign = signs.get(snapshot.sign);
+        if (sign == nullptr) return fail("Sign not found");
+        std::set<SignFaceRef> current;
+        for (const sign::SignFace& face : sign->faces) current.insert(SignFaceRef{snapshot.sign, face.face_idx});
+        const auto named = face_set(snapshot);
+        if (!named || *named != current) return fail("Message order snapshot does not match the sign faces");
+    }
+    for (const SignMessageOrderSnapshot& snapshot : snapshots) write_snapshot(*signs.get_mut(snapshot.sign), snapshot);
+    return {};
+}
+
 bool Model::can_reset_sign_message_order(const SignKey& key) const {
     const sign::Sign* sign = signs.get(key);
     if (sign == nullptr) return false;

@@ -443,6 +443,15 @@ struct Model {
         const message_sorting::SignFaceMessageOrderSnapshot& after, bool refuse_when_unresolved);
     [[nodiscard]] lib_utils::Status restore_message_order_snapshot_for_sign(
         const message_sorting::SignMessageOrderSnapshot& snapshot);
+    // The order state of every sign standing at the point, ascending by key: what an
+    // immediate generation of one of them may change for all of them.
+    [[nodiscard]] std::vector<message_sorting::SignMessageOrderSnapshot> message_order_snapshots_at_pathpoint(
+        const PathPointId& point) const;
+    // Puts each snapshot back as `restore_message_order_snapshot_for_sign` does, after
+    // checking them all ("Sign not found", "Message order snapshot does not match the
+    // sign faces"): a failure changes nothing.
+    [[nodiscard]] lib_utils::Status restore_message_order_snapshots(
+        std::span<const message_sorting::SignMessageOrderSnapshot> snapshots);
     [[nodiscard]] bool can_reset_sign_message_order(const SignKey& sign) const;
     [[nodiscard]] bool can_reset_signface_message_order(const SignFaceRef& face) const;
     [[nodiscard]] bool can_reset_project_message_order() const;

@@ -108,7 +108,10 @@ json::ReadResult<SignMsgMap> read_slot_form(const json::Value& v) {
 }  // namespace
 
 SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) {
-    for (const auto& [key, message] : messages_) add_to_index(key, message);
+    for (const auto& [key, message] : messages_) {
+        add_to_index(key, message);
+        add_to_source_index(key, message);
+    }
 }
 
 SignMsgMap& SignMsgMap::operator=(const SignMsgMap& other) {
@@ -144,21 +147,33 @@ std::vector<SignFaceRef> SignMsgMap::faces_of_sign(SignKey sign) const {
     return faces;
 }
 
+std::vector<SignMsgKey> SignMsgMap::manual_keys_for_source(const DestinationNodeRef& source) const {
+    std::vector<SignMsgKey> keys;
+    for (auto it = manual_by_source_.lower_bound({source, SignMsgKey{}});
+         it != manual_by_source_.end() && it->first == source; ++it) {
+        keys.push_back(it->second);
+    }
+    return keys;
+}
+
 std::optional<SignMsgType> SignMsgMap::insert(SignMsgKey key, SignMsgType message) {
     // Messages read from a file arrive in key order: appending is the common case.
     if (messages_.empty() || SignMsgKeyOrder{}(messages_.rbegin()->first, key)) {
         const auto it = messages_.emplace_hint(messages_.end(), key, std::move(message));
         add_to_index(key, it->second);
+        add_to_source_index(key, it->second);
         return std::nullopt;
     }
     const auto [it, inserted] = messages_.try_emplace(key, std::move(message));
     if (inserted) {
         add_to_index(key, it->second);
+        add_to_source_index(key, it->second);
         return std::nullopt;
     }
     std::optional<SignMsgType> replaced(std::move(it->second));
     it->second = std::move(message);
     if (!(replaced->sfk() == it->second.sfk())) move_in_index(key, replaced->sfk(), it->second);
+    move_in_source_index(key, manual_source(*replaced), it->second);
     return replaced;
 }
 
@@ -168,12 +183,14 @@ std::optional<SignMsgType> SignMsgMap::remove(SignMsgKey key) {
     std::optional<SignMsgType> removed(std::move(it->second));
     messages_.erase(it);
     remove_from_index(key, removed->sfk());
+    remove_from_source_index(key, *removed);
     return removed;
 }
 
 void SignMsgMap::clear() {
     messages_.clear();
     by_sign_.clear();
+    manual_by_source_.clear();
 }
 
 void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
@@ -228,7 +245,10 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
         append_additions_through(&key);
         // An addition with this key takes the message's place.
         const bool taken = !copy.messages_.empty() && copy.messages_.rbegin()->first == key;
-        if (!taken && !replaced(message)) copy.add_to_index(key, append(key, message));
+        if (taken || replaced(message)) continue;
+        const SignMsgType& kept = append(key, message);
+        copy.add_to_index(key, kept);
+        copy.add_to_source_index(key, kept);
     }
     append_additions_through(nullptr);
     // The additions come face by face: each run of one face finds its entries once, and
@@ -243,6 +263,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
             grown.push_back(face);
         }
         entries->push_back({additions[i].key, placed[i]});
+        copy.add_to_source_index(additions[i].key, *placed[i]);
     }
     std::sort(grown.begin(), grown.end());
     grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
@@ -303,6 +324,27 @@ void SignMsgMap::remove_from_index(SignMsgKey key, const SignFaceRef& face) {
 void SignMsgMap::move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message) {
     remove_from_index(key, from);
     add_to_index(key, message);
+}
+
+std::optional<DestinationNodeRef> SignMsgMap::manual_source(const SignMsgType& message) {
+    const auto* manual = message.get_if<SignMsgManual>();
+    return manual == nullptr ? std::nullopt : manual->source;
+}
+
+void SignMsgMap::add_to_source_index(SignMsgKey key, const SignMsgType& message) {
+    if (auto source = manual_source(message)) manual_by_source_.emplace(std::move(*source), key);
+}
+
+void SignMsgMap::remove_from_source_index(SignMsgKey key, const SignMsgType& message) {
+    if (auto source = manual_source(message)) manual_by_source_.erase({std::move(*source), key});
+}
+
+void SignMsgMap::move_in_source_index(SignMsgKey key, const std::optional<DestinationNodeRef>& from,
+                                      const SignMsgType& message) {
+    std::optional<DestinationNodeRef> to = manual_source(message);
+    if (from == to) return;
+    if (from) manual_by_source_.erase({*from, key});
+    if (to) manual_by_source_.emplace(std::move(*to), key);
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {

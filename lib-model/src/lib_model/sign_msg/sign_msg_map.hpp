@@ -3,7 +3,8 @@
 //
 // The map owns its messages and keeps an index from each sign and face to its
 // messages, so the messages of one face (or the faces of one sign) are found with one
-// lookup, without scanning the map. Every change goes through the map's own operations, which keep the index
+// lookup, without scanning the map; and one from each destination or group to the
+// manual messages that name it as their source. Every change goes through the map's own operations, which keep the index
 // in step; read access is handed out freely, write access to a message only through
 // `modify`/`modify_each`, which re-index a message whose face changed.
 //
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -87,6 +89,8 @@ public:
     std::vector<SignMsgKey> keys_for_face(const SignFaceRef& face) const;
     // The faces of `sign` that carry at least one message, in face order.
     std::vector<SignFaceRef> faces_of_sign(SignKey sign) const;
+    // The keys of the manual messages whose source is `source`, ascending.
+    std::vector<SignMsgKey> manual_keys_for_source(const DestinationNodeRef& source) const;
 
     // Inserts the message, replacing one with the same key; returns the replaced one.
     std::optional<SignMsgType> insert(SignMsgKey key, SignMsgType message);
@@ -100,8 +104,10 @@ public:
         const auto it = messages_.find(key);
         if (it == messages_.end()) return false;
         const SignFaceRef before = it->second.sfk();
+        const std::optional<DestinationNodeRef> source_before = manual_source(it->second);
         change(it->second);
         if (!(it->second.sfk() == before)) move_in_index(key, before, it->second);
+        move_in_source_index(key, source_before, it->second);
         return true;
     }
     // Calls `change(SignMsgKey, SignMsgType&)` on every message, in key order.
@@ -109,8 +115,10 @@ public:
     void modify_each(Change&& change) {
         for (auto& [key, message] : messages_) {
             const SignFaceRef before = message.sfk();
+            const std::optional<DestinationNodeRef> source_before = manual_source(message);
             change(key, message);
             if (!(message.sfk() == before)) move_in_index(key, before, message);
+            move_in_source_index(key, source_before, message);
         }
     }
 
@@ -170,6 +178,12 @@ private:
     void add_to_index(SignMsgKey key, const SignMsgType& message);
     void remove_from_index(SignMsgKey key, const SignFaceRef& face);
     void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message);
+    // The source of a manual message; none for an automatic one or one without source.
+    static std::optional<DestinationNodeRef> manual_source(const SignMsgType& message);
+    void add_to_source_index(SignMsgKey key, const SignMsgType& message);
+    void remove_from_source_index(SignMsgKey key, const SignMsgType& message);
+    void move_in_source_index(SignMsgKey key, const std::optional<DestinationNodeRef>& from,
+                              const SignMsgType& message);
 
     Messages messages_;
     // Sign -> its faces that carry messages, ascending by face index, each with its
@@ -177,6 +191,8 @@ private:
     // map's nodes never move, so the entries' pointers stay valid until their message is
     // removed.
     std::unordered_map<SignKey, std::vector<FaceEntries>> by_sign_;
+    // (source, key) of every manual message that has a source.
+    std::set<std::pair<DestinationNodeRef, SignMsgKey>> manual_by_source_;
 };
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgMap& out);

@@ -1,14 +1,28 @@
 #pragma once
-// One open project: its model and settings behind their reader-writer locks, its message
-// bus, its undo history and its views, and the one road by which views change the
-// model: command requests on the bus, executed here on the main thread as undo steps.
+// One open project: its model and settings behind their reader-writer locks, its
+// metadata, file path and change flags, its message bus, its undo history and its views,
+// and the one road by which views change the model: command requests on the bus,
+// executed here on the main thread as undo steps.
 //
-//     auto project = Project::build_from_model_settings(std::move(model), std::move(settings), make_views);
-//     project->set_repaint_request([repaint] { repaint(); });   // once, on the first shown frame
-//     project->check_and_handle_messages();                      // every frame, before the dock is drawn
+//     auto document = read_project_document(bytes);               // any thread
+//     auto project = Project::from_document(std::move(*document), path, make_views);  // main thread
+//     project->set_repaint_request([repaint] { repaint(); });    // once, on the first shown frame
+//     project->check_and_handle_messages();                       // every frame, before the dock is drawn
 //
-// Bus clients: the project is client 0, the model's own (send-only) messenger client 1,
-// then the views in the order they are built.
+// Building (`build_from_model_settings_meta`), in this order: the dispatcher and the
+// project's own messenger (client 0); the status text "Ready"; under the model's write
+// lock: the sign types without a colour take their category's colour from the style
+// settings, the model's own (send-only) messenger is attached (client 1), the debouncer
+// delay is set from the user settings, and the path id maps are rebuilt (for a project
+// built from a document, reading it did that); then the views
+// (lib_project/project/views.hpp), which register the further clients. The metadata is
+// kept as given, the settings count as unchanged, the undo history is empty and there is
+// no file path. A project built from a legacy document counts as changed.
+//
+// Change state (`is_modified`): the settings changed, else the undo history is not
+// empty, else the model's own flag (`Model::model_dirty`: changes that the undo history
+// does not record). A save clears all three only when neither handle changed after the
+// snapshot was taken (`unchanged_since`).
 //
 // Per frame `check_and_handle_messages` takes every waiting message and handles it
 // completely before the next: level tabs open and close with their levels, the end of a
@@ -31,17 +45,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "lib_i18n/catalogues.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/commands/description.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/undo_manager.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/model/project_creation_options.hpp"
+#include "lib_project/file/meta.hpp"
+#include "lib_project/project/document.hpp"
 #include "lib_project/project/views.hpp"
 #include "lib_settings/settings.hpp"
 #include "lib_utils/error.hpp"
@@ -69,18 +91,36 @@ struct ActiveModelBatch {
     std::uint64_t sender = 0;              // the bus client that opened it
 };
 
+// The name of a project that has no file yet.
+inline constexpr std::string_view kDefaultFileName = "orvanta_project.ovx";
+
 class Project {
 public:
-    // Builds the views once the project's and the model's clients are registered.
-    using ViewsFactory = std::function<std::unique_ptr<ProjectViews>(MsgDispatcher& dispatcher, const ModelHandle& model,
-                                                                     const SettingsHandle& settings)>;
+    using ViewsFactory = project::ViewsFactory;
 
-    // Assembles a project: its dispatcher, its own messenger (client 0), then, under the
-    // model write lock and the settings read lock, the model's messenger (client 1) and
-    // the debouncer delay from the user settings; then the views, if a factory is given.
-    static std::unique_ptr<Project> build_from_model_settings(lib_model::model::Model model,
-                                                              lib_settings::settings::Settings settings,
-                                                              const ViewsFactory& make_views = {});
+    // Builds a project around the handles (see the banner); the views only when a factory
+    // is given. Never fails.
+    [[nodiscard]] static lib_utils::Result<std::unique_ptr<Project>> build_from_model_settings_meta(
+        ModelHandle model, SettingsHandle settings, meta::Meta meta, const ViewsFactory& make_views = {});
+    // A new project: the model made from the options (its error, when it cannot be), the
+    // settings at their defaults (not the application's), new metadata; the model asks
+    // for the configurator. Logs "New project created" (debug).
+    [[nodiscard]] static lib_utils::Result<std::unique_ptr<Project>> new_with_options(
+        lib_model::model::ProjectCreationOptions options, const lib_i18n::Catalogues& catalogues,
+        const ViewsFactory& make_views = {});
+    // The project of a document read before (lib_project/project/document.hpp), with its
+    // file path. Main thread.
+    [[nodiscard]] static std::unique_ptr<Project> from_document(ProjectDocument document,
+                                                                std::optional<std::filesystem::path> path,
+                                                                const ViewsFactory& make_views = {});
+    // Both steps on the calling thread: the file's bytes read, then the project built
+    // with the path. The reader's, the schema's or the migration's error.
+    [[nodiscard]] static lib_utils::Result<std::unique_ptr<Project>> from_bytes_json_versioned(
+        std::optional<std::filesystem::path> path, std::span<const std::uint8_t> bytes,
+        const ViewsFactory& make_views = {});
+    // An envelope read before, without a file path.
+    [[nodiscard]] static lib_utils::Result<std::unique_ptr<Project>> try_from(wire::ProjectEnvelope envelope,
+                                                                            const ViewsFactory& make_views = {});
 
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
@@ -101,8 +141,36 @@ public:
     void set_auto_update_sign_msgs(bool on);
 
     void mark_settings_dirty();
+    void clear_settings_dirty();
+    // Clears the model's own change flag (under its write lock).
+    void clear_model_dirty();
     // The settings changed, the undo history is not empty, or the model says it changed.
     [[nodiscard]] bool is_modified() const;
+
+    // Stamps the metadata (saved now, by this build) and stores the views' layout in it,
+    // then takes the snapshot of the newest envelope; a failure to write the layout is
+    // the error, the stamps stay. Main thread; takes no lock.
+    [[nodiscard]] lib_utils::Result<ProjectSaveSnapshot> save_snapshot();
+    // The newest envelope: schema, label "4", a copy of the metadata and further handles
+    // to the model and the settings.
+    [[nodiscard]] wire::ProjectEnvelope emit_latest() const;
+    // The change counters of the two handles now.
+    [[nodiscard]] ProjectRevisions revisions() const;
+    // Whether this is the project the snapshot was taken of and neither handle has
+    // changed since.
+    [[nodiscard]] bool unchanged_since(const SnapshotStamp& stamp) const;
+    [[nodiscard]] bool is_project_of(const SnapshotStamp& stamp) const;
+
+    // The file's name with its extension, or "orvanta_project.ovx" without a path (or
+    // when its last component is not UTF-8 text).
+    [[nodiscard]] std::string file_name() const;
+    [[nodiscard]] const std::optional<std::filesystem::path>& file_path() const { return file_path_; }
+    // Sets (or with none clears) the project's and the model's file path.
+    void set_file_path(std::optional<std::filesystem::path> path);
+
+    [[nodiscard]] const meta::Meta& meta() const { return meta_; }
+    [[nodiscard]] const std::string& status_text() const { return status_text_; }
+    [[nodiscard]] ProjectViews* views() { return views_.get(); }
 
     // Single commands, each one undo step.
     void handle_sign_command(SignCmd command);
@@ -143,7 +211,11 @@ public:
     [[nodiscard]] const std::optional<ActiveModelBatch>& active_model_batch() const { return active_model_batch_; }
 
 private:
-    Project(lib_model::model::Model model, lib_settings::settings::Settings settings);
+    // Whether building rebuilds the model's path id maps (a document read has them fresh).
+    enum class PathIdMaps : std::uint8_t { Rebuild, Kept };
+    Project(ModelHandle model, SettingsHandle settings, meta::Meta meta, PathIdMaps maps);
+    static std::unique_ptr<Project> build(ModelHandle model, SettingsHandle settings, meta::Meta meta,
+                                          PathIdMaps maps, const ViewsFactory& make_views);
 
     void handle_message(Msg msg, std::uint64_t sender);
     void handle_level_created(const lib_model::LevelKey& level);
@@ -160,6 +232,9 @@ private:
     Messenger messenger_;
     ModelHandle model_;
     SettingsHandle settings_;
+    meta::Meta meta_;
+    std::optional<std::filesystem::path> file_path_;
+    std::string status_text_ = "Ready";
     std::shared_ptr<std::atomic<bool>> settings_changed_ = std::make_shared<std::atomic<bool>>(false);
     UndoManager undo_manager_;
     std::optional<ActiveModelBatch> active_model_batch_;

@@ -1,0 +1,359 @@
+#pragma once
+// A level viewport: the interactive plan of one level. The level's drawing underneath,
+// the path network and the signs on top, and the tools that edit them: pan and zoom,
+// selection (click, Command-click, rectangle), dragging points and signs, turning a
+// sign, chains of new segments, placing a new sign face, splitting a segment, Delete
+// and Escape.
+//
+// The record keeps the view transform, the selection, the drawable states shared with
+// the plan painter and the interaction state; the current mode lives in the GUI memory
+// under `ui_mode_id` (lib_gui/pathnet/ui_mode.hpp). It reads the model and the settings
+// under their read locks (never holding a lock across a call that sends or takes it
+// again) and changes the project by sending commands over its messenger. Two changes
+// skip the bus: the live drag of a single point or sign, frame by frame before the one
+// command its release sends (whose old position is where the drag began), so the
+// drag is one undo step.
+//
+// One header, a section per area; each area's functions are defined in its own source
+// beside this header (construction and transform, modes, the frame and its messages,
+// clicks and hover, input, selection and hit tests, group drags).
+//
+// Main thread only, always through the shared handle's write lock (the dock takes it
+// around the frame).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib_geometry/types.hpp"
+#include "lib_gui/color.hpp"
+#include "lib_gui/id.hpp"
+#include "lib_gui/pathnet/drawable_state.hpp"
+#include "lib_gui/pathnet/level_items.hpp"
+#include "lib_gui/pathnet/level_viewport/input/frame_input.hpp"
+#include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
+#include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
+#include "lib_gui/pathnet/level_viewport/view_transform.hpp"
+#include "lib_gui/pathnet/plan_painter.hpp"
+#include "lib_gui/pathnet/render_context.hpp"
+#include "lib_gui/pathnet/ui_mode.hpp"
+#include "lib_gui/response.hpp"
+#include "lib_gui/textures.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/level/drawing.hpp"
+#include "lib_model/path/path_point.hpp"
+#include "lib_model/sign/sign.hpp"
+#include "lib_model/units.hpp"
+#include "lib_utils/error.hpp"
+#include "lib_utils/shared.hpp"
+#include "lib_utils/uuid.hpp"
+
+namespace lib_i18n {
+class UiContext;
+}
+
+namespace lib_model::model {
+struct Model;
+}
+
+namespace lib_gui::pathnet::level_viewport {
+
+using lib_model::LevelKey;
+using lib_model::PathPointId;
+using lib_model::SignKey;
+using lib_model::messenger::Messenger;
+using lib_model::messenger::MsgDispatcher;
+using lib_model::model::Model;
+using render_context::ModelHandle;
+using render_context::PointPulse;
+using render_context::SettingsHandle;
+using render_context::SignPulse;
+using ui_mode::UiMode;
+
+// A move whose squared length is at most this counts as no move.
+inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
+// How long a paste keeps its items selected.
+inline constexpr double kPasteReselectSeconds = 0.75;
+// How long a paste may wait for its items before it is given up (the paste failed).
+inline constexpr double kPasteResolveTimeoutSeconds = 3.0;
+// How long a sent rotation may wait for the model before its preview is dropped (the
+// command failed).
+inline constexpr double kRotationPreviewTimeoutSeconds = 2.0;
+
+// The split payload read from the model: the segment's start and end and its direction.
+struct SegmentSplitGeometry {
+    Pos2 start;
+    Pos2 end;
+    Vec2 direction;
+    bool operator==(const SegmentSplitGeometry&) const = default;
+};
+
+// The selected items that are still what the user selected: path points and segments
+// whose slot still holds an item of this level marked selected (a slot freed by a
+// removal may hold a later item), and signs present on this level. Pointers into the
+// model, valid while the caller holds its read lock.
+struct ResolvedSelection {
+    struct Point {
+        NodeIndex index;
+        const lib_model::path::PathPoint* point = nullptr;
+    };
+    struct Segment {
+        EdgeIndex index;
+        const lib_model::path::PathSegment* segment = nullptr;
+        const lib_model::path::PathPoint* first = nullptr;
+        const lib_model::path::PathPoint* second = nullptr;
+    };
+    struct Sign {
+        SignKey key;
+        const lib_model::sign::Sign* sign = nullptr;
+    };
+    std::vector<Point> points;      // ascending index
+    std::vector<Segment> segments;  // ascending index
+    std::vector<Sign> signs;        // key order
+};
+
+class LevelViewport final : public render_context::PathnetOverlayContext {
+public:
+    // --- Construction, transform, title (level_viewport.cpp) ---------------------------
+
+    // A new viewport of `level` in a shared handle: a random id, its mode id made from
+    // "{id}_ui_mode", the model's length unit, a messenger registered with `dispatcher`
+    // after every earlier client, an empty selection, scale (1, −1), offset (0, 0), and
+    // the first shown frame fitting the level. No mode is stored.
+    static lib_utils::Shared<LevelViewport> create(const LevelKey& level, ModelHandle model, SettingsHandle settings,
+                                                   MsgDispatcher& dispatcher);
+    LevelViewport(const LevelKey& level, ModelHandle model, SettingsHandle settings, MsgDispatcher& dispatcher);
+
+    // The level's caption (code, elevation with unit, description); empty when the level
+    // is gone.
+    std::string tab_name(const lib_i18n::UiContext& ui) const;
+    // Owner ids of the numeric edit scopes of the context menus and of the calibration.
+    Id context_numeric_owner_id() const { return ui_mode_id.with("context-numeric"); }
+    Id calibration_numeric_owner_id() const { return ui_mode_id.with("calibration-numeric"); }
+    // Fits the level (its bounding rectangle) into `canvas` with the user's padding.
+    void fit_to_canvas(const Rect& canvas);
+    // Takes `unit` as the model's unit, keeping the plan's size on screen.
+    void rescale_to_unit(lib_model::units::LengthUnit unit);
+    // The base size of the plan symbols on screen: the project's base size factor times
+    // the smaller side of the level's rectangle on screen; 7 when the level is gone.
+    float current_base_shape_size() const;
+    float current_base_shape_size(const Model& model, float base_size_factor) const;
+    // The painter the frame paints with (a recording one until another is given).
+    void set_plan_painter(std::unique_ptr<PlanPainter> painter) { painter_ = std::move(painter); }
+    PlanPainter& plan_painter() { return *painter_; }
+
+    // --- Modes (ui_mode_state.cpp) --------------------------------------------------------
+
+    // The mode stored for this viewport, none when idle.
+    std::optional<UiMode> current_ui_mode(Context& ctx) const { return UiMode::get_ctx_ui_mode(ctx, ui_mode_id); }
+    // The transition from the stored mode to `mode`: leaving a context menu or the
+    // calibration cancels its numeric edits (not while it stays that menu or
+    // calibration), leaving a segment chain finishes its command batch and entering one
+    // begins it ("history-create-path-segments"), leaving a single drag for another
+    // mode sends its move; then stores `mode` and asks for a repaint.
+    void set_ui_mode(Context& ctx, UiMode mode) override;
+    // Leaves the current mode: finishes a segment chain's batch, cancels a menu's or
+    // the calibration's edits (abandoning an unconfirmed drawing), ends a single drag
+    // with its move command, drops an unsent rotation preview; default cursor, repaint.
+    void exit_ui_mode(Context& ctx);
+    void begin_new_sign_face_step_position(Context& ctx, NodeIndex point, lib_model::sign::SignPrototype request,
+                                           Pos2 position);
+    // The segment's ends read from the model; the model's error when the segment or an
+    // end is missing.
+    lib_utils::Result<SegmentSplitGeometry> prepare_ui_mode_new_pp_by_splitting_ps(EdgeIndex segment) const;
+
+    // --- The frame and its messages (widget.cpp, messages.cpp) ---------------------------
+
+    // One frame of the plan in the available space of the current window: messages,
+    // transform, input, drawing, painter, inspector windows, context menu. Returns the
+    // canvas's response.
+    Response ui(Context& ctx);
+    // The same with an input snapshot given by the caller (tests, benchmarks); the
+    // canvas is `canvas` and nothing is allocated in the toolkit's layout.
+    Response run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
+    // Drains the messenger and handles what concerns this viewport.
+    void check_and_handle_messages(Context& ctx);
+    // Drops a sent rotation preview once the model shows it, its sign is gone, or the
+    // model never took it (the command failed).
+    void sync_pending_sign_rotation_preview();
+    // Ends a group drag's preview once the model shows the moved positions.
+    void sync_pending_group_drag_preview();
+    // A length field floating on the line from `first` to `second` (a quarter of the
+    // way), bound to `value`; the field's response.
+    Response paint_line_dimension_popover(Context& ctx, Id id, std::optional<GuiColor> colour, float& value,
+                                          lib_model::units::LengthUnit unit, Pos2 first, Pos2 second);
+
+    // --- Primary clicks and hover (click.cpp) --------------------------------------------
+
+    void handle_primary_click_event(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode,
+                                    Pos2 p, float r);
+    void handle_hover_state(Context& ctx, const std::optional<UiMode>& mode, Pos2 p, float r);
+    // The rotation of a new face turned towards `pointer`: the angle on screen rounded
+    // to 15 degrees; `previous` when the pointer is on the face's position.
+    float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous) const;
+
+    // --- Pointer and keyboard input (input/*.cpp) ----------------------------------------
+
+    void handle_pan_start_stop(Context& ctx, const FrameInput& input);
+    void handle_zoom(const FrameInput& input, const Rect& canvas);
+    void handle_gesture_pan(Context& ctx, const FrameInput& input);
+    lib_utils::Status handle_input(Context& ctx, const FrameInput& input, float r);
+    // Command (Control) held, other modifiers allowed.
+    static bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
+    // Shift held without Command.
+    static bool shift_test(const FrameInput& input) { return input.modifiers.shift && !input.modifiers.ctrl; }
+    // Option and Command held (Alt and Control), Shift not.
+    static bool should_pin_inspection_overlay(const FrameInput& input) {
+        return input.modifiers.alt && input.modifiers.ctrl && !input.modifiers.shift;
+    }
+    // The preview angle of a rotation drag: the pointer's direction from the press on
+    // screen, in steps of 5 degrees, as a model angle.
+    static float rotation_preview_angle(Pos2 press_pos, Pos2 pointer);
+
+    // --- Selection and hit tests (selection/*.cpp) ---------------------------------------
+
+    void set_pp_selected(NodeIndex point, bool selected);
+    void set_ps_selected(EdgeIndex segment, bool selected);
+    void select_sign(const SignKey& sign);
+    void deselect_sign(const SignKey& sign);
+    void deselect_all_signs();
+    // Empties the selection (flags and sets), closes the inspection overlay, announces
+    // "no sign" when asked, and ends any group drag and its preview.
+    void clear_all_selection(bool announce);
+    std::optional<NodeIndex> pathpoint_by_screen_pos(Pos2 p, float r);
+    std::optional<EdgeIndex> pathsegment_by_screen_pos(Pos2 p, float r);
+    std::optional<SignKey> sign_by_screen_pos(Pos2 p, float r);
+    bool selection_hit_test(Pos2 p, float r);
+    std::optional<PathPointId> targetpoint_id_for_index(NodeIndex point) const;
+    void update_group_selection_mode(Context& ctx);
+    void delete_selected_objects(Context& ctx);
+    ResolvedSelection resolved_selection(const Model& model) const;
+    // The command deleting the selection, or none when nothing selected is left.
+    std::optional<lib_model::commands::model::ModelCmd> build_group_delete_cmd(
+        const lib_model::commands::CommandDescription& description) const;
+
+    // --- Group drags (selection/group_drag.cpp) ------------------------------------------
+
+    // Starts a group drag of the selection at `press`; false when nothing can move.
+    bool start_group_drag(Context& ctx, Pos2 press);
+    // `delta` limited so that `bounds` stays inside the level's rectangle, per axis;
+    // (0, 0) when the level is gone.
+    Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const;
+
+    // --- The render-context seam (level_viewport.cpp) ------------------------------------
+
+    LevelKey level_key() const override { return level_; }
+    const ModelHandle& model() const override { return model_; }
+    const SettingsHandle& settings() const override { return settings_; }
+    const DrawableStateMap& drawable_states() const override { return drawable_states_; }
+    Pos2 effective_pathpoint_pos(NodeIndex point, Pos2 position) const override;
+    Pos2 effective_sign_pos(const SignKey& sign, Pos2 position) const override;
+    float effective_sign_rotation(const SignKey& sign, float rotation) const override;
+    Pos2 model_to_screen_pos(Pos2 model) const override { return view.model_to_screen(model); }
+    Pos2 screen_to_model_pos(Pos2 screen) const override { return view.screen_to_model(screen); }
+    std::optional<PathPointId> destination_drag_hover_target() const override { return destination_drag_hover_target_; }
+    bool sign_message_hover_target_contains(const PathPointId& target) const override;
+    bool sign_message_hover_destination_group_contains(const lib_model::DestinationGroupId& group) const override;
+    std::span<const PointPulse> destination_drag_pulses() const override { return destination_drag_pulses_; }
+    std::span<const SignPulse> destination_sign_pulses() const override { return destination_sign_pulses_; }
+    float model_to_screen_angle(float angle) const override { return ViewTransform::model_to_screen_angle(angle); }
+    lib_utils::Uuid id() const override { return id_; }
+    DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
+    std::optional<UiMode> ui_mode(Context& ctx) const override { return current_ui_mode(ctx); }
+    std::optional<SignOverlayData> active_sign_overlay_data() const override;
+    void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
+    std::optional<TargetMessageOverlayData> active_target_message_overlay_data() const override;
+    void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
+                                               bool label_held) override;
+    std::optional<SignOverlayRow> externally_hovered_sign_row() const override { return externally_hovered_sign_row_; }
+    void paint_sign_overlay_row_highlight(Painter& painter, const SignOverlayRow& row, float base_shape_size) override;
+
+    // --- State ---------------------------------------------------------------------------
+
+    ViewTransform view;
+    lib_model::units::LengthUnit length_unit = lib_model::units::LengthUnit::Meter;
+    bool needs_initial_fit = true;
+    // Input time of the current frame (seconds).
+    double now = 0.0;
+    Id ui_mode_id;
+
+    Selection selection;
+    InspectionState inspection;
+    std::optional<NodeIndex> hovered_pathpoint;
+    std::optional<SignKey> hovered_sign;
+    std::optional<PendingSignRotation> pending_sign_rotation;
+    std::optional<GroupDragState> group_drag;
+    bool group_drag_preview_pending = false;
+
+    std::optional<PasteSelection> paste_selection;
+    std::optional<PasteSelection> last_paste_selection;
+    std::optional<double> paste_reselect_until;
+    std::optional<double> ignore_external_selection_until;
+
+    std::vector<SignInspectorWindowState> sign_inspectors;
+    std::optional<SignKey> focused_sign_inspector;
+    bool calibration_committed = false;
+    // Set by the dock while a destination is dragged over the plan.
+    bool destination_drag_active = false;
+
+    // The level's drawing: the slot the drawing loader fills (its own lock), whether
+    // the texture must be rebuilt (set from any thread), and the texture.
+    lib_utils::Shared<std::optional<lib_model::level::drawing::Drawing>> pending_drawing;
+    std::shared_ptr<std::atomic<bool>> drawing_texture_dirty = std::make_shared<std::atomic<bool>>(false);
+    std::optional<TextureId> drawing_texture;
+
+private:
+    // The mode change without the repaint request (shared by `set_ui_mode`).
+    void transition_to(Context& ctx, const std::optional<UiMode>& old, UiMode mode);
+    // Sends the command that ends a single drag (`MovePathPoint` or `MoveSign`) and
+    // clears the item's dragged flag; nothing when the item is gone.
+    void finish_single_drag(const UiMode& drag);
+    // Abandons a calibration that was not confirmed.
+    void abandon_calibration();
+    // The frame's steps after the canvas is known.
+    void frame_messages_and_transform(Context& ctx, const Rect& canvas);
+    void frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r);
+    void frame_paint(Context& ctx, const Rect& canvas, float r);
+    // handle_input's steps.
+    void follow_paste(Context& ctx);
+    void handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status);
+    lib_utils::Status handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode);
+    void handle_drag_release(Context& ctx, const UiMode& mode);
+    void handle_context_click(Context& ctx, Pos2 p, float r);
+    void handle_escape(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode);
+    void handle_calibration_rectangle(Context& ctx, const FrameInput& input, UiMode::Calibration calibration);
+    void release_group_drag();
+    void release_rectangle_selection(Context& ctx, const UiMode::RectangleSelection& rectangle);
+    // Selection helpers under a model lock the caller holds.
+    void set_pp_selected_in(const Model& model, NodeIndex point, bool selected);
+    void set_ps_selected_in(const Model& model, EdgeIndex segment, bool selected);
+    const LevelItems& level_items(const Model& model);
+    void send(lib_model::messenger::Msg msg) const { messenger_.notify_dispatcher(std::move(msg)); }
+
+    lib_utils::Uuid id_;
+    LevelKey level_;
+    ModelHandle model_;
+    SettingsHandle settings_;
+    Messenger messenger_;
+    DrawableStateMap drawable_states_;
+    // The level's lists, shared with the recording painter.
+    std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
+    std::unique_ptr<PlanPainter> painter_;
+
+    std::optional<double> paste_pending_since_;
+    std::optional<SignOverlayRow> externally_hovered_sign_row_;
+    std::set<PathPointId> sign_message_hover_targets_;
+    std::set<PathPointId> inspector_hover_targets_;
+    std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;
+    std::set<lib_model::DestinationGroupId> inspector_hover_destination_groups_;
+    std::vector<PointPulse> destination_drag_pulses_;
+    std::vector<SignPulse> destination_sign_pulses_;
+    std::optional<PathPointId> destination_drag_hover_target_;
+};
+
+}  // namespace lib_gui::pathnet::level_viewport

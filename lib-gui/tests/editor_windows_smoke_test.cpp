@@ -1,0 +1,245 @@
+// The editor windows in a real window with OpenGL (the test run provides a virtual
+// display): the Sign Type Manager and the Settings window are drawn through the
+// toolkit's window back end and renderer, and the frame read back. With
+// OVX_SMOKE_SHOTS set to a folder, each frame read back is also written there as a
+// PPM picture.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/fonts/install.hpp"
+#include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/settings_editor.hpp"
+#include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/textures.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/level/levels.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 860;
+
+// A private data and runtime folder for the test's process.
+struct PrivateFolders {
+    std::filesystem::path root;
+    PrivateFolders() {
+        char pattern[] = "/tmp/ovx-smoke-XXXXXX";
+        root = mkdtemp(pattern);
+        std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(root / "run");
+        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    }
+    ~PrivateFolders() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+// A window with the toolkit's GLFW and OpenGL back ends around one GUI context.
+struct GlWindow {
+    GLFWwindow* window = nullptr;
+    std::unique_ptr<lib_gui::Context> ctx;
+    bool backends = false;
+
+    GlWindow() {
+        if (!glfwInit()) return;
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        window = glfwCreateWindow(kWidth, kHeight, "editor windows", nullptr, nullptr);
+        if (!window) return;
+        glfwMakeContextCurrent(window);
+        ctx = lib_gui::Context::create();
+        ctx->set_pixels_per_point(1.0f);
+        backends = ImGui_ImplGlfw_InitForOpenGL(window, true) && ImGui_ImplOpenGL3_Init("#version 330 core");
+        ImGui_ImplOpenGL3_CreateDeviceObjects();
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+        ctx->install_image_loaders();
+        lib_gui::fonts::install_fonts(*ctx, {}, {});
+    }
+    ~GlWindow() {
+        if (ctx) {
+            ctx->make_current();
+            if (backends) {
+                ImGui_ImplOpenGL3_Shutdown();
+                ImGui_ImplGlfw_Shutdown();
+            }
+            ctx.reset();
+        }
+        if (window) glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+
+    // One frame; returns the pixels drawn (RGB rows from the top).
+    std::vector<unsigned char> frame(const std::function<void()>& draw) {
+        ctx->prepare_frame();
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ctx->begin_frame();
+        if (draw) draw();
+        ctx->end_frame();
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        glViewport(0, 0, width, height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        // Rows from the top.
+        std::vector<unsigned char> flipped(pixels.size());
+        const std::size_t row = static_cast<std::size_t>(width) * 3;
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row),
+                        row, flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+        }
+        last_width = width;
+        last_height = height;
+        return flipped;
+    }
+    int last_width = 0;
+    int last_height = 0;
+
+    void keep(const std::vector<unsigned char>& pixels, const std::string& name) const {
+        const char* folder = std::getenv("OVX_SMOKE_SHOTS");
+        if (folder == nullptr) return;
+        std::ofstream out(std::filesystem::path(folder) / (name + ".ppm"), std::ios::binary);
+        out << "P6\n" << last_width << " " << last_height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    }
+};
+
+// The share of pixels that are not the cleared black.
+double drawn_share(const std::vector<unsigned char>& pixels) {
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) ++drawn;
+    }
+    return static_cast<double>(drawn) / static_cast<double>(pixels.size() / 3);
+}
+
+namespace ste = lib_gui::model::sign_type_editor;
+
+TEST(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+
+    lib_model::model::Model model;
+    auto& types = model.sign_types;
+    const auto multi = types.create_new("D", ste::SignCategory::Direction, ste::FaceConfiguration::MultiSided,
+                                        std::nullopt);
+    types.create_new("D", ste::SignCategory::Direction, ste::FaceConfiguration::FingerPost, std::nullopt);
+    types.create_new("I", ste::SignCategory::Identification, ste::FaceConfiguration::DoubleSidedFlat, std::nullopt);
+    types.create_new("N", ste::SignCategory::Navigation, ste::FaceConfiguration::SingleSided, std::nullopt);
+    types.get_mut(multi)->short_description = "Corridor junction";
+    lib_model::commands::ModelHandle handle(std::move(model));
+    ste::SettingsHandle settings(lib_settings::settings::Settings{});
+    lib_model::messenger::MsgDispatcher dispatcher;
+    ste::SignTypeEditor editor(handle, settings, dispatcher);
+    editor.select_signtype(multi);
+    editor.face_editor().selected_face = 1;
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "sign_type_manager");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The fingerpost's preview.
+    const auto ordered = ste::ordered_keys(*handle.read());
+    for (const auto& key : ordered) {
+        if (handle.read()->sign_types.get(key)->face_configuration == ste::FaceConfiguration::FingerPost) {
+            editor.select_signtype(key);
+        }
+    }
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "sign_type_manager_fingerpost");
+    EXPECT_GT(drawn_share(pixels), 0.2);
+}
+
+TEST(EditorWindowsSmoke, TheSettingsWindowDrawsEverySection) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    lib_gui::model::settings_editor::SettingsHandle settings(lib_settings::settings::Settings{});
+    lib_gui::model::settings_editor::SettingsEditor editor(settings, std::make_shared<std::atomic<bool>>(false));
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "settings");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeletionDialog) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+
+    namespace le = lib_gui::model::levels_editor;
+    using lib_model::level::levels::Level;
+    lib_model::model::Model model;
+    const auto ground = lib_model::LevelKey::new_v4();
+    model.levels.insert_with_key(ground, Level::new_level("L0", "Ground floor", lib_model::units::LengthUnit::Meter, 0));
+    model.levels.insert_with_key(lib_model::LevelKey::new_v4(),
+                                 Level::new_level("L1", "First floor", lib_model::units::LengthUnit::Meter, 4));
+    model.levels.insert_with_key(lib_model::LevelKey::new_v4(),
+                                 Level::new_level("B1", "", lib_model::units::LengthUnit::Meter, -3.5f));
+    lib_model::commands::ModelHandle handle(std::move(model));
+    lib_model::messenger::MsgDispatcher dispatcher;
+    le::LevelsEditor editor(handle, dispatcher);
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "level_manager");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+
+    editor.set_mode(le::LevelsEditorMode::Clone, ground);
+    editor.clone_options_mut().handling = lib_model::level::levels::LevelDestinationHandling::CloneDestinations;
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "level_manager_clone");
+    EXPECT_GT(drawn_share(pixels), 0.1);
+
+    editor.set_mode(le::LevelsEditorMode::Edit, ground);
+    editor.open_delete_modal();
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "level_manager_delete");
+    EXPECT_TRUE(editor.delete_modal_open());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Mode changes of a level viewport: the command batch of a segment chain, the numeric
+// edits of the context menu and the calibration, leaving a mode, and abandoning a
+// drawing's calibration.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level_viewport_harness.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_log/notice.hpp"
+#include "lib_model/commands/level.hpp"
+#include "lib_utils/image/dynamic_image.hpp"
+#include "lib_utils/testing/capture_logger.hpp"
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::Id;
+using lib_gui::pathnet::context_menu::ContextMenuKind;
+using lib_gui::widgets::NumericInput;
+using lib_model::graph::NodeIndex;
+
+UiMode chain(NodeIndex from) { return UiMode{UiMode::CreatePathSegments{{0, 0}, from}}; }
+UiMode menu(ContextMenuKind::Kind kind = ContextMenuKind::Level{{1, 2}, {3, 4}}) {
+    return UiMode{UiMode::ContextMenu{ContextMenuKind{kind}}};
+}
+UiMode calibration(bool with_rectangle) {
+    UiMode::Calibration c;
+    if (with_rectangle) c.input.ss_c_rect = Rect{{0, 0}, {300, 200}};
+    return UiMode{c};
+}
+UiMode group() { return UiMode{UiMode::GroupSelection{}}; }
+
+// A pending edit typed into a numeric field of the scope `owner`.
+void type_pending_number(lib_gui::Context& ctx, Id owner) {
+    NumericInput::scope(ctx, owner, [&] { NumericInput::set_pending(ctx, true, owner.with("field")); });
+}
+
+TEST(LevelViewportModes, ASegmentChainIsOneCommandBatch) {
+    struct Case {
+        const char* name;
+        std::vector<UiMode> modes;  // set in this order, then the mode is left
+        bool leave_with_exit;
+        int begins;
+        int finishes;
+    };
+    model_fixture::SmallModel small;
+    const NodeIndex a = small.point({1, 1});
+    const NodeIndex b = small.point({5, 1});
+    const Case cases[] = {
+        {"chain set twice, then another mode", {chain(a), chain(b), group()}, false, 1, 1},
+        {"chain left through exit", {chain(a)}, true, 1, 1},
+        {"chain into a menu", {chain(a), menu()}, false, 1, 1},
+        {"no chain", {group(), menu()}, true, 0, 0},
+    };
+    Harness h(std::move(small.model), small.ground);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const UiMode& mode : c.modes) h.vp().set_ui_mode(h.ctx(), mode);
+        if (c.leave_with_exit) h.vp().exit_ui_mode(h.ctx());
+        const auto sent = h.sent();
+        const auto begins = of_kind<Msg::BeginModelCommandBatch>(sent);
+        EXPECT_EQ(static_cast<int>(begins.size()), c.begins);
+        for (const auto& begin : begins) EXPECT_EQ(begin.description.message->view(), "history-create-path-segments");
+        EXPECT_EQ(static_cast<int>(of_kind<Msg::FinishModelCommandBatch>(sent).size()), c.finishes);
+        h.vp().exit_ui_mode(h.ctx());
+        (void)h.sent();
+    }
+}
+
+TEST(LevelViewportModes, NumericEditsSurviveOnlyWhileTheirMenuOrCalibrationStays) {
+    struct Case {
+        const char* name;
+        UiMode from;
+        UiMode to;
+        bool context_edits_kept;
+        bool calibration_edits_kept;
+    };
+    const Case cases[] = {
+        {"calibration rectangle step to dimension step", calibration(false), calibration(true), true, true},
+        {"calibration to a menu", calibration(true), menu(), true, false},
+        {"calibration to group selection", calibration(true), group(), true, false},
+        // The hover handling writes an open menu back every frame: a number typed in it
+        // stays.
+        {"the same menu written back", menu(), menu(), true, true},
+        {"another menu", menu(), menu(ContextMenuKind::Group{{5, 5}}), false, true},
+        {"menu to group selection", menu(), group(), false, true},
+        {"group selection to a menu", group(), menu(), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_fixture::SmallModel small;
+        Harness h(std::move(small.model), small.ground);
+        h.vp().set_ui_mode(h.ctx(), c.from);
+        type_pending_number(h.ctx(), h.vp().context_numeric_owner_id());
+        type_pending_number(h.ctx(), h.vp().calibration_numeric_owner_id());
+        h.vp().set_ui_mode(h.ctx(), c.to);
+        EXPECT_EQ(h.mode(), c.to);
+        EXPECT_EQ(NumericInput::scope_has_pending_edits(h.ctx(), h.vp().context_numeric_owner_id()),
+                  c.context_edits_kept);
+        EXPECT_EQ(NumericInput::scope_has_pending_edits(h.ctx(), h.vp().calibration_numeric_owner_id()),
+                  c.calibration_edits_kept);
+    }
+}
+
+TEST(LevelViewportModes, ExitLeavesTheModeAndItsEdits) {
+    model_fixture::SmallModel small;
+    Harness h(std::move(small.model), small.ground);
+    h.vp().exit_ui_mode(h.ctx());  // nothing stored: only the cursor and a repaint
+    EXPECT_FALSE(h.mode());
+    EXPECT_TRUE(h.sent().empty());
+
+    h.vp().set_ui_mode(h.ctx(), menu());
+    type_pending_number(h.ctx(), h.vp().context_numeric_owner_id());
+    h.vp().exit_ui_mode(h.ctx());
+    EXPECT_FALSE(h.mode());
+    EXPECT_FALSE(NumericInput::scope_has_pending_edits(h.ctx(), h.vp().context_numeric_owner_id()));
+
+    h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::LoadingDrawing{}});
+    EXPECT_EQ(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
+    h.vp().exit_ui_mode(h.ctx());
+    EXPECT_EQ(h.ctx().requested_cursor(), lib_gui::CursorIcon::Default);
+}
+
+TEST(LevelViewportModes, ASplitNeedsTheSegmentAndItsEnds) {
+    model_fixture::SmallModel small;
+    const NodeIndex a = small.point({1, 2});
+    const NodeIndex b = small.point({5, -1});
+    const auto segment = small.join(a, b);
+    Harness h(std::move(small.model), small.ground);
+    auto geometry = h.vp().prepare_ui_mode_new_pp_by_splitting_ps(segment);
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->start, (Pos2{1, 2}));
+    EXPECT_EQ(geometry->end, (Pos2{5, -1}));
+    EXPECT_EQ(geometry->direction, (Vec2{4, -3}));
+    (void)h.model().write()->remove_pathsegment(segment);
+    EXPECT_FALSE(h.vp().prepare_ui_mode_new_pp_by_splitting_ps(segment));
+}
+
+bool logged(const lib_utils::test_help::CaptureLogger& log, std::string_view text) {
+    for (const std::string& line : log.lines()) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+lib_model::level::drawing::Drawing raster_drawing(bool calibrated) {
+    lib_model::level::drawing::Drawing drawing;
+    drawing.image = lib_model::level::drawing::DrawingImage::dyn_image(lib_utils::image::DynamicImage{});
+    if (calibrated) drawing.dc = lib_model::level::drawing::DrawingCalibration{};
+    return drawing;
+}
+
+TEST(LevelViewportModes, AbandoningACalibrationNeverChangesTheModelWithoutAnUndoStep) {
+    struct Case {
+        const char* name;
+        bool pending;               // a loaded drawing waits in the slot
+        std::optional<bool> level;  // the level's drawing: none, uncalibrated, calibrated
+        bool committed;
+        bool notice;
+        bool removal_sent;
+    };
+    const Case cases[] = {
+        {"a loaded drawing is dropped quietly", true, std::nullopt, false, false, false},
+        {"a drawing without calibration is removed by a command", false, false, false, true, true},
+        {"a calibrated drawing stays", false, true, false, false, false},
+        {"a level without a drawing", false, std::nullopt, false, true, false},
+        {"a confirmed calibration stays", false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model_fixture::SmallModel small;
+        if (c.level) small.model.levels.find_mut(small.ground)->drawing = raster_drawing(*c.level);
+        Harness h(std::move(small.model), small.ground);
+        if (c.pending) *h.vp().pending_drawing.write() = raster_drawing(false);
+        h.vp().calibration_committed = c.committed;
+        h.vp().drawing_texture = lib_gui::TextureId{7};
+        auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
+        h.vp().set_ui_mode(h.ctx(), calibration(false));
+        h.vp().exit_ui_mode(h.ctx());
+
+        EXPECT_FALSE(h.vp().pending_drawing.read()->has_value());
+        const auto removals = of_kind<Msg::ExecuteLevelCommand>(h.sent());
+        EXPECT_EQ(removals.size(), c.removal_sent ? 1u : 0u);
+        for (const auto& removal : removals) {
+            const auto* remove = removal.command.get_if<lib_model::commands::level::LevelCmd::DrawingRemove>();
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(remove->level, small.ground);
+            EXPECT_FALSE(remove->drawing);
+        }
+        // The viewport never writes the model itself.
+        EXPECT_EQ(h.model().read()->levels.find(small.ground)->drawing.has_value(), c.level.has_value());
+        EXPECT_EQ(logged(log, "notice-calibration-cancelled"), c.notice);
+        if (c.pending) {
+            EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+        }
+    }
+}
+
+}  // namespace

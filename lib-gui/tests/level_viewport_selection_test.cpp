@@ -1,0 +1,319 @@
+// Selection of a level viewport: hit tests, the drawable states kept in step, the
+// group-selection mode, deleting the selection, and selections announced on the bus.
+#include <gtest/gtest.h>
+
+#include "level_viewport_harness.hpp"
+#include "lib_gui/pathnet/drawable_state.hpp"
+#include "lib_gui/pathnet/level_items.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/sign.hpp"
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::pathnet::DrawableStateMap;
+using lib_gui::pathnet::EntityId;
+using lib_model::commands::CompositeItem;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::path_segment::PathSegmentCmd;
+using lib_model::commands::sign::SignCmd;
+using lib_model::graph::EdgeIndex;
+using lib_model::graph::NodeIndex;
+using lib_model::path::PathPointKind;
+
+TEST(DrawableStates, FlagsKeepTheTimeOfTheirChangeAndEntriesAppearOnWrite) {
+    DrawableStateMap states;
+    const auto point = EntityId::path_point(lib_model::PathPointId(lib_utils::Uuid::from_u64_pair(1, 2)));
+    const auto sign = EntityId::sign(lib_model::SignKey(lib_utils::Uuid::from_u64_pair(1, 2)));
+    EXPECT_FALSE(states.is_selected(point));
+    EXPECT_FALSE(states.contains(point));  // asking makes no entry
+
+    states.set_hovered(point, true, 5.0);
+    states.set_hovered(point, true, 7.0);
+    EXPECT_EQ(states.get(point).hovered_changed_at, 5.0);
+    states.set_hovered(point, false, 8.0);
+    EXPECT_EQ(states.get(point).hovered_changed_at, 8.0);
+    EXPECT_FALSE(states.contains(sign));  // the same id of another kind is another item
+
+    states.set_drag_pos(sign, Pos2{1, 2});
+    EXPECT_FALSE(states.get(sign).selected || states.get(sign).hovered || states.get(sign).dragged);
+    states.set_selected(sign, true, 3.0);
+    states.set_dragged(sign, true, 4.0);
+    states.clear_all_dragged();
+    const auto& props = states.get(sign);
+    EXPECT_FALSE(props.dragged);
+    EXPECT_EQ(props.dragged_changed_at, 0.0);
+    EXPECT_FALSE(props.drag_pos);
+    EXPECT_TRUE(props.selected);
+    EXPECT_EQ(props.selected_changed_at, 3.0);
+}
+
+struct HitModel {
+    model_fixture::SmallModel small;
+    // Two overlapping points: the lower index is not the nearer one.
+    NodeIndex far_low = small.point({0.5f, 0});
+    NodeIndex near_high = small.point({0.1f, 0});
+    NodeIndex other_level = small.point({-20, 0}, PathPointKind::PathPoint, &small.upper);
+    NodeIndex a = small.point({10, 0});
+    NodeIndex b = small.point({20, 0});
+    NodeIndex c = small.point({30, 30});
+    EdgeIndex ab = small.join(a, b);
+    EdgeIndex zero = small.join(c, small.point({30, 30}));
+};
+
+TEST(LevelViewportHitTests, StrictRadiusLowestIndexAndSegmentEnds) {
+    HitModel m;
+    Harness h(std::move(m.small.model), m.small.ground);
+    struct PointCase {
+        const char* name;
+        Pos2 screen;
+        std::optional<NodeIndex> hit;
+    };
+    // Radius 8 points = 0.8 m at 10 points per metre.
+    const PointCase points[] = {
+        {"lower index wins over the nearer point", Harness::screen({0.1f, 0}), m.far_low},
+        {"exactly the radius is not a hit", Harness::screen({10, 0}) + Vec2{8, 0}, std::nullopt},
+        {"just inside the radius", Harness::screen({10, 0}) + Vec2{7.99f, 0}, m.a},
+        {"points of other levels are skipped", Harness::screen({-20, 0}), std::nullopt},
+    };
+    for (const PointCase& c : points) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(h.vp().pathpoint_by_screen_pos(c.screen, kRadius), c.hit);
+    }
+    h.settings().write()->project.line_width_factor = 0.5f;  // segment reach 4 points
+    struct SegmentCase {
+        const char* name;
+        Pos2 screen;
+        std::optional<EdgeIndex> hit;
+    };
+    const SegmentCase segments[] = {
+        {"on the segment", Harness::screen({15, 0}) + Vec2{0, 3.9f}, m.ab},
+        {"the reach is strict", Harness::screen({15, 0}) + Vec2{0, 4}, std::nullopt},
+        {"beyond an end, measured to that end", Harness::screen({20, 0}) + Vec2{3, 2}, m.ab},
+        {"beyond an end and too far", Harness::screen({20, 0}) + Vec2{3, 3}, std::nullopt},
+        {"a segment of zero length is never hit", Harness::screen({30, 30}), std::nullopt},
+    };
+    for (const SegmentCase& c : segments) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(h.vp().pathsegment_by_screen_pos(c.screen, kRadius), c.hit);
+    }
+}
+
+TEST(LevelViewportHitTests, SignsAreFoundByTheirPaintedAnchorsOnly) {
+    model_fixture::SmallModel small;
+    const NodeIndex dp = small.point({0, 0});
+    const auto sign = small.sign(dp, small.single);
+    Harness h(std::move(small.model), small.ground);
+    const Pos2 at = Harness::screen({0, 0});
+    EXPECT_FALSE(h.vp().sign_by_screen_pos(at, kRadius));  // not painted yet
+    h.paint();
+    EXPECT_EQ(h.vp().sign_by_screen_pos(at + Vec2{7.9f, 0}, kRadius), sign);
+    EXPECT_FALSE(h.vp().sign_by_screen_pos(at + Vec2{8, 0}, kRadius));
+    h.vp().clear_all_selection(false);  // clears every anchor
+    EXPECT_FALSE(h.vp().sign_by_screen_pos(at, kRadius));
+}
+
+TEST(LevelViewportHitTests, TheLevelListsFollowTheModelsRevision) {
+    HitModel m;
+    Harness h(std::move(m.small.model), m.small.ground);
+    EXPECT_EQ(h.vp().pathpoint_by_screen_pos(Harness::screen({40, 40}), kRadius), std::nullopt);
+    NodeIndex added;
+    {
+        auto model = h.model().write();
+        auto id = model->add_pathpoint_at_level_pos2_id(m.small.ground, std::nullopt, {40, 40});
+        added = *model->pathpoint_index_by_id(*id);
+    }
+    EXPECT_EQ(h.vp().pathpoint_by_screen_pos(Harness::screen({40, 40}), kRadius), added);
+    const auto model = h.model().read();
+    const auto items = lib_gui::pathnet::scan_level_items(*model, m.small.ground);
+    EXPECT_EQ(items.points.size(), 7u);  // the other level's point is left out
+    EXPECT_EQ(items.segments, (std::vector<EdgeIndex>{m.ab, m.zero}));
+}
+
+TEST(LevelViewportSelection, FlagsFollowTheSetsAndGroupSelectionFollowsTheCount) {
+    HitModel m;
+    const auto a_id = m.small.id_of(m.a);
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().set_pp_selected(m.a, true);
+    EXPECT_TRUE(h.vp().drawable_states().is_selected(EntityId::path_point(a_id)));
+    h.vp().update_group_selection_mode(h.ctx());
+    EXPECT_FALSE(h.mode());  // one item
+
+    h.vp().set_ps_selected(m.ab, true);
+    h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{}});
+    h.vp().update_group_selection_mode(h.ctx());
+    EXPECT_TRUE(h.mode()->is<UiMode::RectangleSelection>());  // another mode is active
+    h.vp().exit_ui_mode(h.ctx());
+    h.vp().update_group_selection_mode(h.ctx());
+    EXPECT_TRUE(h.mode()->is<UiMode::GroupSelection>());
+    h.vp().set_ps_selected(m.ab, false);
+    h.vp().update_group_selection_mode(h.ctx());
+    EXPECT_FALSE(h.mode());
+
+    // A point that no longer exists still leaves or joins the set.
+    (void)h.model().write()->remove_pathpoint(m.a);
+    h.vp().set_pp_selected(m.a, false);
+    EXPECT_TRUE(h.vp().selection.pathpoints.empty());
+    h.vp().set_pp_selected(m.a, true);
+    EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.a));
+}
+
+struct DeleteModel {
+    model_fixture::SmallModel small;
+    NodeIndex p = small.point({0, 0});
+    NodeIndex q = small.point({10, 0});
+    NodeIndex r = small.point({10, 10});
+    EdgeIndex pq = small.join(p, q);
+    EdgeIndex qr = small.join(q, r);
+    lib_model::SignKey at_p = small.sign(p, small.single);
+    lib_model::SignKey at_q = small.sign(q, small.single);
+    lib_model::PathPointId p_id = small.id_of(p);
+};
+
+std::vector<CompositeItem> items_of(const std::optional<ModelCmd>& command) {
+    if (!command) return {};
+    const auto* batch = command->get_if<ModelCmd::SelectionBatch>();
+    EXPECT_NE(batch, nullptr);
+    return batch ? *batch->commands : std::vector<CompositeItem>{};
+}
+
+TEST(LevelViewportDelete, ADeletedPointTakesItsSegmentsAndSignsAlong) {
+    DeleteModel m;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().set_pp_selected(m.p, true);
+    h.vp().set_ps_selected(m.pq, true);
+    h.vp().set_ps_selected(m.qr, true);
+    h.vp().select_sign(m.at_p);
+    h.vp().select_sign(m.at_q);
+    const auto items = items_of(h.vp().build_group_delete_cmd(
+        lib_model::commands::CommandDescription::plain("history-delete-selection")));
+    // Points, then segments, then signs; the point's own segment and sign go with it.
+    ASSERT_EQ(items.size(), 3u);
+    const auto* point = items[0].get_if<PathPointCmd>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->get_if<PathPointCmd::PathPointDelete>()->point, m.p_id);
+    ASSERT_NE(items[1].get_if<PathSegmentCmd>(), nullptr);
+    const auto* sign = items[2].get_if<SignCmd>();
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->get_if<SignCmd::SignRemove>()->sign, m.at_q);
+}
+
+TEST(LevelViewportDelete, DeleteSendsOneCommandOnlyWhenIdleOrGrouped) {
+    struct Case {
+        const char* name;
+        std::optional<UiMode> mode;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"idle", std::nullopt, true},
+        {"group selection", UiMode{UiMode::GroupSelection{}}, true},
+        {"rectangle selection", UiMode{UiMode::RectangleSelection{}}, false},
+        {"segment chain", UiMode{UiMode::CreatePathSegments{}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteModel m;
+        Harness h(std::move(m.small.model), m.small.ground);
+        h.vp().set_pp_selected(m.r, true);
+        if (c.mode) h.vp().set_ui_mode(h.ctx(), *c.mode);
+        (void)h.sent();
+        h.vp().delete_selected_objects(h.ctx());
+        const auto sent = h.sent();
+        const auto commands = of_kind<Msg::ExecuteModelCommand>(sent);
+        EXPECT_EQ(commands.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(h.vp().selection.empty(), c.sent);
+        if (!c.sent) continue;
+        EXPECT_EQ(commands[0].command.get_if<ModelCmd::SelectionBatch>()->description.message->view(),
+                  "history-delete-selection");
+        EXPECT_FALSE(of_kind<Msg::SignSelected>(sent).back().sign);
+        EXPECT_FALSE(h.mode());
+    }
+}
+
+TEST(LevelViewportDelete, SelectionsOfItemsGoneOrReplacedAreSkipped) {
+    DeleteModel m;
+    const LevelKey upper = m.small.upper;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().set_pp_selected(m.r, true);
+    h.vp().set_ps_selected(m.qr, true);
+    // Another view removes the selected point (its segment goes too); a new point takes
+    // the freed slot.
+    NodeIndex reused;
+    {
+        auto model = h.model().write();
+        ASSERT_TRUE(model->remove_pathpoint(m.r));
+        auto id = model->add_pathpoint_at_level_pos2_id(h.vp().level_key(), std::nullopt, {50, 50});
+        reused = *model->pathpoint_index_by_id(*id);
+        auto other = model->add_pathpoint_at_level_pos2_id(upper, std::nullopt, {1, 1});
+        (void)model->add_pathsegment(reused, *model->pathpoint_index_by_id(*other));
+    }
+    ASSERT_EQ(reused, m.r);
+    EXPECT_FALSE(h.vp().build_group_delete_cmd(lib_model::commands::CommandDescription::plain("history-delete-selection")));
+}
+
+TEST(LevelViewportMessages, SignSelectionsFromOtherViews) {
+    model_fixture::SmallModel small;
+    const NodeIndex a = small.point({0, 0});
+    const NodeIndex b = small.point({5, 0}, PathPointKind::DecisionPoint, &small.upper);
+    const auto s1 = small.sign(a, small.single);
+    const auto s2 = small.sign(a, small.double_sided);
+    const auto elsewhere = small.sign(b, small.single);
+    const auto single = small.single;
+    const auto faceless = small.faceless;
+    Harness h(std::move(small.model), small.ground);
+    h.vp().set_pp_selected(a, true);
+
+    // Two announcements of one sign in one frame: selected, then deselected.
+    h.deliver(Msg{Msg::SignSelected{s1}});
+    h.deliver(Msg{Msg::SignSelected{s1}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_TRUE(h.vp().selection.signs.empty());
+    EXPECT_TRUE(h.vp().selection.pathpoints.contains(a));  // points are not touched
+
+    h.deliver(Msg{Msg::SignSelected{s1}});
+    h.deliver(Msg{Msg::SignSelected{s2}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_EQ(h.vp().selection.signs, (std::set{s2}));
+    // A sign of another level is taken as announced.
+    h.deliver(Msg{Msg::SignFaceSelected{lib_model::SignFaceRef{elsewhere, 0}}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_EQ(h.vp().selection.signs, (std::set{elsewhere}));
+
+    // A sign type selects its signs of this level only.
+    h.deliver(Msg{Msg::SignTypeSelected{single}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_EQ(h.vp().selection.signs, (std::set{s1}));
+    h.deliver(Msg{Msg::SignTypeSelected{faceless}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_TRUE(h.vp().selection.signs.empty());
+    for (const auto& key : {s1, s2, elsewhere}) EXPECT_FALSE(h.vp().drawable_states().is_selected(EntityId::sign(key)));
+}
+
+TEST(LevelViewportMessages, DrawingAndUnitMessagesOfThisLevel) {
+    model_fixture::SmallModel small;
+    const LevelKey ground = small.ground;
+    const LevelKey upper = small.upper;
+    Harness h(std::move(small.model), ground);
+    h.vp().calibration_committed = true;
+    h.deliver(Msg{Msg::LevelDrawingCalibrated{upper}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_TRUE(h.vp().calibration_committed);
+    EXPECT_FALSE(h.vp().drawing_texture_dirty->load());
+    h.deliver(Msg{Msg::LevelDrawingRemoved{ground}});
+    h.vp().check_and_handle_messages(h.ctx());
+    EXPECT_FALSE(h.vp().calibration_committed);
+    EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+
+    // A unit change arriving as a message and through the model rescales once.
+    ASSERT_TRUE(h.model().write()->set_length_unit(lib_model::units::LengthUnit::Millimeter));
+    h.deliver(Msg{Msg::ModelLengthUnitChanged{lib_model::units::LengthUnit::Millimeter}});
+    h.vp().run_frame(h.ctx(), Rect{{0, 0}, {800, 600}}, {}, FrameInput{});
+    EXPECT_FLOAT_EQ(h.vp().view.s(), kScale / 1000.0f);
+    EXPECT_EQ(h.vp().length_unit, lib_model::units::LengthUnit::Millimeter);
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+// The Level Manager against a real project: its commands travel over the project's bus,
+// the project runs them, and the model's announcements come back to the manager.
+#include "lib_gui/model/levels_editor/levels_editor.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "lib_gui/testing/headless.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_model/commands/level.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_project/project/project.hpp"
+#include "lib_utils/channel.hpp"
+
+namespace {
+
+namespace le = lib_gui::model::levels_editor;
+using le::LevelsEditorMode;
+using lib_model::DestinationGroupId;
+using lib_model::DestinationId;
+using lib_model::LevelKey;
+using lib_model::commands::CompositeItem;
+using lib_model::commands::level::LevelCmd;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::sign::SignCmd;
+using lib_model::level::levels::Level;
+using lib_model::messenger::Messenger;
+using lib_model::messenger::Msg;
+using lib_model::units::LengthUnit;
+using lib_project::project::Project;
+
+// A project, the manager over it in a headless GUI, and a probe that sees every message.
+struct Manager {
+    lib_gui::testing::Headless gui{ImVec2(1280, 900)};
+    std::unique_ptr<Project> project;
+    std::optional<Messenger> probe;
+    lib_utils::Receiver<int> passes = lib_utils::channel<int>().second;
+    std::unique_ptr<le::LevelsEditor> editor;
+    std::vector<Msg> seen;
+    bool open = true;
+
+    explicit Manager(lib_model::model::Model model) {
+        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+            lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
+            lib_project::meta::Meta::new_project()));
+        auto [tx, rx] = lib_utils::channel<int>();
+        passes = std::move(rx);
+        project->set_repaint_request([tx = std::move(tx)] { (void)tx.send(1); });
+        probe.emplace(project->dispatcher().add_sender());
+        editor = std::make_unique<le::LevelsEditor>(project->model(), project->dispatcher());
+    }
+
+    void frame(const lib_gui::testing::Input& input = {}) {
+        gui.frame([&] { editor->show_window(gui.ctx(), open); }, input);
+    }
+    void key(lib_gui::Key k) {
+        lib_gui::testing::Input input;
+        input.keys_down = {k};
+        frame(input);
+        frame();
+    }
+    void type_text(const std::string& text) {
+        lib_gui::testing::Input input;
+        input.typed = text;
+        frame(input);
+    }
+    // A click far from the window: the focused field lets go.
+    void leave() {
+        frame(lib_gui::testing::Input{ImVec2(1270, 890), true});
+        frame(lib_gui::testing::Input{ImVec2(1270, 890), false});
+    }
+    void take_messages() {
+        while (auto msg = probe->try_recv()) seen.push_back(std::move(*msg));
+    }
+    // Runs the project and the manager until `done` (waiting for the bus, not for time).
+    bool pump_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 100; ++i) {
+            take_messages();
+            project->check_and_handle_messages();
+            frame();
+            if (done()) return true;
+            (void)passes.recv_timeout(std::chrono::milliseconds(200));
+        }
+        return done();
+    }
+    std::optional<Level> level(const LevelKey& key) {
+        auto model = project->model().read();
+        const Level* found = model->levels.find(key);
+        return found ? std::optional<Level>(*found) : std::nullopt;
+    }
+    std::size_t level_count() { return project->model().read()->levels.size(); }
+    // The level commands seen on the bus so far.
+    std::vector<LevelCmd> level_commands() {
+        take_messages();
+        std::vector<LevelCmd> out;
+        for (const Msg& msg : seen) {
+            if (const auto* level = msg.get_if<Msg::ExecuteLevelCommand>()) out.push_back(level->command);
+        }
+        return out;
+    }
+};
+
+LevelKey first_in_order(const lib_model::model::Model& model) { return model.levels.ordered_iter().front()->first; }
+
+TEST(LevelManager, OpensOnTheFirstLevelInOrderAndWithoutLevelsShowsTheHint) {
+    model_fixture::SmallModel small;
+    const LevelKey first = first_in_order(small.model);
+    Manager m(std::move(small.model));
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
+    EXPECT_EQ(m.editor->selected(), first);
+    ASSERT_TRUE(m.editor->working_copy());
+    EXPECT_EQ(m.editor->working_copy(), m.editor->loaded());
+    for (int i = 0; i < 3; ++i) m.frame();
+    EXPECT_TRUE(m.open);
+
+    Manager empty{lib_model::model::Model{}};
+    EXPECT_EQ(empty.editor->mode(), LevelsEditorMode::NoSelection);
+    EXPECT_EQ(empty.editor->selected(), std::nullopt);
+    for (int i = 0; i < 3; ++i) empty.frame();
+}
+
+TEST(LevelManager, EditsDisableTheListUntilSavedOrCancelled) {
+    model_fixture::SmallModel small;
+    const LevelKey ground = small.ground;
+    Manager m(std::move(small.model));
+    m.editor->set_mode(LevelsEditorMode::Edit, ground);
+    m.frame();
+    EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));
+
+    m.editor->working_copy_mut()->code = "GF";
+    m.editor->mark_modified();
+    EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
+    m.editor->cancel(m.gui.ctx());
+    EXPECT_FALSE(m.editor->modified());
+    EXPECT_EQ(m.editor->working_copy()->code, "L0");
+
+    m.editor->working_copy_mut()->code = "GF";
+    m.editor->mark_modified();
+    m.editor->save_changes();
+    // The announcement reloads the working copy.
+    ASSERT_TRUE(m.pump_until([&] { return m.level(ground)->code == "GF" && !m.editor->modified(); }));
+    const auto commands = m.level_commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_TRUE(commands[0].is<LevelCmd::UpdateFromPrototype>());
+    EXPECT_EQ(m.editor->working_copy()->code, "GF");
+    EXPECT_FALSE(m.editor->modified());
+
+    // Undo reaches the open copy the same way.
+    ASSERT_TRUE(m.project->undo().has_value());
+    ASSERT_TRUE(m.pump_until([&] { return m.editor->working_copy()->code == "L0"; }));
+}
+
+TEST(LevelManager, CreateRefusesADuplicateElevationAndSendsAValidLevel) {
+    model_fixture::SmallModel small;
+    Manager m(std::move(small.model));
+    m.editor->set_mode(LevelsEditorMode::Create, std::nullopt);
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Create);
+    EXPECT_EQ(m.editor->selected(), std::nullopt);
+    m.frame();
+    EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
+    ASSERT_TRUE(m.editor->working_copy());
+    EXPECT_EQ(m.editor->working_copy()->code, "L_");
+
+    // Elevation 0 is taken by "L0": nothing is sent and the form stays.
+    m.editor->working_copy_mut()->code = "B1";
+    m.editor->mark_modified();
+    m.editor->save_changes();
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Create);
+    EXPECT_TRUE(m.level_commands().empty());
+
+    m.editor->working_copy_mut()->ms_elevation = -3.0f;
+    m.editor->save_changes();
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 3; }));
+    ASSERT_EQ(m.level_commands().size(), 1u);
+    EXPECT_TRUE(m.level_commands()[0].is<LevelCmd::InsertWithPrototype>());
+}
+
+TEST(LevelManager, CloneCarriesTheOptionsAndThePrefixFollowsTheCodeUntilTyped) {
+    model_fixture::SmallModel small;
+    const LevelKey ground = small.ground;
+    Manager m(std::move(small.model));
+    m.editor->set_mode(LevelsEditorMode::Clone, ground);
+    ASSERT_EQ(m.editor->mode(), LevelsEditorMode::Clone);
+    EXPECT_EQ(m.editor->selected(), ground);
+    EXPECT_EQ(m.editor->working_copy()->code, "L0_clone");
+    EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));  // until the first change
+
+    using Transform = lib_model::level::levels::LevelDestinationMessageTransform;
+    m.editor->clone_options_mut().handling = lib_model::level::levels::LevelDestinationHandling::CloneDestinations;
+    m.editor->clone_options_mut().message_transform = Transform{Transform::PrefixText{"L0_clone_"}};
+    m.editor->working_copy_mut()->code = "L9";
+    m.editor->code_changed();
+    EXPECT_EQ(m.editor->clone_options().message_transform, (Transform{Transform::PrefixText{"L9_"}}));
+
+    m.editor->working_copy_mut()->ms_elevation = 8.0f;
+    m.editor->mark_modified();
+    const auto options = m.editor->clone_options();
+    m.editor->save_changes();
+    EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 3; }));
+    const auto commands = m.level_commands();
+    ASSERT_EQ(commands.size(), 1u);
+    const auto* copy = commands[0].get_if<LevelCmd::CopyWithPrototype>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->source, ground);
+    EXPECT_EQ(copy->options, options);
+    EXPECT_EQ(copy->prototype->code, "L9");
+}
+
+TEST(LevelManager, AChangedLengthUnitReloadsTheDetailsInTheNewUnit) {
+    model_fixture::SmallModel small;
+    const LevelKey upper = small.upper;
+    Manager m(std::move(small.model));
+    m.editor->set_mode(LevelsEditorMode::Edit, upper);
+    m.editor->working_copy_mut()->description = "unsaved";
+    m.editor->mark_modified();
+    m.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}}}});
+    ASSERT_TRUE(m.pump_until([&] { return m.editor->loaded()->ms_mu == LengthUnit::Foot; }));
+    EXPECT_FALSE(m.editor->modified());
+    EXPECT_EQ(m.editor->working_copy()->description, "Upper");
+    EXPECT_EQ(m.editor->working_copy()->ms_mu, LengthUnit::Foot);
+}
+
+TEST(LevelManager, TwoManagersKeepTheirOwnDrafts) {
+    model_fixture::SmallModel small;
+    Manager m(std::move(small.model));
+    le::LevelsEditor other(m.project->model(), m.project->dispatcher());
+    m.editor->working_copy_mut()->code = "MINE";
+    m.editor->mark_modified();
+    m.frame();
+    m.gui.frame([&] { other.show_ui(m.gui.ctx()); });
+    EXPECT_NE(other.working_copy()->code, "MINE");
+    m.frame();
+    EXPECT_EQ(m.editor->working_copy()->code, "MINE");
+}
+
+// Tab walks the grid's fields in order: code, description, elevation.
+TEST(LevelManagerGrid, FocusingAndLeavingAFieldMarksNothing) {
+    model_fixture::SmallModel small;
+    Manager m(std::move(small.model));
+    for (int i = 0; i < 3; ++i) m.frame();
+    m.key(lib_gui::Key::Tab);
+    m.key(lib_gui::Key::Tab);
+    ASSERT_NE(ImGui::GetCurrentContext()->ActiveId, 0u);
+    m.leave();
+    EXPECT_FALSE(m.editor->modified());
+    EXPECT_EQ(m.editor->working_copy(), m.editor->loaded());
+}
+
+TEST(LevelManagerGrid, TheCodeTakesTenCharactersAndAClearedCodeBecomesTheDefault) {
+    model_fixture::SmallModel small;
+    Manager m(std::move(small.model));
+    for (int i = 0; i < 3; ++i) m.frame();
+    m.key(lib_gui::Key::Tab);
+    m.type_text("ABCDEFGHIJ");  // "L0"/"L1" + 8 fit, the rest is refused
+    EXPECT_EQ(m.editor->working_copy()->code.size(), 10u);
+    EXPECT_TRUE(m.editor->modified());
+    for (int i = 0; i < 10; ++i) m.key(lib_gui::Key::Backspace);
+    EXPECT_TRUE(m.editor->working_copy()->code.empty());
+    m.leave();
+    EXPECT_EQ(m.editor->working_copy()->code, "L_");
+}
+
+TEST(LevelManagerGrid, APendingNumberDisablesThePrimaryButtonAndTheListButNotCancel) {
+    model_fixture::SmallModel small;
+    Manager m(std::move(small.model));
+    for (int i = 0; i < 3; ++i) m.frame();
+    // A half-typed number in a field of the manager's scope.
+    m.gui.frame([&] {
+        lib_gui::widgets::NumericInput::scope(m.gui.ctx(), m.editor->scope_id(), [&] {
+            lib_gui::widgets::NumericInput::set_pending(m.gui.ctx(), true, lib_gui::Id::from_text("elevation"));
+        });
+    });
+    ASSERT_TRUE(lib_gui::widgets::NumericInput::scope_has_pending_edits(m.gui.ctx(), m.editor->scope_id()));
+    EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
+    m.editor->cancel(m.gui.ctx());
+    EXPECT_FALSE(lib_gui::widgets::NumericInput::scope_has_pending_edits(m.gui.ctx(), m.editor->scope_id()));
+    m.frame();
+    EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));
+}
+
+// --- Deletion ------------------------------------------------------------------------
+
+struct DictionaryModel {
+    model_fixture::SmallModel small;
+    DestinationId a = DestinationId::new_v4();
+    DestinationId b = DestinationId::new_v4();
+    DestinationId elsewhere = DestinationId::new_v4();
+    DestinationGroupId only_level = DestinationGroupId::new_v4();  // members a, b
+    DestinationGroupId mixed = DestinationGroupId::new_v4();       // members a, elsewhere
+    lib_model::PathPointId tp1, tp2, tp3;
+    lib_model::SignMsgKey to_destination, to_group, plain;
+
+    DictionaryModel() {
+        auto& dict = small.model.destination_dictionary;
+        for (const DestinationId id : {a, b, elsewhere}) {
+            lib_model::dest_dict::model::Destination d;
+            d.id = id;
+            dict.destinations.emplace(id, d);
+        }
+        for (const DestinationGroupId id : {only_level, mixed}) {
+            lib_model::dest_dict::model::DestinationGroup g;
+            g.id = id;
+            dict.groups.emplace(id, g);
+        }
+        dict.memberships = {{only_level, a}, {only_level, b}, {mixed, a}, {mixed, elsewhere},
+                            {only_level, DestinationId::new_v4()}};  // a row without a record
+        const auto bind = [&](DestinationId id, float x) {
+            const auto index = small.point({x, 1.0f}, model_fixture::PathPointKind::TargetPoint);
+            (*small.model.pathpoint_mut(index))->destination_id = id;
+            return small.id_of(index);
+        };
+        tp1 = bind(a, 1.0f);
+        tp2 = bind(a, 2.0f);  // the same destination twice
+        tp3 = bind(b, 3.0f);
+        const auto dp = small.point({5.0f, 5.0f});
+        const auto sign = small.sign(dp, small.single);
+        const lib_model::SignFaceRef face{sign, 0};
+        using lib_model::dest_dict::model::DestinationNodeRef;
+        to_destination = small.manual_message(face);
+        plain = small.manual_message(face);
+        to_group = small.manual_message(face);
+        set_source(to_destination, DestinationNodeRef::destination(elsewhere));
+        set_source(to_group, DestinationNodeRef::group(mixed));
+    }
+    void set_source(lib_model::SignMsgKey key, lib_model::dest_dict::model::DestinationNodeRef source) {
+        auto message = *small.model.sign_messages.find(key);
+        std::get<lib_model::sign_msg::SignMsgManual>(message.kind).source = source;
+        (void)small.model.sign_messages.insert(key, message);
+    }
+};
+
+TEST(LevelDeleteImpact, CountsBoundDestinationsOnceAndFindsOrphanGroups) {
+    DictionaryModel d;
+    const auto impact = le::collect_level_delete_impact(d.small.model, d.small.ground);
+    EXPECT_EQ(impact.bound.size(), 3u);
+    std::vector<DestinationId> bound{d.a, d.b};
+    std::sort(bound.begin(), bound.end());
+    EXPECT_EQ(impact.bound_destination_ids, bound);
+    // "only_level" has only bound members (its row without a record is ignored); "mixed"
+    // keeps a member elsewhere.
+    EXPECT_EQ(le::bound_orphan_group_ids(d.small.model, impact.bound_destination_ids),
+              std::vector<DestinationGroupId>{d.only_level});
+    EXPECT_EQ(impact.orphan_group_count, 1u);
+    EXPECT_EQ(impact.manual_destination_ids, std::vector<DestinationId>{d.elsewhere});
+    EXPECT_EQ(impact.manual_group_ids, std::vector<DestinationGroupId>{d.mixed});
+    ASSERT_EQ(impact.manual_destinations.size(), 1u);
+    EXPECT_EQ(impact.manual_destinations[0].sign_msg_key, d.to_destination);
+
+    // The upper level has nothing.
+    const auto none = le::collect_level_delete_impact(d.small.model, d.small.upper);
+    EXPECT_EQ(none, le::LevelDeleteImpact{});
+}
+
+TEST(LevelDeleteImpact, TheBatchRemovesTheLevelFirstThenUnbindsAndDetachesPerChoice) {
+    DictionaryModel d;
+    const auto impact = le::collect_level_delete_impact(d.small.model, d.small.ground);
+    struct Case {
+        le::DeleteChoices choices;
+        std::size_t unbinds;
+        std::size_t detaches;
+    };
+    const Case cases[] = {
+        {{}, 3, 2},
+        {{le::BoundDestinationDeleteAction::Unbind, le::ManualAttachmentDeleteAction::Delete,
+          le::ManualAttachmentDeleteAction::Detach},
+         3, 1},
+        {{le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Detach,
+          le::ManualAttachmentDeleteAction::Delete},
+         0, 1},
+    };
+    for (const Case& c : cases) {
+        const ModelCmd batch = le::build_level_delete_batch(d.small.ground, impact, c.choices);
+        const auto* selection = batch.get_if<ModelCmd::SelectionBatch>();
+        ASSERT_NE(selection, nullptr);
+        ASSERT_TRUE(selection->description.message.has_value());
+        EXPECT_EQ(*selection->description.message, lib_i18n::MessageId("history-delete-level"));
+        const auto& items = *selection->commands;
+        ASSERT_FALSE(items.empty());
+        const auto* level = items[0].get_if<LevelCmd>();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->get_if<LevelCmd::Remove>()->level, d.small.ground);
+        std::size_t unbinds = 0, detaches = 0;
+        for (const CompositeItem& item : items) {
+            if (const auto* p = item.get_if<PathPointCmd>()) {
+                const auto* set = p->get_if<PathPointCmd::PathPointSetDestination>();
+                ASSERT_NE(set, nullptr);
+                EXPECT_EQ(set->after, std::nullopt);
+                ++unbinds;
+            }
+            if (item.is<SignCmd>()) ++detaches;
+        }
+        EXPECT_EQ(unbinds, c.unbinds);
+        EXPECT_EQ(detaches, c.detaches);
+    }
+}
+
+TEST(LevelDeleteImpact, AnEmptyRowGoesBackToItsFirstChoice) {
+    le::DeleteChoices choices{le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Delete,
+                              le::ManualAttachmentDeleteAction::Delete};
+    le::LevelDeleteImpact impact;
+    impact.manual_group_ids = {DestinationGroupId::new_v4()};
+    choices.reset_empty_rows(impact);
+    EXPECT_EQ(choices, (le::DeleteChoices{le::BoundDestinationDeleteAction::Unbind,
+                                          le::ManualAttachmentDeleteAction::Detach,
+                                          le::ManualAttachmentDeleteAction::Delete}));
+}
+
+TEST(LevelManagerDelete, TheLastLevelCannotBeDeletedAndNothingIsSent) {
+    lib_model::model::Model model;
+    const LevelKey only = LevelKey::new_v4();
+    model.levels.insert_with_key(only, Level::new_level("L0", "", LengthUnit::Meter, 0.0f));
+    Manager m(std::move(model));
+    EXPECT_FALSE(m.editor->delete_enabled());
+    m.editor->open_delete_modal();
+    EXPECT_FALSE(m.editor->confirm_delete());
+    m.take_messages();
+    EXPECT_TRUE(m.seen.empty());
+    EXPECT_FALSE(m.editor->delete_modal_open());
+}
+
+TEST(LevelManagerDelete, ConfirmingDeletesTheLevelAndUnbindsAsOneUndoStep) {
+    DictionaryModel d;
+    const LevelKey ground = d.small.ground;
+    const auto tp1 = d.tp1;
+    Manager m(std::move(d.small.model));
+    m.editor->set_mode(LevelsEditorMode::Edit, ground);
+    m.editor->open_delete_modal();
+    for (int i = 0; i < 2; ++i) m.frame();
+    EXPECT_TRUE(m.editor->delete_modal_open());
+    ASSERT_TRUE(m.editor->confirm_delete());
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 1; }));
+    EXPECT_NE(m.editor->selected(), ground);
+    ASSERT_TRUE(m.project->undo().has_value());
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 2; }));
+    auto model = m.project->model().read();
+    EXPECT_TRUE((*model->pathpoint_by_id(tp1))->destination_id.has_value());
+}
+
+TEST(LevelManagerDelete, EscapeClosesTheDialogAndThenTheManager) {
+    model_fixture::SmallModel small;
+    Manager m(std::move(small.model));
+    m.editor->open_delete_modal();
+    for (int i = 0; i < 3; ++i) m.frame();
+    ASSERT_TRUE(m.editor->delete_modal_open());
+    m.key(lib_gui::Key::Escape);
+    m.frame();
+    EXPECT_FALSE(m.editor->delete_modal_open());
+    EXPECT_TRUE(m.open);
+    m.frame();
+    m.key(lib_gui::Key::Escape);
+    m.frame();
+    EXPECT_FALSE(m.open);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The frame loop: `App::ui` and the steps it takes itself (see lib_ovx/app.hpp for the
+// order).
+
+#include <utility>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/keys.hpp"
+#include "lib_gui/views/fallback_fonts.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_log/notice.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/error.hpp"
+#include "lib_ovx/history_shortcut.hpp"
+#include "lib_ovx/project_action_ui.hpp"
+#include "lib_utils/file_names.hpp"
+#include "lib_utils/log.hpp"
+#include "lib_utils/open_requests.hpp"
+
+namespace lib_ovx::app {
+namespace {
+constexpr std::string_view kLogTarget = "lib_ovx::app";
+
+bool is_project_file(const std::filesystem::path& path) { return lib_utils::has_extension(path.string(), "ovx"); }
+
+}  // namespace
+
+void App::ui(lib_gui::Context& ctx) {
+    run_main_thread_tasks(ctx);
+    font_step(ctx);
+    if (!save_in_progress && !new_project_session) history_shortcuts(ctx);
+    poll_save_job_results(ctx);
+    process_pending_save(ctx);
+    handle_close_requested(ctx);
+    handle_quit_request(ctx);
+    handle_startup_action(ctx);
+    handle_open_requests(ctx);
+    handle_file_drops(ctx);
+    if (show_about) show_about_window(ctx);
+    top_panel(ctx);
+    bottom_panel(ctx);
+    const stand_ins::ConfigurationOutcome outcome = show_main_central_panel(ctx);
+    if (outcome != stand_ins::ConfigurationOutcome::NoneYet && new_project_session) {
+        resolve_new_project_session(ctx, outcome);
+    }
+    save_shortcut(ctx);
+    show_unsaved_changes_dialog(ctx);
+    localisation.show(ctx);
+    if (new_project_dialog) show_new_project_dialog(ctx);
+    if (save_in_progress && project_action_ui::show_saving(ctx) && pending_save) pending_save->shown = true;
+    show_text_logs_as_toasts(ctx);
+
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_storage_save >= kAutoSaveInterval) {
+        save_storage();
+        last_storage_save = now;
+        ctx.request_repaint_after(kAutoSaveInterval);
+    }
+    if (services.termination->termination_approved()) services.window->close();
+}
+
+void App::run_main_thread_tasks(lib_gui::Context& ctx) {
+    for (auto& task : services.tasks->take_all()) task(*this, ctx);
+}
+
+void App::font_step(lib_gui::Context& ctx) {
+    std::vector<lib_gui::fonts::UniversalFallbackFont> project_fonts;
+    {
+        const auto list = projects.write();
+        if (!list->empty()) {
+            const auto model = list->front()->model().read();
+            project_fonts = lib_gui::fonts::toolkit_fonts(model->universal_font_order);
+        }
+    }
+    fonts.run(ctx, project_fonts, localisation.localisation_fonts());
+    localisation.activate_pending(ctx);
+}
+
+void App::history_shortcuts(lib_gui::Context& ctx) {
+    const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
+    bool can_undo = false;
+    bool can_redo = false;
+    {
+        const auto list = projects.write();
+        if (!list->empty()) {
+            const Project& project = *list->front();
+            can_undo = !project.undo_manager().undo_stack().empty();
+            can_redo = !project.undo_manager().redo_stack().empty();
+            if (numeric_edit && (can_undo || can_redo)) {
+                const auto model = project.model().read();
+                if (can_undo && project.undo_manager().undo_changes_measurement_units(*model)) can_undo = false;
+                if (can_redo && project.undo_manager().redo_changes_measurement_units(*model)) can_redo = false;
+            }
+        }
+    }
+    const history_shortcut::HistoryAction action = history_shortcut::take_history_shortcut(ctx, can_undo, can_redo);
+    if (action == history_shortcut::HistoryAction::None) return;
+    const bool undo = action == history_shortcut::HistoryAction::Undo;
+    OVX_TRACE("Undo/Redo requested: undo={}, redo={}", undo, !undo);
+    {
+        const auto list = projects.write();
+        if (!list->empty()) {
+            Project& project = *list->front();
+            if (auto done = undo ? project.undo() : project.redo(); !done) {
+                OVX_ERROR("Undo/Redo failed: {}", done.error().message);
+            }
+        }
+    }
+    ctx.request_repaint();
+}
+
+void App::handle_close_requested(lib_gui::Context& ctx) {
+    if (services.window->close_requested()) {
+        // The window never closes by itself: a close becomes the Quit action, which
+        // offers to save first; while a save runs, the Quit waits for it.
+        services.window->cancel_close();
+        if (save_in_progress || pending_save) {
+            if (!new_project_session) quit_after_save = true;
+        } else if (!new_project_session && !pending_project_action) {
+            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Quit{}});
+            ctx.request_repaint();
+        }
+    }
+    if (quit_after_save && !save_in_progress && !pending_save) {
+        quit_after_save = false;
+        request_project_action(ctx, PendingProjectAction{PendingProjectAction::Quit{}});
+        ctx.request_repaint();
+    }
+}
+
+void App::handle_quit_request(lib_gui::Context& ctx) {
+    if (!lib_utils::termination::take_quit_requested()) return;
+    if (quit_confirmed) {
+        quit_confirmed = false;
+        services.termination->reply_to_pending_termination(true);
+        return;
+    }
+    request_project_action(ctx, PendingProjectAction{PendingProjectAction::Quit{}});
+}
+
+void App::handle_startup_action(lib_gui::Context& ctx) {
+    std::optional<PendingProjectAction> action;
+    {
+        const auto list = projects.write();
+        if (list->empty()) action = std::exchange(startup_action, std::nullopt);
+        else startup_action.reset();
+    }
+    if (action) request_project_action(ctx, std::move(*action));
+}
+
+void App::handle_open_requests(lib_gui::Context& ctx) {
+    if (!services.runtime_dir || !lib_utils::open_requests::take_open_requests_dirty()) return;
+    auto paths = lib_utils::open_requests::take_open_files(*services.runtime_dir);
+    if (paths.empty()) return;
+    std::filesystem::path last = std::move(paths.back());
+    if (is_project_file(last)) {
+        request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{std::move(last)}});
+    } else {
+        lib_log::Notice("notice-unsupported-open-file").with_argument("path", last).emit(lib_utils::log::Level::Warn);
+    }
+}
+
+void App::handle_file_drops(lib_gui::Context& ctx) {
+    const std::vector<window::DroppedFile> dropped = services.window->dropped_files();
+    if (dropped.empty()) return;
+    for (const window::DroppedFile& file : dropped) {
+        if (file.path) {
+            if (!is_project_file(*file.path)) continue;
+            request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{*file.path}});
+            return;
+        }
+        if (!file.name.empty() && is_project_file(file.name) && file.bytes) {
+            request_project_action(ctx, PendingProjectAction{PendingProjectAction::OpenBytes{file.name, file.bytes}});
+            return;
+        }
+    }
+    lib_log::Notice("notice-no-dropped-project").emit(lib_utils::log::Level::Warn);
+}
+
+void App::save_shortcut(lib_gui::Context& ctx) {
+    if (save_in_progress || new_project_session || pending_save) return;
+    if (!lib_gui::key_pressed(lib_gui::Key::S, lib_gui::Modifiers::command())) return;
+    if (projects.read()->empty()) return;
+    if (!lib_gui::consume_key(ctx, lib_gui::Modifiers::command(), lib_gui::Key::S)) return;
+    pending_save = PendingSave{std::nullopt, false, false};
+    ctx.request_repaint();
+}
+
+}  // namespace lib_ovx::app

@@ -1,0 +1,188 @@
+// Opening projects.
+//
+// The loader thread only reads the file and parses it into a document
+// (lib_project/project/document.hpp); it hands the outcome to the main thread as a task.
+// There the project is built with its bus and views and installed in one hold of the
+// open-project list: GUI memory and views are main-thread only. When the open project
+// changed while the file was read, the install goes back through the gate, which asks
+// about those changes first.
+
+#include <utility>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/fonts/font_data.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/views/fallback_fonts.hpp"
+#include "lib_log/notice.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_utils/fatal.hpp"
+#include "lib_utils/file_loader.hpp"
+#include "lib_utils/log.hpp"
+#include "lib_utils/utf8.hpp"
+
+namespace lib_ovx::app {
+namespace {
+constexpr std::string_view kLogTarget = "lib_ovx::app";
+constexpr std::string_view kCancelled = "No file path provided.";
+
+// The wait marker of an open in flight (in the GUI memory).
+lib_gui::Id wait_marker() { return lib_gui::Id::from_text("project_pick_and_load_from_file_cursor"); }
+
+std::string display(const std::filesystem::path& path) { return lib_utils::lossy_utf8(path.string()); }
+
+// The open project as an open started: which one, and its change counters then.
+using OpenStamp = std::optional<lib_project::project::SnapshotStamp>;
+
+OpenStamp open_project_stamp(const ProjectList& projects) {
+    const auto list = projects.write();
+    if (list->empty()) return std::nullopt;
+    const Project& project = *list->front();
+    return lib_project::project::SnapshotStamp{project.revisions(), project.model().downgrade()};
+}
+
+void end_wait(lib_gui::Context& ctx) {
+    ctx.memory().remove<std::string>(wait_marker());
+    ctx.request_repaint();
+}
+
+// The file could not be had: a cancelled panel is no error for the user.
+void open_failed(App& app, lib_gui::Context& ctx, const std::optional<std::filesystem::path>& requested,
+                 const std::string& error) {
+    if (requested) {
+        recent_projects::remove_recent_project(app.recent_projects, *requested);
+        OVX_ERROR("Could not read the file at {}", display(*requested));
+    } else if (error == kCancelled) {
+        OVX_DEBUG("{}", error);
+    } else {
+        OVX_ERROR("{}", error);
+    }
+    end_wait(ctx);
+}
+
+void parse_failed(App& app, const std::filesystem::path& path, const std::string& error) {
+    recent_projects::remove_recent_project(app.recent_projects, path);
+    OVX_ERROR("Failed to load the project from {}: {}", display(path), error);
+}
+
+void loaded(App& app, lib_gui::Context& ctx, const OpenStamp& stamp, std::filesystem::path path,
+            lib_utils::Result<lib_project::project::ProjectDocument> document) {
+    if (!document) {
+        parse_failed(app, path, document.error().message);
+        end_wait(ctx);
+        return;
+    }
+    auto loaded = std::make_shared<project_action::LoadedProject>(
+        project_action::LoadedProject{std::move(path), std::move(*document)});
+    // Changes made to the open project while the file was read are asked about again.
+    bool ask_again = false;
+    {
+        const auto list = app.projects.write();
+        if (!list->empty()) {
+            const Project& open = *list->front();
+            ask_again = open.is_modified() && !(stamp && open.unchanged_since(*stamp));
+        }
+    }
+    end_wait(ctx);
+    PendingProjectAction install{PendingProjectAction::InstallLoaded{std::move(loaded)}};
+    if (app.new_project_session) {
+        OVX_DEBUG("A project was opened while a new one awaits its configuration; it is not installed");
+    } else if (ask_again) {
+        app.request_project_action(ctx, std::move(install));
+    } else {
+        app.execute_project_action(ctx, std::move(install));
+    }
+}
+
+// On the loader thread: parse what was read and hand the outcome to the main thread.
+void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
+               const std::optional<std::filesystem::path>& requested, lib_utils::file_loader::LoadOutcome outcome) {
+    if (!outcome) {
+        std::string error = outcome.error().message;
+        (void)poster.post([requested, error = std::move(error)](App& app, lib_gui::Context& ctx) {
+            open_failed(app, ctx, requested, error);
+        });
+        return;
+    }
+    auto document = lib_project::project::read_project_document(outcome->bytes);
+    if (document) {
+        // The fallback fonts the project names are read here too (once per process), so
+        // that installing them does not hold up a frame.
+        std::vector<lib_gui::fonts::UniversalFallbackFont> fonts;
+        {
+            const auto model = document->model.read();
+            fonts = lib_gui::fonts::toolkit_fonts(model->universal_font_order);
+        }
+        for (const auto font : fonts) (void)lib_gui::fonts::fallback_font(font);  // failures show when installed
+    }
+    (void)poster.post([stamp, path = std::move(outcome->path), document = std::move(document)](
+                          App& app, lib_gui::Context& ctx) mutable {
+        loaded(app, ctx, stamp, std::move(path), std::move(document));
+    });
+}
+
+// Builds the project and makes it the open one; gives its file name.
+std::string install(App& app, lib_gui::Context& ctx, lib_project::project::ProjectDocument document,
+                    std::optional<std::filesystem::path> path) {
+    std::unique_ptr<Project> replaced;
+    std::string name;
+    {
+        const auto list = app.projects.write();
+        auto project = Project::from_document(std::move(document), std::move(path), app.services.views);
+        project->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
+        name = project->file_name();
+        if (!list->empty()) replaced = std::move(list->front());
+        list->clear();
+        list->push_back(std::move(project));
+    }
+    replaced.reset();
+    ctx.reset_project_ui();
+    app.update_viewport_title(ctx);
+    return name;
+}
+
+}  // namespace
+
+void App::project_pick_and_load_from_file(lib_gui::Context& ctx, std::optional<std::filesystem::path> path) {
+    // The wait cursor comes with the window's cursor requests; the marker is its note.
+    ctx.memory().insert(wait_marker(), std::string("opening a project"));
+    ctx.request_repaint();
+    const OpenStamp stamp = open_project_stamp(projects);
+    main_thread::TaskPoster poster = services.tasks->poster();
+    if (!path) {
+        lib_utils::file_loader::pick_and_load_file(
+            lib_gui::i18n::text(ctx, "project-file-filter"), {"ovx"},
+            [poster, stamp](lib_utils::file_loader::LoadOutcome outcome) {
+                hand_over(poster, stamp, std::nullopt, std::move(outcome));
+            });
+        return;
+    }
+    auto started = lib_utils::spawn_detached([poster, stamp, path = std::move(*path)] {
+        hand_over(poster, stamp, path, lib_utils::file_loader::load_file(path));
+    });
+    if (!started) lib_utils::fatal_error("failed to spawn thread");
+}
+
+void App::install_loaded_project(lib_gui::Context& ctx, project_action::LoadedProject& loaded) {
+    if (!loaded.document) return;  // installed already
+    lib_project::project::ProjectDocument document = std::move(*loaded.document);
+    loaded.document.reset();
+    const std::string name = install(*this, ctx, std::move(document), loaded.path);
+    lib_log::Notice("notice-project-loaded").with_argument("name", name).emit(lib_utils::log::Level::Info);
+    recent_projects::add_recent_project(recent_projects, loaded.path);
+    ctx.request_repaint();
+}
+
+void App::open_project_bytes(lib_gui::Context& ctx, const std::filesystem::path& path,
+                             const lib_utils::SharedBytes& bytes) {
+    auto document = lib_project::project::read_project_document(lib_utils::as_span(bytes));
+    if (!document) {
+        parse_failed(*this, path, document.error().message);
+        return;
+    }
+    // Only its name came with the file: it opens as never saved, and a save asks where.
+    (void)install(*this, ctx, std::move(*document), std::nullopt);
+    lib_log::Notice("notice-project-loaded").with_argument("name", display(path)).emit(lib_utils::log::Level::Info);
+    ctx.request_repaint();
+}
+
+}  // namespace lib_ovx::app

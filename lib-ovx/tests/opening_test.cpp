@@ -1,0 +1,133 @@
+// Opening projects: by path and through the panel, files that are no projects, dropped
+// bytes, and changes made while a file is read.
+
+#include <gtest/gtest.h>
+
+#include "app_harness.hpp"
+
+namespace {
+
+using app_harness::Harness;
+using lib_ovx::app::PendingProjectAction;
+
+TEST(Opening, AProjectFileBecomesTheOpenProject) {
+    Harness h;
+    const auto path = h.copy_fixture(4, "hall.ovx");
+    h.open(path);
+    ASSERT_TRUE(h.project_open());
+    EXPECT_EQ(h.project()->file_path(), path);
+    EXPECT_FALSE(h.project()->is_modified());
+    EXPECT_EQ(h.title(), "Orvanta Planner : hall.ovx");
+    EXPECT_TRUE(h.logged("INFO|ovx.notice|notice-project-loaded [(\"name\", \"hall.ovx\")]"));
+    ASSERT_EQ(h.app->recent_projects_snapshot().size(), 1u);
+    EXPECT_EQ(h.app->recent_projects_snapshot()[0].path, path);
+
+    // A legacy file opens changed.
+    h.open(h.copy_fixture(1, "old.ovx"));
+    EXPECT_EQ(h.project()->file_name(), "old.ovx");
+    EXPECT_TRUE(h.project()->is_modified());
+    EXPECT_EQ(h.app->recent_projects_snapshot().size(), 2u);
+}
+
+TEST(Opening, WhatIsNoProjectLeavesTheOpenProjectAndLeavesTheRecentList) {
+    struct Case {
+        std::string name;
+        std::string contents;  // none: the file is missing
+        std::string logged;
+    };
+    const std::string valid = app_harness::file_text(app_harness::fixture(4));
+    std::string wrong_schema = valid;
+    wrong_schema.replace(wrong_schema.find("co.qeldr.ovx.project"), 20, "co.qeldr.ovx.PROJECT");
+    const std::vector<Case> cases{
+        {"a wrong schema", wrong_schema, "Envelope<ProjectWire> - invalid schema"},
+        {"not JSON", "this is no project", "Failed to load the project from "},
+        {"a missing file", "", "Could not read the file at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const auto kept = h.copy_fixture(4, "kept.ovx");
+        h.open(kept);
+        const auto bad = h.dir / "bad.ovx";
+        if (!c.contents.empty()) std::ofstream(bad) << c.contents;
+        lib_ovx::recent_projects::add_recent_project(h.app->recent_projects, bad);
+        h.open(bad);
+        ASSERT_TRUE(h.project_open());
+        EXPECT_EQ(h.project()->file_path(), kept);
+        EXPECT_EQ(h.title(), "Orvanta Planner : kept.ovx");
+        const auto recent = h.app->recent_projects_snapshot();
+        ASSERT_EQ(recent.size(), 1u);
+        EXPECT_EQ(recent[0].path, kept);
+        bool found = false;
+        for (const auto& line : h.log.lines()) found = found || (line.starts_with("ERROR|") && line.find(c.logged) != std::string::npos);
+        EXPECT_TRUE(found) << c.logged;
+    }
+}
+
+TEST(Opening, ACancelledPanelIsNoError) {
+    Harness h;
+    h.dialogs->answer(std::nullopt);
+    h.app->request_project_action(h.ctx(), PendingProjectAction{PendingProjectAction::Open{}});
+    h.until([&] { return !h.ctx().memory().get<std::string>(lib_gui::Id::from_text("project_pick_and_load_from_file_cursor")); });
+    EXPECT_TRUE(h.logged("DEBUG|lib_ovx::app|No file path provided."));
+    EXPECT_FALSE(h.logged_prefix("ERROR|"));
+    EXPECT_FALSE(h.project_open());
+}
+
+TEST(Opening, ThePanelsChoiceOpens) {
+    Harness h;
+    const auto path = h.copy_fixture(3, "picked.ovx");
+    h.dialogs->answer(path);
+    h.app->request_project_action(h.ctx(), PendingProjectAction{PendingProjectAction::Open{}});
+    h.until([&] { return h.project_open(); });
+    EXPECT_EQ(h.project()->file_path(), path);
+    ASSERT_EQ(h.dialogs->shown().size(), 1u);
+    EXPECT_FALSE(h.dialogs->shown()[0].save);
+    EXPECT_EQ(h.dialogs->shown()[0].filter.extensions, std::vector<std::string>{"ovx"});
+}
+
+TEST(Opening, ADroppedFileWithOnlyBytesOpensAsNeverSaved) {
+    Harness h;
+    const std::string text = app_harness::file_text(app_harness::fixture(4));
+    h.window->drops.push_back(lib_ovx::window::DroppedFile{
+        std::nullopt, "dropped.ovx", lib_utils::share_bytes(lib_utils::Bytes(text.begin(), text.end()))});
+    h.frame();
+    ASSERT_TRUE(h.project_open());
+    EXPECT_FALSE(h.project()->file_path());
+    EXPECT_TRUE(h.logged("INFO|ovx.notice|notice-project-loaded [(\"name\", \"dropped.ovx\")]"));
+    EXPECT_TRUE(h.app->recent_projects_snapshot().empty());
+
+    // Save asks for a path.
+    h.dialogs->answer(h.dir / "kept.ovx");
+    h.press(lib_gui::Key::S, lib_gui::Modifiers::command());
+    h.until([&] { return !h.app->save_in_progress && !h.app->pending_save; });
+    ASSERT_EQ(h.dialogs->shown().size(), 1u);
+    EXPECT_EQ(h.project()->file_path(), h.dir / "kept.ovx");
+}
+
+TEST(Opening, ChangesMadeWhileTheFileWasReadAreAskedAboutAgain) {
+    Harness h;
+    h.open(h.copy_fixture(4, "first.ovx"));
+    const auto second = h.copy_fixture(4, "second.ovx");
+    h.app->request_project_action(h.ctx(), PendingProjectAction{PendingProjectAction::Open{second}});
+    // The user edits the open project while the loader reads.
+    h.project()->model().write()->model_dirty = true;
+    h.until([&] { return h.app->pending_project_action.has_value(); });
+    EXPECT_EQ(h.project()->file_name(), "first.ovx");
+    ASSERT_TRUE(h.app->pending_project_action->is<PendingProjectAction::InstallLoaded>());
+    h.app->apply_unsaved_changes_decision(h.ctx(), lib_ovx::project_action::Decision::Discard);
+    EXPECT_EQ(h.project()->file_name(), "second.ovx");
+    EXPECT_FALSE(h.project()->is_modified());
+}
+
+TEST(Opening, ChangesDiscardedBeforeTheOpenAreNotAskedAboutAgain) {
+    Harness h;
+    h.open(h.copy_fixture(4, "first.ovx"));
+    h.modify();
+    h.app->request_project_action(h.ctx(), PendingProjectAction{PendingProjectAction::Open{h.copy_fixture(4, "second.ovx")}});
+    h.app->apply_unsaved_changes_decision(h.ctx(), lib_ovx::project_action::Decision::Discard);
+    h.until([&] { return h.project()->file_name() == "second.ovx"; });
+    EXPECT_FALSE(h.app->pending_project_action);
+}
+
+}  // namespace
