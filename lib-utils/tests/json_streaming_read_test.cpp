@@ -323,6 +323,11 @@ TEST(JsonStreamingRead, RefusesWhatTheDocumentRefusesWithTheSameError) {
         {"{\"name\":\"\xff\",\"color\":null}", "invalid unicode code point at line 1 column 10"},
         {R"({"name":"a","color":null,"numbers":[1e400]})", "number out of range at line 1 column 37"},
         {R"({"name":"a","color":null,"numbers":[01]})", "invalid number at line 1 column 38"},
+        // A name that is not a plain string: the syntax fault, not a crash.
+        {R"({"name":"a","color":null,"signs":{"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1":{"code":"A","mounting":"Wa\ql","rotation":0}}})",
+         "invalid escape at line 1 column 100"},
+        {"{\"name\":\"a\",\"color\":null,\"signs\":{\"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1\":{\"code\":\"A\",\"mounting\":\"Wa\tll\",\"rotation\":0}}}",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 100"},
         {"", "EOF while parsing a value at line 1 column 0"},
         {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
     };
