@@ -13,9 +13,32 @@
 //   a DestinationDictionary, with a bare RapidJSON SAX pass over the same text in the
 //   same run (ReadVsRapidJson/ratio) and the peak heap while reading (peak_heap_MB,
 //   peak_per_text_byte), counted by replacing the global allocator.
+//
+// The dictionary editor's edit logic on a hospital model at its largest
+// (bench/hospital_model.hpp: 120,000 path points with 8,000 bound targets, 25,000
+// destinations, 3,000 groups nested four deep with 60,000 memberships, 500 hierarchy
+// rows, about 250,000 sign messages of which about 15,000 manual, a third of those
+// naming destinations bound to their targets, the rest groups), each against a literal
+// reading of the same rules in the same run:
+// - EditImpact/OneDestination: the deletion impact of one destination (also worked out
+//   on every row click): ours (the message map's source index, one pass over points and
+//   rows) against a literal walk of every message; destinations with bindings, manual
+//   messages and several groups, a different one each iteration.
+// - EditDelete/Destinations5000: the impact of 5,000 such destinations and their delete
+//   batch (repeated items removed), ours and with the literal impact.
+// - EditGroupByMemberSet: finding the group whose members are exactly a given set (the
+//   innermost group of a chain, whose first member lies in every group of the chain):
+//   ours (the rows of the groups that list one member), through a MembershipIndex
+//   already built, the dictionary's own one-pass query, and one scan per group; and
+//   what building that MembershipIndex costs.
+// Every benchmark reports the peak heap of one iteration (peak_heap_MB); the answers
+// of ours and the literal readings are compared once before timing.
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <set>
+#include <span>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -26,6 +49,10 @@
 #include <rapidjson/reader.h>
 
 #include "counting_allocator.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_utils/json.hpp"
@@ -306,5 +333,289 @@ static void FrameQueries_SameAnswers(benchmark::State& state) {
     }
 }
 BENCHMARK(FrameQueries_SameAnswers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- The editor's edit logic at hospital scale ----------------------------------------
+
+namespace editor {
+
+namespace edit = lib_gui::model::dest_dict_editor::commands;
+using lib_model::model::Model;
+using sign_msg::SignMsgManual;
+
+const Model& model() {
+    static const Model m = [] {
+        bench_hospital::HospitalOptions o;
+        o.points = 120'000;
+        o.segments = 150'000;
+        o.bound_targets = 8'000;
+        o.destinations = 25'000;
+        o.groups = 3'000;
+        o.group_depth = 4;
+        o.members_per_group = 20;  // 60,000 memberships
+        o.hierarchy_rows = 500;
+        o.signs = 8'000;
+        o.messages_per_face = 17;
+        o.manual_one_in = 1;
+        o.manual_names_destinations = true;
+        o.generate_on_sign_creation = false;
+        return bench_hospital::make_hospital_model(o);
+    }();
+    return m;
+}
+
+// Destinations that a delete touches most: bound to points, named by manual messages
+// and members of groups, in a fixed shuffled order.
+const std::vector<DestinationId>& busy_destinations() {
+    static const std::vector<DestinationId> ids = [] {
+        const Model& m = model();
+        std::set<DestinationId> bound;
+        for (const auto& [index, point] : m.paths.nodes()) {
+            if (point.destination_id) bound.insert(*point.destination_id);
+        }
+        std::set<DestinationId> named;
+        for (const auto& [key, message] : m.sign_messages) {
+            const auto* manual = message.get_if<SignMsgManual>();
+            if (manual && manual->source && manual->source->is<DestinationNodeRef::Destination>()) {
+                named.insert(manual->source->get_if<DestinationNodeRef::Destination>()->id);
+            }
+        }
+        std::map<DestinationId, int> groups;
+        for (const auto& row : m.destination_dictionary.memberships) ++groups[row.dest_id];
+        std::vector<DestinationId> busiest;
+        std::vector<DestinationId> others;
+        for (const DestinationId& id : bound) {
+            (named.contains(id) && groups[id] >= 2 ? busiest : others).push_back(id);
+        }
+        busiest.insert(busiest.end(), others.begin(), others.end());
+        std::mt19937_64 rng(5);
+        std::shuffle(busiest.begin(), busiest.end(), rng);
+        return busiest;
+    }();
+    return ids;
+}
+
+// The literal reading: sets of ids, a walk of every point and every sign message.
+edit::DestinationSelectionImpact literal_impact(const Model& m, std::span<const DestinationId> destinations,
+                                                std::span<const DestinationGroupId> groups, bool members) {
+    const auto& d = m.destination_dictionary;
+    std::set<DestinationId> ds;
+    for (const auto& id : destinations) {
+        if (d.destinations.contains(id)) ds.insert(id);
+    }
+    std::set<DestinationGroupId> gs;
+    for (const auto& id : groups) {
+        if (d.groups.contains(id)) gs.insert(id);
+    }
+    if (members) {
+        for (const auto& row : d.memberships) {
+            if (gs.contains(row.group_id) && d.destinations.contains(row.dest_id)) ds.insert(row.dest_id);
+        }
+    }
+    edit::DestinationSelectionImpact impact;
+    impact.destination_ids.assign(ds.begin(), ds.end());
+    impact.group_ids.assign(gs.begin(), gs.end());
+    for (const auto& id : ds) impact.destination_snapshots.emplace(id, d.destinations.at(id));
+    for (const auto& id : gs) impact.group_snapshots.emplace(id, d.groups.at(id));
+    for (const auto& [index, point] : m.paths.nodes()) {
+        if (point.destination_id && ds.contains(*point.destination_id)) {
+            impact.target_bindings[*point.destination_id].push_back({point.id, *point.destination_id, point.destination_id});
+        }
+    }
+    for (auto& [id, list] : impact.target_bindings) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return fmt::format("{}", a.target_point_id) < fmt::format("{}", b.target_point_id);
+        });
+    }
+    const auto named = [&](const DestinationNodeRef& node) {
+        if (const auto* x = node.get_if<DestinationNodeRef::Destination>()) return ds.contains(x->id);
+        return gs.contains(node.get_if<DestinationNodeRef::Group>()->id);
+    };
+    for (const auto& [key, message] : m.sign_messages) {
+        const auto* manual = message.get_if<SignMsgManual>();
+        if (manual == nullptr || !manual->source || !named(*manual->source)) continue;
+        impact.manual_attachments[*manual->source].push_back({*manual->source, key, manual->sfk.sign});
+    }
+    for (const auto& row : d.memberships) {
+        if (gs.contains(row.group_id) || ds.contains(row.dest_id)) impact.memberships.push_back(row);
+    }
+    std::stable_sort(impact.memberships.begin(), impact.memberships.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.group_id, a.dest_id) < std::pair(b.group_id, b.dest_id);
+    });
+    impact.memberships.erase(std::unique(impact.memberships.begin(), impact.memberships.end()),
+                             impact.memberships.end());
+    for (const auto& row : d.hierarchy_overrides) {
+        if (gs.contains(row.from_group_id) || named(row.to_ref)) impact.hierarchy_rows.push_back(row);
+    }
+    std::stable_sort(impact.hierarchy_rows.begin(), impact.hierarchy_rows.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.from_group_id, edit::node_ref_sort_key(a.to_ref)) <
+               std::pair(b.from_group_id, edit::node_ref_sort_key(b.to_ref));
+    });
+    impact.hierarchy_rows.erase(std::unique(impact.hierarchy_rows.begin(), impact.hierarchy_rows.end()),
+                                impact.hierarchy_rows.end());
+    return impact;
+}
+
+// The innermost group of a chain with most members in other groups too: its member set.
+std::vector<DestinationId> chain_probe() {
+    const auto& d = model().destination_dictionary;
+    // Groups in creation order are chains of four; the fourth of the first chain.
+    std::vector<DestinationGroupId> order;
+    for (const auto& row : d.memberships) {
+        if (order.empty() || order.back() != row.group_id) order.push_back(row.group_id);
+    }
+    return d.destination_ids_for_group(order.at(3));
+}
+
+std::optional<DestinationGroupId> literal_group_by_member_set(const DestinationDictionary& d,
+                                                              std::span<const DestinationId> ids) {
+    const auto wanted = normalized_destination_member_set(ids);
+    for (const auto& [id, group] : d.groups) {
+        std::vector<DestinationId> members;
+        for (const auto& row : d.memberships) {
+            if (row.group_id == id) members.push_back(row.dest_id);
+        }
+        if (normalized_destination_member_set(members) == wanted) return id;
+    }
+    return std::nullopt;
+}
+
+template <class Step>
+void measured(benchmark::State& state, Step step) {
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const bench_memory::PeakScope scope;
+        step();
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+
+}  // namespace editor
+
+static void EditImpact_OneDestination_Ours(benchmark::State& state) {
+    const auto& ids = editor::busy_destinations();
+    std::size_t i = 0;
+    editor::measured(state, [&] {
+        const DestinationId one = ids[i++ % 64];
+        benchmark::DoNotOptimize(editor::edit::collect_destination_selection_impact(
+            editor::model(), std::span(&one, 1), {}, false));
+    });
+}
+BENCHMARK(EditImpact_OneDestination_Ours)->Unit(benchmark::kMillisecond);
+
+static void EditImpact_OneDestination_Literal(benchmark::State& state) {
+    const auto& ids = editor::busy_destinations();
+    std::size_t i = 0;
+    editor::measured(state, [&] {
+        const DestinationId one = ids[i++ % 64];
+        benchmark::DoNotOptimize(editor::literal_impact(editor::model(), std::span(&one, 1), {}, false));
+    });
+}
+BENCHMARK(EditImpact_OneDestination_Literal)->Unit(benchmark::kMillisecond);
+
+static void EditDelete_Destinations5000_Ours(benchmark::State& state) {
+    const std::span<const DestinationId> ids(editor::busy_destinations().data(), 5'000);
+    std::size_t items = 0;
+    editor::measured(state, [&] {
+        const auto impact = editor::edit::collect_destination_selection_impact(editor::model(), ids, {}, false);
+        auto command = editor::edit::build_delete_destinations_cmd(impact);
+        items = editor::edit::dictionary_batch_items(*command)->size();
+        benchmark::DoNotOptimize(command);
+    });
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(EditDelete_Destinations5000_Ours)->Unit(benchmark::kMillisecond);
+
+static void EditDelete_Destinations5000_LiteralImpact(benchmark::State& state) {
+    const std::span<const DestinationId> ids(editor::busy_destinations().data(), 5'000);
+    editor::measured(state, [&] {
+        const auto impact = editor::literal_impact(editor::model(), ids, {}, false);
+        benchmark::DoNotOptimize(editor::edit::build_delete_destinations_cmd(impact));
+    });
+}
+BENCHMARK(EditDelete_Destinations5000_LiteralImpact)->Unit(benchmark::kMillisecond);
+
+static void EditGroupByMemberSet_Ours(benchmark::State& state) {
+    const auto probe = editor::chain_probe();
+    editor::measured(state, [&] {
+        benchmark::DoNotOptimize(editor::edit::group_for_member_set(editor::model().destination_dictionary, probe));
+    });
+}
+BENCHMARK(EditGroupByMemberSet_Ours)->Unit(benchmark::kMillisecond);
+
+static void EditGroupByMemberSet_IndexBuilt(benchmark::State& state) {
+    const auto probe = editor::chain_probe();
+    const MembershipIndex index(editor::model().destination_dictionary);
+    editor::measured(state, [&] {
+        benchmark::DoNotOptimize(
+            editor::edit::group_for_member_set(editor::model().destination_dictionary, index, probe));
+    });
+}
+BENCHMARK(EditGroupByMemberSet_IndexBuilt)->Unit(benchmark::kMillisecond);
+
+static void EditGroupByMemberSet_MembershipIndexBuild(benchmark::State& state) {
+    editor::measured(state, [&] { benchmark::DoNotOptimize(MembershipIndex(editor::model().destination_dictionary)); });
+}
+BENCHMARK(EditGroupByMemberSet_MembershipIndexBuild)->Unit(benchmark::kMillisecond);
+
+static void EditGroupByMemberSet_DictionaryQuery(benchmark::State& state) {
+    const auto probe = editor::chain_probe();
+    editor::measured(state, [&] {
+        benchmark::DoNotOptimize(editor::model().destination_dictionary.group_id_for_destination_member_set(probe));
+    });
+}
+BENCHMARK(EditGroupByMemberSet_DictionaryQuery)->Unit(benchmark::kMillisecond);
+
+static void EditGroupByMemberSet_Literal(benchmark::State& state) {
+    const auto probe = editor::chain_probe();
+    editor::measured(state, [&] {
+        benchmark::DoNotOptimize(editor::literal_group_by_member_set(editor::model().destination_dictionary, probe));
+    });
+}
+BENCHMARK(EditGroupByMemberSet_Literal)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Ours and the literal readings agree (checked once, before timing), and the workload
+// has the shape it is meant to have.
+static void Edit_SameAnswersAndShape(benchmark::State& state) {
+    const auto& m = editor::model();
+    std::size_t manual = 0;
+    std::size_t manual_to_destinations = 0;
+    for (const auto& [key, message] : m.sign_messages) {
+        if (const auto* x = message.get_if<editor::SignMsgManual>()) {
+            ++manual;
+            manual_to_destinations += x->source && x->source->is<DestinationNodeRef::Destination>() ? 1 : 0;
+        }
+    }
+    std::size_t bound = 0;
+    for (const auto& [index, point] : m.paths.nodes()) bound += point.destination_id ? 1 : 0;
+    const auto& ids = editor::busy_destinations();
+    const auto probe = editor::chain_probe();
+    for (auto _ : state) {
+        bool same = true;
+        for (std::size_t i = 0; i < 64; ++i) {
+            const DestinationId one = ids[i];
+            same = same && editor::edit::collect_destination_selection_impact(m, std::span(&one, 1), {}, false) ==
+                               editor::literal_impact(m, std::span(&one, 1), {}, false);
+        }
+        const std::span<const DestinationId> many(ids.data(), 5'000);
+        same = same && editor::edit::collect_destination_selection_impact(m, many, {}, false) ==
+                           editor::literal_impact(m, many, {}, false);
+        const auto found = editor::edit::group_for_member_set(m.destination_dictionary, probe);
+        same = same && found && found == editor::literal_group_by_member_set(m.destination_dictionary, probe) &&
+               found == m.destination_dictionary.group_id_for_destination_member_set(probe);
+        if (!same) state.SkipWithError("the answers differ");
+    }
+    state.counters["points"] = static_cast<double>(m.paths.node_count());
+    state.counters["bound_targets"] = static_cast<double>(bound);
+    state.counters["destinations"] = static_cast<double>(m.destination_dictionary.destinations.size());
+    state.counters["groups"] = static_cast<double>(m.destination_dictionary.groups.size());
+    state.counters["memberships"] = static_cast<double>(m.destination_dictionary.memberships.size());
+    state.counters["hierarchy_rows"] = static_cast<double>(m.destination_dictionary.hierarchy_overrides.size());
+    state.counters["messages"] = static_cast<double>(m.sign_messages.size());
+    state.counters["manual"] = static_cast<double>(manual);
+    state.counters["manual_to_destinations"] = static_cast<double>(manual_to_destinations);
+    state.counters["probe_members"] = static_cast<double>(probe.size());
+}
+BENCHMARK(Edit_SameAnswersAndShape)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

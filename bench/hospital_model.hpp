@@ -42,6 +42,20 @@ struct HospitalOptions {
     std::size_t members_per_group = 15;  // 12,000 memberships
     std::size_t hierarchy_rows = 200;
     std::uint64_t seed = 11;
+    // Shapes for larger workloads; the defaults build the model described above.
+    // At most this many target points are bound; the others stay unbound target points.
+    std::size_t bound_targets = SIZE_MAX;
+    // Groups come in chains this deep, each group's members a part of the previous
+    // group's (nested member sets); the chain's sizes average `members_per_group`.
+    std::size_t group_depth = 1;
+    // A face's last message is manual one time in this many.
+    std::size_t manual_one_in = 3;
+    // Every other manual message on a face whose target is bound names that destination
+    // (otherwise each names a group).
+    bool manual_names_destinations = false;
+    // False: the signs are placed as inside an open sign-message batch, without
+    // generating messages per sign (their messages are the ones written below).
+    bool generate_on_sign_creation = true;
 };
 
 namespace detail {
@@ -146,14 +160,19 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         destinations.push_back(m.destination_dictionary.insert_destination(std::move(d)));
     }
     std::vector<DestinationGroupId> groups;
+    std::size_t start = 0;
     for (std::size_t g = 0; g < o.groups; ++g) {
         DestinationGroup group;
         group.id = random.key<DestinationGroupId>();
         group.msg.text = "Zone " + std::to_string(random.below(300));
         if (random.one_in(5)) group.expand_distance_m = 12.5f;
         groups.push_back(m.destination_dictionary.insert_group(std::move(group)));
-        const std::size_t start = random.below(destinations.size());
-        for (std::size_t k = 0; k < o.members_per_group; ++k) {
+        // Position in its chain: the first draws the members, the others take a part.
+        const std::size_t depth = std::max<std::size_t>(o.group_depth, 1);
+        const std::size_t position = g % depth;
+        if (position == 0) start = random.below(destinations.size());
+        const std::size_t members = o.members_per_group * 2 * (depth - position) / (depth + 1);
+        for (std::size_t k = 0; k < members; ++k) {
             m.destination_dictionary.memberships.push_back(
                 {groups.back(), destinations[(start + k * levels.size()) % destinations.size()]});
         }
@@ -170,6 +189,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
     const std::size_t per_level = (total + levels.size() - 1) / levels.size();
     std::vector<std::vector<graph::NodeIndex>> by_level(levels.size());
     std::size_t next_destination = 0;
+    std::size_t bound = 0;
     for (std::size_t i = 0; i < total; ++i) {
         const std::size_t level = i / per_level;
         const std::size_t n = i % per_level;
@@ -183,7 +203,10 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
             p.only_keep_best_route_per_target = !random.one_in(6);
         } else if (n % 10 == 3 && next_destination < destinations.size()) {
             p.kind = PathPointKind::TargetPoint;
-            p.destination_id = destinations[next_destination++];
+            if (bound < o.bound_targets) {
+                p.destination_id = destinations[next_destination++];
+                ++bound;
+            }
             if (random.one_in(3)) p.name = "Room " + level_code(static_cast<int>(level)) + "." + std::to_string(n);
         }
         if (random.one_in(12)) p.comment = "checked on site \xE2\x9C\x93";
@@ -229,6 +252,10 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
     constexpr sign::Direction kDirections[] = {
         sign::Direction::Forward, sign::Direction::Left, sign::Direction::Right,
         sign::Direction::UpLeft, sign::Direction::Backward};
+    if (!o.generate_on_sign_creation) {
+        m.signmsg_batch.write()->depth += 1;
+    }
+    std::size_t manual_count = 0;
     for (std::size_t s = 0; s < o.signs; ++s) {
         const std::size_t l = s % levels.size();
         const path::PathPoint& at = *decisions[l][random.below(decisions[l].size())];
@@ -236,7 +263,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         sign::SignPrototype prototype;
         prototype.category = m.sign_types.get(type)->category;
         prototype.sign_type_key = type;
-        prototype.dp_idx = at.id;
+        prototype.decision_point = at.id;
         prototype.pp_pos = at.pos2;
         prototype.pos = {at.pos2.x + 0.6f, at.pos2.y - 0.6f};
         prototype.rot = random.metres(6.283f);
@@ -256,9 +283,13 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
                 std::optional<DestinationNodeRef> shown;
                 if (point->destination_id) shown = DestinationNodeRef::destination(*point->destination_id);
                 sm::SignMsgType message{sm::SignMsgIdAuto{}};
-                if (k == o.messages_per_face - 1 && random.one_in(3)) {
-                    sm::SignMsgManual manual{sfk, DestinationNodeRef::group(groups[random.below(groups.size())]), {},
-                                             std::nullopt, random.metres(120.0f), kDirections[random.below(5)], true};
+                if (k == o.messages_per_face - 1 && random.one_in(o.manual_one_in)) {
+                    DestinationNodeRef source = DestinationNodeRef::group(groups[random.below(groups.size())]);
+                    if (o.manual_names_destinations && point->destination_id && manual_count++ % 2 == 0) {
+                        source = DestinationNodeRef::destination(*point->destination_id);
+                    }
+                    sm::SignMsgManual manual{sfk, source, {}, std::nullopt, random.metres(120.0f),
+                                             kDirections[random.below(5)], true};
                     message = sm::SignMsgType{std::move(manual)};
                 } else if (category == SignCategory::Identification) {
                     message = sm::SignMsgType{sm::SignMsgIdAuto{sfk, target, true, true, std::nullopt, false}};
@@ -283,6 +314,11 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
                 (void)m.sign_messages.insert(random.key<SignMsgKey>(), std::move(message));
             }
         }
+    }
+    if (!o.generate_on_sign_creation) {
+        auto batch = m.signmsg_batch.write();
+        batch->depth -= 1;
+        batch->refresh_needed = false;
     }
     return m;
 }

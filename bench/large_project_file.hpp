@@ -213,7 +213,7 @@ inline lib_model::model::Model make_message_model(const MessageOptions& o = {}) 
         sign::Sign sign;
         sign.id = {type, sign_type->category, at.level_key, ++numbers[{type, at.level_key}]};
         sign.id_code = sign::id_code(sign_type->code, m.levels.find(at.level_key)->code, sign.id.num);
-        sign.dp_idx = at.id;
+        sign.decision_point = at.id;
         sign.pos2 = {at.pos2.x + 0.6f, at.pos2.y - 0.6f};
         sign.rot = metres(6.283f);
         for (std::size_t f = 0; f < sign_type->faces.size(); ++f) {

@@ -11,8 +11,11 @@
 // impact kept for the model revision). BM_DecisionPointResetLists: both reset lists of
 // the project properties (a literal scan of every path point). BM_SigningDistanceApplyCounts:
 // the three Apply counts of the signing-distance line with a change pending and both
-// boxes ticked. BM_LevelManagerFrame: one headless frame of the Level Manager window
-// (list of 30 levels, details of the first). Each reports the peak heap ("peak_kib").
+// boxes ticked; peer BM_SigningDistanceApplyCountsKept: the same counts in a frame in
+// which the model and the change are unchanged (kept per model revision). BM_LevelManagerFrame: one headless frame of the Level Manager window
+// (list of 30 levels, details of the first). BM_ConfiguratorLevelsFrame: one headless
+// frame of the new-project configurator on its Levels tab over the same project. Each
+// reports the peak heap ("peak_kib").
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -26,6 +29,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/model/levels_editor/level_delete.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/new_project_configurator.hpp"
 #include "lib_gui/model/project_editor/project_editor.hpp"
 #include "lib_gui/model/signing_distance_editor.hpp"
 #include "lib_model/bus/messenger.hpp"
@@ -35,9 +39,14 @@ namespace {
 namespace le = lib_gui::model::levels_editor;
 namespace sde = lib_gui::model::signing_distance_editor;
 
+// The signs carry the messages the builder writes for them (no generation per sign
+// while the model is built: that alone would take minutes at this scale).
+bench_hospital::HospitalOptions hospital_options() {
+    return {.destinations = 15'000, .groups = 2'000, .members_per_group = 20, .generate_on_sign_creation = false};
+}
+
 const lib_model::model::Model& hospital() {
-    static const lib_model::model::Model model = bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20});
+    static const lib_model::model::Model model = bench_hospital::make_hospital_model(hospital_options());
     return model;
 }
 
@@ -83,8 +92,7 @@ void BM_LevelDeleteImpactCached(benchmark::State& state) {
 BENCHMARK(BM_LevelDeleteImpactCached)->Unit(benchmark::kMicrosecond);
 
 void BM_DecisionPointResetLists(benchmark::State& state) {
-    auto model = bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20});
+    auto model = bench_hospital::make_hospital_model(hospital_options());
     // Every third decision point departs from the defaults.
     std::size_t i = 0;
     for (auto [index, point] : model.paths.nodes_mut()) {
@@ -111,13 +119,29 @@ void BM_SigningDistanceApplyCounts(benchmark::State& state) {
 }
 BENCHMARK(BM_SigningDistanceApplyCounts)->Unit(benchmark::kMillisecond);
 
+// The Apply line's frame while the model and the change stay as they were.
+void BM_SigningDistanceApplyCountsKept(benchmark::State& state) {
+    const auto& model = hospital();
+    auto editor = sde::SigningDistanceEditor::from_model(model);
+    editor.apply_to_groups = true;
+    (void)editor.edit_distance(model.default_signing_distance_m + 5.0f);
+    (void)editor.commit_commands();
+    const auto counts = [&] {
+        return editor.apply_count_cached(model, 1, sde::SigningDistanceSelection::All) +
+               editor.apply_count_cached(model, 1, sde::SigningDistanceSelection::Enabled) +
+               editor.apply_count_cached(model, 1, sde::SigningDistanceSelection::Matching);
+    };
+    (void)counts();
+    measure(state, counts);
+}
+BENCHMARK(BM_SigningDistanceApplyCountsKept)->Unit(benchmark::kMicrosecond);
+
 void BM_LevelManagerFrame(benchmark::State& state) {
     auto ctx = lib_gui::Context::create();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1440.0f, 1000.0f);
     io.DeltaTime = 1.0f / 60.0f;
-    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(
-        {.destinations = 15'000, .groups = 2'000, .members_per_group = 20}));
+    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(hospital_options()));
     lib_model::messenger::MsgDispatcher dispatcher;
     le::LevelsEditor editor(handle, dispatcher);
     bool open = true;
@@ -132,6 +156,30 @@ void BM_LevelManagerFrame(benchmark::State& state) {
     measure(state, frame);
 }
 BENCHMARK(BM_LevelManagerFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ConfiguratorLevelsFrame(benchmark::State& state) {
+    namespace npc = lib_gui::model::new_project_configurator;
+    auto ctx = lib_gui::Context::create();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1440.0f, 1000.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    lib_model::commands::ModelHandle handle(bench_hospital::make_hospital_model(hospital_options()));
+    npc::SettingsHandle settings(lib_settings::settings::Settings{});
+    lib_model::messenger::MsgDispatcher dispatcher;
+    npc::NewProjectConfigurator configurator(handle, settings, dispatcher);
+    const auto frame = [&] {
+        ctx->prepare_frame();
+        ctx->begin_frame();
+        const auto outcome = configurator.show_window(*ctx, 0);
+        ctx->end_frame();
+        return outcome;
+    };
+    configurator.request_tab(*ctx, npc::ConfiguratorTab::Levels);
+    for (int i = 0; i < 4; ++i) frame();
+    if (configurator.current_tab() != npc::ConfiguratorTab::Levels) state.SkipWithError("not on the Levels tab");
+    measure(state, frame);
+}
+BENCHMARK(BM_ConfiguratorLevelsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

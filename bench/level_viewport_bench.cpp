@@ -92,7 +92,7 @@ Model make_model(LevelKey& largest) {
         lib_model::sign::SignPrototype prototype;
         prototype.category = m.sign_types.get(type)->category;
         prototype.sign_type_key = type;
-        prototype.dp_idx = at->id;
+        prototype.decision_point = at->id;
         prototype.pp_pos = at->pos2;
         prototype.pos = {at->pos2.x + 0.6f, at->pos2.y - 0.6f};
         prototype.rot = 0.1f * static_cast<float>(i % 60);
@@ -178,7 +178,7 @@ std::optional<lib_model::graph::EdgeIndex> literal_segment(const Model& m, const
 std::optional<lib_model::SignKey> literal_sign(const Model& m, const LevelKey& level,
                                                const lib_gui::pathnet::DrawableStateMap& states, Pos2 p, float r) {
     for (const auto& [key, sign] : m.signs) {
-        auto point = m.pathpoint_by_id(sign.dp_idx);
+        auto point = m.pathpoint_by_id(sign.decision_point);
         if (!point || (*point)->level_key != level) continue;
         const auto& anchor = states.get(EntityId::sign(key)).drag_pos;
         if (anchor && (*anchor - p).length() < r) return key;
@@ -302,7 +302,7 @@ void BM_RectangleSelection_LiteralScan(benchmark::State& state) {
             }
         }
         for (const auto& [key, sign] : model->signs) {
-            auto point = model->pathpoint_by_id(sign.dp_idx);
+            auto point = model->pathpoint_by_id(sign.decision_point);
             if (point && (*point)->level_key == s.level && area.contains(sign.pos2)) {
                 states.set_selected(EntityId::sign(key), true, now);
                 signs.insert(key);

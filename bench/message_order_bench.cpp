@@ -91,26 +91,26 @@ void add_face_messages(Building& b, std::mt19937_64& rng, SignMsgMap& map, SignF
     for (int i = 0; i < 3; ++i) {
         sign_msg::SignMsgDirAuto m;
         m.sfk = face;
-        m.tp_idx = target();
+        m.target_point = target();
         m.distance = static_cast<float>(rng() % 500);
         m.direction = static_cast<Direction>(rng() % 4);
         m.selected = true;
-        std::vector<PathPointId> covered{m.tp_idx};
+        std::vector<PathPointId> covered{m.target_point};
         for (std::size_t extra = rng() % 3; extra > 0; --extra) covered.push_back(target());
         m.order_provenance = RoutedMessageOrderProvenance::create(covered, static_cast<float>(rng() % 5));
         (void)map.insert(fresh_key(rng), {m});
     }
     sign_msg::SignMsgNavAuto n;
     n.sfk = face;
-    n.tp_idx = target();
+    n.target_point = target();
     n.distance = static_cast<float>(rng() % 500);
     n.selected = true;
-    n.order_provenance = RoutedMessageOrderProvenance::create({n.tp_idx}, static_cast<float>(rng() % 5));
+    n.order_provenance = RoutedMessageOrderProvenance::create({n.target_point}, static_cast<float>(rng() % 5));
     (void)map.insert(fresh_key(rng), {n});
     if (rng() % 2 == 0) {
         sign_msg::SignMsgIdAuto i;
         i.sfk = face;
-        i.tp_idx = target();
+        i.target_point = target();
         i.selected = true;
         (void)map.insert(fresh_key(rng), {i});
     } else {
@@ -141,7 +141,7 @@ SignFaceRef add_busy_face(Building& b, std::mt19937_64& rng, const std::vector<D
         if (i < 18) {
             sign_msg::SignMsgDirAuto m;
             m.sfk = face;
-            m.tp_idx = t;
+            m.target_point = t;
             m.direction = texts_decide ? Direction::Left : static_cast<Direction>(i % 4);
             m.distance = static_cast<float>(rng() % 300);
             m.selected = i % 9 != 8;
@@ -151,14 +151,14 @@ SignFaceRef add_busy_face(Building& b, std::mt19937_64& rng, const std::vector<D
         } else if (i < 21) {
             sign_msg::SignMsgNavAuto m;
             m.sfk = face;
-            m.tp_idx = t;
+            m.target_point = t;
             m.selected = true;
             m.order_provenance = RoutedMessageOrderProvenance::create({t}, 2.0f);
             message.kind = m;
         } else if (i < 22) {
             sign_msg::SignMsgIdAuto m;
             m.sfk = face;
-            m.tp_idx = t;
+            m.target_point = t;
             m.selected = true;
             message.kind = m;
         } else {

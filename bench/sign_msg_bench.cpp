@@ -66,7 +66,7 @@ const Fixture& fixture() {
             if (kind < 6) {
                 SignMsgDirAuto d;
                 d.sfk = face;
-                d.tp_idx = target();
+                d.target_point = target();
                 d.distance = distance();
                 std::vector<PathPointId> path;
                 for (std::size_t p = 0, n = 6 + rng() % 15; p < n; ++p) path.push_back(target());
@@ -83,7 +83,7 @@ const Fixture& fixture() {
             } else if (kind < 8) {
                 SignMsgNavAuto n;
                 n.sfk = face;
-                n.tp_idx = target();
+                n.target_point = target();
                 n.distance = distance();
                 n.destination_display_ref = DestinationNodeRef::destination(DestinationId(uuid()));
                 n.selected = true;
@@ -93,7 +93,7 @@ const Fixture& fixture() {
             } else if (kind < 9) {
                 SignMsgIdAuto id;
                 id.sfk = face;
-                id.tp_idx = target();
+                id.target_point = target();
                 id.selected = true;
                 id.auto_selected = true;
                 message = {id};
@@ -101,7 +101,7 @@ const Fixture& fixture() {
                 SignMsgManual m;
                 m.sfk = face;
                 m.source = DestinationNodeRef::destination(DestinationId(uuid()));
-                m.tp_idx = target();
+                m.target_point = target();
                 m.distance = distance();
                 m.direction = Direction::Left;
                 m.selected = true;

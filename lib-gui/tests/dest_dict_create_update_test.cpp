@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/create_update.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_selection_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace {
@@ -192,12 +192,12 @@ TEST(DictionaryDelete, ADeleteRunsAndUndoesThroughTheProject) {
     run.project->handle_model_command(*command);
     EXPECT_FALSE(run.model().destination_dictionary.destinations.contains(d1));
     EXPECT_EQ((*run.model().pathpoint_by_id(p1))->destination_id, std::nullopt);
-    EXPECT_TRUE(run.model().sign_messages.manual_keys_for_source(DestinationNodeRef::destination(d1)).empty());
+    EXPECT_TRUE(run.model().sign_messages.manual_entries_for_source(DestinationNodeRef::destination(d1)).empty());
     ASSERT_TRUE(run.project->undo());
     EXPECT_EQ(run.model().destination_dictionary.destinations, dictionary_before.destinations);
     EXPECT_EQ(run.model().destination_dictionary.groups, dictionary_before.groups);
     EXPECT_EQ((*run.model().pathpoint_by_id(p1))->destination_id, std::optional(d1));
-    EXPECT_EQ(run.model().sign_messages.manual_keys_for_source(DestinationNodeRef::destination(d1)).size(), 2u);
+    EXPECT_EQ(run.model().sign_messages.manual_entries_for_source(DestinationNodeRef::destination(d1)).size(), 2u);
 }
 
 TEST(DictionaryDelete, AFailingLastItemLeavesTheModelAsItWas) {

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/views/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/membership.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
 
 namespace {
 
@@ -58,6 +58,7 @@ TEST(GroupCreation, NamesTheGroupAfterItsFirstAndLastMemberBySortKey) {
         {"  Rooms ", {7}, "Rooms 7-7"},
         {" ", {12, 9}, "Group 9-12"},
         {"Rooms", {101, 0}, "Rooms - 4"},  // a member without label: the group count plus one
+        {"", {0}, "Group - 4"},
         {"Rooms", {}, "Rooms - 4"},        // no member
     };
     for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_selection_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/views/level_text.hpp"
-#include "lib_gui/views/model/dest_dict_editor/aligned_destination_row.hpp"
-#include "lib_gui/views/model/dest_dict_editor/props_editor_draft.hpp"
+#include "lib_gui/model/dest_dict_editor/aligned_destination_row.hpp"
+#include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_model/commands/description.hpp"
 
 namespace {

@@ -52,7 +52,7 @@ struct Selection : Dictionary {
         (void)model.sign_messages.insert(m6, lib_model::sign_msg::SignMsgType{sourceless});
         lib_model::sign_msg::SignMsgIdAuto automatic;
         automatic.sfk = {sign_key, 0};
-        automatic.tp_idx = p1;
+        automatic.target_point = p1;
         (void)model.sign_messages.insert(SignMsgKey(ordered_uuid(4, 7)), lib_model::sign_msg::SignMsgType{automatic});
     }
 };

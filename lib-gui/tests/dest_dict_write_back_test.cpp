@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/views/model/dest_dict_editor/props_editor_write_back.hpp"
+#include "lib_gui/model/dest_dict_editor/props_editor_write_back.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace {

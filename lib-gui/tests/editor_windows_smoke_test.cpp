@@ -16,14 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/model/new_project_configurator.hpp"
+#include "lib_gui/model/new_project_dialog.hpp"
+#include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
+#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/textures.hpp"
+#include "lib_i18n/catalogues.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/level/levels.hpp"
+#include "lib_project/project/project.hpp"
+#include "sign_inspector_fixture.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -239,6 +250,158 @@ TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeleti
     for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
     gl.keep(pixels, "level_manager_delete");
     EXPECT_TRUE(editor.delete_modal_open());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A fingerpost sign with messages on three of its faces (one hidden, one manual order
+// badge per face) in the whole-sign inspector, then one face of it in the sign-face pane.
+TEST(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace si = lib_gui::model::sign_inspector;
+    using sign_inspector_fixture::Direction;
+    sign_inspector_fixture::SignedModel m;
+    const auto post = m.sign(m.at, m.fingerpost);
+    m.manual({post, 0}, m.destination("Reception", "Main entrance"), Direction::Forward);
+    m.manual({post, 0}, m.destination("Cafeteria"), Direction::Forward);
+    m.manual({post, 0}, m.destination("Pharmacy"), Direction::Forward, 0.0f, false);
+    m.manual({post, 2}, m.destination("Radiology"), Direction::Right);
+    m.manual({post, 2}, m.destination("Outpatients"), Direction::Right);
+    m.manual({post, 5}, m.destination("Wards 1-4"), Direction::Left);
+    const auto handle = si::ModelHandle::make(std::move(m.model));
+    const auto settings = si::SettingsHandle::make(lib_settings::settings::Settings{});
+    lib_model::messenger::MsgDispatcher dispatcher;
+    auto table = si::new_table_view(handle, settings, dispatcher.add_sender(), post);
+    const auto draw = [&](const std::function<void()>& contents) {
+        ImGui::SetNextWindowPos(ImVec2(20, 20));
+        ImGui::SetNextWindowSize(ImVec2(760, 520));
+        ImGui::Begin("Sign inspector", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        contents();
+        ImGui::End();
+    };
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw([&] { table.show_ui(*gl.ctx); }); });
+    gl.keep(pixels, "sign_inspector");
+    EXPECT_GT(drawn_share(pixels), 0.2);
+    EXPECT_EQ(table.source().read()->rows().size(), 14u);  // eight face headers, six messages
+
+    // The manual message dialog over it, for a new message on the preferred face.
+    table.source().write()->open_new_manual_message_dialog();
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw([&] { table.show_ui(*gl.ctx); }); });
+    gl.keep(pixels, "manual_message_dialog");
+    EXPECT_TRUE(table.source().read()->manual_message_dialog().has_value());
+    table.source().write()->manual_message_dialog_mut().reset();
+
+    si::SignFaceTabVc pane(handle, settings, dispatcher);
+    auto feeder = dispatcher.add_sender();
+    feeder.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{post, 0}}});
+    for (int i = 0; i < 200 && !pane.face(); ++i) {
+        pixels = gl.frame([&] { draw([&] { pane.show_ui(*gl.ctx); }); });
+    }
+    ASSERT_TRUE(pane.face().has_value());
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw([&] { pane.show_ui(*gl.ctx); }); });
+    gl.keep(pixels, "sign_face_pane");
+    EXPECT_EQ(pane.signface_id(lib_gui::i18n::fallback_context()).substr(0, 3), "D04");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDestinations) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    dest_dict_editor_fixture::Tree tree;
+    const auto b = tree.b;
+    dest_dict_editor_fixture::EditorOver over(std::move(tree.model));
+    auto& editor = over.ed();
+    editor.state.group_tree_selection = {dest_dict_editor_fixture::GroupTreeSelection::group(b)};
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "destination_dictionary");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(editor.state.group_tree_selection.size(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGrids) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace pe = lib_gui::model::project_editor;
+    lib_model::model::Model model;
+    model.universal_font_order = {lib_model::text_render::UniversalFallbackFont::JP,
+                                  lib_model::text_render::UniversalFallbackFont::SC};
+    lib_model::commands::ModelHandle handle(std::move(model));
+    lib_model::messenger::MsgDispatcher dispatcher;
+    pe::MessageDisplayEditor editor(handle, dispatcher);
+    editor.draft().move_sort_rule(0, +1);
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { open = pe::show_message_display_dialog(*gl.ctx, editor); });
+    gl.keep(pixels, "message_display");
+    EXPECT_TRUE(open);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace npd = lib_gui::model::new_project_dialog;
+    const auto catalogues = lib_i18n::Catalogues::bundled();
+    npd::NewProjectDialog dialog(npd::ProjectCreationOptions::suggest("en-GB", "en-GB"));
+    dialog.set_error("output formatting locale \"xx\" is not supported");
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) {
+        pixels = gl.frame([&] { EXPECT_EQ(dialog.show(*gl.ctx, catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); });
+    }
+    gl.keep(pixels, "new_project_dialog");
+    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace npc = lib_gui::model::new_project_configurator;
+    auto project = lib_project::project::Project::new_with_options({}, lib_i18n::Catalogues::bundled());
+    ASSERT_TRUE(project);
+    auto& p = **project;
+    npc::NewProjectConfigurator configurator(p.model(), p.settings(), p.dispatcher());
+    std::vector<unsigned char> pixels;
+    const std::pair<npc::ConfiguratorTab, const char*> tabs[] = {
+        {npc::ConfiguratorTab::General, "configurator_general"},
+        {npc::ConfiguratorTab::MessageDisplay, "configurator_message_display"},
+        {npc::ConfiguratorTab::SignTypes, "configurator_sign_types"},
+        {npc::ConfiguratorTab::Levels, "configurator_levels"},
+    };
+    for (const auto& [tab, name] : tabs) {
+        configurator.request_tab(*gl.ctx, tab);
+        for (int i = 0; i < 6; ++i) {
+            pixels = gl.frame([&] {
+                p.check_and_handle_messages();
+                EXPECT_EQ(configurator.show_window(*gl.ctx, p.undo_manager().signing_distance_revision()),
+                          npc::ConfiguratorOutcome::KeepOpen);
+            });
+        }
+        EXPECT_EQ(configurator.current_tab(), tab);
+        gl.keep(pixels, name);
+        EXPECT_GT(drawn_share(pixels), 0.1);
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

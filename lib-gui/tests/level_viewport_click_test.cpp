@@ -94,7 +94,7 @@ TEST(LevelViewportClicks, ANewSignFaceTakesTwoClicksAndTurnsInStepsOf15Degrees) 
     Harness h(std::move(small.model), small.ground);
     lib_model::sign::SignPrototype request;
     request.sign_type_key = type;
-    request.dp_idx = dp_id;
+    request.decision_point = dp_id;
     request.pp_pos = {2, 2};
     h.vp().set_pp_selected(dp, true);
     h.vp().begin_new_sign_face_step_position(h.ctx(), dp, request, {0, 0});
@@ -138,7 +138,7 @@ TEST(LevelViewportClicks, ANewSignFaceTakesTwoClicksAndTurnsInStepsOf15Degrees) 
     const auto* create = created[0].command.get_if<SignCmd::SignCreate>();
     ASSERT_NE(create, nullptr);
     EXPECT_FALSE(create->key);
-    EXPECT_EQ(create->prototype.dp_idx, dp_id);
+    EXPECT_EQ(create->prototype.decision_point, dp_id);
     EXPECT_EQ(create->prototype.pos, (Pos2{4, 3}));
     EXPECT_FLOAT_EQ(create->prototype.rot, 0.2617994f * 6.0f);
 }

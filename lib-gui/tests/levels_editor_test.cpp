@@ -9,9 +9,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
@@ -363,46 +365,98 @@ TEST(LevelDeleteImpact, CountsBoundDestinationsOnceAndFindsOrphanGroups) {
     EXPECT_EQ(none, le::LevelDeleteImpact{});
 }
 
-TEST(LevelDeleteImpact, TheBatchRemovesTheLevelFirstThenUnbindsAndDetachesPerChoice) {
-    DictionaryModel d;
-    const auto impact = le::collect_level_delete_impact(d.small.model, d.small.ground);
+// What a batch does, item by item: the level removed, the dictionary nodes removed, the
+// points unbound and the manual messages removed, each counted as often as named.
+struct BatchEffect {
+    std::vector<LevelKey> levels;
+    std::multiset<DestinationId> destinations;
+    std::multiset<DestinationGroupId> groups;
+    std::multiset<lib_model::PathPointId> unbound;
+    std::multiset<lib_model::SignMsgKey> messages;
+};
+
+BatchEffect effect_of(const std::vector<CompositeItem>& items) {
+    namespace ddc = lib_model::dest_dict::commands;
+    BatchEffect e;
+    for (const CompositeItem& item : items) {
+        if (const auto* level = item.get_if<LevelCmd>()) {
+            if (const auto* remove = level->get_if<LevelCmd::Remove>()) e.levels.push_back(remove->level);
+        } else if (const auto* point = item.get_if<PathPointCmd>()) {
+            const auto* set = point->get_if<PathPointCmd::PathPointSetDestination>();
+            if (set != nullptr && !set->after) e.unbound.insert(set->point);
+        } else if (const auto* sign = item.get_if<SignCmd>()) {
+            if (const auto* remove = sign->get_if<SignCmd::SignMsgManualRemove>()) e.messages.insert(remove->key);
+        } else if (const auto* destination = item.get_if<ddc::DestinationCmd>()) {
+            if (const auto* remove = destination->get_if<ddc::DestinationCmd::Remove>()) e.destinations.insert(remove->id);
+        } else if (const auto* group = item.get_if<ddc::DestinationGroupCmd>()) {
+            if (const auto* remove = group->get_if<ddc::DestinationGroupCmd::Remove>()) e.groups.insert(remove->id);
+        }
+    }
+    return e;
+}
+
+TEST(LevelDeleteImpact, TheBatchRemovesTheLevelFirstThenDeletesUnbindsAndDetachesPerChoice) {
+    using B = le::BoundDestinationDeleteAction;
+    using M = le::ManualAttachmentDeleteAction;
     struct Case {
+        const char* name;
         le::DeleteChoices choices;
-        std::size_t unbinds;
-        std::size_t detaches;
+        bool message_shows_bound;  // the "plain" message shows bound destination a
+        // Filled from the fixture's ids.
+        std::function<BatchEffect(const DictionaryModel&)> expected;
     };
     const Case cases[] = {
-        {{}, 3, 2},
-        {{le::BoundDestinationDeleteAction::Unbind, le::ManualAttachmentDeleteAction::Delete,
-          le::ManualAttachmentDeleteAction::Detach},
-         3, 1},
-        {{le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Detach,
-          le::ManualAttachmentDeleteAction::Delete},
-         0, 1},
+        {"keep everything", {B::Unbind, M::Detach, M::Detach}, false,
+         [](const DictionaryModel& d) {
+             return BatchEffect{{d.small.ground}, {}, {}, {d.tp1, d.tp2, d.tp3}, {d.to_destination, d.to_group}};
+         }},
+        {"delete the manual destination", {B::Unbind, M::Delete, M::Detach}, false,
+         [](const DictionaryModel& d) {
+             return BatchEffect{{d.small.ground}, {d.elsewhere}, {}, {d.tp1, d.tp2, d.tp3},
+                                {d.to_destination, d.to_group}};
+         }},
+        // Deleting the bound destinations takes their orphan group with them; their
+        // points are unbound by the dictionary's removal alone.
+        {"delete bound and groups", {B::Delete, M::Detach, M::Delete}, false,
+         [](const DictionaryModel& d) {
+             return BatchEffect{{d.small.ground}, {d.a, d.b}, {d.only_level, d.mixed}, {d.tp1, d.tp2, d.tp3},
+                                {d.to_destination, d.to_group}};
+         }},
+        {"delete everything", {B::Delete, M::Delete, M::Delete}, false,
+         [](const DictionaryModel& d) {
+             return BatchEffect{{d.small.ground}, {d.a, d.b, d.elsewhere}, {d.only_level, d.mixed},
+                                {d.tp1, d.tp2, d.tp3}, {d.to_destination, d.to_group}};
+         }},
+        // A detached message showing a deleted destination goes with the destination,
+        // once.
+        {"detach a message of a deleted destination", {B::Delete, M::Detach, M::Detach}, true,
+         [](const DictionaryModel& d) {
+             return BatchEffect{{d.small.ground}, {d.a, d.b}, {d.only_level}, {d.tp1, d.tp2, d.tp3},
+                                {d.to_destination, d.to_group, d.plain}};
+         }},
     };
     for (const Case& c : cases) {
-        const ModelCmd batch = le::build_level_delete_batch(d.small.ground, impact, c.choices);
+        SCOPED_TRACE(c.name);
+        DictionaryModel d;
+        if (c.message_shows_bound) {
+            d.set_source(d.plain, lib_model::dest_dict::model::DestinationNodeRef::destination(d.a));
+        }
+        const auto impact = le::collect_level_delete_impact(d.small.model, d.small.ground);
+        const ModelCmd batch = le::build_level_delete_batch(d.small.model, d.small.ground, impact, c.choices);
         const auto* selection = batch.get_if<ModelCmd::SelectionBatch>();
         ASSERT_NE(selection, nullptr);
         ASSERT_TRUE(selection->description.message.has_value());
         EXPECT_EQ(*selection->description.message, lib_i18n::MessageId("history-delete-level"));
         const auto& items = *selection->commands;
         ASSERT_FALSE(items.empty());
-        const auto* level = items[0].get_if<LevelCmd>();
-        ASSERT_NE(level, nullptr);
-        EXPECT_EQ(level->get_if<LevelCmd::Remove>()->level, d.small.ground);
-        std::size_t unbinds = 0, detaches = 0;
-        for (const CompositeItem& item : items) {
-            if (const auto* p = item.get_if<PathPointCmd>()) {
-                const auto* set = p->get_if<PathPointCmd::PathPointSetDestination>();
-                ASSERT_NE(set, nullptr);
-                EXPECT_EQ(set->after, std::nullopt);
-                ++unbinds;
-            }
-            if (item.is<SignCmd>()) ++detaches;
-        }
-        EXPECT_EQ(unbinds, c.unbinds);
-        EXPECT_EQ(detaches, c.detaches);
+        ASSERT_TRUE(items[0].is<LevelCmd>());  // listed first: it runs last
+        const BatchEffect got = effect_of(items);
+        const BatchEffect want = c.expected(d);
+        EXPECT_EQ(got.levels, want.levels);
+        EXPECT_EQ(got.destinations, want.destinations);
+        EXPECT_EQ(got.groups, want.groups);
+        EXPECT_EQ(got.unbound, want.unbound);
+        EXPECT_EQ(got.messages, want.messages);
     }
 }
 
@@ -446,6 +500,31 @@ TEST(LevelManagerDelete, ConfirmingDeletesTheLevelAndUnbindsAsOneUndoStep) {
     ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 2; }));
     auto model = m.project->model().read();
     EXPECT_TRUE((*model->pathpoint_by_id(tp1))->destination_id.has_value());
+}
+
+TEST(LevelManagerDelete, DeletingBoundDestinationsRemovesThemWithTheLevelAndUndoBringsThemBack) {
+    DictionaryModel d;
+    const LevelKey ground = d.small.ground;
+    const DestinationId a = d.a;
+    const DestinationGroupId orphan = d.only_level;
+    Manager m(std::move(d.small.model));
+    m.editor->set_mode(LevelsEditorMode::Edit, ground);
+    m.editor->delete_choices() = {le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Detach,
+                                  le::ManualAttachmentDeleteAction::Detach};
+    m.editor->open_delete_modal();
+    for (int i = 0; i < 2; ++i) m.frame();
+    ASSERT_TRUE(m.editor->confirm_delete());
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 1; }));
+    {
+        auto model = m.project->model().read();
+        EXPECT_FALSE(model->destination_dictionary.destinations.contains(a));
+        EXPECT_FALSE(model->destination_dictionary.groups.contains(orphan));
+    }
+    ASSERT_TRUE(m.project->undo().has_value());
+    ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 2; }));
+    auto model = m.project->model().read();
+    EXPECT_TRUE(model->destination_dictionary.destinations.contains(a));
+    EXPECT_TRUE(model->destination_dictionary.groups.contains(orphan));
 }
 
 TEST(LevelManagerDelete, EscapeClosesTheDialogAndThenTheManager) {

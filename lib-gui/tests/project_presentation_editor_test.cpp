@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
 
 #include <sstream>
 #include <string>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_model/message_sorting/collation_locales.hpp"
 
 namespace {
@@ -47,6 +51,7 @@ TEST(MeasurementPresets, TheUnitsMatchAPresetOrAreCustom) {
 
 struct Grid {
     lib_gui::testing::Headless gui;
+    ImGuiID table_id = 0;
     lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
     ProjectPresentation presentation;
     std::string ordering = "en-GB";
@@ -54,14 +59,35 @@ struct Grid {
 
     bool frame(bool with_unit) {
         bool changed = false;
-        gui.window_frame([&] {
+        gui.window_frame(draw(with_unit, changed));
+        return changed;
+    }
+    std::function<void()> draw(bool with_unit, bool& changed) {
+        return [this, with_unit, &changed] {
+            table_id = ImGui::GetID("project_presentation_editor");
             changed = ppe::ProjectPresentationEditor{.presentation = presentation,
                                                      .catalogues = catalogues,
                                                      .message_ordering_locale = &ordering,
                                                      .geometry_unit = with_unit ? &unit : nullptr}
                           .ui(gui.ctx());
-        });
-        return changed;
+        };
+    }
+    // A point inside the second column of the grid's first row, `x` points in.
+    ImVec2 first_row_control(float x) {
+        const ImGuiTable* table = ImGui::TableFindByID(table_id);
+        EXPECT_NE(table, nullptr);
+        if (table == nullptr) return ImVec2(0, 0);
+        return ImVec2(table->Columns[1].WorkMinX + x, table->OuterRect.Min.y + table->CellPaddingY + 4.0f);
+    }
+    // Clicks `x` points into the first row's control; true when the grid reported a change.
+    bool click_first_row(float x) {
+        bool changed = false;
+        bool any = false;
+        const ImVec2 at = first_row_control(x);
+        gui.window_frame(draw(true, changed), lib_gui::testing::Input{at, true});
+        any = any || changed;
+        gui.window_frame(draw(true, changed), lib_gui::testing::Input{at, false});
+        return any || changed;
     }
 };
 
@@ -112,6 +138,59 @@ TEST(ProjectLocaleControl, ATagTheRegistryLacksIsNoChange) {
         EXPECT_FALSE(lib_gui::model::project_editor::accept_project_locale(locale, picked)) << picked;
         EXPECT_EQ(locale, "sco-GB");
     }
+}
+
+TEST(ProjectPresentationGrid, AClickedPresetSetsItsThreeUnits) {
+    struct Case {
+        const char* name;
+        LengthUnit geometry;
+        ProjectPresentation units;
+        bool imperial;  // which button: Imperial or Metric
+        LengthUnit geometry_after;
+        ProjectPresentation units_after;
+        bool changed;
+    };
+    const ProjectPresentation metric = units(WalkingDistanceUnit::Metres, SignDimensionUnit::Millimetres);
+    const ProjectPresentation imperial = units(WalkingDistanceUnit::Feet, SignDimensionUnit::Inches);
+    const ProjectPresentation custom = units(WalkingDistanceUnit::Metres, SignDimensionUnit::Inches);
+    const Case cases[] = {
+        {"metric to imperial", LengthUnit::Meter, metric, true, LengthUnit::Foot, imperial, true},
+        {"custom to imperial", LengthUnit::Meter, custom, true, LengthUnit::Foot, imperial, true},
+        {"imperial to metric", LengthUnit::Foot, imperial, false, LengthUnit::Meter, metric, true},
+        {"metric again", LengthUnit::Meter, metric, false, LengthUnit::Meter, metric, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g;
+        g.unit = c.geometry;
+        g.presentation = c.units;
+        for (int i = 0; i < 2; ++i) g.frame(true);
+        const float metric_width = ImGui::CalcTextSize("Metric").x;
+        const float x = c.imperial ? metric_width + ImGui::GetStyle().ItemSpacing.x + 4.0f : 4.0f;
+        EXPECT_EQ(g.click_first_row(x), c.changed);
+        EXPECT_EQ(g.unit, c.geometry_after);
+        EXPECT_EQ(g.presentation, c.units_after);
+    }
+}
+
+TEST(ProjectPresentationGrid, APendingNumberLocksTheUnitsUntilTheCancelRowDropsIt) {
+    Grid g;
+    g.gui.window_frame([&] {
+        lib_gui::widgets::NumericInput::scope(g.gui.ctx(), lib_gui::Id::from_text("other_editor"), [&] {
+            lib_gui::widgets::NumericInput::set_pending(g.gui.ctx(), true, lib_gui::Id::from_text("distance"));
+        });
+    });
+    ASSERT_TRUE(lib_gui::widgets::NumericInput::has_pending_edits(g.gui.ctx()));
+    for (int i = 0; i < 2; ++i) g.frame(true);
+    // The first row is now "Cancel numeric edits".
+    EXPECT_FALSE(g.click_first_row(4.0f));
+    EXPECT_FALSE(lib_gui::widgets::NumericInput::has_pending_edits(g.gui.ctx()));
+    EXPECT_EQ(g.unit, LengthUnit::Meter);
+    // Unlocked: the first row is the preset again (the columns settle), and Imperial takes.
+    for (int i = 0; i < 3; ++i) g.frame(true);
+    const float x = ImGui::CalcTextSize("Metric").x + ImGui::GetStyle().ItemSpacing.x + 4.0f;
+    EXPECT_TRUE(g.click_first_row(x));
+    EXPECT_EQ(g.unit, LengthUnit::Foot);
 }
 
 }  // namespace

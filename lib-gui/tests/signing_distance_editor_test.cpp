@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "lib_model/dest_dict/destination.hpp"
 
@@ -115,6 +116,36 @@ TEST(SigningDistanceDefaults, AnUndoReloadsFromTheModelSoNoCommandCarriesAStaleB
     model.default_signing_distance_m = 99.0f;
     editor.sync(model, 1);
     EXPECT_EQ(editor.draft_distance_m, 12.0f);
+}
+
+// The kept counts follow the model's revision and the pending change: a new revision or
+// another draft counts again, an unchanged frame reuses the count.
+TEST(SigningDistanceDefaults, KeptApplyCountsFollowTheRevisionAndTheChange) {
+    auto model = model_with({10.0f, 12.0f, std::nullopt});
+    auto editor = sde::SigningDistanceEditor::from_model(model);
+    ASSERT_TRUE(editor.edit_distance(15.0f));
+    (void)editor.commit_commands();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::uint64_t revision;
+        std::size_t matching;
+        std::size_t all;
+    };
+    const Step steps[] = {
+        {"first count", [] {}, 1, 1, 3},
+        // A destination joins without a new revision: the kept count stays.
+        {"same revision", [&] { model = model_with({10.0f, 10.0f, 12.0f, std::nullopt}); }, 1, 1, 3},
+        {"new revision", [] {}, 2, 2, 4},
+        {"another selection of boxes", [&] { editor.apply_to_destinations = false; }, 2, 0, 0},
+        {"back again", [&] { editor.apply_to_destinations = true; }, 2, 2, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(editor.apply_count_cached(model, step.revision, SigningDistanceSelection::Matching), step.matching);
+        EXPECT_EQ(editor.apply_count_cached(model, step.revision, SigningDistanceSelection::All), step.all);
+    }
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(EffectiveWeight, TheFirstRuleThatAppliesGivesAMessageItsWeight) {
 
     SignMsgDirAuto routed;
     routed.sfk = face;
-    routed.tp_idx = bound;
+    routed.target_point = bound;
     routed.destination_display_ref = DestinationNodeRef::group(inactive);
     routed.order_provenance = RoutedMessageOrderProvenance::create({bound}, 4.5f);
     EXPECT_EQ(weight({routed}), 4.5f);  // provenance first
@@ -111,20 +111,20 @@ TEST(EffectiveWeight, TheFirstRuleThatAppliesGivesAMessageItsWeight) {
     EXPECT_EQ(weight({routed}), 30.0f);  // raised by the active group only
     routed.destination_display_ref = DestinationNodeRef::destination(DestinationId::new_v4());
     EXPECT_EQ(weight({routed}), 30.0f);  // an unknown reference falls to the target point
-    routed.tp_idx = plain;
+    routed.target_point = plain;
     EXPECT_EQ(weight({routed}), 50.0f);
 
     SignMsgIdAuto id;
     id.sfk = face;
-    id.tp_idx = missing_bound;
+    id.target_point = missing_bound;
     EXPECT_EQ(weight({id}), 30.0f);  // 1.0 for a destination the dictionary lacks, raised
-    id.tp_idx = PathPointId::new_v4();
+    id.target_point = PathPointId::new_v4();
     EXPECT_EQ(weight({id}), 50.0f);
 
     SignMsgManual manual;
     manual.sfk = face;
     EXPECT_EQ(weight({manual}), 50.0f);
-    manual.tp_idx = bound;
+    manual.target_point = bound;
     EXPECT_EQ(weight({manual}), 30.0f);
     manual.source = DestinationNodeRef::group(active);
     EXPECT_EQ(weight({manual}), 30.0f);

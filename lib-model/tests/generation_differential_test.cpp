@@ -77,14 +77,14 @@ private:
                             if (entry.sign.id.category == SignCategory::Direction) {
                                 SignMsgDirAuto d;
                                 d.sfk = plan.sign_face;
-                                d.tp_idx = leaf->target_point_id;
+                                d.target_point = leaf->target_point_id;
                                 d.direction = m.direction.value_or(leaf->direction.value_or(Direction::Forward));
                                 d.manual_selected_override = chance(50);
                                 message.kind = d;
                             } else {
                                 SignMsgNavAuto n;
                                 n.sfk = plan.sign_face;
-                                n.tp_idx = leaf->target_point_id;
+                                n.target_point = leaf->target_point_id;
                                 n.manual_selected_override = chance(50);
                                 message.kind = n;
                             }
@@ -219,7 +219,7 @@ private:
             signs.push_back(p.sign(type, category, at, rotation, face_count, SignKey(uuid())));
         }
         if (chance(60)) add_earlier_run();
-        if (chance(5) && !signs.empty()) p.model.signs.get_mut(signs.front())->dp_idx = PathPointId(uuid());
+        if (chance(5) && !signs.empty()) p.model.signs.get_mut(signs.front())->decision_point = PathPointId(uuid());
 
         // Current messages with the users' overrides and manual messages.
         std::vector<PathPointId> targets;
@@ -239,27 +239,27 @@ private:
                     if (kind == 0) {
                         SignMsgDirAuto d;
                         d.sfk = ref;
-                        d.tp_idx = tp;
+                        d.target_point = tp;
                         d.direction = one_of(directions);
                         d.manual_selected_override = override_value;
                         message.kind = d;
                     } else if (kind == 1) {
                         SignMsgNavAuto nav;
                         nav.sfk = ref;
-                        nav.tp_idx = tp;
+                        nav.target_point = tp;
                         nav.manual_selected_override = override_value;
                         message.kind = nav;
                     } else if (kind == 2) {
                         SignMsgIdAuto id;
                         id.sfk = ref;
-                        id.tp_idx = tp;
+                        id.target_point = tp;
                         id.manual_selected_override = override_value;
                         message.kind = id;
                     } else {
                         SignMsgManual manual;
                         manual.sfk = ref;
                         manual.selected = chance(70);
-                        if (chance(50)) manual.tp_idx = tp;
+                        if (chance(50)) manual.target_point = tp;
                         message.kind = manual;
                     }
                     p.model.sign_messages.insert(SignMsgKey(uuid()), message);

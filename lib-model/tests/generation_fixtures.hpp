@@ -124,7 +124,7 @@ struct TestProject {
         s.id.stk = type;
         s.id.category = category;
         s.id.lk = level;
-        s.dp_idx = id(at_point);
+        s.decision_point = id(at_point);
         s.pos2 = at(at_point).pos2;
         s.rot = rotation;
         const auto* t = model.sign_types.get(type);

@@ -145,13 +145,13 @@ TEST(Keys, PathIdsAcceptAnOlderIndex) {
 namespace {
 struct Placement {
     LevelKey level;
-    std::optional<PathPointId> dp_idx;
+    std::optional<PathPointId> decision_point;
     std::vector<SignTypeKey> types;
     bool operator==(const Placement&) const = default;
 };
 constexpr lib_utils::stored::Record kPlacement{"Placement", [](auto& f, auto& p) {
     f("level", p.level);
-    f("dp_idx", p.dp_idx);
+    f("dp_idx", p.decision_point);
     f("types", p.types);
 }};
 json::ReadStatus from_json(const json::Value& v, Placement& out) { return json::read_record(v, kPlacement, out); }

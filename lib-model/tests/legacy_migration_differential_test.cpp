@@ -158,7 +158,7 @@ void build(Model& m, std::uint64_t seed) {
         if (p.kind == PathPointKind::DecisionPoint) {
             sign::Sign sign;
             sign.id.stk = type;
-            sign.dp_idx = below(4) == 0 ? PathPointId(uuid()) : p.id;  // sometimes standing nowhere
+            sign.decision_point = below(4) == 0 ? PathPointId(uuid()) : p.id;  // sometimes standing nowhere
             sign.faces = {sign::SignFace::create(0)};
             const SignKey key(uuid());
             (void)m.signs.insert(key, sign);

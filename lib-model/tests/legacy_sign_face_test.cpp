@@ -41,7 +41,7 @@ TEST(LegacySignFace, RecordForms) {
     ASSERT_TRUE(face.has_value()) << face.error().text();
     EXPECT_EQ(face->id.num, 3u);
     EXPECT_EQ(face->id_code, "D1-L0.03");
-    EXPECT_EQ(face->dp_idx.uuid().to_string(), "50504944-0000-4001-8000-000000000004");
+    EXPECT_EQ(face->decision_point.uuid().to_string(), "50504944-0000-4001-8000-000000000004");
     EXPECT_EQ(face->rot, 90.0f);
     EXPECT_EQ(face->label_rayon, (Vec2{1.0f, 0.0f}));
     EXPECT_EQ(face->drawing_id, "P-7");

@@ -55,7 +55,7 @@ std::vector<LevelKey> build(Model& m, std::uint64_t seed) {
         if (node.weight.kind != PathPointKind::DecisionPoint) continue;
         sign::Sign sign;
         sign.id = {type, sign::sign_type::SignCategory::Direction, node.weight.level_key, 1};
-        sign.dp_idx = node.weight.id;
+        sign.decision_point = node.weight.id;
         sign.faces = {sign::SignFace::create(0), sign::SignFace::create(1)};
         const SignKey key(uuid());
         (void)m.signs.insert(key, sign);

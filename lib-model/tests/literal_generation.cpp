@@ -110,7 +110,7 @@ float nan_min(float running, float value) {
 std::vector<SignKey> signs_at(const Model& model, const PathPointId& point) {
     std::vector<SignKey> keys;
     for (const auto& [key, sign] : model.signs) {
-        if (sign.dp_idx == point) keys.push_back(key);
+        if (sign.decision_point == point) keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end());
     return keys;
@@ -944,7 +944,7 @@ RouteAggregationPlan final_plan(const Model& model, const SignFaceRef& face, con
                                 const std::vector<ResolvedRouteCandidate>& resolved, const GroupMap& required,
                                 const GroupMap& siblings) {
     RouteDisclosurePolicy p = policy_for(model, face, sign, 0);
-    RouteAggregationPlan plan = plan_for_policy(model, face, sign.dp_idx, resolved, p, required, siblings);
+    RouteAggregationPlan plan = plan_for_policy(model, face, sign.decision_point, resolved, p, required, siblings);
     const auto* type = model.sign_types.get(sign.id.stk);
     if (!type || type->face_configuration == FaceConfiguration::FingerPost || face.face_idx >= type->faces.size() ||
         !type->faces[face.face_idx].message_capacity || type->faces[face.face_idx].message_capacity->step == 0 ||
@@ -955,7 +955,8 @@ RouteAggregationPlan final_plan(const Model& model, const SignFaceRef& face, con
         const RouteDisclosurePolicy next = policy_for(model, face, sign, k);
         if (!p.capacity) break;
         if (next.capacity && !(*next.capacity > *p.capacity)) break;
-        plan = plan_for_policy(model, face, sign.dp_idx, resolved, next, GroupMap(required), GroupMap(siblings));
+        plan =
+            plan_for_policy(model, face, sign.decision_point, resolved, next, GroupMap(required), GroupMap(siblings));
         p = next;
         if (plan.overflow_messages.empty()) break;
     }
@@ -1138,15 +1139,16 @@ std::optional<bool> inherited(const Model& model, const RouteAggregationPlan& pl
         bool matches = false;
         std::visit(lib_utils::overloaded{
                        [&](const SignMsgDirAuto& x) {
-                           matches = x.sfk == plan.sign_face && x.tp_idx == r->target_point_id && d == x.direction;
+                           matches =
+                               x.sfk == plan.sign_face && x.target_point == r->target_point_id && d == x.direction;
                            found = x.manual_selected_override;
                        },
                        [&](const SignMsgNavAuto& x) {
-                           matches = x.sfk == plan.sign_face && x.tp_idx == r->target_point_id && !d;
+                           matches = x.sfk == plan.sign_face && x.target_point == r->target_point_id && !d;
                            found = x.manual_selected_override;
                        },
                        [&](const SignMsgIdAuto& x) {
-                           matches = x.sfk == plan.sign_face && x.tp_idx == r->target_point_id && !d;
+                           matches = x.sfk == plan.sign_face && x.target_point == r->target_point_id && !d;
                            found = x.manual_selected_override;
                        },
                        [&](const SignMsgManual&) {},
@@ -1271,20 +1273,20 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
                                                                                           const SignKey& key) {
     const auto* sign = model.signs.get(key);
     if (!sign) return lib_utils::fail("Unable to get sign for key {:?}", key);
-    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->dp_idx);
+    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->decision_point);
     if (!index) return std::unexpected(index.error());
     const auto point = pn::pathpoint(model.paths, *index);
     if (!point) return std::unexpected(point.error());
     const auto faces = face_refs(model, key);
     if ((*point)->kind != PathPointKind::DecisionPoint) {
         std::vector<RouteAggregationPlan> plans;
-        for (const auto& face : faces) plans.push_back(RouteAggregationPlan::empty(sign->dp_idx, face));
+        for (const auto& face : faces) plans.push_back(RouteAggregationPlan::empty(sign->decision_point, face));
         return plans;
     }
     const auto a = available_route_choice_availability_for_dp(model, *index);
     if (!a) return std::unexpected(a.error());
     if (sign->id.category == SignCategory::Direction) {
-        auto all = direction_plans(model, sign->dp_idx, a->candidates, (*point)->pos2);
+        auto all = direction_plans(model, sign->decision_point, a->candidates, (*point)->pos2);
         if (!all) return std::unexpected(all.error());
         for (const auto& e : *all) {
             if (e.key == key) return e.plans;

@@ -48,7 +48,7 @@ struct Regeneration : Project {
         for (const PathPointId& t : points) {
             SignMsgDirAuto m;
             m.sfk = face;
-            m.tp_idx = t;
+            m.target_point = t;
             m.direction = Direction::Left;
             m.selected = true;
             m.order_provenance = message_sorting::RoutedMessageOrderProvenance::create({t}, weight--);

@@ -179,7 +179,7 @@ TEST(MessageOrderLevelCopy, MessageCopies) {
 
     SignMsgDirAuto d;
     d.sfk = p.f0;
-    d.tp_idx = p.p1;
+    d.target_point = p.p1;
     d.distance = 12.5f;
     d.path = {p.live, p.p1};
     d.direction = Direction::Right;
@@ -192,14 +192,14 @@ TEST(MessageOrderLevelCopy, MessageCopies) {
     const SignMsgDirAuto copied = d.clone_for_level_copy(to, p.c1, {p.c1}, std::nullopt, remapped);
     SignMsgDirAuto expected = d;
     expected.sfk = to;
-    expected.tp_idx = p.c1;
+    expected.target_point = p.c1;
     expected.path = {p.c1};
     expected.order_provenance = remapped;
     EXPECT_EQ(copied, expected);
 
     SignMsgNavAuto n;
     n.sfk = p.f0;
-    n.tp_idx = p.p2;
+    n.target_point = p.p2;
     n.distance = 3.0f;
     n.destination_display_ref = dest_dict::model::DestinationNodeRef::destination(numbered<DestinationId>(1));
     n.auto_selected = true;
@@ -207,7 +207,7 @@ TEST(MessageOrderLevelCopy, MessageCopies) {
     const SignMsgNavAuto nav_copy = n.clone_for_level_copy(to, p.c2, std::nullopt, std::nullopt);
     SignMsgNavAuto nav_expected = n;
     nav_expected.sfk = to;
-    nav_expected.tp_idx = p.c2;
+    nav_expected.target_point = p.c2;
     nav_expected.destination_display_ref.reset();
     nav_expected.order_provenance.reset();
     EXPECT_EQ(nav_copy, nav_expected);

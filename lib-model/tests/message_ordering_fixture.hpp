@@ -73,7 +73,7 @@ struct Project {
                    bool selected = true, std::vector<PathPointId> covered = {}, float distance = 0.0f) {
         SignMsgDirAuto m;
         m.sfk = face;
-        m.tp_idx = tp;
+        m.target_point = tp;
         m.distance = distance;
         m.direction = direction;
         m.selected = selected;
@@ -85,7 +85,7 @@ struct Project {
                    bool selected = true) {
         SignMsgNavAuto m;
         m.sfk = face;
-        m.tp_idx = tp;
+        m.target_point = tp;
         m.distance = distance;
         m.selected = selected;
         m.order_provenance = RoutedMessageOrderProvenance::create({tp}, weight);
@@ -94,7 +94,7 @@ struct Project {
     SignMsgKey id(std::uint8_t n, SignFaceRef face, PathPointId tp, bool selected = true) {
         SignMsgIdAuto m;
         m.sfk = face;
-        m.tp_idx = tp;
+        m.target_point = tp;
         m.selected = selected;
         return add(n, {m});
     }
@@ -102,7 +102,7 @@ struct Project {
                       std::optional<Direction> direction = std::nullopt) {
         SignMsgManual m;
         m.sfk = face;
-        m.tp_idx = tp;
+        m.target_point = tp;
         m.selected = selected;
         m.direction = direction;
         return add(n, {m});

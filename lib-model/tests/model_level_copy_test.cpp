@@ -173,7 +173,7 @@ TEST(LevelCopy, MessagesAndOrders) {
     undecided.order_provenance = lib_model::message_sorting::RoutedMessageOrderProvenance::create({m.id_of(m.t1)}, 1.0f);
     const auto undecided_key = m.add(SignMsgType{undecided});
     SignMsgManual elsewhere{f0};
-    elsewhere.tp_idx = m.id_of(m.u);
+    elsewhere.target_point = m.id_of(m.u);
     elsewhere.source = DestinationNodeRef::destination(lib_model::DestinationId::new_v4());
     const auto manual_key = m.add(SignMsgType{elsewhere});
     auto& face = m.model.signs.get_mut(m.signed_key)->faces[0];
@@ -200,14 +200,14 @@ TEST(LevelCopy, MessagesAndOrders) {
         if (auto* x = e.message->get_if<SignMsgDirAuto>()) dir = x;
     }
     ASSERT_TRUE(manual && dir);
-    EXPECT_EQ(manual->tp_idx, m.id_of(m.u));  // not copied: unchanged
+    EXPECT_EQ(manual->target_point, m.id_of(m.u));  // not copied: unchanged
     EXPECT_EQ(manual->source, elsewhere.source);
     EXPECT_EQ(dir->manual_selected_override, false);
     EXPECT_EQ(dir->distance, 4.0f);
     const auto copies = m.model.pathpoint_iter_for_level(copied->level);
     const PathPointId copy_d = copies[0].second->id, copy_t1 = copies[1].second->id, copy_t2 = copies[2].second->id,
                       copy_p = copies[3].second->id;
-    EXPECT_EQ(dir->tp_idx, copy_t2);
+    EXPECT_EQ(dir->target_point, copy_t2);
     EXPECT_EQ(dir->path.to_vector(), (std::vector{copy_d, copy_p, copy_t2}));
     ASSERT_TRUE(dir->order_provenance);
     auto covered = std::vector{copy_t1, copy_t2};

@@ -37,7 +37,7 @@ std::string code(const SmallModel& m, const SignKey& key) { return *m.model.sign
 SignPrototype prototype_at(const SmallModel& m, NodeIndex at, const SignTypeKey& type) {
     SignPrototype prototype;
     prototype.sign_type_key = type;
-    prototype.dp_idx = m.id_of(at);
+    prototype.decision_point = m.id_of(at);
     return prototype;
 }
 
@@ -80,7 +80,7 @@ TEST(ModelSigns, CreationBuildsTheSignFromThePrototype) {
     const auto& sign = *m.model.signs.get(key);
     EXPECT_EQ(sign.rot, -std::numbers::pi_v<float> / 2.0f);
     EXPECT_EQ(sign.pos2, (lib_geometry::Pos2{2.5f, 3.5f}));
-    EXPECT_EQ(sign.dp_idx, m.id_of(at));
+    EXPECT_EQ(sign.decision_point, m.id_of(at));
     ASSERT_EQ(sign.faces.size(), 2u);
     EXPECT_EQ(sign.faces[1].face_idx, 1);
     EXPECT_FALSE(sign.faces[1].manual_message_order);
@@ -107,7 +107,7 @@ TEST(ModelSigns, RefusedCreationsChangeNothing) {
     const auto nowhere = m.point({5.0f, 5.0f}, PathPointKind::DecisionPoint, nullptr);
     const auto unknown_level_key = lib_model::LevelKey::new_v4();
     (*m.model.pathpoint_mut(nowhere))->level_key = unknown_level_key;
-    unknown_level.dp_idx = m.id_of(nowhere);
+    unknown_level.decision_point = m.id_of(nowhere);
 
     struct Case {
         SignPrototype prototype;
@@ -115,7 +115,7 @@ TEST(ModelSigns, RefusedCreationsChangeNothing) {
     };
     const Case cases[] = {
         {prototype_at(m, at, m.faceless), "SignType has no faces"},
-        {at_gone, fmt::format("PathPoint with id {:?} not found", at_gone.dp_idx)},
+        {at_gone, fmt::format("PathPoint with id {:?} not found", at_gone.decision_point)},
         {prototype_at(m, at, unknown_type), fmt::format("Can't get SignCategory for SignType {}", unknown_type)},
         {unknown_level, fmt::format("Can't get Level with key {:?}", unknown_level_key)},
     };
@@ -241,7 +241,7 @@ TEST(ModelSigns, WhatAMessageShows) {
     lib_model::sign_msg::SignMsgManual manual;
     EXPECT_EQ(m.model.sign_message_content(SignMsgType{manual}), std::nullopt);
     EXPECT_EQ(m.model.sign_message_display_text(SignMsgType{manual}), "Unknown target point");
-    manual.tp_idx = target_id;
+    manual.target_point = target_id;
     EXPECT_EQ(m.model.sign_message_display_text(SignMsgType{manual}), "Stairs");
     manual.source = to_removed;  // unresolved: falls back to the target point
     EXPECT_EQ(m.model.sign_message_display_text(SignMsgType{manual}), "Stairs");
@@ -249,7 +249,7 @@ TEST(ModelSigns, WhatAMessageShows) {
     EXPECT_EQ(m.model.sign_message_display_text(SignMsgType{manual}), "Pharmacy");
 
     lib_model::sign_msg::SignMsgDirAuto direction;
-    direction.tp_idx = target_id;
+    direction.target_point = target_id;
     direction.destination_display_ref = to_unnamed;  // no main message: no label
     EXPECT_EQ(m.model.destination_node_label(to_unnamed), std::nullopt);
     EXPECT_EQ(m.model.sign_message_display_text(SignMsgType{direction}), "Stairs");

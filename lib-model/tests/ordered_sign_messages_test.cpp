@@ -232,7 +232,7 @@ TEST(OrderedSignMessages, IdentityProblemsSetTheManualOrderAside) {
     const SignFaceRef f{q.sign(1), 0};
     SignMsgDirAuto bare;
     bare.sfk = f;
-    bare.tp_idx = q.point(1, "Bare");
+    bare.target_point = q.point(1, "Bare");
     bare.selected = true;
     const SignMsgKey no_identity = q.add(1, {bare});
     const SignMsgKey a = q.manual(2, f, q.point(2, "A"));

@@ -77,7 +77,7 @@ struct Fixture {
     SignMsgKey dir_auto(const SignFaceRef& face, const PathPointId& target) {
         SignMsgDirAuto message;
         message.sfk = face;
-        message.tp_idx = target;
+        message.target_point = target;
         message.path = {here, target};
         message.selected = true;
         message.auto_selected = true;
@@ -91,7 +91,7 @@ struct Fixture {
         SignPrototype p;
         p.category = lib_model::sign::sign_type::enums::SignCategory::Direction;
         p.sign_type_key = m.single;
-        p.dp_idx = at;
+        p.decision_point = at;
         p.pos = pos;
         return p;
     }
@@ -142,7 +142,7 @@ TEST(SignCommands, RoundTripEveryCommand) {
          [](const Fixture& f) {
              SignMsgManual message;
              message.sfk = SignFaceRef{f.other, 0};
-             message.tp_idx = f.here;
+             message.target_point = f.here;
              return SignCmd{C::SignMsgManualCreate{message, std::nullopt}};
          }},
         {"manual update to another sign",
@@ -211,7 +211,7 @@ TEST(SignCommands, FailuresChangeNothing) {
     manual.sfk = SignFaceRef{taken, 0};
     const std::string key_text = lib_model::debug_text(automatic);
     SignPrototype nowhere = p;
-    nowhere.dp_idx = PathPointId::new_v4();
+    nowhere.decision_point = PathPointId::new_v4();
     SignPrototype untyped = p;
     untyped.sign_type_key = lib_model::SignTypeKey::new_v4();
     const SignKey twice = SignKey::new_v4();

@@ -70,7 +70,7 @@ struct Fixture {
         on_third_face = m.manual_message(SignFaceRef{sign, 2}, 4.0f);
         SignMsgDirAuto message;
         message.sfk = SignFaceRef{sign, 1};
-        message.tp_idx = m.id_of(b);
+        message.target_point = m.id_of(b);
         message.path = {m.id_of(a), m.id_of(b)};
         message.selected = true;
         message.auto_selected = true;

@@ -102,7 +102,7 @@ TEST(SignMessageGeneration, WholeProjectRunStagesDecisionAndTargetPointsAndKeeps
     const auto id = on_face(c.p.model, {c.navigation, 0});
     ASSERT_EQ(id.size(), 1u);
     ASSERT_TRUE(id[0]->get_if<SignMsgIdAuto>());
-    EXPECT_EQ(id[0]->get_if<SignMsgIdAuto>()->tp_idx, c.p.id(c.t1));
+    EXPECT_EQ(id[0]->get_if<SignMsgIdAuto>()->target_point, c.p.id(c.t1));
     EXPECT_TRUE(id[0]->get_if<SignMsgIdAuto>()->selected);
     EXPECT_EQ(on_face(c.p.model, {c.aside, 0}).size(), 1u);
 }
@@ -149,7 +149,7 @@ TEST(SignMessageGeneration, ChosenSignsRunStagesEachFaceOnceWhateverThePoint) {
     const SignKey second_aside = c.p.sign(two, SignCategory::Direction, c.side);
     const SignKey second = c.p.sign(two, SignCategory::Direction, c.dp);
     c.manual_on(c.aside);
-    c.p.message({SignMsgDirAuto{.sfk = {second_aside, 0}, .tp_idx = c.p.id(c.t1), .selected = true}});
+    c.p.message({SignMsgDirAuto{.sfk = {second_aside, 0}, .target_point = c.p.id(c.t1), .selected = true}});
 
     // Two direction signs on a supportive point: one joint staging, automatic messages gone.
     const auto aside = signmsg_generate_for_signs_with_marked_state(c.p.model,

@@ -284,7 +284,7 @@ TEST(AutomaticSelection, AForcedOnMessageTakesTheSlotOfTheWeakestSelectedOne) {
     plan.overflow_messages = {message_to(tc, 1.0f, hop)};
     SignMsgDirAuto earlier;
     earlier.sfk = face;
-    earlier.tp_idx = tc;
+    earlier.target_point = tc;
     earlier.direction = Direction::Forward;
     earlier.manual_selected_override = true;
     p.message({earlier});

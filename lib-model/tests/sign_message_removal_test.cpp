@@ -33,7 +33,7 @@ struct Fixture {
         for (int i = 0; i < 3; ++i) {
             SignMsgDirAuto message;
             message.sfk = face;
-            message.tp_idx = m.id_of(a);
+            message.target_point = m.id_of(a);
             automatic.push_back(SignMsgKey::new_v4());
             (void)m.model.sign_messages.insert(automatic.back(), SignMsgType{message});
         }

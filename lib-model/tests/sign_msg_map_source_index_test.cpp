@@ -37,7 +37,12 @@ std::vector<SignMsgKey> scanned(const SignMsgMap& map, const DestinationNodeRef&
 
 void expect_index_matches_scan(const SignMsgMap& map, const std::string& step) {
     for (const DestinationNodeRef& node : nodes()) {
-        EXPECT_EQ(map.manual_keys_for_source(node), scanned(map, node)) << step;
+        std::vector<SignMsgKey> keys;
+        for (const SignMsgMap::Entry& entry : map.manual_entries_for_source(node)) {
+            keys.push_back(entry.key);
+            EXPECT_EQ(entry.message, map.find(entry.key)) << step;
+        }
+        EXPECT_EQ(keys, scanned(map, node)) << step;
     }
 }
 

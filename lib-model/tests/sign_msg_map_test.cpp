@@ -34,27 +34,27 @@ const PathPointId kU = point("44444444-4444-4444-8444-444444444444");
 SignMsgType dir(SignFaceRef face, PathPointId target, Direction direction) {
     SignMsgDirAuto d;
     d.sfk = face;
-    d.tp_idx = target;
+    d.target_point = target;
     d.direction = direction;
     return {d};
 }
 SignMsgType nav(SignFaceRef face, PathPointId target) {
     SignMsgNavAuto n;
     n.sfk = face;
-    n.tp_idx = target;
+    n.target_point = target;
     return {n};
 }
 SignMsgType id(SignFaceRef face, PathPointId target) {
     SignMsgIdAuto i;
     i.sfk = face;
-    i.tp_idx = target;
+    i.target_point = target;
     return {i};
 }
 SignMsgType manual(SignFaceRef face, std::optional<PathPointId> target = std::nullopt,
                    std::optional<Direction> direction = std::nullopt, bool selected = false) {
     SignMsgManual m;
     m.sfk = face;
-    m.tp_idx = target;
+    m.target_point = target;
     m.direction = direction;
     m.selected = selected;
     return {m};

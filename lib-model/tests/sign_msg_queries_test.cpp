@@ -75,20 +75,20 @@ TEST(SignMsgQueries, MessageContent) {
         return std::nullopt;
     };
     SignMsgDirAuto to_group;
-    to_group.tp_idx = kT;
+    to_group.target_point = kT;
     to_group.destination_display_ref = DestinationNodeRef::group(kGroup);
     SignMsgNavAuto unresolved;
-    unresolved.tp_idx = kT;
+    unresolved.target_point = kT;
     unresolved.destination_display_ref = DestinationNodeRef::destination(kUnresolved);
     SignMsgIdAuto identification;
-    identification.tp_idx = kT;
+    identification.target_point = kT;
     SignMsgManual with_source;
     with_source.source = DestinationNodeRef::destination(kBound);
     SignMsgManual with_target;
     with_target.source = DestinationNodeRef::destination(kUnresolved);
-    with_target.tp_idx = kT;
+    with_target.target_point = kT;
     SignMsgManual to_missing_point;
-    to_missing_point.tp_idx = kMissing;
+    to_missing_point.target_point = kMissing;
 
     struct Case {
         SignMsgType message;

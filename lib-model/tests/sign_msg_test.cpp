@@ -95,7 +95,7 @@ TEST(SignMsgType, MissingMembersAndOlderForms) {
                                          R"("direction":"Right","selected":true,"text":"x","order_provenance":null}})");
     ASSERT_TRUE(dir.is<SignMsgDirAuto>());
     const SignMsgDirAuto& d = *dir.get_if<SignMsgDirAuto>();
-    EXPECT_EQ(d.tp_idx.uuid().to_string(), "50504944-0000-4001-8000-000000000005");
+    EXPECT_EQ(d.target_point.uuid().to_string(), "50504944-0000-4001-8000-000000000005");
     EXPECT_EQ(d.distance, 2.0f);
     EXPECT_FALSE(d.destination_display_ref.has_value());
     EXPECT_FALSE(d.auto_selected.has_value());
@@ -195,7 +195,7 @@ TEST(SignMsgType, MessageOrderIdentity) {
     SignMsgNavAuto nav;
     nav.order_provenance = RoutedMessageOrderProvenance::create({kOther, kTarget, kOther}, 1.0f);
     SignMsgIdAuto id;
-    id.tp_idx = kTarget;
+    id.target_point = kTarget;
 
     using Identity = std::expected<MessageOrderIdentity, MessageOrderIdentityIssue>;
     EXPECT_EQ(SignMsgType{dir}.message_order_identity(kMessageKey),
@@ -223,7 +223,7 @@ TEST(SignMsgType, IssueTextsComeFromTheCatalogue) {
 
 TEST(SignMsgType, KeyAndMessageDebugForm) {
     SignMsgIdAuto id;
-    id.tp_idx = kTarget;
+    id.target_point = kTarget;
     EXPECT_EQ(debug_entry(kMessageKey, SignMsgType{id}),
               "(SignMsgKey(66666666-6666-4666-8666-666666666666), IdAuto(SignMsgIdAuto { sfk: SignFaceRef { sign: "
               "SignKey(00000000-0000-0000-0000-000000000000), face_idx: 0 }, tp_idx: "

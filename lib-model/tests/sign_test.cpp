@@ -234,7 +234,7 @@ TEST(Sign, MadeFromAPrototype) {
     const Sign sign = Sign::from_prototype(prototype, id, "W-B2.05", 2);
     EXPECT_EQ(sign.id, id);
     EXPECT_EQ(sign.id_code, "W-B2.05");
-    EXPECT_EQ(sign.dp_idx, prototype.dp_idx);
+    EXPECT_EQ(sign.decision_point, prototype.decision_point);
     EXPECT_EQ(sign.pos2, (Pos2{3.0f, 4.0f}));
     EXPECT_EQ(sign.rot, -0.5f);
     ASSERT_EQ(sign.faces.size(), 2u);
@@ -267,7 +267,7 @@ TEST(SignStoredForm, OptionalMembersUnknownMembersAndOlderForms) {
         R"("id_code":"N-L.01","dp_idx":5,"pos2":{"x":0,"y":0},"rot":0,"faces":[],"drawing_id":""})");
     EXPECT_EQ(sign.label_rayon, (Vec2{0.70710677f, 0.70710677f}));
     EXPECT_EQ(sign.message_order_migration, SignMessageOrderMigrationState{});
-    EXPECT_EQ(sign.dp_idx.uuid().to_string(), "50504944-0000-4001-8000-000000000005");
+    EXPECT_EQ(sign.decision_point.uuid().to_string(), "50504944-0000-4001-8000-000000000005");
     EXPECT_EQ(sign.id.stk.uuid().to_string(), "5349544b-0000-4001-8000-000100000003");
     EXPECT_EQ(sign.id.lk.uuid().to_string(), "4c564c4b-0000-4001-8000-000400000002");
     EXPECT_EQ(write(sign),

@@ -150,7 +150,7 @@ TEST(SignTypeUpdateCommands, KeepsCategoryAndFaceConfiguration) {
 TEST(SignTypeUpdateCommands, UndoRefusesWhenTheSignsOfTheTypeChanged) {
     Fixture f;
     const ModelCmd command = f.update(kDescribe);
-    const auto at = *f.m.model.pathpoint_index_by_id(f.m.model.signs.get(f.plain)->dp_idx);
+    const auto at = *f.m.model.pathpoint_index_by_id(f.m.model.signs.get(f.plain)->decision_point);
     ModelHandle model(std::move(f.m.model));
     auto done = execute(command, model, model_fixture::settings_without_auto_update());
     ASSERT_TRUE(done);
@@ -158,7 +158,7 @@ TEST(SignTypeUpdateCommands, UndoRefusesWhenTheSignsOfTheTypeChanged) {
         lib_model::sign::SignPrototype prototype;
         prototype.category = sign_type::SignCategory::Direction;
         prototype.sign_type_key = f.m.double_sided;
-        prototype.dp_idx = (*model.read()->pathpoint(at))->id;
+        prototype.decision_point = (*model.read()->pathpoint(at))->id;
         ASSERT_TRUE(sign_new_from_prototype(*model.write(), prototype));
     }
     const std::string before = json_text::write(*model.read());

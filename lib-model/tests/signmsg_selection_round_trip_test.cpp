@@ -82,7 +82,7 @@ struct Fixture {
                    bool selected, std::optional<bool> override) {
         SignMsgDirAuto message;
         message.sfk = face;
-        message.tp_idx = m.id_of(to);
+        message.target_point = m.id_of(to);
         message.path = {m.id_of(from), m.id_of(to)};
         message.auto_selected = true;
         message.selected = selected;

@@ -197,13 +197,37 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     EXPECT_FALSE(h.app->pending_project_action);
     EXPECT_FALSE(h.app->pending_save);
     EXPECT_TRUE(h.app->new_project_session);
-    // The stand-in project window reports the configuration kept.
+    // The configurator shows until it is confirmed; then the configuration is kept.
     h.project()->model().write()->open_new_project_configurator = true;
+    h.frame();
+    ASSERT_TRUE(h.app->new_project_session);
+    ASSERT_TRUE(h.app->new_project_session->configurator);
+    h.app->new_project_session->configurator->request_finish();
     h.frame();
     EXPECT_FALSE(h.app->new_project_session);
     ASSERT_TRUE(h.project_open());
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
     EXPECT_FALSE(h.project()->model().read()->open_new_project_configurator);
+}
+
+TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
+    Harness h;
+    h.open(h.copy_fixture(4, "hall.ovx"));
+    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues,
+                                                                   h.app->services.views);
+    ASSERT_TRUE(project);
+    {
+        const auto list = h.app->projects.write();
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
+        list->back() = std::move(*project);
+    }
+    ASSERT_TRUE(h.project()->model().read()->open_new_project_configurator);
+    for (int i = 0; i < 3; ++i) h.frame();
+    ASSERT_TRUE(h.app->new_project_session);
+    h.press(lib_gui::Key::Escape);
+    EXPECT_FALSE(h.app->new_project_session);
+    ASSERT_TRUE(h.project_open());
+    EXPECT_EQ(h.project()->file_name(), "hall.ovx");
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST(UndoExactness, AnUndoThatCannotApplyKeepsItsEntry) {
     {
         lib_model::sign::SignPrototype prototype;
         prototype.sign_type_key = single;
-        prototype.dp_idx = l.b;
+        prototype.decision_point = l.b;
         extra = *sign_new_from_prototype(*p.model().write(), prototype);
     }
     const std::string blocked = p.stored();
@@ -354,7 +354,7 @@ TEST(UndoExactness, SignsBesideACreatedOrRestoredSignKeepTheirMessageOrderState)
              lib_model::sign::SignPrototype prototype;
              prototype.category = lib_model::sign::sign_type::SignCategory::Direction;
              prototype.sign_type_key = l.m.single;
-             prototype.dp_idx = l.a;
+             prototype.decision_point = l.a;
              prototype.pos = {2, 2};
              p.project->handle_sign_command(SignCmd{SignCmd::SignCreate{prototype, std::nullopt}});
          }},

@@ -366,7 +366,7 @@ private:
                 lib_model::sign::SignPrototype prototype;
                 prototype.category = lib_model::sign::sign_type::SignCategory::Direction;
                 prototype.sign_type_key = one_of(seen_.types);
-                prototype.dp_idx = chance(90) ? one_of(decision_points) : one_of(point_ids());
+                prototype.decision_point = chance(90) ? one_of(decision_points) : one_of(point_ids());
                 prototype.pos = any_pos();
                 prototype.rot = any_float(-3.0f, 3.0f);
                 std::optional<SignKey> key;

@@ -50,6 +50,7 @@
 #include "lib_gui/i18n/localisation.hpp"
 #include "lib_log/channel_logger.hpp"
 #include "lib_ovx/main_thread_tasks.hpp"
+#include "lib_gui/model/new_project_configurator.hpp"
 #include "lib_ovx/new_project_dialog.hpp"
 #include "lib_ovx/project_action.hpp"
 #include "lib_ovx/recent_projects.hpp"
@@ -97,9 +98,11 @@ struct SaveJobResult {
 };
 
 // A new project waiting for the outcome of its first configuration, and the project
-// that was open before it (if any).
+// that was open before it (if any). The configurator is made when the new project is
+// first shown, and dropped once it answers.
 struct NewProjectSession {
     std::unique_ptr<Project> held;
+    std::unique_ptr<lib_gui::model::new_project_configurator::NewProjectConfigurator> configurator;
 };
 
 // The eight shortcut labels of the menus.
@@ -215,6 +218,7 @@ struct App {
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.
     stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);
+    stand_ins::ConfigurationOutcome show_new_project_configurator(lib_gui::Context& ctx);
     void show_text_logs_as_toasts(lib_gui::Context& ctx);
 
     // --- Frame steps (frame.cpp) --------------------------------------------------------

@@ -117,6 +117,36 @@ void App::top_panel(lib_gui::Context& ctx) {
 
 void App::bottom_panel(lib_gui::Context&) {}
 
+// The new project's configurator, over the project awaiting its configuration: kept once it finishes (the project is then configured),
+// discarded when the planner abandons it. A project awaiting configuration outside a
+// new-project session has no one to answer to and is kept at once.
+stand_ins::ConfigurationOutcome App::show_new_project_configurator(lib_gui::Context& ctx) {
+    namespace npc = lib_gui::model::new_project_configurator;
+    const auto list = projects.write();
+    if (list->empty()) return stand_ins::ConfigurationOutcome::NoneYet;
+    Project& project = *list->front();
+    if (!new_project_session) {
+        project.model().write()->open_new_project_configurator = false;
+        return stand_ins::ConfigurationOutcome::Kept;
+    }
+    auto& configurator = new_project_session->configurator;
+    if (!configurator) {
+        configurator = std::make_unique<npc::NewProjectConfigurator>(project.model(), project.settings(),
+                                                                     project.dispatcher());
+    }
+    switch (configurator->show_window(ctx, project.undo_manager().signing_distance_revision())) {
+        case npc::ConfiguratorOutcome::Finish:
+            configurator.reset();
+            project.model().write()->open_new_project_configurator = false;
+            return stand_ins::ConfigurationOutcome::Kept;
+        case npc::ConfiguratorOutcome::Discard:
+            configurator.reset();
+            return stand_ins::ConfigurationOutcome::Discarded;
+        case npc::ConfiguratorOutcome::KeepOpen: break;
+    }
+    return stand_ins::ConfigurationOutcome::NoneYet;
+}
+
 stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& ctx) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
@@ -126,6 +156,7 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
                                         ImGuiWindowFlags_NoNav;
     auto outcome = stand_ins::ConfigurationOutcome::NoneYet;
     ImGui::Begin("##central_panel", nullptr, kFlags);
+    bool awaiting_configuration = false;
     {
         const auto list = projects.write();
         if (!list->empty()) {
@@ -133,7 +164,7 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
             project.check_and_handle_messages();
             text_line(ctx, project.file_name());
             const auto model = project.model().read();
-            if (model->open_new_project_configurator) outcome = stand_ins::ConfigurationOutcome::Kept;
+            awaiting_configuration = model->open_new_project_configurator;
             if (const auto* dock = dynamic_cast<const stand_ins::StandInDock*>(project.views())) {
                 for (const auto& tab : dock->tabs()) {
                     if (const auto* level = model->levels.find(tab.level)) text_line(ctx, level->code);
@@ -141,10 +172,7 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
             }
         }
     }
-    if (outcome == stand_ins::ConfigurationOutcome::Kept) {
-        const auto list = projects.write();
-        if (!list->empty()) list->front()->model().write()->open_new_project_configurator = false;
-    }
+    if (awaiting_configuration) outcome = show_new_project_configurator(ctx);
     if (projects.read()->empty()) {
         if (text_button(ctx, "splash-new-project")) {
             request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});

@@ -1,7 +1,7 @@
 #pragma once
 // Small stand-ins for views that are not built yet, so that the shell runs whole: the
 // dock of a project (level tabs only; a stored layout is kept as it was), the outcome of
-// a new project's configuration (kept at once: there is no configurator yet), and the
+// a new project's configuration as the shell reads the configurator's answer, and the
 // toasts (the newest forwarded records, each shown for a few seconds). The application's
 // menu bar, status bar, central panel and toasts are drawn by `App` members in
 // stand_ins.cpp.

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -115,6 +116,27 @@ std::size_t SigningDistanceEditor::apply_count(const lib_model::model::Model& mo
     return built ? built->first : 0;
 }
 
+std::size_t SigningDistanceEditor::apply_count_cached(const lib_model::model::Model& model, std::uint64_t revision,
+                                                      SigningDistanceSelection selection) {
+    const auto defaults = change(selection);
+    const auto same = [](const std::optional<ModelCmd::SigningDistanceDefaults>& a,
+                         const std::optional<ModelCmd::SigningDistanceDefaults>& b) {
+        if (a.has_value() != b.has_value()) return false;
+        if (!a) return true;
+        // Bitwise for the distances: a NaN default is the same change as itself.
+        return a->previous_enabled == b->previous_enabled && a->new_enabled == b->new_enabled &&
+               a->to_destinations == b->to_destinations && a->to_groups == b->to_groups &&
+               std::bit_cast<std::uint32_t>(a->previous_default_m) == std::bit_cast<std::uint32_t>(b->previous_default_m) &&
+               std::bit_cast<std::uint32_t>(a->new_default_m) == std::bit_cast<std::uint32_t>(b->new_default_m) &&
+               a->selection == b->selection;
+    };
+    auto& memo = apply_count_memo[static_cast<std::size_t>(selection) % apply_count_memo.size()];
+    if (!memo || memo->revision != revision || !same(memo->change, defaults)) {
+        memo = ApplyCountMemo{revision, defaults, apply_count(model, selection)};
+    }
+    return memo->count;
+}
+
 std::vector<ModelCmd> SigningDistanceEditor::apply(const lib_model::model::Model& model,
                                                    SigningDistanceSelection selection) {
     const auto defaults = change(selection);
@@ -186,7 +208,7 @@ void show_signing_distance_ui(Context& ctx, SigningDistanceEditor& editor, const
         std::size_t count = 0;
         {
             auto read = model.read();
-            count = editor.apply_count(*read, selection);
+            count = editor.apply_count_cached(*read, model.revision(), selection);
         }
         ImGui::SameLine();
         const std::string label = fmt::format("{} ({})", i18n::text(ctx, selection_label(selection), args), count);

@@ -9,6 +9,7 @@
 // undo or redo that touched the defaults (the undo manager's signing-distance revision)
 // reloads all three from the model, so no later command carries a stale "before".
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,18 @@ struct SigningDistanceEditor {
     bool change_pending() const;
     // How many destinations and groups an Apply with `selection` would change.
     std::size_t apply_count(const lib_model::model::Model& model, SigningDistanceSelection selection) const;
+    // The same, kept while the model's `revision` and the pending change stay as they
+    // were (the Apply line shows all three counts in every frame).
+    std::size_t apply_count_cached(const lib_model::model::Model& model, std::uint64_t revision,
+                                   SigningDistanceSelection selection);
+
+    // The counts kept by `apply_count_cached`, one per selection.
+    struct ApplyCountMemo {
+        std::uint64_t revision = 0;
+        std::optional<ModelCmd::SigningDistanceDefaults> change;
+        std::size_t count = 0;
+    };
+    std::array<std::optional<ApplyCountMemo>, 3> apply_count_memo;
     // The commands of an Apply: the pending default commands, then the batch; empty when
     // the batch would change nothing.
     std::vector<ModelCmd> apply(const lib_model::model::Model& model, SigningDistanceSelection selection);

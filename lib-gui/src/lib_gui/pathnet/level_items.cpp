@@ -21,7 +21,7 @@ LevelItems scan_level_items(const lib_model::model::Model& model, const lib_mode
         if (on_level[edge.first.slot()] && on_level[edge.second.slot()]) items.segments.push_back(edge.index);
     }
     for (const auto& [key, sign] : model.signs) {
-        const auto found = model.pathpoint_id_map.find(sign.dp_idx);
+        const auto found = model.pathpoint_id_map.find(sign.decision_point);
         if (found == model.pathpoint_id_map.end()) continue;
         const auto slot = found->second.slot();
         if (slot < on_level.size() && on_level[slot]) items.signs.push_back(key);

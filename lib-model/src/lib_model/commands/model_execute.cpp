@@ -31,6 +31,7 @@ namespace {
 
 using lib_model::model::Model;
 using messenger::Msg;
+using C = ModelCmd;
 
 // Sets one field of the model under the write lock; the inverse exchanges the pair.
 template <class Variant, class Field>
@@ -104,177 +105,227 @@ ExecuteResult execute_destination_drop(const ModelHandle& handle, const UserSett
     return Executed{boxed(std::move(**done)), ModelCmd::description(command)};
 }
 
+// One function per command kind, each given the handle, the user settings and the whole
+// command (for its description); `execute` dispatches to them.
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::SetProjectPresentation& c) {
+    project_presentation::ProjectPresentation replaced = c.presentation;
+    std::swap(handle.write()->presentation, replaced);
+    return Executed{boxed(ModelCmd{C::SetProjectPresentation{std::move(replaced)}}), ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::SetSignEnumeration& c) {
+    if (auto valid = sign_enumeration::SignEnumerationSettings::validate(c.settings); !valid) {
+        return std::unexpected(std::move(valid.error()));
+    }
+    const sign_enumeration::SignEnumerationSettings replaced = handle.read()->sign_enumeration;
+    handle.write()->sign_enumeration = c.settings;
+    return Executed{boxed(ModelCmd{C::SetSignEnumeration{replaced}}), ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command, const C::UpdateName& c) {
+    return set_field(handle, command, c, &Model::name);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDescription& c) {
+    return set_field(handle, command, c, &Model::description);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDefaultDestinationMainMessageMode& c) {
+    return set_field(handle, command, c, &Model::default_destination_msg_mode);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateUniversalFontOrder& c) {
+    std::vector<text_render::UniversalFallbackFont> order = text_render::ordered_unique(c.after);
+    {
+        const auto project = handle.write();
+        if (project->universal_font_order != order) project->universal_font_order = std::move(order);
+    }
+    return Executed{boxed(ModelCmd{C::UpdateUniversalFontOrder{c.after, c.before}}), ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDefaultGroupNamePrefix& c) {
+    return set_field(handle, command, c, &Model::default_group_name_prefix);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDefaultSigningDistanceM& c) {
+    if (auto s = check_distance("Default signing distance", c.after); !s) {
+        return std::unexpected(std::move(s.error()));
+    }
+    return set_field(handle, command, c, &Model::default_signing_distance_m);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateAutoEnableSigningDistance& c) {
+    return set_field(handle, command, c, &Model::auto_enable_signing_distance);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDefaultDistanceStepM& c) {
+    if (auto s = check_distance("Default distance step", c.after); !s) {
+        return std::unexpected(std::move(s.error()));
+    }
+    return set_field(handle, command, c, &Model::default_distance_step_m);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDefaultOnlyKeepBestRoutePerTarget& c) {
+    return set_field(handle, command, c, &Model::default_only_keep_best_route_per_target);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateDefaultFirstHopConsistencyAggregationGuard& c) {
+    return set_field(handle, command, c, &Model::default_first_hop_consistency_aggregation_guard);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::ResetProjectMessageOrder& c) {
+    if (auto s = apply_message_order_change(handle, c.before, c.after); !s) {
+        return std::unexpected(std::move(s.error()));
+    }
+    return Executed{boxed(ModelCmd{C::ResetProjectMessageOrder{c.after, c.before}}), ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command,
+                  const C::UpdateMessageSorting& c) {
+    if (auto s = apply_model_update_message_sorting(handle, c); !s) {
+        return std::unexpected(std::move(s.error()));
+    }
+    return Executed{boxed(ModelCmd{C::UpdateMessageSorting{c.after, c.before, c.after_font_order, c.before_font_order,
+                                                           c.after_message_order, c.before_message_order}}),
+                    ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd& command,
+                  const C::DestinationDropOntoTarget&) {
+    return execute_destination_drop(handle, user_settings, command);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd& command,
+                  const C::DestinationDropCreateTarget&) {
+    return execute_destination_drop(handle, user_settings, command);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd& command,
+                  const C::RestoreDestinationDrop&) {
+    return execute_destination_drop(handle, user_settings, command);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd&,
+                  const C::SelectionLayoutBatch& c) {
+    auto inverse = apply_model_selection_layout_batch(handle, user_settings, c);
+    if (!inverse) return std::unexpected(std::move(inverse.error()));
+    return Executed{boxed(ModelCmd{std::move(*inverse)}), c.description};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd&,
+                  const C::SelectionBatch& c) {
+    return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd&,
+                  const C::DestinationDictionaryBatch& c) {
+    return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd&, const C::SignTypeCreate& c) {
+    auto key = sign_type::apply_model_signtype_create(handle, c.category, c.code, c.face_configuration, c.color);
+    if (!key) return std::unexpected(std::move(key.error()));
+    return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
+                    signtype_description("history-create-named-sign-type", sign_type::signtype_name(handle, *key))};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd&, const C::SignTypeDuplicate& c) {
+    auto key = sign_type::apply_model_signtype_duplicate(handle, c.source);
+    if (!key) return std::unexpected(std::move(key.error()));
+    return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
+                    signtype_description("history-duplicate-named-sign-type", sign_type::signtype_name(handle, *key))};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd&,
+                  const C::SignTypeUpdated& c) {
+    return sign_type::execute_signtype_update(c, handle, user_settings);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd&,
+                  const C::SignTypeUpdatedRestore& c) {
+    return sign_type::execute_signtype_update_restore(c, handle, user_settings);
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd&, const C::SignTypeRemoved& c) {
+    const CommandDescription description =
+        signtype_description("history-delete-named-sign-type", sign_type::signtype_name(handle, c.sign_type));
+    if (c.definition->code.empty()) {
+        auto removed = sign_type::apply_model_signtype_remove(handle, c.sign_type);
+        if (!removed) return std::unexpected(std::move(removed.error()));
+        return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, std::move(*removed)}}), description};
+    }
+    sign_type::apply_model_signtype_reinsert(handle, c.sign_type, c.definition);
+    return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, sign_type::removal_placeholder({})}}), description};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings&, const ModelCmd& command, const C::SetLengthUnit& c) {
+    // What the values are now, so that the inverse puts them back unconverted.
+    std::optional<lib_utils::Box<lib_model::model::MeasuredValues>> captured;
+    {
+        const auto project = handle.write();
+        const bool changes = c.restore || project->length_unit != c.after;
+        if (changes) captured = project->measured_values();
+        auto s = c.restore ? project->restore_length_unit(c.after, **c.restore) : project->set_length_unit(c.after);
+        if (!s) return std::unexpected(std::move(s.error()));
+        project->messenger.announce(Msg{Msg::ModelLengthUnitChanged{c.after}});
+    }
+    return Executed{boxed(ModelCmd{C::SetLengthUnit{c.after, c.before, std::move(captured)}}),
+                    ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd& command,
+                  const C::UpdateDefaultGroupDisclosureDistanceM& c) {
+    if (auto s = check_distance("Default group disclosure distance", c.after); !s) {
+        return std::unexpected(std::move(s.error()));
+    }
+    bool changed = false;
+    {
+        const auto project = handle.write();
+        if (!(project->default_group_disclosure_distance_m == c.after)) {
+            project->default_group_disclosure_distance_m = c.after;
+            changed = true;
+        }
+    }
+    if (changed) request_all_signs_refresh(handle, user_settings);
+    return Executed{boxed(ModelCmd{C::UpdateDefaultGroupDisclosureDistanceM{c.after, c.before}}),
+                    ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd& command,
+                  const C::SetDecisionPointsOnlyKeepBestRoutePerTarget& c) {
+    auto inverse = set_decision_points(handle, user_settings, c.points,
+                                       &lib_model::path::PathPoint::only_keep_best_route_per_target);
+    if (!inverse) return std::unexpected(std::move(inverse.error()));
+    return Executed{boxed(ModelCmd{C::SetDecisionPointsOnlyKeepBestRoutePerTarget{std::move(*inverse)}}),
+                    ModelCmd::description(command)};
+}
+
+ExecuteResult run(const ModelHandle& handle, const UserSettings& user_settings, const ModelCmd& command,
+                  const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) {
+    auto inverse = set_decision_points(handle, user_settings, c.points,
+                                       &lib_model::path::PathPoint::first_hop_consistency_aggregation_guard);
+    if (!inverse) return std::unexpected(std::move(inverse.error()));
+    return Executed{boxed(ModelCmd{C::SetDecisionPointsFirstHopConsistencyAggregationGuard{std::move(*inverse)}}),
+                    ModelCmd::description(command)};
+}
+
 }  // namespace
 
 ExecuteResult execute(const ModelCmd& command, ModelHandle handle, const UserSettings& user_settings) {
-    using C = ModelCmd;
-    return std::visit(
-        lib_utils::overloaded{
-            [&](const C::SetProjectPresentation& c) -> ExecuteResult {
-                project_presentation::ProjectPresentation replaced = c.presentation;
-                std::swap(handle.write()->presentation, replaced);
-                return Executed{boxed(ModelCmd{C::SetProjectPresentation{std::move(replaced)}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::SetSignEnumeration& c) -> ExecuteResult {
-                if (auto valid = sign_enumeration::SignEnumerationSettings::validate(c.settings); !valid) {
-                    return std::unexpected(std::move(valid.error()));
-                }
-                const sign_enumeration::SignEnumerationSettings replaced = handle.read()->sign_enumeration;
-                handle.write()->sign_enumeration = c.settings;
-                return Executed{boxed(ModelCmd{C::SetSignEnumeration{replaced}}), ModelCmd::description(command)};
-            },
-            [&](const C::UpdateName& c) { return set_field(handle, command, c, &Model::name); },
-            [&](const C::UpdateDescription& c) { return set_field(handle, command, c, &Model::description); },
-            [&](const C::UpdateDefaultDestinationMainMessageMode& c) {
-                return set_field(handle, command, c, &Model::default_destination_msg_mode);
-            },
-            [&](const C::UpdateUniversalFontOrder& c) -> ExecuteResult {
-                std::vector<text_render::UniversalFallbackFont> order = text_render::ordered_unique(c.after);
-                {
-                    const auto project = handle.write();
-                    if (project->universal_font_order != order) project->universal_font_order = std::move(order);
-                }
-                return Executed{boxed(ModelCmd{C::UpdateUniversalFontOrder{c.after, c.before}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::UpdateDefaultGroupNamePrefix& c) {
-                return set_field(handle, command, c, &Model::default_group_name_prefix);
-            },
-            [&](const C::UpdateDefaultSigningDistanceM& c) -> ExecuteResult {
-                if (auto s = check_distance("Default signing distance", c.after); !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return set_field(handle, command, c, &Model::default_signing_distance_m);
-            },
-            [&](const C::UpdateAutoEnableSigningDistance& c) {
-                return set_field(handle, command, c, &Model::auto_enable_signing_distance);
-            },
-            [&](const C::UpdateDefaultDistanceStepM& c) -> ExecuteResult {
-                if (auto s = check_distance("Default distance step", c.after); !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return set_field(handle, command, c, &Model::default_distance_step_m);
-            },
-            [&](const C::UpdateDefaultOnlyKeepBestRoutePerTarget& c) {
-                return set_field(handle, command, c, &Model::default_only_keep_best_route_per_target);
-            },
-            [&](const C::UpdateDefaultFirstHopConsistencyAggregationGuard& c) {
-                return set_field(handle, command, c, &Model::default_first_hop_consistency_aggregation_guard);
-            },
-            [&](const C::ResetProjectMessageOrder& c) -> ExecuteResult {
-                if (auto s = apply_message_order_change(handle, c.before, c.after); !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return Executed{boxed(ModelCmd{C::ResetProjectMessageOrder{c.after, c.before}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::UpdateMessageSorting& c) -> ExecuteResult {
-                if (auto s = apply_model_update_message_sorting(handle, c); !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                return Executed{boxed(ModelCmd{C::UpdateMessageSorting{c.after, c.before, c.after_font_order,
-                                                                       c.before_font_order, c.after_message_order,
-                                                                       c.before_message_order}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::DestinationDropOntoTarget&) { return execute_destination_drop(handle, user_settings, command); },
-            [&](const C::DestinationDropCreateTarget&) {
-                return execute_destination_drop(handle, user_settings, command);
-            },
-            [&](const C::RestoreDestinationDrop&) { return execute_destination_drop(handle, user_settings, command); },
-            [&](const C::SelectionLayoutBatch& c) -> ExecuteResult {
-                auto inverse = apply_model_selection_layout_batch(handle, user_settings, c);
-                if (!inverse) return std::unexpected(std::move(inverse.error()));
-                return Executed{boxed(ModelCmd{std::move(*inverse)}), c.description};
-            },
-            [&](const C::SelectionBatch& c) {
-                return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
-            },
-            [&](const C::DestinationDictionaryBatch& c) {
-                return execute_signmsg_batch_command(handle, user_settings, c.description, *c.commands);
-            },
-            [&](const C::SignTypeCreate& c) -> ExecuteResult {
-                auto key = sign_type::apply_model_signtype_create(handle, c.category, c.code, c.face_configuration,
-                                                                  c.color);
-                if (!key) return std::unexpected(std::move(key.error()));
-                return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
-                                signtype_description("history-create-named-sign-type",
-                                                     sign_type::signtype_name(handle, *key))};
-            },
-            [&](const C::SignTypeDuplicate& c) -> ExecuteResult {
-                auto key = sign_type::apply_model_signtype_duplicate(handle, c.source);
-                if (!key) return std::unexpected(std::move(key.error()));
-                return Executed{boxed(ModelCmd{C::SignTypeRemoved{*key, sign_type::removal_placeholder({})}}),
-                                signtype_description("history-duplicate-named-sign-type",
-                                                     sign_type::signtype_name(handle, *key))};
-            },
-            [&](const C::SignTypeUpdated& c) { return sign_type::execute_signtype_update(c, handle, user_settings); },
-            [&](const C::SignTypeUpdatedRestore& c) {
-                return sign_type::execute_signtype_update_restore(c, handle, user_settings);
-            },
-            [&](const C::SignTypeRemoved& c) -> ExecuteResult {
-                const CommandDescription description = signtype_description(
-                    "history-delete-named-sign-type", sign_type::signtype_name(handle, c.sign_type));
-                if (c.definition->code.empty()) {
-                    auto removed = sign_type::apply_model_signtype_remove(handle, c.sign_type);
-                    if (!removed) return std::unexpected(std::move(removed.error()));
-                    return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, std::move(*removed)}}),
-                                    description};
-                }
-                sign_type::apply_model_signtype_reinsert(handle, c.sign_type, c.definition);
-                return Executed{boxed(ModelCmd{C::SignTypeRemoved{c.sign_type, sign_type::removal_placeholder({})}}),
-                                description};
-            },
-            [&](const C::SetLengthUnit& c) -> ExecuteResult {
-                // What the values are now, so that the inverse puts them back unconverted.
-                std::optional<lib_utils::Box<lib_model::model::MeasuredValues>> captured;
-                {
-                    const auto project = handle.write();
-                    const bool changes = c.restore || project->length_unit != c.after;
-                    if (changes) captured = project->measured_values();
-                    auto s = c.restore ? project->restore_length_unit(c.after, **c.restore)
-                                       : project->set_length_unit(c.after);
-                    if (!s) return std::unexpected(std::move(s.error()));
-                    project->messenger.announce(Msg{Msg::ModelLengthUnitChanged{c.after}});
-                }
-                return Executed{boxed(ModelCmd{C::SetLengthUnit{c.after, c.before, std::move(captured)}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::UpdateDefaultGroupDisclosureDistanceM& c) -> ExecuteResult {
-                if (auto s = check_distance("Default group disclosure distance", c.after); !s) {
-                    return std::unexpected(std::move(s.error()));
-                }
-                bool changed = false;
-                {
-                    const auto project = handle.write();
-                    if (!(project->default_group_disclosure_distance_m == c.after)) {
-                        project->default_group_disclosure_distance_m = c.after;
-                        changed = true;
-                    }
-                }
-                if (changed) request_all_signs_refresh(handle, user_settings);
-                return Executed{boxed(ModelCmd{C::UpdateDefaultGroupDisclosureDistanceM{c.after, c.before}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::SetDecisionPointsOnlyKeepBestRoutePerTarget& c) -> ExecuteResult {
-                auto inverse = set_decision_points(handle, user_settings, c.points,
-                                                   &lib_model::path::PathPoint::only_keep_best_route_per_target);
-                if (!inverse) return std::unexpected(std::move(inverse.error()));
-                return Executed{boxed(ModelCmd{C::SetDecisionPointsOnlyKeepBestRoutePerTarget{std::move(*inverse)}}),
-                                ModelCmd::description(command)};
-            },
-            [&](const C::SetDecisionPointsFirstHopConsistencyAggregationGuard& c) -> ExecuteResult {
-                auto inverse =
-                    set_decision_points(handle, user_settings, c.points,
-                                        &lib_model::path::PathPoint::first_hop_consistency_aggregation_guard);
-                if (!inverse) return std::unexpected(std::move(inverse.error()));
-                return Executed{
-                    boxed(ModelCmd{C::SetDecisionPointsFirstHopConsistencyAggregationGuard{std::move(*inverse)}}),
-                    ModelCmd::description(command)};
-            },
-        },
-        command.kind);
+    return std::visit([&](const auto& c) { return run(handle, user_settings, command, c); }, command.kind);
 }
 
 bool changes_measurement_units(const ModelCmd& command, const Model& project) {

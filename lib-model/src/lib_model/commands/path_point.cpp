@@ -497,190 +497,197 @@ Executed done(PathPointCmd inverse, CommandDescription description) {
     return Executed{boxed(std::move(inverse)), std::move(description)};
 }
 
+ExecuteResult failed(lib_utils::Error error) { return std::unexpected(std::move(error)); }
+
+// The history entry of a step on one point, labelled with the point's index when it exists.
+CommandDescription labelled(const ModelHandle& model, lib_i18n::MessageId message, const PathPointId& point) {
+    return pathpoint_description(message, point_label(model, point));
+}
+
+// Changes a point's kind (or puts back a kind state) through `change`, once the state that
+// undoes it is captured; the inverse restores that state.
+template <class Change>
+ExecuteResult change_kind(const ModelHandle& model, const PathPointId& point, Change&& change) {
+    auto data = capture_pathpoint_kind_restore_data(model, point);
+    if (!data) return failed(std::move(data.error()));
+    if (auto changed = change(); !changed) return failed(std::move(changed.error()));
+    auto description = labelled(model, "history-set-pathpoint-kind", point);
+    notify_destination_dictionary_changed(model);
+    return done(PathPointCmd{C::PathPointRestoreKindState{point, std::move(*data)}}, std::move(description));
+}
+
+// Sets one of a decision point's route options; the point's messages are refreshed (or
+// marked out of date) only when the value changed.
+ExecuteResult set_route_option(const ModelHandle& model, const UserSettings& user_settings, const PathPointId& point,
+                               bool path::PathPoint::*option, bool after, PathPointCmd inverse,
+                               lib_i18n::MessageId message) {
+    bool changed = false;
+    auto set = change_pathpoint(model, point, [&](path::PathPoint& p) {
+        changed = p.*option != after;
+        p.*option = after;
+    });
+    if (!set) return failed(std::move(set.error()));
+    if (changed) {
+        if (auto refreshed = refresh_decision_point_signmsgs_or_mark_dirty(model, user_settings, point); !refreshed) {
+            return failed(std::move(refreshed.error()));
+        }
+    }
+    return done(std::move(inverse), labelled(model, message, point));
+}
+
+// One function per command kind; `execute` dispatches to them.
+
+ExecuteResult run(const ModelHandle& model, const UserSettings&, const C::PathPointCreate& c) {
+    auto created = model.write()->add_pathpoint_at_level_pos2_id(c.level, c.point, c.pos);
+    if (!created) return failed(std::move(created.error()));
+    return done(PathPointCmd{C::PathPointDelete{*created, std::nullopt}},
+                labelled(model, "history-create-pathpoint", *created));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings,
+                  const C::PathPointCreateBySplittingPs& c) {
+    const auto edge = model.read()->pathsegment_index_by_id(c.segment);
+    auto description = path_segment::pathsegment_description("history-split-pathsegment",
+                                                             edge ? std::optional(edge->value()) : std::nullopt);
+    auto split = apply_pathpoint_create_by_splitting_ps(model, user_settings, c);
+    if (!split) return failed(std::move(split.error()));
+    // The split's steps taken back in reverse (a composite runs from its last
+    // command): the two halves go, the segment comes back into the slot the first
+    // half took from it, then the point goes; every slot is as before.
+    using path_segment::PathSegmentCmd;
+    std::vector<UndoableBox> inverse;
+    inverse.push_back(boxed(PathPointCmd{C::PathPointDelete{split->point, std::nullopt}}));
+    inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{
+        c.segment, PathSegmentCmd::DeleteData{split->removed, split->first, split->second}}}));
+    for (const PathSegmentId& half : split->halves) {
+        inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{half, std::nullopt}}));
+    }
+    return Executed{std::make_unique<CompositeCmd>(std::move(inverse)), std::move(description)};
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings, const C::PathPointMove& c) {
+    if (auto index = resolve(model, c.point); !index) return failed(std::move(index.error()));
+    lib_geometry::Pos2 origin;
+    {
+        const auto project = model.write();
+        auto index = project->pathpoint_index_by_id(c.point);
+        if (!index) return failed(std::move(index.error()));
+        auto point = project->pathpoint(*index);
+        if (!point) return failed(std::move(point.error()));
+        origin = lib_model::commands::model::captured_move_origin((*point)->pos2, c.before, c.after);
+        if (auto moved = project->move_pathpoint(*index, c.after); !moved) {
+            return failed(std::move(moved.error()));
+        }
+    }
+    request_all_signs_refresh(model, user_settings);
+    return done(PathPointCmd{C::PathPointMove{c.point, c.after, origin}},
+                labelled(model, "history-move-pathpoint", c.point));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings, const C::PathPointDelete& c) {
+    auto description = labelled(model, "history-delete-pathpoint", c.point);
+    if (!c.data) {
+        auto data = capture_pathpoint_delete_data(model, c.point);
+        if (!data) return failed(std::move(data.error()));
+        if (auto deleted = apply_pathpoint_delete(model, user_settings, c.point); !deleted) {
+            return failed(std::move(deleted.error()));
+        }
+        const bool bound_target =
+            data->point.kind == PathPointKind::TargetPoint && data->point.destination_id.has_value();
+        auto inverse = PathPointCmd{C::PathPointDelete{c.point, std::move(*data)}};
+        if (bound_target) notify_signmsg_text_source_updated_or_mark(model);
+        notify_destination_dictionary_changed(model);
+        return done(std::move(inverse), std::move(description));
+    }
+    if (auto restored =
+            maybe_in_batch(model, user_settings, [&] { return restore_pathpoint(model, user_settings, *c.data); });
+        !restored) {
+        return failed(std::move(restored.error()));
+    }
+    if ((*c.data)->point.kind == PathPointKind::TargetPoint && (*c.data)->point.destination_id) {
+        notify_signmsg_text_source_updated_or_mark(model);
+    }
+    notify_destination_dictionary_changed(model);
+    return done(PathPointCmd{C::PathPointDelete{c.point, std::nullopt}}, std::move(description));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings, const C::PathPointSetKind& c) {
+    return change_kind(model, c.point,
+                       [&] { return apply_pathpoint_set_kind(model, user_settings, c.point, c.after); });
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings, const C::PathPointRestoreKindState& c) {
+    return change_kind(model, c.point,
+                       [&] { return apply_pathpoint_restore_kind_state(model, user_settings, c.point, c.data); });
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings&, const C::PathPointSetName& c) {
+    if (auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) { p.name = c.after; }); !set) {
+        return failed(std::move(set.error()));
+    }
+    model.read()->messenger.announce(Msg{Msg::PathPointNameUpdated{c.point}});
+    return done(PathPointCmd{C::PathPointSetName{c.point, c.after, c.before}},
+                labelled(model, "history-set-pathpoint-name", c.point));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings&, const C::PathPointSetComment& c) {
+    if (auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) { p.comment = c.after; }); !set) {
+        return failed(std::move(set.error()));
+    }
+    return done(PathPointCmd{C::PathPointSetComment{c.point, c.after, c.before}},
+                labelled(model, "history-set-pathpoint-comment", c.point));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings, const C::PathPointSetDestination& c) {
+    auto overwritten = apply_pathpoint_set_destination(model, c.point, c.after, c.restore);
+    if (!overwritten) return failed(std::move(overwritten.error()));
+    auto description = labelled(model, "history-set-pathpoint-destination", c.point);
+    request_all_signs_refresh(model, user_settings);
+    notify_signmsg_text_source_updated_or_mark(model);
+    auto inverse = PathPointCmd{C::PathPointSetDestination{c.point, c.after, c.before, std::move(*overwritten)}};
+    notify_destination_dictionary_changed(model);
+    return done(std::move(inverse), std::move(description));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings&, const C::PathPointSetLevel& c) {
+    auto changed = apply_pathpoint_set_level(model, c.point, c.after, c.restore);
+    if (!changed) return failed(std::move(changed.error()));
+    auto description = labelled(model, "history-set-pathpoint-level", c.point);
+    notify_destination_dictionary_changed(model);
+    return done(PathPointCmd{C::PathPointSetLevel{c.point, c.after, changed->first, std::move(changed->second)}},
+                std::move(description));
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings,
+                  const C::PathPointSetOnlyKeepBestRoutePerTarget& c) {
+    return set_route_option(model, user_settings, c.point, &path::PathPoint::only_keep_best_route_per_target, c.after,
+                            PathPointCmd{C::PathPointSetOnlyKeepBestRoutePerTarget{c.point, c.after, c.before}},
+                            "history-set-pathpoint-route-selection");
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings& user_settings,
+                  const C::PathPointSetFirstHopConsistencyAggregationGuard& c) {
+    return set_route_option(
+        model, user_settings, c.point, &path::PathPoint::first_hop_consistency_aggregation_guard, c.after,
+        PathPointCmd{C::PathPointSetFirstHopConsistencyAggregationGuard{c.point, c.after, c.before}},
+        "history-set-pathpoint-aggregation-guard");
+}
+
+ExecuteResult run(const ModelHandle& model, const UserSettings&, const C::SetLabelPosition& c) {
+    const lib_geometry::Vec2 vector = lib_geometry::label_direction(c.after);
+    if (auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) { p.label_rayon = vector; }); !set) {
+        return failed(std::move(set.error()));
+    }
+    const auto previous = lib_geometry::label_position_try_from(c.before);
+    return done(PathPointCmd{C::SetLabelPosition{c.point, vector,
+                                                 previous ? *previous : lib_geometry::LabelPosition::NorthEast}},
+                labelled(model, "history-set-pathpoint-label-position", c.point));
+}
+
 }  // namespace
 
 ExecuteResult execute(const PathPointCmd& command, ModelHandle model, const UserSettings& user_settings) {
-    const auto failed = [](lib_utils::Error error) -> ExecuteResult { return std::unexpected(std::move(error)); };
-    const auto labelled = [&](lib_i18n::MessageId message, const PathPointId& point) {
-        return pathpoint_description(message, point_label(model, point));
-    };
-    return std::visit(
-        lib_utils::overloaded{
-            [&](const C::PathPointCreate& c) -> ExecuteResult {
-                auto created = model.write()->add_pathpoint_at_level_pos2_id(c.level, c.point, c.pos);
-                if (!created) return failed(std::move(created.error()));
-                return done(PathPointCmd{C::PathPointDelete{*created, std::nullopt}},
-                            labelled("history-create-pathpoint", *created));
-            },
-            [&](const C::PathPointCreateBySplittingPs& c) -> ExecuteResult {
-                const auto edge = model.read()->pathsegment_index_by_id(c.segment);
-                auto description = path_segment::pathsegment_description(
-                    "history-split-pathsegment", edge ? std::optional(edge->value()) : std::nullopt);
-                auto split = apply_pathpoint_create_by_splitting_ps(model, user_settings, c);
-                if (!split) return failed(std::move(split.error()));
-                // The split's steps taken back in reverse (a composite runs from its last
-                // command): the two halves go, the segment comes back into the slot the first
-                // half took from it, then the point goes; every slot is as before.
-                using path_segment::PathSegmentCmd;
-                std::vector<UndoableBox> inverse;
-                inverse.push_back(boxed(PathPointCmd{C::PathPointDelete{split->point, std::nullopt}}));
-                inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{
-                    c.segment, PathSegmentCmd::DeleteData{split->removed, split->first, split->second}}}));
-                for (const PathSegmentId& half : split->halves) {
-                    inverse.push_back(boxed(PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{half, std::nullopt}}));
-                }
-                return Executed{std::make_unique<CompositeCmd>(std::move(inverse)), std::move(description)};
-            },
-            [&](const C::PathPointMove& c) -> ExecuteResult {
-                if (auto index = resolve(model, c.point); !index) return failed(std::move(index.error()));
-                lib_geometry::Pos2 origin;
-                {
-                    const auto project = model.write();
-                    auto index = project->pathpoint_index_by_id(c.point);
-                    if (!index) return failed(std::move(index.error()));
-                    auto point = project->pathpoint(*index);
-                    if (!point) return failed(std::move(point.error()));
-                    origin = lib_model::commands::model::captured_move_origin((*point)->pos2, c.before, c.after);
-                    if (auto moved = project->move_pathpoint(*index, c.after); !moved) {
-                        return failed(std::move(moved.error()));
-                    }
-                }
-                request_all_signs_refresh(model, user_settings);
-                return done(PathPointCmd{C::PathPointMove{c.point, c.after, origin}},
-                            labelled("history-move-pathpoint", c.point));
-            },
-            [&](const C::PathPointDelete& c) -> ExecuteResult {
-                auto description = labelled("history-delete-pathpoint", c.point);
-                if (!c.data) {
-                    auto data = capture_pathpoint_delete_data(model, c.point);
-                    if (!data) return failed(std::move(data.error()));
-                    if (auto deleted = apply_pathpoint_delete(model, user_settings, c.point); !deleted) {
-                        return failed(std::move(deleted.error()));
-                    }
-                    const bool bound_target = data->point.kind == PathPointKind::TargetPoint &&
-                                              data->point.destination_id.has_value();
-                    auto inverse = PathPointCmd{C::PathPointDelete{c.point, std::move(*data)}};
-                    if (bound_target) notify_signmsg_text_source_updated_or_mark(model);
-                    notify_destination_dictionary_changed(model);
-                    return done(std::move(inverse), std::move(description));
-                }
-                if (auto restored = maybe_in_batch(model, user_settings,
-                                                   [&] { return restore_pathpoint(model, user_settings, *c.data); });
-                    !restored) {
-                    return failed(std::move(restored.error()));
-                }
-                if ((*c.data)->point.kind == PathPointKind::TargetPoint && (*c.data)->point.destination_id) {
-                    notify_signmsg_text_source_updated_or_mark(model);
-                }
-                notify_destination_dictionary_changed(model);
-                return done(PathPointCmd{C::PathPointDelete{c.point, std::nullopt}}, std::move(description));
-            },
-            [&](const C::PathPointSetKind& c) -> ExecuteResult {
-                auto data = capture_pathpoint_kind_restore_data(model, c.point);
-                if (!data) return failed(std::move(data.error()));
-                if (auto set = apply_pathpoint_set_kind(model, user_settings, c.point, c.after); !set) {
-                    return failed(std::move(set.error()));
-                }
-                auto description = labelled("history-set-pathpoint-kind", c.point);
-                notify_destination_dictionary_changed(model);
-                return done(PathPointCmd{C::PathPointRestoreKindState{c.point, std::move(*data)}},
-                            std::move(description));
-            },
-            [&](const C::PathPointRestoreKindState& c) -> ExecuteResult {
-                auto data = capture_pathpoint_kind_restore_data(model, c.point);
-                if (!data) return failed(std::move(data.error()));
-                if (auto restored = apply_pathpoint_restore_kind_state(model, user_settings, c.point, c.data);
-                    !restored) {
-                    return failed(std::move(restored.error()));
-                }
-                auto description = labelled("history-set-pathpoint-kind", c.point);
-                notify_destination_dictionary_changed(model);
-                return done(PathPointCmd{C::PathPointRestoreKindState{c.point, std::move(*data)}},
-                            std::move(description));
-            },
-            [&](const C::PathPointSetName& c) -> ExecuteResult {
-                if (auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) { p.name = c.after; }); !set) {
-                    return failed(std::move(set.error()));
-                }
-                model.read()->messenger.announce(Msg{Msg::PathPointNameUpdated{c.point}});
-                return done(PathPointCmd{C::PathPointSetName{c.point, c.after, c.before}},
-                            labelled("history-set-pathpoint-name", c.point));
-            },
-            [&](const C::PathPointSetComment& c) -> ExecuteResult {
-                if (auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) { p.comment = c.after; });
-                    !set) {
-                    return failed(std::move(set.error()));
-                }
-                return done(PathPointCmd{C::PathPointSetComment{c.point, c.after, c.before}},
-                            labelled("history-set-pathpoint-comment", c.point));
-            },
-            [&](const C::PathPointSetDestination& c) -> ExecuteResult {
-                auto overwritten = apply_pathpoint_set_destination(model, c.point, c.after, c.restore);
-                if (!overwritten) return failed(std::move(overwritten.error()));
-                auto description = labelled("history-set-pathpoint-destination", c.point);
-                request_all_signs_refresh(model, user_settings);
-                notify_signmsg_text_source_updated_or_mark(model);
-                auto inverse =
-                    PathPointCmd{C::PathPointSetDestination{c.point, c.after, c.before, std::move(*overwritten)}};
-                notify_destination_dictionary_changed(model);
-                return done(std::move(inverse), std::move(description));
-            },
-            [&](const C::PathPointSetLevel& c) -> ExecuteResult {
-                auto changed = apply_pathpoint_set_level(model, c.point, c.after, c.restore);
-                if (!changed) return failed(std::move(changed.error()));
-                auto description = labelled("history-set-pathpoint-level", c.point);
-                notify_destination_dictionary_changed(model);
-                return done(
-                    PathPointCmd{C::PathPointSetLevel{c.point, c.after, changed->first, std::move(changed->second)}},
-                    std::move(description));
-            },
-            [&](const C::PathPointSetOnlyKeepBestRoutePerTarget& c) -> ExecuteResult {
-                bool changed = false;
-                auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) {
-                    changed = p.only_keep_best_route_per_target != c.after;
-                    p.only_keep_best_route_per_target = c.after;
-                });
-                if (!set) return failed(std::move(set.error()));
-                if (changed) {
-                    if (auto refreshed = refresh_decision_point_signmsgs_or_mark_dirty(model, user_settings, c.point);
-                        !refreshed) {
-                        return failed(std::move(refreshed.error()));
-                    }
-                }
-                return done(PathPointCmd{C::PathPointSetOnlyKeepBestRoutePerTarget{c.point, c.after, c.before}},
-                            labelled("history-set-pathpoint-route-selection", c.point));
-            },
-            [&](const C::PathPointSetFirstHopConsistencyAggregationGuard& c) -> ExecuteResult {
-                bool changed = false;
-                auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) {
-                    changed = p.first_hop_consistency_aggregation_guard != c.after;
-                    p.first_hop_consistency_aggregation_guard = c.after;
-                });
-                if (!set) return failed(std::move(set.error()));
-                if (changed) {
-                    if (auto refreshed = refresh_decision_point_signmsgs_or_mark_dirty(model, user_settings, c.point);
-                        !refreshed) {
-                        return failed(std::move(refreshed.error()));
-                    }
-                }
-                return done(
-                    PathPointCmd{C::PathPointSetFirstHopConsistencyAggregationGuard{c.point, c.after, c.before}},
-                    labelled("history-set-pathpoint-aggregation-guard", c.point));
-            },
-            [&](const C::SetLabelPosition& c) -> ExecuteResult {
-                const lib_geometry::Vec2 vector = lib_geometry::label_direction(c.after);
-                if (auto set = change_pathpoint(model, c.point, [&](path::PathPoint& p) { p.label_rayon = vector; });
-                    !set) {
-                    return failed(std::move(set.error()));
-                }
-                const auto previous = lib_geometry::label_position_try_from(c.before);
-                return done(PathPointCmd{C::SetLabelPosition{c.point, vector,
-                                                             previous ? *previous
-                                                                      : lib_geometry::LabelPosition::NorthEast}},
-                            labelled("history-set-pathpoint-label-position", c.point));
-            },
-        },
-        command.kind);
+    return std::visit([&](const auto& c) { return run(model, user_settings, c); }, command.kind);
 }
 
 bool changes_measurement_units(const PathPointCmd&, const lib_model::model::Model&) { return false; }

@@ -266,7 +266,7 @@ lib_utils::Status restore_sign_with_msgs(const ModelHandle& model, const SignKey
         // The orders and migration states of the sign as captured and of the signs beside
         // it as they are: the generation below (which stages every direction sign of the
         // point) would resolve their pending migrations.
-        const auto orders = project->message_order_snapshots_at_pathpoint(sign.dp_idx);
+        const auto orders = project->message_order_snapshots_at_pathpoint(sign.decision_point);
         if (project->is_signmsg_batch_active()) {
             project->sign_msgs_state_dirty = true;
             project->mark_signmsg_batch_refresh_needed();
@@ -310,7 +310,7 @@ lib_utils::Result<std::vector<std::pair<SignPrototype, SignKey>>> order_sign_bat
         if (!seen.insert(pair.second).second || model.signs.contains(pair.second)) {
             return lib_utils::fail("Batch contains a duplicate sign identity");
         }
-        auto point = model.pathpoint_by_id(pair.first.dp_idx);
+        auto point = model.pathpoint_by_id(pair.first.decision_point);
         if (!point) return std::unexpected(std::move(point.error()));
         if (!model.sign_types.contains(pair.first.sign_type_key)) return lib_utils::fail("Sign type not found");
         const std::pair<SignTypeKey, LevelKey> group{pair.first.sign_type_key, (*point)->level_key};
@@ -363,7 +363,7 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
             [&](const C::SignCreateBatch& c) { return execute_batch(c, model, user_settings); },
             [&](const C::SignCreate& c) -> ExecuteResult {
                 // The signs beside the new one as they are: its generation may change them.
-                const auto beside = model.read()->message_order_snapshots_at_pathpoint(c.prototype.dp_idx);
+                const auto beside = model.read()->message_order_snapshots_at_pathpoint(c.prototype.decision_point);
                 auto key = apply_sign_create(model, c.prototype, c.key);
                 if (!key) return std::unexpected(std::move(key.error()));
                 return done(SignCmd{C::SignRemove{*key, std::nullopt, beside}},
@@ -377,7 +377,7 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                     std::vector<SignMessageOrderSnapshot> beside;
                     {
                         const auto project = model.read();
-                        beside = project->message_order_snapshots_at_pathpoint(data.sign.dp_idx);
+                        beside = project->message_order_snapshots_at_pathpoint(data.sign.decision_point);
                     }
                     // The states beside first (checked before anything changes): the
                     // restore keeps the states it finds beside the sign.
@@ -399,7 +399,7 @@ ExecuteResult execute(const SignCmd& command, ModelHandle model, const UserSetti
                 std::vector<SignMessageOrderSnapshot> beside;
                 {
                     const auto project = model.read();
-                    beside = project->message_order_snapshots_at_pathpoint(data->sign.dp_idx);
+                    beside = project->message_order_snapshots_at_pathpoint(data->sign.decision_point);
                     std::erase_if(beside, [&](const SignMessageOrderSnapshot& s) { return s.sign == c.sign; });
                 }
                 {

@@ -131,17 +131,18 @@ bool equivalent_signmsgs(const SignMsgType& message, const SignMsgType& referenc
     if (message.kind.index() != reference.kind.index() || !(message.sfk() == reference.sfk())) return false;
     if (const auto* a = message.get_if<SignMsgDirAuto>()) {
         const auto& b = *reference.get_if<SignMsgDirAuto>();
-        return a->tp_idx == b.tp_idx && a->direction == b.direction &&
+        return a->target_point == b.target_point && a->direction == b.direction &&
                a->destination_display_ref == b.destination_display_ref && a->path == b.path;
     }
     if (const auto* a = message.get_if<SignMsgNavAuto>()) {
         const auto& b = *reference.get_if<SignMsgNavAuto>();
-        return a->tp_idx == b.tp_idx && a->destination_display_ref == b.destination_display_ref;
+        return a->target_point == b.target_point && a->destination_display_ref == b.destination_display_ref;
     }
-    if (const auto* a = message.get_if<SignMsgIdAuto>()) return a->tp_idx == reference.get_if<SignMsgIdAuto>()->tp_idx;
+    if (const auto* a = message.get_if<SignMsgIdAuto>())
+        return a->target_point == reference.get_if<SignMsgIdAuto>()->target_point;
     const auto& a = *message.get_if<SignMsgManual>();
     const auto& b = *reference.get_if<SignMsgManual>();
-    return a.tp_idx == b.tp_idx && a.direction == b.direction && a.source == b.source;
+    return a.target_point == b.target_point && a.direction == b.direction && a.source == b.source;
 }
 
 std::optional<SignMsgKey> resolve_signmsg_key(const lib_model::model::Model& model, const SignMsgKey& key,

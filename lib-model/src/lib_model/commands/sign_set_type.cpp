@@ -49,7 +49,7 @@ lib_utils::Result<PlannedTypeChange> plan_type_change(lib_model::model::Model& p
     if (!restore) {
         // The sign stands on its decision point's level; a lost point leaves the id's level.
         LevelKey level = sign.id.lk;
-        if (auto point = project.pathpoint_by_id(sign.dp_idx)) level = (*point)->level_key;
+        if (auto point = project.pathpoint_by_id(sign.decision_point)) level = (*point)->level_key;
         auto made = project.sign_make_id(new_type, level);
         if (!made) return std::unexpected(std::move(made.error()));
         return PlannedTypeChange{std::move(made->first), std::move(made->second), face_count};

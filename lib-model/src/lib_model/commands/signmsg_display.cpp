@@ -114,7 +114,7 @@ lib_utils::Status restore_carried_order(const ModelHandle& model, const std::opt
 std::vector<SignMessageOrderSnapshot> beside_orders(const lib_model::model::Model& project, const SignKey& sign) {
     const auto* found = project.signs.get(sign);
     if (found == nullptr) return {};
-    auto orders = project.message_order_snapshots_at_pathpoint(found->dp_idx);
+    auto orders = project.message_order_snapshots_at_pathpoint(found->decision_point);
     std::erase_if(orders, [&](const SignMessageOrderSnapshot& order) { return order.sign == sign; });
     return orders;
 }

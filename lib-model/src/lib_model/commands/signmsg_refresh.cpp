@@ -159,7 +159,8 @@ lib_utils::Status refresh_after_signmsg_visibility_change(const ModelHandle& mod
         std::vector<SignKey> signs;
         {
             const auto project = model.read();
-            if (const auto* found = project->signs.get(sign)) signs = project->sign_keys_for_pathpoint(found->dp_idx);
+            if (const auto* found = project->signs.get(sign))
+                signs = project->sign_keys_for_pathpoint(found->decision_point);
         }
         if (signs.empty()) signs.push_back(sign);
         sign_msgs_update_request_or_mark_dirty(model, user_settings,

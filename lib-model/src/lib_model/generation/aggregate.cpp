@@ -180,8 +180,8 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
     const auto& dictionary = context.model().destination_dictionary;
     const RouteDisclosurePolicy first = route_disclosure_policy_for_signface(context, face, sign, 0);
     const DestinationPlanner planner(dictionary, first, context.planner_groups());
-    auto prepared = planner.prepare(face, sign.dp_idx, route_leaf_candidates_from_resolved(resolved),
-                                          required_targets_by_group, sibling_first_hops_by_group);
+    auto prepared = planner.prepare(face, sign.decision_point, route_leaf_candidates_from_resolved(resolved),
+                                    required_targets_by_group, sibling_first_hops_by_group);
 
     const auto* type = context.model().sign_types.get(sign.id.stk);
     const bool grows = type != nullptr && type->face_configuration != FaceConfiguration::FingerPost &&
@@ -265,14 +265,14 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
     const Model& model = context.model();
     const auto* sign = model.signs.get(key);
     if (sign == nullptr) return lib_utils::fail("Unable to get sign for key {:?}", key);
-    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->dp_idx);
+    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->decision_point);
     if (!index) return std::unexpected(index.error());
     const auto point = pn::pathpoint(model.paths, *index);
     if (!point) return std::unexpected(point.error());
     if ((*point)->kind != PathPointKind::DecisionPoint) {
         std::vector<RouteAggregationPlan> plans;
         for (const SignFaceRef& face : sign_face_refs(key, *sign)) {
-            plans.push_back(RouteAggregationPlan::empty(sign->dp_idx, face));
+            plans.push_back(RouteAggregationPlan::empty(sign->decision_point, face));
         }
         return plans;
     }
@@ -280,7 +280,7 @@ lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for
     if (!candidates) return std::unexpected(candidates.error());
     if (sign->id.category == SignCategory::Direction) {
         auto all = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, sign->dp_idx, *candidates, (*point)->pos2);
+            context, sign->decision_point, *candidates, (*point)->pos2);
         if (!all) return std::unexpected(all.error());
         for (auto& entry : *all) {
             if (entry.key == key) return std::move(entry.plans);

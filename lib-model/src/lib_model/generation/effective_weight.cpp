@@ -112,17 +112,18 @@ MessageWeightSource sign_message_weight_source(const DestinationDictionary& dict
         }
         return MessageWeightSource{};
     };
-    return std::visit(lib_utils::overloaded{
-                          [&](const SignMsgIdAuto& m) { return by_reference_then_target(std::nullopt, m.tp_idx); },
-                          [&](const SignMsgManual& m) { return by_reference_then_target(m.source, m.tp_idx); },
-                          [&](const auto& routed) {
-                              if (routed.order_provenance) {
-                                  return MessageWeightSource{routed.order_provenance->priority_weight, std::nullopt};
-                              }
-                              return by_reference_then_target(routed.destination_display_ref, routed.tp_idx);
-                          },
-                      },
-                      message.kind);
+    return std::visit(
+        lib_utils::overloaded{
+            [&](const SignMsgIdAuto& m) { return by_reference_then_target(std::nullopt, m.target_point); },
+            [&](const SignMsgManual& m) { return by_reference_then_target(m.source, m.target_point); },
+            [&](const auto& routed) {
+                if (routed.order_provenance) {
+                    return MessageWeightSource{routed.order_provenance->priority_weight, std::nullopt};
+                }
+                return by_reference_then_target(routed.destination_display_ref, routed.target_point);
+            },
+        },
+        message.kind);
 }
 
 float sign_message_effective_weight(const DestinationDictionary& dictionary, const path::PathGraph& paths,

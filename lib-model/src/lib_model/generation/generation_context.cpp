@@ -82,7 +82,7 @@ const std::shared_ptr<const messaging::destination::PlannerGroups>& GenerationCo
 std::span<const SignKey> GenerationContext::sign_keys_for_pathpoint(const PathPointId& point) {
     if (!signs_by_point_) {
         auto& by_point = signs_by_point_.emplace();
-        for (const auto& [key, sign] : model_.signs) by_point[sign.dp_idx].push_back(key);
+        for (const auto& [key, sign] : model_.signs) by_point[sign.decision_point].push_back(key);
         for (auto& [id, keys] : by_point) std::sort(keys.begin(), keys.end());
     }
     const auto it = signs_by_point_->find(point);
@@ -109,13 +109,13 @@ void GenerationContext::list_overrides() {
         std::visit(lib_utils::overloaded{
                        [&](const SignMsgDirAuto& m) {
                            if (m.manual_selected_override) {
-                               entries.push_back({m.sfk, {m.tp_idx, m.direction, *m.manual_selected_override}});
+                               entries.push_back({m.sfk, {m.target_point, m.direction, *m.manual_selected_override}});
                            }
                        },
                        [&](const SignMsgManual&) {},
                        [&](const auto& m) {
                            if (m.manual_selected_override) {
-                               entries.push_back({m.sfk, {m.tp_idx, std::nullopt, *m.manual_selected_override}});
+                               entries.push_back({m.sfk, {m.target_point, std::nullopt, *m.manual_selected_override}});
                            }
                        },
                    },

@@ -37,7 +37,7 @@ Result<SignKey> sign_new_from_prototype(Model& model, const sign::SignPrototype&
 
 Result<SignKey> sign_new_from_prototype_with_key(Model& model, const sign::SignPrototype& prototype,
                                                  const SignKey& key) {
-    auto point = model.pathpoint_by_id(prototype.dp_idx);
+    auto point = model.pathpoint_by_id(prototype.decision_point);
     if (!point) return std::unexpected(std::move(point).error());
     auto made = model.sign_make_id(prototype.sign_type_key, (*point)->level_key);
     if (!made) return std::unexpected(std::move(made).error());

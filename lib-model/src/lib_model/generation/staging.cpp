@@ -212,19 +212,19 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
     staged.keep_manual = true;
     const auto* sign = model.signs.get(key);
     if (sign == nullptr) return lib_utils::fail("Can't get sign for signface {:?}", key);
-    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->dp_idx);
+    const auto index = pn::pathpoint_index_by_id(model.pathpoint_id_map, sign->decision_point);
     if (!index) return std::unexpected(index.error());
     const auto point = pn::pathpoint(model.paths, *index);
     if (!point) return std::unexpected(point.error());
     if ((*point)->kind == PathPointKind::TargetPoint) {
-        stage_identification(key, *sign, sign->dp_idx, keep_marked_state, staged.staged_faces);
+        stage_identification(key, *sign, sign->decision_point, keep_marked_state, staged.staged_faces);
         return staged;
     }
     const auto candidates = context.routes().available_route_choice_candidates_for_dp(*index);
     if (!candidates) return std::unexpected(candidates.error());
     if (sign->id.category == SignCategory::Direction) {
         auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, sign->dp_idx, *candidates, (*point)->pos2);
+            context, sign->decision_point, *candidates, (*point)->pos2);
         if (!joint) return std::unexpected(joint.error());
         if (!keep_marked_state) {
             for (const auto& entry : *joint) context.drop_overrides_of(entry.key);
@@ -260,7 +260,7 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with
     // resolves to except a target point (where each sign gets its own faces only).
     const auto direction_sign_point = [&](const sign::Sign& sign) -> std::optional<PathPointId> {
         if (sign.id.category != SignCategory::Direction) return std::nullopt;
-        const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, sign.dp_idx);
+        const auto point = pn::pathpoint_by_id(model.paths, model.pathpoint_id_map, sign.decision_point);
         if (!point || (*point)->kind == PathPointKind::TargetPoint) return std::nullopt;
         return (*point)->id;
     };
@@ -277,7 +277,8 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_signs_with
             handled.push_back(*point);
             for (const auto& [other_key, other_flag] : merged) {
                 const auto* other = model.signs.get(other_key);
-                if (other != nullptr && other->id.category == SignCategory::Direction && other->dp_idx == *point) {
+                if (other != nullptr && other->id.category == SignCategory::Direction &&
+                    other->decision_point == *point) {
                     flag = flag && other_flag;
                 }
             }

@@ -123,9 +123,9 @@ Result<LevelCopyOutcome> Model::level_insert_by_copying(const LevelKey& source, 
         const auto* type = sign_types.get(copy.id.stk);
         if (type == nullptr) return fail("Can't clone sign with missing SignType {:?}", copy.id.stk);
         copy.id_code = sign::id_code(type->code, new_code, copy.id.num);
-        const auto dp = plan.point_id_map.find(copy.dp_idx);  // the sign stands on the source level
+        const auto dp = plan.point_id_map.find(copy.decision_point);  // the sign stands on the source level
         if (dp == plan.point_id_map.end()) return fail("Source sign {:?} disappeared during level copy", key);
-        copy.dp_idx = dp->second;
+        copy.decision_point = dp->second;
         const SignKey new_key = fresh_key<SignKey>(
             [&](const SignKey& k) { return signs.contains(k) || drawn_signs.contains(k); });
         drawn_signs.insert(new_key);
@@ -236,7 +236,7 @@ void Model::clone_level_auto_sign_message_overrides(const LevelCopySignKeyMap& s
             for (const auto& entry : sign_messages.entries_for_face(face)) {
                 std::visit(lib_utils::overloaded{
                                [&](const sign_msg::SignMsgDirAuto& m) {
-                                   auto tp = remapped_point(point_id_map, m.tp_idx);
+                                   auto tp = remapped_point(point_id_map, m.target_point);
                                    if (!m.manual_selected_override || !tp) return;
                                    std::vector<PathPointId> path = m.path.to_vector();
                                    for (PathPointId& step : path) {
@@ -249,7 +249,7 @@ void Model::clone_level_auto_sign_message_overrides(const LevelCopySignKeyMap& s
                                        remap_provenance(m.order_provenance, point_id_map)}});
                                },
                                [&](const sign_msg::SignMsgNavAuto& m) {
-                                   auto tp = remapped_point(point_id_map, m.tp_idx);
+                                   auto tp = remapped_point(point_id_map, m.target_point);
                                    if (!m.manual_selected_override || !tp) return;
                                    copies.push_back(SignMsgType{sign_msg::SignMsgNavAuto{
                                        copy_face, *tp, m.distance, remap_ref(m.destination_display_ref), m.selected,
@@ -257,11 +257,11 @@ void Model::clone_level_auto_sign_message_overrides(const LevelCopySignKeyMap& s
                                        remap_provenance(m.order_provenance, point_id_map)}});
                                },
                                [&](const sign_msg::SignMsgIdAuto& m) {
-                                   auto tp = remapped_point(point_id_map, m.tp_idx);
+                                   auto tp = remapped_point(point_id_map, m.target_point);
                                    if (!m.manual_selected_override || !tp) return;
                                    sign_msg::SignMsgIdAuto copy = m;
                                    copy.sfk = copy_face;
-                                   copy.tp_idx = *tp;
+                                   copy.target_point = *tp;
                                    copies.push_back(SignMsgType{std::move(copy)});
                                },
                                [](const sign_msg::SignMsgManual&) {},
@@ -290,8 +290,8 @@ void Model::clone_level_manual_sign_messages(const LevelCopySignKeyMap& sign_key
         if (sign == sign_key_map.end()) continue;
         sign_msg::SignMsgManual copy = *manual;
         copy.sfk = SignFaceRef{sign->second, manual->sfk.face_idx};
-        if (copy.tp_idx) {
-            if (auto mapped = remapped_point(point_id_map, *copy.tp_idx)) copy.tp_idx = *mapped;
+        if (copy.target_point) {
+            if (auto mapped = remapped_point(point_id_map, *copy.target_point)) copy.target_point = *mapped;
         }
         if (copy.source) copy.source = remap_destination_node_ref_for_level_copy(*copy.source, destination_id_map, group_id_map);
         copies.emplace_back(new_key, SignMsgType{std::move(copy)});

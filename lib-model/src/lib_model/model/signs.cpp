@@ -75,7 +75,7 @@ Result<std::string> Model::signface_display_code_with_suffix(const SignFaceRef& 
 std::optional<LevelKey> Model::sign_level_key(const SignKey& key) const {
     const Sign* sign = signs.get(key);
     if (sign == nullptr) return std::nullopt;
-    auto point = pathpoint_by_id(sign->dp_idx);
+    auto point = pathpoint_by_id(sign->decision_point);
     if (!point) return std::nullopt;
     return (*point)->level_key;
 }
@@ -83,7 +83,7 @@ std::optional<LevelKey> Model::sign_level_key(const SignKey& key) const {
 std::vector<std::pair<SignKey, const Sign*>> Model::signs_iter_for_level(const LevelKey& level) const {
     std::vector<std::pair<SignKey, const Sign*>> found;
     for (const auto& [key, sign] : signs) {
-        auto point = pathpoint_by_id(sign.dp_idx);
+        auto point = pathpoint_by_id(sign.decision_point);
         if (point && (*point)->level_key == level) found.emplace_back(key, &sign);
     }
     return found;
@@ -98,7 +98,7 @@ std::vector<SignKey> Model::sign_keys_for_level(const LevelKey& level) const {
 std::vector<SignKey> Model::sign_keys_for_pathpoint(const PathPointId& point) const {
     std::vector<SignKey> keys;
     for (const auto& [key, sign] : signs) {
-        if (sign.dp_idx == point) keys.push_back(key);
+        if (sign.decision_point == point) keys.push_back(key);
     }
     return keys;
 }
@@ -112,7 +112,7 @@ std::vector<SignFaceRef> Model::sign_face_refs_for_sign(const SignKey& key) cons
 std::vector<SignFaceRef> Model::signface_refs_for_pathpoint(const PathPointId& point) const {
     std::vector<SignFaceRef> refs;
     for (const auto& [key, sign] : signs) {
-        if (sign.dp_idx == point) append_face_refs(refs, key, sign);
+        if (sign.decision_point == point) append_face_refs(refs, key, sign);
     }
     return refs;
 }
@@ -134,7 +134,7 @@ std::vector<std::pair<SignFaceRef, const SignFace*>> Model::sign_faces_iter_for_
 }
 
 LevelKey Model::sign_enumeration_level_key(const Sign& sign) const {
-    auto point = pathpoint_by_id(sign.dp_idx);
+    auto point = pathpoint_by_id(sign.decision_point);
     return point ? (*point)->level_key : sign.id.lk;
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr stored::Record kLegacySignFace{"LegacySignFace", [](auto& f, auto& face) {
     f("id", face.id);
     f("id_code", face.id_code);
-    f("dp_idx", face.dp_idx);
+    f("dp_idx", face.decision_point);
     f("pos2", face.pos2);
     f("rot", face.rot);
     f("label_rayon", face.label_rayon, stored::kDefault);
@@ -39,7 +39,7 @@ sign::Sign to_sign(LegacySignFace face) {
     sign::Sign sign;
     sign.id = face.id;
     sign.id_code = std::move(face.id_code);
-    sign.dp_idx = face.dp_idx;
+    sign.decision_point = face.decision_point;
     sign.pos2 = face.pos2;
     sign.rot = face.rot;
     sign.faces = {sign::SignFace{}};

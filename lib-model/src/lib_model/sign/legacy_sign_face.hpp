@@ -4,7 +4,8 @@
 // written.
 //
 // - `LegacySignFace` {id, id_code, dp_idx, pos2, rot, label_rayon, drawing_id}: one
-//   placed sign. Read from an object (unknown members skipped, "duplicate field `x`",
+//   placed sign (the member `decision_point` is stored as "dp_idx"). Read from an
+//   object (unknown members skipped, "duplicate field `x`",
 //   the first missing of id, id_code, dp_idx, pos2, rot: "missing field `x`";
 //   label_rayon missing: (0.70710677, 0.70710677); drawing_id missing: "") or from the
 //   array of five to seven values. pos2, rot and label_rayon must be finite.
@@ -42,7 +43,7 @@ using LegacySignFaceKey = Key<LegacySignFaceKeyTag>;
 struct LegacySignFace {
     sign::SignId id;
     std::string id_code;
-    PathPointId dp_idx;
+    PathPointId decision_point;
     lib_geometry::Pos2 pos2;
     float rot = 0.0f;
     lib_geometry::Vec2 label_rayon = sign::kDefaultLabelRayon;

@@ -46,7 +46,7 @@ constexpr stored::Record kSignId{"SignId", [](auto& f, auto& id) {
 constexpr stored::Record kSign{"Sign", [](auto& f, auto& sign) {
     f("id", sign.id);
     f("id_code", sign.id_code);
-    f("dp_idx", sign.dp_idx);
+    f("dp_idx", sign.decision_point);
     f("pos2", sign.pos2);
     f("rot", sign.rot);
     f("faces", sign.faces);
@@ -77,7 +77,7 @@ Sign Sign::from_prototype(const SignPrototype& prototype, SignId id, std::string
     Sign sign;
     sign.id = id;
     sign.id_code = std::move(id_code);
-    sign.dp_idx = prototype.dp_idx;
+    sign.decision_point = prototype.decision_point;
     sign.pos2 = prototype.pos;
     sign.rot = -prototype.rot;
     const std::size_t count = std::min(face_count, kMaxFaces);
@@ -146,10 +146,9 @@ std::string debug_text(const SignId& id) { return stored::debug_record(kSignId, 
 std::string debug_text(const Sign& sign) { return stored::debug_record(kSign, sign); }
 
 std::string debug_text(const SignPrototype& p) {
-    return fmt::format(
-        "SignPrototype {{ category: {}, sign_type_key: {}, dp_idx: {}, pp_pos: {}, pos: {}, rot: {} }}",
-        debug_text(p.category), debug_text(p.sign_type_key), debug_text(p.dp_idx), debug_text(p.pp_pos),
-        debug_text(p.pos), debug_text(p.rot));
+    return fmt::format("SignPrototype {{ category: {}, sign_type_key: {}, dp_idx: {}, pp_pos: {}, pos: {}, rot: {} }}",
+                       debug_text(p.category), debug_text(p.sign_type_key), debug_text(p.decision_point),
+                       debug_text(p.pp_pos), debug_text(p.pos), debug_text(p.rot));
 }
 
 std::string debug_text(const SignIdReenumerationScope& scope) {

@@ -79,7 +79,7 @@ struct SignPrototype;
 struct Sign {
     SignId id;
     std::string id_code;                // cached identifier code of `id`
-    PathPointId dp_idx;                 // the decision point; its level is the sign's
+    PathPointId decision_point;         // stored as "dp_idx"; its level is the sign's
     lib_geometry::Pos2 pos2;            // measurement space
     float rot = 0.0f;                   // radians from +x towards +y
     std::vector<SignFace> faces;        // record i has face_idx i (checked on reading)
@@ -123,7 +123,7 @@ struct Sign {
 struct SignPrototype {
     SignCategory category = SignCategory::Navigation;
     SignTypeKey sign_type_key;
-    PathPointId dp_idx;
+    PathPointId decision_point;
     lib_geometry::Pos2 pp_pos;  // the decision point's position when taken
     lib_geometry::Pos2 pos;     // the sign's position
     float rot = 0.0f;           // the opposite sense of `Sign::rot`

@@ -51,15 +51,15 @@ std::optional<std::string> signmsg_target_content(const std::optional<TargetPoin
 
 std::optional<std::string> sign_message_content(const SignMsgType& message, const DestinationLabel& label,
                                                 const TargetContent& target_content) {
-    return std::visit(lib_utils::overloaded{
-                          [&](const SignMsgIdAuto& i) { return target_content(i.tp_idx); },
-                          [&](const SignMsgManual& m) { return label_or_target(m.source, m.tp_idx, label, target_content); },
-                          [&](const auto& routed) {
-                              return label_or_target(routed.destination_display_ref, routed.tp_idx, label,
-                                                     target_content);
-                          },
-                      },
-                      message.kind);
+    return std::visit(
+        lib_utils::overloaded{
+            [&](const SignMsgIdAuto& i) { return target_content(i.target_point); },
+            [&](const SignMsgManual& m) { return label_or_target(m.source, m.target_point, label, target_content); },
+            [&](const auto& routed) {
+                return label_or_target(routed.destination_display_ref, routed.target_point, label, target_content);
+            },
+        },
+        message.kind);
 }
 
 }  // namespace lib_model::sign_msg

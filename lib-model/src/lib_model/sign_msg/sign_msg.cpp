@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 4> kMessageNames{"DirAuto", "NavAuto", "I
 
 constexpr stored::Record kDirAuto{"SignMsgDirAuto", [](auto& f, auto& m) {
     f("sfk", m.sfk);
-    f("tp_idx", m.tp_idx);
+    f("tp_idx", m.target_point);
     f("distance", m.distance);
     f("path", m.path);
     f("direction", m.direction);
@@ -34,7 +34,7 @@ constexpr stored::Record kDirAuto{"SignMsgDirAuto", [](auto& f, auto& m) {
 
 constexpr stored::Record kNavAuto{"SignMsgNavAuto", [](auto& f, auto& m) {
     f("sfk", m.sfk);
-    f("tp_idx", m.tp_idx);
+    f("tp_idx", m.target_point);
     f("distance", m.distance);
     f("destination_display_ref", m.destination_display_ref);
     f("selected", m.selected);
@@ -46,7 +46,7 @@ constexpr stored::Record kNavAuto{"SignMsgNavAuto", [](auto& f, auto& m) {
 
 constexpr stored::Record kIdAuto{"SignMsgIdAuto", [](auto& f, auto& m) {
     f("sfk", m.sfk);
-    f("tp_idx", m.tp_idx);
+    f("tp_idx", m.target_point);
     f("selected", m.selected);
     f("auto_selected", m.auto_selected);
     f("manual_selected_override", m.manual_selected_override);
@@ -57,7 +57,7 @@ constexpr stored::Record kManual{"SignMsgManual", [](auto& f, auto& m) {
     f("sfk", m.sfk);
     f("source", m.source, stored::kOmitEmpty);
     f("text", m.legacy_text, stored::kLegacy.shown_as("legacy_text"));
-    f("tp_idx", m.tp_idx, stored::kOmitEmpty);
+    f("tp_idx", m.target_point, stored::kOmitEmpty);
     f("distance", m.distance, stored::kDefault);
     f("direction", m.direction);
     f("selected", m.selected);
@@ -121,10 +121,14 @@ std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> SignMsgType::mess
     SignMsgKey key) const {
     return std::visit(
         lib_utils::overloaded{
-            [](const SignMsgDirAuto& d) { return routed_identity(d.order_provenance, &MessageOrderIdentity::dir_auto); },
-            [](const SignMsgNavAuto& n) { return routed_identity(n.order_provenance, &MessageOrderIdentity::nav_auto); },
+            [](const SignMsgDirAuto& d) {
+                return routed_identity(d.order_provenance, &MessageOrderIdentity::dir_auto);
+            },
+            [](const SignMsgNavAuto& n) {
+                return routed_identity(n.order_provenance, &MessageOrderIdentity::nav_auto);
+            },
             [](const SignMsgIdAuto& i) -> std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> {
-                return MessageOrderIdentity::id_auto(i.tp_idx);
+                return MessageOrderIdentity::id_auto(i.target_point);
             },
             [key](const SignMsgManual&) -> std::expected<MessageOrderIdentity, MessageOrderIdentityIssue> {
                 return MessageOrderIdentity::manual(key);

@@ -9,6 +9,7 @@
 // The declaration order is the variant index (DirAuto 0 ... Manual 3).
 //
 // Stored form: {"DirAuto": {record}} etc. (exactly one member; a bare name fails).
+// The member `target_point` is stored under the name "tp_idx".
 // Records are objects with their members in declaration order, read in any order with
 // unknown members skipped, "duplicate field `x`", "missing field `x`", the array of the
 // values accepted too. Required: sfk, tp_idx, distance, path, direction, selected of
@@ -31,7 +32,7 @@
 //   a manual message.
 // - `message_order_identity(key)`: DirAuto/NavAuto from their provenance's covered
 //   target points (`MissingOrderProvenance` without one, `EmptyCoveredTargets` when
-//   it covers none), IdAuto from `tp_idx`, Manual from the message's own key.
+//   it covers none), IdAuto from `target_point`, Manual from the message's own key.
 // - `marked()`: whether the message is shown (`visibility_state().marked`).
 
 #include <cstdint>
@@ -60,7 +61,7 @@ using sign::sign_type::enums::Direction;
 
 struct SignMsgDirAuto {
     SignFaceRef sfk;
-    PathPointId tp_idx;
+    PathPointId target_point;
     float distance = 0.0f;
     // The route's path points; messages of one route share them (an immutable value).
     RoutePath path{};
@@ -74,13 +75,20 @@ struct SignMsgDirAuto {
 
     // A copy for a copied level: face, target point, route, display reference and
     // provenance from the arguments; distance, direction and display state kept.
-    SignMsgDirAuto clone_for_level_copy(SignFaceRef sfk, PathPointId tp_idx, RoutePath path,
+    SignMsgDirAuto clone_for_level_copy(SignFaceRef sfk, PathPointId target_point, RoutePath path,
                                         std::optional<DestinationNodeRef> destination_display_ref,
                                         std::optional<RoutedMessageOrderProvenance> order_provenance) const {
-        return {sfk,       tp_idx,       distance,
-                std::move(path),        direction,    std::move(destination_display_ref),
-                selected,  auto_selected, manual_selected_override,
-                linked_override_active, std::move(order_provenance)};
+        return {sfk,
+                target_point,
+                distance,
+                std::move(path),
+                direction,
+                std::move(destination_display_ref),
+                selected,
+                auto_selected,
+                manual_selected_override,
+                linked_override_active,
+                std::move(order_provenance)};
     }
 
     bool operator==(const SignMsgDirAuto&) const = default;
@@ -88,7 +96,7 @@ struct SignMsgDirAuto {
 
 struct SignMsgNavAuto {
     SignFaceRef sfk;
-    PathPointId tp_idx;
+    PathPointId target_point;
     float distance = 0.0f;
     std::optional<DestinationNodeRef> destination_display_ref = std::nullopt;
     bool selected = false;
@@ -99,11 +107,18 @@ struct SignMsgNavAuto {
 
     // A copy for a copied level: face, target point, display reference and provenance
     // from the arguments; distance and display state kept.
-    SignMsgNavAuto clone_for_level_copy(SignFaceRef sfk, PathPointId tp_idx,
+    SignMsgNavAuto clone_for_level_copy(SignFaceRef sfk, PathPointId target_point,
                                         std::optional<DestinationNodeRef> destination_display_ref,
                                         std::optional<RoutedMessageOrderProvenance> order_provenance) const {
-        return {sfk,           tp_idx,        distance, std::move(destination_display_ref), selected, auto_selected,
-                manual_selected_override, linked_override_active, std::move(order_provenance)};
+        return {sfk,
+                target_point,
+                distance,
+                std::move(destination_display_ref),
+                selected,
+                auto_selected,
+                manual_selected_override,
+                linked_override_active,
+                std::move(order_provenance)};
     }
 
     bool operator==(const SignMsgNavAuto&) const = default;
@@ -111,7 +126,7 @@ struct SignMsgNavAuto {
 
 struct SignMsgIdAuto {
     SignFaceRef sfk;
-    PathPointId tp_idx;
+    PathPointId target_point;
     bool selected = false;
     std::optional<bool> auto_selected = std::nullopt;
     std::optional<bool> manual_selected_override = std::nullopt;
@@ -125,7 +140,7 @@ struct SignMsgManual {
     std::optional<DestinationNodeRef> source = std::nullopt;
     // The free text of a manual message of an older project; read, never written.
     std::optional<std::string> legacy_text = std::nullopt;
-    std::optional<PathPointId> tp_idx = std::nullopt;
+    std::optional<PathPointId> target_point = std::nullopt;
     float distance = 0.0f;
     std::optional<Direction> direction = std::nullopt;
     bool selected = false;

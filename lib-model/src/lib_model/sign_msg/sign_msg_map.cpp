@@ -26,7 +26,7 @@ bool is_duplicate_key_error(const stored::ReadError& error) { return error.messa
 
 // The target point and direction by which an old message is matched to new ones.
 struct OverrideSource {
-    PathPointId tp_idx;
+    PathPointId target_point;
     std::optional<Direction> direction;  // set for a direction message only
     bool override_value = false;
 };
@@ -36,11 +36,11 @@ std::optional<OverrideSource> override_source(const SignMsgType& message) {
                           [](const SignMsgManual&) -> std::optional<OverrideSource> { return std::nullopt; },
                           [](const SignMsgDirAuto& d) -> std::optional<OverrideSource> {
                               if (!d.manual_selected_override) return std::nullopt;
-                              return OverrideSource{d.tp_idx, d.direction, *d.manual_selected_override};
+                              return OverrideSource{d.target_point, d.direction, *d.manual_selected_override};
                           },
                           [](const auto& other) -> std::optional<OverrideSource> {
                               if (!other.manual_selected_override) return std::nullopt;
-                              return OverrideSource{other.tp_idx, std::nullopt, *other.manual_selected_override};
+                              return OverrideSource{other.target_point, std::nullopt, *other.manual_selected_override};
                           },
                       },
                       message.kind);
@@ -48,16 +48,15 @@ std::optional<OverrideSource> override_source(const SignMsgType& message) {
 
 bool corresponds(const OverrideSource& old, const SignMsgType& fresh) {
     const bool old_is_direction = old.direction.has_value();
-    return std::visit(lib_utils::overloaded{
-                          [&](const SignMsgDirAuto& d) {
-                              return old_is_direction && d.tp_idx == old.tp_idx && d.direction == *old.direction;
-                          },
-                          [&](const SignMsgManual& m) {
-                              return m.tp_idx == old.tp_idx && m.direction == old.direction;
-                          },
-                          [&](const auto& other) { return !old_is_direction && other.tp_idx == old.tp_idx; },
-                      },
-                      fresh.kind);
+    return std::visit(
+        lib_utils::overloaded{
+            [&](const SignMsgDirAuto& d) {
+                return old_is_direction && d.target_point == old.target_point && d.direction == *old.direction;
+            },
+            [&](const SignMsgManual& m) { return m.target_point == old.target_point && m.direction == old.direction; },
+            [&](const auto& other) { return !old_is_direction && other.target_point == old.target_point; },
+        },
+        fresh.kind);
 }
 
 void apply_override(bool value, SignMsgType& fresh) {
@@ -147,13 +146,13 @@ std::vector<SignFaceRef> SignMsgMap::faces_of_sign(SignKey sign) const {
     return faces;
 }
 
-std::vector<SignMsgKey> SignMsgMap::manual_keys_for_source(const DestinationNodeRef& source) const {
-    std::vector<SignMsgKey> keys;
+std::vector<SignMsgMap::Entry> SignMsgMap::manual_entries_for_source(const DestinationNodeRef& source) const {
+    std::vector<Entry> entries;
     for (auto it = manual_by_source_.lower_bound({source, SignMsgKey{}});
-         it != manual_by_source_.end() && it->first == source; ++it) {
-        keys.push_back(it->second);
+         it != manual_by_source_.end() && it->first.first == source; ++it) {
+        entries.push_back({it->first.second, it->second});
     }
-    return keys;
+    return entries;
 }
 
 std::optional<SignMsgType> SignMsgMap::insert(SignMsgKey key, SignMsgType message) {
@@ -332,7 +331,7 @@ std::optional<DestinationNodeRef> SignMsgMap::manual_source(const SignMsgType& m
 }
 
 void SignMsgMap::add_to_source_index(SignMsgKey key, const SignMsgType& message) {
-    if (auto source = manual_source(message)) manual_by_source_.emplace(std::move(*source), key);
+    if (auto source = manual_source(message)) manual_by_source_.insert_or_assign({std::move(*source), key}, &message);
 }
 
 void SignMsgMap::remove_from_source_index(SignMsgKey key, const SignMsgType& message) {
@@ -344,7 +343,7 @@ void SignMsgMap::move_in_source_index(SignMsgKey key, const std::optional<Destin
     std::optional<DestinationNodeRef> to = manual_source(message);
     if (from == to) return;
     if (from) manual_by_source_.erase({*from, key});
-    if (to) manual_by_source_.emplace(std::move(*to), key);
+    if (to) manual_by_source_.insert_or_assign({std::move(*to), key}, &message);
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {

@@ -33,7 +33,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -89,8 +88,9 @@ public:
     std::vector<SignMsgKey> keys_for_face(const SignFaceRef& face) const;
     // The faces of `sign` that carry at least one message, in face order.
     std::vector<SignFaceRef> faces_of_sign(SignKey sign) const;
-    // The keys of the manual messages whose source is `source`, ascending.
-    std::vector<SignMsgKey> manual_keys_for_source(const DestinationNodeRef& source) const;
+    // The manual messages whose source is `source`, with their keys, ascending by key.
+    // Valid until the next change of the map.
+    std::vector<Entry> manual_entries_for_source(const DestinationNodeRef& source) const;
 
     // Inserts the message, replacing one with the same key; returns the replaced one.
     std::optional<SignMsgType> insert(SignMsgKey key, SignMsgType message);
@@ -191,8 +191,9 @@ private:
     // map's nodes never move, so the entries' pointers stay valid until their message is
     // removed.
     std::unordered_map<SignKey, std::vector<FaceEntries>> by_sign_;
-    // (source, key) of every manual message that has a source.
-    std::set<std::pair<DestinationNodeRef, SignMsgKey>> manual_by_source_;
+    // (source, key) of every manual message that has a source, with the message (the
+    // map's nodes never move, so the pointer stays valid until the message is removed).
+    std::map<std::pair<DestinationNodeRef, SignMsgKey>, const SignMsgType*> manual_by_source_;
 };
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgMap& out);

@@ -71,7 +71,7 @@ struct SmallModel {
     SignKey sign(NodeIndex at, const SignTypeKey& type, float rot = 0.0f) {
         lib_model::sign::SignPrototype prototype;
         prototype.sign_type_key = type;
-        prototype.dp_idx = id_of(at);
+        prototype.decision_point = id_of(at);
         prototype.pos = (*model.pathpoint(at))->pos2;
         prototype.rot = rot;
         auto key = sign_new_from_prototype(model, prototype);

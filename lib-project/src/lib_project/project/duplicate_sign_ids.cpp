@@ -23,7 +23,8 @@ struct SignEntry {
 // The sign's level: that of the point it stands at, or the one recorded in its id.
 std::string level_text(const lib_model::model::Model& model, const lib_model::sign::Sign& sign) {
     lib_model::LevelKey level = sign.id.lk;
-    if (auto point = lib_model::model::path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, sign.dp_idx)) {
+    if (auto point =
+            lib_model::model::path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, sign.decision_point)) {
         level = (*point)->level_key;
     }
     if (const auto* found = model.levels.find(level)) return found->code;

@@ -29,8 +29,7 @@ void wrapped(Context& ctx, lib_i18n::MessageId id) {
 // One grid row: the label (with its hint while disabled) and the two choices.
 template <class Choice>
 void choice_row(Context& ctx, const std::string& label, bool enabled, Choice& choice, lib_i18n::MessageId hint,
-                Choice first, lib_i18n::MessageId first_label, Choice second, lib_i18n::MessageId second_label,
-                bool second_offered) {
+                Choice first, lib_i18n::MessageId first_label, Choice second, lib_i18n::MessageId second_label) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::BeginDisabled(!enabled);
@@ -41,9 +40,7 @@ void choice_row(Context& ctx, const std::string& label, bool enabled, Choice& ch
     ImGui::BeginDisabled(!enabled);
     if (ImGui::Selectable(i18n::text(ctx, first_label).c_str(), choice == first)) choice = first;
     ImGui::TableSetColumnIndex(2);
-    ImGui::BeginDisabled(!second_offered);
     if (ImGui::Selectable(i18n::text(ctx, second_label).c_str(), choice == second)) choice = second;
-    ImGui::EndDisabled();
     ImGui::EndDisabled();
 }
 
@@ -63,7 +60,7 @@ bool LevelsEditor::confirm_delete() {
         auto model = model_.read();
         const LevelDeleteImpact& impact = impact_cache_.get(*model, model_.revision(), *selected_);
         delete_choices_.reset_empty_rows(impact);
-        batch = build_level_delete_batch(*selected_, impact, delete_choices_);
+        batch = build_level_delete_batch(*model, *selected_, impact, delete_choices_);
     }
     messenger_.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(batch)}});
     set_mode(LevelsEditorMode::Edit, std::nullopt);
@@ -113,24 +110,22 @@ void LevelsEditor::level_delete_modal(Context& ctx) {
                 lib_i18n::FluentArgs bound_args;
                 bound_args.set("destinations", impact.bound_destination_ids.size());
                 bound_args.set("groups", impact.orphan_group_count);
-                // Deleting dictionary entries is not offered here: only the choices
-                // that keep them.
                 choice_row(ctx, i18n::text(ctx, "level-delete-bound-count", bound_args),
                            !impact.bound_destination_ids.empty(), delete_choices_.bound_action,
                            "level-no-bound-destinations", BoundDestinationDeleteAction::Unbind, "level-unbind",
-                           BoundDestinationDeleteAction::Delete, "level-delete", false);
+                           BoundDestinationDeleteAction::Delete, "level-delete");
                 lib_i18n::FluentArgs destination_args;
                 destination_args.set("count", impact.manual_destination_ids.size());
                 choice_row(ctx, i18n::text(ctx, "level-delete-manual-destinations", destination_args),
                            !impact.manual_destination_ids.empty(), delete_choices_.manual_destination_action,
                            "level-no-manual-destinations", ManualAttachmentDeleteAction::Detach, "level-detach",
-                           ManualAttachmentDeleteAction::Delete, "level-delete", false);
+                           ManualAttachmentDeleteAction::Delete, "level-delete");
                 lib_i18n::FluentArgs group_args;
                 group_args.set("count", impact.manual_group_ids.size());
                 choice_row(ctx, i18n::text(ctx, "level-delete-manual-groups", group_args),
                            !impact.manual_group_ids.empty(), delete_choices_.manual_group_action,
                            "level-no-manual-groups", ManualAttachmentDeleteAction::Detach, "level-detach",
-                           ManualAttachmentDeleteAction::Delete, "level-delete", false);
+                           ManualAttachmentDeleteAction::Delete, "level-delete");
                 ImGui::EndTable();
             }
             ImGui::PopStyleVar();

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -114,18 +116,54 @@ std::vector<DestinationGroupId> bound_orphan_group_ids(const lib_model::model::M
     return orphans;
 }
 
-ModelCmd build_level_delete_batch(const LevelKey& level, const LevelDeleteImpact& impact,
-                                  const DeleteChoices& choices) {
+ModelCmd build_level_delete_batch(const lib_model::model::Model& model, const LevelKey& level,
+                                  const LevelDeleteImpact& impact, const DeleteChoices& choices) {
+    namespace dict = dest_dict_editor::commands;
+    std::vector<DestinationId> doomed_destinations;
+    if (choices.bound_action == BoundDestinationDeleteAction::Delete) {
+        doomed_destinations = impact.bound_destination_ids;
+    }
+    if (choices.manual_destination_action == ManualAttachmentDeleteAction::Delete) {
+        doomed_destinations.insert(doomed_destinations.end(), impact.manual_destination_ids.begin(),
+                                   impact.manual_destination_ids.end());
+    }
+    sort_unique(doomed_destinations);
+    std::vector<DestinationGroupId> doomed_groups;
+    if (choices.manual_group_action == ManualAttachmentDeleteAction::Delete) doomed_groups = impact.manual_group_ids;
+    if (choices.bound_action == BoundDestinationDeleteAction::Delete) {
+        const auto orphans = bound_orphan_group_ids(model, impact.bound_destination_ids);
+        doomed_groups.insert(doomed_groups.end(), orphans.begin(), orphans.end());
+    }
+    sort_unique(doomed_groups);
+    const auto doomed = [](const auto& ids, const auto& id) { return std::binary_search(ids.begin(), ids.end(), id); };
+
     std::vector<CompositeItem> commands;
     commands.push_back(CompositeItem{LevelCmd{LevelCmd::Remove{level, std::nullopt}}});
+    if (!doomed_destinations.empty() || !doomed_groups.empty()) {
+        const auto selection = dict::collect_destination_selection_impact(model, doomed_destinations, doomed_groups,
+                                                                          false);
+        if (const auto removal = dict::build_delete_mixed_selection_cmd(selection)) {
+            if (const auto* batch = removal->get_if<ModelCmd::DestinationDictionaryBatch>()) {
+                commands.insert(commands.end(), batch->commands->begin(), batch->commands->end());
+            }
+        }
+    }
     if (choices.bound_action == BoundDestinationDeleteAction::Unbind) {
         for (const auto& row : impact.bound) {
+            if (doomed(doomed_destinations, row.destination_id)) continue;
             commands.push_back(CompositeItem{
                 PathPointCmd{PathPointCmd::PathPointSetDestination{row.pathpoint_id, row.destination_id, std::nullopt}}});
         }
     }
     const auto detach = [&](const std::vector<LevelManualAttachmentImpact>& rows) {
         for (const auto& row : rows) {
+            const bool removed_with_target = std::visit(
+                lib_utils::overloaded{
+                    [&](const DestinationId& id) { return doomed(doomed_destinations, id); },
+                    [&](const DestinationGroupId& id) { return doomed(doomed_groups, id); },
+                },
+                row.target);
+            if (removed_with_target) continue;
             commands.push_back(CompositeItem{SignCmd{SignCmd::SignMsgManualRemove{row.sign_msg_key, std::nullopt}}});
         }
     };

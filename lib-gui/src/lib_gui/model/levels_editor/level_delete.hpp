@@ -6,8 +6,9 @@
 // level. `collect_level_delete_impact` lists them; `build_level_delete_batch` makes the
 // one undoable batch: the level's removal first (the batch runs its items from last to
 // first, so the removal runs after the items that follow it), then per the planner's
-// choices an unbind of each bound target point and a removal of each manual message that
-// shows a destination or group kept in the dictionary.
+// choices the dictionary's own removal of the destinations and groups to delete (with
+// every reference to them), an unbind of each bound target point and a removal of each
+// manual message that shows a destination or group kept in the dictionary.
 
 #include <cstdint>
 #include <optional>
@@ -74,10 +75,12 @@ LevelDeleteImpact collect_level_delete_impact(const lib_model::model::Model& mod
 std::vector<DestinationGroupId> bound_orphan_group_ids(const lib_model::model::Model& model,
                                                        const std::vector<DestinationId>& destination_ids);
 
-// The batch ("history-delete-level") that removes `level` and unbinds or detaches what
-// the choices keep in the dictionary. Deleting dictionary entries is not part of it: the
-// dialog offers only the choices that keep them.
-lib_model::commands::model::ModelCmd build_level_delete_batch(const LevelKey& level, const LevelDeleteImpact& impact,
+// The batch ("history-delete-level") that removes `level`, deletes the destinations and
+// groups the choices give up (a bound row set to Delete also takes its orphan groups),
+// and unbinds or detaches what the choices keep in the dictionary. A binding or manual
+// message whose destination or group is deleted is left to the dictionary's removal.
+lib_model::commands::model::ModelCmd build_level_delete_batch(const lib_model::model::Model& model,
+                                                              const LevelKey& level, const LevelDeleteImpact& impact,
                                                               const DeleteChoices& choices);
 
 // The impact kept for one level and one model revision, so an open dialog does not scan

@@ -121,7 +121,7 @@ ResolvedSelection LevelViewport::resolved_selection(const Model& model) const {
     for (const SignKey& key : selection.signs) {
         const auto* sign = model.signs.get(key);
         if (sign == nullptr) continue;
-        auto point = model.pathpoint_by_id(sign->dp_idx);
+        auto point = model.pathpoint_by_id(sign->decision_point);
         if (!point || (*point)->level_key != level_) continue;
         out.signs.push_back({key, sign});
     }
@@ -149,7 +149,7 @@ std::optional<ModelCmd> LevelViewport::build_group_delete_cmd(
         }
         for (const auto& s : selected.signs) {
             // A sign goes with its deleted decision point.
-            if (deleted_points.contains(s.sign->dp_idx)) continue;
+            if (deleted_points.contains(s.sign->decision_point)) continue;
             signs.push_back(CompositeItem{SignCmd{SignCmd::SignRemove{s.key, std::nullopt}}});
         }
     }

@@ -1,0 +1,316 @@
+// The dictionary editor driven frame by frame on the headless GUI: the driver's step
+// order with the entry points that the tables, toolbar and dialogs fill in, the
+// splitter with its minimums, the shortcuts, the first width fit, the focus
+// bookkeeping, the subset bar's texts and the node selection asked for over the bus.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "dest_dict_editor_fixture.hpp"
+#include "lib_gui/keys.hpp"
+#include "lib_gui/model/dest_dict_editor/layout.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
+#include "lib_i18n/isolation.hpp"
+
+namespace {
+
+using namespace dest_dict_editor_fixture;
+using dde::ActiveBucket;
+using lib_gui::Key;
+using lib_gui::Modifiers;
+using lib_gui::keyboard_router::KeyboardScope;
+using lib_gui::testing::Input;
+
+TEST(DictionaryLayout, SplitLimits) {
+    struct Case {
+        float fraction;
+        float total;
+        float dy;
+        float top_after;
+    };
+    // Below 240 points the split may reach either end; at 497 each part keeps 120.
+    const Case cases[] = {
+        {0.45f, 200.0f, 0.0f, 90.0f},   {0.45f, 200.0f, -500.0f, 0.0f}, {0.45f, 200.0f, 500.0f, 200.0f},
+        {0.45f, 497.0f, 0.0f, 223.65f}, {0.45f, 497.0f, -500.0f, 120.0f}, {0.45f, 497.0f, 500.0f, 377.0f},
+        {0.1f, 497.0f, 0.0f, 120.0f},   {0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const auto split = c.dy == 0.0f ? dde::split_for_fraction(c.fraction, c.total)
+                                        : dde::split_after_drag(c.fraction, c.total, c.dy);
+        EXPECT_NEAR(split.top, c.top_after, 0.01f) << c.fraction << " of " << c.total << " moved " << c.dy;
+        if (c.total > 0.0f) EXPECT_NEAR(split.fraction, split.top / c.total, 1e-5f);
+    }
+}
+
+// An editor in a full-screen headless window whose tables record what they were given.
+struct Framed {
+    Tree tree;
+    DestinationDictionaryEditor* ed = nullptr;
+    std::optional<EditorOver> over;
+    lib_gui::testing::Headless gui{ImVec2(1280, 800)};
+    std::vector<std::string> steps;
+    float top_bottom_y = 0.0f;  // where the top part ends, in screen points
+    float top_height = 0.0f;
+    std::size_t group_rows = 0;
+    std::vector<std::string> deletes;
+
+    Framed() {
+        over.emplace(std::move(tree.model));
+        ed = &over->ed();
+        auto& entry = ed->entry_points;
+        entry = dde::EditorEntryPoints::stand_ins();
+        auto groups = entry.group_bucket;
+        entry.toolbar = [this](lib_gui::Context&, DestinationDictionaryEditor&, const std::vector<std::string>&, bool) {
+            steps.push_back("toolbar");
+        };
+        entry.group_bucket = [this, groups](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
+                                            const dde::GroupBucketArgs& args) {
+            steps.push_back("groups");
+            top_bottom_y = ImGui::GetWindowPos().y + args.height;
+            top_height = args.height;
+            group_rows = args.rows->size();
+            return groups(ctx, e, args);
+        };
+        auto destinations = entry.destination_bucket;
+        entry.destination_bucket = [this, destinations](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
+                                                        const dde::DestinationBucketArgs& args) {
+            steps.push_back("destinations");
+            return destinations(ctx, e, args);
+        };
+        entry.request_delete_selected = [this](DestinationDictionaryEditor&, dde::DeleteSelection kind) {
+            deletes.push_back(kind == dde::DeleteSelection::Mixed    ? "mixed"
+                              : kind == dde::DeleteSelection::Groups ? "groups"
+                                                                     : "destinations");
+        };
+        entry.delete_guard_dialog = [this](lib_gui::Context&, DestinationDictionaryEditor&) { steps.push_back("guard"); };
+        entry.props_dialog = [this](lib_gui::Context&, DestinationDictionaryEditor&) { steps.push_back("props"); };
+        entry.import_dialog = [this](lib_gui::Context&, DestinationDictionaryEditor&) { steps.push_back("import"); };
+    }
+
+    std::function<void()> pane(bool activate = true) {
+        return [this, activate] {
+            if (activate) {
+                lib_gui::keyboard_router::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryPane{}});
+            }
+            ed->show_pane_ui(gui.ctx());
+        };
+    }
+    void frame(const Input& input = {}) { gui.window_frame(pane(), input); }
+    void key(Key k, Modifiers modifiers = {}) { gui.press_key(k, pane(), true, modifiers); }
+};
+
+TEST(DictionaryFrameDriver, StepsRunInOrderAndSeeTheToolbarsChanges) {
+    Framed f;
+    f.ed->entry_points.toolbar = [&](lib_gui::Context&, DestinationDictionaryEditor& e, const std::vector<std::string>& levels,
+                                     bool not_empty) {
+        f.steps.push_back("toolbar");
+        EXPECT_EQ(levels, (std::vector<std::string>{"L0", "L1"}));
+        EXPECT_TRUE(not_empty);
+        e.state.search_text = "gamma";
+    };
+    f.ed->state.filter_collapsed_groups = {f.tree.a};
+    f.frame();
+    EXPECT_EQ(f.steps, (std::vector<std::string>{"toolbar", "groups", "destinations", "guard", "props", "import"}));
+    EXPECT_EQ(f.group_rows, 4u) << "the filtered tree of this frame: root, A, B, C";
+    EXPECT_TRUE(f.ed->state.filter_collapsed_groups.empty()) << "the new filters emptied the filtered-view set";
+    EXPECT_EQ(f.ed->host_label, "pane");
+}
+
+TEST(DictionaryFrameDriver, SplitterDragStopsAtTheMinimums) {
+    Framed f;
+    f.frame();
+    f.frame();
+    const float start_top = f.top_height;
+    ASSERT_GT(start_top, 0.0f);
+    const float total = start_top / f.ed->state.split_fraction;
+    ASSERT_GE(total, 240.0f);
+    const float y = f.top_bottom_y + 1.5f;
+    f.frame(Input{ImVec2(400, y)});
+    f.frame(Input{ImVec2(400, y), true});
+    for (int i = 1; i <= 10; ++i) f.frame(Input{ImVec2(400, y + 100.0f * static_cast<float>(i)), true});
+    f.frame(Input{ImVec2(400, 2000), false});
+    f.frame();
+    EXPECT_NEAR(f.top_height, total - 120.0f, 1.0f);
+    EXPECT_NEAR(f.ed->state.split_fraction, (total - 120.0f) / total, 0.01f);
+    const float y2 = f.top_bottom_y + 1.5f;
+    f.frame(Input{ImVec2(400, y2)});
+    f.frame(Input{ImVec2(400, y2), true});
+    for (int i = 1; i <= 10; ++i) f.frame(Input{ImVec2(400, y2 - 100.0f * static_cast<float>(i)), true});
+    f.frame(Input{ImVec2(400, 0), false});
+    f.frame();
+    EXPECT_NEAR(f.top_height, 120.0f, 1.0f);
+}
+
+TEST(DictionaryShortcuts, EscapeCommandADeleteAndArrows) {
+    Framed f;
+    auto& s = f.ed->state;
+    f.frame();
+    // Command+A after a click in the destinations: every shown destination, no group.
+    s.active_bucket = ActiveBucket::Destinations;
+    f.key(Key::A, Modifiers::command());
+    EXPECT_EQ(s.destination_selection.size(), 7u);
+    EXPECT_EQ(s.destination_anchor_row, 0u);
+    EXPECT_EQ(s.group_tree_selection, std::set{GroupTreeSelection::root()});
+    // Delete with only destinations selected.
+    f.key(Key::Delete);
+    // Escape clears everything.
+    f.key(Key::Escape);
+    EXPECT_TRUE(s.destination_selection.empty());
+    EXPECT_EQ(s.active_bucket, ActiveBucket::None);
+    // Command+A in the groups, then Delete with groups and destinations: mixed.
+    s.active_bucket = ActiveBucket::Groups;
+    f.key(Key::A, Modifiers::command());
+    EXPECT_EQ(s.group_tree_selection.size(), 7u) << "the root row and the six groups, S once";
+    f.key(Key::Delete);
+    s.destination_selection = {f.tree.d1};
+    f.key(Key::Delete);
+    EXPECT_EQ(f.deletes, (std::vector<std::string>{"destinations", "groups", "mixed"}));
+    // Arrows with no active table move in the destinations.
+    s.destination_selection.clear();
+    s.destination_anchor_row.reset();
+    s.active_bucket = ActiveBucket::None;
+    f.key(Key::ArrowDown);
+    EXPECT_EQ(s.active_bucket, ActiveBucket::Destinations);
+    EXPECT_EQ(s.destination_anchor_row, 1u);
+    f.key(Key::ArrowDown, Modifiers::shift_only());
+    EXPECT_EQ(s.destination_selection.size(), 2u);
+}
+
+TEST(DictionaryShortcuts, NothingWithoutTheEditorsScope) {
+    Framed f;
+    f.frame();
+    f.ed->state.destination_selection = {f.tree.d1};
+    f.gui.press_key(Key::Escape, [&] {
+        lib_gui::keyboard_router::set_active_scope(f.gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
+        f.ed->show_pane_ui(f.gui.ctx());
+    });
+    EXPECT_EQ(f.ed->state.destination_selection.size(), 1u);
+}
+
+TEST(DictionaryShortcuts, EscapeInTheFloatingWindow) {
+    Tree tree;
+    EditorOver over(std::move(tree.model));
+    auto& ed = over.ed();
+    lib_gui::testing::Headless gui{ImVec2(1600, 1000)};
+    bool open = true;
+    const auto draw = [&] {
+        lib_gui::keyboard_router::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}});
+        ed.show_window(gui.ctx(), open);
+    };
+    for (int i = 0; i < 3; ++i) gui.frame(draw);
+    // With the properties dialog open, Escape closes the dialog alone.
+    ed.state.props_editor.emplace();
+    gui.press_key(Key::Escape, draw, false);
+    EXPECT_FALSE(ed.state.props_editor);
+    EXPECT_TRUE(open);
+    // With a selection, Escape clears it; with none, the window closes.
+    ed.state.destination_selection = {over.model.read()->destination_dictionary.destinations.begin()->first};
+    gui.press_key(Key::Escape, draw, false);
+    EXPECT_TRUE(ed.state.destination_selection.empty());
+    EXPECT_TRUE(open);
+    gui.press_key(Key::Escape, draw, false);
+    EXPECT_FALSE(open);
+}
+
+TEST(DictionaryFrameDriver, FirstWidthFitOnlyScalesUp) {
+    Tree tree;
+    EditorOver over(std::move(tree.model));
+    auto& ed = over.ed();
+    ed.fit_initial_widths(1000.0f, false);
+    EXPECT_EQ(ed.state.column_widths, dde::kDefaultColumnWidths);
+    ed.fit_initial_widths(1096.0f * 1.5f, false);
+    EXPECT_FLOAT_EQ(ed.state.column_widths[0], 420.0f);
+    EXPECT_FLOAT_EQ(ed.state.column_widths[8], 99.0f);
+    EXPECT_FLOAT_EQ(ed.state.column_widths[9], 92.0f) << "a hidden column keeps its default";
+    const auto fitted = ed.state.column_widths;
+    ed.fit_initial_widths(3000.0f, false);
+    EXPECT_EQ(ed.state.column_widths, fitted) << "once fitted, never again";
+    EditorOver pane(Tree().model);
+    pane.ed().fit_initial_widths(864.0f * 2.0f, true);
+    EXPECT_FLOAT_EQ(pane.st().column_widths[2], 116.0f) << "the pane hides message 1";
+    EXPECT_FLOAT_EQ(pane.st().column_widths[1], 168.0f);
+}
+
+TEST(DictionaryFrameDriver, AFrameWithoutTheEditorDropsTheFocus) {
+    Framed f;
+    f.frame();
+    f.frame();
+    EXPECT_TRUE(f.ed->state.selection_focused);
+    f.gui.window_frame([] {});
+    f.frame();
+    EXPECT_FALSE(f.ed->state.selection_focused);
+    // A click outside the editor drops it too.
+    Framed g;
+    g.frame();
+    g.gui.window_frame([&] {
+        ImGui::BeginChild("narrow", ImVec2(300, 300));
+        g.ed->show_pane_ui(g.gui.ctx());
+        ImGui::EndChild();
+    }, Input{ImVec2(1000, 700), true});
+    EXPECT_FALSE(g.ed->state.selection_focused);
+}
+
+TEST(DictionaryFrameDriver, SelectNodeMessageRevealsAndClearsThePulses) {
+    Framed f;
+    f.ed->state.collapsed_groups = {f.tree.a, f.tree.b};
+    f.ed->pending_sign_pulses = {f.tree.sign_key};
+    f.over->probe.notify_dispatcher(Msg{Msg::SelectDestinationNodeInDictionary{DestinationNodeRef::group(f.tree.c)}});
+    (void)f.over->sent();
+    f.frame();
+    EXPECT_EQ(f.ed->state.group_tree_selection, std::set{GroupTreeSelection::group(f.tree.c)});
+    EXPECT_TRUE(f.ed->state.collapsed_groups.empty());
+    EXPECT_TRUE(f.ed->pending_sign_pulses.empty());
+    EXPECT_EQ(f.group_rows, 8u);
+}
+
+TEST(DictionarySubsetBar, Labels) {
+    struct Case {
+        const char* what;
+        std::function<std::set<GroupTreeSelection>(const Tree&)> selection;
+        std::string label;
+        std::string hover;
+        bool reset;
+    };
+    Tree names;
+    const std::vector<Case> cases = {
+        {"root only", [](const Tree&) { return std::set{GroupTreeSelection::root()}; }, "All destinations", "", false},
+        {"root and a group",
+         [](const Tree& t) { return std::set{GroupTreeSelection::root(), GroupTreeSelection::group(t.a)}; },
+         "All destinations", "", true},
+        {"one group", [](const Tree& t) { return std::set{GroupTreeSelection::group(t.b)}; }, "Beta", "", true},
+        {"blank group name: the id",
+         [](const Tree& t) { return std::set{GroupTreeSelection::group(t.c)}; }, id_text(names.c), "", true},
+        {"three groups",
+         [](const Tree& t) {
+             return std::set{GroupTreeSelection::group(t.q), GroupTreeSelection::group(t.a), GroupTreeSelection::group(t.p)};
+         },
+         "3 groups selected", "Selected groups:\nAlpha\nPapa\nQuebec", true},
+    };
+    Tree tree;
+    tree.dictionary().groups[tree.c].msg.text = "  ";
+    EditorOver over(std::move(tree.model));
+    lib_gui::testing::Headless gui;
+    for (const auto& c : cases) {
+        over.st().group_tree_selection = c.selection(names);
+        const auto label = dde::subset_bar_label(gui.ctx(), over.ed());
+        EXPECT_EQ(lib_i18n::strip_isolation_marks(label.label), c.label) << c.what;
+        EXPECT_EQ(lib_i18n::strip_isolation_marks(label.hover), c.hover) << c.what;
+        EXPECT_EQ(label.show_reset, c.reset) << c.what;
+    }
+}
+
+TEST(DictionaryEditorHosts, PaneAndWindowNeverShareWidgetIds) {
+    Tree tree;
+    EditorOver over(std::move(tree.model));
+    auto window = DestinationDictionaryEditor::new_with_settings(over.model, over.settings, over.dispatcher);
+    over.ed().host_label = "pane";
+    EXPECT_NE(over.ed().widget_id("de2_groups_table"), window.widget_id("de2_groups_table"));
+    EXPECT_NE(over.ed().widget_id("de2_groups_table"), over.ed().widget_id("de2_destinations_table"));
+    EditorOver other(Tree().model);
+    EXPECT_NE(other.ed().window_id(), window.window_id()) << "another project's window starts afresh";
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The message schedule CSV: literal bytes of both dialects over a small signed model.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib_gui/model/sign_inspector/face_order.hpp"
+#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
+#include "lib_i18n/catalogues.hpp"
+#include "lib_i18n/context.hpp"
+#include "lib_settings/user.hpp"
+#include "sign_inspector_fixture.hpp"
+
+namespace {
+
+using namespace sign_inspector_fixture;
+namespace csv = lib_gui::model::sign_inspector::message_schedule_csv;
+
+std::string text_of(const lib_utils::Result<lib_utils::Bytes>& bytes) {
+    EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().message);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string{};
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Three signs: a one-sided direction sign with two manual messages (one with a quote
+// and the delimiter in its text), a fingerpost with one message on its 90° face, an
+// identification sign whose message's destination has no main message, and a hidden
+// message that must not appear.
+struct Schedule : SignedModel {
+    SignKey direction_sign = sign(at, single);
+    SignKey post = sign(at, fingerpost);
+    SignKey id_sign = sign(at, identification);
+    lib_settings::user::UserSettings settings;
+
+    Schedule() {
+        manual({direction_sign, 0}, destination("Reception", "Main building"), Direction::Left);
+        manual({direction_sign, 0}, destination("Say \"hi\", now"), Direction::TurnAroundClockwise);
+        manual({direction_sign, 0}, destination("Hidden"), Direction::Right, 0.0f, false);
+        manual({post, 2}, destination("Wards"), Direction::Right);
+        identification_message({id_sign, 0}, target(5.0f, destination("", "Floor 2", "West")));
+    }
+};
+
+const std::string kCompatibleBody =
+    "\"Sign ID\",\"Category\",\"Side\",\"Order\",\"Direction\",\"msg\",\"msg_1\",\"msg_2\"\n"
+    "\"D01-L0.01\",\"Direction\",\"\",\"1\",\"Left\",\"Reception\",\"Main building\",\"\"\n"
+    "\"D01-L0.01\",\"Direction\",\"\",\"2\",\"UTurnCW\",\"Say \"\"hi\"\", now\",\"\",\"\"\n"
+    "\"D04-L0.01\",\"Direction\",\"90°\",\"1\",\"\",\"Wards\",\"\",\"\"\n"
+    "\"I01-L0.01\",\"Identification\",\"\",\"1\",\"\",\"Unknown target point\",\"Floor 2\",\"West\"\n";
+
+TEST(MessageScheduleCsv, CompatibleDialectIsByteExact) {
+    Schedule s;
+    EXPECT_EQ(text_of(csv::message_schedule_csv(s.model, s.settings, std::nullopt, nullptr, std::nullopt)),
+              std::string(kBom) + kCompatibleBody);
+}
+
+TEST(MessageScheduleCsv, LocalisedDialectUsesTheCatalogueAndUnknownTarget) {
+    Schedule s;
+    const auto catalogues = lib_i18n::Catalogues::bundled();
+    const auto report = *catalogues.report_with_locale("en-GB", "en-GB");
+    s.settings.csv_include_utf8_bom = false;
+    EXPECT_EQ(text_of(csv::message_schedule_csv(s.model, s.settings, std::nullopt, &report, std::nullopt)),
+              "\"Sign ID\",\"Category\",\"Side\",\"Order\",\"Direction\",\"Main message\",\"Message 1\",\"Message 2\"\n"
+              "\"D01-L0.01\",\"Direction\",\"\",\"1\",\"Left\",\"Reception\",\"Main building\",\"\"\n"
+              "\"D01-L0.01\",\"Direction\",\"\",\"2\",\"U-turn (clockwise)\",\"Say \"\"hi\"\", now\",\"\",\"\"\n"
+              "\"D04-L0.01\",\"Direction\",\"90°\",\"1\",\"\",\"Wards\",\"\",\"\"\n"
+              "\"I01-L0.01\",\"Identification\",\"\",\"1\",\"\",\"Unknown target point\",\"Floor 2\",\"West\"\n");
+}
+
+// The byte-order mark comes with the setting, and never with a delimiter override.
+TEST(MessageScheduleCsv, ByteOrderMarkOnlyWithoutDelimiterOverride) {
+    struct Case {
+        bool bom_setting;
+        std::optional<char> override_delimiter;
+        bool expect_bom;
+    };
+    for (const Case c : {Case{true, std::nullopt, true}, Case{false, std::nullopt, false}, Case{true, '\t', false},
+                         Case{false, '\t', false}}) {
+        Schedule s;
+        s.settings.csv_include_utf8_bom = c.bom_setting;
+        const auto text = text_of(csv::export_for_sign(s.model, s.settings, s.direction_sign, c.override_delimiter));
+        EXPECT_EQ(text.starts_with(kBom), c.expect_bom) << c.bom_setting << " " << c.override_delimiter.has_value();
+        if (c.override_delimiter) {
+            EXPECT_TRUE(text.starts_with("\"Sign ID\"\t\"Category\"\t")) << text;
+        }
+    }
+}
+
+TEST(MessageScheduleCsv, DelimiterFromSettings) {
+    Schedule s;
+    s.settings.csv_delimiter = ';';
+    s.settings.csv_include_utf8_bom = false;
+    EXPECT_EQ(text_of(csv::export_for_sign(s.model, s.settings, s.post, std::nullopt)),
+              "\"Sign ID\";\"Category\";\"Side\";\"Order\";\"Direction\";\"msg\";\"msg_1\";\"msg_2\"\n"
+              "\"D04-L0.01\";\"Direction\";\"90°\";\"1\";\"\";\"Wards\";\"\";\"\"\n");
+}
+
+// No face on the given levels: the header alone (with the mark when it is on).
+TEST(MessageScheduleCsv, EmptyLevelListGivesHeaderOnly) {
+    Schedule s;
+    const std::vector<lib_model::LevelKey> none;
+    const std::vector<lib_model::LevelKey> upper_only{s.upper};
+    const std::vector<lib_model::LevelKey> ground_only{s.ground};
+    const std::string header = "\"Sign ID\",\"Category\",\"Side\",\"Order\",\"Direction\",\"msg\",\"msg_1\",\"msg_2\"\n";
+    EXPECT_EQ(text_of(csv::message_schedule_csv(s.model, s.settings, none, nullptr, std::nullopt)),
+              std::string(kBom) + header);
+    EXPECT_EQ(text_of(csv::message_schedule_csv(s.model, s.settings, upper_only, nullptr, std::nullopt)),
+              std::string(kBom) + header);
+    EXPECT_EQ(text_of(csv::message_schedule_csv(s.model, s.settings, ground_only, nullptr, std::nullopt)),
+              std::string(kBom) + kCompatibleBody);
+}
+
+TEST(MessageScheduleCsv, ExportForSignRefusesMissingSignOrType) {
+    Schedule s;
+    auto missing = csv::export_for_sign(s.model, s.settings, SignKey::new_v4(), std::nullopt);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().message, "Sign not found");
+    s.model.sign_types.remove(s.single);
+    auto untyped = csv::export_for_sign(s.model, s.settings, s.direction_sign, std::nullopt);
+    ASSERT_FALSE(untyped.has_value());
+    EXPECT_EQ(untyped.error().message, "Sign type not found");
+}
+
+// A non-fingerpost face without shown messages still has a row (no records); a
+// fingerpost face without one has none.
+TEST(MessageScheduleCsv, RowsOfFacesWithoutShownMessages) {
+    Schedule s;
+    EXPECT_TRUE(csv::build_csv_row(s.model, {s.direction_sign, 0}).has_value());
+    const SignKey empty_single = s.sign(s.at, s.single);
+    const auto row = csv::build_csv_row(s.model, {empty_single, 0});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->messages.empty());
+    EXPECT_FALSE(csv::build_csv_row(s.model, {s.post, 0}).has_value());
+    EXPECT_TRUE(csv::build_csv_row(s.model, {s.post, 2}).has_value());
+    EXPECT_FALSE(csv::build_csv_row(s.model, {SignKey::new_v4(), 0}).has_value());
+}
+
+TEST(MessageScheduleCsv, VisibleMessagesAndFileName) {
+    Schedule s;
+    EXPECT_TRUE(csv::sign_has_visible_messages(s.model, s.direction_sign));
+    EXPECT_FALSE(csv::sign_has_visible_messages(s.model, s.sign(s.at, s.double_sided)));
+    EXPECT_FALSE(csv::sign_has_visible_messages(s.model, SignKey::new_v4()));
+    EXPECT_EQ(csv::csv_file_name(s.model, s.settings), "ovx-project-msg-schedule.csv");
+    s.model.file_path = "/tmp/projects/Hospital.ovx";
+    EXPECT_EQ(csv::csv_file_name(s.model, s.settings), "Hospital-msg-schedule.csv");
+}
+
+// Rows are ordered by category, display code and face key as bytes, stably: a code
+// ending in 10 before one ending in 9, and faces with equal keys keep their order.
+TEST(MessageScheduleCsv, RowOrderComparesBytes) {
+    auto row = [](std::string category, std::string sign_id, std::string key, std::string msg) {
+        csv::CsvRow r;
+        r.category = std::move(category);
+        r.sign_id = std::move(sign_id);
+        r.face_sort_key = std::move(key);
+        csv::CsvMessageData data;
+        data.msg = std::move(msg);
+        r.messages.push_back(std::move(data));
+        return r;
+    };
+    lib_settings::user::UserSettings settings;
+    settings.csv_include_utf8_bom = false;
+    std::vector<csv::CsvRow> rows{row("Navigation", "N01-L0.01", "", "n"), row("Direction", "D01-L0.9", "", "nine"),
+                                  row("Direction", "D01-L0.10", "B", "ten-b"), row("Direction", "D01-L0.10", "A", "ten-a"),
+                                  row("Direction", "D01-L0.10", "A", "ten-a2"), row("Identification", "I01-L0.01", "", "i")};
+    const auto text = text_of(csv::write_csv_buffer_with_context(settings, rows, '|', nullptr));
+    std::vector<std::string> messages;
+    std::size_t start = text.find('\n') + 1;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        const auto line = text.substr(start, end - start);
+        std::size_t field_start = 0;
+        for (int field = 0; field < 5; ++field) field_start = line.find('|', field_start) + 1;
+        const auto field_end = line.find('|', field_start);
+        messages.push_back(line.substr(field_start + 1, field_end - field_start - 2));
+        start = end + 1;
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"ten-a", "ten-a2", "ten-b", "nine", "i", "n"}));
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+// The sign inspector driven frame by frame with synthetic input on a headless GUI:
+// clicks, Ctrl-clicks, right clicks, double clicks, dragging a row by its order badge,
+// the hover announcement and the delayed explanation; the menus' enable rules; and the
+// sign-face pane following the bus.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "lib_gui/keys.hpp"
+#include "lib_gui/model/sign_inspector/message_reordering.hpp"
+#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_utils/channel.hpp"
+#include "sign_inspector_fixture.hpp"
+
+namespace {
+
+using namespace sign_inspector_fixture;
+namespace si = lib_gui::model::sign_inspector;
+using lib_model::commands::sign::SignCmd;
+using lib_model::messenger::Messenger;
+using lib_model::messenger::ModelState;
+using lib_model::messenger::Msg;
+
+const Msg kMarker{Msg::SignIdsReenumerated{424242}};
+
+// The bus of a test: a probe that sees what the inspector sends, a sender for the
+// messages a test feeds in, and a way to wait until a relaying pass delivered them.
+struct Bus {
+    lib_model::messenger::MsgDispatcher dispatcher;
+    lib_utils::Sender<int> pass_tx;
+    lib_utils::Receiver<int> pass_rx;
+    Messenger probe;
+    Messenger feeder;
+
+    Bus() : Bus(lib_utils::channel<int>()) {}
+    explicit Bus(std::pair<lib_utils::Sender<int>, lib_utils::Receiver<int>> passes)
+        : pass_tx(std::move(passes.first)), pass_rx(std::move(passes.second)), probe(dispatcher.add_sender()),
+          feeder(dispatcher.add_sender()) {
+        dispatcher.set_post_send([tx = pass_tx] { (void)tx.send(1); });
+    }
+
+    // Everything sent to the probe until the marker that `feeder` sends now.
+    std::vector<Msg> drain() {
+        feeder.notify_dispatcher(kMarker);
+        std::vector<Msg> got;
+        for (int i = 0; i < 200; ++i) {
+            while (auto msg = probe.try_recv()) {
+                if (*msg == kMarker) return got;
+                got.push_back(std::move(*msg));
+            }
+            (void)pass_rx.recv_timeout(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the marker never arrived";
+        return got;
+    }
+    // Feeds the messages and waits until the probe has seen them too (both are
+    // served by the same relaying passes).
+    void feed(const std::vector<Msg>& messages) {
+        for (const auto& msg : messages) feeder.notify_dispatcher(msg);
+        const auto seen = drain();
+        (void)seen;
+    }
+};
+
+template <class Command>
+std::vector<Command> sign_commands(const std::vector<Msg>& messages) {
+    std::vector<Command> out;
+    for (const auto& msg : messages) {
+        if (const auto* sign = msg.get_if<Msg::ExecuteSignCommand>()) {
+            if (const auto* command = sign->command.get_if<Command>()) out.push_back(*command);
+        }
+    }
+    return out;
+}
+
+// A single-sided sign with three shown manual messages A, B, C (in that order) and a
+// hidden one, in the whole-sign inspector on a headless GUI.
+struct Inspector {
+    SignedModel m;
+    SignKey sign = m.sign(m.at, m.single);
+    SignMsgKey a = m.manual({sign, 0}, m.destination("A"));
+    SignMsgKey b = m.manual({sign, 0}, m.destination("B"));
+    SignMsgKey c = m.manual({sign, 0}, m.destination("C"));
+    SignMsgKey hidden = m.manual({sign, 0}, m.destination("D"), std::nullopt, 0.0f, false);
+    Bus bus;
+    si::ModelHandle handle = si::ModelHandle::make(std::move(m.model));
+    si::SettingsHandle settings = si::SettingsHandle::make(lib_settings::settings::Settings{});
+    si::SignInspectorTable table = si::new_table_view(handle, settings, bus.dispatcher.add_sender(), sign);
+    lib_gui::testing::Headless gui{ImVec2(900.0f, 600.0f)};
+
+    Inspector() {
+        frame();
+        frame();
+    }
+    void frame(const lib_gui::testing::Input& input = {}) {
+        gui.window_frame([&] { table.show_ui(gui.ctx()); }, input);
+    }
+    auto source() { return table.source().write(); }
+    std::size_t index_of(const SignMsgKey& key) {
+        auto s = source();
+        for (std::size_t i = 0; i < s->rows().size(); ++i) {
+            if (s->rows()[i].message_key == key) return i;
+        }
+        ADD_FAILURE() << "no row";
+        return 0;
+    }
+    lib_geometry::Rect row_rect(const SignMsgKey& key) {
+        const std::size_t index = index_of(key);
+        return source()->drawn_row_rects().at(index);
+    }
+    ImVec2 row_point(const SignMsgKey& key, float fraction = 0.5f) {
+        const auto r = row_rect(key);
+        return ImVec2(r.min.x + 300.0f, r.min.y + (r.max.y - r.min.y) * fraction);
+    }
+    void click(ImVec2 at, lib_gui::Modifiers modifiers = {}) {
+        lib_gui::testing::Input down{at, true};
+        down.modifiers = modifiers;
+        frame(down);
+        lib_gui::testing::Input up{at, false};
+        up.modifiers = modifiers;
+        frame(up);
+    }
+    void right_click(ImVec2 at) {
+        frame(lib_gui::testing::Input{at, false, true});
+        frame(lib_gui::testing::Input{at, false, false});
+    }
+    std::set<SignMsgKey> selection() { return source()->selection(); }
+};
+
+TEST(SignInspectorInteraction, ClickCtrlClickAndDestinationSelection) {
+    Inspector t;
+    t.click(t.row_point(t.a));
+    EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.a}));
+    t.click(t.row_point(t.b), lib_gui::Modifiers::command());
+    EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.a, t.b}));
+    t.click(t.row_point(t.a), lib_gui::Modifiers::command());
+    EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.b}));
+    t.click(t.row_point(t.c));
+    EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.c}));
+    // Selecting A, B (added) and C each selected its destination in the dictionary; the
+    // Ctrl-click that removed A did not.
+    std::size_t dictionary_selections = 0;
+    for (const auto& msg : t.bus.drain()) dictionary_selections += msg.is<Msg::SelectDestinationNodeInDictionary>();
+    EXPECT_EQ(dictionary_selections, 3u);
+}
+
+TEST(SignInspectorInteraction, RightClickSelectsAnUnselectedRowOnly) {
+    Inspector t;
+    t.source()->set_selection({t.a, t.b});
+    t.right_click(t.row_point(t.b));
+    EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.a, t.b}));
+    t.frame(lib_gui::testing::Input{ImVec2(890.0f, 590.0f), true});  // closes the menu
+    t.frame(lib_gui::testing::Input{ImVec2(890.0f, 590.0f), false});
+    t.right_click(t.row_point(t.c));
+    EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.c}));
+}
+
+TEST(SignInspectorInteraction, DoubleClickOpensTheManualMessage) {
+    Inspector t;
+    const ImVec2 at = t.row_point(t.b);
+    t.frame(lib_gui::testing::Input{at, true});
+    t.frame(lib_gui::testing::Input{at, false});
+    t.frame(lib_gui::testing::Input{at, true});
+    t.frame(lib_gui::testing::Input{at, false});
+    const auto dialog = t.source()->manual_message_dialog();
+    ASSERT_TRUE(dialog.has_value());
+    ASSERT_NE(dialog->mode.edited_key(), nullptr);
+    EXPECT_EQ(*dialog->mode.edited_key(), t.b);
+    EXPECT_EQ(dialog->face, (SignFaceRef{t.sign, 0}));
+    // Escape closes it without sending anything.
+    t.gui.press_key(lib_gui::Key::Escape, [&] { t.table.show_ui(t.gui.ctx()); });
+    t.frame();
+    EXPECT_FALSE(t.source()->manual_message_dialog().has_value());
+    EXPECT_TRUE(sign_commands<SignCmd::SignMsgManualUpdate>(t.bus.drain()).empty());
+}
+
+// Dragging A by its badge onto the lower half of B sends the complete order B, A, C.
+TEST(SignInspectorInteraction, DragReorderSendsTheCompleteOrder) {
+    Inspector t;
+    const std::size_t a_index = t.index_of(t.a);
+    const auto badge = t.source()->drawn_badge_rects();
+    ASSERT_TRUE(badge.contains(a_index));
+    const auto& r = badge.at(a_index);
+    const ImVec2 grab((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    t.frame(lib_gui::testing::Input{grab, false});
+    t.frame(lib_gui::testing::Input{grab, true});
+    const ImVec2 target = t.row_point(t.b, 0.8f);
+    for (int i = 1; i <= 6; ++i) {
+        const float f = static_cast<float>(i) / 6.0f;
+        t.frame(lib_gui::testing::Input{ImVec2(grab.x + (target.x - grab.x) * f, grab.y + (target.y - grab.y) * f), true});
+    }
+    ASSERT_TRUE(t.source()->message_order_drag().has_value());
+    EXPECT_TRUE(t.source()->insertion_line_y().has_value());
+    t.frame(lib_gui::testing::Input{target, false});
+    EXPECT_FALSE(t.source()->message_order_drag().has_value());
+    const auto sent = sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto expected = si::build_complete_message_order_command(*t.handle.read(), {t.sign, 0}, {t.b, t.a, t.c});
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(SignCmd{sent.front()}, *expected);
+}
+
+// Dropping a row where it already stands sends nothing.
+TEST(SignInspectorInteraction, DropInPlaceSendsNothing) {
+    Inspector t;
+    const std::size_t a_index = t.index_of(t.a);
+    const auto r = t.source()->drawn_badge_rects().at(a_index);
+    const ImVec2 grab((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    t.frame(lib_gui::testing::Input{grab, false});
+    t.frame(lib_gui::testing::Input{grab, true});
+    const ImVec2 target = t.row_point(t.a, 0.8f);
+    for (int i = 1; i <= 4; ++i) t.frame(lib_gui::testing::Input{ImVec2(grab.x + 20.0f * i, target.y), true});
+    t.frame(lib_gui::testing::Input{target, false});
+    EXPECT_TRUE(sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain()).empty());
+}
+
+// Clicking the eye of a shown message sends its hiding (old state shown, new hidden).
+TEST(SignInspectorInteraction, EyeTogglesVisibility) {
+    Inspector t;
+    const std::size_t index = t.index_of(t.b);
+    const auto badge = t.source()->drawn_badge_rects().at(index);
+    const float side = ImGui::GetFrameHeight() - 4.0f;
+    const ImVec2 eye(badge.max.x + 2.0f + 4.0f + side * 0.5f, (badge.min.y + badge.max.y) * 0.5f);
+    t.click(eye);
+    const auto sent = sign_commands<SignCmd::SignMsgSetMarked>(t.bus.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().key, t.b);
+    EXPECT_TRUE(sent.front().before);
+    EXPECT_FALSE(sent.front().after);
+}
+
+// The explanation waits two seconds of the synthetic clock on a selected row; an
+// unselected row never gets one; leaving the messages announces "no message".
+TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
+    Inspector t;
+    const ImVec2 at = t.row_point(t.a);
+    t.frame(lib_gui::testing::Input{at, false});
+    for (int i = 0; i < 150; ++i) t.frame(lib_gui::testing::Input{at, false});
+    EXPECT_FALSE(t.source()->explained_message().has_value());  // not selected
+    t.click(at);
+    int frames_until_explained = 0;
+    while (!t.source()->explained_message() && frames_until_explained < 400) {
+        t.frame(lib_gui::testing::Input{at, false});
+        ++frames_until_explained;
+    }
+    EXPECT_EQ(t.source()->explained_message(), t.a);
+    // 1/60 s per frame: two seconds are about 120 frames.
+    EXPECT_GE(frames_until_explained, 118);
+    EXPECT_LE(frames_until_explained, 122);
+    t.frame(lib_gui::testing::Input{ImVec2(890.0f, 590.0f), false});
+    std::vector<std::optional<SignMsgKey>> announced;
+    for (const auto& msg : t.bus.drain()) {
+        if (const auto* hovered = msg.get_if<Msg::SignMessageHovered>()) announced.push_back(hovered->message);
+    }
+    EXPECT_EQ(announced, (std::vector<std::optional<SignMsgKey>>{t.a, std::nullopt}));
+}
+
+TEST(SignInspectorMenus, SingleManualRowAndSelectionMenus) {
+    Inspector t;
+    {
+        auto s = t.source();
+        s->set_selection({t.a});
+        const auto first = s->message_menu_items(t.a, true);
+        EXPECT_FALSE(first.selection_menu);
+        EXPECT_TRUE(first.edit_manual_shown);
+        EXPECT_TRUE(first.message_present);
+        EXPECT_FALSE(first.reset_override);  // a manual message has no automatic state
+        EXPECT_FALSE(first.move_up);
+        EXPECT_TRUE(first.move_down);
+        s->set_selection({t.c});
+        const auto last = s->message_menu_items(t.c, true);
+        EXPECT_TRUE(last.move_up);
+        EXPECT_FALSE(last.move_down);
+        s->set_selection({t.a, t.b, t.c});
+        const auto three = s->message_menu_items(t.b, true);
+        EXPECT_TRUE(three.selection_menu);
+        EXPECT_FALSE(three.selection_visible);  // all three are visible already
+        EXPECT_TRUE(three.selection_hidden);
+        EXPECT_FALSE(three.move_up);
+        // Move Down on B sends A, C, B.
+        s->set_selection({t.b});
+        s->move_selected_message(true);
+    }
+    const auto sent = sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(SignCmd{sent.front()}, *si::build_complete_message_order_command(*t.handle.read(), {t.sign, 0}, {t.a, t.c, t.b}));
+    // Move Up on the first message sends nothing.
+    {
+        auto s = t.source();
+        s->set_selection({t.a});
+        s->move_selected_message(false);
+    }
+    EXPECT_TRUE(sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain()).empty());
+}
+
+TEST(SignInspectorMenus, NewManualMessageDialogStartsOnThePreferredFace) {
+    SignedModel m;
+    const SignKey sign = m.sign(m.at, m.double_sided);
+    m.manual({sign, 1}, m.destination("Shown"));
+    lib_model::messenger::MsgDispatcher dispatcher;
+    si::SignInspectorMessages source(si::ModelHandle::make(std::move(m.model)),
+                                     si::SettingsHandle::make(lib_settings::settings::Settings{}),
+                                     dispatcher.add_sender(), si::SignMessageTableScope::whole_sign(sign));
+    source.open_new_manual_message_dialog();
+    ASSERT_TRUE(source.manual_message_dialog().has_value());
+    EXPECT_EQ(source.manual_message_dialog()->face, (SignFaceRef{sign, 1}));
+    EXPECT_EQ(source.manual_message_dialog()->source, std::nullopt);
+    EXPECT_EQ(source.manual_message_dialog()->direction, std::nullopt);
+    EXPECT_TRUE(source.manual_message_dialog()->selected);
+    EXPECT_TRUE(source.offers_face_choice());
+    // An automatic message cannot be opened in the dialog.
+    source.manual_message_dialog_mut().reset();
+    source.open_manual_message_dialog_for_existing(SignMsgKey::new_v4());
+    EXPECT_FALSE(source.manual_message_dialog().has_value());
+}
+
+// Create sends the new message; Save writes the edited one only while it is still a
+// manual message, keeping its legacy text while its destination stays; Delete removes it.
+TEST(SignInspectorMenus, ManualMessageDialogActions) {
+    Inspector t;
+    const auto destination = lib_model::dest_dict::model::DestinationNodeRef::destination(
+        t.handle.read()->destination_dictionary.iter_destinations().begin()->first);
+    {
+        auto s = t.source();
+        s->open_new_manual_message_dialog();
+        s->confirm_manual_message_dialog();  // no destination yet: nothing is sent
+        s->open_new_manual_message_dialog();
+        s->manual_message_dialog_mut()->source = destination;
+        s->manual_message_dialog_mut()->direction = Direction::Left;
+        s->confirm_manual_message_dialog();
+        EXPECT_FALSE(s->manual_message_dialog().has_value());
+    }
+    const auto created = sign_commands<SignCmd::SignMsgManualCreate>(t.bus.drain());
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created.front().message->source, destination);
+    EXPECT_EQ(created.front().message->direction, Direction::Left);
+    EXPECT_EQ(created.front().message->sfk, (SignFaceRef{t.sign, 0}));
+    EXPECT_TRUE(created.front().message->selected);
+
+    {
+        auto model = t.handle.write();
+        auto* stored = model->sign_messages.find(t.b);
+        auto manual = *stored->get_if<sign_msg::SignMsgManual>();
+        manual.legacy_text = "Old B";
+        (void)model->sign_messages.insert(t.b, sign_msg::SignMsgType{manual});
+    }
+    {
+        auto s = t.source();
+        s->open_manual_message_dialog_for_existing(t.b);
+        s->manual_message_dialog_mut()->direction = Direction::Right;
+        s->confirm_manual_message_dialog();
+    }
+    const auto updated = sign_commands<SignCmd::SignMsgManualUpdate>(t.bus.drain());
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated.front().key, t.b);
+    EXPECT_EQ(updated.front().after->legacy_text, "Old B");
+    EXPECT_EQ(updated.front().after->direction, Direction::Right);
+
+    {
+        auto s = t.source();
+        s->open_manual_message_dialog_for_existing(t.c);
+        (void)t.handle.write()->sign_messages.remove(t.c);
+        s->confirm_manual_message_dialog();  // vanished meanwhile: nothing is written
+        EXPECT_FALSE(s->manual_message_dialog().has_value());
+        s->open_manual_message_dialog_for_existing(t.a);
+        s->delete_manual_message_in_dialog();
+    }
+    const auto sent = t.bus.drain();
+    EXPECT_TRUE(sign_commands<SignCmd::SignMsgManualUpdate>(sent).empty());
+    const auto removed = sign_commands<SignCmd::SignMsgManualRemove>(sent);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed.front().key, t.a);
+}
+
+// --- The sign-face pane --------------------------------------------------------------
+
+struct Pane {
+    SignedModel m;
+    SignKey sign = m.sign(m.at, m.double_sided);
+    SignKey other = m.sign(m.at, m.single);
+    SignMsgKey on_second = m.manual({sign, 1}, m.destination("Shown"));
+    Bus bus;
+    si::ModelHandle handle = si::ModelHandle::make(std::move(m.model));
+    si::SignFaceTabVc pane{handle, si::SettingsHandle::make(lib_settings::settings::Settings{}), bus.dispatcher};
+
+    std::optional<SignFaceRef> after(const std::vector<Msg>& batch) {
+        bus.feed(batch);
+        pane.check_and_handle_messages();
+        return pane.face();
+    }
+};
+
+TEST(SignFacePane, FollowsTheSelectionOnTheBus) {
+    using Face = std::optional<SignFaceRef>;
+    struct Case {
+        const char* name;
+        std::function<std::vector<Msg>(const Pane&)> batch;
+        std::function<Face(const Pane&)> expected;
+    };
+    const Case cases[] = {
+        {"face then sign in one batch keeps the face",
+         [](const Pane& p) { return std::vector<Msg>{Msg{Msg::SignFaceSelected{SignFaceRef{p.sign, 0}}}, Msg{Msg::SignSelected{p.sign}}}; },
+         [](const Pane& p) { return Face{SignFaceRef{p.sign, 0}}; }},
+        {"sign alone shows the face with a shown message",
+         [](const Pane& p) { return std::vector<Msg>{Msg{Msg::SignSelected{p.sign}}}; },
+         [](const Pane& p) { return Face{SignFaceRef{p.sign, 1}}; }},
+        {"a sign without messages shows its first face",
+         [](const Pane& p) { return std::vector<Msg>{Msg{Msg::SignSelected{p.other}}}; },
+         [](const Pane& p) { return Face{SignFaceRef{p.other, 0}}; }},
+        {"no sign clears",
+         [](const Pane& p) { return std::vector<Msg>{Msg{Msg::SignSelected{p.sign}}, Msg{Msg::SignSelected{std::nullopt}}}; },
+         [](const Pane&) { return Face{}; }},
+        {"a created sign shows its preferred face",
+         [](const Pane& p) { return std::vector<Msg>{Msg{Msg::SignCreated{p.sign}}}; },
+         [](const Pane& p) { return Face{SignFaceRef{p.sign, 1}}; }},
+    };
+    for (const auto& c : cases) {
+        Pane p;
+        EXPECT_EQ(p.after(c.batch(p)), c.expected(p)) << c.name;
+    }
+}
+
+TEST(SignFacePane, BusyModelStatesPutTheFaceAside) {
+    Pane p;
+    EXPECT_EQ(p.after({Msg{Msg::SignFaceSelected{SignFaceRef{p.sign, 0}}}}), (SignFaceRef{p.sign, 0}));
+    {
+        auto source = p.pane.table().source().write();
+        source->set_selection({p.on_second});
+    }
+    // Deleting messages: empty meanwhile, then the same face with the selection emptied.
+    EXPECT_EQ(p.after({Msg{Msg::ModelEnteredState{ModelState{ModelState::DeletingSignMessages{0}}}}}), std::nullopt);
+    EXPECT_EQ(p.after({Msg{Msg::ModelExitedState{ModelState{ModelState::DeletingSignMessages{2}}}}}),
+              (SignFaceRef{p.sign, 0}));
+    EXPECT_TRUE(p.pane.table().source().read()->selection().empty());
+    // Regenerating one sign: afterwards its preferred face.
+    EXPECT_EQ(p.after({Msg{Msg::ModelEnteredState{ModelState{ModelState::RegeneratingSignMsgs{p.sign}}}}}), std::nullopt);
+    EXPECT_EQ(p.after({Msg{Msg::ModelExitedState{ModelState{ModelState::RegeneratingSignMsgs{p.sign}}}}}),
+              (SignFaceRef{p.sign, 1}));
+    // A face that disappeared meanwhile gives way to its sign's preferred face.
+    EXPECT_EQ(p.after({Msg{Msg::SignFaceSelected{SignFaceRef{p.other, 0}}}}), (SignFaceRef{p.other, 0}));
+    EXPECT_EQ(p.after({Msg{Msg::ModelEnteredState{ModelState{ModelState::PathnetLevelChanged{}}}}}), std::nullopt);
+    {
+        auto model = p.handle.write();
+        model->signs.get_mut(p.other)->faces.clear();
+    }
+    EXPECT_EQ(p.after({Msg{Msg::ModelExitedState{ModelState{ModelState::PathnetLevelChanged{}}}}}), std::nullopt);
+    // A removed sign clears the pane showing it.
+    EXPECT_EQ(p.after({Msg{Msg::SignFaceSelected{SignFaceRef{p.sign, 0}}}}), (SignFaceRef{p.sign, 0}));
+    EXPECT_EQ(p.after({Msg{Msg::SignRemoved{p.other}}}), (SignFaceRef{p.sign, 0}));
+    EXPECT_EQ(p.after({Msg{Msg::SignRemoved{p.sign}}}), std::nullopt);
+}
+
+TEST(SignFacePane, TabTitles) {
+    Pane p;
+    const auto& ui = lib_gui::i18n::fallback_context();
+    EXPECT_EQ(p.pane.signface_id(ui), "Nothing selected");
+    p.after({Msg{Msg::SignFaceSelected{SignFaceRef{p.sign, 1}}}});
+    EXPECT_EQ(p.pane.signface_id(ui), "D02-L0.01B");
+}
+
+}  // namespace
