@@ -4,7 +4,7 @@
 //
 //   json::parse(text)            text -> json::Value (document model, value.hpp)
 //   json::read<T>(value)         Value -> T, through `from_json(const Value&, T&)`
-//   json::from_text<T>(text)     both steps
+//   json::from_text<T>(text)     both at once: T read straight from the text
 //   json::Writer / to_text(x)    T -> compact JSON text, through `to_json(Writer&, const T&)`
 //
 // Errors are `stored::ReadError`: the plain message (e.g.
@@ -95,6 +95,7 @@
 // later. Large byte arrays: `std::vector<std::uint8_t>` reads and writes them (fast
 // paths both ways); `json::bytes_view(v)` reads them without a copy.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -107,12 +108,23 @@
 
 namespace lib_utils::json {
 
-// Parses `text` and reads a T from it.
+// Reads a T from `text`: the same value, or the same error, as reading it from the
+// text's document (`read<T>(*parse(text))`), read straight from the text without
+// building the document first (lib_utils/json/unread.hpp).
 template <class T>
 ReadResult<T> from_text(std::string_view text, ParseOptions options = {}) {
-    auto document = parse(text, options);
-    if (!document) return std::unexpected(std::move(document).error());
-    return read<T>(*document);
+    std::optional<T> out;
+    auto status = detail::read_text(
+        text, options,
+        [](const Value& root, void* context) -> ReadStatus {
+            auto value = read<T>(root);
+            if (!value) return std::unexpected(std::move(value).error());
+            static_cast<std::optional<T>*>(context)->emplace(std::move(*value));
+            return {};
+        },
+        &out);
+    if (!status) return std::unexpected(std::move(status).error());
+    return std::move(*out);
 }
 
 // Writes `value` as compact JSON text; fails only for what could not be read back

@@ -77,17 +77,17 @@ json::ReadStatus read_node_map(const json::Value& v, Map& out, std::string_view 
     using Record = typename Map::mapped_type;
     if (!v.is_object()) return json::invalid_type(v, "a map");
     Map items;
-    for (const json::Member& m : v.members()) {
+    auto read = json::each_member(v, [&](const json::MemberRef& m) -> json::ReadStatus {
         Id key;
-        if (auto s = from_json(json::Value::string(m.key, m.key_position), key); !s) return s;
+        if (auto s = from_json(m.key_value, key); !s) return s;
         if (items.contains(key)) {
-            return std::unexpected(stored::detail::duplicate_key(m.key, map_name, m.key_position));
+            return std::unexpected(stored::detail::duplicate_key(m.key, map_name, m.key_position()));
         }
         Record record;
         if (auto s = from_json(m.value, record); !s) return s;
         if (record.id != key) {
             return stored::read_error(fmt::format("{} id `{}` differs from its key `{}`", what, record.id, key),
-                                      m.key_position);
+                                      m.key_position());
         }
         // Files come in id order: appending is the usual case.
         if (items.empty() || std::prev(items.end())->first < key) {
@@ -95,7 +95,9 @@ json::ReadStatus read_node_map(const json::Value& v, Map& out, std::string_view 
         } else {
             items.emplace(key, std::move(record));
         }
-    }
+        return {};
+    });
+    if (!read) return read;
     out = std::move(items);
     return {};
 }

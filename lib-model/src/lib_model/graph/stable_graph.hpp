@@ -31,10 +31,12 @@
 // Rebuilding a stored graph. `append_node_slot` and `append_edge_slot` add one slot at
 // the end, occupied or vacant, without taking vacant slots; vacant slots appended this
 // way are queued as if vacated in ascending order, so the highest is reused first.
+// `insert_vacant_node_slots` places such vacant slots among node slots appended before.
 //
 // Equality compares every slot and the order in which vacant slots will be reused.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -361,6 +363,32 @@ public:
             vacant_node_ = i;
         }
         return NodeIndex(i);
+    }
+
+    // Rebuilding a stored graph whose occupied node slots were appended first: makes the
+    // slots `holes` vacant (ascending, each below the node slots there will be), the
+    // occupied slots moving up in their order, and queues them for reuse as appending
+    // them would have. Only while every node slot is occupied and there is no edge.
+    void insert_vacant_node_slots(std::span<const std::uint32_t> holes) {
+        assert(edges_.empty() && node_count_ == nodes_.size());
+        if (holes.empty()) return;
+        std::size_t from = nodes_.size();
+        nodes_.resize(nodes_.size() + holes.size());
+        std::size_t hole = holes.size();
+        for (std::size_t i = nodes_.size(); i-- > 0 && hole > 0;) {
+            if (holes[hole - 1] == i) {
+                --hole;
+                nodes_[i] = NodeSlot{};
+                continue;
+            }
+            --from;
+            if (from != i) nodes_[i] = std::move(nodes_[from]);
+        }
+        for (std::uint32_t h : holes) {
+            nodes_[h] = NodeSlot{};
+            nodes_[h].next_vacant = vacant_node_;
+            vacant_node_ = h;
+        }
     }
 
     // Adds one vacant edge slot at the end; no index when every slot is taken.

@@ -44,7 +44,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,11 +66,286 @@ namespace stored = lib_utils::stored;
 enum class EdgeProperty : std::uint8_t { Undirected, Directed };
 inline constexpr std::array<std::string_view, 2> kEdgePropertyNames{"undirected", "directed"};
 
+inline json::ReadStatus fail_at(const json::Value& v, std::string message) {
+    return json::error_at(v, std::move(message));
+}
+
+json::ReadStatus check_edge_property(const json::Value& v);
+json::ReadStatus check_count(lib_utils::stored::Position at, std::string_view what, std::size_t count,
+                             std::uint32_t max);
+// The holes, checked: strictly ascending and below `slots`.
+json::ReadStatus check_holes(const std::vector<std::uint32_t>& holes, std::size_t slots,
+                             lib_utils::stored::Position at);
+std::string self_loop_message(std::size_t edge, std::uint32_t node);
+std::string missing_end_message(std::uint32_t end, std::size_t slots);
+std::string second_edge_message(std::size_t edge, std::uint32_t first, std::uint32_t second, std::uint32_t earlier);
+
+// The reading of one graph. Its members are read as they come in the text (each part
+// by `read_*`, in any order), each part's faults kept; `finish` then checks everything
+// in the order the form states and completes the graph. The nodes go into the graph as
+// they are read, one occupied slot after the other, and the vacant slots are placed
+// among them once the holes are known, so that the edges that follow (as written,
+// after them) go straight into the graph too; edges met before are kept until then.
+// Room for the nodes and the edges is made once a first stretch of them was read, for
+// as many as the rest of the text could hold (room never used is never touched).
+template <class N, class E>
+class GraphReading {
+public:
+    using Graph = StableGraph<N, E>;
+    using Position = lib_utils::stored::Position;
+    using ReadError = lib_utils::stored::ReadError;
+
+    explicit GraphReading(typename Graph::Limits limits) : graph_(limits) {}
+
+    json::ReadStatus read_nodes(const json::Value& v) {
+        nodes_at_ = v.position();
+        if (!v.is_array()) {
+            nodes_error_ = json::invalid_type(v, "a sequence").error();
+            return {};
+        }
+        nodes_seen_ = true;
+        return json::each_element(v, [&](const json::Value& e) -> json::ReadStatus {
+            if (++node_count_ == node_room_at_) graph_.reserve(room(v, node_room_at_), 0);
+            if (node_error_) return {};
+            N node{};
+            if (auto s = from_json(e, node); !s) {
+                node_error_ = lib_utils::stored::with_position(std::move(s).error(), nodes_at_);
+                return {};
+            }
+            (void)graph_.append_node_slot(std::move(node));
+            return {};
+        });
+    }
+
+    json::ReadStatus read_holes(const json::Value& v) {
+        holes_seen_ = true;
+        holes_at_ = v.position();
+        if (!v.is_array()) {
+            holes_error_ = json::invalid_type(v, "a sequence").error();
+            return {};
+        }
+        holes_listed_ = true;
+        return json::each_element(v, [&](const json::Value& e) -> json::ReadStatus {
+            ++hole_count_;
+            if (holes_error_) return {};
+            std::uint32_t hole = 0;
+            if (auto s = json::from_json(e, hole); !s) {
+                holes_error_ = lib_utils::stored::with_position(std::move(s).error(), holes_at_);
+                return {};
+            }
+            holes_.push_back(hole);
+            return {};
+        });
+    }
+
+    json::ReadStatus read_edge_property(const json::Value& v) {
+        if (auto s = check_edge_property(v); !s) property_error_ = std::move(s).error();
+        return {};
+    }
+
+    json::ReadStatus read_edges(const json::Value& v) {
+        edges_at_ = v.position();
+        if (!v.is_array()) {
+            edges_error_ = json::invalid_type(v, "a sequence").error();
+            return {};
+        }
+        // As written, the nodes and the holes come first: the edges then go straight
+        // into the graph.
+        const bool direct = holes_seen_ && place_nodes();
+        return json::each_element(v, [&](const json::Value& entry) -> json::ReadStatus {
+            const std::size_t index = edge_count_++;
+            if (direct && edge_count_ == edge_room_at_) graph_.reserve(0, room(v, edge_room_at_));
+            if (edge_error_ || (!direct && !nodes_ok())) return {};
+            if (entry.is_null()) {
+                if (direct) {
+                    (void)graph_.append_edge_slot();
+                } else {
+                    pending_.push_back({});
+                }
+                return {};
+            }
+            std::tuple<std::uint32_t, std::uint32_t, E> read{};
+            if (auto s = json::from_json(entry, read); !s) {
+                edge_error_ = std::move(s).error();
+                edge_error_index_ = index;
+                return {};
+            }
+            auto& [first, second, weight] = read;
+            if (direct) {
+                add_edge(index, first, second, std::move(weight), [&] { return entry.position(); });
+            } else {
+                pending_.push_back({first, second, std::move(weight), entry.position()});
+            }
+            return {};
+        });
+    }
+
+    // The checks in the order the form states them, then the graph.
+    json::ReadResult<Graph> finish() {
+        if (property_error_) return std::unexpected(std::move(*property_error_));
+        if (nodes_error_) return std::unexpected(std::move(*nodes_error_));
+        if (edges_error_) return std::unexpected(std::move(*edges_error_));
+        if (auto s = check_count(nodes_at_, "node", slots(), graph_.limits().max_nodes); !s) {
+            return std::unexpected(std::move(s).error());
+        }
+        if (auto s = check_count(edges_at_, "edge", edge_count_, graph_.limits().max_edges); !s) {
+            return std::unexpected(std::move(s).error());
+        }
+        if (holes_error_) return std::unexpected(std::move(*holes_error_));
+        if (auto s = check_holes(holes_, slots(), holes_at_); !s) return std::unexpected(std::move(s).error());
+        if (node_error_) return std::unexpected(std::move(*node_error_));
+        (void)place_nodes();
+        // Edges met before the node slots were known, in their order, up to the first
+        // one that did not read.
+        for (std::size_t i = 0; i < pending_.size() && !edge_error_after(i); ++i) {
+            Pending& p = pending_[i];
+            if (!p.weight) {
+                (void)graph_.append_edge_slot();
+                continue;
+            }
+            add_edge(i, p.first, p.second, std::move(*p.weight), [&] { return p.at; });
+        }
+        if (edge_error_) return std::unexpected(std::move(*edge_error_));
+        if (second_edge_error_) return std::unexpected(std::move(*second_edge_error_));
+        return std::move(graph_);
+    }
+
+private:
+    // An edge entry met before the node slots were known (no weight: a vacant slot).
+    struct Pending {
+        std::uint32_t first = 0;
+        std::uint32_t second = 0;
+        std::optional<E> weight;
+        Position at;
+    };
+
+    std::size_t slots() const { return node_count_ + (holes_listed_ ? hole_count_ : 0); }
+
+    // Whether the nodes and the holes read without fault (as far as they were met).
+    bool nodes_ok() const {
+        return !nodes_error_ && !node_error_ && !holes_error_ && slots() <= graph_.limits().max_nodes;
+    }
+
+    // Places the vacant node slots once the nodes and the holes (or their absence) are
+    // known and sound; whether the node slots are complete.
+    bool place_nodes() {
+        if (nodes_placed_) return true;
+        if (!nodes_seen_ || !nodes_ok() || !check_holes(holes_, slots(), holes_at_)) return false;
+        graph_.insert_vacant_node_slots(holes_);
+        nodes_placed_ = true;
+        return true;
+    }
+
+    // Whether the first edge entry that did not read comes at or before `index`.
+    bool edge_error_after(std::size_t index) const { return edge_error_ && edge_error_index_ <= index; }
+
+    // Checks one edge against the node slots and adds it; `at()` gives the entry's
+    // position for a fault.
+    template <class At>
+    void add_edge(std::size_t index, std::uint32_t first, std::uint32_t second, E weight, At at) {
+        const std::uint32_t larger = std::max(first, second);
+        for (std::uint32_t end : {larger, first, second}) {
+            if (!graph_.contains_node(NodeIndex(end))) {
+                fail_edge(index, ReadError{missing_end_message(end, slots()), at()});
+                return;
+            }
+        }
+        if (first == second) {
+            fail_edge(index, ReadError{self_loop_message(index, first), at()});
+            return;
+        }
+        if (!second_edge_error_) {
+            if (const auto earlier = graph_.find_edge(NodeIndex(first), NodeIndex(second))) {
+                second_edge_error_ = ReadError{second_edge_message(index, first, second, earlier->value()), at()};
+            }
+        }
+        (void)graph_.append_edge_slot(NodeIndex(first), NodeIndex(second), std::move(weight));
+    }
+
+    void fail_edge(std::size_t index, ReadError error) {
+        if (edge_error_after(index)) return;
+        edge_error_ = std::move(error);
+        edge_error_index_ = index;
+    }
+
+    // Room for the elements of `array` once `at` of them were read: for as many as the
+    // text suggests, at most 64 times as many as were read (`at` then grows as much,
+    // so that a text whose first elements are short asks for room step by step).
+    static std::size_t room(const json::Value& array, std::size_t& at) {
+        const std::size_t wanted = std::min(json::expected_count(array, at), at * 64);
+        at *= 64;
+        return wanted;
+    }
+
+    Graph graph_;
+    // "nodes".
+    bool nodes_seen_ = false;
+    Position nodes_at_;
+    std::optional<ReadError> nodes_error_;  // not a sequence
+    std::size_t node_count_ = 0;
+    std::size_t node_room_at_ = 1024;  // room is made when this many nodes were read
+    std::optional<ReadError> node_error_;  // the first node that did not read
+    bool nodes_placed_ = false;
+    // "node_holes" (none when missing).
+    bool holes_seen_ = false;
+    bool holes_listed_ = false;  // a sequence
+    Position holes_at_;
+    std::size_t hole_count_ = 0;
+    std::vector<std::uint32_t> holes_;
+    std::optional<ReadError> holes_error_;
+    // "edge_property".
+    std::optional<ReadError> property_error_;
+    // "edges".
+    Position edges_at_;
+    std::optional<ReadError> edges_error_;  // not a sequence
+    std::size_t edge_count_ = 0;
+    std::size_t edge_room_at_ = 1024;
+    std::vector<Pending> pending_;
+    std::optional<ReadError> edge_error_;  // the first entry that failed
+    std::size_t edge_error_index_ = 0;
+    std::optional<ReadError> second_edge_error_;  // the first edge joining a pair already joined
+};
+
+// The graph's members as its record lists them, each read into the reading.
+template <class Reading>
+struct NodesPart {
+    Reading* reading = nullptr;
+};
+template <class Reading>
+struct HolesPart {
+    Reading* reading = nullptr;
+};
+template <class Reading>
+struct PropertyPart {
+    Reading* reading = nullptr;
+};
+template <class Reading>
+struct EdgesPart {
+    Reading* reading = nullptr;
+};
+template <class Reading>
+json::ReadStatus from_json(const json::Value& v, NodesPart<Reading>& part) {
+    return part.reading->read_nodes(v);
+}
+template <class Reading>
+json::ReadStatus from_json(const json::Value& v, HolesPart<Reading>& part) {
+    return part.reading->read_holes(v);
+}
+template <class Reading>
+json::ReadStatus from_json(const json::Value& v, PropertyPart<Reading>& part) {
+    return part.reading->read_edge_property(v);
+}
+template <class Reading>
+json::ReadStatus from_json(const json::Value& v, EdgesPart<Reading>& part) {
+    return part.reading->read_edges(v);
+}
+
+template <class Reading>
 struct Parts {
-    const json::Value* nodes = nullptr;
-    const json::Value* node_holes = nullptr;
-    const json::Value* edge_property = nullptr;
-    const json::Value* edges = nullptr;
+    NodesPart<Reading> nodes;
+    HolesPart<Reading> node_holes;
+    PropertyPart<Reading> edge_property;
+    EdgesPart<Reading> edges;
 };
 
 inline constexpr stored::Record kParts{"StableGraph", [](auto& f, auto& p) {
@@ -77,104 +355,18 @@ inline constexpr stored::Record kParts{"StableGraph", [](auto& f, auto& p) {
     f("edges", p.edges);
 }};
 
-inline json::ReadStatus fail_at(const json::Value& v, std::string message) {
-    return json::error_at(v, std::move(message));
-}
-
-// Reads the graph's own structure: what `read_graph` needs before the weights.
-json::ReadStatus read_parts(const json::Value& v, Parts& parts);
-json::ReadStatus check_edge_property(const json::Value& v);
-json::ReadStatus check_count(const json::Value& at, std::string_view what, std::size_t count, std::uint32_t max);
-// The holes, checked: strictly ascending and below `slots`.
-json::ReadResult<std::vector<std::uint32_t>> read_holes(const json::Value* holes, std::size_t slots);
-
-// Checks that an edge entry is an array of three values and reads its two ends: "invalid
-// type: ..., expected a tuple of size 3", "invalid length 2, expected a tuple of size 3",
-// "invalid length 4, expected fewer elements in array", or the ends' u32 errors.
-json::ReadStatus read_edge_ends(const json::Value& entry, std::uint32_t& first, std::uint32_t& second);
-
-// One edge entry as stored: its two ends and where it stands.
-struct StoredEnds {
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
-    std::uint32_t edge = 0;
-};
-// Fails on the first edge (lowest index) that joins a pair an earlier edge already
-// joins; `ends` lists the occupied edges in ascending index.
-json::ReadStatus check_no_second_edges(const json::Value& edges, const std::vector<StoredEnds>& ends);
-
 }  // namespace stored_graph_detail
 
 template <class N, class E>
 lib_utils::json::ReadStatus read_graph(const lib_utils::json::Value& v, StableGraph<N, E>& out) {
-    namespace json = lib_utils::json;
     namespace d = stored_graph_detail;
-    d::Parts parts;
-    if (auto s = d::read_parts(v, parts); !s) return s;
-    if (auto s = d::check_edge_property(*parts.edge_property); !s) return s;
-
-    const json::Value& nodes = *parts.nodes;
-    const json::Value& edges = *parts.edges;
-    if (!nodes.is_array()) return json::invalid_type(nodes, "a sequence");
-    if (!edges.is_array()) return json::invalid_type(edges, "a sequence");
-    const std::size_t hole_count = parts.node_holes != nullptr && parts.node_holes->is_array() ? parts.node_holes->size() : 0;
-    const std::size_t slots = nodes.size() + hole_count;
-
-    StableGraph<N, E> graph(out.limits());
-    if (auto s = d::check_count(nodes, "node", slots, graph.limits().max_nodes); !s) return s;
-    if (auto s = d::check_count(edges, "edge", edges.size(), graph.limits().max_edges); !s) return s;
-    auto holes = d::read_holes(parts.node_holes, slots);
-    if (!holes) return std::unexpected(std::move(holes).error());
-
-    graph.reserve(slots, edges.size());
-    std::size_t next_node = 0;
-    std::size_t next_hole = 0;
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        if (next_hole < holes->size() && (*holes)[next_hole] == slot) {
-            ++next_hole;
-            (void)graph.append_node_slot(std::nullopt);
-            continue;
-        }
-        N node{};
-        if (auto s = from_json(nodes[next_node], node); !s) {
-            return std::unexpected(lib_utils::stored::with_position(std::move(s).error(), nodes.position()));
-        }
-        ++next_node;
-        (void)graph.append_node_slot(std::move(node));
-    }
-
-    std::vector<d::StoredEnds> ends;
-    ends.reserve(edges.size());
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const json::Value& entry = edges[i];
-        if (entry.is_null()) {
-            (void)graph.append_edge_slot();
-            continue;
-        }
-        std::uint32_t first = 0;
-        std::uint32_t second = 0;
-        E weight{};
-        if (auto s = d::read_edge_ends(entry, first, second); !s) return s;
-        if (auto s = from_json(entry[2], weight); !s) {
-            return std::unexpected(lib_utils::stored::with_position(std::move(s).error(), entry.position()));
-        }
-        const std::uint32_t larger = std::max(first, second);
-        for (std::uint32_t end : {larger, first, second}) {
-            if (!graph.contains_node(NodeIndex(end))) {
-                return d::fail_at(entry, fmt::format("invalid value: node index `{}` does not exist in graph with "
-                                                     "node bound {}",
-                                                     end, slots));
-            }
-        }
-        if (first == second) {
-            return d::fail_at(entry, fmt::format("invalid value: edge index `{}` joins node index `{}` to itself", i,
-                                                 first));
-        }
-        ends.push_back({first, second, static_cast<std::uint32_t>(i)});
-        (void)graph.append_edge_slot(NodeIndex(first), NodeIndex(second), std::move(weight));
-    }
-    if (auto s = d::check_no_second_edges(edges, ends); !s) return s;
-    out = std::move(graph);
+    using Reading = d::GraphReading<N, E>;
+    Reading reading(out.limits());
+    d::Parts<Reading> parts{{&reading}, {&reading}, {&reading}, {&reading}};
+    if (auto s = lib_utils::json::read_record_in_place(v, d::kParts, parts); !s) return s;
+    auto graph = reading.finish();
+    if (!graph) return std::unexpected(std::move(graph).error());
+    out = std::move(*graph);
     return {};
 }
 

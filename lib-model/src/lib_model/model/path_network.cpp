@@ -22,13 +22,12 @@ constexpr std::string_view kLogTarget = "lib_model::model::path_network";
 // new random id first (with the warning), and the earlier element keeps its entry.
 template <class Id, class Index>
 void map_new_id(std::unordered_map<Id, Index>& map, Id& id, Index index, std::string_view type_name) {
-    if (map.contains(id)) {
-        OVX_WARN("Duplicate {} detected; generating a new one", type_name);
-        do {
-            id = Id::new_v4();
-        } while (map.contains(id));
-    }
-    map.emplace(id, index);
+    // One lookup in the usual case: the id is new.
+    if (map.try_emplace(id, index).second) return;
+    OVX_WARN("Duplicate {} detected; generating a new one", type_name);
+    do {
+        id = Id::new_v4();
+    } while (!map.try_emplace(id, index).second);
 }
 
 // Erases the map entry of `id` when it is the entry of `index`.

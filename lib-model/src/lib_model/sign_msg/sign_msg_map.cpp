@@ -78,16 +78,18 @@ void apply_override(bool value, SignMsgType& fresh) {
 json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
     if (!v.is_object()) return json::invalid_type(v, "a map");
     SignMsgMap map;
-    for (const json::Member& member : v.members()) {
+    auto s = json::each_member(v, [&](const json::MemberRef& member) -> json::ReadStatus {
         auto id = lib_utils::Uuid::parse(member.key);
-        if (!id) return stored::read_error(id.error().message, member.key_position);
+        if (!id) return stored::read_error(id.error().message, member.key_position());
         if (map.contains(SignMsgKey(*id))) {
-            return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position));
+            return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
         }
         auto message = json::read<SignMsgType>(member.value);
         if (!message) return std::unexpected(std::move(message).error());
         (void)map.insert(SignMsgKey(*id), std::move(*message));
-    }
+        return {};
+    });
+    if (!s) return std::unexpected(std::move(s).error());
     return map;
 }
 

@@ -13,9 +13,7 @@ namespace json = lib_utils::json;
 using lib_utils::Result;
 
 Result<ProjectEnvelope> read_project_file(std::string_view text) {
-    auto document = json::parse(text);
-    if (!document) return std::unexpected(lib_utils::Error(document.error()));
-    auto envelope = json::read<ProjectEnvelope>(*document);
+    auto envelope = json::from_text<ProjectEnvelope>(text);
     if (!envelope) return std::unexpected(lib_utils::Error(envelope.error()));
     return std::move(*envelope);
 }

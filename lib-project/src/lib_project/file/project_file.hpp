@@ -16,7 +16,8 @@
 // Reading takes the file's bytes as they are: exactly one JSON value, only white space
 // after it, nesting at most 127 deep; the envelope's schema text is not checked here
 // (opening a project does that). Versions "1" to "4" read; a failure anywhere fails the
-// whole read with the reader's error and its line and column.
+// whole read with the reader's error and its line and column. The project is read
+// straight from the text (`json::from_text`), without a document of the whole file.
 
 #include <cstdint>
 #include <filesystem>

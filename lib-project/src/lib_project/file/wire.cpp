@@ -1,6 +1,7 @@
 #include "lib_project/file/wire.hpp"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "lib_model/model/serialization.hpp"
@@ -27,10 +28,29 @@ constexpr stored::Record kPayload{"ProjectV3", [](auto& f, auto& p) {
     f("settings", p.settings);
 }};
 
-// The versioned payload as met: the label and the payload, read once both are known.
+// The versioned payload as met: the label and the payload, each read where it stands
+// (the payload has the same form under every label), their faults kept until both are
+// known.
+struct LabelRead {
+    ProjectVersion version = ProjectVersion::V4;
+    std::optional<stored::ReadError> error;
+};
+
+struct PayloadRead {
+    std::optional<ProjectPayload> payload;
+    std::optional<stored::ReadError> error;
+};
+
+json::ReadStatus from_json(const json::Value& v, LabelRead& out) {
+    if (auto s = json::read_unit_variant(v, kLabels, out.version); !s) out.error = std::move(s).error();
+    return {};
+}
+
+json::ReadStatus from_json(const json::Value& v, PayloadRead& out);
+
 struct WireRepr {
-    const json::Value* v = nullptr;
-    const json::Value* payload = nullptr;
+    LabelRead v;
+    PayloadRead payload;
 };
 
 constexpr stored::Record kWire{"ProjectWire", [](auto& f, auto& r) {
@@ -79,14 +99,27 @@ std::string_view write_payload(json::Writer& w, const ProjectPayload& payload) {
 
 void to_json(json::Writer& w, const ProjectPayload& payload) { (void)write_payload(w, payload); }
 
+namespace {
+
+json::ReadStatus from_json(const json::Value& v, PayloadRead& out) {
+    ProjectPayload payload;
+    if (auto s = lib_project::wire::from_json(v, payload); !s) {
+        out.error = std::move(s).error();
+        return {};
+    }
+    out.payload = std::move(payload);
+    return {};
+}
+
+}  // namespace
+
 json::ReadStatus from_json(const json::Value& v, ProjectWire& out) {
     WireRepr repr;
     if (auto s = json::read_record(v, kWire, repr); !s) return s;
-    ProjectVersion version{};
-    if (auto s = json::read_unit_variant(*repr.v, kLabels, version); !s) return s;
-    ProjectPayload payload;
-    if (auto s = from_json(*repr.payload, payload); !s) return s;
-    out = ProjectWire{version, std::move(payload)};
+    // The record's own faults first, then the label's, then the payload's.
+    if (repr.v.error) return std::unexpected(std::move(*repr.v.error));
+    if (repr.payload.error) return std::unexpected(std::move(*repr.payload.error));
+    out = ProjectWire{repr.v.version, std::move(*repr.payload.payload)};
     return {};
 }
 

@@ -9,8 +9,9 @@
 // Stored form of `ProjectWire` (JSON): {"v": label, "payload": record}, the label one of
 // "1", "2", "3", "4" (exactly; "04", "5", 4 fail with the reader's unknown-variant or
 // type error; the one-key form {"4": null} and the array [label, payload] are read too).
-// The members may come in either order: a payload before its label is read once the
-// label is known. Unknown members are skipped; a second "v" or "payload" fails.
+// The members may come in either order; each is read where it stands (the payload has
+// the same form under every label), and a fault in the label is reported before one in
+// the payload. Unknown members are skipped; a second "v" or "payload" fails.
 //
 // Payload record, the same under every label: {"meta", "model", "settings"}, all three
 // required (the first missing one in that order is named), any order, unknown members

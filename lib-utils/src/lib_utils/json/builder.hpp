@@ -1,6 +1,6 @@
 #pragma once
-// Inside the JSON layer only (parse.cpp): the SAX handler that builds a document in
-// its store, and the line and column bookkeeping of positions.
+// Inside the JSON layer only (parse.cpp, unread.cpp): the SAX handler that builds a
+// document in its store.
 
 #include <algorithm>
 #include <array>
@@ -19,67 +19,13 @@
 #include <rapidjson/reader.h>
 
 #include "lib_utils/float_text.hpp"
+#include "lib_utils/json/line_counter.hpp"
 #include "lib_utils/json/store.hpp"
 #include "lib_utils/json/text_stream.hpp"
 
 namespace lib_utils::json::detail {
 
-// Line and column bookkeeping: the position after `offset` bytes were consumed is the
-// line of the last consumed byte and the number of bytes consumed on that line. The
-// text is searched for line feeds a window at a time, as the offsets asked for move
-// forward (a compact text is one line: one search per window).
-class LineCounter {
-public:
-    explicit LineCounter(std::string_view text) : text_(text) {}
-
-    Position at(std::size_t offset) {
-        offset = std::min(offset, text_.size());
-        if (offset < line_start_) rewind();
-        for (;;) {
-            if (next_line_feed_ == kNone) {
-                if (offset <= searched_) break;
-                const std::size_t end = std::min(text_.size(), std::max(offset, searched_ + kWindow));
-                const void* nl = std::memchr(text_.data() + searched_, '\n', end - searched_);
-                if (nl == nullptr) {
-                    searched_ = end;
-                } else {
-                    next_line_feed_ = static_cast<std::size_t>(static_cast<const char*>(nl) - text_.data());
-                    searched_ = next_line_feed_ + 1;
-                }
-                continue;
-            }
-            if (offset <= next_line_feed_) break;
-            ++line_;
-            line_start_ = next_line_feed_ + 1;
-            next_line_feed_ = kNone;
-        }
-        return Position{clamp(line_), clamp(offset - line_start_)};
-    }
-
-private:
-    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    static constexpr std::size_t kWindow = 64 * 1024;
-
-    static std::uint32_t clamp(std::size_t v) {
-        return static_cast<std::uint32_t>(std::min<std::size_t>(v, std::numeric_limits<std::uint32_t>::max()));
-    }
-    void rewind() {
-        line_ = 1;
-        line_start_ = 0;
-        next_line_feed_ = kNone;
-        searched_ = 0;
-    }
-
-    std::string_view text_;
-    std::size_t line_ = 1;
-    std::size_t line_start_ = 0;
-    // The first line feed at or after `line_start_`, once found; no line feed lies in
-    // [line_start_, searched_) before it.
-    std::size_t next_line_feed_ = kNone;
-    std::size_t searched_ = 0;
-};
-
-bool is_number_char(char c) {
+inline bool is_number_char(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
@@ -95,7 +41,7 @@ struct PendingMember {
     Position key_position;
 };
 
-void place(void* at, const PendingValue& v) {
+inline void place(void* at, const PendingValue& v) {
     NodeAccess::place(at, NodeAccess::node(static_cast<Tag>(v.meta & 0xF), v.payload, v.meta));
 }
 
@@ -107,12 +53,17 @@ template <class Stream>
 class Builder {
 public:
     Builder(std::string_view text, Stream& stream, std::uint32_t max_depth, Store& store)
-        : text_(text), stream_(stream), lines_(text), max_depth_(max_depth), store_(store) {
+        : Builder(text, stream, max_depth, store, LineCounter(text), text.size()) {}
+    // A builder of a part of `text` (one value, from the stream's read position on):
+    // `lines` counts lines from there on, `size` is about how large the part may be.
+    Builder(std::string_view text, Stream& stream, std::uint32_t max_depth, Store& store, const LineCounter& lines,
+            std::size_t size)
+        : text_(text), stream_(stream), lines_(lines), max_depth_(max_depth), store_(store) {
         stack_.reserve(max_depth + 1);
         // Keys and short texts that repeat are stored once: a direct-mapped table of
         // those seen, sized by the text.
         std::size_t slots = 64;
-        while (slots < kMaxSeen && slots * 16 < text.size()) slots *= 2;
+        while (slots < kMaxSeen && slots * 16 < size) slots *= 2;
         seen_.assign(slots, Seen{});
         seen_shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots));
     }

@@ -1,10 +1,14 @@
 #include "lib_utils/json/read.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
 #include <fmt/format.h>
 
 #include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/float_text.hpp"
+#include "lib_utils/json/number_text.hpp"
 #include "lib_utils/json/parse.hpp"
 
 namespace lib_utils::json {
@@ -41,50 +45,70 @@ std::unexpected<ReadError> error_at(const Value& v, std::string message) {
     return stored::read_error(std::move(message), v.position());
 }
 
-ReadStatus from_json(const Value& v, bool& out) {
-    if (!v.is_bool()) return invalid_type(v, "a boolean");
-    out = v.as_bool();
-    return {};
+ReadStatus from_json(const Value& value, bool& out) {
+    return detail::read_scalar(value, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_bool()) return invalid_type(v, "a boolean");
+        out = v.as_bool();
+        return {};
+    });
 }
 
 // A 32-bit float must be finite: a JSON number beyond the 32-bit range would read as
 // an infinity, which can't be written again, so a record holding one could be opened
 // but never saved.
-ReadStatus from_json(const Value& v, float& out) {
-    float value = 0.0f;
-    switch (v.kind()) {
-    case Kind::UInt: value = static_cast<float>(v.as_uint()); break;
-    case Kind::Int: value = static_cast<float>(v.as_int()); break;
-    case Kind::Float: value = static_cast<float>(v.as_float()); break;
-    default: return invalid_type(v, "f32");
-    }
-    if (!std::isfinite(value)) return invalid_value(v, "a finite f32");
-    out = value;
-    return {};
+ReadStatus from_json(const Value& number, float& out) {
+    return detail::read_scalar(number, [&out](const Value& v) -> ReadStatus {
+        float value = 0.0f;
+        switch (v.kind()) {
+        case Kind::UInt: value = static_cast<float>(v.as_uint()); break;
+        case Kind::Int: value = static_cast<float>(v.as_int()); break;
+        case Kind::Float: value = static_cast<float>(v.as_float()); break;
+        default: return invalid_type(v, "f32");
+        }
+        if (!std::isfinite(value)) return invalid_value(v, "a finite f32");
+        out = value;
+        return {};
+    });
 }
 
-ReadStatus from_json(const Value& v, double& out) {
-    if (!v.is_number()) return invalid_type(v, "f64");
-    out = v.as_double();
-    return {};
+ReadStatus from_json(const Value& number, double& out) {
+    return detail::read_scalar(number, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_number()) return invalid_type(v, "f64");
+        out = v.as_double();
+        return {};
+    });
 }
 
-ReadStatus from_json(const Value& v, std::string& out) {
-    if (!v.is_string()) return invalid_type(v, "a string");
-    out = v.as_string();
-    return {};
-}
-
-ReadStatus from_json(const Value& v, Uuid& out) {
-    if (!v.is_string()) return invalid_type(v, "a UUID string");
-    if (auto id = Uuid::from_hyphenated(v.as_string())) {
-        out = *id;
+ReadStatus from_json(const Value& text, std::string& out) {
+    if (const auto plain = detail::plain_string(text)) {
+        out.assign(*plain);
         return {};
     }
-    auto id = Uuid::parse(v.as_string());
-    if (!id) return error_at(v, fmt::format("UUID parsing failed: {}", id.error().message));
-    out = *id;
-    return {};
+    return detail::read_scalar(text, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_string()) return invalid_type(v, "a string");
+        out = v.as_string();
+        return {};
+    });
+}
+
+ReadStatus from_json(const Value& text, Uuid& out) {
+    if (const auto plain = detail::plain_string(text)) {
+        if (auto id = Uuid::from_hyphenated(*plain)) {
+            out = *id;
+            return {};
+        }
+    }
+    return detail::read_scalar(text, [&out](const Value& v) -> ReadStatus {
+        if (!v.is_string()) return invalid_type(v, "a UUID string");
+        if (auto id = Uuid::from_hyphenated(v.as_string())) {
+            out = *id;
+            return {};
+        }
+        auto id = Uuid::parse(v.as_string());
+        if (!id) return error_at(v, fmt::format("UUID parsing failed: {}", id.error().message));
+        out = *id;
+        return {};
+    });
 }
 
 ReadStatus from_json(const Value& v, Value& out) {
@@ -93,11 +117,62 @@ ReadStatus from_json(const Value& v, Value& out) {
 }
 
 ReadStatus from_json(const Value& v, const Value*& out) {
-    out = &v;
+    out = &detail::lasting(v);
     return {};
 }
 
+namespace {
+
+// A byte array still in the text, read straight from it: its elements plain integers
+// 0..255. False (nothing read) for anything else.
+bool stream_bytes(detail::Unread& u, std::vector<std::uint8_t>& out) {
+    detail::Tokens& t = *u.tokens;
+    if (!t.open(u)) return false;
+    std::vector<std::uint8_t> items;
+    if (t.peek() == ']') {
+        ++t.at;
+        u.end = t.at;
+        out.clear();
+        return true;
+    }
+    for (;;) {
+        const char* p = t.at;
+        if (!t.byte_at(p)) return false;
+        unsigned value = 0;
+        while (p < t.text_end && detail::is_digit(*p)) value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        if (items.size() == 4096) {
+            // A large array (a drawing): room for the rest at once, counted as the
+            // commas up to the closing bracket.
+            const void* close = std::memchr(p, ']', static_cast<std::size_t>(t.text_end - p));
+            if (close != nullptr) {
+                items.reserve(items.size() + 1 + static_cast<std::size_t>(std::count(p, static_cast<const char*>(close), ',')));
+            }
+        }
+        items.push_back(static_cast<std::uint8_t>(value));
+        t.at = p;
+        t.skip_space();
+        const char c = t.peek();
+        if (c == ']') {
+            ++t.at;
+            u.end = t.at;
+            out = std::move(items);
+            return true;
+        }
+        if (c != ',') return false;
+        ++t.at;
+        t.skip_space();
+    }
+}
+
+}  // namespace
+
 ReadStatus from_json(const Value& v, std::vector<std::uint8_t>& out) {
+    if (detail::Unread* u = detail::streamable(v, '[')) {
+        if (stream_bytes(*u, out)) return {};
+        if (u->tokens->gave_up) return u->tokens->give_up();
+        // Anything but plain bytes: as the document reader reads it.
+        return from_json(detail::lasting(v), out);
+    }
     if (v.is_bytes()) {
         const auto bytes = v.bytes();
         out.assign(bytes.begin(), bytes.end());
@@ -128,22 +203,32 @@ ReadResult<std::span<const std::uint8_t>> bytes_view(const Value& v) {
     return error_at(v, "a byte array built element by element cannot be viewed as bytes");
 }
 
+std::size_t expected_count(const Value& v, std::size_t read) {
+    const detail::Unread* u = detail::UnreadAccess::unread(v);
+    if (u == nullptr) return v.is_array() ? v.size() : read;
+    const detail::Tokens& t = *u->tokens;
+    const auto taken = static_cast<std::size_t>(t.at - u->start);
+    if (read == 0 || taken == 0) return read;
+    const auto left = static_cast<std::size_t>(t.text_end - t.at);
+    return read + left / std::max<std::size_t>(taken / read, 1) + 1;
+}
+
 namespace detail {
 
-ReadResult<Value> numeric_key(const Member& m) {
+ReadResult<Value> numeric_key(const MemberRef& m) {
     const std::string_view text = m.key;
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (!text.empty() && (text.front() == '-' || digit(text.front())) && digit(text.back())) {
         if (auto number = parse(text)) {
             switch (number->kind()) {
-            case Kind::UInt: return Value::unsigned_integer(number->as_uint(), m.key_position);
-            case Kind::Int: return Value::signed_integer(number->as_int(), m.key_position);
-            case Kind::Float: return Value::floating(number->as_float(), m.key_position);
+            case Kind::UInt: return Value::unsigned_integer(number->as_uint(), m.key_position());
+            case Kind::Int: return Value::signed_integer(number->as_int(), m.key_position());
+            case Kind::Float: return Value::floating(number->as_float(), m.key_position());
             default: break;
             }
         }
     }
-    return stored::read_error("invalid value: expected key to be a number in quotes", m.key_position);
+    return stored::read_error("invalid value: expected key to be a number in quotes", m.key_position());
 }
 
 ReadStatus read_remaining_members(const Value& v, std::span<const FieldSlot> slots, std::size_t first_member,
@@ -188,8 +273,33 @@ ReadStatus read_fields(const Value& v, std::string_view record_name, std::span<c
 }  // namespace detail
 
 ReadStatus Variant::unit() const {
-    if (payload != nullptr && !payload->is_null()) return invalid_type(*payload, "unit");
+    const bool unit = payload == nullptr || payload->is_null();
+    if (auto s = close_streamed(unit); !s) return s;
+    if (!unit) return invalid_type(*payload, "unit");
     return {};
+}
+
+ReadStatus Variant::close_streamed(bool read) const {
+    detail::Unread* p = payload != nullptr ? detail::UnreadAccess::unread(*payload) : nullptr;
+    if (p == nullptr || p->variant == nullptr) return {};
+    detail::Unread& object = *p->variant;
+    p->variant = nullptr;
+    object.variant_open = false;
+    detail::Tokens& t = *p->tokens;
+    if (t.gave_up || !t.pass(*p)) return t.give_up();
+    t.skip_space();
+    const char c = t.peek();
+    if (c == '}') {
+        if (read) {
+            ++t.at;
+            object.end = t.at;
+            object.fresh = false;
+        }
+        return {};
+    }
+    // A second member: the object is no variant (what reading its document says first).
+    if (c == ',') return invalid_value(detail::UnreadAccess::value(&object), "map with a single key");
+    return t.give_up();
 }
 
 std::unexpected<ReadError> Variant::unit_variant_error() const {
@@ -197,7 +307,44 @@ std::unexpected<ReadError> Variant::unit_variant_error() const {
                               whole != nullptr ? whole->position() : Position{});
 }
 
+namespace detail {
+
+std::optional<std::size_t> streamed_name(const Value& v, std::span<const std::string_view> names) {
+    const auto name = plain_string(v);
+    if (!name) return std::nullopt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == *name) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
+
 ReadResult<Variant> read_variant(const Value& v, std::span<const std::string_view> names) {
+    if (detail::Unread* u = detail::streamable(v, '{')) {
+        // {"Name": payload}: the payload is read from the text by `payload_as` or
+        // `unit`, which then close the object.
+        detail::Tokens& t = *u->tokens;
+        if (!t.open(*u)) return t.give_up();
+        std::string_view key;
+        if (t.peek() == '"' && t.key(key)) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (names[i] != key) continue;
+                t.skip_space();
+                if (t.peek() != ':') return t.give_up();
+                ++t.at;
+                t.skip_space();
+                detail::Tokens::PayloadSlot& slot = t.payload_slot(u->depth);
+                slot.unread.reset(t, t.at, u->depth + 1);
+                slot.unread.variant = u;
+                u->variant_open = true;
+                return Variant{i, &slot.value, &v};
+            }
+        }
+        if (t.gave_up) return t.give_up();
+        // No member, or a name not listed: as the document reader reads it.
+        return read_variant(detail::lasting(v), names);
+    }
     if (v.is_string()) {
         auto i = stored::variant_index(names, v.as_string(), v.position());
         if (!i) return std::unexpected(std::move(i).error());

@@ -7,6 +7,13 @@
 // declared beside T. `json::read<T>(v)` calls it and returns a `ReadResult<T>`.
 // A reader that fails leaves `out` in an unspecified state; the helpers below read into
 // a fresh value and assign only on success.
+//
+// The same readers read a document's values and, for `json::from_text`, values still in
+// the text (lib_utils/json/unread.hpp): records, sequences, sets, arrays, tuples, maps
+// and variants take those member by member from the text. A reader of its own that
+// walks an object's members or an array's elements uses `each_member` and
+// `each_element`, which do the same; anything else it asks of a whole array or object
+// (`members()`, `size()`, `find`, an element) builds it as a document first.
 
 #include <array>
 #include <concepts>
@@ -27,6 +34,7 @@
 
 #include <fmt/core.h>
 
+#include "lib_utils/json/unread.hpp"
 #include "lib_utils/json/value.hpp"
 #include "lib_utils/json/writer.hpp"
 #include "lib_utils/stored.hpp"
@@ -74,7 +82,8 @@ ReadStatus from_json(const Value& v, std::string& out);
 ReadStatus from_json(const Value& v, Uuid& out);
 // A copy of the value, unread.
 ReadStatus from_json(const Value& v, Value& out);
-// The value itself, to be read later (it lives as long as the document).
+// The value itself, to be read later (it lives as long as the document; a value read
+// from a text is kept until that read ends).
 ReadStatus from_json(const Value& v, const Value*& out);
 // Any array of integers 0..255 (fast for the compact layout).
 ReadStatus from_json(const Value& v, std::vector<std::uint8_t>& out);
@@ -93,7 +102,7 @@ using stored::detail::IsOptional;
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 ReadStatus from_json(const Value& v, I& out) {
-    return stored::detail::read_integer(v, out);
+    return detail::read_scalar(v, [&out](const Value& n) { return stored::detail::read_integer(n, out); });
 }
 
 // Reads a T with its `from_json`.
@@ -117,14 +126,92 @@ ReadStatus from_json(const Value& v, std::optional<T>& out) {
     return {};
 }
 
-namespace detail {
-// Reads every element of an array with `add(element) -> ReadStatus`.
-template <class Add>
-ReadStatus each_element(const Value& v, Add&& add) {
-    for (const Value& e : v.elements()) {
-        if (auto s = add(e); !s) return std::unexpected(stored::with_position(std::move(s).error(), v.position()));
+// ---------------------------------------------------------------------------
+// Walking an object's members and an array's elements, for readers of their own: a
+// document's in order, and a value still in the text member by member from the text.
+
+// One member of an object. Its key text, key value and value are valid during the
+// visit; a value from a text not read during the visit is passed over.
+struct MemberRef {
+    std::string_view key;
+    // The key as a string value at the key's position.
+    const Value& key_value;
+    const Value& value;
+
+    // Where the key stands (just after its closing quote).
+    Position key_position() const { return key_value.position(); }
+};
+
+// Calls `visit(const MemberRef&) -> ReadStatus` for each member of the object `v` in
+// the order of the text; the first error ends the walk and is returned.
+template <class Visit>
+ReadStatus each_member(const Value& v, Visit&& visit) {
+    if (detail::Unread* u = detail::streamable(v, '{')) {
+        detail::MemberStream members(*u);
+        while (members.next()) {
+            if (auto s = visit(MemberRef{members.key(), members.key_value(), members.value()}); !s) return s;
+        }
+        if (u->tokens->gave_up) return u->tokens->give_up();
+        return {};
+    }
+    for (const Member& m : v.members()) {
+        const Value key = m.key_value();
+        if (auto s = visit(MemberRef{m.key, key, m.value}); !s) return s;
     }
     return {};
+}
+
+// Calls `visit(const Value& element) -> ReadStatus` for each element of the array `v` in
+// order; the first error ends the walk and is returned.
+template <class Visit>
+ReadStatus each_element(const Value& v, Visit&& visit) {
+    if (detail::Unread* u = detail::streamable(v, '[')) {
+        detail::ElementStream elements(*u);
+        while (elements.next()) {
+            if (auto s = visit(elements.value()); !s) return s;
+        }
+        if (u->tokens->gave_up) return u->tokens->give_up();
+        return {};
+    }
+    for (const Value& e : v.elements()) {
+        if (auto s = visit(e); !s) return s;
+    }
+    return {};
+}
+
+// About how many elements the array `v` holds, once its first `read` elements were
+// read (during `each_element`): a document's array knows; for an array read from the
+// text, as many as the rest of the text could hold at the length the elements read so
+// far took (more than there are, for making room that is never touched when unused).
+std::size_t expected_count(const Value& v, std::size_t read);
+
+namespace detail {
+// Reads every element of an array with `add(element) -> ReadStatus`; an element's
+// error without a position of its own takes the array's.
+template <class Add>
+ReadStatus each_element(const Value& v, Add&& add) {
+    return json::each_element(v, [&](const Value& e) -> ReadStatus {
+        if (auto s = add(e); !s) return std::unexpected(stored::with_position(std::move(s).error(), v.position()));
+        return {};
+    });
+}
+
+// The number of elements of a document's array, to make room for; 0 for a value still
+// in the text (not counted ahead).
+inline std::size_t known_size(const Value& v) { return UnreadAccess::unread(v) == nullptr ? v.size() : 0; }
+
+// Reads an array of exactly `count` elements from the text with `read(index, element)
+// -> bool` and returns true; false when it holds another number of elements or an
+// element does not read (the caller then reads it as a document, for the exact error).
+template <class Read>
+bool stream_exactly(Unread& u, std::size_t count, Read&& read) {
+    ElementStream elements(u);
+    std::size_t i = 0;
+    while (elements.next()) {
+        if (i == count || !read(i, elements.value())) return false;
+        ++i;
+    }
+    return !u.tokens->gave_up && i == count;
 }
 }  // namespace detail
 
@@ -132,7 +219,7 @@ template <class T>
 ReadStatus from_json(const Value& v, std::vector<T>& out) {
     if (!v.is_array()) return invalid_type(v, "a sequence");
     std::vector<T> items;
-    items.reserve(v.size());
+    items.reserve(detail::known_size(v));
     auto s = detail::each_element(v, [&](const Value& e) -> ReadStatus {
         T x{};
         if (auto r = from_json(e, x); !r) return r;
@@ -163,6 +250,15 @@ ReadStatus from_json(const Value& v, std::set<T, Rest...>& out) {
 // more is "invalid length 4, expected fewer elements in array".
 template <class T, std::size_t N>
 ReadStatus from_json(const Value& v, std::array<T, N>& out) {
+    if (detail::Unread* u = detail::streamable(v, '[')) {
+        std::array<T, N> items{};
+        if (detail::stream_exactly(*u, N, [&](std::size_t i, const Value& e) { return from_json(e, items[i]).has_value(); })) {
+            out = std::move(items);
+            return {};
+        }
+        if (u->tokens->gave_up) return u->tokens->give_up();
+        return from_json(detail::lasting(v), out);
+    }
     if (!v.is_array()) return invalid_type(v, fmt::format("an array of length {}", N));
     if (v.size() < N) return invalid_length(v, v.size(), fmt::format("an array of length {}", N));
     if (v.size() > N) return invalid_length(v, v.size(), "fewer elements in array");
@@ -183,9 +279,27 @@ ReadStatus read_tuple(const Value& v, Tuple& items, std::index_sequence<I...>) {
     return {};
 }
 
+template <class Tuple, std::size_t... I>
+bool stream_tuple(Unread& u, Tuple& items, std::index_sequence<I...>) {
+    return stream_exactly(u, sizeof...(I), [&](std::size_t index, const Value& e) {
+        bool ok = false;
+        ((index == I ? (ok = from_json(e, std::get<I>(items)).has_value(), true) : false) || ...);
+        return ok;
+    });
+}
+
 template <class Tuple>
 ReadStatus read_tuple_value(const Value& v, Tuple& out) {
     constexpr std::size_t n = std::tuple_size_v<Tuple>;
+    if (Unread* u = streamable(v, '[')) {
+        Tuple items{};
+        if (stream_tuple(*u, items, std::make_index_sequence<n>{})) {
+            out = std::move(items);
+            return {};
+        }
+        if (u->tokens->gave_up) return u->tokens->give_up();
+        return read_tuple_value(lasting(v), out);
+    }
     const auto expected = fmt::format("a tuple of size {}", n);
     if (!v.is_array()) return invalid_type(v, expected);
     if (v.size() < n) return invalid_length(v, v.size(), expected);
@@ -210,7 +324,7 @@ ReadStatus from_json(const Value& v, std::tuple<Ts...>& out) {
 namespace detail {
 // An integer map key as the writer writes it, a number in quotes ("7", "-2"), as the
 // number it holds; otherwise "invalid value: expected key to be a number in quotes".
-ReadResult<Value> numeric_key(const Member& m);
+ReadResult<Value> numeric_key(const MemberRef& m);
 
 // Map entries in text order. A key given twice keeps the later value, unless
 // `unique_in` names the map: then the second one fails ("duplicate key `k` in
@@ -223,7 +337,7 @@ ReadStatus read_map(const Value& v, Map& out, std::string_view unique_in = {}) {
     using V = typename Map::mapped_type;
     if (!v.is_object()) return invalid_type(v, "a map");
     Map items;
-    for (const Member& m : v.members()) {
+    auto s = each_member(v, [&](const MemberRef& m) -> ReadStatus {
         K key{};
         if constexpr (std::is_same_v<K, std::string>) {
             key = m.key;
@@ -232,18 +346,19 @@ ReadStatus read_map(const Value& v, Map& out, std::string_view unique_in = {}) {
             if (!number) return std::unexpected(std::move(number).error());
             if (auto s = from_json(*number, key); !s) return s;
         } else {
-            if (auto s = from_json(m.key_value(), key); !s) return s;
+            if (auto s = from_json(m.key_value, key); !s) return s;
         }
         if (!unique_in.empty()) {
             auto [entry, added] = items.try_emplace(std::move(key));
-            if (!added) return std::unexpected(stored::detail::duplicate_key(m.key, unique_in, m.key_position));
-            if (auto s = from_json(m.value, entry->second); !s) return s;
-            continue;
+            if (!added) return std::unexpected(stored::detail::duplicate_key(m.key, unique_in, m.key_position()));
+            return from_json(m.value, entry->second);
         }
         V value{};
         if (auto s = from_json(m.value, value); !s) return s;
         items.insert_or_assign(std::move(key), std::move(value));
-    }
+        return {};
+    });
+    if (!s) return s;
     out = std::move(items);
     return {};
 }
@@ -374,18 +489,90 @@ private:
 // members before it were read into the fields marked in `fields_read`.
 ReadStatus read_remaining_members(const Value& v, std::span<const FieldSlot> slots, std::size_t first_member,
                                   std::uint64_t fields_read, std::size_t next_field);
+
+// `InOrderFields` for a record's object still in the text: the same short way, reading
+// each member's value from the text as its field comes.
+class StreamedFields {
+public:
+    explicit StreamedFields(MemberStream& members) : members_(members) { more_ = members_.next(); }
+
+    template <class M>
+    void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
+        const std::size_t field = field_++;
+        if (field == stored::detail::kMaxFields) stored::detail::too_many_fields(name);
+        if (failed_) return;
+        if (more_ && stored::detail::same_name(name, members_.key())) {
+            if (auto s = from_json(members_.value(), member); !s) {
+                error_ = std::move(s).error();
+                failed_ = true;
+                return;
+            }
+            seen_ |= std::uint64_t{1} << field;
+            after_ = field + 1;
+            more_ = members_.next();
+            return;
+        }
+        if (missing_.empty() && options.missing == stored::Missing::Required && !IsOptional<M>::value) {
+            missing_ = name;
+        }
+    }
+
+    bool failed() const { return failed_; }
+    ReadError take_error() { return std::move(error_); }
+    // Whether every member was read in order (or the reading gave up).
+    bool all_read() const { return !more_; }
+    std::string_view first_missing() const { return missing_; }
+    std::uint64_t fields_read() const { return seen_; }
+    std::size_t next_field() const { return after_; }
+
+private:
+    MemberStream& members_;
+    bool more_ = false;
+    std::size_t field_ = 0;
+    std::size_t after_ = 0;
+    std::uint64_t seen_ = 0;
+    bool failed_ = false;
+    std::string_view missing_;
+    ReadError error_;
+};
+
+// `read_record_in_place` for an object still in the text (`u`, standing for `v`).
+template <class T, class Fields>
+ReadStatus stream_record(Unread& u, const Value& v, const stored::Record<Fields>& record, T& value) {
+    Tokens& t = *u.tokens;
+    MemberStream members(u);
+    StreamedFields in_order(members);
+    record.fields(in_order, value);
+    if (in_order.failed()) return std::unexpected(in_order.take_error());
+    if (t.gave_up) return t.give_up();
+    if (in_order.all_read()) {
+        if (!in_order.first_missing().empty()) {
+            return std::unexpected(stored::detail::missing_field(in_order.first_missing(), v.position()));
+        }
+    } else {
+        // Members out of declaration order (unknown, repeated, aliased, reordered ones):
+        // the full matching from the member the short way stopped at.
+        FieldTable table;
+        record.fields(table, value);
+        stored::detail::FieldMatch<Value> match(table.slots());
+        match.resume(in_order.fields_read(), in_order.next_field());
+        do {
+            if (auto s = match.member(members.key(), members.value(), members.key_position()); !s) return s;
+        } while (members.next());
+        if (t.gave_up) return t.give_up();
+        if (auto s = match.finish(v.position()); !s) return s;
+    }
+    return {};
+}
 }  // namespace detail
 
-// Reads a record: an object (members matched by name or alias, unknown members
-// skipped, "duplicate field `x`", then "missing field `x`" for the first missing
-// required field in declaration order) or the array of the values in declaration order
-// ("invalid length N, expected struct X with M elements" when it stops before a field
-// without a default; "invalid length N, expected fewer elements in array" when longer).
-// Any other value: "invalid type: <found>, expected struct X". Fields start at the
-// values of a default-constructed T; `out` is assigned only on success.
+// Reads a record into `value` itself, its fields starting at the values it holds (for a
+// reader whose fields read into a state of its own); a failed read leaves it part-read.
+// See `read_record`.
 template <class T, class Fields>
-ReadStatus read_record(const Value& v, const stored::Record<Fields>& record, T& out, RecordOptions options = {}) {
-    T value{};
+ReadStatus read_record_in_place(const Value& v, const stored::Record<Fields>& record, T& value,
+                                RecordOptions options = {}) {
+    if (detail::Unread* u = detail::streamable(v, '{')) return detail::stream_record(*u, v, record, value);
     if (v.is_object()) {
         detail::InOrderFields in_order(v.members());
         record.fields(in_order, value);
@@ -403,12 +590,24 @@ ReadStatus read_record(const Value& v, const stored::Record<Fields>& record, T& 
                 return s;
             }
         }
-        out = std::move(value);
         return {};
     }
     detail::FieldTable table;
     record.fields(table, value);
-    if (auto s = detail::read_fields(v, record.name, table.slots(), options); !s) return s;
+    return detail::read_fields(v, record.name, table.slots(), options);
+}
+
+// Reads a record: an object (members matched by name or alias, unknown members
+// skipped, "duplicate field `x`", then "missing field `x`" for the first missing
+// required field in declaration order) or the array of the values in declaration order
+// ("invalid length N, expected struct X with M elements" when it stops before a field
+// without a default; "invalid length N, expected fewer elements in array" when longer).
+// Any other value: "invalid type: <found>, expected struct X". Fields start at the
+// values of a default-constructed T; `out` is assigned only on success.
+template <class T, class Fields>
+ReadStatus read_record(const Value& v, const stored::Record<Fields>& record, T& out, RecordOptions options = {}) {
+    T value{};
+    if (auto s = read_record_in_place(v, record, value, options); !s) return s;
     out = std::move(value);
     return {};
 }
@@ -440,11 +639,16 @@ struct Variant {
     template <class T>
     ReadResult<T> payload_as() const {
         if (payload == nullptr) return unit_variant_error();
-        return read<T>(*payload);
+        auto result = read<T>(*payload);
+        if (auto s = close_streamed(result.has_value()); !s) return std::unexpected(std::move(s).error());
+        return result;
     }
 
 private:
     std::unexpected<ReadError> unit_variant_error() const;
+    // For a variant read from the text, once its payload was read (`read` whether it
+    // read): the rest of the variant's object, which holds nothing more.
+    ReadStatus close_streamed(bool read) const;
 };
 
 // "unknown variant `X`, expected one of `A`, `B`, `C`" (or "expected `A`",
@@ -453,10 +657,20 @@ private:
 // expected string or map".
 ReadResult<Variant> read_variant(const Value& v, std::span<const std::string_view> names);
 
+namespace detail {
+// The position in `names` of the plain name (a string without escapes) that an
+// unread value holds, read from the text; nothing for anything else.
+std::optional<std::size_t> streamed_name(const Value& v, std::span<const std::string_view> names);
+}  // namespace detail
+
 // An enumeration of variants without data, stored as the variant's name; `names`
 // lists the names in the order of the enumerators (0, 1, 2, ...).
 template <class E>
 ReadStatus read_unit_variant(const Value& v, std::span<const std::string_view> names, E& out) {
+    if (const auto index = detail::streamed_name(v, names)) {
+        out = static_cast<E>(*index);
+        return {};
+    }
     auto variant = read_variant(v, names);
     if (!variant) return std::unexpected(std::move(variant).error());
     if (auto s = variant->unit(); !s) return s;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "lib_utils/json/store.hpp"
+#include "lib_utils/json/unread.hpp"
 
 namespace lib_utils::json {
 
@@ -99,7 +100,10 @@ const std::array<Value, 256>& byte_values() {
     return table;
 }
 
-bool is_scalar(Tag t) { return t != Tag::String && t != Tag::Array && t != Tag::Bytes && t != Tag::Object && t != Tag::Document; }
+bool is_scalar(Tag t) {
+    return t != Tag::String && t != Tag::Array && t != Tag::Bytes && t != Tag::Object && t != Tag::Document &&
+           t != Tag::Unread;
+}
 
 // A document of its own holding a copy of `v`.
 Value owning_copy(const Value& v) {
@@ -158,7 +162,17 @@ void Value::release() {
     if (store->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store;
 }
 
-const Value& Value::document_root() const { return reinterpret_cast<const Store*>(payload_)->root; }
+const Value& Value::indirect() const {
+    if (tag() == Tag::Document) return reinterpret_cast<const Store*>(payload_)->root;
+    detail::Unread& u = *detail::UnreadAccess::unread(*this);
+    return u.tokens->resolve(u);
+}
+
+Tag Value::indirect_shape() const {
+    if (tag() == Tag::Document) return reinterpret_cast<const Store*>(payload_)->root.tag();
+    detail::Unread& u = *detail::UnreadAccess::unread(*this);
+    return u.tokens->shape(u);
+}
 
 const Value& Value::byte_value(std::uint8_t b) { return byte_values()[b]; }
 
@@ -232,13 +246,14 @@ Value Value::object(const Object& members, Position at) {
 }
 
 Position Value::position() const {
+    if (detail::Unread* u = detail::UnreadAccess::unread(*this)) return u->tokens->position(*u);
     const std::uint64_t meta = self().meta_;
     return Position{static_cast<std::uint32_t>((meta >> kLineShift) & ((std::uint64_t{1} << 28) - 1)),
                     static_cast<std::uint32_t>(meta >> kColumnShift)};
 }
 
 bool Value::is_number() const {
-    const Tag t = self().tag();
+    const Tag t = shape();
     return t == Tag::UInt || t == Tag::Int || t == Tag::Float;
 }
 

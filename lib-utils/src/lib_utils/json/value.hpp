@@ -25,6 +25,14 @@
 // copying a value reached through a document copies its content into a document of
 // its own, so a copy never dangles. A `Member`'s key is a view: a member copied out of
 // a document keeps pointing into it.
+//
+// Values still in the text. A typed read straight from a text (`json::from_text`,
+// lib_utils/json/unread.hpp) hands each reader a `Value` that stands for a value not
+// yet read: the readers of records, sequences, maps and variants take it from the text
+// where it stands, member by member. Everything else works on it as on any value: its
+// kind and shape are seen from its first character, a scalar is read when asked for,
+// and an array or object that a reader asks for as a whole (its members, its size, an
+// element) is built as a document on the spot, which lives until the read ends.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,11 +56,13 @@ struct Member;
 
 namespace detail {
 class Store;
+class Unread;
 struct NodeAccess;
+struct UnreadAccess;
 
 // How a node is stored (the public `Kind` joins `Array` and `Bytes`; `Document` is
-// the owning handle of a whole document).
-enum class Tag : std::uint8_t { Null, Bool, UInt, Int, Float, String, Array, Bytes, Object, Document };
+// the owning handle of a whole document, `Unread` a value still in the text).
+enum class Tag : std::uint8_t { Null, Bool, UInt, Int, Float, String, Array, Bytes, Object, Document, Unread };
 
 // A stored text: its length, then its bytes. The empty text.
 inline constexpr std::uint32_t kEmptyText[2] = {0, 0};
@@ -122,19 +132,19 @@ public:
         // By tag: Null, Bool, UInt, Int, Float, String, Array, Bytes, Object.
         static constexpr Kind kKinds[] = {Kind::Null,  Kind::Bool,   Kind::UInt,  Kind::Int,   Kind::Float,
                                           Kind::String, Kind::Array, Kind::Array, Kind::Object};
-        return kKinds[static_cast<std::size_t>(self().tag())];
+        return kKinds[static_cast<std::size_t>(shape())];
     }
     Position position() const;
 
-    bool is_null() const { return self().tag() == detail::Tag::Null; }
-    bool is_bool() const { return self().tag() == detail::Tag::Bool; }
+    bool is_null() const { return shape() == detail::Tag::Null; }
+    bool is_bool() const { return shape() == detail::Tag::Bool; }
     bool is_number() const;
-    bool is_string() const { return self().tag() == detail::Tag::String; }
+    bool is_string() const { return shape() == detail::Tag::String; }
     bool is_array() const {
-        const detail::Tag t = self().tag();
+        const detail::Tag t = shape();
         return t == detail::Tag::Array || t == detail::Tag::Bytes;
     }
-    bool is_object() const { return self().tag() == detail::Tag::Object; }
+    bool is_object() const { return shape() == detail::Tag::Object; }
     // An array stored compactly (all elements integers 0..255; an empty array too).
     bool is_bytes() const { return self().tag() == detail::Tag::Bytes; }
 
@@ -209,6 +219,7 @@ public:
 
 private:
     friend struct detail::NodeAccess;
+    friend struct detail::UnreadAccess;
 
     // The node as stored: `meta_` holds the tag in its low 4 bits, the line in the
     // next 28 and the column in the high 32; `payload_` a number's bits or a pointer
@@ -220,13 +231,23 @@ private:
         : payload_(payload), meta_((meta & ~std::uint64_t{0xF}) | static_cast<std::uint64_t>(tag)) {}
 
     detail::Tag tag() const { return static_cast<detail::Tag>(meta_ & 0xF); }
-    // The node itself, or the root of the document a `Document` handle owns.
+    // The node itself, the root of the document a `Document` handle owns, or the node
+    // read for an `Unread` value.
     const Value& self() const {
-        if (tag() != detail::Tag::Document) [[likely]]
+        if (tag() < detail::Tag::Document) [[likely]]
             return *this;
-        return document_root();
+        return indirect();
     }
-    const Value& document_root() const;
+    const Value& indirect() const;
+    // The tag of what the value holds, seen without building an unread array or object
+    // (an unread array shows as `Array`).
+    detail::Tag shape() const {
+        const detail::Tag t = tag();
+        if (t < detail::Tag::Document) [[likely]]
+            return t;
+        return indirect_shape();
+    }
+    detail::Tag indirect_shape() const;
     static const Value& byte_value(std::uint8_t b);
     void release();
     // Makes this value an independent copy of `other` (which is not a scalar).

@@ -1,6 +1,6 @@
 #pragma once
-// Inside the JSON layer only (parse.cpp): our own reader of well-formed texts, the
-// first and fastest way a text is parsed.
+// Inside the JSON layer only (parse.cpp, unread.cpp): our own reader of well-formed
+// texts, the first and fastest way a text is parsed.
 //
 // It walks the text once and hands each value to the document builder exactly as the
 // general reader would (same calls, made with the stream at the same place, so every
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "lib_utils/float_text.hpp"
+#include "lib_utils/json/number_text.hpp"
 #include "lib_utils/json/string_bytes.hpp"
 #include "lib_utils/json/text_stream.hpp"
 
@@ -36,6 +36,10 @@ public:
         skip_space();
         return s_.src_ == end_;
     }
+
+    // Whether one value was read from the read position on (which is its first
+    // character); the stream is left just after it.
+    bool read_value() { return value(); }
 
 private:
     char peek() const { return s_.src_ == end_ ? '\0' : *s_.src_; }
@@ -228,57 +232,6 @@ private:
         double value = 0;
         if (!decimal_value(start, p, value)) return false;
         return b_.Float(value);
-    }
-
-    // The value of a well-formed number with a fraction or an exponent: at once when
-    // its significant digits and its power of ten are both exact doubles (one
-    // multiplication or division then rounds correctly), otherwise through
-    // `read_decimal`; false when it lies beyond the double range.
-    static bool decimal_value(const char* begin, const char* end, double& value) {
-        static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const char* p = begin;
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        std::uint64_t significand = 0;
-        int significant_digits = 0;
-        int fraction_digits = 0;
-        bool in_fraction = false;
-        for (; p < end && (digit(*p) || *p == '.'); ++p) {
-            if (*p == '.') {
-                in_fraction = true;
-                continue;
-            }
-            significand = significand * 10 + static_cast<std::uint64_t>(*p - '0');
-            if (significand != 0) ++significant_digits;
-            if (in_fraction) ++fraction_digits;
-            if (significant_digits > 19) break;
-        }
-        int exponent = 0;
-        bool small_exponent = true;
-        if (p < end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            const bool exponent_negative = *p == '-';
-            if (*p == '+' || *p == '-') ++p;
-            for (; p < end; ++p) {
-                exponent = exponent * 10 + (*p - '0');
-                if (exponent > 1000) {
-                    small_exponent = false;
-                    break;
-                }
-            }
-            if (exponent_negative) exponent = -exponent;
-        }
-        const int scale = exponent - fraction_digits;
-        if (p == end && small_exponent && significant_digits <= 19 && significand <= (std::uint64_t{1} << 53) &&
-            scale >= -22 && scale <= 22) {
-            const auto exact = static_cast<double>(significand);
-            const double magnitude = scale < 0 ? exact / kPowersOfTen[-scale] : exact * kPowersOfTen[scale];
-            value = negative ? -magnitude : magnitude;
-            return true;
-        }
-        return read_decimal(std::string_view(begin, static_cast<std::size_t>(end - begin)), value) == std::errc();
     }
 
     const char* const end_;

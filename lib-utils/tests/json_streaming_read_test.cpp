@@ -1,0 +1,384 @@
+// Reading straight from the text (`json::from_text`) against reading the text's
+// document (`json::parse`, then `json::read`): the same values and the same errors, at
+// the same positions, for every shape the stored forms use.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json_fixtures.hpp"
+
+using fixtures::Face;
+using fixtures::Sign;
+using lib_utils::Uuid;
+
+namespace {
+
+// A variant with data, its name before its payload.
+struct Kind {
+    std::variant<std::int32_t, Face, std::vector<std::uint8_t>> value;
+    bool operator==(const Kind&) const = default;
+};
+constexpr std::array<std::string_view, 3> kKindNames{"Number", "Face", "Bytes"};
+json::ReadStatus from_json(const json::Value& v, Kind& out) {
+    auto variant = json::read_variant(v, kKindNames);
+    if (!variant) return std::unexpected(std::move(variant).error());
+    auto take = [&out](auto payload) -> json::ReadStatus {
+        if (!payload) return std::unexpected(std::move(payload).error());
+        out.value = std::move(*payload);
+        return {};
+    };
+    switch (variant->index) {
+    case 0: return take(variant->payload_as<std::int32_t>());
+    case 1: return take(variant->payload_as<Face>());
+    default: return take(variant->payload_as<std::vector<std::uint8_t>>());
+    }
+}
+
+// A variant whose payload is read from the variant's value itself (not `payload_as`).
+struct Wrapped {
+    Face face;
+    bool operator==(const Wrapped&) const = default;
+};
+constexpr std::array<std::string_view, 1> kWrappedNames{"Wrapped"};
+json::ReadStatus from_json(const json::Value& v, Wrapped& out) {
+    auto variant = json::read_variant(v, kWrappedNames);
+    if (!variant) return std::unexpected(std::move(variant).error());
+    if (variant->payload == nullptr) return json::error_at(v, "no payload");
+    return json::read_record(*variant->payload, fixtures::kFace, out.face);
+}
+
+// A value with two forms: a text, or a record.
+struct Either {
+    std::string text;
+    std::optional<Face> face;
+    bool operator==(const Either&) const = default;
+};
+json::ReadStatus from_json(const json::Value& v, Either& out) {
+    auto read = json::read_untagged<Either>(
+        v, "EitherRepr", [](const json::Value& x) -> json::ReadResult<Either> {
+            auto text = json::read<std::string>(x);
+            if (!text) return std::unexpected(std::move(text).error());
+            return Either{*text, std::nullopt};
+        },
+        json::object_form([](const json::Value& x) -> json::ReadResult<Either> {
+            auto face = json::read<Face>(x);
+            if (!face) return std::unexpected(std::move(face).error());
+            return Either{"", *face};
+        }));
+    if (!read) return std::unexpected(std::move(read).error());
+    out = std::move(*read);
+    return {};
+}
+
+// A tag stored after its content: the content is read once the tag is known.
+struct Tagged {
+    std::variant<std::uint32_t, std::string> content;
+    bool operator==(const Tagged&) const = default;
+};
+struct TaggedRepr {
+    const json::Value* content = nullptr;
+    std::string tag;
+};
+constexpr stored::Record kTagged{"Tagged", [](auto& f, auto& t) {
+    f("content", t.content);
+    f("tag", t.tag);
+}};
+json::ReadStatus from_json(const json::Value& v, Tagged& out) {
+    TaggedRepr repr;
+    if (auto s = json::read_record(v, kTagged, repr); !s) return s;
+    if (repr.tag == "number") {
+        auto n = json::read<std::uint32_t>(*repr.content);
+        if (!n) return std::unexpected(std::move(n).error());
+        out.content = *n;
+        return {};
+    }
+    auto text = json::read<std::string>(*repr.content);
+    if (!text) return std::unexpected(std::move(text).error());
+    out.content = *text;
+    return {};
+}
+
+// Reads its members with `each_member`, as readers of their own do.
+struct Counted {
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    bool operator==(const Counted&) const = default;
+};
+json::ReadStatus from_json(const json::Value& v, Counted& out) {
+    if (!v.is_object()) return json::invalid_type(v, "a map");
+    Counted counted;
+    auto s = json::each_member(v, [&](const json::MemberRef& m) -> json::ReadStatus {
+        if (m.key == "stop") return json::error_at(m.key_value, "a stop at the key");
+        std::uint32_t n = 0;
+        if (auto r = json::from_json(m.value, n); !r) return r;
+        counted.entries.emplace_back(std::string(m.key), n);
+        return {};
+    });
+    if (!s) return s;
+    out = std::move(counted);
+    return {};
+}
+
+struct Shapes {
+    std::string name;
+    std::vector<Face> faces;
+    std::map<std::string, std::uint32_t> counts;
+    std::map<Uuid, Sign> signs;
+    std::map<std::int32_t, float> levels;
+    std::optional<std::array<std::uint8_t, 4>> color;
+    std::pair<std::uint32_t, std::string> pair;
+    std::tuple<std::uint32_t, std::uint32_t, Face> edge;
+    std::vector<Kind> kinds;
+    std::vector<Either> eithers;
+    std::vector<std::uint8_t> bytes;
+    std::set<std::string> tags;
+    json::Value raw;
+    std::vector<Tagged> tagged;
+    std::vector<bool> flags;
+    std::map<std::string, double> unique;
+    Counted counted;
+    std::vector<std::optional<std::int64_t>> numbers;
+    std::vector<Wrapped> wrapped;
+    bool operator==(const Shapes&) const = default;
+};
+
+json::ReadStatus read_unique(const json::Value& v, std::map<std::string, double>& out) {
+    return json::read_map_with_unique_keys(v, "unique", out);
+}
+struct Unique {
+    std::map<std::string, double> map;
+    bool operator==(const Unique&) const = default;
+};
+json::ReadStatus from_json(const json::Value& v, Unique& out) { return read_unique(v, out.map); }
+
+struct ShapesRepr {
+    Shapes s;
+    Unique unique;
+};
+
+constexpr stored::Record kShapes{"Shapes", [](auto& f, auto& r) {
+    f("name", r.s.name);
+    f("faces", r.s.faces, stored::kDefault);
+    f("counts", r.s.counts, stored::kDefault);
+    f("signs", r.s.signs, stored::kDefault);
+    f("levels", r.s.levels, stored::kDefault);
+    f("color", r.s.color);
+    f("pair", r.s.pair, stored::kDefault);
+    f("edge", r.s.edge, stored::kDefault);
+    f("kinds", r.s.kinds, stored::kDefault);
+    f("eithers", r.s.eithers, stored::kDefault);
+    f("bytes", r.s.bytes, stored::kDefault);
+    f("tags", r.s.tags, stored::kDefault);
+    f("raw", r.s.raw, stored::kDefault);
+    f("tagged", r.s.tagged, stored::kDefault);
+    f("flags", r.s.flags, stored::kDefault);
+    f("unique", r.unique, stored::kDefault);
+    f("counted", r.s.counted, stored::kDefault);
+    f("numbers", r.s.numbers, stored::FieldOptions{.missing = stored::Missing::Default, .alias = "values"});
+    f("wrapped", r.s.wrapped, stored::kDefault);
+}};
+
+json::ReadStatus from_json(const json::Value& v, Shapes& out) {
+    ShapesRepr repr;
+    if (auto s = json::read_record(v, kShapes, repr); !s) return s;
+    out = std::move(repr.s);
+    out.unique = std::move(repr.unique.map);
+    return {};
+}
+
+// What a reading gave: "(read)", or the error with its position.
+template <class T>
+std::string outcome(const json::ReadResult<T>& r) {
+    return r ? "(read)" : r.error().text();
+}
+
+template <class T>
+json::ReadResult<T> through_document(std::string_view text) {
+    auto document = json::parse(text);
+    if (!document) return std::unexpected(std::move(document).error());
+    return json::read<T>(*document);
+}
+
+// Both readers give the same value or the same error.
+template <class T>
+void expect_same(std::string_view text) {
+    const auto streamed = json::from_text<T>(text);
+    const auto documented = through_document<T>(text);
+    ASSERT_EQ(streamed.has_value(), documented.has_value())
+        << text << "\nstreamed: " << outcome(streamed) << "\ndocument: " << outcome(documented);
+    if (streamed) {
+        EXPECT_TRUE(*streamed == *documented) << text;
+    } else {
+        EXPECT_EQ(streamed.error(), documented.error()) << text;
+    }
+}
+
+const char* const kGood[] = {
+    R"({"name":"a","color":null})",
+    R"({"name":"hall","faces":[{"face_idx":0},{"face_idx":1,"note":"x\"y\u00e9\ud83d\ude00","manual":true},[2,null]],
+        "counts":{"a":1,"b":2,"a":3},
+        "signs":{"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1":{"label":"S","mounting":{"Overhead":null},"rotation":1.5,"number":4},
+                 "0B7B6D3E-5D2A-4C55-9A0E-6D6A33E2F0A2":{"code":"T","mounting":"Floor","rotation":-0,"faces":[]}},
+        "levels":{"-2":0.5,"7":1e3,"0":-1.25e-2},
+        "color":[255,0,12,7],"pair":[3,"three"],"edge":[1,2,{"face_idx":9}],
+        "kinds":[{"Number":-5},{"Face":{"face_idx":3,"note":null}},{"Bytes":[1,2,3]},{"Number":2147483647}],
+        "eithers":["plain",{"face_idx":4},"",{"note":"n","face_idx":5}],
+        "bytes":[0,1,254,255],"tags":["b","a","b"],"raw":{"any":[1,"two",{"three":null}],"x":true},
+        "tagged":[{"content":7,"tag":"number"},{"tag":"text","content":"seven"}],
+        "flags":[true,false],"unique":{"x":1,"y":2.5},"counted":{"p":1,"q":2},
+        "numbers":[null,-9223372036854775808,9223372036854775807,0],
+        "wrapped":[{"Wrapped":{"face_idx":1}},{ "Wrapped" : [2,null] }]})",
+    R"( { "color" : [ 1 , 2 , 3 , 4 ] , "name" : "spaces\tand\nlines" , "unknown" : { "deep" : [ [ ] , { } ] } } )",
+    "{\"name\":\"lines\",\n\"color\":null,\n\"faces\":[\n{\"face_idx\":0}\n]\n}",
+    R"(["array form",[],{},{},{},null])",
+    R"({"values":[1,2],"name":"alias","color":null})",
+    R"({"name":"order","color":null,"flags":[],"faces":[{"manual":false,"face_idx":1}],"counts":{}})",
+};
+
+TEST(JsonStreamingRead, ReadsWhatTheDocumentReads) {
+    for (const char* text : kGood) {
+        ASSERT_TRUE(json::from_text<Shapes>(text)) << text << "\n" << outcome(json::from_text<Shapes>(text));
+        expect_same<Shapes>(text);
+    }
+    // Scalars and containers at the top.
+    for (const char* text : {"1", "-0", "1.5e3", "\"t\"", "[1,2]", "[[1],[2,3]]", "{\"k\":[true]}", " null "}) {
+        expect_same<json::Value>(text);
+        expect_same<std::optional<std::vector<std::uint32_t>>>(text);
+        expect_same<std::map<std::string, std::vector<bool>>>(text);
+    }
+}
+
+TEST(JsonStreamingRead, RefusesWhatTheDocumentRefusesWithTheSameError) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        // The record's own faults.
+        {R"({"color":null})", "missing field `name` at line 1 column 1"},
+        {R"({"name":"a","name":"b","color":null})", "duplicate field `name` at line 1 column 18"},
+        {R"({"name":"a","color":null,"label":1,"label":2})", "(read)"},
+        {R"({"name":"a","color":null,"numbers":[],"values":[1]})", "duplicate field `numbers` at line 1 column 46"},
+        {R"(["a"])", "invalid length 5, expected struct Shapes with 19 elements at line 1 column 1"},
+        {R"(7)", "invalid type: integer `7`, expected struct Shapes at line 1 column 1"},
+        // A member's faults, where they are.
+        {R"({"name":1,"color":null})", "invalid type: integer `1`, expected a string at line 1 column 9"},
+        {R"({"name":"a","color":[1,2,3]})", "invalid length 3, expected an array of length 4 at line 1 column 21"},
+        {R"({"name":"a","color":[1,2,3,4,5]})", "invalid length 5, expected fewer elements in array at line 1 column 21"},
+        {R"({"name":"a","color":[1,2,"x",4]})", "invalid type: string \"x\", expected u8 at line 1 column 28"},
+        {R"({"name":"a","color":[1,2,300,4]})", "invalid value: integer `300`, expected u8 at line 1 column 28"},
+        {R"({"name":"a","color":null,"bytes":[1,2,300]})", "invalid value: integer `300`, expected u8 at line 1 column 41"},
+        {R"({"name":"a","color":null,"bytes":[1,"x"]})", "invalid type: string \"x\", expected u8 at line 1 column 39"},
+        {R"({"name":"a","color":null,"flags":[1]})", "invalid type: integer `1`, expected a boolean at line 1 column 34"},
+        {R"({"name":"a","color":null,"flags":[true,1]})", "invalid type: integer `1`, expected a boolean at line 1 column 40"},
+        {R"({"name":"a","color":null,"pair":[1]})", "invalid length 1, expected a tuple of size 2 at line 1 column 33"},
+        {R"({"name":"a","color":null,"edge":[1,2,{}]})", "missing field `face_idx` at line 1 column 38"},
+        {R"({"name":"a","color":null,"edge":[1,-2,{"face_idx":0}]})",
+         "invalid value: integer `-2`, expected u32 at line 1 column 37"},
+        {R"({"name":"a","color":null,"kinds":[{"Number":1,"Face":{}}]})",
+         "invalid value: map, expected map with a single key at line 1 column 35"},
+        {R"({"name":"a","color":null,"kinds":[{"Number":"x","Face":{}}]})",
+         "invalid value: map, expected map with a single key at line 1 column 35"},
+        {R"({"name":"a","color":null,"kinds":[{"Nothing":1}]})",
+         "unknown variant `Nothing`, expected one of `Number`, `Face`, `Bytes` at line 1 column 44"},
+        {R"({"name":"a","color":null,"kinds":[{}]})", "invalid value: map, expected map with a single key at line 1 column 35"},
+        {R"({"name":"a","color":null,"kinds":["Number"]})",
+         "invalid type: unit variant, expected newtype variant at line 1 column 42"},
+        {R"({"name":"a","color":null,"kinds":[{"Face":{"face_idx":256}}]})",
+         "invalid value: integer `256`, expected u8 at line 1 column 57"},
+        {R"({"name":"a","color":null,"signs":{"x":{}}})", "UUID parsing failed: invalid UUID length 1: expected the hyphenated form (36 characters), 32 "
+         "hexadecimal digits, the braced form or the urn:uuid: form at line 1 column 37"},
+        {R"({"name":"a","color":null,"signs":{"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1":{"code":"A","mounting":"Door","rotation":0}}})",
+         "unknown variant `Door`, expected one of `Wall`, `Overhead`, `Floor` at line 1 column 102"},
+        {R"({"name":"a","color":null,"signs":{"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1":{"code":"A","mounting":{"Wall":1},"rotation":0}}})",
+         "invalid type: integer `1`, expected unit at line 1 column 105"},
+        {R"({"name":"a","color":null,"levels":{"x":1}})", "invalid value: expected key to be a number in quotes at line 1 column 38"},
+        {R"({"name":"a","color":null,"eithers":[1]})", "data did not match any variant of untagged enum EitherRepr at line 1 column 36"},
+        {R"({"name":"a","color":null,"eithers":[{"face_idx":1,"face_idx":2}]})",
+         "data did not match any variant of untagged enum EitherRepr at line 1 column 37"},
+        {R"({"name":"a","color":null,"tagged":[{"content":"x","tag":"number"}]})",
+         "invalid type: string \"x\", expected u32 at line 1 column 49"},
+        {R"({"name":"a","color":null,"unique":{"x":1,"x":2}})", "duplicate key `x` in `unique` at line 1 column 44"},
+        {R"({"name":"a","color":null,"counted":{"p":1,"stop":2}})", "a stop at the key at line 1 column 48"},
+        {R"({"name":"a","color":null,"wrapped":[{"Wrapped":{"face_idx":1},"Other":2}]})",
+         "invalid value: map, expected map with a single key at line 1 column 37"},
+        {R"({"name":"a","color":null,"numbers":[1.5]})", "invalid type: floating point `1.5`, expected i64 at line 1 column 39"},
+        {R"({"name":"a","color":null,"numbers":[9223372036854775808]})",
+         "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 55"},
+        // Syntax faults anywhere come first, even after a member's fault.
+        {R"({"name":1,"color":null)", "EOF while parsing an object at line 1 column 22"},
+        {R"({"name":1,"color":[1,]})", "trailing comma at line 1 column 22"},
+        {R"({"name":"a","color":null} x)", "trailing characters at line 1 column 27"},
+        {R"({"name":"\ud800","color":null})", "lone leading surrogate in hex escape at line 1 column 10"},
+        {"{\"name\":\"\xff\",\"color\":null}", "invalid unicode code point at line 1 column 10"},
+        {R"({"name":"a","color":null,"numbers":[1e400]})", "number out of range at line 1 column 37"},
+        {R"({"name":"a","color":null,"numbers":[01]})", "invalid number at line 1 column 38"},
+        // A name that is not a plain string: the syntax fault, not a crash.
+        {R"({"name":"a","color":null,"signs":{"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1":{"code":"A","mounting":"Wa\ql","rotation":0}}})",
+         "invalid escape at line 1 column 100"},
+        {"{\"name\":\"a\",\"color\":null,\"signs\":{\"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1\":{\"code\":\"A\",\"mounting\":\"Wa\tll\",\"rotation\":0}}}",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 100"},
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+    };
+    for (const auto& c : cases) {
+        const auto streamed = json::from_text<Shapes>(c.text);
+        EXPECT_EQ(outcome(streamed), c.error) << c.text;
+        expect_same<Shapes>(c.text);
+    }
+}
+
+TEST(JsonStreamingRead, AgreesWithTheDocumentOnEditedTexts) {
+    // Single edits of well-formed texts: deletions, insertions and replacements of
+    // the characters that make JSON, and members given twice.
+    std::mt19937 rng(20240611);
+    const std::string alphabet = "{}[]\":,0123456789-.eE tfnul\\ax";
+    for (const char* good : kGood) {
+        const std::string text = good;
+        for (int round = 0; round < 1500; ++round) {
+            std::string edited = text;
+            for (int edits = 1 + static_cast<int>(rng() % 2); edits > 0 && !edited.empty(); --edits) {
+            const std::size_t at = rng() % edited.size();
+            switch (rng() % 4) {
+            case 0: edited.erase(at, 1 + rng() % 3); break;
+            case 1: edited.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+            case 2: edited[at] = alphabet[rng() % alphabet.size()]; break;
+            default: {
+                // A stretch copied elsewhere: repeated members, misplaced values.
+                const std::size_t from = rng() % edited.size();
+                const std::size_t length = std::min<std::size_t>(1 + rng() % 24, edited.size() - from);
+                edited.insert(at, edited.substr(from, length));
+                break;
+            }
+            }
+            }
+            expect_same<Shapes>(edited);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(JsonStreamingRead, NestingBeyondTheCapIsRefusedAsTheParserRefusesIt) {
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    expect_same<json::Value>(deep);
+    expect_same<std::vector<json::Value>>(deep);
+    const std::string capped = std::string(127, '[') + std::string(127, ']');
+    expect_same<json::Value>(capped);
+    EXPECT_TRUE(json::from_text<json::Value>(capped));
+    json::ParseOptions shallow{.max_depth = 3};
+    EXPECT_EQ(outcome(json::from_text<std::vector<std::vector<std::vector<int>>>>("[[[1]]]", shallow)), "(read)");
+    EXPECT_EQ(outcome(json::from_text<std::vector<std::vector<std::vector<std::vector<int>>>>>("[[[[1]]]]", shallow)),
+              "recursion limit exceeded at line 1 column 4");
+}
+
+}  // namespace
