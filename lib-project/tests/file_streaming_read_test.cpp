@@ -170,11 +170,13 @@ TEST(FileStreamingRead, RefusedFilesGiveTheirErrors) {
              std::to_string(project.find("\"sign_messages\":{") + 17 + message_member.size() + 1 + 38)},
         {edited(project, "\"" + message + "\":{\"", "\"" + message + "\":{\"Other\":null,\""),
          "data did not match any variant of untagged enum SignMsgRepr at line 1 column 109297"},
-        // The dictionary.
+        // The dictionary (the fault's column is the one just past the edited id's closing quote).
         {edited(project, "\"destinations\":{\"" + destination + "\":{\"id\":\"",
                 "\"destinations\":{\"" + destination + "\":{\"id\":\"0"),
          "UUID parsing failed: invalid UUID length 37: expected the hyphenated form (36 characters), 32 hexadecimal "
-         "digits, the braced form or the urn:uuid: form at line 1 column 401188"},
+         "digits, the braced form or the urn:uuid: form at line 1 column " +
+             std::to_string(project.find("\"destinations\":{\"" + destination + "\":{\"id\":\"") + 16 +
+                            destination.size() + 9 + 37 + 2)},
         // Syntax comes first, wherever it is.
         {edited(newest, R"("v":"4")", R"("v":4)").substr(0, newest.size() - 3),
          "EOF while parsing an object at line 1 column 5609"},
