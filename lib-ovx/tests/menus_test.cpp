@@ -243,4 +243,24 @@ TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
     EXPECT_FALSE(window->message_display_open());
 }
 
+// Project › Destinations opens the dictionary in its floating window and closes it again;
+// frames of the open window leave the project unmodified.
+TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
+    app_harness::Harness h;
+    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
+    ASSERT_TRUE(project);
+    (*project)->model().write()->open_new_project_configurator = false;
+    (*project)->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(*project));
+    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    ASSERT_TRUE(window);
+    window->toggle_destination_dictionary_window();
+    h.frames(3);
+    EXPECT_TRUE(window->destination_dictionary_open());
+    EXPECT_FALSE(h.project()->is_modified());
+    window->toggle_destination_dictionary_window();
+    h.frames(1);
+    EXPECT_FALSE(window->destination_dictionary_open());
+}
+
 }  // namespace

@@ -346,6 +346,7 @@ void App::project_menu(lib_gui::Context& ctx) {
     bool sign_types = false;
     bool levels = false;
     bool settings_open = false;
+    bool destinations = false;
     {
         const auto list = projects.write();
         if (!list->empty()) {
@@ -353,6 +354,7 @@ void App::project_menu(lib_gui::Context& ctx) {
                 sign_types = window->sign_type_manager_open();
                 levels = window->levels_manager_open();
                 settings_open = window->settings_manager_open();
+                destinations = window->destination_dictionary_open();
             }
         }
     }
@@ -381,8 +383,9 @@ void App::project_menu(lib_gui::Context& ctx) {
         act([](ProjectWindow& window, Project&) { window.toggle_levels_manager_window(); });
     }
     gap(4.0f);
-    // The destination dictionary window is not part of this build yet: shown, disabled.
-    (void)ImGui::MenuItem(text(ctx, "project-destinations-menu").c_str(), nullptr, false, false);
+    if (ImGui::MenuItem(text(ctx, "project-destinations-menu").c_str(), nullptr, destinations)) {
+        act([](ProjectWindow& window, Project&) { window.toggle_destination_dictionary_window(); });
+    }
     gap(4.0f);
     ImGui::Separator();
     gap(4.0f);

@@ -7,6 +7,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/modal.hpp"
+#include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
 #include "lib_gui/model/project_editor/message_display_editor.hpp"
 #include "lib_gui/model/project_editor/project_editor.hpp"
@@ -50,6 +51,17 @@ void ProjectWindow::toggle_sign_type_manager_window() {
 void ProjectWindow::toggle_levels_manager_window() {
     if (levels_editor_) levels_editor_.reset();
     else levels_editor_ = std::make_unique<lib_gui::model::levels_editor::LevelsEditor>(model_, *dispatcher_);
+}
+
+void ProjectWindow::toggle_destination_dictionary_window() {
+    using lib_gui::model::dest_dict_editor::DestinationDictionaryEditor;
+    if (dictionary_editor_) {
+        dictionary_editor_.reset();
+    } else {
+        // Built in place: the editor is handed out by value and is not moved.
+        dictionary_editor_.reset(new DestinationDictionaryEditor(
+            DestinationDictionaryEditor::new_with_settings(model_, settings_, *dispatcher_)));
+    }
 }
 
 void ProjectWindow::toggle_settings_manager_window(const std::shared_ptr<std::atomic<bool>>& settings_modified) {
@@ -112,6 +124,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     show(sign_type_editor_);
     show(settings_editor_);
     show(levels_editor_);
+    show(dictionary_editor_);
     window_project_properties(ctx, project);
     if (message_display_editor_ &&
         !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {

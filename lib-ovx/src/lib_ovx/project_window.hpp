@@ -28,6 +28,9 @@ namespace lib_gui::model::project_editor {
 class ProjectEditor;
 class MessageDisplayEditor;
 }
+namespace lib_gui::model::dest_dict_editor {
+class DestinationDictionaryEditor;
+}
 namespace lib_gui {
 class Context;
 }
@@ -76,6 +79,9 @@ public:
     bool sign_type_manager_open() const { return sign_type_editor_ != nullptr; }
     bool levels_manager_open() const { return levels_editor_ != nullptr; }
     bool settings_manager_open() const { return settings_editor_ != nullptr; }
+    // The destination dictionary in its floating window (the dock's pane comes with the dock).
+    void toggle_destination_dictionary_window();
+    bool destination_dictionary_open() const { return dictionary_editor_ != nullptr; }
 
     // The project properties dialog: an existing editor keeps its entries.
     void open_project_properties_dialog();
@@ -118,6 +124,7 @@ private:
     std::unique_ptr<lib_gui::model::levels_editor::LevelsEditor> levels_editor_;
     std::unique_ptr<lib_gui::model::project_editor::ProjectEditor> project_editor_;
     std::unique_ptr<lib_gui::model::project_editor::MessageDisplayEditor> message_display_editor_;
+    std::unique_ptr<lib_gui::model::dest_dict_editor::DestinationDictionaryEditor> dictionary_editor_;
     bool project_properties_open_ = false;
     bool sign_id_reenumerate_dialog_open_ = false;
 };
