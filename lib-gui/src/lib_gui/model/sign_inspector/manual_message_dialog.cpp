@@ -13,6 +13,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/modal.hpp"
+#include "lib_gui/model/dest_dict_editor/destination_selector.hpp"
 #include "lib_gui/model/sign_inspector/direction_widgets.hpp"
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
@@ -24,12 +25,6 @@ namespace lib_gui::model::sign_inspector {
 namespace {
 
 using lib_model::commands::sign::SignCmd;
-using lib_model::dest_dict::model::DestinationNodeRef;
-
-struct DestinationChoice {
-    DestinationNodeRef ref;
-    std::string label;
-};
 
 std::string scope_salt(const SignMessageTableScope& scope) {
     if (const SignFaceRef* face = scope.face()) return fmt::format("{}:{}", face->sign.uuid(), face->face_idx);
@@ -46,7 +41,6 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
     ManualMessageDialogState state = *manual_message_dialog_;
     std::vector<std::pair<SignFaceRef, std::string>> faces;
     DirectionEntries directions;
-    std::vector<DestinationChoice> destinations;
     {
         auto model = model_.read();
         const SignKey sign = scope_->sign_key();
@@ -56,12 +50,6 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
             for (const auto& face : sorted_sign_face_refs(*model, sign)) faces.emplace_back(face, type->face_suffix(face.face_idx));
         }
         for (const auto& entry : model->direction_presentation_spec.entries) directions.emplace_back(entry.direction, entry.icon);
-        for (const auto& [id, destination] : model->destination_dictionary.iter_destinations()) {
-            destinations.push_back({DestinationNodeRef::destination(id), destination.display_text().value_or("")});
-        }
-        for (const auto& [id, group] : model->destination_dictionary.iter_groups()) {
-            destinations.push_back({DestinationNodeRef::group(id), group.display_text().value_or("")});
-        }
     }
     const std::string salt = scope_salt(*scope_);
 
@@ -107,24 +95,12 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
                 ImGui::PopID();
             }
             label_cell("inspector-destination");
-            {
-                const auto current =
-                    std::ranges::find_if(destinations, [&](const auto& d) { return state.source == d.ref; });
-                const std::string preview =
-                    current != destinations.end() ? current->label : i18n::text(ctx, "inspector-select-destination");
-                ImGui::SetNextItemWidth(field_width);
-                ImGui::PushID(fmt::format("sign_inspector_destination_combo:{}", salt).c_str());
-                if (ImGui::BeginCombo("##destination", preview.c_str())) {
-                    int n = 0;
-                    for (const auto& choice : destinations) {
-                        ImGui::PushID(n++);
-                        if (ImGui::Selectable(choice.label.c_str(), state.source == choice.ref)) state.source = choice.ref;
-                        ImGui::PopID();
-                    }
-                    ImGui::EndCombo();
-                }
-                ImGui::PopID();
-            }
+            // The shared destination selector (it reads the model itself, outside the
+            // read lock taken above), every node offered.
+            ImGui::SetNextItemWidth(field_width);
+            (void)destination_selector::destination_selector(
+                ctx, Id::from_text("sign_inspector_destination_combo").with(salt), model_, state.source, {}, nullptr,
+                i18n::text(ctx, "inspector-select-destination"));
             label_cell("schedule-column-direction");
             ImGui::BeginGroup();
             ImGui::PushItemWidth(field_width);
