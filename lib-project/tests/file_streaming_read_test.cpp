@@ -164,12 +164,14 @@ TEST(FileStreamingRead, RefusedFilesGiveTheirErrors) {
          "invalid value: edge index `2` joins node index `0` and node index `1` already joined by edge index `1` at "
          "line 1 column 3671"},
         // Sign messages: a key given twice (its own fault), a float out of range (its own
-        // fault), any other fault in the map (neither of the map's forms reads it).
+        // fault), any other fault in the map (neither of the map's forms reads it). Columns in
+        // the generated project are counted from it: its creation time varies in length.
         {edited(project, "\"sign_messages\":{", "\"sign_messages\":{" + message_member + ","),
          "duplicate key `" + message + "` in `sign_messages` at line 1 column " +
              std::to_string(project.find("\"sign_messages\":{") + 17 + message_member.size() + 1 + 38)},
         {edited(project, "\"" + message + "\":{\"", "\"" + message + "\":{\"Other\":null,\""),
-         "data did not match any variant of untagged enum SignMsgRepr at line 1 column 109297"},
+         "data did not match any variant of untagged enum SignMsgRepr at line 1 column " +
+             std::to_string(project.find("\"" + message + "\":{\""))},
         // The dictionary (the fault's column is the one just past the edited id's closing quote).
         {edited(project, "\"destinations\":{\"" + destination + "\":{\"id\":\"",
                 "\"destinations\":{\"" + destination + "\":{\"id\":\"0"),
