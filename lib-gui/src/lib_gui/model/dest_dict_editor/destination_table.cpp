@@ -260,21 +260,10 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
 CellInteraction show_destination_signing_distance_cell(Context& ctx, DestinationDictionaryEditor& editor,
                                                        const DestinationRow& row) {
     std::optional<float> value = row.signing_distance_m;
-    widgets::NumericOptionSpec spec;
-    std::optional<widgets::ShownUnit> unit;
-    {
-        auto guard = editor.model.read();
-        spec.default_value = std::max(guard->default_signing_distance_m, 0.0f);
-        spec.speed = std::max(guard->default_distance_step_m, 0.1f);
-        unit = widgets::shown_unit(guard->presentation.walking_distance_unit);
-    }
-    spec.off_label = "numeric-option-off";
-    spec.decimals = 1;
-    spec.min = 0.0f;
-    spec.max = 1'000'000.0f;
+    const DistanceCellOptions cell = distance_cell_options(editor.model);
     const Response response =
         widgets::NumericOptionInput{destination_widget_id(editor, "de2_destination_signing_distance", row.id), value,
-                                    spec, unit}
+                                    cell.option, cell.unit}
             .ui(ctx);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-signing-distance-hint"));
     if (response.changed && widgets::option_changed(row.signing_distance_m, value)) {

@@ -233,19 +233,10 @@ CellInteraction group_distance_cell(Context& ctx, DestinationDictionaryEditor& e
                                     std::string_view purpose, const std::optional<float>& stored,
                                     lib_i18n::MessageId hint, Build&& build) {
     std::optional<float> value = stored;
-    widgets::NumericOptionSpec spec;
-    std::optional<widgets::ShownUnit> unit;
-    {
-        auto guard = editor.model.read();
-        spec.default_value = std::max(guard->default_signing_distance_m, 0.0f);
-        spec.speed = std::max(guard->default_distance_step_m, 0.1f);
-        unit = widgets::shown_unit(guard->presentation.walking_distance_unit);
-    }
-    spec.decimals = 1;
-    spec.min = 0.0f;
-    spec.max = 1'000'000.0f;
+    const DistanceCellOptions cell = distance_cell_options(editor.model);
     const Response response =
-        widgets::NumericOptionInput{group_widget_id(editor, purpose, *row.group_id), value, spec, unit}.ui(ctx);
+        widgets::NumericOptionInput{group_widget_id(editor, purpose, *row.group_id), value, cell.option, cell.unit}
+            .ui(ctx);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, hint));
     if (response.changed && widgets::option_changed(stored, value)) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {

@@ -3,12 +3,15 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
 #include "lib_gui/text/universal_text.hpp"
 #include "lib_gui/text/universal_text_widgets.hpp"
+#include "lib_gui/views/measurement_input.hpp"
+#include "lib_model/model/model.hpp"
 
 namespace lib_gui::model::dest_dict_editor {
 
@@ -83,6 +86,20 @@ bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span
         state.column_widths[column] = width;
     }
     return changed;
+}
+
+DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::model::Model>& model) {
+    DistanceCellOptions out;
+    {
+        auto guard = model.read();
+        out.option.default_value = std::max(guard->default_signing_distance_m, 0.0f);
+        out.option.speed = std::max(guard->default_distance_step_m, 0.1f);
+        out.unit = widgets::shown_unit(guard->presentation.walking_distance_unit);
+    }
+    out.option.decimals = 1;
+    out.option.min = 0.0f;
+    out.option.max = 1'000'000.0f;
+    return out;
 }
 
 }  // namespace lib_gui::model::dest_dict_editor

@@ -14,9 +14,15 @@
 
 #include "lib_gui/model/dest_dict_editor/editor_state.hpp"
 #include "lib_gui/response.hpp"
+#include "lib_gui/widgets/numeric_option_input.hpp"
+#include "lib_gui/widgets/shown_unit.hpp"
+#include "lib_utils/shared.hpp"
 
 namespace lib_gui {
 class Context;
+}
+namespace lib_model::model {
+struct Model;
 }
 
 namespace lib_gui::model::dest_dict_editor {
@@ -49,6 +55,16 @@ struct CellInteraction {
 // takes its text width + 12 + one spacing; no badges take nothing.
 [[nodiscard]] float badges_width_for(std::span<const float> text_widths, float item_spacing);
 [[nodiscard]] float reserved_badges_width(Context& ctx, std::span<const RowBadge> badges);
+
+// How both tables edit a walking distance (a group's or a destination's signing
+// distance, a group's disclosure distance): switched on at the model's default signing
+// distance, dragged by its distance step, 0 to 1,000,000 at one decimal, shown in the
+// walking-distance unit. Reads the model under its read lock.
+struct DistanceCellOptions {
+    widgets::NumericOptionSpec option;
+    std::optional<widgets::ShownUnit> unit;
+};
+[[nodiscard]] DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::model::Model>& model);
 
 // Merges `candidate` into the row's context response (a copy when the row has none yet,
 // else their union); nothing for an empty candidate.
