@@ -4,6 +4,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/repaint.hpp"
 #include "lib_gui/testing/headless.hpp"
 
 using lib_gui::Key;
@@ -133,6 +137,35 @@ TEST(Modal, ADialogNoLongerShownStopsBlockingInput) {
     gui.window_frame(draw);
     gui.click(button_centre, draw);
     EXPECT_TRUE(pressed);
+}
+
+// A dialog sizes itself to its contents over its first frames: until its size holds, each
+// frame asks for the next, so it never waits for input with a wrong size; then it asks
+// for nothing.
+TEST(Modal, AsksForFramesUntilItsSizeSettles) {
+    Headless gui;
+    const auto draw = [&] {
+        modal::Modal(gui.ctx(), "dialog").with_width(300.0f).show([] {
+            ImGui::TextUnformatted("A body of several words that wraps at the dialog's width.");
+        });
+    };
+    const auto asked = [&] {
+        const bool pending = gui.ctx().repaint()->deadline().has_value();
+        gui.ctx().repaint()->begin_frame(lib_gui::Repaint::Clock::now() + std::chrono::hours(1));
+        return pending;
+    };
+    (void)asked();
+    gui.window_frame(draw);
+    EXPECT_TRUE(asked());  // a new dialog
+    int frames = 1;
+    while (frames < 10) {
+        gui.window_frame(draw);
+        ++frames;
+        if (!asked()) break;
+    }
+    EXPECT_LT(frames, 10);  // settled
+    gui.window_frame(draw);
+    EXPECT_FALSE(asked());
 }
 
 TEST(Modal, FramedWithTheThemesWindowShadow) {

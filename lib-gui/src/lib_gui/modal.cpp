@@ -14,6 +14,7 @@ namespace {
 struct ModalHistory {
     std::uint64_t frame = 0;
     bool popup_above = false;
+    ImVec2 size{0.0f, 0.0f};  // the dialog's size in its previous frame
 };
 
 // The height the body's contents took in the previous frame.
@@ -110,6 +111,13 @@ Outcome Modal::show(const std::function<void()>& contents) {
         outcome.shown = true;
         paint_window_shadow(visuals.window_shadow, visuals.window_corner_radius);
         ImGuiWindow* window = ImGui::GetCurrentWindow();
+        // The dialog fits itself to its contents one frame late: while it is new or its
+        // size still moves, another frame follows at once, so it never waits for input
+        // with a wrong size.
+        if (!shown_before || window->Size.x != history.size.x || window->Size.y != history.size.y) {
+            ctx_.request_repaint();
+        }
+        history.size = window->Size;
         if (width_ > 0.0f) {
             // The content width: texts wrap at it, and the window grows to it.
             window->DC.CursorMaxPos.x =
