@@ -32,6 +32,16 @@ struct ClassHint {
     std::string class_name;
 };
 
+// The X screen's size (the work area of a screen without panels, as under Xvfb).
+lib_ovx::main_window::WindowSize x11_screen_size() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {};
+    const int screen = DefaultScreen(display);
+    const lib_ovx::main_window::WindowSize size{DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    XCloseDisplay(display);
+    return size;
+}
+
 ClassHint x11_class_of(unsigned long handle) {
     ClassHint result;
     Display* display = XOpenDisplay(nullptr);
@@ -72,13 +82,34 @@ void keep_gl_drivers_loaded() {
 
 }  // namespace
 
+// The first size fits the screen's work area, but never goes below the minimum.
+TEST(MainWindow, FirstSizeFitsTheScreen) {
+    using lib_ovx::main_window::WindowSize;
+    const lib_ovx::main_window::WindowOptions options;  // 1800 x 1100, at least 600 x 400
+    const struct {
+        std::optional<WindowSize> work_area;
+        WindowSize size;
+    } cases[] = {
+        {std::nullopt, {1800, 1100}},       // no screen reported
+        {WindowSize{2560, 1440}, {1800, 1100}},
+        {WindowSize{1366, 740}, {1366, 740}},  // a laptop screen without its panel
+        {WindowSize{1920, 1000}, {1800, 1000}},
+        {WindowSize{500, 300}, {600, 400}},  // smaller than the minimum
+        {WindowSize{0, 0}, {1800, 1100}},    // nothing usable reported
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lib_ovx::main_window::initial_window_size(options, c.work_area), c.size);
+    }
+}
+
 TEST(MainWindow, OpensRunsFramesAndCloses) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     auto window = MainWindow::open(WindowOptions{});
     ASSERT_TRUE(window.has_value()) << window.error().message;
     keep_gl_drivers_loaded();
 
-    EXPECT_EQ(window->inner_size(), (WindowSize{1800, 1100}));
+    // 1800 x 1100 on a screen that has room for it.
+    EXPECT_EQ(window->inner_size(), lib_ovx::main_window::initial_window_size(WindowOptions{}, x11_screen_size()));
     EXPECT_EQ(window->minimum_size(), (WindowSize{600, 400}));
     const ClassHint hint = x11_class_of(window->native_handle());
     EXPECT_EQ(hint.name, "co.qeldr.ovx");

@@ -196,6 +196,15 @@ struct MainWindow::Impl {
     }
 };
 
+WindowSize initial_window_size(const WindowOptions& options, std::optional<WindowSize> work_area) {
+    WindowSize size{options.inner_width, options.inner_height};
+    if (work_area && work_area->width > 0 && work_area->height > 0) {
+        size.width = std::min(size.width, work_area->width);
+        size.height = std::min(size.height, work_area->height);
+    }
+    return WindowSize{std::max(size.width, options.min_width), std::max(size.height, options.min_height)};
+}
+
 lib_utils::Result<MainWindow> MainWindow::open(const WindowOptions& options) {
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit()) {
@@ -210,8 +219,14 @@ lib_utils::Result<MainWindow> MainWindow::open(const WindowOptions& options) {
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
-    impl->window = glfwCreateWindow(options.inner_width, options.inner_height,
-                                    options.title.c_str(), nullptr, nullptr);
+    std::optional<WindowSize> work_area;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        int x = 0, y = 0, width = 0, height = 0;
+        glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+        work_area = WindowSize{width, height};
+    }
+    const WindowSize size = initial_window_size(options, work_area);
+    impl->window = glfwCreateWindow(size.width, size.height, options.title.c_str(), nullptr, nullptr);
     if (impl->window == nullptr) {
         return lib_utils::fail("Can't create the main window: {}", last_glfw_error());
     }

@@ -45,6 +45,11 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
+// The window's first inner size: the asked size, made to fit the screen's work area
+// (the monitor without its panels) when the window system reports one, but never below
+// the minimum size.
+[[nodiscard]] WindowSize initial_window_size(const WindowOptions& options, std::optional<WindowSize> work_area);
+
 using DrawUi = std::function<void(lib_gui::Context&)>;
 
 class MainWindow {
