@@ -331,7 +331,9 @@ TEST(DestinationTableBucket, RowClicksAndClicksOnEmptySpace) {
         const ImVec2 at = c.on_row ? bench.level_cell(1) : ImVec2(400.0f, 380.0f);
         bench.click(at, c.focused);
         EXPECT_EQ(state.destination_selection.size(), c.selected_after) << c.what;
-        if (c.on_row) EXPECT_TRUE(state.destination_selection.contains(bench.ids[1])) << c.what;
+        if (c.on_row) {
+            EXPECT_TRUE(state.destination_selection.contains(bench.ids[1])) << c.what;
+        }
         EXPECT_EQ(state.selection_focused, c.focus_after) << c.what;
         EXPECT_EQ(state.active_bucket, dde::ActiveBucket::Destinations) << c.what;
     }

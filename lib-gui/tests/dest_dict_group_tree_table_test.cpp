@@ -114,7 +114,9 @@ TEST(GroupTreeTable, BadgesAttachedThenPath) {
             EXPECT_EQ(badges[i].text, c.texts[i]) << c.what;
             EXPECT_EQ(badges[i].tone, c.tones[i]) << c.what;
         }
-        if (c.attached.size() == 3) EXPECT_NE(badges[0].hover.find("D01\nD02\nD03"), std::string::npos);
+        if (c.attached.size() == 3) {
+            EXPECT_NE(badges[0].hover.find("D01\nD02\nD03"), std::string::npos);
+        }
     }
 }
 

@@ -87,3 +87,16 @@ TEST(Text, HexDigitValues) {
     }
     for (char c : std::string_view("/:@G`gx \xc3")) EXPECT_EQ(hex_digit_value(c), -1) << c;
 }
+
+TEST(Text, JoinedPutsTheSeparatorBetweenEachTwoParts) {
+    const struct {
+        std::vector<std::string> parts;
+        std::string expected;
+    } cases[] = {
+        {{}, ""},
+        {{"L0"}, "L0"},
+        {{"L0", "L1", "L2"}, "L0, L1, L2"},
+        {{"", "L1"}, ", L1"},  // an empty part keeps its place
+    };
+    for (const auto& c : cases) EXPECT_EQ(lib_utils::text::joined(c.parts, ", "), c.expected);
+}

@@ -2,6 +2,7 @@
 // Small text helpers shared by the libraries (UTF-8 texts; see lib_utils/utf8.hpp
 // for decoding and lib_utils/debug_quoted.hpp for the debug form of a text).
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace lib_utils::text {
 // unchanged, whatever the C locale, so UTF-8 texts stay intact.
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
+
+// The parts with the separator between each two of them (an empty part keeps its place).
+std::string joined(std::span<const std::string> parts, std::string_view separator);
 
 namespace detail {
 // The value of each byte as a hexadecimal digit, -1 for the others: a table lookup

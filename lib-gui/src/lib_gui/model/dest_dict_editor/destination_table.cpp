@@ -21,6 +21,7 @@
 #include "lib_i18n/formatting.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/text.hpp"
 
 namespace lib_gui::model::dest_dict_editor {
 
@@ -31,32 +32,8 @@ using lib_model::dest_dict::model::Destination;
 
 constexpr float kWeightFieldWidth = 52.0f;
 
-std::string id_text(const DestinationId& id) {
-    char text[36];
-    id.uuid().write_hyphenated(text);
-    return std::string(text, sizeof text);
-}
-
 Id destination_widget_id(const DestinationDictionaryEditor& editor, std::string_view purpose, const DestinationId& id) {
-    return editor.widget_id(purpose).with(id_text(id));
-}
-
-std::string_view slot_key(commands::MessageSlot slot) {
-    switch (slot) {
-        case commands::MessageSlot::Msg: return "msg";
-        case commands::MessageSlot::Msg1: return "msg_1";
-        case commands::MessageSlot::Msg2: return "msg_2";
-    }
-    return "msg";
-}
-
-lib_i18n::MessageId slot_label(commands::MessageSlot slot) {
-    switch (slot) {
-        case commands::MessageSlot::Msg: return "destination-column-message";
-        case commands::MessageSlot::Msg1: return "destination-column-message-1";
-        case commands::MessageSlot::Msg2: return "destination-column-message-2";
-    }
-    return "destination-column-message";
+    return editor.widget_id(purpose).with(id.uuid().to_string());
 }
 
 std::string count_text(Context& ctx, std::size_t count) {
@@ -64,15 +41,6 @@ std::string count_text(Context& ctx, std::size_t count) {
     if (!formatter) return {};
     auto text = formatter->number(static_cast<double>(count));
     return text ? std::move(*text) : std::string{};
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 // The destination as stored now, read under a short lock; none when it is gone.
@@ -107,19 +75,19 @@ std::vector<RowBadge> destination_row_badges(Context& ctx, const DestinationRow&
     if (!row.member_group_names.empty()) {
         badges.push_back({"\xF0\x9F\x97\x81 " + count_text(ctx, row.member_group_names.size()),
                           i18n::text(ctx, "dictionary-member-groups-hint",
-                                     lib_i18n::FluentArgs{{"names", joined(row.member_group_names, "\n")}}),
+                                     lib_i18n::FluentArgs{{"names", lib_utils::text::joined(row.member_group_names, "\n")}}),
                           0});
     }
     if (!row.attached_message_labels.empty()) {
         badges.push_back({"\xE2\x9C\x8B:" + count_text(ctx, row.attached_message_labels.size()),
                           i18n::text(ctx, "dictionary-attached-messages-hint",
-                                     lib_i18n::FluentArgs{{"names", joined(row.attached_message_labels, "\n")}}),
+                                     lib_i18n::FluentArgs{{"names", lib_utils::text::joined(row.attached_message_labels, "\n")}}),
                           2});
     }
     if (!row.bound_target_labels.empty()) {
-        badges.push_back({"\xE2\x97\x8E " + joined(row.bound_target_labels, ","),
+        badges.push_back({"\xE2\x97\x8E " + lib_utils::text::joined(row.bound_target_labels, ","),
                           i18n::text(ctx, "dictionary-bound-target-hint",
-                                     lib_i18n::FluentArgs{{"names", joined(row.bound_target_labels, ", ")}}),
+                                     lib_i18n::FluentArgs{{"names", lib_utils::text::joined(row.bound_target_labels, ", ")}}),
                           1});
     }
     return badges;
@@ -137,10 +105,10 @@ CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDict
                                                    DestinationId id, commands::MessageSlot slot,
                                                    const std::optional<MessageAtom>& atom, float width,
                                                    std::span<const fonts::UniversalFallbackFont> fonts) {
-    const Id editor_id = destination_widget_id(editor, "de2_destination_message", id).with(slot_key(slot));
-    const Id bidi_id = destination_widget_id(editor, "de2_destination_bidi", id).with(slot_key(slot));
+    const Id editor_id = destination_widget_id(editor, "de2_destination_message", id).with(message_slot_key(slot));
+    const Id bidi_id = destination_widget_id(editor, "de2_destination_bidi", id).with(message_slot_key(slot));
     const widgets::MessageAtomEditor message_editor{.fonts = fonts,
-                                                    .hint = i18n::text(ctx, slot_label(slot)),
+                                                    .hint = i18n::text(ctx, message_slot_label(slot)),
                                                     .placeholder = "\xE2\x80\x94",
                                                     .atom = atom,
                                                     .id = editor_id,

@@ -25,6 +25,7 @@
 #include "lib_i18n/formatting.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/text.hpp"
 
 namespace lib_gui::model::dest_dict_editor {
 
@@ -43,41 +44,8 @@ constexpr lib_i18n::MessageId kHeaders[kColumnCount] = {
 
 float snapped(float points) { return std::floor(points * 32.0f) / 32.0f; }
 
-std::string id_text(const DestinationGroupId& id) {
-    char text[36];
-    id.uuid().write_hyphenated(text);
-    return std::string(text, sizeof text);
-}
-
 Id group_widget_id(const DestinationDictionaryEditor& editor, std::string_view purpose, const DestinationGroupId& id) {
-    return editor.widget_id(purpose).with(id_text(id));
-}
-
-std::string_view slot_key(commands::MessageSlot slot) {
-    switch (slot) {
-        case commands::MessageSlot::Msg: return "msg";
-        case commands::MessageSlot::Msg1: return "msg_1";
-        case commands::MessageSlot::Msg2: return "msg_2";
-    }
-    return "msg";
-}
-
-lib_i18n::MessageId slot_label(commands::MessageSlot slot) {
-    switch (slot) {
-        case commands::MessageSlot::Msg: return "destination-column-message";
-        case commands::MessageSlot::Msg1: return "destination-column-message-1";
-        case commands::MessageSlot::Msg2: return "destination-column-message-2";
-    }
-    return "destination-column-message";
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
+    return editor.widget_id(purpose).with(id.uuid().to_string());
 }
 
 // Selects and reveals the group alone, then sends what `build` makes of it; nothing when
@@ -99,14 +67,14 @@ void send_for_group(DestinationDictionaryEditor& editor, const DestinationGroupI
 CellInteraction group_message_cell(Context& ctx, DestinationDictionaryEditor& editor, const DestinationGroupId& id,
                                    commands::MessageSlot slot, const std::optional<MessageAtom>& atom, float width,
                                    std::span<const fonts::UniversalFallbackFont> fonts) {
-    const Id editor_id = group_widget_id(editor, "de2_group_message", id).with(slot_key(slot));
+    const Id editor_id = group_widget_id(editor, "de2_group_message", id).with(message_slot_key(slot));
     const widgets::MessageAtomEditor message_editor{
         .fonts = fonts,
-        .hint = i18n::text(ctx, slot_label(slot)),
+        .hint = i18n::text(ctx, message_slot_label(slot)),
         .placeholder = "\xE2\x80\x94",
         .atom = atom,
         .id = editor_id,
-        .renderer_id = group_widget_id(editor, "de2_group_bidi", id).with(slot_key(slot)),
+        .renderer_id = group_widget_id(editor, "de2_group_bidi", id).with(message_slot_key(slot)),
         .width = std::max(width, 1.0f),
         .show_mode_badge = true,
         .mode_menu = true,
@@ -295,7 +263,7 @@ std::vector<RowBadge> group_row_badges(Context& ctx, const GroupRow& row) {
         }
         badges.push_back({"\xE2\x9C\x8B:" + count,
                           i18n::text(ctx, "dictionary-attached-messages-hint",
-                                     lib_i18n::FluentArgs{{"names", joined(row.attached_message_labels, "\n")}}),
+                                     lib_i18n::FluentArgs{{"names", lib_utils::text::joined(row.attached_message_labels, "\n")}}),
                           2});
     }
     if (row.has_matching_descendants && !row.matches_filters) {
@@ -408,7 +376,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                         case 0: cells |= group_main_message(ctx, editor, row, fonts, toggle_requested); break;
                         case 1:
                             ImGui::AlignTextToFramePadding();
-                            ImGui::TextUnformatted(joined(row.connected_level_codes, ", ").c_str());
+                            ImGui::TextUnformatted(lib_utils::text::joined(row.connected_level_codes, ", ").c_str());
                             break;
                         case 2:
                             cells |= group_message_cell(ctx, editor, *row.group_id, commands::MessageSlot::Msg1,

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/model/dest_dict_editor/editor_state.hpp"
 #include "lib_gui/response.hpp"
 #include "lib_gui/widgets/numeric_option_input.hpp"
@@ -65,6 +66,10 @@ struct DistanceCellOptions {
     std::optional<widgets::ShownUnit> unit;
 };
 [[nodiscard]] DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::model::Model>& model);
+
+// A message cell's key in widget ids ("msg", "msg_1", "msg_2") and its column's title.
+[[nodiscard]] std::string_view message_slot_key(commands::MessageSlot slot);
+[[nodiscard]] lib_i18n::MessageId message_slot_label(commands::MessageSlot slot);
 
 // Merges `candidate` into the row's context response (a copy when the row has none yet,
 // else their union); nothing for an empty candidate.
