@@ -41,7 +41,9 @@ TEST(DictionaryLayout, SplitLimits) {
         const auto split = c.dy == 0.0f ? dde::split_for_fraction(c.fraction, c.total)
                                         : dde::split_after_drag(c.fraction, c.total, c.dy);
         EXPECT_NEAR(split.top, c.top_after, 0.01f) << c.fraction << " of " << c.total << " moved " << c.dy;
-        if (c.total > 0.0f) EXPECT_NEAR(split.fraction, split.top / c.total, 1e-5f);
+        if (c.total > 0.0f) {
+            EXPECT_NEAR(split.fraction, split.top / c.total, 1e-5f);
+        }
     }
 }
 

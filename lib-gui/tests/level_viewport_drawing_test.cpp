@@ -180,7 +180,9 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
             EXPECT_FALSE(f.h().mode());
         }
         EXPECT_EQ(f.h().vp().drawing_texture.has_value(), c.texture_size.has_value());
-        if (c.texture_size) EXPECT_EQ(f.h().vp().drawing_texture_size(), *c.texture_size);
+        if (c.texture_size) {
+            EXPECT_EQ(f.h().vp().drawing_texture_size(), *c.texture_size);
+        }
         for (const auto& text : c.notices) EXPECT_TRUE(logged(log, text)) << text;
         for (const auto& text : c.absent) EXPECT_FALSE(logged(log, text)) << text;
         // The model never has the imported drawing before its calibration is confirmed.

@@ -211,7 +211,9 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
             }
             sent.push_back(std::move(envelope->msg));
         }
-        if (!done) ASSERT_TRUE(passes.recv_timeout(std::chrono::seconds(20)));
+        if (!done) {
+            ASSERT_TRUE(passes.recv_timeout(std::chrono::seconds(20)));
+        }
     }
     int moves = 0;
     for (const Msg& msg : sent) {

@@ -126,7 +126,9 @@ TEST(PathnetDrawer, SelectionRingOfASignFadesWithinAThirdOfASecond) {
             if (circle != nullptr && circle->center == at && circle->stroke.width == 1.5f) ring = circle->radius;
         }
         ASSERT_EQ(ring.has_value(), c.radius.has_value()) << c.age;
-        if (ring) EXPECT_NEAR(*ring, *c.radius, 1e-4f);
+        if (ring) {
+            EXPECT_NEAR(*ring, *c.radius, 1e-4f);
+        }
     }
 }
 

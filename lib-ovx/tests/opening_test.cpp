@@ -38,7 +38,9 @@ TEST(Opening, TheWaitCursorShowsWhileAProjectOpens) {
     ASSERT_TRUE(running());  // the open started at once
     h.frame();
     // The loader may in rare cases hand the project over before this frame begins.
-    if (running()) EXPECT_EQ(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
+    if (running()) {
+        EXPECT_EQ(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);
+    }
     h.until([&] { return h.project_open(); });
     h.frame();
     EXPECT_NE(h.ctx().requested_cursor(), lib_gui::CursorIcon::Wait);

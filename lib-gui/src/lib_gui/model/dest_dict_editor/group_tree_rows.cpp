@@ -129,24 +129,7 @@ void collect_group_subtree_ids(DestinationGroupId group, const GroupChildrenMap&
 
 bool group_row_matches_filters(const GroupRow& row, const DestinationDictionaryEditorState& state,
                                std::string_view query, bool is_pane) {
-    switch (state.activity_filter) {
-        case ActivityFilter::Active:
-            if (!row.is_active) return false;
-            break;
-        case ActivityFilter::Inactive:
-            if (row.is_active) return false;
-            break;
-        case ActivityFilter::All: break;
-    }
-    switch (state.attached_filter) {
-        case AttachedFilter::Attached:
-            if (row.attached_message_labels.empty()) return false;
-            break;
-        case AttachedFilter::Detached:
-            if (!row.attached_message_labels.empty()) return false;
-            break;
-        case AttachedFilter::All: break;
-    }
+    if (!passes_state_filters(state, row.is_active, !row.attached_message_labels.empty())) return false;
     std::string level_text;
     for (const auto& code : row.connected_level_codes) {
         if (!level_text.empty()) level_text += ' ';

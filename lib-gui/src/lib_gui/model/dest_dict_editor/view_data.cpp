@@ -55,24 +55,7 @@ struct LabelIndex {
 
 bool passes_row_filters(const DestinationRow& row, const DestinationDictionaryEditorState& state,
                         std::string_view query, bool is_pane) {
-    switch (state.activity_filter) {
-        case ActivityFilter::Active:
-            if (!row.is_active) return false;
-            break;
-        case ActivityFilter::Inactive:
-            if (row.is_active) return false;
-            break;
-        case ActivityFilter::All: break;
-    }
-    switch (state.attached_filter) {
-        case AttachedFilter::Attached:
-            if (row.attached_message_labels.empty()) return false;
-            break;
-        case AttachedFilter::Detached:
-            if (!row.attached_message_labels.empty()) return false;
-            break;
-        case AttachedFilter::All: break;
-    }
+    if (!passes_state_filters(state, row.is_active, !row.attached_message_labels.empty())) return false;
     switch (state.bounded_filter) {
         case BoundedFilter::Bound:
             if (row.bound_target_labels.empty()) return false;
@@ -135,6 +118,14 @@ GroupRow group_row_values(const DestinationGroup& group, const MembershipLabels&
 }
 
 }  // namespace
+
+bool passes_state_filters(const DestinationDictionaryEditorState& state, bool is_active, bool has_attached_messages) {
+    const bool activity = state.activity_filter == ActivityFilter::All ||
+                          (state.activity_filter == ActivityFilter::Active) == is_active;
+    const bool attached = state.attached_filter == AttachedFilter::All ||
+                          (state.attached_filter == AttachedFilter::Attached) == has_attached_messages;
+    return activity && attached;
+}
 
 std::string normalized_query(std::string_view search_text) {
     return lib_i18n::text_utils::to_lowercase(lib_utils::text::trim_white_space(search_text));

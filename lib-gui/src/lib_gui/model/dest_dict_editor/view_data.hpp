@@ -99,6 +99,11 @@ struct ViewData {
 
 // The Find text trimmed and lower-cased.
 [[nodiscard]] std::string normalized_query(std::string_view search_text);
+
+// The two filters the rows of both tables share: active or not, with attached messages
+// or without.
+[[nodiscard]] bool passes_state_filters(const DestinationDictionaryEditorState& state, bool is_active,
+                                        bool has_attached_messages);
 // The filters as the frame applies them.
 [[nodiscard]] DestinationDictionaryFilterSignature filter_signature(const DestinationDictionaryEditorState& state);
 // Whether the group tree shows the filtered view: a Find text, a level filter, or an
