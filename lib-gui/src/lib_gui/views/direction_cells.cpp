@@ -29,6 +29,27 @@ std::string_view direction_icon(std::optional<Direction> direction) {
     return kNoDirectionIcon;
 }
 
+lib_i18n::MessageId direction_message_id(std::optional<Direction> direction) {
+    if (!direction) return "direction-none";
+    switch (*direction) {
+        case Direction::Forward: return "direction-forward";
+        case Direction::Left: return "direction-left";
+        case Direction::Right: return "direction-right";
+        case Direction::UpLeft: return "direction-up-left";
+        case Direction::UpRight: return "direction-up-right";
+        case Direction::DownLeft: return "direction-down-left";
+        case Direction::DownRight: return "direction-down-right";
+        case Direction::Backward: return "direction-backward";
+        case Direction::ForwardThenRight: return "direction-forward-then-right";
+        case Direction::ForwardThenLeft: return "direction-forward-then-left";
+        case Direction::RightThenForward: return "direction-right-then-forward";
+        case Direction::LeftThenForward: return "direction-left-then-forward";
+        case Direction::TurnAroundClockwise: return "direction-turn-clockwise";
+        case Direction::TurnAroundCounterClockwise: return "direction-turn-anticlockwise";
+    }
+    return "direction-none";
+}
+
 DirectionValue direction_value(Direction direction) {
     // The enumeration is declared in the direction order.
     return {static_cast<std::uint8_t>(direction), lib_model::sign::sign_type::enums::display_text(direction),

@@ -6,12 +6,18 @@
 #include <string_view>
 
 #include "lib_gui/table/column.hpp"
+#include "lib_i18n/message_id.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 
 namespace lib_gui::sorted_table {
 
 // The arrow of a direction ("arrow-square-up" for Forward, ...); "dice-1" for none.
 std::string_view direction_icon(std::optional<lib_model::sign::sign_type::enums::Direction> direction);
+
+// The name of a direction ("direction-forward" … "direction-turn-anticlockwise");
+// "direction-none" for none.
+[[nodiscard]] lib_i18n::MessageId direction_message_id(
+    std::optional<lib_model::sign::sign_type::enums::Direction> direction);
 
 // A direction as a table cell shows it: ranked by the direction order, with the
 // direction's display text and arrow.

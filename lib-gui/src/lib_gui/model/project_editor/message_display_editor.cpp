@@ -13,6 +13,8 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/icons.hpp"
 #include "lib_gui/modal.hpp"
+#include "lib_gui/model/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 #include "lib_gui/widgets/hover_text.hpp"
 #include "lib_gui/widgets/strong_text.hpp"
 #include "lib_model/commands/model.hpp"
@@ -66,7 +68,7 @@ GuiColor strong_color(Context& ctx) { return ctx.visuals().widgets.active.fg_str
 
 // A square image of the interactive height less 4 points, tinted.
 void tinted_icon(Context& ctx, DirectionIcon icon) {
-    (void)paint_icon_with_tint(ctx, lib_gui::icon(direction_icon_name(icon)), strong_color(ctx));
+    (void)paint_icon_with_tint(ctx, lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(icon)), strong_color(ctx));
 }
 
 bool small_button(Context& ctx, lib_i18n::MessageId id, bool enabled) {
@@ -157,7 +159,7 @@ void show_direction_icon_control(Context& ctx, std::size_t index, DirectionIcon 
     const float side = ImGui::GetFrameHeight() - 4.0f;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     if (ImGui::Button("##icon", ImVec2(side + 8.0f, ImGui::GetFrameHeight()))) ImGui::OpenPopup("menu");
-    paint_image(ctx, lib_gui::icon(direction_icon_name(icon)),
+    paint_image(ctx, lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(icon)),
                 lib_geometry::Rect{{at.x + 4.0f, at.y + 2.0f}, {at.x + 4.0f + side, at.y + 2.0f + side}},
                 strong_color(ctx));
     if (ImGui::BeginPopup("menu")) {
@@ -171,7 +173,7 @@ void show_direction_icon_control(Context& ctx, std::size_t index, DirectionIcon 
                 (void)draft.set_direction_icon(index, option);
                 ImGui::CloseCurrentPopup();
             }
-            paint_image(ctx, lib_gui::icon(direction_icon_name(option)),
+            paint_image(ctx, lib_gui::icon(sign_type_editor::sign_face_editor::direction_icon_name(option)),
                         lib_geometry::Rect{{row.x + 4.0f, row.y + 2.0f}, {row.x + 4.0f + side, row.y + 2.0f + side}},
                         strong_color(ctx));
             ImGui::PopID();
@@ -208,19 +210,6 @@ lib_i18n::MessageId sort_field_label(MessageSortField field) {
     return "message-sort-weight";
 }
 
-lib_i18n::MessageId direction_label(Direction direction) {
-    static constexpr std::array<lib_i18n::MessageId, 14> kLabels{
-        "direction-forward",           "direction-left",
-        "direction-right",             "direction-up-left",
-        "direction-up-right",          "direction-down-left",
-        "direction-down-right",        "direction-backward",
-        "direction-forward-then-right", "direction-forward-then-left",
-        "direction-right-then-forward", "direction-left-then-forward",
-        "direction-turn-clockwise",    "direction-turn-anticlockwise",
-    };
-    return kLabels[std::min<std::size_t>(static_cast<std::size_t>(direction), kLabels.size() - 1)];
-}
-
 lib_i18n::MessageId direction_icon_label(DirectionIcon icon) {
     static constexpr std::array<lib_i18n::MessageId, 14> kLabels{
         "icon-arrow-up",
@@ -239,26 +228,6 @@ lib_i18n::MessageId direction_icon_label(DirectionIcon icon) {
         "direction-turn-anticlockwise",
     };
     return kLabels[std::min<std::size_t>(static_cast<std::size_t>(icon), kLabels.size() - 1)];
-}
-
-std::string_view direction_icon_name(DirectionIcon icon) {
-    static constexpr std::array<std::string_view, 14> kNames{
-        "arrow-square-up",
-        "arrow-square-down",
-        "arrow-square-left",
-        "arrow-square-right",
-        "arrow-square-up-left",
-        "arrow-square-up-right",
-        "arrow-square-down-left",
-        "arrow-square-down-right",
-        "arrow-forward-then-right",
-        "arrow-forward-then-left",
-        "arrow-right-then-forward",
-        "arrow-left-then-forward",
-        "arrow-turn-around-clockwise",
-        "arrow-turn-around-counter-clockwise",
-    };
-    return kNames[std::min<std::size_t>(static_cast<std::size_t>(icon), kNames.size() - 1)];
 }
 
 lib_i18n::MessageId fallback_font_label(UniversalFallbackFont font) {
@@ -502,7 +471,7 @@ void MessageDisplayEditor::show_message_sorting_controls(Context& ctx, bool can_
                     ImGui::TableNextRow();
                     ImGui::TableSetColumnIndex(0);
                     ImGui::AlignTextToFramePadding();
-                    text_cell(fmt::format("{}. {}", i + 1, i18n::text(ctx, direction_label(entries[i].direction))));
+                    text_cell(fmt::format("{}. {}", i + 1, i18n::text(ctx, sorted_table::direction_message_id(entries[i].direction))));
                     ImGui::TableSetColumnIndex(1);
                     show_direction_icon_control(ctx, i, entries[i].icon, draft_);
                     ImGui::TableSetColumnIndex(2);

@@ -46,10 +46,7 @@ using lib_model::text_render::UniversalFallbackFont;
 
 // The labels of the editor's values.
 lib_i18n::MessageId sort_field_label(MessageSortField field);
-lib_i18n::MessageId direction_label(Direction direction);
 lib_i18n::MessageId direction_icon_label(DirectionIcon icon);
-// "arrow-square-up", … (the icon set's name of the icon's image).
-std::string_view direction_icon_name(DirectionIcon icon);
 lib_i18n::MessageId fallback_font_label(UniversalFallbackFont font);
 
 // The edited copy and the baseline it is compared with. Every change keeps the lists in

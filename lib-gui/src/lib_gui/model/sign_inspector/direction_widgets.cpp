@@ -44,27 +44,6 @@ void draw_column(Context& ctx, const DirectionEntries& entries, bool first, std:
 
 }  // namespace
 
-lib_i18n::MessageId direction_message_id(std::optional<Direction> direction) {
-    if (!direction) return "direction-none";
-    switch (*direction) {
-        case Direction::Forward: return "direction-forward";
-        case Direction::Left: return "direction-left";
-        case Direction::Right: return "direction-right";
-        case Direction::UpLeft: return "direction-up-left";
-        case Direction::UpRight: return "direction-up-right";
-        case Direction::DownLeft: return "direction-down-left";
-        case Direction::DownRight: return "direction-down-right";
-        case Direction::Backward: return "direction-backward";
-        case Direction::ForwardThenRight: return "direction-forward-then-right";
-        case Direction::ForwardThenLeft: return "direction-forward-then-left";
-        case Direction::RightThenForward: return "direction-right-then-forward";
-        case Direction::LeftThenForward: return "direction-left-then-forward";
-        case Direction::TurnAroundClockwise: return "direction-turn-clockwise";
-        case Direction::TurnAroundCounterClockwise: return "direction-turn-anticlockwise";
-    }
-    return "direction-none";
-}
-
 std::pair<std::vector<std::optional<Direction>>, std::vector<Direction>> direction_columns(const DirectionEntries& entries,
                                                                                          bool single_column) {
     std::pair<std::vector<std::optional<Direction>>, std::vector<Direction>> columns;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib_gui/icons.hpp"
+#include "lib_gui/views/direction_cells.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/message_sorting/sort_settings.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
@@ -25,8 +26,8 @@ using lib_model::message_sorting::DirectionIcon;
 using lib_model::sign::sign_type::enums::Direction;
 using DirectionEntries = std::vector<std::pair<Direction, DirectionIcon>>;
 
-// "direction-forward" … "direction-turn-anticlockwise"; "direction-none" for none.
-[[nodiscard]] lib_i18n::MessageId direction_message_id(std::optional<Direction> direction);
+// The names of directions are the table cells' (`sorted_table::direction_message_id`).
+using sorted_table::direction_message_id;
 // Directions Forward … Backward.
 [[nodiscard]] inline bool in_first_direction_column(Direction direction) {
     return static_cast<int>(direction) < 8;
