@@ -103,7 +103,6 @@ struct SaveJobResult {
 // that was open before it (if any). The configurator is made when the new project is
 // first shown, and dropped once it answers.
 struct NewProjectSession {
-    // The configurator is made on the session's first frame.
     std::unique_ptr<Project> held;
     std::unique_ptr<lib_gui::model::new_project_configurator::NewProjectConfigurator> configurator{};
 };
