@@ -7,13 +7,16 @@
 # `make test SANITIZE=1` builds into build-sanitize/ with the address and
 # undefined-behaviour sanitizers and runs the whole suite there; the first report
 # ends the test that caused it. Suppressions for system libraries: tools/sanitize/.
+# It compiles every source alone (no unity batches, no precompiled headers), which
+# also shows a source that misses an include.
 SANITIZE ?= 0
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 RUN_DIR := build
 ifeq ($(SANITIZE),1)
 TEST_DIR := build-sanitize
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVX_ASSERTS=ON -DOVX_SANITIZE=ON -DOVX_BUILD_BENCH=OFF
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVX_ASSERTS=ON -DOVX_SANITIZE=ON -DOVX_BUILD_BENCH=OFF \
+              -DOVX_UNITY_BUILD=OFF -DOVX_PCH=OFF
 TEST_ENV := $(shell ./tools/sanitize/options.sh)
 else
 TEST_DIR := build-test

@@ -1,18 +1,34 @@
 # Helpers that give every library and test binary the same shape.
 #
-# ovx_library(<target> [SOURCES <files...>] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# ovx_library(<target> [SOURCES <files...>] [DEPS <targets...>] [PRIVATE_DEPS <targets...>] [GUI])
 #   A static library made of every .cpp under <folder>/src (or of the given sources,
 #   for a folder that holds several libraries); headers live beside the sources and
-#   are included as "<folder's library>/<file>.hpp".
+#   are included as "<folder's library>/<file>.hpp". GUI: the sources use ImGui
+#   (they get its precompiled header).
 #
-# ovx_tests(<target> [DEPS <targets...>] [SOURCES <files...>])
+# ovx_tests(<target> [DEPS <targets...>] [SOURCES <files...>] [GUI] [NO_PCH])
 #   One GoogleTest binary from <folder>/tests/*.cpp (or the given sources),
 #   registered with CTest; each test case runs in its own process so that
 #   process-wide state (the logger, once-only guards) starts fresh. Every test
-#   binary links the test fakes and helpers (lib_utils_testing).
+#   binary links the test fakes and helpers (lib_utils_testing). GUI: the tests use
+#   ImGui (their precompiled header holds it too). NO_PCH: no precompiled header, for
+#   tests whose compiler flags differ from the shared one's (GTK's -pthread).
 
+# Build speed (both helpers):
+#   Unity builds (OVX_UNITY_BUILD, on by default): the sources of a target are compiled
+#   in batches of OVX_UNITY_BATCH_SIZE files, each batch as one translation unit, so the
+#   headers and the templates they share are parsed, instantiated and optimised once per
+#   batch instead of once per file. Names local to a file (anonymous namespace, static)
+#   must therefore be unique within the target. A source that declares its own
+#   `kLogTarget` (the logging macros need that name) is compiled alone; so is one given
+#   the source property SKIP_UNITY_BUILD_INCLUSION in its folder (one that includes
+#   native headers whose macros leak, such as Xlib's).
+#   Precompiled headers (OVX_PCH, on by default): every test binary reuses one compiled
+#   header of GoogleTest, GoogleMock, fmt, the JSON layer and the standard headers the
+#   tests use most; the GUI libraries and tests (GUI) reuse one with ImGui. They hold only headers that change with the system's packages or with the
+#   JSON layer, never a header of a library above lib-utils.
 function(ovx_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -22,13 +38,17 @@ function(ovx_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  ovx_unity_build(${target} ${sources})
+  if(ARG_GUI)
+    ovx_precompiled_header(${target} gui)
+  endif()
 endfunction()
 
 function(ovx_tests target)
   if(NOT OVX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -37,10 +57,75 @@ function(ovx_tests target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} lib_utils_testing
                         GTest::gtest GTest::gmock GTest::gtest_main)
+  ovx_unity_build(${target} ${sources})
+  if(ARG_GUI)
+    ovx_precompiled_header(${target} gui_tests)
+  elseif(NOT ARG_NO_PCH)
+    ovx_precompiled_header(${target} tests)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     PROPERTIES LABELS ${target})
+endfunction()
+
+# Compiles the target's sources in unity batches (see the top of this file).
+function(ovx_unity_build target)
+  if(NOT OVX_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVX_UNITY_BATCH_SIZE})
+  # In a batch GCC takes each source for a header and would warn about its classes
+  # with members of its own anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(source ${ARGN})
+    file(STRINGS ${source} alone REGEX "kLogTarget *=" LIMIT_COUNT 1)
+    if(alone)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# The headers of the precompiled headers (see the top of this file).
+set(OVX_PCH_STD_HEADERS
+  <algorithm> <array> <cstddef> <cstdint> <functional> <map> <memory> <optional> <set>
+  <span> <string> <string_view> <utility> <variant> <vector>)
+set(OVX_PCH_TEST_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h> <fmt/core.h> <fmt/format.h>
+  ${CMAKE_SOURCE_DIR}/lib-utils/src/lib_utils/json.hpp)
+set(OVX_PCH_GUI_HEADERS <imgui.h> <imgui_internal.h> <fmt/core.h> <fmt/format.h>)
+
+# Gives <target> the precompiled header of <kind> (tests, gui or gui_tests), compiled
+# once by the object library ovx_pch_<kind> (made on first use) and reused by every
+# target of that kind. A reused header needs the same compiler flags; where they
+# differ the compiler warns (-Winvalid-pch) and reads the headers themselves.
+function(ovx_precompiled_header target kind)
+  if(NOT OVX_PCH)
+    return()
+  endif()
+  set(owner ovx_pch_${kind})
+  if(NOT TARGET ${owner})
+    set(headers ${OVX_PCH_STD_HEADERS})
+    set(deps "")
+    if(kind MATCHES "tests")
+      list(APPEND headers ${OVX_PCH_TEST_HEADERS})
+      list(APPEND deps lib_utils_stored GTest::gtest GTest::gmock)
+    endif()
+    if(kind MATCHES "gui")
+      list(APPEND headers ${OVX_PCH_GUI_HEADERS})
+      list(APPEND deps lib_utils PkgConfig::IMGUI)
+    endif()
+    list(REMOVE_DUPLICATES headers)
+    set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: compiles the precompiled header.\n")
+    add_library(${owner} OBJECT ${source})
+    target_link_libraries(${owner} PRIVATE ${deps})
+    target_precompile_headers(${owner} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 # ovx_embed(<target> NAMESPACE <ns> FUNCTION <fn> FILE <path>)

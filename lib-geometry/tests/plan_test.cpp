@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace plan_test {
+
 using namespace lib_geometry;
 
 TEST(LabelPosition, RecognisesCompassDirectionsAndZero) {
@@ -76,3 +78,5 @@ TEST(AngleToX2Pi, NeverNegativeNorAbove2Pi) {
         EXPECT_LE(r, 6.2831855f) << i;
     }
 }
+
+}  // namespace plan_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stored_test {
+
 namespace json = lib_utils::json;
 namespace notation = lib_utils::notation;
 using namespace lib_geometry;
@@ -29,3 +31,5 @@ TEST(GeometryStored, ColourInTheNotation) {
     EXPECT_EQ(*notation::from_text<Color32>("Color32((26, 61, 207, 255))"), (Color32{26, 61, 207, 255}));
     EXPECT_FALSE(notation::from_text<Color32>("((1,2,3))").has_value());
 }
+
+}  // namespace stored_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace types_test {
+
 using namespace lib_geometry;
 
 TEST(GeometryTypes, FiniteValues) {
@@ -16,3 +18,5 @@ TEST(GeometryTypes, FiniteValues) {
     EXPECT_FALSE((Rect{{-1.0f, -2.0f}, {3.0f, kNaN}}.is_finite()));
     EXPECT_FALSE((Rect{{kInf, -2.0f}, {3.0f, 4.0f}}.is_finite()));
 }
+
+}  // namespace types_test

@@ -13,6 +13,8 @@
 #include "lib_gui/text/font_system.hpp"
 #include "lib_gui/text/universal_text.hpp"
 
+namespace bidi_text_renderer_test {
+
 using lib_geometry::Color32;
 using lib_gui::test_help::FakeTextureUploader;
 using lib_gui::text::BidiTextRenderer;
@@ -501,3 +503,5 @@ TEST(BidiTextRenderer, RunsAreReversedFromTheHighestLevelDownToTheLowestOddLevel
         EXPECT_EQ(faces, c.faces);
     }
 }
+
+}  // namespace bidi_text_renderer_test

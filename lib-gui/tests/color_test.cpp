@@ -5,6 +5,8 @@
 
 #include "lib_gui/style.hpp"
 
+namespace color_test {
+
 using lib_gui::GuiColor;
 
 TEST(GuiColor, FromStraightChannels) {
@@ -65,3 +67,5 @@ TEST(Theme, ToolkitStyleTakesTheVisualsConverted) {
     EXPECT_TRUE(lib_gui::Visuals::of(lib_gui::Theme::Dark).dark_mode);
     EXPECT_FALSE(lib_gui::Visuals::of(lib_gui::Theme::Light).dark_mode);
 }
+
+}  // namespace color_test

@@ -6,6 +6,8 @@
 #include "dest_dict_fixture.hpp"
 #include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
 
+namespace dest_dict_create_update_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -184,3 +186,5 @@ TEST(DictionaryUpdateBuilders, CreateAndActiveFlags) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_create_update_test

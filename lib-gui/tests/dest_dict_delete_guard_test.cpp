@@ -7,6 +7,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/bus.hpp"
 
+namespace dest_dict_delete_guard_test {
+
 namespace {
 
 namespace dde = lib_gui::model::dest_dict_editor;
@@ -261,3 +263,5 @@ TEST(DeleteGuard, EscapeDropsTheGuardWithoutDeleting) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_delete_guard_test

@@ -11,6 +11,8 @@
 #include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
 #include "lib_project/project/project.hpp"
 
+namespace dest_dict_delete_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -245,3 +247,5 @@ TEST(DictionaryDelete, LabelsAreCatalogueTexts) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_delete_test

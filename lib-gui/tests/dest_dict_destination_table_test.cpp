@@ -14,6 +14,8 @@
 #include "lib_gui/model/dest_dict_editor/table_render.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace dest_dict_destination_table_test {
+
 namespace {
 
 using namespace dest_dict_editor_fixture;
@@ -362,3 +364,5 @@ TEST(DestinationTableBucket, RightClickSelectsAnUnselectedRowAloneAndKeepsASelec
         EXPECT_TRUE(state.destination_selection.contains(bench.ids[c.clicked])) << c.what;
     }
 }
+
+}  // namespace dest_dict_destination_table_test

@@ -15,6 +15,8 @@
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_i18n/isolation.hpp"
 
+namespace dest_dict_editor_frame_test {
+
 namespace {
 
 using namespace dest_dict_editor_fixture;
@@ -316,3 +318,5 @@ TEST(DictionaryEditorHosts, PaneAndWindowNeverShareWidgetIds) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_editor_frame_test

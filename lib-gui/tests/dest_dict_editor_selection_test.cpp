@@ -12,6 +12,8 @@
 #include "lib_gui/model/dest_dict_editor/group_tree_rows.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace dest_dict_editor_selection_test {
+
 namespace {
 
 using namespace dest_dict_editor_fixture;
@@ -436,3 +438,5 @@ TEST(DictionaryViewData, ACutTreeLogsOncePerDictionaryChange) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_editor_selection_test

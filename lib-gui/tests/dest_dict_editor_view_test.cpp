@@ -14,6 +14,8 @@
 #include "lib_gui/model/dest_dict_editor/sign_pulses.hpp"
 #include "lib_gui/model/dest_dict_editor/view_data.hpp"
 
+namespace dest_dict_editor_view_test {
+
 namespace {
 
 using namespace dest_dict_editor_fixture;
@@ -357,3 +359,5 @@ TEST(SignPulses, ExactNodeMatchesOncePerSign) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_editor_view_test

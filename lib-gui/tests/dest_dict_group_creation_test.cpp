@@ -9,6 +9,8 @@
 #include "dest_dict_fixture.hpp"
 #include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
 
+namespace dest_dict_group_creation_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -218,3 +220,5 @@ TEST(GroupCreation, MemberSetLookupAnswersAsTheDictionary) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_group_creation_test

@@ -12,6 +12,8 @@
 #include "lib_gui/model/dest_dict_editor/view_data.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace dest_dict_group_tree_table_test {
+
 namespace {
 
 using namespace dest_dict_editor_fixture;
@@ -198,3 +200,5 @@ TEST(GroupTreeTable, ClickingARowSelectsItsGroup) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_group_tree_table_test

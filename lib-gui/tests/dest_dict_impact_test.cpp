@@ -7,6 +7,8 @@
 #include "dest_dict_selection_fixture.hpp"
 #include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
 
+namespace dest_dict_impact_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -129,3 +131,5 @@ TEST(DeletionImpact, SmallHelpers) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_impact_test

@@ -6,6 +6,8 @@
 #include "dest_dict_fixture.hpp"
 #include "lib_gui/model/dest_dict_editor/membership_draft.hpp"
 
+namespace dest_dict_membership_draft_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -107,3 +109,5 @@ TEST(MembershipDraft, RowsAreLabelledAndListedBySortText) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_membership_draft_test

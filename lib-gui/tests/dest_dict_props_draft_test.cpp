@@ -14,6 +14,8 @@
 #include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_model/commands/description.hpp"
 
+namespace dest_dict_props_draft_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -282,3 +284,5 @@ TEST(PropsEditorDraft, AlignedRowPutsTheEditorBesideALabelColumn) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_props_draft_test

@@ -8,6 +8,8 @@
 #include "lib_gui/model/dest_dict_editor/props_editor_write_back.hpp"
 #include "lib_project/project/project.hpp"
 
+namespace dest_dict_write_back_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -235,3 +237,5 @@ TEST(PropsWriteBack, AStaleMembershipDraftStillApplies) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_write_back_test

@@ -8,6 +8,8 @@
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/commands/description.hpp"
 
+namespace destination_display_test {
+
 namespace {
 
 using namespace dest_dict_fixture;
@@ -78,3 +80,5 @@ TEST(TargetPointLabels, UnknownPointsAndMissingTexts) {
 }
 
 }  // namespace
+
+}  // namespace destination_display_test

@@ -7,6 +7,8 @@
 #include "dest_dict_fixture.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace destination_selector_test {
+
 namespace {
 
 namespace sel = lib_gui::destination_selector;
@@ -341,3 +343,5 @@ TEST(DestinationSelectorWidget, ClickingTheCurrentPickClosesWithoutChange) {
 }
 
 }  // namespace
+
+}  // namespace destination_selector_test

@@ -9,6 +9,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/zip_archive.hpp"
 
+namespace dictionary_import_test {
+
 namespace {
 
 using lib_gui::model::dest_dict_editor::DestinationImportCsvKind;
@@ -244,3 +246,5 @@ TEST(DictionaryImportPoll, PendingResultErrorAndLoaderGone) {
 }
 
 }  // namespace
+
+}  // namespace dictionary_import_test

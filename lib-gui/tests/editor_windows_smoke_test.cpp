@@ -45,6 +45,8 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
+namespace editor_windows_smoke_test {
+
 namespace {
 
 constexpr int kWidth = 1280;
@@ -468,3 +470,5 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
 }
 
 }  // namespace
+
+}  // namespace editor_windows_smoke_test

@@ -9,6 +9,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
+namespace floating_window_test {
+
 namespace {
 
 using lib_gui::Id;
@@ -253,3 +255,5 @@ TEST(FloatingWindow, IdsPairTheKeyWithTheEditedValue) {
 }
 
 }  // namespace
+
+}  // namespace floating_window_test

@@ -7,6 +7,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_utils/utf8.hpp"
 
+namespace font_atlas_test {
+
 using lib_gui::fonts::FontFamily;
 using lib_gui::fonts::FontId;
 using F = lib_gui::fonts::UniversalFallbackFont;
@@ -127,3 +129,5 @@ TEST(FontAtlas, ATextureTooLargeDropsTheCharactersOfShownTexts) {
     ctx.note_text(many);
     EXPECT_FALSE(ctx.fonts().needs_rebuild());
 }
+
+}  // namespace font_atlas_test

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace font_data_test {
+
 using lib_gui::fonts::UniversalFallbackFont;
 
 namespace {
@@ -35,3 +37,5 @@ TEST(FontData, CjkFacesShareOneCollectionWithTheirOwnFaceIndex) {
     EXPECT_EQ(sc->face_index, 2u);
     EXPECT_EQ(lib_gui::fonts::fallback_font_name(UniversalFallbackFont::KR), "Noto Sans KR");
 }
+
+}  // namespace font_data_test

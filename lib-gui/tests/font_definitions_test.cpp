@@ -2,6 +2,8 @@
 
 #include "lib_gui/fonts/definitions.hpp"
 
+namespace font_definitions_test {
+
 using lib_gui::fonts::FontDefinitions;
 using lib_gui::fonts::FontFamily;
 using lib_gui::fonts::UniversalFallbackFont;
@@ -96,3 +98,5 @@ TEST(FontDefinitions, AFontThatCannotBeLoadedIsLeftOut) {
     EXPECT_EQ(*defs.family(kUniversal), (Names{"Inter", "Noto Sans Symbols2", "Noto Sans Arabic"}));
     EXPECT_EQ(*defs.family(kProportional), (Names{"Inter", "Noto Sans Symbols2", "Noto Sans Arabic"}));
 }
+
+}  // namespace font_definitions_test

@@ -5,6 +5,8 @@
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace font_load_queue_test {
+
 using lib_gui::fonts::FontLoadQueue;
 using lib_gui::fonts::FontLoadStatus;
 using State = FontLoadStatus::State;
@@ -102,3 +104,5 @@ TEST(FontStep, LoadsRequestedFontsAndInstallsOnlyWhenSomethingChanged) {
     EXPECT_EQ(queue.read()->status(F::SC)->state, State::Loaded);
     EXPECT_EQ(universal().back(), "Noto Sans SC");
 }
+
+}  // namespace font_load_queue_test

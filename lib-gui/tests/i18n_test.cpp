@@ -10,6 +10,8 @@
 #include "lib_i18n/isolation.hpp"
 #include "lib_model/level/levels.hpp"
 
+namespace i18n_test {
+
 using lib_i18n::Catalogues;
 using lib_model::level::levels::Level;
 using lib_model::units::LengthUnit;
@@ -114,3 +116,5 @@ TEST(GuiText, TextsOfOnlyInvisibleCharactersNeedNoFont) {
     ctx.set_style(style);
     EXPECT_FALSE(lib_gui::i18n::try_install_readable(ctx, catalogues->ui("en-GB")));
 }
+
+}  // namespace i18n_test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+namespace imgui_context_test {
+
 TEST(HeadlessContext, RunsAFrameWithoutAWindow) {
     ImGuiContext* ctx = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -23,3 +25,5 @@ TEST(HeadlessContext, RunsAFrameWithoutAWindow) {
     EXPECT_GT(ImGui::GetDrawData()->CmdListsCount, 0);
     ImGui::DestroyContext(ctx);
 }
+
+}  // namespace imgui_context_test

@@ -11,6 +11,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/bus.hpp"
 
+namespace import_dialog_test {
+
 namespace {
 
 namespace dde = lib_gui::model::dest_dict_editor;
@@ -174,3 +176,5 @@ TEST(ImportDialogWidget, EscapeClosesWithoutImporting) {
 }
 
 }  // namespace
+
+}  // namespace import_dialog_test

@@ -8,6 +8,8 @@
 #include "lib_gui/response.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace keyboard_router_test {
+
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_gui::Response;
@@ -118,3 +120,5 @@ TEST(KeyboardRouter, PressesInAPaneAndClicksOnAWidget) {
     gui.window_frame({});
     EXPECT_EQ(router::active_level_scope(ctx), kL1);
 }
+
+}  // namespace keyboard_router_test

@@ -4,6 +4,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace keys_test {
+
 using lib_gui::Key;
 using lib_gui::Modifiers;
 using lib_gui::testing::Headless;
@@ -51,3 +53,5 @@ TEST(KeyOwnership, ModifiersMustMatchExactly) {
     EXPECT_FALSE(command);
     EXPECT_TRUE(command_shift);
 }
+
+}  // namespace keys_test

@@ -35,6 +35,8 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
+namespace level_drawing_smoke_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -289,3 +291,5 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
 }
 
 }  // namespace
+
+}  // namespace level_drawing_smoke_test

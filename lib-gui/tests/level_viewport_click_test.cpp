@@ -14,6 +14,8 @@
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/commands/sign.hpp"
 
+namespace level_viewport_click_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -291,3 +293,5 @@ TEST(LevelViewportHover, MovingOntoThePlanKeepsANumberTypedInAnOpenMenu) {
 }
 
 }  // namespace
+
+}  // namespace level_viewport_click_test

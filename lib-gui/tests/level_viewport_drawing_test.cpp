@@ -19,6 +19,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
 
+namespace level_viewport_drawing_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -387,3 +389,5 @@ TEST(LevelDrawingCalibration, WithoutAnyDrawingTheModeEnds) {
 }
 
 }  // namespace
+
+}  // namespace level_viewport_drawing_test

@@ -16,6 +16,8 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace level_viewport_input_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -552,3 +554,5 @@ TEST(LevelViewportDrags, APointerThatIsNotANumberMovesNothing) {
 }
 
 }  // namespace
+
+}  // namespace level_viewport_input_test

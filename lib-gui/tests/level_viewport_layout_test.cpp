@@ -12,6 +12,8 @@
 #include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
 #include "lib_model/commands/model.hpp"
 
+namespace level_viewport_layout_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -301,3 +303,5 @@ TEST(SelectionGrouping, NothingToGroupSendsNothingElseTheGroupIsCreatedAndSelect
 }
 
 }  // namespace
+
+}  // namespace level_viewport_layout_test

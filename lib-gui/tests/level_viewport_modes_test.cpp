@@ -12,6 +12,8 @@
 #include "lib_utils/image/dynamic_image.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace level_viewport_modes_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -198,3 +200,5 @@ TEST(LevelViewportModes, AbandoningACalibrationNeverChangesTheModelWithoutAnUndo
 }
 
 }  // namespace
+
+}  // namespace level_viewport_modes_test

@@ -11,6 +11,8 @@
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/commands/sign.hpp"
 
+namespace level_viewport_selection_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -317,3 +319,5 @@ TEST(LevelViewportMessages, DrawingAndUnitMessagesOfThisLevel) {
 }
 
 }  // namespace
+
+}  // namespace level_viewport_selection_test

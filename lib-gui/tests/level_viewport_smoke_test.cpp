@@ -29,6 +29,8 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
+namespace level_viewport_smoke_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -230,3 +232,5 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
 }
 
 }  // namespace
+
+}  // namespace level_viewport_smoke_test

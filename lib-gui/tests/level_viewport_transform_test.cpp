@@ -12,6 +12,8 @@
 #include "lib_gui/pathnet/level_viewport/view_transform.hpp"
 #include "lib_gui/response.hpp"
 
+namespace level_viewport_transform_test {
+
 namespace {
 
 using namespace viewport_testing;
@@ -325,3 +327,5 @@ TEST(LevelViewportPopover, TheLengthFieldFloatsAQuarterOfTheWayAlongItsLine) {
 }
 
 }  // namespace
+
+}  // namespace level_viewport_transform_test

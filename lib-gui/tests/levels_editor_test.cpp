@@ -23,6 +23,8 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
 
+namespace levels_editor_test {
+
 namespace {
 
 namespace le = lib_gui::model::levels_editor;
@@ -544,3 +546,5 @@ TEST(LevelManagerDelete, EscapeClosesTheDialogAndThenTheManager) {
 }
 
 }  // namespace
+
+}  // namespace levels_editor_test

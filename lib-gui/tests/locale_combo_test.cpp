@@ -7,6 +7,8 @@
 #include "lib_gui/i18n/locale_labels.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace locale_combo_test {
+
 using lib_gui::Key;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
@@ -152,3 +154,5 @@ TEST(LocaleCombo, ArrowKeysMoveWithinTheListAndStopAtItsEnds) {
     gui.press_key(Key::Space, draw);
     EXPECT_EQ(selected, "fr-CH");  // the first by name
 }
+
+}  // namespace locale_combo_test

@@ -14,6 +14,8 @@
 #include "lib_i18n/formatting.hpp"
 #include "lib_settings/app_storage.hpp"
 
+namespace localisation_test {
+
 using lib_gui::i18n::Localisation;
 using lib_gui::i18n::PreferencesStatus;
 using lib_gui::testing::Headless;
@@ -169,3 +171,5 @@ TEST(PreferencesDialog, ShowsWhileOpenAndClosesByItsButton) {
     shell_frame(gui, l, fonts);
     EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
 }
+
+}  // namespace localisation_test

@@ -10,6 +10,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace memory_test {
+
 using lib_gui::Id;
 using lib_gui::Memory;
 
@@ -90,3 +92,5 @@ TEST(GuiMemory, ProjectUiResetClearsTheContextsMemory) {
     gui.ctx().reset_project_ui();
     EXPECT_EQ(gui.ctx().memory().get<int>(Id::from_text("mode")), nullptr);
 }
+
+}  // namespace memory_test

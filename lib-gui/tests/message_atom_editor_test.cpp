@@ -7,6 +7,8 @@
 #include "lib_gui/model/floating_window.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace message_atom_editor_test {
+
 namespace {
 
 using lib_gui::Id;
@@ -192,3 +194,5 @@ TEST(MessageAtomEditor, EscapeCancelsTheEditAndKeepsTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace message_atom_editor_test

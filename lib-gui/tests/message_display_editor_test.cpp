@@ -15,6 +15,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_project/project/project.hpp"
 
+namespace message_display_editor_test {
+
 namespace {
 
 namespace pe = lib_gui::model::project_editor;
@@ -244,3 +246,5 @@ TEST(MessageDisplayEditor, TheDialogDrawsAndKeepsItsDraftAcrossFrames) {
 }
 
 }  // namespace
+
+}  // namespace message_display_editor_test

@@ -11,6 +11,8 @@
 #include "lib_settings/user.hpp"
 #include "sign_inspector_fixture.hpp"
 
+namespace message_schedule_csv_test {
+
 namespace {
 
 using namespace sign_inspector_fixture;
@@ -180,3 +182,5 @@ TEST(MessageScheduleCsv, RowOrderComparesBytes) {
 }
 
 }  // namespace
+
+}  // namespace message_schedule_csv_test

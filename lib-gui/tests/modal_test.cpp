@@ -10,6 +10,8 @@
 #include "lib_gui/repaint.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace modal_test {
+
 using lib_gui::Key;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
@@ -200,3 +202,5 @@ TEST(Modal, FramedWithTheThemesWindowShadow) {
     for (const ImDrawVert& v : list->VtxBuffer) lowest = std::max(lowest, v.pos.y);
     EXPECT_GT(lowest, frame.Max.y + 10.0f);
 }
+
+}  // namespace modal_test

@@ -9,6 +9,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace multi_state_button_test {
+
 using lib_gui::Id;
 using lib_gui::Response;
 using lib_gui::testing::Headless;
@@ -147,3 +149,5 @@ TEST(AmbiguityOverrideOptionInput, ThreeClicksGoRound) {
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(widgets::ambiguity_override_message<Override>(std::nullopt), lib_i18n::MessageId("ambiguity-auto"));
 }
+
+}  // namespace multi_state_button_test

@@ -18,6 +18,8 @@
 #include "lib_i18n/catalogues.hpp"
 #include "lib_project/project/project.hpp"
 
+namespace new_project_configurator_test {
+
 namespace {
 
 namespace npc = lib_gui::model::new_project_configurator;
@@ -184,3 +186,5 @@ TEST(NewProjectConfigurator, EveryTabDraws) {
 }
 
 }  // namespace
+
+}  // namespace new_project_configurator_test

@@ -14,6 +14,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_i18n/catalogues.hpp"
 
+namespace new_project_dialog_test {
+
 namespace {
 
 namespace npd = lib_gui::model::new_project_dialog;
@@ -163,3 +165,5 @@ TEST(NewProjectDialog, CreateAnswersTheChoicesAndAnErrorKeepsTheDialogOpen) {
 }
 
 }  // namespace
+
+}  // namespace new_project_dialog_test

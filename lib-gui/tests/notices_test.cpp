@@ -6,6 +6,8 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_i18n/isolation.hpp"
 
+namespace notices_test {
+
 using lib_log::LogMsg;
 using lib_log::Notice;
 using lib_utils::log::Level;
@@ -67,3 +69,5 @@ TEST(NoticePresentation, Texts) {
         EXPECT_EQ(lib_i18n::strip_isolation_marks(lib_gui::notices::present(c.record, ui)), c.expected) << c.label;
     }
 }
+
+}  // namespace notices_test

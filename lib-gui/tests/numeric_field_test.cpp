@@ -12,6 +12,8 @@
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 
+namespace numeric_field_test {
+
 using lib_geometry::Vec2;
 using lib_gui::Id;
 using lib_gui::Key;
@@ -249,3 +251,5 @@ TEST(NumericField, AValueThatIsNoNumberShowsAHintAndNeverReportsAChange) {
     EXPECT_TRUE(lib_gui::widgets::value_changed(1.0f, std::nanf("")));
     EXPECT_FALSE(lib_gui::widgets::value_changed(0.0f, -0.0f));
 }
+
+}  // namespace numeric_field_test

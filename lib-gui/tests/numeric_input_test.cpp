@@ -6,6 +6,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace numeric_input_test {
+
 using lib_gui::Id;
 using lib_gui::widgets::NumericInput;
 
@@ -56,3 +58,5 @@ TEST(PendingNumericEdits, TheOwnerIsRestoredWhenTheScopedCodeThrows) {
     EXPECT_EQ(NumericInput::current_owner(ctx), outer);
     EXPECT_EQ(NumericInput::owner_id(), Id::from_text("ovx-numeric-edit-owner"));
 }
+
+}  // namespace numeric_input_test

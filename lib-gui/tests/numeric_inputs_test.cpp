@@ -15,6 +15,8 @@
 #include "lib_gui/widgets/numeric_option_input.hpp"
 #include "lib_gui/widgets/scalar_slider.hpp"
 
+namespace numeric_inputs_test {
+
 using lib_geometry::Vec2;
 using lib_gui::Id;
 using lib_gui::Response;
@@ -224,3 +226,5 @@ TEST(NumericInputs, MovingTheSliderDropsTheTypedText) {
     EXPECT_LT(opacity, 0.5f);  // the slider's value won
     EXPECT_NE(opacity, 0.9f);
 }
+
+}  // namespace numeric_inputs_test

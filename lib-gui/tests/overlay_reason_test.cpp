@@ -6,6 +6,8 @@
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_gui/pathnet/reason_lines.hpp"
 
+namespace overlay_reason_test {
+
 namespace {
 
 using lib_gui::pathnet::RouteAggregationTelemetry;
@@ -272,3 +274,5 @@ TEST(OverlayRows, PathFallsBackToTheDirectionMessagesOwnRoute) {
 }
 
 }  // namespace
+
+}  // namespace overlay_reason_test

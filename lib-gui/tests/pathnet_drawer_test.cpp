@@ -8,6 +8,8 @@
 
 #include "level_viewport_harness.hpp"
 
+namespace pathnet_drawer_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -182,3 +184,5 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
 }
 
 }  // namespace
+
+}  // namespace pathnet_drawer_test

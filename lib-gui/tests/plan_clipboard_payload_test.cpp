@@ -11,6 +11,8 @@
 
 #include "lib_gui/pathnet/clipboard.hpp"
 
+namespace plan_clipboard_payload_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -269,3 +271,5 @@ TEST(PlanClipboardPayload, OversizedTextsAreNotRead) {
 }
 
 }  // namespace
+
+}  // namespace plan_clipboard_payload_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace plan_colors_test {
+
 using lib_gui::GuiColor;
 using namespace lib_gui::pathnet::painter;
 
@@ -96,3 +98,5 @@ TEST(PlanColors, PulseFadesEveryChannelWithTime) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(pulse_alpha_factor(c.t, c.peak), c.factor);
     EXPECT_EQ(faded(GuiColor::from_rgb(200, 100, 0), 0.5f), GuiColor::from_premultiplied(100, 50, 0, 128));
 }
+
+}  // namespace plan_colors_test

@@ -26,6 +26,8 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
+namespace plan_painter_smoke_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -173,3 +175,5 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
 }
 
 }  // namespace
+
+}  // namespace plan_painter_smoke_test

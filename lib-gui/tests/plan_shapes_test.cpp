@@ -14,6 +14,8 @@
 #include "lib_gui/pathnet/painter/sign_shapes.hpp"
 #include "lib_gui/pathnet/painter/tool_preview.hpp"
 
+namespace plan_shapes_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -426,3 +428,5 @@ TEST(ToolPreviewGeometry, SplitCandidateAndSelectionRectangle) {
 }
 
 }  // namespace
+
+}  // namespace plan_shapes_test

@@ -8,6 +8,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/theme.hpp"
 
+namespace platform_glue_test {
+
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_gui::GuiColor;
@@ -192,3 +194,5 @@ TEST(PlatformGlue, TheIconSetIsOurOwnAndRegistered) {
     }
     EXPECT_EQ(lib_gui::icon_uri("route"), "bytes://./icons/route.svg");
 }
+
+}  // namespace platform_glue_test

@@ -14,6 +14,8 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
 
+namespace project_editor_test {
+
 namespace {
 
 namespace pe = lib_gui::model::project_editor;
@@ -147,3 +149,5 @@ TEST(ProjectProperties, TheGridDrawsAndSendsNothingWithoutInput) {
 }
 
 }  // namespace
+
+}  // namespace project_editor_test

@@ -15,6 +15,8 @@
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_model/message_sorting/collation_locales.hpp"
 
+namespace project_presentation_editor_test {
+
 namespace {
 
 namespace ppe = lib_gui::model::project_presentation_editor;
@@ -194,3 +196,5 @@ TEST(ProjectPresentationGrid, APendingNumberLocksTheUnitsUntilTheCancelRowDropsI
 }
 
 }  // namespace
+
+}  // namespace project_presentation_editor_test

@@ -16,6 +16,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_i18n/catalogues.hpp"
 
+namespace project_ui_reset_test {
+
 namespace {
 
 using lib_gui::Id;
@@ -150,3 +152,5 @@ TEST(ProjectUiReset, InsideAFrameTheToolkitWaitsForTheFrameToEnd) {
 }
 
 }  // namespace
+
+}  // namespace project_ui_reset_test

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+namespace repaint_test {
+
 using lib_gui::Repaint;
 using namespace std::chrono_literals;
 
@@ -46,3 +48,5 @@ TEST(Repaint, RequestsFromOtherThreadsWakeTheLoopUntilTheWakerIsRemoved) {
     EXPECT_EQ(wakes, 1);
     EXPECT_TRUE(repaint.deadline());  // still recorded
 }
+
+}  // namespace repaint_test

@@ -9,6 +9,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace response_test {
+
 using lib_gui::Response;
 using lib_gui::Sense;
 using lib_gui::testing::Headless;
@@ -153,3 +155,5 @@ TEST(Response, CheckboxChangeAndUnion) {
     EXPECT_TRUE(a.changed);
     EXPECT_EQ(a.rect, (lib_geometry::Rect{{0, 0}, {20, 30}}));
 }
+
+}  // namespace response_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace script_queries_test {
+
 using lib_gui::text::UniversalFallbackFont;
 using enum lib_gui::fonts::UniversalFallbackFont;
 
@@ -102,3 +104,5 @@ TEST(ScriptQueries, EveryFallbackFontTogetherLeavesOnlyWhatNoneCovers) {
     EXPECT_EQ(lib_gui::text::with_available_fallback_font_data(SC, [](const auto& b) { return b.face_index; }),
               std::optional<std::uint32_t>(2u));
 }
+
+}  // namespace script_queries_test

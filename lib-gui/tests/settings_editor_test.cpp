@@ -6,6 +6,8 @@
 #include "lib_gui/model/settings_fields.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace settings_editor_test {
+
 namespace {
 
 namespace se = lib_gui::model::settings_editor;
@@ -153,3 +155,5 @@ TEST(SettingsEditor, TheWindowShowsTheLiveRecordAndStartsWithNothingToSave) {
 }
 
 }  // namespace
+
+}  // namespace settings_editor_test

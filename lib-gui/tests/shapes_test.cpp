@@ -5,6 +5,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace shapes_test {
+
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_gui::LineSegmentShape;
@@ -115,3 +117,5 @@ TEST(Shapes, TranslateAndPaint) {
     });
     EXPECT_GT(after, before);
 }
+
+}  // namespace shapes_test

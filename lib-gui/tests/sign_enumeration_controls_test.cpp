@@ -11,6 +11,8 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_i18n/numeric.hpp"
 
+namespace sign_enumeration_controls_test {
+
 namespace {
 
 namespace se = lib_gui::sign_enumeration;
@@ -90,3 +92,5 @@ TEST(SignEnumerationControls, DrawingLeavesTheRecordAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace sign_enumeration_controls_test

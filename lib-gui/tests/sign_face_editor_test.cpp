@@ -9,6 +9,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace sign_face_editor_test {
+
 namespace {
 
 namespace sfe = lib_gui::model::sign_type_editor::sign_face_editor;
@@ -357,3 +359,5 @@ TEST(SignFaceEditorPreview, ALabelIsMadeUniqueOnlyWhenItsEditIsCommitted) {
 }
 
 }  // namespace
+
+}  // namespace sign_face_editor_test

@@ -5,6 +5,8 @@
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "sign_inspector_fixture.hpp"
 
+namespace sign_face_order_test {
+
 namespace {
 
 using namespace sign_inspector_fixture;
@@ -87,3 +89,5 @@ TEST(PreferredSignface, NoneWithoutFaces) {
 }
 
 }  // namespace
+
+}  // namespace sign_face_order_test

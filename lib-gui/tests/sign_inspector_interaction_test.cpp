@@ -16,6 +16,8 @@
 #include "lib_utils/channel.hpp"
 #include "sign_inspector_fixture.hpp"
 
+namespace sign_inspector_interaction_test {
+
 namespace {
 
 using namespace sign_inspector_fixture;
@@ -463,3 +465,5 @@ TEST(SignFacePane, TabTitles) {
 }
 
 }  // namespace
+
+}  // namespace sign_inspector_interaction_test

@@ -14,6 +14,8 @@
 #include "lib_model/commands/description.hpp"
 #include "sign_inspector_fixture.hpp"
 
+namespace sign_inspector_rows_test {
+
 namespace {
 
 using namespace sign_inspector_fixture;
@@ -397,3 +399,5 @@ TEST(ManualMessageDialogState, OnlyChangedFieldsAreWritten) {
 }
 
 }  // namespace
+
+}  // namespace sign_inspector_rows_test

@@ -18,6 +18,8 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
 
+namespace sign_type_editor_test {
+
 namespace {
 
 namespace ste = lib_gui::model::sign_type_editor;
@@ -356,3 +358,5 @@ TEST(SignTypeDetailsForm, TypingMarksTheFormAndABlankDescriptionBecomesNone) {
 }
 
 }  // namespace
+
+}  // namespace sign_type_editor_test

@@ -9,6 +9,8 @@
 
 #include "lib_model/dest_dict/destination.hpp"
 
+namespace signing_distance_editor_test {
+
 namespace {
 
 namespace sde = lib_gui::model::signing_distance_editor;
@@ -149,3 +151,5 @@ TEST(SigningDistanceDefaults, KeptApplyCountsFollowTheRevisionAndTheChange) {
 }
 
 }  // namespace
+
+}  // namespace signing_distance_editor_test

@@ -9,6 +9,8 @@
 
 #include "table_test_source.hpp"
 
+namespace sorted_table_test {
+
 using lib_gui::sorted_table::badge_text;
 using lib_gui::sorted_table::direction_cell;
 using lib_gui::sorted_table::SortMarker;
@@ -342,3 +344,5 @@ TEST(SortedTable, PreparedSortGivesTheOrderOfTheLiteralPasses) {
         EXPECT_EQ(prepared, literal) << "round " << round;
     }
 }
+
+}  // namespace sorted_table_test

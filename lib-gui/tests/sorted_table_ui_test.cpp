@@ -13,6 +13,8 @@
 #include "lib_res/image_context.hpp"
 #include "table_test_source.hpp"
 
+namespace sorted_table_ui_test {
+
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
 using namespace table_test;
@@ -225,3 +227,5 @@ TEST(SortedTableUi, CellsDrawTheirIconsAndLabels) {
     EXPECT_EQ(names.size(), 14u);
     EXPECT_EQ(lib_gui::sorted_table::direction_icon(std::nullopt), "dice-1");
 }
+
+}  // namespace sorted_table_ui_test

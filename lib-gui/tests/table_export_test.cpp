@@ -18,6 +18,8 @@
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "table_test_source.hpp"
 
+namespace table_export_test {
+
 using lib_gui::sorted_table::ClipboardText;
 using lib_gui::sorted_table::TableCsvOptions;
 using lib_gui::sorted_table::TableCsvWriter;
@@ -229,3 +231,5 @@ TEST(TableToolbar, CopyOfTextThatIsNotUtf8IsRepairedNotEmptied) {
     EXPECT_EQ(f.clipboard->text(), "\"Code\"\t\"Name\"\t\"Count\"\n\"S1\"\t\"Caf\xef\xbf\xbd\"\t\"2\"\n");
     EXPECT_EQ(notices(f.log), std::vector<std::string>{"INFO|ovx.notice|notice-tsv-copied []"});
 }
+
+}  // namespace table_export_test

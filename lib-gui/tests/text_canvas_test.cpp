@@ -5,6 +5,8 @@
 
 #include <random>
 
+namespace text_canvas_test {
+
 using lib_geometry::Color32;
 using lib_gui::text::InkBounds;
 using lib_utils::image::DynamicImage;
@@ -105,3 +107,5 @@ TEST(TextCanvas, GlyphBlitEqualsOneFillRectPerPixel) {
         ASSERT_EQ(fast_bounds, slow_bounds) << "round " << round;
     }
 }
+
+}  // namespace text_canvas_test

@@ -5,6 +5,8 @@
 
 #include "lib_gui/testing/headless.hpp"
 
+namespace text_field_test {
+
 namespace {
 
 using lib_gui::testing::Headless;
@@ -66,3 +68,5 @@ TEST(TextField, TypingStopsAtTheLimitAndLeavingIsSeen) {
 }
 
 }  // namespace
+
+}  // namespace text_field_test

@@ -7,6 +7,8 @@
 
 #include "lib_gui/testing/fake_texture_backend.hpp"
 
+namespace textures_test {
+
 using lib_gui::TextureRegistry;
 using lib_gui::test_help::FakeTextures;
 using lib_utils::image::DynamicImage;
@@ -84,3 +86,5 @@ TEST(TextureRegistry, HandlesFreeTheTextureWithTheLastCopy) {
     registry->collect_released();
     EXPECT_TRUE(live.empty());
 }
+
+}  // namespace textures_test

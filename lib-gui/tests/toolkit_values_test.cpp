@@ -13,6 +13,8 @@
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_model/presentation/text_render.hpp"
 
+namespace toolkit_values_test {
+
 using Stored = lib_model::text_render::UniversalFallbackFont;
 using lib_gui::fonts::UniversalFallbackFont;
 using lib_model::sign::sign_type::enums::Direction;
@@ -49,3 +51,5 @@ TEST(ToolkitValues, DirectionsReachTheTableRankedNamedAndWithTheirArrows) {
     EXPECT_FALSE(lib_gui::sorted_table::direction_cell(std::nullopt).value.has_value());
     EXPECT_EQ(lib_gui::sorted_table::direction_icon(std::nullopt), lib_gui::sorted_table::kNoDirectionIcon);
 }
+
+}  // namespace toolkit_values_test

@@ -9,6 +9,8 @@
 
 #include "lib_gui/testing/fake_texture_uploader.hpp"
 
+namespace universal_text_test {
+
 using lib_geometry::Color32;
 using lib_gui::text::UniversalFallbackFont;
 using enum lib_gui::fonts::UniversalFallbackFont;
@@ -77,3 +79,5 @@ TEST(UniversalText, OnlyTextsTheToolkitCantDrawAreRendered) {
                                                                       Color32(0, 0, 0, 255), {}, 0.0f);
     EXPECT_FALSE(refused.has_value());
 }
+
+}  // namespace universal_text_test

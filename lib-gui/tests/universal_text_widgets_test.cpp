@@ -14,6 +14,8 @@
 #include "lib_gui/testing/fake_texture_backend.hpp"
 #include "lib_gui/testing/headless.hpp"
 
+namespace universal_text_widgets_test {
+
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
@@ -280,3 +282,5 @@ TEST(UniversalTextWidgets, TruncationEndsWithAnEllipsis) {
         EXPECT_EQ(text::truncate_to_width(ctx, font, "Exit", 0.0f), "\u2026");
     });
 }
+
+}  // namespace universal_text_widgets_test

@@ -12,6 +12,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+namespace window_cursor_test {
+
 namespace {
 
 using lib_gui::CursorIcon;
@@ -131,3 +133,5 @@ TEST(WindowCursors, AppliesTheFramesCursorToARealWindow) {
 }
 
 }  // namespace
+
+}  // namespace window_cursor_test

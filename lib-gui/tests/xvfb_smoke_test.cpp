@@ -17,6 +17,8 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
+namespace xvfb_smoke_test {
+
 namespace {
 
 struct HiddenGlWindow {
@@ -136,3 +138,5 @@ TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     EXPECT_EQ(textures->live_count(), 2u);
     ctx.reset();
 }
+
+}  // namespace xvfb_smoke_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bcp47_test {
+
 using namespace lib_i18n::locales;
 
 TEST(Bcp47, CanonicalForms) {
@@ -37,3 +39,5 @@ TEST(Bcp47, LocalesWithKeywords) {
     EXPECT_FALSE(parse_bcp47_locale("en-").has_value());
     EXPECT_FALSE(parse_bcp47_locale("de_DE").has_value());
 }
+
+}  // namespace bcp47_test

@@ -15,6 +15,8 @@
 #include "lib_i18n/fluent/ast.hpp"
 #include "lib_i18n/fluent/parser.hpp"
 
+namespace bundled_catalogue_test {
+
 namespace {
 
 using namespace lib_i18n;
@@ -323,3 +325,5 @@ TEST(BundledCatalogue, FullCatalogueCounts) {
 }
 
 }  // namespace
+
+}  // namespace bundled_catalogue_test

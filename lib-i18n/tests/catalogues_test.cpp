@@ -14,6 +14,8 @@
 #include "lib_i18n/formatting.hpp"
 #include "lib_i18n/isolation.hpp"
 
+namespace catalogues_test {
+
 namespace {
 
 using lib_i18n::CatalogueSource;
@@ -280,3 +282,5 @@ TEST(Catalogues, ContextsShareTheParsedCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace catalogues_test

@@ -8,6 +8,8 @@
 
 #include "lib_i18n/text_utils.hpp"
 
+namespace collation_test {
+
 using lib_i18n::collation::Collator;
 
 TEST(Collation, RootNumericOrdersDigitRunsByValue) {
@@ -102,3 +104,5 @@ TEST(TextUtils, NfcComposes) {
         EXPECT_EQ(is_nfc(text), to_nfc(text) == text) << text;
     }
 }
+
+}  // namespace collation_test

@@ -9,6 +9,8 @@
 
 #include "lib_i18n/fluent/parser.hpp"
 
+namespace contracts_test {
+
 namespace {
 
 using lib_i18n::FluentArgs;
@@ -195,3 +197,5 @@ TEST(Contracts, FiniteNumberLiterals) {
 }
 
 }  // namespace
+
+}  // namespace contracts_test

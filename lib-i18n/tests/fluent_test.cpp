@@ -11,6 +11,8 @@
 #include "lib_i18n/fluent/bundle.hpp"
 #include "lib_i18n/fluent/parser.hpp"
 
+namespace fluent_test {
+
 namespace {
 
 using lib_i18n::FluentArgs;
@@ -486,3 +488,5 @@ TEST(FluentBundle, FunctionsAndDuplicateIdentifiers) {
 }
 
 }  // namespace
+
+}  // namespace fluent_test

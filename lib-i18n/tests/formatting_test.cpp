@@ -11,6 +11,8 @@
 
 #include "lib_i18n/locales.hpp"
 
+namespace formatting_test {
+
 namespace {
 
 using lib_i18n::Error;
@@ -264,3 +266,5 @@ TEST(RegionalFormatter, DatesAreShortNumericWithAFourDigitYear) {
 }
 
 }  // namespace
+
+}  // namespace formatting_test

@@ -17,6 +17,8 @@
 #include "lib_i18n/preferences.hpp"
 #include "lib_i18n/system_locale.hpp"
 
+namespace locales_test {
+
 namespace {
 
 using namespace lib_i18n;
@@ -171,3 +173,5 @@ TEST(MessageId, ShapeOfIdentifiers) {
 }
 
 }  // namespace
+
+}  // namespace locales_test

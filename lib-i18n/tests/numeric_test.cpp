@@ -7,6 +7,8 @@
 
 #include "lib_i18n/formatting.hpp"
 
+namespace numeric_test {
+
 namespace {
 
 using lib_i18n::RegionalFormatter;
@@ -128,3 +130,5 @@ TEST(NumericDraft, SetFormatOnlyWhenIdleOrEqual) {
 }
 
 }  // namespace
+
+}  // namespace numeric_test

@@ -7,6 +7,8 @@
 
 #include "lib_utils/notation.hpp"
 
+namespace preferences_test {
+
 using lib_i18n::preferences::UiPreferences;
 namespace notation = lib_utils::notation;
 
@@ -55,3 +57,5 @@ TEST(UiPreferencesStoredForm, ReadingTakesTheNotationsLiberties) {
     EXPECT_FALSE(notation::from_text<UiPreferences>(R"((language:"en-GB",formatting_locale:"de-CH") x)"));
     EXPECT_FALSE(notation::from_text<UiPreferences>(R"(("en-GB","de-CH"))"));
 }
+
+}  // namespace preferences_test

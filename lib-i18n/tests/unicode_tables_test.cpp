@@ -10,6 +10,8 @@
 #include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/text.hpp"
 
+namespace unicode_tables_test {
+
 TEST(UnicodeTables, DebugFormEscapesWhatTheUnicodeDataSays) {
     int mismatches = 0;
     for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
@@ -41,3 +43,5 @@ TEST(UnicodeTables, WhiteSpaceIsTheUnicodeProperty) {
             << "U+" << std::hex << c;
     }
 }
+
+}  // namespace unicode_tables_test

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace console_logger_test {
+
 using namespace lib_log::console_logger;
 using lib_utils::log::Level;
 using lib_utils::log::LevelFilter;
@@ -69,3 +71,5 @@ TEST(ConsoleLine, LayoutWithAndWithoutSource) {
     EXPECT_EQ(with_source.format_line(record, at),
               "[2026-03-02T09:05:00Z ERROR lib_x::area lib-x/src/lib_x/area.cpp:42] failed\n");
 }
+
+}  // namespace console_logger_test

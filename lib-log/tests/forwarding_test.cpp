@@ -8,6 +8,8 @@
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/setup.hpp"
 
+namespace forwarding_test {
+
 using lib_log::ChannelLogger;
 using lib_log::LogMsg;
 using lib_log::Notice;
@@ -120,3 +122,5 @@ TEST(ChannelLogger, AfterSetupForwardsWhatPassesItsFilter) {
     const std::vector<std::string> expected{"through both", "notice-shown []"};
     EXPECT_EQ(texts, expected);
 }
+
+}  // namespace forwarding_test

@@ -9,6 +9,8 @@
 #include "capture.hpp"
 #include "lib_utils/error.hpp"
 
+namespace notice_test {
+
 using lib_log::Notice;
 using lib_log::notice::number_text;
 using lib_log::notice::parse_number_text;
@@ -180,3 +182,5 @@ TEST(NoticeNumbers, ReaderAcceptsSignsAndExponents) {
     };
     for (const Case& c : cases) EXPECT_EQ(parse_number_text(c.text), c.value) << c.text;
 }
+
+}  // namespace notice_test

@@ -11,6 +11,8 @@
 #include "lib_utils/channel.hpp"
 #include "lib_utils/fatal.hpp"
 
+namespace panic_on_warn_test {
+
 using lib_utils::log::Level;
 
 namespace {
@@ -83,3 +85,5 @@ TEST(PanicOnWarn, IgnoresInfosAndBelow) {
     logger.log(record);  // returns
     SUCCEED();
 }
+
+}  // namespace panic_on_warn_test

@@ -5,6 +5,8 @@
 #include "capture.hpp"
 #include "lib_utils/error.hpp"
 
+namespace result_extensions_test {
+
 using lib_utils::log::Level;
 using lib_utils::log::LevelFilter;
 
@@ -69,3 +71,5 @@ TEST(ResultExtensions, TraceOnceRemembersTextsWhileTraceIsOff) {
     EXPECT_TRUE(capture.records().empty());
     EXPECT_EQ(lib_log::result_extensions::SEEN_MESSAGES().texts.size(), 1u);
 }
+
+}  // namespace result_extensions_test

@@ -10,6 +10,8 @@
 #include "capture.hpp"
 #include "lib_log/multi_logger.hpp"
 
+namespace setup_test {
+
 using namespace lib_log::setup;
 using lib_log::multi_logger::add_logger;
 using lib_log::multi_logger::MULTI_LOGGER;
@@ -199,3 +201,5 @@ TEST(SetupLogging, ReportsWhenAnotherLoggerIsAlreadySet) {
     EXPECT_FALSE(lib_log::multi_logger::HAS_MULTI_LOGGER.load());
     EXPECT_EQ(MULTI_LOGGER.size(), 0u);
 }
+
+}  // namespace setup_test

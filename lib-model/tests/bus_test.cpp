@@ -19,6 +19,8 @@
 #include "lib_model/bus/messenger.hpp"
 #include "lib_utils/channel.hpp"
 
+namespace bus_test {
+
 using lib_model::messenger::Announcer;
 using lib_model::messenger::BasicMessenger;
 using lib_model::messenger::BasicMsgDispatcher;
@@ -460,3 +462,5 @@ TEST(Announcer, DropsWithoutAMessengerAndSendsAsClientOneWithOne) {
         EXPECT_EQ(numbers(got), (std::vector<std::uint64_t>{2, 3}));
     }
 }
+
+}  // namespace bus_test

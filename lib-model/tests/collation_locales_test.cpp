@@ -11,6 +11,8 @@
 #include "lib_i18n/collation.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace collation_locales_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::message_sorting;
 using json_text::read_error;
@@ -177,3 +179,5 @@ TEST(ProjectLocale, StoredForm) {
     EXPECT_EQ(read_error<ProjectLocale>(R"("en-GB")"), "invalid type: string \"en-GB\", expected struct RawProjectLocale");
     EXPECT_EQ(debug_text(ProjectLocale()), "ProjectLocale { bcp47_tag: \"en-GB\" }");
 }
+
+}  // namespace collation_locales_test

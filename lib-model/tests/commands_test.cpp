@@ -7,6 +7,8 @@
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 
+namespace commands_test {
+
 using namespace lib_model::commands;
 using lib_model::commands::model::DecisionPointChange;
 using lib_model::commands::model::ModelCmd;
@@ -173,3 +175,5 @@ TEST(MultiCmd, ItemsAndDescriptionAreCopiedDeeply) {
     EXPECT_EQ(fmt::format("{}", MultiCmd{}), "MultiCmd { commands: [], description: None }");
     EXPECT_TRUE(copy.commands[0].is<ModelCmd>());
 }
+
+}  // namespace commands_test

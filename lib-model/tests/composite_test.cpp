@@ -10,6 +10,8 @@
 #include "lib_model/commands/multi.hpp"
 #include "tag_command.hpp"
 
+namespace composite_test {
+
 using namespace lib_model::commands;
 using lib_model::commands::model::ModelCmd;
 using lib_model::units::LengthUnit;
@@ -197,3 +199,5 @@ TEST(MultiCmd, ChangesMeasurementUnitsAsItsModelItemsDo) {
     EXPECT_TRUE(answer(MultiCmd{{dictionary_batch}, std::nullopt}));
     EXPECT_FALSE(answer(MultiCmd{{selection_batch}, std::nullopt}));
 }
+
+}  // namespace composite_test

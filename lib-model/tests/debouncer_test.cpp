@@ -14,6 +14,8 @@
 #include "lib_model/debouncer/debouncer.hpp"
 #include "lib_utils/channel.hpp"
 
+namespace debouncer_test {
+
 namespace {
 
 using lib_model::SignKey;
@@ -245,3 +247,5 @@ TEST(SignMsgRegenRequest, BuildersAndTextForm) {
 }
 
 }  // namespace
+
+}  // namespace debouncer_test

@@ -19,6 +19,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "undo_round_trip.hpp"
 
+namespace dest_dict_command_round_trip_test {
+
 using namespace lib_model;
 using namespace lib_model::dest_dict::commands;
 using lib_model::commands::boxed;
@@ -247,3 +249,5 @@ TEST(DictionaryCommand, AnnouncesAtOnceAloneAndOncePerBatchInside) {
     EXPECT_TRUE(owed[0].is<Msg::DestinationDictionaryChanged>());
     EXPECT_TRUE(owed[1].is<Msg::SignMsgTextSourceUpdated>());
 }
+
+}  // namespace dest_dict_command_round_trip_test

@@ -9,6 +9,8 @@
 #include "lib_model/dest_dict/csv/export.hpp"
 #include "lib_model/dest_dict/csv/templates.hpp"
 
+namespace dest_dict_csv_export_test {
+
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
 using namespace lib_model::dest_dict::csv;
@@ -262,3 +264,5 @@ TEST(DictionaryCsvTemplates, BundleHoldsThreeFilesWithTheInstructions) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_csv_export_test

@@ -20,6 +20,8 @@
 #include "stored_without_automatic.hpp"
 #include "undo_round_trip.hpp"
 
+namespace dest_dict_csv_import_test {
+
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
 using namespace lib_model::dest_dict::csv;
@@ -690,3 +692,5 @@ TEST(DictionaryCsvImport, SyncUnbindingOfAnotherKindOfPointUndoesExactly) {
     EXPECT_EQ(bind.error().message, "Only TargetPoint can be bound to destination");
     EXPECT_EQ(stored_without_automatic(model), after);
 }
+
+}  // namespace dest_dict_csv_import_test

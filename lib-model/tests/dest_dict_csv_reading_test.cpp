@@ -15,6 +15,8 @@
 #include "lib_model/dest_dict/csv/import_rows.hpp"
 #include "lib_utils/debug_text.hpp"
 
+namespace dest_dict_csv_reading_test {
+
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
 using namespace lib_model::dest_dict::csv;
@@ -392,3 +394,5 @@ TEST(DictionaryCsvReading, ReadsBackWhatTheExportWrites) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_csv_reading_test

@@ -7,6 +7,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace dest_dict_destination_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
@@ -181,3 +183,5 @@ TEST(DestinationRecords, DebugForms) {
               "expand_distance_m: Some(0.1), expand_on_ambiguity_override: Some(Expand), is_active: true, scope: "
               "None }");
 }
+
+}  // namespace dest_dict_destination_test

@@ -8,6 +8,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace dest_dict_dictionary_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
@@ -180,3 +182,5 @@ TEST(DestinationDictionaryStoredForm, DebugForms) {
         << text;
     EXPECT_NE(text.find("}, groups: {}, memberships: [DestinationGroupMembership { "), std::string::npos) << text;
 }
+
+}  // namespace dest_dict_dictionary_test

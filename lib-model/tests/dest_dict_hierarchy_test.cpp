@@ -9,6 +9,8 @@
 #include "lib_model/dest_dict/hierarchy.hpp"
 #include "literal_hierarchy.hpp"
 
+namespace dest_dict_hierarchy_test {
+
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
 using lib_model::dest_dict::hierarchy::derive_default_hierarchy;
@@ -161,3 +163,5 @@ TEST(DefaultHierarchy, MatchesTheLiteralDerivationOnRandomDictionaries) {
 }
 
 }  // namespace
+
+}  // namespace dest_dict_hierarchy_test

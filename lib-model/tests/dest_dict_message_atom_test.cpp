@@ -11,6 +11,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace dest_dict_message_atom_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::dest_dict::model;
 using json_text::read_error;
@@ -206,3 +208,5 @@ TEST(MessageAtom, DebugForm) {
     EXPECT_EQ(debug_text(number_atom(7, "Seven\n")), R"(MessageAtom { mode: Integer, text: "Seven\n", integer: Some(7) })");
     EXPECT_EQ(debug_text(MessageAtom{}), R"(MessageAtom { mode: Text, text: "", integer: None })");
 }
+
+}  // namespace dest_dict_message_atom_test

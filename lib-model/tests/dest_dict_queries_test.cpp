@@ -10,6 +10,8 @@
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 
+namespace dest_dict_queries_test {
+
 using namespace lib_model;
 using namespace lib_model::dest_dict::model;
 
@@ -200,3 +202,5 @@ TEST(DestinationDictionaryQueries, MembershipIndexGivesTheDictionarysAnswers) {
         EXPECT_EQ(index.connected_level_codes_for_group(group(n)), d.connected_level_codes_for_group(group(n))) << n;
     }
 }
+
+}  // namespace dest_dict_queries_test

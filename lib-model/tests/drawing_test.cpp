@@ -19,6 +19,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/stored_images.hpp"
 
+namespace drawing_test {
+
 namespace json = lib_utils::json;
 namespace fixtures = lib_utils::test_help::stored_images;
 using namespace lib_model::level::drawing;
@@ -491,3 +493,5 @@ TEST(DrawingTexture, LargeSvgFitsAndErrorsPassThrough) {
     EXPECT_EQ((Bytes(drawn->pixels.begin(), drawn->pixels.begin() + 4)), (Bytes{255, 0, 0, 255}));
     std::filesystem::remove_all(dir);
 }
+
+}  // namespace drawing_test

@@ -8,6 +8,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace dyn_property_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::dyn_property;
 using json_text::read_error;
@@ -172,3 +174,5 @@ TEST(DynamicProperties, EqualityByEntriesWithIeeeFloats) {
     const DynamicProperties copy = with_nan;
     EXPECT_NE(copy, with_nan);
 }
+
+}  // namespace dyn_property_test

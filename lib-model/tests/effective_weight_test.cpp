@@ -10,6 +10,8 @@
 #include "lib_model/generation/effective_weight.hpp"
 #include "message_ordering_fixture.hpp"
 
+namespace effective_weight_test {
+
 namespace {
 
 using namespace ordering_fixture;
@@ -131,3 +133,5 @@ TEST(EffectiveWeight, TheFirstRuleThatAppliesGivesAMessageItsWeight) {
 }
 
 }  // namespace
+
+}  // namespace effective_weight_test

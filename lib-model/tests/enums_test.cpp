@@ -8,6 +8,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace enums_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::sign::sign_type::enums;
 using json_text::read_error;
@@ -118,3 +120,5 @@ TEST(SignTypeEnums, DirectionSetsFollowDeclarationOrder) {
     EXPECT_EQ(json::from_text<std::set<Direction>>(R"(["TurnAroundClockwise","Left","Left"])"),
               (std::set<Direction>{Direction::Left, Direction::TurnAroundClockwise}));
 }
+
+}  // namespace enums_test

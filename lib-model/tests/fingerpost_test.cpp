@@ -10,6 +10,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace fingerpost_test {
+
 namespace json = lib_utils::json;
 using lib_geometry::Pos2;
 using lib_model::sign::sign_type::Direction;
@@ -207,3 +209,5 @@ TEST(FingerpostConfigStored, RoundTripDefaultsAndErrors) {
     EXPECT_EQ(read_error<FingerpostConfig>(R"({"num_dir_max":-1})"), "invalid value: integer `-1`, expected u8");
     EXPECT_EQ(read_error<FingerpostConfig>(R"("x")"), "invalid type: string \"x\", expected struct FingerpostConfig");
 }
+
+}  // namespace fingerpost_test

@@ -24,6 +24,8 @@
 #include "lib_utils/overloaded.hpp"
 #include "literal_generation.hpp"
 
+namespace generation_differential_test {
+
 namespace {
 
 using namespace generation_fixtures;
@@ -447,3 +449,5 @@ TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
         }
     }
 }
+
+}  // namespace generation_differential_test

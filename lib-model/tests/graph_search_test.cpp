@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace graph_search_test {
+
 using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
 namespace graph = lib_model::graph;
@@ -171,3 +173,5 @@ TEST(GraphSearch, OneSearchObjectServesManySearches) {
     EXPECT_EQ(reused.cost(NodeIndex(0)), 4.0f);  // from 12, the centre
     EXPECT_EQ(values(reused.path_to(NodeIndex(0))), (std::vector<std::uint32_t>{12, 7, 2, 1, 0}));
 }
+
+}  // namespace graph_search_test

@@ -11,6 +11,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace keys_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using lib_utils::Uuid;
@@ -179,3 +181,5 @@ TEST(Keys, KeysInsideRecordsListsAndAsObjectKeys) {
     ASSERT_TRUE(points.has_value());
     EXPECT_EQ(points->begin()->first, *json::from_text<PathPointId>("5"));
 }
+
+}  // namespace keys_test

@@ -8,6 +8,8 @@
 #include "lib_model/keys.hpp"
 #include "json_text_helpers.hpp"
 
+namespace legacy_keys_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::legacy_keys;
 using json_text::read_error;
@@ -146,3 +148,5 @@ TEST(LegacySlotMap, EntriesAndReferencesLandOnTheSameKey) {
     EXPECT_EQ(keyed[1].second.name, "roof");
     EXPECT_EQ(fmt::format("{}", keyed[0].first), "(4c564c4b-0000-4001-8000-000300000001)");
 }
+
+}  // namespace legacy_keys_test

@@ -14,6 +14,8 @@
 #include "lib_model/model/model.hpp"
 #include "lib_utils/text.hpp"
 
+namespace legacy_migration_differential_test {
+
 namespace {
 
 using namespace lib_model;
@@ -247,3 +249,5 @@ TEST(LegacyMigrationDifferential, SameResultAsTheLiteralSteps) {
 }
 
 }  // namespace
+
+}  // namespace legacy_migration_differential_test

@@ -6,6 +6,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace legacy_sign_face_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::legacy_sign_face;
@@ -95,3 +97,5 @@ TEST(LegacySignFace, TheCollectionInItsTwoForms) {
     EXPECT_EQ(map_error("null"), mismatch);
     EXPECT_EQ(map_error("7"), mismatch);
 }
+
+}  // namespace legacy_sign_face_test

@@ -10,6 +10,8 @@
 #include "json_text_helpers.hpp"
 #include "lib_model/model/serialization.hpp"
 
+namespace level_bulk_differential_test {
+
 namespace {
 
 using namespace lib_model;
@@ -115,3 +117,5 @@ TEST(LevelBulkDifferential, RemovalAndCopyKeepTheMapsOfARebuild) {
 }
 
 }  // namespace
+
+}  // namespace level_bulk_differential_test

@@ -16,6 +16,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "undo_round_trip.hpp"
 
+namespace level_command_round_trip_test {
+
 using namespace lib_model::commands;
 using lib_model::commands::level::LevelCmd;
 using lib_model::commands::model::ModelCmd;
@@ -195,3 +197,5 @@ TEST_P(CommandRoundTrip, UndoGivesBackTheOriginalAndRedoTheChange) {
 
 INSTANTIATE_TEST_SUITE_P(LevelAndModelCommands, CommandRoundTrip, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace level_command_round_trip_test

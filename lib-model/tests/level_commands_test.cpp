@@ -18,6 +18,8 @@
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace level_commands_test {
+
 using namespace lib_model::commands;
 using lib_model::commands::level::LevelCmd;
 using lib_model::commands::model::ModelCmd;
@@ -347,3 +349,5 @@ TEST(SignTypeCommands, CreateChecksTheCodeIgnoringCase) {
     ASSERT_FALSE(done);
     EXPECT_EQ(stored(handle), before);
 }
+
+}  // namespace level_commands_test

@@ -5,6 +5,8 @@
 
 #include "lib_model/model/level_copy_destinations.hpp"
 
+namespace level_copy_destinations_test {
+
 namespace {
 
 using lib_model::DestinationGroupId;
@@ -105,3 +107,5 @@ TEST(LevelCopyTransforms, ReferencesFollowTheClones) {
 }
 
 }  // namespace
+
+}  // namespace level_copy_destinations_test

@@ -16,6 +16,8 @@
 #include "lib_model/graph/search.hpp"
 #include "lib_model/path/path_graph.hpp"
 
+namespace level_search_test {
+
 namespace {
 
 using lib_model::LevelKey;
@@ -117,3 +119,5 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
         }
     }
 }
+
+}  // namespace level_search_test

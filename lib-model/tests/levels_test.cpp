@@ -13,6 +13,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/stored_images.hpp"
 
+namespace levels_test {
+
 namespace json = lib_utils::json;
 namespace fixtures = lib_utils::test_help::stored_images;
 using namespace lib_model::level::levels;
@@ -435,3 +437,5 @@ TEST(LevelsStoredForm, RefusedForms) {
     };
     for (const Case& c : cases) EXPECT_EQ(json_text::read_error<Levels>(c.text), c.error) << c.text;
 }
+
+}  // namespace levels_test

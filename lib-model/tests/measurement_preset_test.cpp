@@ -4,6 +4,8 @@
 
 #include "lib_i18n/catalogues.hpp"
 
+namespace measurement_preset_test {
+
 using namespace lib_model::project_presentation;
 using lib_model::commands::CommandDescription;
 using lib_model::commands::CompositeItem;
@@ -116,3 +118,5 @@ TEST(MeasurementPreset, MessagesExistInTheEnglishCatalogue) {
         EXPECT_TRUE(english->text(*c->description->message).has_value()) << name(preset);
     }
 }
+
+}  // namespace measurement_preset_test

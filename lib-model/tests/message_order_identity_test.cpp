@@ -8,6 +8,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace message_order_identity_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::message_sorting;
@@ -131,3 +133,5 @@ TEST(MessageOrderIdentity, DebugForms) {
     EXPECT_EQ(debug_text(RoutedMessageOrderProvenance::create({}, 1.0f)),
               "RoutedMessageOrderProvenance { covered_target_point_ids: [], priority_weight: 1.0 }");
 }
+
+}  // namespace message_order_identity_test

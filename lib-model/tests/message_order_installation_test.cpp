@@ -11,6 +11,8 @@
 #include "lib_model/ordering/migration.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
+namespace message_order_installation_test {
+
 using namespace ordering_fixture;
 using message_order_migration::FaceMessageOrderMigrationOutcome;
 using message_order_migration::FaceMessageOrderMigrationState;
@@ -287,3 +289,5 @@ TEST(MessageOrderInstallation, FailuresChangeNothing) {
     // Any permutation of the shown messages is accepted as the automatic order.
     EXPECT_TRUE(process_message_order_migration_installation_from_map(p.model, map, std::vector{reversed, orders[1]}));
 }
+
+}  // namespace message_order_installation_test

@@ -9,6 +9,8 @@
 
 #include "message_ordering_fixture.hpp"
 
+namespace message_order_level_copy_test {
+
 using namespace ordering_fixture;
 using message_order_migration::FaceMessageOrderMigrationState;
 using message_order_migration::MessageOrderMigrationSeed;
@@ -212,3 +214,5 @@ TEST(MessageOrderLevelCopy, MessageCopies) {
     nav_expected.order_provenance.reset();
     EXPECT_EQ(nav_copy, nav_expected);
 }
+
+}  // namespace message_order_level_copy_test

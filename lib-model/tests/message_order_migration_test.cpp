@@ -7,6 +7,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace message_order_migration_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::message_order_migration;
@@ -131,3 +133,5 @@ TEST(MessageOrderMigration, DebugForms) {
               "PathPointId(33333333-3333-4333-8333-333333333333) }, IdAuto { target_point_id: "
               "PathPointId(33333333-3333-4333-8333-333333333333) }]] }");
 }
+
+}  // namespace message_order_migration_test

@@ -9,6 +9,8 @@
 #include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace message_order_resolution_test {
+
 using namespace lib_model;
 using namespace lib_model::message_order_migration;
 using message_sorting::MessageOrderIdentityEntry;
@@ -133,3 +135,5 @@ TEST(MessageOrderResolution, ExclusionWarning) {
                                    tail,
                            }));
 }
+
+}  // namespace message_order_resolution_test

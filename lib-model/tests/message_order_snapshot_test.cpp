@@ -8,6 +8,8 @@
 
 #include "message_ordering_fixture.hpp"
 
+namespace message_order_snapshot_test {
+
 using namespace ordering_fixture;
 using message_order_migration::FaceMessageOrderMigrationState;
 using message_order_migration::MessageOrderMigrationSeed;
@@ -208,3 +210,5 @@ TEST(MessageOrderSnapshots, ResetQueries) {
     q.sign_of(s).message_order_migration = SignMessageOrderMigrationState::create(true, kSeedABC);
     EXPECT_TRUE(q.model.can_reset_sign_message_order(s));
 }
+
+}  // namespace message_order_snapshot_test

@@ -8,6 +8,8 @@
 
 #include "message_ordering_fixture.hpp"
 
+namespace message_order_validation_test {
+
 using namespace ordering_fixture;
 using sign_msg::MessageOrderIdentityDiagnostic;
 using sign_msg::MessageOrderIdentityIssue;
@@ -128,3 +130,5 @@ TEST(MessageOrderValidation, WhetherAFaceMayBeReordered) {
     p.add(4, {bare});
     EXPECT_FALSE(p.model.can_reorder_signface_messages(face));
 }
+
+}  // namespace message_order_validation_test

@@ -17,6 +17,8 @@
 #include "lib_utils/channel.hpp"
 #include "tag_command.hpp"
 
+namespace model_commands_test {
+
 using namespace lib_model::commands;
 using lib_model::commands::model::ModelCmd;
 using lib_model::messenger::Messenger;
@@ -246,3 +248,5 @@ TEST(SignMsgBatch, ABodyThatFailsStillClosesTheBatch) {
     EXPECT_EQ(batch_depth(model), 0u);
     EXPECT_TRUE(model.read()->sign_msgs_state_dirty);
 }
+
+}  // namespace model_commands_test

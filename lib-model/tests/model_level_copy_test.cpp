@@ -7,6 +7,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace model_level_copy_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -269,3 +271,5 @@ TEST(LevelCopy, ClonesDestinationsAndBindsTheCopies) {
 }
 
 }  // namespace
+
+}  // namespace model_level_copy_test

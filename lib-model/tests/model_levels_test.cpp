@@ -8,6 +8,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace model_levels_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -176,3 +178,5 @@ TEST(LevelDrawingAndRemoval, Basics) {
 }
 
 }  // namespace
+
+}  // namespace model_levels_test

@@ -7,6 +7,8 @@
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace model_new_project_test {
+
 namespace {
 
 using lib_model::model::Model;
@@ -172,3 +174,5 @@ TEST(SignTypes, FirstColoursAndGroupPrefix) {
 }
 
 }  // namespace
+
+}  // namespace model_new_project_test

@@ -11,6 +11,8 @@
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace model_paths_test {
+
 using lib_model::DestinationId;
 using lib_model::PathPointId;
 using lib_model::SignFaceRef;
@@ -173,3 +175,5 @@ TEST(PathRecords, DebugFormsNameEveryFieldInOrder) {
               "name: \"Hall \\\"A\\\"\", comment: \"\", level_key: LevelKey(00000000-0000-0000-0000-000000000000), "
               "destination_id: None, idx: 0, label_rayon: [0.70710677 -0.70710677] }");
 }
+
+}  // namespace model_paths_test

@@ -7,6 +7,8 @@
 
 #include "lib_model/debouncer/debouncer.hpp"
 
+namespace model_record_test {
+
 namespace {
 
 using lib_model::model::Model;
@@ -63,3 +65,5 @@ TEST(Debouncer, DelayFromMillisecondsSplitsSecondsAndNanoseconds) {
 }
 
 }  // namespace
+
+}  // namespace model_record_test

@@ -16,6 +16,8 @@
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace model_signs_test {
+
 using lib_model::SignFaceRef;
 using lib_model::SignKey;
 using lib_model::SignTypeKey;
@@ -259,3 +261,5 @@ TEST(ModelSigns, WhatAMessageShows) {
     EXPECT_EQ(m.model.signmsg_target_content(target_id), "Pharmacy");
     EXPECT_EQ(m.model.signmsg_target_content(lib_model::PathPointId::new_v4()), std::nullopt);
 }
+
+}  // namespace model_signs_test

@@ -12,6 +12,8 @@
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 
+namespace model_stored_test {
+
 namespace json = lib_utils::json;
 using lib_model::LevelKey;
 using lib_model::PathPointId;
@@ -431,3 +433,5 @@ TEST(ModelStored, KeysGivenTwiceAreRefused) {
     ASSERT_EQ(both.sign_types.size(), 2u);
     EXPECT_EQ(both.sign_types.get(key<lib_model::SignTypeKey>(kSign))->props.props.size(), 5u);
 }
+
+}  // namespace model_stored_test

@@ -10,6 +10,8 @@
 #include "lib_utils/json.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace model_test {
+
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_model::SignFaceRef;
@@ -137,3 +139,5 @@ TEST(ModelBoundingRect, HoldsTheOriginThePointsOfTheLevelAndItsRectangle) {
     EXPECT_EQ(m.model.bounding_rect(m.upper), (Rect{{0.0f, -100.0f}, {100.0f, 20.0f}}));
     EXPECT_EQ(m.model.bounding_rect(lib_model::LevelKey::new_v4()), (Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}));
 }
+
+}  // namespace model_test

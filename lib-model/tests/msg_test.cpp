@@ -9,6 +9,8 @@
 
 #include "lib_model/bus/msg.hpp"
 
+namespace msg_test {
+
 using lib_model::commands::CommandDescription;
 using lib_model::commands::level::LevelCmd;
 using lib_model::commands::model::ModelCmd;
@@ -155,3 +157,5 @@ TEST(Msg, CopiesOfALevelCommandShareTheDrawingPixels) {
               "ExecuteLevelCommand(DrawingRemove(LevelKey(4c564c4b-0000-4001-8000-000300000005), "
               "Some(Drawing { image: DynImage(400x300), dc: None })))");
 }
+
+}  // namespace msg_test

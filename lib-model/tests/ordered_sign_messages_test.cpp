@@ -11,6 +11,8 @@
 #include "message_ordering_fixture.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
+namespace ordered_sign_messages_test {
+
 using namespace ordering_fixture;
 using message_sorting::MessageSortField;
 using message_sorting::MessageSortRule;
@@ -332,3 +334,5 @@ TEST(OrderedSignMessages, ReconcilingAGivenAutomaticOrder) {
     EXPECT_EQ(reconcile_signface_message_order_from_map(p.model, map, {face.sign, 1}, std::vector{a}).error().message,
               "Sign face not found");
 }
+
+}  // namespace ordered_sign_messages_test

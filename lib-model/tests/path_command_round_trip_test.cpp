@@ -17,6 +17,8 @@
 #include "stored_without_automatic.hpp"
 #include "undo_round_trip.hpp"
 
+namespace path_command_round_trip_test {
+
 using namespace lib_model::commands;
 using lib_geometry::LabelPosition;
 using lib_geometry::Pos2;
@@ -200,3 +202,5 @@ TEST(PathCommandRoundTrip, UndoRestoresAndRedoReappliesTheStoredForm) {
         EXPECT_TRUE(undo_round_trip::run(*c.command(net), model, {.settings = kUser, .stored = stored}));
     }
 }
+
+}  // namespace path_command_round_trip_test

@@ -18,6 +18,8 @@
 #include "lib_utils/json.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace path_commands_test {
+
 using namespace lib_model::commands;
 using lib_geometry::LabelPosition;
 using lib_model::PathPointId;
@@ -251,3 +253,5 @@ TEST(PathSegmentCommands, LiveBatchMarksTheModelModified) {
     EXPECT_TRUE(model.read()->model_dirty);
     EXPECT_TRUE(done->inverse.get_if<PathSegmentCmd::PathSegmentDelete>()->data.has_value());
 }
+
+}  // namespace path_commands_test

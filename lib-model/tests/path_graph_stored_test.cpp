@@ -9,6 +9,8 @@
 #include "json_text_helpers.hpp"
 #include "lib_utils/json.hpp"
 
+namespace path_graph_stored_test {
+
 namespace json = lib_utils::json;
 using json_text::read_error;
 using json_text::write;
@@ -169,3 +171,5 @@ TEST(PathGraphStored, CountsBeyondTheGraphsIndexRangeAreRefused) {
     EXPECT_EQ(small.limits().max_nodes, 2u);
     EXPECT_EQ(small.edge_bound(), 1u);
 }
+
+}  // namespace path_graph_stored_test

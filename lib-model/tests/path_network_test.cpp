@@ -9,6 +9,8 @@
 #include "lib_utils/json.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace path_network_test {
+
 using lib_geometry::Pos2;
 using lib_model::DestinationId;
 using lib_model::LevelKey;
@@ -326,3 +328,5 @@ TEST(PathNetwork, AReadGraphGetsItsIdsWhenTheMapsAreRebuilt) {
     // New points fill the vacant slots from the highest down.
     EXPECT_EQ(n.add({1, 1}), NodeIndex(3));
 }
+
+}  // namespace path_network_test

@@ -8,6 +8,8 @@
 #include "json_text_helpers.hpp"
 #include "lib_utils/json.hpp"
 
+namespace path_point_test {
+
 namespace json = lib_utils::json;
 using json_text::read_error;
 using json_text::write;
@@ -143,3 +145,5 @@ TEST(PathSegment, ReadingErrors) {
     };
     for (const auto& c : cases) EXPECT_EQ(read_error<PathSegment>(c.text), c.error) << c.text;
 }
+
+}  // namespace path_point_test

@@ -16,6 +16,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "undo_round_trip.hpp"
 
+namespace project_command_round_trip_test {
+
 using namespace lib_model::commands;
 using lib_geometry::Pos2;
 using lib_model::DestinationId;
@@ -141,3 +143,5 @@ TEST(ProjectCommandRoundTrip, UndoRestoresAndRedoReappliesTheStoredForm) {
         EXPECT_EQ(trip->done().description, ModelCmd::description(command));
     }
 }
+
+}  // namespace project_command_round_trip_test

@@ -18,6 +18,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
 
+namespace project_commands_test {
+
 using namespace lib_model::commands;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
@@ -387,3 +389,5 @@ TEST(SigningDistanceDefaults, UpdatesTheEntriesTheSelectionReaches) {
         EXPECT_EQ(ModelCmd::description(batch->second).label(), "Apply signing-distance defaults");
     }
 }
+
+}  // namespace project_commands_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace project_creation_test {
+
 using lib_model::project_creation::ProjectCreationOptions;
 using lib_model::project_presentation::SignDimensionUnit;
 using lib_model::project_presentation::WalkingDistanceUnit;
@@ -36,3 +38,5 @@ TEST(ProjectCreationOptions, TheProjectLocaleIsNegotiatedFromTheLanguage) {
     EXPECT_EQ(ProjectCreationOptions::suggest("de-CH", "de-CH").project_locale.bcp47_tag(), "de-CH");
     EXPECT_EQ(ProjectCreationOptions::suggest("tlh", "en-US").project_locale.bcp47_tag(), "en-GB");
 }
+
+}  // namespace project_creation_test

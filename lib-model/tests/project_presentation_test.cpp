@@ -4,6 +4,8 @@
 
 #include "lib_i18n/formatting.hpp"
 
+namespace project_presentation_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::project_presentation;
 
@@ -117,3 +119,5 @@ TEST(ProjectPresentation, DebugForms) {
     EXPECT_EQ(fmt::format("{} {}", SignDimensionUnit::Millimetres, WalkingDistanceUnit::Metres),
               "Millimetres Metres");
 }
+
+}  // namespace project_presentation_test

@@ -23,6 +23,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "undo_round_trip.hpp"
 
+namespace sign_command_round_trip_test {
+
 namespace {
 
 using lib_geometry::LabelPosition;
@@ -347,3 +349,5 @@ TEST(SignCommands, RestoreInsideABatchOwesTheRefresh) {
 }
 
 }  // namespace
+
+}  // namespace sign_command_round_trip_test

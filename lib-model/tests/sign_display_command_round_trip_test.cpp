@@ -21,6 +21,8 @@
 #include "undo_round_trip.hpp"
 #include "stored_without_automatic.hpp"
 
+namespace sign_display_command_round_trip_test {
+
 namespace {
 
 using lib_model::SignFaceRef;
@@ -350,3 +352,5 @@ TEST(SignDisplayCommands, OrdersApplyOnlyOverTheStateTheyReplace) {
 }
 
 }  // namespace
+
+}  // namespace sign_display_command_round_trip_test

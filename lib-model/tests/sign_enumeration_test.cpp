@@ -7,6 +7,8 @@
 #include "json_text_helpers.hpp"
 #include "lib_utils/json.hpp"
 
+namespace sign_enumeration_test {
+
 using lib_model::message_sorting::SortDirection;
 using lib_model::sign_enumeration::EnumerationAxis;
 using lib_model::sign_enumeration::SignEnumerationSettings;
@@ -111,3 +113,5 @@ TEST(SignEnumerationSettings, ReadingOrderByBands) {
         EXPECT_EQ(got, c.expected) << c.what;
     }
 }
+
+}  // namespace sign_enumeration_test

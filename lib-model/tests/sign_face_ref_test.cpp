@@ -7,6 +7,8 @@
 #include "lib_model/legacy_keys.hpp"
 #include "json_text_helpers.hpp"
 
+namespace sign_face_ref_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using json_text::read_error;
@@ -75,3 +77,5 @@ TEST(SignFaceRef, DebugFormOrderAndHash) {
     const std::unordered_set<SignFaceRef> set{{kKey, 0}, {kKey, 1}, {low, 0}, {kKey, 0}};
     EXPECT_EQ(set.size(), 3u);
 }
+
+}  // namespace sign_face_ref_test

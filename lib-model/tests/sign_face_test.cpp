@@ -7,6 +7,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace sign_face_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::sign;
@@ -121,3 +123,5 @@ TEST(SignFace, DebugForm) {
               "SignFace { face_idx: 3, manual_message_order: None, message_order_migration: "
               "FaceMessageOrderMigrationState { suspended_seed: None, terminal_diagnostic: None } }");
 }
+
+}  // namespace sign_face_test

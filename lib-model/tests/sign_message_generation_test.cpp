@@ -14,6 +14,8 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/ordering/migration.hpp"
 
+namespace sign_message_generation_test {
+
 namespace {
 
 using namespace generation_fixtures;
@@ -224,3 +226,5 @@ TEST(SignMessageGeneration, RegenerationRoundTripKeepsManualOrders) {
 }
 
 }  // namespace
+
+}  // namespace sign_message_generation_test

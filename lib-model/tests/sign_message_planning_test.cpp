@@ -12,6 +12,8 @@
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace sign_message_planning_test {
+
 namespace {
 
 using namespace generation_fixtures;
@@ -305,3 +307,5 @@ TEST(AutomaticSelection, AForcedOnMessageTakesTheSlotOfTheWeakestSelectedOne) {
 }
 
 }  // namespace
+
+}  // namespace sign_message_planning_test

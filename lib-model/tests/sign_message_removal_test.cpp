@@ -11,6 +11,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace sign_message_removal_test {
+
 namespace {
 
 using lib_model::SignFaceRef;
@@ -88,3 +90,5 @@ TEST(SignMessageRemoval, OtherCommandsAreIgnoredWithADebugRecord) {
 }
 
 }  // namespace
+
+}  // namespace sign_message_removal_test

@@ -10,6 +10,8 @@
 
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
+namespace sign_msg_map_replace_test {
+
 using namespace lib_model;
 using namespace lib_model::sign_msg;
 using dest_dict::model::DestinationNodeRef;
@@ -140,3 +142,5 @@ TEST(SignMsgMapReplace, InPlaceEqualsTheCopyAndRestoreTakesItBack) {
         EXPECT_EQ(answers(map), before_answers) << name;
     }
 }
+
+}  // namespace sign_msg_map_replace_test

@@ -9,6 +9,8 @@
 
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
+namespace sign_msg_map_source_index_test {
+
 using namespace lib_model;
 using namespace lib_model::sign_msg;
 using dest_dict::model::DestinationNodeRef;
@@ -125,3 +127,5 @@ TEST(SignMsgMapSourceIndex, FollowsEveryChangeOfTheMap) {
         expect_index_matches_scan(map, "cleared");
     }
 }
+
+}  // namespace sign_msg_map_source_index_test

@@ -10,6 +10,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace sign_msg_map_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::sign_msg;
@@ -401,3 +403,5 @@ TEST(SignMsgMapFile, TwoSavesOfTheSameMessagesAreByteIdentical) {
     EXPECT_EQ(write(read_map(text)), text);
     EXPECT_EQ(read_map(text), forwards);
 }
+
+}  // namespace sign_msg_map_test

@@ -7,6 +7,8 @@
 
 #include "lib_i18n/catalogues.hpp"
 
+namespace sign_msg_queries_test {
+
 using namespace lib_model;
 using namespace lib_model::sign_msg;
 
@@ -105,3 +107,5 @@ TEST(SignMsgQueries, MessageContent) {
     const auto english = lib_i18n::Catalogues::bundled().ui("en-GB").english();
     EXPECT_EQ(*english->text(kUnknownTargetPointText), "Unknown target point");
 }
+
+}  // namespace sign_msg_queries_test

@@ -9,6 +9,8 @@
 #include "json_text_helpers.hpp"
 #include "lib_i18n/catalogues.hpp"
 
+namespace sign_msg_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::sign_msg;
@@ -230,3 +232,5 @@ TEST(SignMsgType, KeyAndMessageDebugForm) {
               "PathPointId(33333333-3333-4333-8333-333333333333), selected: false, auto_selected: None, "
               "manual_selected_override: None, linked_override_active: false }))");
 }
+
+}  // namespace sign_msg_test

@@ -8,6 +8,8 @@
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace sign_reenumerate_test {
+
 using lib_model::SignKey;
 using lib_model::messenger::Msg;
 using lib_model::sign::SignIdReenumerationScope;
@@ -97,3 +99,5 @@ TEST(SignReenumerate, ARunChangesEverySelectedSignOrNone) {
     EXPECT_TRUE(got[0].is<Msg::SignUpdated>());
     EXPECT_TRUE(got[1].is<Msg::SignIdsReenumerated>());
 }
+
+}  // namespace sign_reenumerate_test

@@ -11,6 +11,8 @@
 #include "lib_geometry/plan.hpp"
 #include "lib_model/sign/sign_map.hpp"
 
+namespace sign_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model;
 using namespace lib_model::sign;
@@ -419,3 +421,5 @@ TEST(SignMap, StoredForm) {
     EXPECT_NE(read_error<SignMap>(std::string(R"({"sign-1":)") + kSignText + "}"), "(read)");
     EXPECT_EQ(read_error<SignMap>("[]"), "invalid type: sequence, expected a map");
 }
+
+}  // namespace sign_test

@@ -11,6 +11,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace sign_type_map_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::sign::sign_type_map;
 using lib_model::SignTypeKey;
@@ -323,3 +325,5 @@ TEST(SignTypeCodeError, CheckAgainstTypes) {
         }
     }
 }
+
+}  // namespace sign_type_map_test

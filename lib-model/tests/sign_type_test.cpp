@@ -8,6 +8,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace sign_type_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::sign::sign_type;
 using lib_geometry::Color32;
@@ -376,3 +378,5 @@ TEST(SignTypeStored, Errors) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text(), "missing complete sign type code or legacy prefix/number at line 1 column 1");
 }
+
+}  // namespace sign_type_test

@@ -17,6 +17,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "undo_round_trip.hpp"
 
+namespace sign_type_update_command_round_trip_test {
+
 namespace {
 
 using lib_model::SignFaceRef;
@@ -218,3 +220,5 @@ TEST(SignTypeUpdateCommands, MarkedStateSurvivesOnlyALayoutThatStays) {
 }
 
 }  // namespace
+
+}  // namespace sign_type_update_command_round_trip_test

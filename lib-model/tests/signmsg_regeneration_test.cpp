@@ -34,6 +34,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
 
+namespace signmsg_regeneration_test {
+
 namespace {
 
 namespace cmd = lib_model::commands;
@@ -657,3 +659,5 @@ TEST(RegenerationCommands, RemoveAllAndRegenerateUndoesExactly) {
 }
 
 }  // namespace
+
+}  // namespace signmsg_regeneration_test

@@ -20,6 +20,8 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "undo_round_trip.hpp"
 
+namespace signmsg_selection_round_trip_test {
+
 namespace {
 
 using lib_model::SignFaceRef;
@@ -201,3 +203,5 @@ TEST(SignMessageSelection, BuiltBatchesRoundTripThroughUndo) {
 }
 
 }  // namespace
+
+}  // namespace signmsg_selection_round_trip_test

@@ -7,6 +7,8 @@
 
 #include "json_text_helpers.hpp"
 
+namespace sort_settings_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::message_sorting;
 using json_text::read_error;
@@ -179,3 +181,5 @@ TEST(ProjectMessageSorting, CreateNormalisesAndDebugFormsNameEveryField) {
         << text;
     EXPECT_TRUE(text.ends_with("project_locale: ProjectLocale { bcp47_tag: \"en-GB\" } }")) << text;
 }
+
+}  // namespace sort_settings_test

@@ -7,6 +7,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+namespace stable_graph_test {
+
 using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
 
@@ -207,3 +209,5 @@ TEST(StableGraph, EqualityIncludesTheReuseOrder) {
     EXPECT_EQ(c.node_count(), 0u);
     EXPECT_EQ(c, Graph());
 }
+
+}  // namespace stable_graph_test

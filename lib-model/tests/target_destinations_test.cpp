@@ -6,6 +6,8 @@
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
+namespace target_destinations_test {
+
 namespace {
 
 using lib_model::DestinationId;
@@ -118,3 +120,5 @@ TEST(LegacyMigration, TargetsAndManualMessages) {
 }
 
 }  // namespace
+
+}  // namespace target_destinations_test

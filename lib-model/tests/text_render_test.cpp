@@ -7,6 +7,8 @@
 #include "lib_utils/json.hpp"
 #include "json_text_helpers.hpp"
 
+namespace text_render_test {
+
 namespace json = lib_utils::json;
 using namespace lib_model::text_render;
 using json_text::read_error;
@@ -46,3 +48,5 @@ TEST(FallbackFontOrder, StoredForm) {
     EXPECT_EQ(read_error<UniversalFallbackFont>("4"), "invalid type: integer `4`, expected string or map");
     EXPECT_EQ(fmt::format("{:?}", HK), "HK");
 }
+
+}  // namespace text_render_test

@@ -16,6 +16,8 @@
 #include "lib_model/testing/notice_log.hpp"
 #include "tag_command.hpp"
 
+namespace undo_manager_test {
+
 using namespace lib_model::commands;
 using lib_model::commands::model::ModelCmd;
 using test_help::TagCmd;
@@ -232,3 +234,5 @@ TEST(UndoManager, TellsWhetherTheNextStepChangesTheMeasurementUnits) {
     ASSERT_TRUE(history.perform(boxed(ModelCmd{ModelCmd::SetProjectPresentation{current}}), model, kUser));
     EXPECT_FALSE(history.undo_changes_measurement_units(*model.read()));
 }
+
+}  // namespace undo_manager_test

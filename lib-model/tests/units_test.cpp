@@ -8,6 +8,8 @@
 #include "lib_i18n/catalogues.hpp"
 #include "lib_utils/json.hpp"
 
+namespace units_test {
+
 namespace json = lib_utils::json;
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
@@ -142,3 +144,5 @@ TEST(LengthUnitStored, Errors) {
     // The record that holds a unit fails with it.
     EXPECT_FALSE(json::from_text<std::vector<LengthUnit>>(R"(["Meter", "Parsec"])").has_value());
 }
+
+}  // namespace units_test

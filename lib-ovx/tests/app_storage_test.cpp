@@ -6,6 +6,8 @@
 #include "lib_utils/testing/recording_updater.hpp"
 #include "lib_utils/updater.hpp"
 
+namespace app_storage_test {
+
 namespace {
 
 using app_harness::Harness;
@@ -50,3 +52,5 @@ TEST(AppStorage, TheStorageHoldsTheThreeKeysWithTheirCurrentValues) {
 }
 
 }  // namespace
+
+}  // namespace app_storage_test

@@ -17,6 +17,8 @@
 
 #include <stb_image_write.h>
 
+namespace app_window_test {
+
 namespace {
 
 using lib_ovx::app::App;
@@ -108,3 +110,5 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
 }
 
 }  // namespace
+
+}  // namespace app_window_test

@@ -6,6 +6,8 @@
 #include "app_harness.hpp"
 #include "lib_utils/open_requests.hpp"
 
+namespace frame_test {
+
 namespace {
 
 using app_harness::Harness;
@@ -155,3 +157,5 @@ TEST(FrameLoop, ASaveResultIsAppliedBeforeTheNextSaveStarts) {
 }
 
 }  // namespace
+
+}  // namespace frame_test

@@ -21,6 +21,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace main_window_test {
+
 using lib_ovx::main_window::MainWindow;
 using lib_ovx::main_window::WindowOptions;
 using lib_ovx::main_window::WindowSize;
@@ -159,3 +161,5 @@ TEST(MainWindow, IdleLoopSleepsUntilARepaintIsRequested) {
     window->run([&](lib_gui::Context&) { ++drawn; }, 1);
     EXPECT_EQ(drawn, 2);
 }
+
+}  // namespace main_window_test

@@ -8,6 +8,8 @@
 #include "lib_ovx/menu_layout.hpp"
 #include "lib_utils/utf8.hpp"
 
+namespace menu_layout_test {
+
 namespace {
 
 using lib_ovx::app::edit_menu_layout;
@@ -96,3 +98,5 @@ TEST(EditMenuLayout, IsAsWideAsItsWidestEntryAndNeverWiderThanTheMaximum) {
 }
 
 }  // namespace
+
+}  // namespace menu_layout_test

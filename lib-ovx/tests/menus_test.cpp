@@ -15,6 +15,8 @@
 #include "lib_ovx/project_window.hpp"
 #include "lib_ovx/stand_ins.hpp"
 
+namespace menus_test {
+
 namespace {
 
 using lib_ovx::app::EditMenuEnables;
@@ -264,3 +266,5 @@ TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
 }
 
 }  // namespace
+
+}  // namespace menus_test

@@ -5,6 +5,8 @@
 
 #include "app_harness.hpp"
 
+namespace opening_test {
+
 namespace {
 
 using app_harness::Harness;
@@ -148,3 +150,5 @@ TEST(Opening, ChangesDiscardedBeforeTheOpenAreNotAskedAboutAgain) {
 }
 
 }  // namespace
+
+}  // namespace opening_test

@@ -5,6 +5,8 @@
 #include "app_harness.hpp"
 #include "lib_ovx/project_action_ui.hpp"
 
+namespace project_actions_test {
+
 namespace {
 
 using app_harness::Harness;
@@ -231,3 +233,5 @@ TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
 }
 
 }  // namespace
+
+}  // namespace project_actions_test

@@ -6,6 +6,8 @@
 
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace recent_projects_test {
+
 namespace {
 
 using lib_ovx::recent_projects::RecentProject;
@@ -90,3 +92,5 @@ TEST(RecentProjects, StoredForm) {
 }
 
 }  // namespace
+
+}  // namespace recent_projects_test

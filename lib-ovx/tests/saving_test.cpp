@@ -6,6 +6,8 @@
 
 #include "app_harness.hpp"
 
+namespace saving_test {
+
 namespace {
 
 using app_harness::Harness;
@@ -213,3 +215,5 @@ TEST(Saving, TheWindowWaitsForARunningSaveBeforeItQuits) {
 }
 
 }  // namespace
+
+}  // namespace saving_test

@@ -8,6 +8,8 @@
 #include "lib_ovx/branded_panel.hpp"
 #include "lib_ovx/splash.hpp"
 
+namespace start_screen_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -93,3 +95,5 @@ TEST(BrandedPanel, ThePictureCoversItsAreaFromItsRightHandPart) {
 }
 
 }  // namespace
+
+}  // namespace start_screen_test

@@ -12,6 +12,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/files.hpp"
 
+namespace startup_test {
+
 namespace {
 std::string g_dialog;
 void record_dialog(std::string_view title, std::string_view text) {
@@ -70,3 +72,5 @@ TEST(StartupFailure, TheReadOnlyStorageAnswersAndRefusesWrites) {
     EXPECT_THROW(writable.set_text("a", "2"), std::logic_error);
     EXPECT_THROW(writable.remove("a"), std::logic_error);
 }
+
+}  // namespace startup_test

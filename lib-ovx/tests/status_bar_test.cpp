@@ -5,6 +5,8 @@
 
 #include "lib_ovx/adapter_info.hpp"
 
+namespace status_bar_test {
+
 namespace {
 
 using lib_ovx::status_bar::AdapterInfo;
@@ -43,3 +45,5 @@ TEST(StatusBar, AdapterRowsShowWhatIsKnown) {
 }
 
 }  // namespace
+
+}  // namespace status_bar_test

@@ -5,6 +5,8 @@
 
 #include "lib_ovx/toasts.hpp"
 
+namespace toasts_test {
+
 namespace {
 
 using lib_ovx::toasts::kMaxToasts;
@@ -80,3 +82,5 @@ TEST(Toasts, TheStripIsEmptyForAnUnusableTime) {
 }
 
 }  // namespace
+
+}  // namespace toasts_test

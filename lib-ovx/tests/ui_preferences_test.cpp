@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace ui_preferences_test {
+
 namespace {
 
 using lib_ovx::ui_preferences::SystemLocales;
@@ -49,3 +51,5 @@ TEST(UiPreferencesAtStart, StoredPreferencesWinAndAFirstStartNegotiates) {
 }
 
 }  // namespace
+
+}  // namespace ui_preferences_test

@@ -9,6 +9,8 @@
 
 #include "lib_utils/json.hpp"
 
+namespace file_meta_test {
+
 namespace json = lib_utils::json;
 using lib_project::meta::DateTime;
 using lib_project::meta::Meta;
@@ -119,3 +121,5 @@ TEST(FileMeta, ANewProjectIsCreatedNowByThisBuild) {
     EXPECT_TRUE(meta.created_in.starts_with("ovx v"));
     EXPECT_FALSE(meta.updated_on || meta.updated_in || meta.ui_state);
 }
+
+}  // namespace file_meta_test

@@ -16,6 +16,8 @@
 #include "lib_utils/json.hpp"
 #include "lib_utils/testing/files.hpp"
 
+namespace file_project_file_test {
+
 using lib_project::wire::ProjectEnvelope;
 using lib_project::wire::ProjectVersion;
 
@@ -225,3 +227,5 @@ TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {
     EXPECT_EQ(file_text(path), first);
     EXPECT_EQ(lib_utils::test_help::names_in(dir.path()), std::vector<std::string>{"hall.ovx"});
 }
+
+}  // namespace file_project_file_test

@@ -15,6 +15,8 @@
 #include "lib_project/file/project_file.hpp"
 #include "lib_utils/json.hpp"
 
+namespace file_streaming_read_test {
+
 namespace json = lib_utils::json;
 namespace wire = lib_project::wire;
 using lib_project::wire::ProjectEnvelope;
@@ -220,3 +222,5 @@ TEST(FileStreamingRead, EditedFilesOpenAsThroughTheirDocument) {
         }
     }
 }
+
+}  // namespace file_streaming_read_test

@@ -21,6 +21,8 @@
 #include "lib_utils/build_info.hpp"
 #include "lib_utils/testing/files.hpp"
 
+namespace project_document_test {
+
 namespace {
 
 using lib_model::LevelKey;
@@ -349,3 +351,5 @@ TEST(ProjectChangeState, EachFlagMakesTheProjectModifiedAndClearingThemAllMakesI
 }
 
 }  // namespace
+
+}  // namespace project_document_test

@@ -16,6 +16,8 @@
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
 
+namespace project_test {
+
 namespace {
 
 using lib_model::LevelKey;
@@ -452,3 +454,5 @@ TEST(ProjectBatches, TenDestinationDropsAreOneUndoStep) {
 }
 
 }  // namespace
+
+}  // namespace project_test

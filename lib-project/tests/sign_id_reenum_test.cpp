@@ -8,6 +8,8 @@
 #include "lib_project/project/sign_id_reenum.hpp"
 #include "lib_utils/csv/reader.hpp"
 
+namespace sign_id_reenum_test {
+
 namespace {
 
 using lib_project::sign_id_reenum::SignIdReenumScopeUi;
@@ -100,3 +102,5 @@ TEST(SignIdReenum, AFailedRunGivesAnErrorAndNoMapping) {
 }
 
 }  // namespace
+
+}  // namespace sign_id_reenum_test

@@ -19,6 +19,8 @@
 #include "lib_model/commands/sign.hpp"
 #include "project_fixture.hpp"
 
+namespace undo_exactness_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -571,3 +573,5 @@ TEST(UndoExactness, ALevelCodeChangeIsUndoneToTheCapturedIdsAndCodes) {
         o.expect_undo_and_redo(before, after, 2);
     }
 }
+
+}  // namespace undo_exactness_test

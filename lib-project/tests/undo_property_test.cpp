@@ -35,6 +35,8 @@
 #include "lib_utils/overloaded.hpp"
 #include "project_fixture.hpp"
 
+namespace undo_property_test {
+
 namespace {
 
 using lib_geometry::Pos2;
@@ -730,3 +732,5 @@ TEST(UndoProperty, RandomCommandSequencesUndoAndRedoExactly) {
 }
 
 }  // namespace
+
+}  // namespace undo_property_test

@@ -7,6 +7,8 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace image_context_test {
+
 using namespace lib_res;
 using lib_utils::Bytes;
 using lib_utils::image::DynamicImage;
@@ -117,3 +119,5 @@ TEST(ImageContext, TexturesGoThroughTheGuiUploaderOnce) {
     ASSERT_TRUE(context.load_texture("bytes://grey.pgm").has_value());
     EXPECT_EQ(uploader->names.size(), 2u);
 }
+
+}  // namespace image_context_test

@@ -14,6 +14,8 @@
 #include "lib_settings/settings.hpp"
 #include "support.hpp"
 
+namespace app_storage_test {
+
 using lib_settings::app_storage::AppStorage;
 using lib_i18n::preferences::UiPreferences;
 using lib_settings::settings::Settings;
@@ -256,3 +258,5 @@ TEST(AppStorage, InMemoryStorageSavesNothing) {
     EXPECT_TRUE(storage.save().has_value());
     EXPECT_FALSE(storage.file().has_value());
 }
+
+}  // namespace app_storage_test

@@ -7,6 +7,8 @@
 
 #include "support.hpp"
 
+namespace destination_dictionary_test {
+
 using lib_settings::destination_dictionary::DestinationDictionaryUiSettings;
 using support::from_json;
 using support::from_notation;
@@ -60,3 +62,5 @@ TEST(DestinationDictionaryUiSettings, RejectedValuesAndArrayForm) {
     EXPECT_EQ(outcome(from_notation<DestinationDictionaryUiSettings>(R"((collapsed_group_ids:("a")))")),
               "invalid type: tuple, expected a sequence");
 }
+
+}  // namespace destination_dictionary_test

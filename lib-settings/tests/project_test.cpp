@@ -9,6 +9,8 @@
 
 #include "support.hpp"
 
+namespace project_test {
+
 using lib_settings::project::PathPointKindFlags;
 using lib_settings::project::ProjectSettings;
 using lib_settings::project::SignFaceTypeFlags;
@@ -168,3 +170,5 @@ TEST(FlagSets, Operations) {
     for (auto flag : SignFaceTypeFlags::iter()) order.push_back(flag.bits());
     EXPECT_EQ(order, (std::vector<std::uint8_t>{1, 2, 4}));
 }
+
+}  // namespace project_test

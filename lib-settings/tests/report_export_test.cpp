@@ -8,6 +8,8 @@
 
 #include "support.hpp"
 
+namespace report_export_test {
+
 using lib_settings::report_export::ReportExportSettings;
 using support::from_json;
 using support::from_notation;
@@ -86,3 +88,5 @@ TEST(ReportExportSettings, FlagsKeepNoRelation) {
     ASSERT_TRUE(with_foreign.has_value()) << with_foreign.error().text();
     EXPECT_EQ(support::to_json(*with_foreign).find("colour"), std::string::npos);
 }
+
+}  // namespace report_export_test

@@ -10,6 +10,8 @@
 #include "lib_geometry/types.hpp"
 #include "support.hpp"
 
+namespace settings_test {
+
 using lib_settings::settings::Settings;
 using support::from_json;
 using support::from_notation;
@@ -185,3 +187,5 @@ TEST(Settings, NotationReading) {
     EXPECT_EQ(outcome(from_notation<Settings>("340282366920938463463374607431768211456")).substr(0, 13),
               "invalid type:");
 }
+
+}  // namespace settings_test

@@ -9,6 +9,8 @@
 
 #include "support.hpp"
 
+namespace style_test {
+
 using lib_geometry::Color32;
 using lib_settings::style::StyleSettings;
 using support::from_json;
@@ -127,3 +129,5 @@ TEST(StyleSettings, ArrayFormMayStopAfterTheFourColours) {
     EXPECT_EQ(six->destination_group_saturation_top, 0.35f);
     EXPECT_EQ(six->destination_group_radius_low, 0.65f);
 }
+
+}  // namespace style_test

@@ -9,6 +9,8 @@
 
 #include "support.hpp"
 
+namespace user_test {
+
 using lib_settings::user::UserSettings;
 using support::from_json;
 using support::from_notation;
@@ -120,3 +122,5 @@ TEST(UserSettings, RejectedValues) {
     EXPECT_EQ(outcome(from_notation<UserSettings>("(debouncer_delay:18446744073709551616)")).substr(0, 13),
               "invalid type:");
 }
+
+}  // namespace user_test

@@ -10,6 +10,8 @@
 
 #include "test_support.hpp"
 
+namespace atomic_write_test {
+
 using lib_utils::Bytes;
 using lib_utils::write_file_atomically;
 using test_support::read_file;
@@ -102,3 +104,5 @@ TEST(AtomicWrite, AFileTheUserMayNotWriteIsNotReplaced) {
     EXPECT_EQ(read_file(target), test_support::bytes_of("protected"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 }
+
+}  // namespace atomic_write_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace box_test {
+
 namespace {
 
 using lib_utils::Box;
@@ -80,3 +82,5 @@ TEST(Box, DefaultHoldsADefaultValue) {
 }
 
 }  // namespace
+
+}  // namespace box_test

@@ -9,6 +9,8 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace build_info_test {
+
 using namespace lib_utils::build_info;
 using namespace std::chrono;
 
@@ -98,3 +100,5 @@ TEST(BuildInfo, ComputedOnceForAllThreads) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<const std::string*>(seen.begin(), seen.end()).size(), 1u);
 }
+
+}  // namespace build_info_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace byte_order_mark_test {
+
 using lib_utils::with_optional_utf8_bom;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -18,3 +20,5 @@ TEST(ByteOrderMark, AddsTheMarkOnlyWhenAskedAndAbsent) {
     EXPECT_EQ(with_optional_utf8_bom(std::string("a;b"), true), "\xEF\xBB\xBF" "a;b");
     EXPECT_EQ(with_optional_utf8_bom(std::string("a;b"), false), "a;b");
 }
+
+}  // namespace byte_order_mark_test

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace channel_test {
+
 using lib_utils::channel;
 using lib_utils::TryRecvError;
 
@@ -78,3 +80,5 @@ TEST(Channel, TakingEverythingKeepsTheOrder) {
     EXPECT_EQ(*rx.try_recv_all(), (std::deque<int>{5}));
     EXPECT_EQ(rx.try_recv_all().error(), TryRecvError::Disconnected);
 }
+
+}  // namespace channel_test

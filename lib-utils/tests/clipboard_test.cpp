@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace clipboard_test {
+
 namespace clipboard = lib_utils::clipboard;
 
 TEST(Clipboard, MemoryClipboardKeepsTheLastTextAndItsHistory) {
@@ -27,3 +29,5 @@ TEST(Clipboard, InstalledClipboardIsTheProcessMemoryClipboardUntilReplaced) {
     EXPECT_EQ(clipboard::installed_clipboard(), mine);
     EXPECT_EQ(mine->text(), std::nullopt);
 }
+
+}  // namespace clipboard_test

@@ -8,6 +8,8 @@
 
 #include "lib_utils/csv/header_reader.hpp"
 
+namespace csv_reader_test {
+
 namespace csv = lib_utils::csv;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(CsvHeaderReader, RowsCountRecordsNotLines) {
     EXPECT_EQ(records[6], ok(8, 10, {"", "dest", "two\nlines"}));
     EXPECT_EQ(records[9], ok(11, 14, {"", "dest", "m10"}));
 }
+
+}  // namespace csv_reader_test

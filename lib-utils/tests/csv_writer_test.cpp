@@ -8,6 +8,8 @@
 
 #include "lib_utils/csv/reader.hpp"
 
+namespace csv_writer_test {
+
 namespace csv = lib_utils::csv;
 
 namespace {
@@ -194,3 +196,5 @@ TEST(CsvWriter, WithoutRecordsTheTextIsEmptyOrTheMark) {
     EXPECT_EQ(csv::Writer().finish(), "");
     EXPECT_EQ(csv::Writer({.byte_order_mark = true}).finish(), "\xEF\xBB\xBF");
 }
+
+}  // namespace csv_writer_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace debug_quoted_test {
+
 using lib_utils::debug_quoted;
 
 TEST(DebugQuoted, EscapesAsTheStandardDebugFormOfAString) {
@@ -44,3 +46,5 @@ TEST(DebugQuoted, AppendsAfterWhatIsThere) {
     lib_utils::append_debug_quoted(out, "a\tb");
     EXPECT_EQ(out, R"(key "a\tb")");
 }
+
+}  // namespace debug_quoted_test

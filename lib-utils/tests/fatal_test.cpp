@@ -10,6 +10,8 @@
 #include "lib_utils/channel.hpp"
 #include "test_support.hpp"
 
+namespace fatal_test {
+
 using namespace lib_utils;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(FatalErrorDeathTest, EndsTheProgramOnTheMainThread) {
         },
         testing::ExitedWithCode(101), "main thread gives up");
 }
+
+}  // namespace fatal_test

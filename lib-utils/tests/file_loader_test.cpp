@@ -11,6 +11,8 @@
 #include "lib_utils/file_dialog.hpp"
 #include "test_support.hpp"
 
+namespace file_loader_test {
+
 using namespace lib_utils;
 using namespace lib_utils::file_loader;
 using lib_utils::file_dialog::FileFilter;
@@ -306,3 +308,5 @@ TEST(LoadFile, WhatIsNotARegularFileIsRefusedWithoutWaitingOrReading) {
         EXPECT_EQ(outcome.error().what(), c.error);
     }
 }
+
+}  // namespace file_loader_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace file_names_test {
+
 TEST(FileNames, SeparatorsAndControlCharactersAreReplaced) {
     struct Case {
         std::string part;
@@ -26,3 +28,5 @@ TEST(FileNames, SeparatorsAndControlCharactersAreReplaced) {
         EXPECT_EQ(lib_utils::sanitize_file_name_part(c.part), c.name) << c.part;
     }
 }
+
+}  // namespace file_names_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace float_text_test {
+
 using lib_utils::shortest_text;
 
 TEST(FloatText, ThirtyTwoBitValuesUseTheirOwnShortestDigits) {
@@ -108,3 +110,5 @@ TEST(FloatText, PlainTextHasNoExponentAndNoPointOnWholeNumbers) {
     EXPECT_EQ(lib_utils::plain_text(0.1), "0.1");
     EXPECT_EQ(lib_utils::plain_text(1e21), "1000000000000000000000");
 }
+
+}  // namespace float_text_test

@@ -7,6 +7,8 @@
 #include "lib_utils/image/bmp.hpp"
 #include "test_support.hpp"
 
+namespace image_decode_test {
+
 using namespace lib_utils;
 using namespace lib_utils::image;
 using samples::img;
@@ -376,3 +378,5 @@ TEST(ImageDecode, AnAllocationFailureIsAnError) {
     ASSERT_FALSE(decoded_with_little_memory.has_value());
     EXPECT_EQ(decoded_with_little_memory.error().what(), "Not enough memory to decode the WebP image");
 }
+
+}  // namespace image_decode_test

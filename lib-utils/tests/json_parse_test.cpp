@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace json_parse_test {
+
 namespace json = lib_utils::json;
 using json::Kind;
 using json::Value;
@@ -346,3 +348,5 @@ TEST(JsonParse, DeepNestingIsAnErrorNotACrash) {
         EXPECT_EQ(capped.error().text(), "recursion limit exceeded at line 1 column 128");
     }
 }
+
+}  // namespace json_parse_test

@@ -13,6 +13,8 @@
 
 #include "json_fixtures.hpp"
 
+namespace json_read_test {
+
 using lib_utils::Uuid;
 using fixtures::Face;
 using fixtures::Mounting;
@@ -484,3 +486,5 @@ TEST(JsonRead, MembersCanBeReadLaterThroughAReference) {
         EXPECT_EQ(json::read<Face>(*versioned.payload)->face_idx, 9);
     }
 }
+
+}  // namespace json_read_test

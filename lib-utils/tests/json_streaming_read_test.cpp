@@ -19,6 +19,8 @@
 
 #include "json_fixtures.hpp"
 
+namespace json_streaming_read_test {
+
 using fixtures::Face;
 using fixtures::Sign;
 using lib_utils::Uuid;
@@ -382,3 +384,5 @@ TEST(JsonStreamingRead, NestingBeyondTheCapIsRefusedAsTheParserRefusesIt) {
 }
 
 }  // namespace
+
+}  // namespace json_streaming_read_test

@@ -12,6 +12,8 @@
 
 #include "json_fixtures.hpp"
 
+namespace json_write_test {
+
 using fixtures::Face;
 using fixtures::Mounting;
 using fixtures::Sign;
@@ -217,3 +219,5 @@ TEST(JsonWrite, TheWriterPlacesCommasAndColons) {
     EXPECT_EQ(*std::move(w).finish(),
               R"({"schema":"co.qeldr.ovx.project","data":{"v":"4","payload":[true,null,null,[1,"x"]]}})");
 }
+
+}  // namespace json_write_test

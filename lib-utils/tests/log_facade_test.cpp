@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace log_facade_test {
+
 using namespace lib_utils::log;
 
 TEST(LogFacade, LevelOrderAndNames) {
@@ -57,3 +59,5 @@ TEST(LogFacade, DispatchWithoutSourceFile) {
     EXPECT_FALSE(located.has_file);
     EXPECT_FALSE(located.has_line);
 }
+
+}  // namespace log_facade_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace native_error_test {
+
 namespace {
 std::string g_shown;
 void record(std::string_view title, std::string_view text) {
@@ -21,3 +23,5 @@ TEST(NativeError, CallsTheInstalledHandlerAndDefaultsToStderr) {
     EXPECT_EQ(g_shown, "Title|Text");
     EXPECT_EQ(lib_utils::set_native_error_handler(nullptr), &record);
 }
+
+}  // namespace native_error_test

@@ -13,6 +13,8 @@
 
 #include "lib_utils/json.hpp"
 
+namespace notation_test {
+
 namespace notation = lib_utils::notation;
 namespace json = lib_utils::json;
 namespace stored = lib_utils::stored;
@@ -436,3 +438,5 @@ TEST(Notation, VariantsWithDataAndUntaggedForms) {
     EXPECT_EQ(untagged(forms->elements()[2]).error().text(),
               "data did not match any variant of untagged enum Repr at line 1 column 11");
 }
+
+}  // namespace notation_test

@@ -15,6 +15,8 @@
 
 #include "lib_utils/testing/files.hpp"
 
+namespace open_requests_test {
+
 namespace {
 
 namespace open_requests = lib_utils::open_requests;
@@ -109,3 +111,5 @@ TEST(OpenRequests, TheDirtyFlagIsTakenOnce) {
 }
 
 }  // namespace
+
+}  // namespace open_requests_test

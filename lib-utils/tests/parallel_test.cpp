@@ -11,6 +11,8 @@
 
 #include "lib_utils/parallel.hpp"
 
+namespace parallel_test {
+
 TEST(ParallelForEach, EveryItemOnceOnAWorkerInRangeInAscendingOrderPerWorker) {
     struct Case {
         std::size_t count;
@@ -37,3 +39,5 @@ TEST(ParallelForEach, EveryItemOnceOnAWorkerInRangeInAscendingOrderPerWorker) {
         for (const auto& items : by_worker) EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
     }
 }
+
+}  // namespace parallel_test

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace shared_test {
+
 using lib_utils::Shared;
 
 TEST(Shared, CopiesReferToTheSameValue) {
@@ -47,3 +49,5 @@ TEST(Shared, RevisionMovesWhenAWriteGuardIsReleased) {
     EXPECT_EQ(value.revision(), start + 2) << "every handle of the value shares its revision";
     EXPECT_EQ(Shared<int>(0).revision(), 0u);
 }
+
+}  // namespace shared_test

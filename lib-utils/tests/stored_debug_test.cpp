@@ -11,6 +11,8 @@
 
 #include "json_fixtures.hpp"
 
+namespace stored_debug_test {
+
 namespace {
 
 // A record whose debug form differs from its stored form: one field shown under
@@ -32,12 +34,17 @@ constexpr stored::Record kEmpty{"Empty", [](auto&, auto&) {}};
 
 }  // namespace
 
+}  // namespace stored_debug_test
+
+// Beside the record types, where argument-dependent lookup finds them.
 namespace fixtures {
 // The debug form of a record type, found by argument-dependent lookup when the record
 // is a field of another one.
 std::string debug_text(const Face& face) { return stored::debug_record(kFace, face); }
 std::string debug_text(Mounting mounting) { return std::string(kMountingNames[static_cast<std::size_t>(mounting)]); }
 }  // namespace fixtures
+
+namespace stored_debug_test {
 
 TEST(StoredDebug, FieldsInDeclarationOrderWithTheirDebugForms) {
     const fixtures::Sign sign{"D1", fixtures::Mounting::Overhead, {{0, "left \"arrow\"", true}, {1, {}, false}},
@@ -78,3 +85,5 @@ TEST(StoredDebug, MapsInKeyOrder) {
     EXPECT_EQ(debug_text(map), R"({"a": [], "b": [2]})");
     EXPECT_EQ(debug_text(std::map<int, bool>{}), "{}");
 }
+
+}  // namespace stored_debug_test

@@ -9,6 +9,8 @@
 #include "lib_utils/testing/stored_images.hpp"
 #include "test_support.hpp"
 
+namespace stored_image_json_test {
+
 using namespace lib_utils;
 using namespace lib_utils::image;
 using samples::img;
@@ -167,3 +169,5 @@ TEST(StoredImageJson, WriteFailuresFailTheWholeDocument) {
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().what(), "Image write error The image has no pixels: 0x0");
 }
+
+}  // namespace stored_image_json_test

@@ -8,6 +8,8 @@
 #include "lib_utils/zip_archive.hpp"
 #include "test_support.hpp"
 
+namespace stored_image_test {
+
 using namespace lib_utils;
 using namespace lib_utils::image;
 using samples::img;
@@ -168,3 +170,5 @@ TEST(StoredDynamicImage, ReaderErrors) {
     ASSERT_FALSE(bomb.has_value());
     EXPECT_EQ(bomb.error().what(), "The image is too large: 30000x30000 pixels, more than the limit of 268435456 pixels");
 }
+
+}  // namespace stored_image_test

@@ -7,6 +7,8 @@
 #include "image_samples.hpp"
 #include "test_support.hpp"
 
+namespace svg_raster_test {
+
 using namespace lib_utils;
 using namespace lib_utils::image;
 
@@ -111,3 +113,5 @@ TEST(SvgRaster, Errors) {
         EXPECT_EQ(refused.error().what(), "Failed to create pixmap") << factor;
     }
 }
+
+}  // namespace svg_raster_test

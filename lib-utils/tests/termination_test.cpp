@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace termination_test {
+
 namespace {
 
 using lib_utils::termination::Answer;
@@ -103,3 +105,5 @@ TEST(TerminationHandshake, ThePureMachine) {
 }
 
 }  // namespace
+
+}  // namespace termination_test

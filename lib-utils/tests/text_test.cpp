@@ -8,6 +8,8 @@
 
 #include "lib_utils/utf8.hpp"
 
+namespace text_test {
+
 namespace {
 
 // The code points `next_code_point` reads from the text, one after another.
@@ -100,3 +102,5 @@ TEST(Text, JoinedPutsTheSeparatorBetweenEachTwoParts) {
     };
     for (const auto& c : cases) EXPECT_EQ(lib_utils::text::joined(c.parts, ", "), c.expected);
 }
+
+}  // namespace text_test

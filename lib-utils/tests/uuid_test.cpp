@@ -10,6 +10,8 @@
 
 #include "lib_utils/text.hpp"
 
+namespace uuid_test {
+
 using lib_utils::Uuid;
 
 TEST(Uuid, AcceptedTextFormsAllReadTheSameUuid) {
@@ -135,3 +137,5 @@ TEST(Uuid, OrderIsByUnsignedBytesAndTheHalvesRoundTrip) {
     static_assert(Uuid::from_u64_pair(1, 2) == Uuid::from_u64_pair(1, 2));
     static_assert(Uuid::from_u64_pair(0x0102030405060708ull, 9).high() == 0x0102030405060708ull);
 }
+
+}  // namespace uuid_test

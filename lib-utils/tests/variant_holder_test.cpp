@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <variant>
 
+namespace variant_holder_test {
+
 namespace {
 
 struct Command {
@@ -54,3 +56,5 @@ TEST(VariantHolder, AsksWithoutThrowing) {
     EXPECT_EQ(*hidden.get_if<int>(), 3);
     EXPECT_EQ(hidden.get_if<std::string>(), nullptr);
 }
+
+}  // namespace variant_holder_test

@@ -10,6 +10,8 @@
 
 #include "test_support.hpp"
 
+namespace zip_archive_test {
+
 using namespace lib_utils;
 using namespace lib_utils::zip;
 
@@ -237,3 +239,5 @@ TEST(ZipReaderEntries, AnArchiveWithoutEntries) {
     ASSERT_TRUE(reader.has_value()) << reader.error().message;
     EXPECT_EQ(reader->entry_count(), 0u);
 }
+
+}  // namespace zip_archive_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace initial_project_path_test {
+
 TEST(InitialProjectPath, AcceptsOnlyTheOvxExtensionInAnyCase) {
     struct Case {
         const char* argument;
@@ -20,3 +22,5 @@ TEST(InitialProjectPath, AcceptsOnlyTheOvxExtensionInAnyCase) {
     }
     EXPECT_EQ(ovx::initial_project_path("rel/plan.ovx"), std::filesystem::path("rel/plan.ovx"));
 }
+
+}  // namespace initial_project_path_test

@@ -22,6 +22,8 @@
 
 #include "lib_utils/testing/files.hpp"
 
+namespace planner_process_test {
+
 namespace {
 
 // A running planner whose standard error the test reads line by line.
@@ -161,3 +163,5 @@ TEST(PlannerProcess, ASecondLaunchHandsItsFileToTheRunningPlanner) {
 }
 
 }  // namespace
+
+}  // namespace planner_process_test

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace glfw_clipboard_test {
+
 TEST(GlfwClipboard, RefusesBeforeGlfwStartsThenRoundTripsText) {
     auto board = platform::make_glfw_clipboard();
     // Not initialised: the failure is reported, never taken for a copy.
@@ -25,3 +27,5 @@ TEST(GlfwClipboard, RefusesBeforeGlfwStartsThenRoundTripsText) {
     EXPECT_EQ(board->text(), "replaced");
     glfwTerminate();
 }
+
+}  // namespace glfw_clipboard_test

@@ -9,6 +9,8 @@
 
 #include "lib_utils/testing/capture_logger.hpp"
 
+namespace glib_log_test {
+
 using lib_utils::log::Level;
 using platform::glib_log::level_for_flags;
 using platform::glib_log::target_for_domain;
@@ -46,3 +48,5 @@ TEST(GlibLog, GlibRecordsReachTheFacade) {
     };
     EXPECT_EQ(capture.lines(), expected);
 }
+
+}  // namespace glib_log_test

@@ -13,6 +13,8 @@
 #include "lib_utils/testing/capture_logger.hpp"
 #include "platform/gtk_start.hpp"
 
+namespace gtk_file_dialogs_test {
+
 using lib_utils::file_dialog::FileFilter;
 
 TEST(GtkFileDialogs, PatternsMatchExtensionsInAnyCase) {
@@ -159,3 +161,5 @@ TEST(GtkFileDialogs, PanelsAskedForOffTheMainThreadAreRefused) {
                                "dialog is not shown"});
     EXPECT_EQ(gdk_display_get_default(), nullptr);  // GTK was not started on that thread
 }
+
+}  // namespace gtk_file_dialogs_test

@@ -12,6 +12,8 @@
 #include "lib_utils/native_error.hpp"
 #include "platform/gtk_start.hpp"
 
+namespace native_error_dialog_test {
+
 namespace {
 
 struct Seen {
@@ -76,3 +78,5 @@ TEST(NativeErrorDialog, WithoutADisplayOrOffTheMainThreadTheTextGoesToStandardEr
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Orvanta Planner: no display\nOrvanta Planner: other thread\n");
 }
+
+}  // namespace native_error_dialog_test

@@ -8,6 +8,8 @@
 
 #include "lib_utils/testing/files.hpp"
 
+namespace runtime_dir_test {
+
 namespace {
 
 using platform::runtime_dir::Environment;
@@ -48,3 +50,5 @@ TEST(RuntimeDir, OnlyAPrivateFolderOfTheUserIsUsed) {
 }
 
 }  // namespace
+
+}  // namespace runtime_dir_test

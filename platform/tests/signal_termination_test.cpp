@@ -14,6 +14,8 @@
 
 #include "lib_utils/channel.hpp"
 
+namespace signal_termination_test {
+
 namespace {
 
 using lib_utils::termination::LocalTermination;
@@ -42,3 +44,5 @@ TEST(SignalTermination, ASignalIsTheSystemsQuestionAndASecondOneIsAnsweredNowOnc
 }
 
 }  // namespace
+
+}  // namespace signal_termination_test

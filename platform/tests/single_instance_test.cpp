@@ -18,6 +18,8 @@
 #include "lib_utils/channel.hpp"
 #include "lib_utils/testing/files.hpp"
 
+namespace single_instance_test {
+
 namespace {
 
 namespace single_instance = platform::single_instance;
@@ -113,3 +115,5 @@ TEST(SingleInstance, ALaunchThatCannotReachTheRunningOneSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace single_instance_test

@@ -4,6 +4,8 @@
 
 #include "platform/xdg_web_pages.hpp"
 
+namespace xdg_web_pages_test {
+
 namespace {
 
 TEST(XdgWebPages, TheAddressIsTheOneArgumentWhateverItHolds) {
@@ -28,3 +30,5 @@ TEST(XdgWebPages, RefusesWhatIsNoWebAddress) {
 }
 
 }  // namespace
+
+}  // namespace xdg_web_pages_test

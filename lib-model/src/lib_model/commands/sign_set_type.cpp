@@ -66,7 +66,7 @@ lib_utils::Result<PlannedTypeChange> plan_type_change(lib_model::model::Model& p
     return PlannedTypeChange{id, std::move(*code), face_count};
 }
 
-std::optional<std::string> display_code(const ModelHandle& model, const SignKey& key) {
+std::optional<std::string> current_display_code(const ModelHandle& model, const SignKey& key) {
     auto code = model.read()->sign_display_code(key);
     if (!code) return std::nullopt;
     return *code;
@@ -79,7 +79,7 @@ ExecuteResult inverse_of(const SignKey& key, const SignTypeKey& applied, SignSet
                                                 std::move(application.message_order_before),
                                                 std::move(application.removed_messages),
                                                 std::move(application.id_code_before)}};
-    return Executed{boxed(std::move(inverse)), sign_description("history-set-named-sign-type", display_code(model, key))};
+    return Executed{boxed(std::move(inverse)), sign_description("history-set-named-sign-type", current_display_code(model, key))};
 }
 
 }  // namespace

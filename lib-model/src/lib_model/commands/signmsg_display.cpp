@@ -17,7 +17,7 @@ using C = SignCmd;
 
 namespace {
 
-lib_utils::Error not_found(const SignMsgKey& key) {
+lib_utils::Error message_not_found(const SignMsgKey& key) {
     return lib_utils::Error{fmt::format("SignMsg with key {} not found", lib_model::debug_text(key))};
 }
 
@@ -56,14 +56,14 @@ SignMsgVisibilityState marked_state(const SignMsgType& message, bool marked) {
 template <class StateFor>
 lib_utils::Result<SignFaceRef> apply_display_change(const ModelHandle& model, const UserSettings& user_settings,
                                                     const SignMsgKey& key, StateFor&& state_for) {
-    if (!model.read()->sign_messages.contains(key)) return std::unexpected(not_found(key));
+    if (!model.read()->sign_messages.contains(key)) return std::unexpected(message_not_found(key));
     SignFaceRef face;
     bool manual = false;
     {
         const auto project = model.write();
         // Looked up again: a regeneration may have replaced the message meanwhile.
         const SignMsgType* message = project->sign_messages.find(key);
-        if (message == nullptr) return std::unexpected(not_found(key));
+        if (message == nullptr) return std::unexpected(message_not_found(key));
         face = message->sfk();
         manual = !message->is_automatic();
         const SignMsgVisibilityState state = state_for(*message);
@@ -131,10 +131,10 @@ lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& 
                                     const std::optional<SignMsgVisibilityState>& expected) {
     const auto project = model.read();
     const auto resolved = resolve_signmsg_key(*project, key, reference);
-    if (!resolved) return std::unexpected(not_found(key));
+    if (!resolved) return std::unexpected(message_not_found(key));
     if (expected) {
         const SignMsgType* message = project->sign_messages.find(*resolved);
-        if (message == nullptr) return std::unexpected(not_found(*resolved));
+        if (message == nullptr) return std::unexpected(message_not_found(*resolved));
         if (!(message->visibility_state() == *expected)) {
             return lib_utils::fail("Sign message visibility changed before command execution");
         }
@@ -200,7 +200,7 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
     {
         const auto project = model.read();
         const SignMsgType* message = project->sign_messages.find(c.key);
-        if (message == nullptr) return std::unexpected(not_found(c.key));
+        if (message == nullptr) return std::unexpected(message_not_found(c.key));
         reference = *message;
         auto order = project->message_order_snapshot_for_sign(message->sfk().sign);
         if (!order) return std::unexpected(std::move(order.error()));
@@ -340,7 +340,7 @@ lib_utils::Result<std::optional<SignCmd>> SignCmd::reset_sign_message_order_iden
 lib_utils::Result<SignCmd> SignCmd::set_sign_message_visibility(const lib_model::model::Model& model,
                                                                 const SignMsgKey& key, bool visible) {
     const SignMsgType* message = model.sign_messages.find(key);
-    if (message == nullptr) return std::unexpected(not_found(key));
+    if (message == nullptr) return std::unexpected(message_not_found(key));
     const SignMsgVisibilityState before = message->visibility_state();
     std::optional<bool> override_after;
     if (const auto automatic = automatic_marked(*message)) {
@@ -356,7 +356,7 @@ lib_utils::Result<SignCmd> SignCmd::set_sign_message_visibility(const lib_model:
 lib_utils::Result<SignCmd> SignCmd::reset_sign_message_visibility_override(const lib_model::model::Model& model,
                                                                            const SignMsgKey& key) {
     const SignMsgType* message = model.sign_messages.find(key);
-    if (message == nullptr) return std::unexpected(not_found(key));
+    if (message == nullptr) return std::unexpected(message_not_found(key));
     const auto automatic = automatic_marked(*message);
     if (!automatic) return lib_utils::fail("Manual messages have no visibility override");
     const SignMsgVisibilityState before = message->visibility_state();

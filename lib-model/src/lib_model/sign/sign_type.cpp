@@ -26,7 +26,7 @@ struct FacePlace {
     float rot_relative;
 };
 
-constexpr float kPi = fingerpost::kPi;
+using fingerpost::kPi;
 constexpr float kHalfPi = 1.5707964f;
 
 constexpr std::array<FacePlace, 1> kSingleSided{{{{0.0f, 0.0f}, 0.0f}}};

@@ -8,7 +8,7 @@
 
 namespace lib_utils::csv {
 namespace {
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLeadingByteOrderMark = "\xEF\xBB\xBF";
 
 // Most fields begin and end with a visible ASCII character and need no trimming.
 std::string_view trimmed(std::string_view field) {
@@ -20,7 +20,7 @@ std::string_view trimmed(std::string_view field) {
 
 Reader::Reader(std::string_view text, ReaderOptions options) : text_(text), options_(options) {
     if (auto usable = check_delimiter(options_.delimiter); !usable) setup_error_ = usable.error();
-    if (options_.skip_byte_order_mark && text_.starts_with(kByteOrderMark)) pos_ = kByteOrderMark.size();
+    if (options_.skip_byte_order_mark && text_.starts_with(kLeadingByteOrderMark)) pos_ = kLeadingByteOrderMark.size();
 }
 
 void Reader::skip_line_ends() {

@@ -34,7 +34,7 @@ namespace {
 using lib_model::dest_dict::model::DestinationGroup;
 using lib_model::messenger::Msg;
 
-constexpr float kWeightFieldWidth = 52.0f;
+constexpr float kGroupWeightFieldWidth = 52.0f;
 
 constexpr lib_i18n::MessageId kHeaders[kColumnCount] = {
     "destination-column-message",          "destination-column-level",   "destination-column-message-1",
@@ -170,7 +170,7 @@ CellInteraction group_main_message(Context& ctx, DestinationDictionaryEditor& ed
 
 CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row) {
     float value = static_cast<float>(row.weight);
-    const float space = std::max((ImGui::GetContentRegionAvail().x - kWeightFieldWidth) / 2.0f, 0.0f);
+    const float space = std::max((ImGui::GetContentRegionAvail().x - kGroupWeightFieldWidth) / 2.0f, 0.0f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + snapped(space));
     auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
     const Response response =

@@ -40,7 +40,7 @@ GuiColor ring_color(GuiColor highlighted, float alpha) {
     return GuiColor::from_rgba_unmultiplied(straight[0], straight[1], straight[2], a);
 }
 
-float fract(double v) { return static_cast<float>(v - std::floor(v)); }
+float pulse_fraction(double v) { return static_cast<float>(v - std::floor(v)); }
 
 }  // namespace
 
@@ -139,9 +139,9 @@ lib_utils::Status pathpoint_shapes(const lib_model::model::Model& model, const l
     const Pos2 origin{0.0f, 0.0f};
     if (is_drag_target || is_message_target) {
         frame.wants_repaint = true;
-        const float f = fract(0.9 * frame.now);
+        const float f = pulse_fraction(0.9 * frame.now);
         for (const float offset : {0.0f, 0.5f}) {
-            const float phase = fract(static_cast<double>(offset) + f);
+            const float phase = pulse_fraction(static_cast<double>(offset) + f);
             out.push_back(CircleShape{origin, (phase * 0.9f + 1.5f) * s, GuiColor::transparent(),
                                       Stroke{1.4f, ring_color(color, (1.0f - phase) * 150.0f)}});
         }

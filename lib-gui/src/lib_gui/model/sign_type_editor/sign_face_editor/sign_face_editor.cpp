@@ -30,7 +30,7 @@ using lib_i18n::numeric::NumericFormat;
 using lib_model::message_sorting::DirectionIcon;
 using widgets::NumericInput;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kRotationPi = std::numbers::pi_v<float>;
 // The width of the editor: the Sign Type Manager's details column.
 constexpr float kEditorWidth = 520.0f;
 
@@ -315,8 +315,8 @@ void SignFaceEditor::ui_active_face_grid(Context& ctx, SignType& sign_type, cons
     ImGui::TableNextColumn();
     const float rotation = face.rot_relative;
     NumericInput{.id = Id{ImGui::GetID("face_rotation")}.with_number(index), .value = face.rot_relative,
-                 .format = format_with_scale(ctx, static_cast<double>(kPi) / 180.0), .prefix = {}, .suffix = "°",
-                 .speed = static_cast<double>(kPi) / 360.0, .min = -kPi, .max = kPi}
+                 .format = format_with_scale(ctx, static_cast<double>(kRotationPi) / 180.0), .prefix = {}, .suffix = "°",
+                 .speed = static_cast<double>(kRotationPi) / 360.0, .min = -kRotationPi, .max = kRotationPi}
         .ui(ctx);
     if (widgets::value_changed(rotation, face.rot_relative)) changed = true;
 

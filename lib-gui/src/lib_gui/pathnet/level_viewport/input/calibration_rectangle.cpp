@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/level_viewport/drawing/calibration_view.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_log/notice.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
 namespace {
 
-// Smallest accepted rectangle, in screen points (both strictly exceeded).
-constexpr float kMinCalibrationWidth = 200.0f;
-constexpr float kMinCalibrationHeight = 100.0f;
 
 float sign_of(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
