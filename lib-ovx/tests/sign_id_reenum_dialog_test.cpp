@@ -9,6 +9,8 @@
 #include "lib_ovx/sign_id_reenum_dialog.hpp"
 #include "lib_ovx/stand_ins.hpp"
 
+namespace sign_id_reenum_dialog_test {
+
 namespace {
 
 using lib_model::commands::sign::SignCmd;
@@ -116,3 +118,5 @@ TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
 }
 
 }  // namespace
+
+}  // namespace sign_id_reenum_dialog_test
