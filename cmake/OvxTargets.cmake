@@ -20,9 +20,10 @@
 #   headers and the templates they share are parsed, instantiated and optimised once per
 #   batch instead of once per file. Names local to a file (anonymous namespace, static)
 #   must therefore be unique within the target. A source that declares its own
-#   `kLogTarget` (the logging macros need that name) is compiled alone; so is one given
-#   the source property SKIP_UNITY_BUILD_INCLUSION in its folder (one that includes
-#   native headers whose macros leak, such as Xlib's).
+#   `kLogTarget` (the logging macros need that name) shares its batch with no other
+#   such source; one given the source property SKIP_UNITY_BUILD_INCLUSION in its folder
+#   (one that includes native headers whose macros leak, such as Xlib's) is compiled
+#   alone.
 #   Precompiled headers (OVX_PCH, on by default): every test binary reuses one compiled
 #   header of GoogleTest, GoogleMock, fmt, the JSON layer and the standard headers the
 #   tests use most; the GUI libraries and tests (GUI) reuse one with ImGui. They hold only headers that change with the system's packages or with the
@@ -74,18 +75,60 @@ function(ovx_unity_build target)
   if(NOT OVX_UNITY_BUILD)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES
-    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVX_UNITY_BATCH_SIZE})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # In a batch GCC takes each source for a header and would warn about its classes
   # with members of its own anonymous namespace.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # The batches are made here: a source that names its own log target (`kLogTarget`,
+  # which the logging macros use) goes into a batch of its own kind, one such source
+  # per batch; the others fill the batches in their order. Sources marked
+  # SKIP_UNITY_BUILD_INCLUSION in their folder are compiled alone.
+  set(plain "")
+  set(logging "")
   foreach(source ${ARGN})
-    file(STRINGS ${source} alone REGEX "kLogTarget *=" LIMIT_COUNT 1)
-    if(alone)
-      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
     endif()
+    file(STRINGS ${source} names_target REGEX "kLogTarget *=" LIMIT_COUNT 1)
+    if(names_target)
+      list(APPEND logging ${source})
+    else()
+      list(APPEND plain ${source})
+    endif()
+  endforeach()
+  list(LENGTH plain plain_count)
+  list(LENGTH logging logging_count)
+  set(size ${OVX_UNITY_BATCH_SIZE})
+  if(size LESS_EQUAL 0)
+    math(EXPR size "${plain_count} + ${logging_count}")
+  endif()
+  math(EXPR batches "(${plain_count} + ${logging_count} + ${size} - 1) / ${size}")
+  if(batches LESS logging_count)
+    set(batches ${logging_count})
+  endif()
+  if(batches LESS 1)
+    return()
+  endif()
+  math(EXPR last "${batches} - 1")
+  foreach(batch RANGE ${last})
+    set(filled_${batch} 0)
+  endforeach()
+  set(batch 0)
+  foreach(source ${logging})
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
+    set(filled_${batch} 1)
+    math(EXPR batch "${batch} + 1")
+  endforeach()
+  set(batch 0)
+  foreach(source ${plain})
+    while(batch LESS last AND filled_${batch} GREATER_EQUAL size)
+      math(EXPR batch "${batch} + 1")
+    endwhile()
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${batch})
+    math(EXPR filled_${batch} "${filled_${batch}} + 1")
   endforeach()
 endfunction()
 
