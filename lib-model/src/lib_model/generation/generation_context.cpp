@@ -74,20 +74,14 @@ lib_utils::Result<const GenerationContext::TargetFacts*> GenerationContext::targ
 
 const std::shared_ptr<const messaging::destination::PlannerGroups>& GenerationContext::planner_groups() {
     if (!planner_groups_) {
-        planner_groups_ = messaging::destination::PlannerGroups::build(model_.destination_dictionary, units_per_metre_);
+        planner_groups_ = messaging::destination::PlannerGroups::build(model_.destination_dictionary, units_per_metre_,
+                                                                        memberships());
     }
     return planner_groups_;
 }
 
 std::span<const SignKey> GenerationContext::sign_keys_for_pathpoint(const PathPointId& point) {
-    if (!signs_by_point_) {
-        auto& by_point = signs_by_point_.emplace();
-        for (const auto& [key, sign] : model_.signs) by_point[sign.decision_point].push_back(key);
-        for (auto& [id, keys] : by_point) std::sort(keys.begin(), keys.end());
-    }
-    const auto it = signs_by_point_->find(point);
-    if (it == signs_by_point_->end()) return {};
-    return it->second;
+    return model_.signs.keys_at_point(point);
 }
 
 bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {

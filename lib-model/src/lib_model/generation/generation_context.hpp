@@ -23,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "lib_model/keys.hpp"
@@ -136,7 +135,6 @@ private:
     messaging::IdIndex<PathPointId> targets_;
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
     std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
-    std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
     // The overrides of each face asked about, listed on first use: a run that plans a
     // few signs reads only their faces' messages.
     std::map<SignFaceRef, std::vector<FaceOverride>> overrides_by_face_;
