@@ -201,6 +201,13 @@ TEST(SignId, NumberingTakesOneMoreThanTheHighestOfTheTypeOnTheLevel) {
     EXPECT_EQ(next.error().message,
               "No sign number left after 4294967295 for SignTypeKey(11111111-1111-4111-8111-111111111111) on "
               "LevelKey(22222222-2222-4222-8222-222222222222)");
+    // The map gives the same answer and the same error.
+    Sign last;
+    last.id = full.front();
+    map.insert(SignKey::new_v4(), last);
+    auto next_in_map = next_sign_num(map, kTypeW, kLevelB2);
+    ASSERT_FALSE(next_in_map.has_value());
+    EXPECT_EQ(next_in_map.error().message, next.error().message);
 }
 
 TEST(SignIdReenumerationScope, WhichSignsAreInScope) {

@@ -74,13 +74,29 @@ lib_utils::Result<const GenerationContext::TargetFacts*> GenerationContext::targ
 
 const std::shared_ptr<const messaging::destination::PlannerGroups>& GenerationContext::planner_groups() {
     if (!planner_groups_) {
-        planner_groups_ = messaging::destination::PlannerGroups::build(model_.destination_dictionary, units_per_metre_);
+        planner_groups_ = messaging::destination::PlannerGroups::build(model_.destination_dictionary, units_per_metre_,
+                                                                        memberships());
     }
     return planner_groups_;
 }
 
 std::span<const SignKey> GenerationContext::sign_keys_for_pathpoint(const PathPointId& point) {
+    // The points a run asks about one by one before it lists every point's signs at once.
+    constexpr std::size_t kGenerationFewPoints = 4;
     if (!signs_by_point_) {
+        for (const auto& [at, keys] : signs_at_few_points_) {
+            if (at == point) return keys;
+        }
+        if (signs_at_few_points_.size() < kGenerationFewPoints) {
+            // The map walks in key order: the keys come ascending.
+            // Reserved once, so the lists handed out stay in place.
+            signs_at_few_points_.reserve(kGenerationFewPoints);
+            std::vector<SignKey> keys;
+            for (const auto& [key, sign] : model_.signs) {
+                if (sign.decision_point == point) keys.push_back(key);
+            }
+            return signs_at_few_points_.emplace_back(point, std::move(keys)).second;
+        }
         auto& by_point = signs_by_point_.emplace();
         for (const auto& [key, sign] : model_.signs) by_point[sign.decision_point].push_back(key);
         for (auto& [id, keys] : by_point) std::sort(keys.begin(), keys.end());

@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lib_model/keys.hpp"
@@ -136,6 +137,10 @@ private:
     messaging::IdIndex<PathPointId> targets_;
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
     std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
+    // The signs of the first few points asked about, each found by one walk over the
+    // signs (a run for a few signs asks about one point); past those, every point's
+    // signs listed in one walk.
+    std::vector<std::pair<PathPointId, std::vector<SignKey>>> signs_at_few_points_;
     std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
     // The overrides of each face asked about, listed on first use: a run that plans a
     // few signs reads only their faces' messages.

@@ -1,5 +1,6 @@
 #include "lib_model/sign/sign_map.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -33,10 +34,15 @@ std::optional<Sign> SignMap::remove(const SignKey& key) {
 }
 
 lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignTypeKey& stk, const LevelKey& lk) {
-    std::vector<SignId> ids;
-    ids.reserve(signs.size());
-    for (const auto& [key, sign] : signs) ids.push_back(sign.id);
-    return next_sign_num(ids, stk, lk);
+    // The highest number in use, handed on as the one id that decides the answer.
+    SignId highest{};
+    highest.stk = stk;
+    highest.lk = lk;
+    highest.num = 0;
+    for (const auto& [key, sign] : signs) {
+        if (sign.id.stk == stk && sign.id.lk == lk) highest.num = std::max(highest.num, sign.id.num);
+    }
+    return next_sign_num(std::span<const SignId>(&highest, 1), stk, lk);
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMap& out) {

@@ -59,8 +59,15 @@ Writer::Writer(std::size_t capacity) {
     levels_.reserve(16);
 }
 
+// The size past which the room grows sixteenfold (see `grow`).
+constexpr std::size_t kWriterLargeTextBytes = std::size_t{1} << 20;
+
 void Writer::grow(std::size_t n) {
-    const std::size_t size = std::max(used_ + n, out_.size() * 2);
+    // Past a mebibyte the room grows sixteenfold: fresh pages cost only once written,
+    // while every move to a larger buffer writes the whole text again, so a large text
+    // is moved about twice instead of some twenty times.
+    const std::size_t factor = out_.size() >= kWriterLargeTextBytes ? 16 : 2;
+    const std::size_t size = std::max(used_ + n, out_.size() * factor);
     // The bytes beyond `used_` are written before they are read: no need to clear them.
     out_.resize_and_overwrite(size, [](char*, std::size_t count) { return count; });
 }

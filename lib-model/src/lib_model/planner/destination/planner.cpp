@@ -91,8 +91,12 @@ std::map<DestinationGroupId, std::vector<DestinationNodeRef>> effective_hierarch
 
 std::shared_ptr<const PlannerGroups> PlannerGroups::build(const DestinationDictionary& dictionary,
                                                           float units_per_metre) {
+    return build(dictionary, units_per_metre, MembershipIndex(dictionary));
+}
+
+std::shared_ptr<const PlannerGroups> PlannerGroups::build(const DestinationDictionary& dictionary,
+                                                          float units_per_metre, const MembershipIndex& memberships) {
     const auto depths = group_depths(dictionary, effective_hierarchy_children(dictionary));
-    const MembershipIndex memberships(dictionary);
     auto groups = std::make_shared<PlannerGroups>();
     groups->contexts.reserve(dictionary.groups.size());
     for (const auto& [id, group] : dictionary.groups) {

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "lib_model/dest_dict/dictionary.hpp"
+#include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/planner/destination/planner_types.hpp"
 #include "lib_model/planner/id_index.hpp"
@@ -90,6 +91,10 @@ struct PlannerGroups {
 
     static std::shared_ptr<const PlannerGroups> build(const dest_dict::model::DestinationDictionary& dictionary,
                                                       float units_per_metre);
+    // The same over the dictionary's membership index, when the caller has one already.
+    static std::shared_ptr<const PlannerGroups> build(const dest_dict::model::DestinationDictionary& dictionary,
+                                                      float units_per_metre,
+                                                      const dest_dict::model::MembershipIndex& memberships);
 };
 
 // The effective hierarchy children of every group (see the banner).
