@@ -508,7 +508,7 @@ TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     for (int i = 0; i < 6; ++i) pixels = gl.frame(panes);
     gl.keep(pixels, "report_panes");
     EXPECT_GT(drawn_share(pixels), 0.2);
-    EXPECT_EQ(schedule.table().read()->display_order().size(), 3u);
+    EXPECT_EQ(schedule.table().read()->display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
     lib_gui::report::dialog::ReportDialog dialog(handle, settings);
     dialog.error = "No file handle";
