@@ -129,6 +129,47 @@ TEST(ReportFonts, TextsPassWhenSomeReportFaceDrawsEveryVisibleCharacter) {
     }
 }
 
+// A drawing's texts are those inside its text elements; compressed drawings are read
+// inflated; a drawing declaring entities (internal or external) is refused unexpanded.
+TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
+    const auto bytes_of = [](std::string_view text) { return lib_utils::Bytes(text.begin(), text.end()); };
+    struct Case {
+        std::string_view svg;
+        std::optional<std::string_view> error;
+    };
+    for (const Case& c : {
+             Case{"<svg xmlns='http://www.w3.org/2000/svg'><title>\u0E01</title><text>Ward <tspan>A</tspan></text>"
+                  "</svg>",
+                  std::nullopt},
+             Case{"<svg><s:text xmlns:s='x'><tspan>\u0E02</tspan></s:text><text>\u0E01</text></svg>",
+                  "Available report fonts cannot render U+0E02"},
+             Case{"<!DOCTYPE svg [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><svg><text>&a;</text></svg>",
+                  "The drawing declares entities"},
+             Case{"<!DOCTYPE svg [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;'>]><svg><text>&b;</text></svg>",
+                  "The drawing declares entities"},
+             Case{"<svg><text>open", "The drawing is not readable XML: unclosed token at line 1"},
+             Case{"<svg><text>\xFF</text></svg>", "The drawing is not valid UTF-8"},
+         }) {
+        const auto checked = report::fonts::validate_drawing(bytes_of(c.svg));
+        if (c.error) {
+            ASSERT_FALSE(checked.has_value()) << c.svg;
+            EXPECT_EQ(checked.error().message, *c.error) << c.svg;
+        } else {
+            EXPECT_TRUE(checked.has_value()) << c.svg << ": " << (checked ? "" : checked.error().message);
+        }
+    }
+    // The same Thai text, gzip-compressed (gzip -9 of "<svg><text>\u0E01</text></svg>").
+    const lib_utils::Bytes gz{0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b,
+                              0xb7, 0xb3, 0x29, 0x49, 0xad, 0x28, 0xb1, 0x7b, 0xb0, 0xa3, 0xd1, 0x46, 0x1f, 0xcc,
+                              0xb2, 0xd1, 0x07, 0x89, 0x02, 0x00, 0xbc, 0x53, 0x5b, 0x97, 0x1b, 0x00, 0x00, 0x00};
+    const auto compressed = report::fonts::validate_drawing(gz);
+    ASSERT_FALSE(compressed.has_value());
+    EXPECT_EQ(compressed.error().message, "Available report fonts cannot render U+0E01");
+    const auto truncated = report::fonts::validate_drawing(lib_utils::Bytes(gz.begin(), gz.begin() + 14));
+    ASSERT_FALSE(truncated.has_value());
+    EXPECT_EQ(truncated.error().message, "The compressed drawing cannot be read");
+}
+
 // --- Bundle -----------------------------------------------------------------------------
 
 // A plan exporter of the test's own: the level's key in a few bytes, every call recorded.

@@ -9,6 +9,7 @@
 
 #include "lib_gui/text/glyph_coverage.hpp"
 #include "lib_gui/text/script_queries.hpp"
+#include "lib_utils/image/svg_texts.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_gui::report::fonts {
@@ -58,6 +59,15 @@ lib_utils::Status validate_text(std::string_view text) {
     std::vector<std::string> codes;
     for (char32_t c : needed) codes.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
     return lib_utils::fail("Available report fonts cannot render {}", fmt::join(codes, ", "));
+}
+
+lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
+    auto texts = lib_utils::image::svg_texts(drawing);
+    if (!texts) return std::unexpected(texts.error());
+    for (const std::string& text : *texts) {
+        if (auto checked = validate_text(text); !checked) return checked;
+    }
+    return lib_utils::ok();
 }
 
 }  // namespace lib_gui::report::fonts

@@ -8,8 +8,10 @@
 // order, each once. A text passes when every character that needs a visible glyph is
 // covered by Inter or one of the fallback faces (their font data opened once per
 // process); otherwise "Available report fonts cannot render U+0E01, U+0E02" names the
-// characters left, in code-point order.
+// characters left, in code-point order. A level's vector drawing is checked the same
+// way over the texts it shows.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,5 +27,8 @@ using lib_gui::fonts::UniversalFallbackFont;
 [[nodiscard]] std::string_view family_name(UniversalFallbackFont font);
 [[nodiscard]] std::string family_stack(std::string_view language, std::span<const UniversalFallbackFont> fallback_fonts);
 [[nodiscard]] lib_utils::Status validate_text(std::string_view text);
+// Every text node a vector drawing shows (inside its "text" elements), gzip-compressed
+// drawings inflated first; the first failing text, or the drawing's reading error.
+[[nodiscard]] lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing);
 
 }  // namespace lib_gui::report::fonts
