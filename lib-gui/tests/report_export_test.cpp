@@ -147,7 +147,7 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
                   "The drawing declares entities"},
              Case{"<!DOCTYPE svg [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;'>]><svg><text>&b;</text></svg>",
                   "The drawing declares entities"},
-             Case{"<svg><text>open", "The drawing is not readable XML: unclosed token at line 1"},
+             Case{"<svg><text>open", "The drawing is not readable XML: no element found at line 1"},
              Case{"<svg><text>\xFF</text></svg>", "The drawing is not valid UTF-8"},
          }) {
         const auto checked = report::fonts::validate_drawing(bytes_of(c.svg));
