@@ -8,7 +8,7 @@ libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev \
 libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth \
 libfreetype-dev libharfbuzz-dev libfribidi-dev \
 fonts-inter fonts-noto-core fonts-noto-cjk \
-libicu-dev rapidjson-dev libzip-dev libhowardhinnant-date-dev \
+libicu-dev rapidjson-dev libzip-dev libexpat1-dev zlib1g-dev libhowardhinnant-date-dev \
 libstb-dev libwebp-dev libtiff-dev \
 librsvg2-dev libcairo2-dev libfontconfig-dev libgtk-3-dev xdg-utils"
 

@@ -32,6 +32,8 @@
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/report/dialog.hpp"
+#include "lib_gui/sign/report_panes.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/bus/messenger.hpp"
@@ -466,6 +468,61 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
     gl.keep(pixels, "import_dialog");
     EXPECT_TRUE(dialog.has_value());
     EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The two report panes side by side in a test window, then the report dialog over them.
+TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    using sign_inspector_fixture::Direction;
+    sign_inspector_fixture::SignedModel m;
+    const auto post = m.sign(m.at, m.fingerpost);
+    const auto wall = m.sign(m.at, m.single);
+    (void)m.sign(m.at, m.single);
+    m.manual({post, 0}, m.destination("Reception", "Main entrance"), Direction::Forward);
+    m.manual({post, 2}, m.destination("Radiology"), Direction::Right);
+    m.manual({wall, 0}, m.destination("Cafeteria"), Direction::Left);
+    m.manual({wall, 0}, m.destination("Pharmacy"), Direction::ForwardThenRight);
+    m.manual({wall, 0}, m.destination("Wards 1-4"));
+    m.model.sign_types.get_mut(m.single)->short_description = "Wall sign";
+    const auto handle = lib_gui::sign::sign_boq::ModelHandle::make(std::move(m.model));
+    const auto settings = lib_gui::sign::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
+    lib_model::messenger::MsgDispatcher dispatcher;
+    lib_gui::sign::MessageSchedulePane schedule(handle, settings, dispatcher);
+    lib_gui::sign::SignBoqPane boq(handle, settings, dispatcher);
+    const auto panes = [&] {
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(620, 500));
+        ImGui::Begin("pane-message-schedule", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        schedule.show_ui(*gl.ctx);
+        ImGui::End();
+        ImGui::SetNextWindowPos(ImVec2(640, 10));
+        ImGui::SetNextWindowSize(ImVec2(630, 500));
+        ImGui::Begin("pane-boq", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        boq.show_ui(*gl.ctx);
+        ImGui::End();
+    };
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame(panes);
+    gl.keep(pixels, "report_panes");
+    EXPECT_GT(drawn_share(pixels), 0.2);
+    EXPECT_EQ(schedule.table().read()->display_order().size(), 4u);  // two fingerpost faces, two wall signs
+
+    lib_gui::report::dialog::ReportDialog dialog(handle, settings);
+    dialog.error = "No file handle";
+    for (int i = 0; i < 6; ++i) {
+        pixels = gl.frame([&] {
+            panes();
+            dialog.show(*gl.ctx);
+        });
+    }
+    gl.keep(pixels, "report_dialog");
+    EXPECT_TRUE(dialog.open);
+    EXPECT_GT(drawn_share(pixels), 0.2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -240,4 +240,42 @@ TEST(ZipReaderEntries, AnArchiveWithoutEntries) {
     EXPECT_EQ(reader->entry_count(), 0u);
 }
 
+// An entry keeps the modification time it was given (at two-second resolution) and the
+// regular file mode; one without a time carries the fixed one; a time the format cannot
+// hold refuses the entry.
+TEST(ZipArchiveEntryTimes, GivenTimesAreKeptAndOutOfRangeTimesRefused) {
+    std::tm local{};
+    local.tm_year = 2025 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 14;
+    local.tm_hour = 9;
+    local.tm_min = 30;
+    local.tm_sec = 15;
+    local.tm_isdst = -1;
+    const std::time_t given = std::mktime(&local);
+    lib_utils::zip::ZipWriter writer;
+    ASSERT_TRUE(writer.start_entry("timed.csv", lib_utils::zip::EntryOptions{.modification_time = given}).has_value());
+    ASSERT_TRUE(writer.write(std::vector<std::uint8_t>{'a'}).has_value());
+    ASSERT_TRUE(writer.start_entry("untimed.csv").has_value());
+    ASSERT_TRUE(writer.write(std::vector<std::uint8_t>{'b'}).has_value());
+    auto archive = writer.finish();
+    ASSERT_TRUE(archive.has_value());
+    auto reader = lib_utils::zip::ZipReader::open(*archive);
+    ASSERT_TRUE(reader.has_value());
+    const auto timed = reader->entry(0);
+    ASSERT_TRUE(timed.has_value());
+    EXPECT_EQ(timed->modification_time, given - 1);  // 15 s kept as 14 s
+    EXPECT_EQ(timed->unix_mode, 0100644u);
+    const auto untimed = reader->entry(1);
+    ASSERT_TRUE(untimed.has_value());
+    EXPECT_NE(untimed->modification_time, timed->modification_time);
+
+    for (const std::time_t outside : {std::time_t{0}, std::time_t{315000000}}) {
+        lib_utils::zip::ZipWriter refused;
+        const auto started = refused.start_entry("old.csv", lib_utils::zip::EntryOptions{.modification_time = outside});
+        ASSERT_FALSE(started.has_value());
+        EXPECT_EQ(started.error().message, "Invalid argument");
+    }
+}
+
 }  // namespace zip_archive_test

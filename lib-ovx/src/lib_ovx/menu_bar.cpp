@@ -159,8 +159,11 @@ void App::file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables) {
     }
     hover(ctx, "file-close-project-help");
     ImGui::Separator();
-    // The report dialog is not part of this build yet: the entry is shown, disabled.
-    (void)menu_item(ctx, "file-export-reports", nullptr, false);
+    if (menu_item(ctx, "file-export-reports", nullptr, enables.export_reports)) {
+        with_project(projects, [](Project& project) {
+            if (auto* window = project_window::project_window_of(project)) window->open_report_dialog();
+        });
+    }
     ImGui::Separator();
     if (menu_item(ctx, "preferences-menu", nullptr, enables.preferences)) localisation.open = true;
     ImGui::Separator();

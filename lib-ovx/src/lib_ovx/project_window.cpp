@@ -13,6 +13,7 @@
 #include "lib_gui/model/project_editor/project_editor.hpp"
 #include "lib_gui/model/settings_editor.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/report/dialog.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 
 namespace lib_ovx::project_window {
@@ -131,6 +132,14 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
     }
+    if (report_dialog_) {
+        report_dialog_->show(ctx);
+        if (!report_dialog_->open) report_dialog_.reset();
+    }
+}
+
+void ProjectWindow::open_report_dialog() {
+    report_dialog_ = std::make_unique<lib_gui::report::dialog::ReportDialog>(model_, settings_);
 }
 
 void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {

@@ -19,6 +19,9 @@
 namespace lib_gui::model::sign_type_editor {
 class SignTypeEditor;
 }
+namespace lib_gui::report::dialog {
+class ReportDialog;
+}
 namespace lib_gui::model::settings_editor {
 class SettingsEditor;
 }
@@ -107,6 +110,11 @@ public:
     void edit_copy_image(lib_gui::Context& ctx);
     void edit_delete_selection(lib_gui::Context& ctx);
 
+    // The report dialog ("file-export-reports"): a new whole-project dialog replaces
+    // the one held; dropped in the frame it closes.
+    void open_report_dialog();
+    bool report_dialog_open() const { return report_dialog_ != nullptr; }
+
     // The sign id re-enumeration dialog.
     void open_sign_id_reenumerate_dialog(Project& project);
     bool sign_id_reenumerate_dialog_open() const { return reenum_dialog_.dialog_open; }
@@ -129,6 +137,7 @@ private:
     std::unique_ptr<lib_gui::model::project_editor::ProjectEditor> project_editor_;
     std::unique_ptr<lib_gui::model::project_editor::MessageDisplayEditor> message_display_editor_;
     std::unique_ptr<lib_gui::model::dest_dict_editor::DestinationDictionaryEditor> dictionary_editor_;
+    std::unique_ptr<lib_gui::report::dialog::ReportDialog> report_dialog_;
     bool project_properties_open_ = false;
     sign_id_reenum_dialog::ReenumDialogState reenum_dialog_;
 };

@@ -34,6 +34,14 @@ std::string read_error_text(zip_error_t* error) {
 // contents always give the same archive bytes: a project saved twice is the same file.
 constexpr time_t kEntryModificationTime = 946728000;
 
+// Whether the local date of `time` is one the format can store (1980 to 2107).
+bool in_zip_time_range(std::time_t time) {
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) return false;
+    const int year = local.tm_year + 1900;
+    return year >= 1980 && year <= 2107;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------- writer
@@ -58,6 +66,9 @@ Status ZipWriter::start_entry(std::string name) { return start_entry(std::move(n
 Status ZipWriter::start_entry(std::string name, EntryOptions options) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
     impl_->entries.push_back(Impl::Entry{std::move(name), {}, std::move(options)});
     return ok();
 }
@@ -132,7 +143,7 @@ Result<Bytes> ZipWriter::finish() {
         auto i = static_cast<zip_uint64_t>(index);
         if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
             zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, entry.options.unix_mode << 16) != 0 ||
-            zip_file_set_mtime(archive, i, kEntryModificationTime, 0) != 0) {
+            zip_file_set_mtime(archive, i, entry.options.modification_time.value_or(kEntryModificationTime), 0) != 0) {
             return abandon(error_text(zip_get_error(archive)));
         }
         if (!entry.options.password.empty() &&
@@ -230,11 +241,13 @@ Result<EntryInfo> ZipReader::entry(std::uint64_t index) const {
     EntryInfo info;
     if (stat.valid & ZIP_STAT_NAME) info.name = stat.name;
     info.encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    if (stat.valid & ZIP_STAT_MTIME) info.modification_time = stat.mtime;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(impl_->archive, index, 0, &system, &attributes) != 0) {
         return fail(error_text(zip_get_error(impl_->archive)));
     }
+    if (system == ZIP_OPSYS_UNIX) info.unix_mode = attributes >> 16;
     const std::uint32_t type = system == ZIP_OPSYS_UNIX ? (attributes >> 16) & kFileTypeMask : 0;
     if (type == kSymbolicLinkType) {
         info.kind = EntryKind::SymbolicLink;

@@ -17,6 +17,8 @@
 // never read.
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,11 +30,15 @@
 
 namespace lib_utils::zip {
 
-// How an entry is stored: its Unix file type and permission bits, and a password that
-// encrypts it (traditional PKWARE encryption) when given.
+// How an entry is stored: its Unix file type and permission bits, a password that
+// encrypts it (traditional PKWARE encryption) when given, and its modification time
+// (kept at the format's two-second resolution in local time; without one every entry
+// carries the same fixed time). A time outside the format's years 1980–2107 makes
+// `start_entry` fail with libzip's "Invalid argument".
 struct EntryOptions {
     std::uint32_t unix_mode = 0100644;
     std::string password;
+    std::optional<std::time_t> modification_time;
 };
 
 // What the archive says about one entry.
@@ -41,6 +47,8 @@ struct EntryInfo {
     std::string name;  // as stored (raw bytes)
     EntryKind kind = EntryKind::File;
     bool encrypted = false;
+    std::time_t modification_time = 0;  // as stored, read in local time
+    std::uint32_t unix_mode = 0;         // type and permission bits; 0 when not stored for Unix
 };
 
 inline constexpr std::string_view kInvalidChecksum = "Invalid checksum";

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
+
+#include "lib_gui/table/row_offsets.hpp"
 
 namespace lib_gui::sorted_table {
 namespace {
@@ -14,6 +18,17 @@ using lib_geometry::Rect;
 
 // The body's visible band on the screen (below the frozen header row).
 ImRect visible_body(const ImGuiTable& table) { return table.BgClipRect; }
+
+// Puts the next row's top at `y` (screen), as if the rows before it had been laid out:
+// what the list clipper does between the rows it skips.
+void seek_next_row_top(ImGuiTable& table, float y, int skipped_rows) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (table.IsInsideRow) ImGui::TableEndRow(&table);
+    window->DC.CursorPos.y = y;
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, y);
+    table.RowPosY2 = y;
+    table.RowBgColorCounter += skipped_rows;
+}
 
 }  // namespace
 
@@ -53,6 +68,42 @@ void TableBody::rows(float height, std::size_t count, const DrawRow& draw_row) {
         }
     }
     next_position_ = first + count;
+}
+
+void TableBody::rows_with_heights(std::span<const float> heights, const DrawRow& draw_row) {
+    const std::size_t first = next_position_;
+    next_position_ = first + heights.size();
+    ImGuiTable* table = ImGui::GetCurrentTable();
+    if (table == nullptr || heights.empty()) return;
+    if (table->IsInsideRow) ImGui::TableEndRow(table);
+    const float start_y = table->RowPosY2;
+    const RowOffsets offsets(heights);
+    const ImRect band = visible_body(*table);
+    const auto [from, to] = offsets.visible(band.Min.y - start_y, band.Max.y - start_y);
+
+    // The rows in view, and the row to reveal wherever it is.
+    std::vector<std::pair<std::size_t, std::size_t>> runs{{from, to}};
+    const bool revealing = reveal_ && *reveal_ >= first && *reveal_ < first + heights.size();
+    if (revealing) {
+        const std::size_t at = *reveal_ - first;
+        if (at < from) runs.insert(runs.begin(), {at, at + 1});
+        if (at >= to) runs.emplace_back(at, at + 1);
+    }
+    std::size_t laid_out = 0;
+    for (const auto& [begin, end] : runs) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (offsets.top(i + 1) <= offsets.top(i)) continue;
+            seek_next_row_top(*table, start_y + offsets.top(i), static_cast<int>(i - laid_out));
+            ImGui::TableNextRow(ImGuiTableRowFlags_None, offsets.top(i + 1) - offsets.top(i));
+            TableRow row(first + i);
+            ImGui::PushID(static_cast<int>(row.position()));
+            draw_row(row.position(), row);
+            ImGui::PopID();
+            if (revealing && row.position() == *reveal_) reveal(row);
+            laid_out = i + 1;
+        }
+    }
+    seek_next_row_top(*table, start_y + offsets.total(), static_cast<int>(heights.size() - laid_out));
 }
 
 void TableBody::row(float height, const std::function<void(TableRow& row)>& draw_row) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "lib_geometry/types.hpp"
 
@@ -56,6 +57,10 @@ public:
     // `count` rows of `height` points, from position 0; only those in view (and the
     // row to reveal) are drawn.
     void rows(float height, std::size_t count, const DrawRow& draw_row);
+    // One row per entry of `heights`, from the next position, each exactly its height
+    // high; only the rows in view (and the row to reveal) are drawn, found through the
+    // rows' prefix sums (row_offsets.hpp). A row of height 0 is never drawn.
+    void rows_with_heights(std::span<const float> heights, const DrawRow& draw_row);
     // The row at the next position, at least `height` points high (0: the height of
     // its contents).
     void row(float height, const std::function<void(TableRow& row)>& draw_row);

@@ -1,0 +1,203 @@
+// The report panes and files at hospital scale (30 levels, 4,000 signs of the hospital
+// model, six messages a face):
+//
+//   build/bench/report_bench
+//
+// BM_BoqRebuild: the sign bill of quantities of 300 sign types over 3,000 signs (the
+// signs' types spread over the 300), with and without a level filter; peer
+// BM_BoqCountPerType: counting each type by its own scan of every sign.
+// BM_BoqCsv: the whole BoQ file, compatible dialect.
+// BM_ScheduleRebuild: the message schedule pane's rows over every face of the model.
+// BM_ScheduleFrame: one headless frame of the schedule table over the same rows (the
+// rows in view found by prefix sums); counter "rows".
+// BM_FontCheck: the report font check of 30 levels × 3,000 labels (distinct texts).
+//
+// Each reports the heap the measured step takes at its peak ("peak_kib").
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <memory>
+
+#include "counting_allocator.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_gui/report/csv.hpp"
+#include "lib_gui/report/fonts.hpp"
+#include "lib_gui/sign/message_schedule.hpp"
+#include "lib_gui/sign/sign_boq.hpp"
+#include "lib_res/image_context.hpp"
+
+namespace {
+
+using lib_model::SignKey;
+
+struct ReportNullUploader final : lib_res::TextureUploader {
+    std::uint64_t next = 1;
+    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
+        return lib_res::TextureId{next++};
+    }
+    void release(lib_res::TextureId) override {}
+    std::uint32_t max_texture_size() const override { return 16384; }
+};
+
+struct ReportProject {
+    lib_model::commands::ModelHandle handle;
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    std::vector<lib_model::LevelKey> half_of_levels;
+};
+
+// The hospital model with 3,000 signs and 300 sign types, the signs' types spread over them.
+ReportProject& report_project() {
+    static ReportProject* made = [] {
+        auto* p = new ReportProject;
+        lib_model::model::Model m = bench_hospital::make_hospital_model({.signs = 3'000});
+        using namespace lib_model;
+        std::vector<SignTypeKey> types;
+        for (const auto& [key, type] : m.sign_types) types.push_back(key);
+        while (types.size() < 300) {
+            types.push_back(m.sign_types.create_new(std::nullopt, sign::sign_type::SignCategory::Direction,
+                                                    sign::sign_type::FaceConfiguration::SingleSided, std::nullopt));
+        }
+        std::size_t n = 0;
+        std::vector<SignKey> keys;
+        for (const auto& [key, sign] : m.signs) keys.push_back(key);
+        for (const SignKey& key : keys) m.signs.get_mut(key)->id.stk = types[n++ % types.size()];
+        std::size_t i = 0;
+        for (const auto& [key, level] : m.levels.iter()) {
+            if (i++ % 2 == 0) p->half_of_levels.push_back(key);
+        }
+        p->handle = lib_model::commands::ModelHandle(std::move(m));
+        return p;
+    }();
+    return *made;
+}
+
+// A hospital model whose signs keep their own types, for the schedule (every face lists
+// its six messages).
+ReportProject& schedule_project() {
+    static ReportProject* made = [] {
+        auto* p = new ReportProject;
+        p->handle = lib_model::commands::ModelHandle(bench_hospital::make_hospital_model({.signs = 4'000}));
+        return p;
+    }();
+    return *made;
+}
+
+void report_bench_peak(benchmark::State& state, const bench_memory::PeakScope& scope) {
+    state.counters["peak_kib"] = static_cast<double>(scope.peak_bytes()) / 1024.0;
+}
+
+void BM_BoqRebuild(benchmark::State& state) {
+    ReportProject& p = report_project();
+    lib_model::messenger::MsgDispatcher dispatcher;
+    lib_gui::sign::sign_boq::SignBoq boq(p.handle, p.settings, dispatcher.add_sender());
+    if (state.range(0) == 1) boq.set_level_filter(p.half_of_levels);
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        boq.rebuild_rows();
+        benchmark::DoNotOptimize(boq.rows().data());
+    }
+    report_bench_peak(state, peak);
+    state.counters["types"] = static_cast<double>(boq.rows().size());
+    state.counters["signs"] = static_cast<double>(p.handle.read()->signs.size());
+}
+BENCHMARK(BM_BoqRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The peer: each type counted by a scan of every sign.
+void BM_BoqCountPerType(benchmark::State& state) {
+    ReportProject& p = report_project();
+    const auto model = p.handle.read();
+    for (auto _ : state) {
+        std::uint64_t total = 0;
+        for (const auto& [key, type] : model->sign_types) {
+            for (const auto& [sign_key, sign] : model->signs) total += sign.id.stk == key;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_BoqCountPerType)->Unit(benchmark::kMillisecond);
+
+void BM_BoqCsv(benchmark::State& state) {
+    ReportProject& p = report_project();
+    std::size_t bytes = 0;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        auto csv = lib_gui::report::csv::bill_of_quantities_csv(p.handle, p.settings, std::nullopt, nullptr, std::nullopt);
+        bytes = csv ? csv->size() : 0;
+        benchmark::DoNotOptimize(csv);
+    }
+    report_bench_peak(state, peak);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BoqCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ScheduleRebuild(benchmark::State& state) {
+    ReportProject& p = schedule_project();
+    lib_model::messenger::MsgDispatcher dispatcher;
+    lib_gui::sign::message_schedule::MessageSchedule schedule(p.handle, p.settings, dispatcher.add_sender());
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        schedule.rebuild_rows();
+        benchmark::DoNotOptimize(schedule.rows().data());
+    }
+    report_bench_peak(state, peak);
+    state.counters["faces"] = static_cast<double>(schedule.rows().size());
+}
+BENCHMARK(BM_ScheduleRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_ScheduleFrame(benchmark::State& state) {
+    ReportProject& p = schedule_project();
+    auto ctx = lib_gui::Context::create();
+    ctx->install_image_loaders();
+    ctx->images().set_texture_uploader(std::make_shared<ReportNullUploader>());
+    ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 900.0f);
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    auto table = lib_gui::sign::message_schedule::MessageSchedule::new_table_view(p.handle, p.settings, dispatcher);
+    const auto frame = [&] {
+        ctx->prepare_frame();
+        ctx->begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1000, 800));
+        ImGui::Begin("pane");
+        table.write()->show_ui(*ctx);
+        ImGui::End();
+        ctx->end_frame();
+    };
+    frame();
+    frame();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) frame();
+    report_bench_peak(state, peak);
+    std::size_t lines = 0;
+    {
+        auto guard = table.read();
+        for (const auto& row : guard->source().read()->rows()) lines += row.line_count;
+        state.counters["rows"] = static_cast<double>(guard->display_order().size());
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ScheduleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FontCheck(benchmark::State& state) {
+    std::vector<std::string> labels;
+    labels.reserve(30 * 3'000);
+    for (int level = 0; level < 30; ++level) {
+        for (int i = 0; i < 3'000; ++i) labels.push_back(fmt::format("L{:02} Ward {} – Réception {}", level, i, i * 7));
+    }
+    (void)lib_gui::report::fonts::validate_text("first opening of the faces");
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        std::size_t failed = 0;
+        for (const std::string& label : labels) failed += !lib_gui::report::fonts::validate_text(label).has_value();
+        benchmark::DoNotOptimize(failed);
+    }
+    report_bench_peak(state, peak);
+    state.counters["labels"] = static_cast<double>(labels.size());
+}
+BENCHMARK(BM_FontCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

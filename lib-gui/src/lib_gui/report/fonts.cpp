@@ -1,0 +1,73 @@
+#include "lib_gui/report/fonts.hpp"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "lib_gui/text/glyph_coverage.hpp"
+#include "lib_gui/text/script_queries.hpp"
+#include "lib_utils/image/svg_texts.hpp"
+#include "lib_utils/utf8.hpp"
+
+namespace lib_gui::report::fonts {
+
+std::string_view family_name(UniversalFallbackFont font) {
+    switch (font) {
+        case UniversalFallbackFont::Arabic: return "Noto Sans Arabic";
+        case UniversalFallbackFont::SC: return "Noto Sans SC";
+        case UniversalFallbackFont::TC: return "Noto Sans TC";
+        case UniversalFallbackFont::HK: return "Noto Sans HK";
+        case UniversalFallbackFont::JP: return "Noto Sans JP";
+        case UniversalFallbackFont::KR: return "Noto Sans KR";
+    }
+    return "sans-serif";
+}
+
+std::string family_stack(std::string_view language, std::span<const UniversalFallbackFont> fallback_fonts) {
+    std::vector<UniversalFallbackFont> candidates;
+    if (auto font = text::language_font(language)) candidates.push_back(*font);
+    candidates.insert(candidates.end(), fallback_fonts.begin(), fallback_fonts.end());
+    candidates.insert(candidates.end(), lib_gui::fonts::kCompleteFontOrder.begin(),
+                      lib_gui::fonts::kCompleteFontOrder.end());
+    std::string stack = "Inter";
+    std::vector<UniversalFallbackFont> listed;
+    for (UniversalFallbackFont font : candidates) {
+        if (std::ranges::find(listed, font) != listed.end()) continue;
+        listed.push_back(font);
+        stack += ", ";
+        stack += family_name(font);
+    }
+    return stack + ", sans-serif";
+}
+
+lib_utils::Status validate_text(std::string_view text) {
+    std::set<char32_t> needed;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const char32_t c = lib_utils::next_code_point(text, offset);
+        if (text::requires_visible_glyph(c)) needed.insert(c);
+    }
+    text::retain_missing_report_glyphs(needed, std::nullopt);
+    for (UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
+        if (needed.empty()) break;
+        text::retain_missing_report_glyphs(needed, font);
+    }
+    if (needed.empty()) return lib_utils::ok();
+    std::vector<std::string> codes;
+    for (char32_t c : needed) codes.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
+    return lib_utils::fail("Available report fonts cannot render {}", fmt::join(codes, ", "));
+}
+
+lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
+    auto texts = lib_utils::image::svg_texts(drawing);
+    if (!texts) return std::unexpected(texts.error());
+    for (const std::string& text : *texts) {
+        if (auto checked = validate_text(text); !checked) return checked;
+    }
+    return lib_utils::ok();
+}
+
+}  // namespace lib_gui::report::fonts

@@ -1,0 +1,373 @@
+#include "lib_gui/sign/message_schedule.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/icons.hpp"
+#include "lib_gui/id.hpp"
+#include "lib_gui/keys.hpp"
+#include "lib_gui/model/sign_inspector/face_order.hpp"
+#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
+#include "lib_gui/model/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
+#include "lib_gui/sign/seen_messages.hpp"
+#include "lib_gui/table/table_ui.hpp"
+#include "lib_gui/text/universal_text_widgets.hpp"
+#include "lib_gui/views/fallback_fonts.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_utils/file_names.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_gui::sign::message_schedule {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_gui::sign::message_schedule";
+
+using lib_model::messenger::ModelState;
+using lib_model::messenger::Msg;
+using lib_model::sign::sign_type::FaceConfiguration;
+using lib_model::sign::sign_type::enums::SignCategory;
+using sorted_table::ColumnDataType;
+using sorted_table::ColumnDef;
+using sorted_table::ColumnWidth;
+using sorted_table::HAlign;
+namespace csv = model::sign_inspector::message_schedule_csv;
+
+SeenMessages& schedule_seen_messages() {
+    static SeenMessages seen;
+    return seen;
+}
+
+lib_i18n::MessageId schedule_category_id(SignCategory category) {
+    switch (category) {
+        case SignCategory::Navigation: return "category-navigation";
+        case SignCategory::Direction: return "category-direction";
+        case SignCategory::Identification: return "category-identification";
+    }
+    return "category-navigation";
+}
+
+std::string ascii_folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\n\r\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::size_t> arrow_key_target(std::optional<std::size_t> selected, std::size_t count, ArrowKeys keys) {
+    if (count == 0 || (!keys.up && !keys.down)) return std::nullopt;
+    if (keys.up) {
+        const std::size_t from = selected ? *selected : count - 1;
+        return from == 0 ? 0 : from - 1;
+    }
+    if (!selected) return std::min<std::size_t>(1, count - 1);
+    return std::min(*selected + 1, count - 1);
+}
+
+MessageSchedule::MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger)
+    : model_(std::move(model)),
+      settings_(std::move(settings)),
+      messenger_(std::move(messenger)),
+      column_defs_(create_column_defs()) {
+    rebuild_rows();
+}
+
+std::vector<ColumnDef<DataRow>> MessageSchedule::create_column_defs() {
+    std::vector<ColumnDef<DataRow>> defs(5);
+    const auto text_column = [&](std::size_t index, std::string label, auto field) {
+        defs[index].label = std::move(label);
+        defs[index].column_width = ColumnWidth::automatic(100.0f);
+        defs[index].cell_value = [field](const DataRow& row) { return ColumnDataType{ColumnDataType::Text{row.*field}}; };
+    };
+    text_column(kScheduleSignColumn, "Sign ID", &DataRow::sign_id);
+    text_column(kScheduleCategoryColumn, "Category", &DataRow::category);
+    text_column(kScheduleSideColumn, "Side", &DataRow::side);
+    defs[kScheduleMessagesColumn].label = "Messages";
+    defs[kScheduleMessagesColumn].column_width = ColumnWidth::remainder().at_least(200.0f);
+    defs[kScheduleMessagesColumn].sortable = false;
+    text_column(kScheduleFaceKeyColumn, "sign-side-sort-key", &DataRow::face_sort_key);
+    return defs;
+}
+
+void MessageSchedule::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels) {
+    OVX_TRACE("SignListTabVc::set_level_filter: level_filter={}",
+              levels ? fmt::format("Some({})", levels->size()) : std::string("None"));
+    level_filter_ = std::move(levels);
+    rebuild_rows();
+}
+
+void MessageSchedule::set_filter_text(std::string text) {
+    filter_text_ = std::move(text);
+    rebuild_rows();
+}
+
+void MessageSchedule::rebuild_rows() {
+    rows_.clear();
+    const std::string filter = ascii_folded(trimmed(filter_text_));
+    std::size_t unordered_faces = 0;
+    std::string first_error;
+    {
+        auto model = model_.read();
+        for (const auto& [face, record] : model->sign_faces_iter()) {
+            (void)record;
+            if (!csv::signface_matches_levels(*model, face, level_filter_)) continue;
+            const auto* sign = model->signs.get(face.sign);
+            if (sign == nullptr) continue;
+            const auto* type = model->sign_types.get(sign->id.stk);
+            if (type == nullptr) continue;
+            DataRow row;
+            row.face = face;
+            row.is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
+            row.sign_id = model->sign_display_code(face.sign).value_or(std::string{});
+            if (!filter.empty() && ascii_folded(row.sign_id).find(filter) == std::string::npos) continue;
+            row.side = type->face_suffix(face.face_idx);
+            row.face_sort_key = model::sign_inspector::sign_face_sort_key(*type, face.face_idx, row.side);
+            row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
+            row.category_id = schedule_category_id(sign->id.category);
+            auto ordered = lib_model::model::ordered_sign_messages(*model, face, true);
+            if (ordered) {
+                row.messages.reserve(ordered->messages.size());
+                for (const auto& entry : ordered->messages) {
+                    MessageData data;
+                    data.text = entry.content;
+                    data.direction = entry.direction;
+                    const auto* message = model->sign_messages.find(entry.sign_msg_key);
+                    data.missing_target = message == nullptr || !model->sign_message_content(*message).has_value();
+                    row.messages.push_back(std::move(data));
+                }
+            } else {
+                if (unordered_faces++ == 0) first_error = ordered.error().message;
+            }
+            if (row.is_fingerpost && row.messages.empty()) continue;
+            row.line_count = static_cast<std::uint32_t>(row.messages.size());
+            rows_.push_back(std::move(row));
+        }
+    }
+    // One warning per rebuild, however many faces failed.
+    if (unordered_faces == 1) OVX_WARN("Unable to order message-schedule rows: {}", first_error);
+    if (unordered_faces > 1) {
+        OVX_WARN("Unable to order message-schedule rows: {} (and {} more faces)", first_error, unordered_faces - 1);
+    }
+    if (selected_face_ && !row_of_face(*selected_face_)) {
+        selected_face_.reset();
+        scroll_to_row_.reset();
+    }
+    rows_changed_ = true;
+}
+
+std::optional<std::size_t> MessageSchedule::row_of_face(const SignFaceRef& face) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].face == face) return i;
+    }
+    return std::nullopt;
+}
+
+std::string MessageSchedule::csv_file_name() const {
+    auto model = model_.read();
+    auto settings = settings_.read();
+    return csv::csv_file_name(*model, settings->user);
+}
+
+void MessageSchedule::check_and_handle_messages() {
+    bool rebuild = false;
+    std::optional<std::optional<SignFaceRef>> selection;
+    while (auto msg = messenger_.try_recv()) {
+        if (msg->is<Msg::PathPointNameUpdated>() || msg->is<Msg::SignMsgTextSourceUpdated>() ||
+            msg->is<Msg::SignCreated>() || msg->is<Msg::SignUpdated>() || msg->is<Msg::SignRemoved>() ||
+            msg->is<Msg::SignIdsReenumerated>() || msg->is<Msg::SignMessageOrderChanged>()) {
+            rebuild = true;
+        } else if (const auto* exited = msg->get_if<Msg::ModelExitedState>()) {
+            if (!exited->state.is<ModelState::Ready>()) rebuild = true;
+        } else if (const auto* selected = msg->get_if<Msg::SignSelected>()) {
+            if (selected->sign) {
+                auto model = model_.read();
+                selection = model::sign_inspector::preferred_signface_for_sign(*model, *selected->sign);
+            } else {
+                selection = std::optional<SignFaceRef>{};
+            }
+        } else if (const auto* face_selected = msg->get_if<Msg::SignFaceSelected>()) {
+            selection = face_selected->face;
+        }
+    }
+    if (rebuild) {
+        rebuild_rows();
+        OVX_TRACE("check_and_handle_messages: Rebuilding rows");
+    }
+    if (selection) {
+        selected_face_ = *selection;
+        scroll_to_row_ = selected_face_ ? row_of_face(*selected_face_) : std::nullopt;
+        OVX_TRACE("check_and_handle_messages: SignSelected: {}",
+                  selected_face_ ? fmt::format("Some({}:{})", selected_face_->sign, selected_face_->face_idx)
+                                 : std::string("None"));
+    }
+}
+
+void MessageSchedule::prepare_data_to_display(Context& /*ctx*/) { check_and_handle_messages(); }
+
+void MessageSchedule::select_row(std::size_t key) {
+    if (key >= rows_.size()) return;
+    selected_face_ = rows_[key].face;
+    scroll_to_row_ = key;
+    messenger_.notify_dispatcher(Msg{Msg::SignFaceSelected{rows_[key].face}});
+}
+
+void MessageSchedule::move_selection(std::span<const std::size_t> display_order, ArrowKeys keys) {
+    std::optional<std::size_t> position;
+    if (selected_face_) {
+        for (std::size_t p = 0; p < display_order.size(); ++p) {
+            if (display_order[p] < rows_.size() && rows_[display_order[p]].face == *selected_face_) {
+                position = p;
+                break;
+            }
+        }
+    }
+    const auto target = arrow_key_target(position, display_order.size(), keys);
+    if (!target) return;
+    const std::size_t key = display_order[*target];
+    if (key >= rows_.size()) return;
+    if (selected_face_ && rows_[key].face == *selected_face_) return;
+    select_row(key);
+}
+
+void MessageSchedule::handle_keyboard_navigation(Context& ctx, std::span<const std::size_t> display_order) {
+    if (keyboard_router::active_scope(ctx) || ImGui::GetIO().WantTextInput || display_order.empty()) return;
+    const bool up = consume_key(ctx, Modifiers::none(), Key::ArrowUp);
+    const bool down = consume_key(ctx, Modifiers::none(), Key::ArrowDown);
+    if (!up && !down) return;
+    move_selection(display_order, ArrowKeys{up, down});
+}
+
+void MessageSchedule::toolbar_ui(Context& ctx) {
+    const std::string label = i18n::text(ctx, "schedule-column-sign");
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(label.c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(140.0f);
+    char buffer[256] = {};
+    const std::size_t n = std::min(filter_text_.size(), sizeof(buffer) - 1);
+    std::copy_n(filter_text_.data(), n, buffer);
+    const std::string hint = i18n::text(ctx, "common-filter-placeholder");
+    if (ImGui::InputTextWithHint("##message_schedule_filter", hint.c_str(), buffer, sizeof(buffer))) {
+        set_filter_text(buffer);
+    }
+    ImGui::SameLine();
+    ImGui::BeginDisabled(trimmed(filter_text_).empty());
+    if (ImGui::Button(i18n::text(ctx, "common-reset").c_str())) set_filter_text({});
+    ImGui::EndDisabled();
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+}
+
+std::vector<float> MessageSchedule::row_heights(std::span<const std::size_t> display_order, float line_height) const {
+    std::vector<float> heights;
+    heights.reserve(display_order.size());
+    for (std::size_t key : display_order) {
+        heights.push_back(key < rows_.size() ? static_cast<float>(rows_[key].line_count) * line_height : 0.0f);
+    }
+    return heights;
+}
+
+void MessageSchedule::table_body(Context& ctx, std::span<const std::size_t> display_order, sorted_table::TableBody& body) {
+    const lib_i18n::UiContext& ui = i18n::context(ctx);
+    const std::string unknown_target = ui.text("report-unknown-target");
+    std::vector<fonts::UniversalFallbackFont> fallback_fonts;
+    lib_model::message_sorting::DirectionPresentationSpec directions;
+    {
+        auto model = model_.read();
+        fallback_fonts = fonts::toolkit_fonts(model->universal_font_order);
+        directions = model->direction_presentation_spec;
+    }
+    const float line_height = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+    const std::vector<float> heights = row_heights(display_order, line_height);
+    const GuiColor tint = ctx.visuals().widgets.active.fg_stroke.color;
+    const GuiColor text_color = ctx.visuals().text_color();
+    const Id renderer = Id::from_text("message_schedule_bidi_renderer");
+
+    body.rows_with_heights(heights, [&](std::size_t position, sorted_table::TableRow& table_row) {
+        const std::size_t key = display_order[position];
+        if (key >= rows_.size()) {
+            const std::string warning = fmt::format("Data row with index [{}] not found", position);
+            if (schedule_seen_messages().first_time(warning)) OVX_WARN("{}", warning);
+            return;
+        }
+        const DataRow& row = rows_[key];
+        if (selected_face_ && row.face == *selected_face_) {
+            ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, ctx.visuals().selection.bg_fill.to_imgui());
+        }
+        for (std::size_t column : visible_columns_) {
+            if (!table_row.next_cell()) continue;
+            switch (column) {
+                case kScheduleCategoryColumn: {
+                    const std::string category = ui.text(row.category_id);
+                    ImGui::AlignTextToFramePadding();
+                    ImGui::TextUnformatted(category.c_str());
+                    break;
+                }
+                case kScheduleMessagesColumn: {
+                    ImGui::PushID(static_cast<int>(position));
+                    ImGui::BeginGroup();
+                    for (std::size_t m = 0; m < row.messages.size(); ++m) {
+                        const MessageData& message = row.messages[m];
+                        ImGui::PushID(static_cast<int>(m));
+                        std::string_view icon_name = "dice-1";
+                        if (message.direction) {
+                            icon_name = row.is_fingerpost
+                                            ? std::string_view("arrow-square-fingerpost")
+                                            : model::sign_type_editor::sign_face_editor::direction_icon_name(
+                                                  directions.icon_for(*message.direction));
+                        }
+                        (void)paint_icon_with_tint(ctx, icon(icon_name), tint);
+                        ImGui::SameLine();
+                        const std::string& line = message.missing_target ? unknown_target : message.text;
+                        ctx.note_text(line);
+                        const text::UniversalText shown{text::universal_font_id(ctx, fonts::TextStyle::Body), line,
+                                                        fallback_fonts, text_color};
+                        (void)text::show_universal_text_with_shared_renderer(
+                            ctx, renderer, shown, std::max(1.0f, ImGui::GetContentRegionAvail().x), Sense::hover());
+                        ImGui::PopID();
+                    }
+                    ImGui::EndGroup();
+                    ImGui::PopID();
+                    break;
+                }
+                default: {
+                    const ColumnDataType value = column_defs_[column].cell_value(row);
+                    ctx.note_text(value.display_text());
+                    value.ui(ctx, column == kScheduleSideColumn ? HAlign::Center : HAlign::Start);
+                    break;
+                }
+            }
+        }
+        const auto interaction = sorted_table::full_row_interaction(
+            ctx, table_row.rect(), Id::from_text("message_schedule_row").with_number(key));
+        if (interaction.clicked) select_row(key);
+    });
+}
+
+lib_utils::Result<lib_utils::Bytes> MessageSchedule::as_csv_buffer(std::span<const std::size_t> /*display_order*/,
+                                                                   std::optional<char> delimiter) const {
+    auto model = model_.read();
+    auto settings = settings_.read();
+    std::vector<SignFaceRef> faces;
+    faces.reserve(rows_.size());
+    for (const DataRow& row : rows_) faces.push_back(row.face);
+    return csv::write_csv_buffer_with_context(settings->user, csv::export_for_signfaces(*model, faces), delimiter,
+                                              nullptr);
+}
+
+}  // namespace lib_gui::sign::message_schedule

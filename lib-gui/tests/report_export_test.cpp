@@ -1,0 +1,433 @@
+// Reports: the levels selector, the report fonts, the bundle's entries and the dialog
+// driven headlessly (with a plan exporter of the test's own).
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "lib_gui/report/dialog.hpp"
+#include "lib_gui/report/fonts.hpp"
+#include "lib_gui/report/report_bundle.hpp"
+#include "lib_gui/report/report_selector.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_i18n/catalogues.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/units.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/zip_archive.hpp"
+
+namespace report_export_test {
+
+namespace {
+
+namespace report = lib_gui::report;
+using lib_gui::report::fonts::UniversalFallbackFont;
+
+// --- Selector ---------------------------------------------------------------------------
+
+struct SelectorFixture : model_fixture::SmallModel {
+    lib_model::commands::ModelHandle handle;
+    SelectorFixture() {
+        model.levels.find_mut(upper)->description = "Wards, east";
+        handle = lib_model::commands::ModelHandle(std::move(model));
+    }
+};
+
+TEST(ReportSelector, RowsPerLevelLabelledByTheUnitsValueText) {
+    SelectorFixture f;
+    report::report_selector::ReportSelector selector(f.handle);
+    ASSERT_EQ(selector.rows().size(), 2u);
+    // Level order: the highest elevation first.
+    EXPECT_EQ(selector.rows()[0].level_key, f.upper);
+    EXPECT_EQ(selector.rows()[0].label,
+              "L1 [" + lib_model::units::format_value(lib_model::units::LengthUnit::Meter, 4.0f) + " - Wards, east]");
+    EXPECT_EQ(selector.rows()[1].label,
+              "L0 [" + lib_model::units::format_value(lib_model::units::LengthUnit::Meter, 0.0f) + " - Ground]");
+    f.handle.write()->levels.find_mut(f.ground)->description.clear();
+    EXPECT_EQ(report::report_selector::ReportSelector(f.handle).rows()[1].label,
+              "L0 [" + lib_model::units::format_value(lib_model::units::LengthUnit::Meter, 0.0f) + "]");
+    EXPECT_EQ(selector.default_sort_keys(), (std::vector<lib_gui::sorted_table::SortKey>{{0, false}}));
+
+    selector.rows()[0].boq = false;
+    selector.rows()[1].location_plan = false;
+    selector.rows()[1].message_schedule = false;
+    EXPECT_EQ(selector.levels_for_location_plan(), std::vector{f.upper});
+    EXPECT_EQ(selector.levels_for_boq(), std::vector{f.ground});
+    EXPECT_EQ(selector.levels_for_message_schedule(), std::vector{f.upper});
+
+    // The copy: English headers, "yes"/"no", quotes only where needed, no mark; a
+    // missing row position is skipped.
+    const std::vector<std::size_t> order{1, 7, 0};
+    const auto csv = selector.as_csv_buffer(order, std::nullopt);
+    ASSERT_TRUE(csv.has_value());
+    EXPECT_EQ(std::string(csv->begin(), csv->end()),
+              "Level,Location plan,BoQ,Message schedule\n" + selector.rows()[1].label + ",no,yes,no\n\"" +
+                  selector.rows()[0].label + "\",yes,no,yes\n");
+    const auto tsv = selector.as_csv_buffer(order, '\t');
+    ASSERT_TRUE(tsv.has_value());
+    EXPECT_TRUE(std::string(tsv->begin(), tsv->end()).starts_with("Level\tLocation plan\tBoQ\tMessage schedule\n"));
+}
+
+// A level removed while the dialog is open keeps its row and still counts.
+TEST(ReportSelector, ARemovedLevelKeepsItsRow) {
+    SelectorFixture f;
+    report::report_selector::ReportSelector selector(f.handle);
+    (void)f.handle.write()->levels.remove(f.upper);
+    EXPECT_EQ(selector.rows().size(), 2u);
+    EXPECT_EQ(selector.levels_for_boq().size(), 2u);
+}
+
+// --- Fonts ------------------------------------------------------------------------------
+
+TEST(ReportFonts, FamilyStackListsEachFaceOnce) {
+    struct Case {
+        std::string_view language;
+        std::vector<UniversalFallbackFont> project;
+        std::string_view stack;
+    };
+    using enum UniversalFallbackFont;
+    for (const Case& c : {
+             Case{"en-GB", {}, "Inter, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, Noto Sans HK, Noto Sans JP, "
+                               "Noto Sans KR, sans-serif"},
+             Case{"ja", {}, "Inter, Noto Sans JP, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, Noto Sans HK, "
+                            "Noto Sans KR, sans-serif"},
+             Case{"ja-JP", {KR, JP}, "Inter, Noto Sans JP, Noto Sans KR, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, "
+                                     "Noto Sans HK, sans-serif"},
+             Case{"de", {TC, TC}, "Inter, Noto Sans TC, Noto Sans Arabic, Noto Sans SC, Noto Sans HK, Noto Sans JP, "
+                                  "Noto Sans KR, sans-serif"},
+         }) {
+        EXPECT_EQ(report::fonts::family_stack(c.language, c.project), c.stack) << c.language;
+    }
+}
+
+TEST(ReportFonts, TextsPassWhenSomeReportFaceDrawsEveryVisibleCharacter) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string_view> error;
+    };
+    for (const Case& c : {
+             Case{"", std::nullopt},
+             Case{" \n\t\u200B\u200F\uFEFF", std::nullopt},
+             Case{"Reception – Café", std::nullopt},  // Latin inside Inter
+             Case{"\u0645\u0631\u062D\u0628\u0627", std::nullopt},  // Arabic, from the Arabic face
+             Case{"\u0E02\u0E01 \u0E02", "Available report fonts cannot render U+0E01, U+0E02"},  // Thai: no face
+         }) {
+        const auto checked = report::fonts::validate_text(c.text);
+        if (c.error) {
+            ASSERT_FALSE(checked.has_value()) << c.text;
+            EXPECT_EQ(checked.error().message, *c.error);
+        } else {
+            EXPECT_TRUE(checked.has_value()) << c.text << ": " << (checked ? "" : checked.error().message);
+        }
+    }
+}
+
+// A drawing's texts are those inside its text elements; compressed drawings are read
+// inflated; a drawing declaring entities (internal or external) is refused unexpanded.
+TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
+    const auto bytes_of = [](std::string_view text) { return lib_utils::Bytes(text.begin(), text.end()); };
+    struct Case {
+        std::string_view svg;
+        std::optional<std::string_view> error;
+    };
+    for (const Case& c : {
+             Case{"<svg xmlns='http://www.w3.org/2000/svg'><title>\u0E01</title><text>Ward <tspan>A</tspan></text>"
+                  "</svg>",
+                  std::nullopt},
+             Case{"<svg><s:text xmlns:s='x'><tspan>\u0E02</tspan></s:text><text>\u0E01</text></svg>",
+                  "Available report fonts cannot render U+0E02"},
+             Case{"<!DOCTYPE svg [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><svg><text>&a;</text></svg>",
+                  "The drawing declares entities"},
+             Case{"<!DOCTYPE svg [<!ENTITY a 'aaaaaaaa'><!ENTITY b '&a;&a;&a;'>]><svg><text>&b;</text></svg>",
+                  "The drawing declares entities"},
+             Case{"<svg><text>open", "The drawing is not readable XML: no element found at line 1"},
+             Case{"<svg><text>\xFF</text></svg>", "The drawing is not valid UTF-8"},
+         }) {
+        const auto checked = report::fonts::validate_drawing(bytes_of(c.svg));
+        if (c.error) {
+            ASSERT_FALSE(checked.has_value()) << c.svg;
+            EXPECT_EQ(checked.error().message, *c.error) << c.svg;
+        } else {
+            EXPECT_TRUE(checked.has_value()) << c.svg << ": " << (checked ? "" : checked.error().message);
+        }
+    }
+    // The same Thai text, gzip-compressed (gzip -9 of "<svg><text>\u0E01</text></svg>").
+    const lib_utils::Bytes gz{0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b,
+                              0xb7, 0xb3, 0x29, 0x49, 0xad, 0x28, 0xb1, 0x7b, 0xb0, 0xa3, 0xd1, 0x46, 0x1f, 0xcc,
+                              0xb2, 0xd1, 0x07, 0x89, 0x02, 0x00, 0xbc, 0x53, 0x5b, 0x97, 0x1b, 0x00, 0x00, 0x00};
+    const auto compressed = report::fonts::validate_drawing(gz);
+    ASSERT_FALSE(compressed.has_value());
+    EXPECT_EQ(compressed.error().message, "Available report fonts cannot render U+0E01");
+    const auto truncated = report::fonts::validate_drawing(lib_utils::Bytes(gz.begin(), gz.begin() + 14));
+    ASSERT_FALSE(truncated.has_value());
+    EXPECT_EQ(truncated.error().message, "The compressed drawing cannot be read");
+}
+
+// --- Bundle -----------------------------------------------------------------------------
+
+// A plan exporter of the test's own: the level's key in a few bytes, every call recorded.
+struct RecordingPlans {
+    std::vector<std::string> calls;
+    report::PlanExporter exporter() {
+        return report::PlanExporter{
+            [this](const lib_model::LevelKey& level, const report::PlanExportOptions& options)
+                -> lib_utils::Result<lib_utils::Bytes> {
+                calls.push_back(fmt::format("pdf {} signs={}", level, options.settings.include_signs));
+                const std::string text = fmt::format("%PDF {}", level);
+                return lib_utils::Bytes(text.begin(), text.end());
+            },
+            [this](const lib_model::LevelKey& level, const report::PlanExportOptions&) -> lib_utils::Result<std::string> {
+                calls.push_back(fmt::format("svg {}", level));
+                return fmt::format("<svg>{}</svg>", level);
+            },
+            [this](const lib_model::LevelKey& level, report::PlanFormat format, const report::PlanExportOptions& options)
+                -> lib_utils::Result<std::filesystem::path> {
+                calls.push_back(fmt::format("save {} {} svg={} pdf={} signs={} paths={}", level,
+                                            format == report::PlanFormat::Svg ? "svg" : "pdf",
+                                            options.settings.export_to_svg, options.settings.export_to_pdf,
+                                            options.settings.include_signs, options.settings.include_paths));
+                return lib_utils::fail("No file handle");
+            }};
+    }
+};
+
+std::time_t report_local_time(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+struct BundleFixture : SelectorFixture {
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    RecordingPlans plans;
+    report::PlanExporter exporter = plans.exporter();
+    lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
+    lib_i18n::ReportContext report_context = *catalogues.report_with_locale("en-GB", "en-GB");
+
+    report::report_bundle::ReportBundleRequest request(std::vector<lib_model::LevelKey> plan_levels, bool localised) {
+        report::report_bundle::ReportBundleRequest r;
+        r.model = handle;
+        r.settings = settings;
+        r.plan_levels = std::move(plan_levels);
+        r.boq_levels = {ground};
+        r.schedule_levels = {};
+        r.csv_localised = localised;
+        r.report = &report_context;
+        r.started = report_local_time(2025, 3, 14, 9, 30, 10);
+        r.plans = &exporter;
+        return r;
+    }
+};
+
+struct BundleEntry {
+    std::string name;
+    std::string text;
+    std::time_t time = 0;
+    std::uint32_t mode = 0;
+};
+
+std::vector<BundleEntry> bundle_entries(const lib_utils::Bytes& archive) {
+    std::vector<BundleEntry> entries;
+    auto reader = lib_utils::zip::ZipReader::open(archive);
+    EXPECT_TRUE(reader.has_value());
+    if (!reader) return entries;
+    for (std::uint64_t i = 0; i < reader->entry_count(); ++i) {
+        const auto info = reader->entry(i);
+        const auto bytes = reader->read(i, 1 << 20);
+        EXPECT_TRUE(info.has_value() && bytes.has_value());
+        if (!info || !bytes) continue;
+        entries.push_back({info->name, std::string(bytes->begin(), bytes->end()), info->modification_time,
+                           info->unix_mode});
+    }
+    return entries;
+}
+
+TEST(ReportBundle, EntriesInOrderWithTheExportsTimeAndRegularMode) {
+    BundleFixture f;
+    f.settings.write()->report_export.export_to_svg = true;  // PDF is on by default
+    const auto bundle = report::report_bundle::build_report_bundle(f.request({f.upper, f.ground}, false));
+    ASSERT_TRUE(bundle.has_value()) << bundle.error().message;
+    EXPECT_EQ(bundle->suggested_name, "ovx-project-reports-2025-03-14.zip");
+    const auto entries = bundle_entries(bundle->archive);
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ovx-project-L1-location-plan.pdf", "ovx-project-L1-location-plan.svg",
+                                               "ovx-project-L0-location-plan.pdf", "ovx-project-L0-location-plan.svg",
+                                               "ovx-project-BoQ.csv", "ovx-project-msg-schedule.csv"}));
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].text, fmt::format("%PDF {}", f.upper));
+    EXPECT_EQ(entries[1].text, fmt::format("<svg>{}</svg>", f.upper));
+    EXPECT_TRUE(entries[4].text.starts_with("\xEF\xBB\xBF\"Sign Type\""));
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.time, report_local_time(2025, 3, 14, 9, 30, 10)) << e.name;
+        EXPECT_EQ(e.mode, 0100644u) << e.name;
+    }
+}
+
+// Which entries a bundle holds: the formats, the ticked levels and the dialect decide;
+// the CSV files are always there; suffixes are made safe and lose one ".csv".
+TEST(ReportBundle, EntryNamesFollowFormatsLevelsDialectAndSuffixes) {
+    struct Case {
+        bool svg;
+        bool pdf;
+        bool with_levels;
+        bool localised;
+        std::string_view boq_suffix;
+        std::string_view level_code;
+        std::vector<std::string> names;
+    };
+    for (const Case& c : {
+             Case{false, false, true, false, "-BoQ", "L0", {"ovx-project-BoQ.csv", "ovx-project-msg-schedule.csv"}},
+             Case{true, true, false, false, "-BoQ", "L0", {"ovx-project-BoQ.csv", "ovx-project-msg-schedule.csv"}},
+             Case{true, false, true, true, "-BoQ", "L0",
+                  {"ovx-project-L0-location-plan.svg", "ovx-project-BoQ-localised.csv",
+                   "ovx-project-msg-schedule-localised.csv"}},
+             Case{false, true, true, true, "-BoQ.csv", "A/B",
+                  {"ovx-project-A_B-location-plan.pdf", "ovx-project-BoQ.csv-localised.csv",
+                   "ovx-project-msg-schedule-localised.csv"}},
+             Case{false, false, true, false, "/..\\x", "L0", {"ovx-project_.._x.csv", "ovx-project-msg-schedule.csv"}},
+         }) {
+        BundleFixture f;
+        f.handle.write()->levels.find_mut(f.ground)->code = std::string(c.level_code);
+        {
+            auto settings = f.settings.write();
+            settings->report_export.export_to_svg = c.svg;
+            settings->report_export.export_to_pdf = c.pdf;
+            settings->user.boq_suffix = std::string(c.boq_suffix);
+        }
+        const auto bundle = report::report_bundle::build_report_bundle(
+            f.request(c.with_levels ? std::vector{f.ground} : std::vector<lib_model::LevelKey>{}, c.localised));
+        ASSERT_TRUE(bundle.has_value()) << bundle.error().message;
+        std::vector<std::string> names;
+        for (const auto& e : bundle_entries(bundle->archive)) names.push_back(e.name);
+        EXPECT_EQ(names, c.names) << c.boq_suffix;
+    }
+}
+
+TEST(ReportBundle, APlanFailureEndsTheExport) {
+    BundleFixture f;
+    f.exporter.pdf_bytes = [](const lib_model::LevelKey&, const report::PlanExportOptions&)
+        -> lib_utils::Result<lib_utils::Bytes> { return lib_utils::fail("Available report fonts cannot render U+0E01"); };
+    const auto bundle = report::report_bundle::build_report_bundle(f.request({f.ground}, false));
+    ASSERT_FALSE(bundle.has_value());
+    EXPECT_EQ(bundle.error().message, "Available report fonts cannot render U+0E01");
+}
+
+// --- Dialog -----------------------------------------------------------------------------
+
+struct DialogFixture : BundleFixture {
+    std::shared_ptr<lib_utils::file_dialog::ScriptedFileDialogs> panels =
+        std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   fmt::format("ovx-report-dialog-{}", static_cast<long>(::getpid()));
+    DialogFixture() {
+        lib_utils::file_dialog::install_file_dialogs(panels);
+        std::filesystem::create_directories(folder);
+    }
+    ~DialogFixture() {
+        lib_utils::file_dialog::install_file_dialogs(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    report::dialog::ReportDialog dialog() {
+        report::dialog::ReportDialog d(handle, settings);
+        d.plans = exporter;
+        d.clock = [] { return report_local_time(2025, 3, 14, 9, 30, 10); };
+        return d;
+    }
+};
+
+// A cancelled save panel keeps the dialog open with "No file handle"; a saved bundle
+// closes it and lands where the user chose.
+TEST(ReportDialog, CancelledPanelKeepsTheDialogOpenAndASaveClosesIt) {
+    DialogFixture f;
+    auto d = f.dialog();
+    const auto ui = lib_i18n::Catalogues::bundled().ui("en-GB");
+
+    const auto cancelled = d.export_report(ui);
+    ASSERT_FALSE(cancelled.has_value());
+    EXPECT_EQ(cancelled.error().message, "No file handle");
+    ASSERT_EQ(f.panels->shown().size(), 1u);
+    EXPECT_EQ(f.panels->shown()[0].file_name, "ovx-project-reports-2025-03-14.zip");
+    EXPECT_EQ(f.panels->shown()[0].filter.name, "ZIP files");
+
+    const auto target = f.folder / "bundle.zip";
+    f.panels->answer(target);
+    ASSERT_TRUE(d.export_report(ui).has_value());
+    std::ifstream in(target, std::ios::binary);
+    const lib_utils::Bytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bundle_entries(saved).size(), 4u);  // two plans (PDF only), two CSV files
+}
+
+// A point inside the modal's first footer button (the last line laid out in it, at
+// its left), after a frame.
+std::optional<ImVec2> report_export_button() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if ((window->Active || window->WasActive) && std::string_view(window->Name) == "project_report_modal") {
+            return ImVec2(window->DC.CursorStartPos.x + 12.0f,
+                          window->DC.CursorPosPrevLine.y + ImGui::GetFrameHeight() * 0.5f);
+        }
+    }
+    return std::nullopt;
+}
+
+// Driving the dialog's frames: Export (bottom left) with a cancelled panel shows the
+// error and stays open; Escape closes it.
+TEST(ReportDialog, ExportFailureIsShownInTheDialog) {
+    DialogFixture f;
+    auto d = f.dialog();
+    lib_gui::testing::Headless gui;
+    const auto draw = [&] { d.show(gui.ctx()); };
+    for (int i = 0; i < 6; ++i) gui.window_frame(draw);  // the modal takes a few frames to size itself
+    const auto button = report_export_button();
+    ASSERT_TRUE(button.has_value());
+    gui.click(*button, draw);
+    EXPECT_TRUE(d.open);
+    ASSERT_EQ(f.panels->shown().size(), 1u);
+    EXPECT_EQ(d.error, "No file handle");
+    gui.window_frame(draw);
+    gui.press_key(lib_gui::Key::Escape, draw);
+    EXPECT_FALSE(d.open);
+}
+
+TEST(ReportDialog, OneLevelModeSavesSignsOnlyInTheChosenFormat) {
+    DialogFixture f;
+    f.settings.write()->report_export.include_paths = true;
+    auto d = f.dialog();
+    d.plan_only = std::pair{f.ground, report::PlanFormat::Svg};
+    const auto ui = lib_i18n::Catalogues::bundled().ui("en-GB");
+    const auto result = d.export_report(ui);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "No file handle");
+    EXPECT_EQ(f.plans.calls,
+              std::vector<std::string>{fmt::format("save {} svg svg=false pdf=true signs=true paths=false", f.ground)});
+}
+
+TEST(ReportDialog, AnOutputLanguageWithoutCatalogueFails) {
+    DialogFixture f;
+    auto d = f.dialog();
+    d.output_language = "xx-YY";
+    const auto ui = lib_i18n::Catalogues::bundled().ui("en-GB");
+    EXPECT_FALSE(d.export_report(ui).has_value());
+    EXPECT_TRUE(f.panels->shown().empty());
+    EXPECT_TRUE(f.plans.calls.empty());
+}
+
+}  // namespace
+
+}  // namespace report_export_test

@@ -1,0 +1,120 @@
+#include "lib_utils/image/svg_texts.hpp"
+
+#include <expat.h>
+#include <zlib.h>
+
+#include <string_view>
+
+#include "lib_utils/image/limits.hpp"
+#include "lib_utils/utf8.hpp"
+
+namespace lib_utils::image {
+namespace {
+
+Result<std::vector<std::uint8_t>> gunzip_drawing(std::span<const std::uint8_t> data) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return fail("The compressed drawing cannot be read");
+    std::vector<std::uint8_t> out;
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    std::uint8_t chunk[65536];
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof chunk;
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            inflateEnd(&stream);
+            return fail("The compressed drawing cannot be read");
+        }
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+        if (out.size() > kMaxSvgBytes) {
+            inflateEnd(&stream);
+            return fail("The compressed drawing is larger than {} bytes", kMaxSvgBytes);
+        }
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            inflateEnd(&stream);
+            return fail("The compressed drawing cannot be read");
+        }
+    }
+    inflateEnd(&stream);
+    return out;
+}
+
+struct SvgTextState {
+    XML_Parser parser = nullptr;
+    std::vector<std::string> texts;
+    std::string pending;    // the text node being read
+    int text_depth = 0;     // open "text" elements
+    bool refused = false;
+};
+
+std::string_view local_name(const XML_Char* name) {
+    std::string_view n(name);
+    const auto colon = n.rfind(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+void flush_text_node(SvgTextState& state) {
+    if (!state.pending.empty() && state.text_depth > 0) state.texts.push_back(state.pending);
+    state.pending.clear();
+}
+
+void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char**) {
+    auto& state = *static_cast<SvgTextState*>(data);
+    flush_text_node(state);
+    if (local_name(name) == "text") ++state.text_depth;
+}
+
+void XMLCALL on_end(void* data, const XML_Char* name) {
+    auto& state = *static_cast<SvgTextState*>(data);
+    flush_text_node(state);
+    if (local_name(name) == "text" && state.text_depth > 0) --state.text_depth;
+}
+
+void XMLCALL on_characters(void* data, const XML_Char* text, int length) {
+    auto& state = *static_cast<SvgTextState*>(data);
+    if (state.text_depth > 0) state.pending.append(text, static_cast<std::size_t>(length));
+}
+
+void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                   const XML_Char*, const XML_Char*, const XML_Char*) {
+    auto& state = *static_cast<SvgTextState*>(data);
+    state.refused = true;
+    XML_StopParser(state.parser, XML_FALSE);
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> svg_texts(std::span<const std::uint8_t> drawing) {
+    std::vector<std::uint8_t> inflated;
+    if (drawing.size() >= 2 && drawing[0] == 0x1F && drawing[1] == 0x8B) {
+        auto out = gunzip_drawing(drawing);
+        if (!out) return std::unexpected(out.error());
+        inflated = std::move(*out);
+        drawing = inflated;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(drawing.data()), drawing.size());
+    if (!is_valid_utf8(text)) return fail("The drawing is not valid UTF-8");
+
+    SvgTextState state;
+    state.parser = XML_ParserCreate("UTF-8");
+    if (state.parser == nullptr) return fail("The drawing cannot be read");
+    XML_SetUserData(state.parser, &state);
+    XML_SetElementHandler(state.parser, on_start, on_end);
+    XML_SetCharacterDataHandler(state.parser, on_characters);
+    XML_SetEntityDeclHandler(state.parser, on_entity_declaration);
+    XML_SetParamEntityParsing(state.parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    const auto parsed = XML_Parse(state.parser, text.data(), static_cast<int>(text.size()), XML_TRUE);
+    Result<std::vector<std::string>> result = std::move(state.texts);
+    if (state.refused) {
+        result = fail("The drawing declares entities");
+    } else if (parsed != XML_STATUS_OK) {
+        result = fail("The drawing is not readable XML: {} at line {}", XML_ErrorString(XML_GetErrorCode(state.parser)),
+                      XML_GetCurrentLineNumber(state.parser));
+    }
+    XML_ParserFree(state.parser);
+    return result;
+}
+
+}  // namespace lib_utils::image

@@ -1,0 +1,22 @@
+#pragma once
+// The texts a vector drawing shows: every text node inside a "text" element (at any
+// depth below it, whatever its namespace prefix), in document order. Titles,
+// descriptions, style sheets and attribute values are not texts it shows.
+//
+// Drawings are untrusted: a gzip-compressed drawing is inflated up to `kMaxSvgBytes`;
+// the document must be UTF-8; it is read with no DTD loading, no external entities and
+// no entity declarations at all (a document declaring one is refused, so nothing
+// expands).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "lib_utils/error.hpp"
+
+namespace lib_utils::image {
+
+[[nodiscard]] Result<std::vector<std::string>> svg_texts(std::span<const std::uint8_t> drawing);
+
+}  // namespace lib_utils::image
