@@ -13,6 +13,7 @@
 #include "lib_gui/pathnet/exporter/svg_context.hpp"
 #include "lib_gui/pathnet/exporter/svg_document.hpp"
 #include "lib_gui/pathnet/exporter/svg_symbols.hpp"
+#include "lib_gui/report/drawing_fonts.hpp"
 #include "lib_gui/report/fonts.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
@@ -412,4 +413,16 @@ TEST(ReportFonts, FamilyStacksAndTextChecks) {
     auto thai = lib_gui::report::fonts::validate_text("\xE0\xB8\x82\xE0\xB8\x81\xE0\xB8\x82");
     ASSERT_FALSE(thai.has_value());
     EXPECT_EQ(thai.error().message, "Available report fonts cannot render U+0E01, U+0E02");
+}
+
+TEST(ReportFonts, DrawingsAreCheckedInTheirTextElementsOnly) {
+    const auto check = [](std::string_view svg) {
+        return lib_gui::report::fonts::validate_drawing(
+            std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+    };
+    EXPECT_TRUE(check("<svg><title>\xE0\xB8\x81</title><text font-family=\"\xE0\xB8\x81\">Hall</text></svg>").has_value());
+    auto nested = check("<svg><text>Hall<tspan>\xE0\xB8\x82</tspan></text><text>\xE0\xB8\x81</text></svg>");
+    ASSERT_FALSE(nested.has_value());
+    EXPECT_EQ(nested.error().message, "Available report fonts cannot render U+0E02");
+    EXPECT_FALSE(check("<svg><text>").has_value());
 }

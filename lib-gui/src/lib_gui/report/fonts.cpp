@@ -9,25 +9,12 @@
 
 #include "lib_gui/fonts/font_data.hpp"
 #include "lib_gui/text/script_queries.hpp"
-#include "lib_utils/image/svg_drawing_cleanup.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_gui::report::fonts {
 namespace {
 
 using lib_gui::fonts::UniversalFallbackFont;
-
-lib_utils::Status validate_drawing_texts(const lib_utils::image::XmlNode& element, bool inside_text) {
-    const bool in_text = inside_text || element.local_name() == "text";
-    for (const auto& child : element.children) {
-        if (child.is_element()) {
-            if (auto status = validate_drawing_texts(child, in_text); !status) return status;
-        } else if (in_text) {
-            if (auto status = validate_text(child.text); !status) return status;
-        }
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -88,12 +75,6 @@ lib_utils::Status validate_text(std::string_view text) {
         list += fmt::format("U+{:04X}", static_cast<std::uint32_t>(c));
     }
     return lib_utils::fail("Available report fonts cannot render {}", list);
-}
-
-lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing) {
-    auto root = lib_utils::image::read_svg_drawing_xml(drawing);
-    if (!root) return std::unexpected(root.error());
-    return validate_drawing_texts(*root, false);
 }
 
 }  // namespace lib_gui::report::fonts

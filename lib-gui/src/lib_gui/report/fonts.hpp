@@ -3,7 +3,6 @@
 // every character a plan shows can be drawn by one of the report's faces ("Inter"
 // and the six fallback faces).
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,9 +21,5 @@ std::string family_stack(std::string_view language,
 // or a fallback face; else "Available report fonts cannot render U+0E01, U+0E02" with
 // the missing characters in code-point order.
 lib_utils::Status validate_text(std::string_view text);
-
-// `validate_text` over the texts inside "text" elements of an SVG drawing (gzip data
-// inflated first); the inflating, UTF-8 and XML reading errors too.
-lib_utils::Status validate_drawing(std::span<const std::uint8_t> drawing);
 
 }  // namespace lib_gui::report::fonts

@@ -16,6 +16,7 @@
 #include "lib_gui/pathnet/exporter/svg_document.hpp"
 #include "lib_gui/pathnet/exporter/svg_symbols.hpp"
 #include "lib_gui/pathnet/painter/point_shapes.hpp"
+#include "lib_gui/report/drawing_fonts.hpp"
 #include "lib_gui/report/fonts.hpp"
 #include "lib_gui/views/destination_display.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
