@@ -3,6 +3,8 @@
 # Idempotent: does nothing when everything is already present.
 set -eu
 
+# libexpat1-dev and zlib1g-dev: vector drawings read and inflated for exported plans;
+# poppler-utils: the tests check exported PDF files (pdfinfo, pdffonts, pdftotext).
 PACKAGES="g++ cmake ninja-build ccache make pkg-config git \
 libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev \
 libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth \
@@ -10,7 +12,8 @@ libfreetype-dev libharfbuzz-dev libfribidi-dev \
 fonts-inter fonts-noto-core fonts-noto-cjk \
 libicu-dev rapidjson-dev libzip-dev libexpat1-dev zlib1g-dev libhowardhinnant-date-dev \
 libstb-dev libwebp-dev libtiff-dev \
-librsvg2-dev libcairo2-dev libfontconfig-dev libgtk-3-dev xdg-utils"
+librsvg2-dev libcairo2-dev libfontconfig-dev libexpat1-dev zlib1g-dev libgtk-3-dev xdg-utils \
+poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

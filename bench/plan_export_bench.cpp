@@ -1,0 +1,139 @@
+// The plan documents of one large level (bench/hospital_model.hpp with one level of
+// 5,000 path points — 600 target points, 800 decision points — and 6,000 segments, and
+// 1,500 signs of two- and multi-faced types at its decision points: about 30,000
+// elements with every layer and label on).
+//
+// Goals: its plan SVG ≤ 100 ms (BM_PlanSvg); its PDF ≤ 3 s with the export font set
+// reused (BM_PlanPdf, the set built before timing); the first build of the font set
+// reported apart (BM_ExportFontSetBuild, a fresh set each iteration). Counters:
+// document bytes, peak_heap_KB (largest heap growth of one iteration).
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "counting_allocator.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/pathnet/exporter/plan_export.hpp"
+#include "lib_gui/pathnet/exporter/plan_files.hpp"
+
+namespace {
+
+namespace ex = lib_gui::pathnet::exporter;
+using lib_model::LevelKey;
+using lib_model::model::Model;
+using lib_model::path::PathPointKind;
+using lib_model::sign::sign_type::FaceConfiguration;
+using lib_model::sign::sign_type::SignCategory;
+
+Model make_plan_export_bench_model(LevelKey& level) {
+    bench_hospital::HospitalOptions options;
+    options.levels = 1;
+    options.points = 5'000;
+    options.segments = 6'000;
+    options.removed_points = 0;
+    options.signs = 0;
+    Model m = bench_hospital::make_hospital_model(options);
+    level = m.levels.ordered_iter().front()->first;
+    std::vector<lib_model::graph::NodeIndex> nodes;
+    for (const auto& node : m.paths.nodes()) nodes.push_back(node.index);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        auto* point = *m.pathpoint_mut(nodes[i]);
+        point->kind = i % 25 < 3 ? PathPointKind::TargetPoint
+                      : i % 25 < 7 ? PathPointKind::DecisionPoint
+                                   : PathPointKind::PathPoint;
+    }
+    std::vector<const lib_model::path::PathPoint*> decisions;
+    for (const auto& node : m.paths.nodes()) {
+        if (node.weight.kind == PathPointKind::DecisionPoint) decisions.push_back(&node.weight);
+    }
+    const lib_model::SignTypeKey types[] = {
+        m.sign_types.create_new("BD", SignCategory::Direction, FaceConfiguration::DoubleSidedFlat, std::nullopt),
+        m.sign_types.create_new("BM", SignCategory::Direction, FaceConfiguration::MultiSided, std::nullopt),
+        m.sign_types.create_new("BN", SignCategory::Navigation, FaceConfiguration::DoubleSidedFlat, std::nullopt),
+    };
+    for (int i = 0; i < 1'500; ++i) {
+        const auto& type = types[static_cast<std::size_t>(i) % 3];
+        const auto* at = decisions[static_cast<std::size_t>(i * 7) % decisions.size()];
+        lib_model::sign::SignPrototype prototype;
+        prototype.category = m.sign_types.get(type)->category;
+        prototype.sign_type_key = type;
+        prototype.decision_point = at->id;
+        prototype.pp_pos = at->pos2;
+        prototype.pos = {at->pos2.x + 0.6f, at->pos2.y - 0.6f};
+        prototype.rot = 0.1f * static_cast<float>(i % 60);
+        auto made = m.sign_make_id(type, level);
+        auto sign = lib_model::sign::Sign::from_prototype(prototype, made->first, made->second,
+                                                          m.sign_types.get(type)->faces.size());
+        (void)m.signs.insert(lib_model::SignKey::new_v4(), std::move(sign));
+    }
+    return m;
+}
+
+struct PlanExportBenchScene {
+    LevelKey level;
+    ex::PlanSource source;
+    ex::PlanExportOptions options;
+    PlanExportBenchScene() {
+        source.model = lib_model::commands::ModelHandle(make_plan_export_bench_model(level));
+        source.level = level;
+        auto& flags = options.settings;
+        flags.include_signs = flags.include_paths = true;
+        flags.include_target_points = flags.include_target_labels = flags.include_target_associations = true;
+        flags.include_decision_points = flags.include_decision_labels = flags.include_decision_associations = true;
+    }
+};
+
+PlanExportBenchScene& plan_export_scene() {
+    static PlanExportBenchScene built;
+    return built;
+}
+
+void BM_PlanSvg(benchmark::State& state) {
+    auto& s = plan_export_scene();
+    std::int64_t peak = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        auto svg = ex::export_to_svg_string_with_options(s.source, s.options);
+        if (!svg) state.SkipWithError(svg.error().what().c_str());
+        bytes = svg ? svg->size() : 0;
+        peak = std::max(peak, scope.peak_bytes());
+        benchmark::DoNotOptimize(svg);
+    }
+    state.counters["document_KB"] = static_cast<double>(bytes) / 1e3;
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1e3;
+}
+BENCHMARK(BM_PlanSvg)->Unit(benchmark::kMillisecond);
+
+void BM_PlanPdf(benchmark::State& state) {
+    auto& s = plan_export_scene();
+    (void)ex::export_font_set();  // built once, before timing
+    std::int64_t peak = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        auto pdf = ex::export_to_pdf_bytes_with_options(s.source, s.options);
+        if (!pdf) state.SkipWithError(pdf.error().what().c_str());
+        bytes = pdf ? pdf->size() : 0;
+        peak = std::max(peak, scope.peak_bytes());
+        benchmark::DoNotOptimize(pdf);
+    }
+    state.counters["document_KB"] = static_cast<double>(bytes) / 1e3;
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1e3;
+}
+BENCHMARK(BM_PlanPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportFontSetBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        lib_utils::image::ExportFontDb db;
+        ex::load_export_fonts_into_font_db(db);
+        auto set = lib_utils::image::ExportFontSet::build(db);
+        benchmark::DoNotOptimize(set);
+    }
+}
+BENCHMARK(BM_ExportFontSetBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,431 @@
+// The plan documents: the SVG text form, the size context, the symbols, sign badges,
+// the plan of a level (layers, labels, drawing, bounds), the selection document, the
+// report font rules, plan file names and the PDF.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "lib_gui/pathnet/exporter/plan_export.hpp"
+#include "lib_gui/pathnet/exporter/sign_label.hpp"
+#include "lib_gui/pathnet/exporter/svg_context.hpp"
+#include "lib_gui/pathnet/exporter/svg_document.hpp"
+#include "lib_gui/pathnet/exporter/svg_symbols.hpp"
+#include "lib_gui/report/fonts.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+
+namespace plan_svg_export_test {
+
+namespace {
+
+namespace ex = lib_gui::pathnet::exporter;
+using lib_geometry::Color32;
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_model::path::PathPointKind;
+using lib_model::sign::sign_type::FaceConfiguration;
+
+constexpr std::string_view kPlanTestFamily =
+    "Inter, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, Noto Sans HK, Noto Sans JP, Noto Sans KR, sans-serif";
+
+bool plan_text_has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A level "L0" spanning (0, 0)–(10, 5) without drawing: the document maps a model point
+// (x, y) to (x, 5 − y) at scale 1, and the base size is 5 × 0.2 = 1 (g = 1, R = 0.8).
+struct PlanExportFixture {
+    model_fixture::SmallModel small;
+    lib_settings::settings::Settings settings;
+
+    PlanExportFixture() {
+        small.model.levels.find_mut(small.ground)->ms_rect = Rect{{0.0f, 0.0f}, {10.0f, 5.0f}};
+        small.model.sign_types.get_mut(small.single)->color = Color32(255, 0, 0, 255);
+        small.model.sign_types.get_mut(small.double_sided)->color = Color32(0, 0, 255, 255);
+        settings.project.base_size_factor = 0.2f;
+    }
+
+    lib_model::graph::NodeIndex point(Pos2 at, PathPointKind kind, std::uint32_t idx) {
+        const auto index = small.point(at, kind);
+        auto* point = *small.model.pathpoint_mut(index);
+        point->idx = idx;
+        point->label_rayon = Vec2{0.0f, 0.0f};
+        return index;
+    }
+
+    // The plan with the given layers, in the project's language (English).
+    lib_utils::Result<std::string> plan(const lib_settings::report_export::ReportExportSettings& flags) {
+        ex::PlanSource source{small.ground, lib_model::commands::ModelHandle(std::move(small.model)),
+                              lib_utils::Shared<lib_settings::settings::Settings>(settings)};
+        auto out = ex::export_to_svg_string_with_options(source, ex::PlanExportOptions{nullptr, flags});
+        small.model = std::move(*source.model.write());
+        return out;
+    }
+};
+
+lib_settings::report_export::ReportExportSettings plan_layers_off() {
+    lib_settings::report_export::ReportExportSettings flags;
+    flags.include_signs = false;
+    return flags;
+}
+
+}  // namespace
+
+TEST(SvgTextForm, NumbersColoursAndEscapes) {
+    const std::pair<float, std::string_view> numbers[] = {
+        {12.5f, "12.5"}, {3.0f, "3"}, {0.1f, "0.1"}, {-0.0f, "-0"}, {1e-7f, "0.0000001"}, {-3.0f, "-3"},
+        {1e30f, "1000000000000000000000000000000"}};
+    for (const auto& [value, text] : numbers) EXPECT_EQ(ex::svg_number(value), text) << text;
+
+    EXPECT_EQ(ex::svg_color(Color32(40, 40, 40, 255)), "#282828ff");
+    EXPECT_EQ(ex::svg_color(Color32(10, 20, 30, 128)), "#0a141e80");  // straight channels
+
+    ex::SvgElement text = ex::SvgElement::element("text");
+    text.set("font-family", "O'Brien \"Sans\" & <Co>");
+    text.content = "a \"b\" & <c> 'd'\x01\xEF\xBF\xBE";
+    EXPECT_EQ(ex::write_svg_document(text),
+              "<text font-family=\"O&apos;Brien &quot;Sans&quot; &amp; &lt;Co&gt;\">a \"b\" &amp; &lt;c&gt; 'd'</text>");
+}
+
+TEST(SvgTextForm, ElementsChildrenAndVerbatimText) {
+    ex::SvgElement empty = ex::SvgElement::element("g");
+    EXPECT_EQ(ex::write_svg_document(empty), "<g/>");
+
+    ex::SvgElement group = ex::SvgElement::element("g");
+    group.set("z", "1").set("a", 2.0f).set("B", "3");
+    group.children.push_back(ex::SvgElement::element("rect"));
+    group.children.push_back(ex::SvgElement::verbatim("<svg>\n    <x/>\n</svg>"));
+    EXPECT_EQ(ex::write_svg_document(group), "<g B=\"3\" a=\"2\" z=\"1\">\n<rect/>\n<svg>\n    <x/>\n</svg>\n</g>");
+
+    ex::SvgPathData data;
+    data.move_to(0.0f, 2.0f).line_to(-2.0f, 0.0f).arc_to(1.0f, 1.0f, 3.0f, 4.0f).close();
+    EXPECT_EQ(data.text(), "M0,2 L-2,0 A1,1,0,0,1,3,4 z");
+    EXPECT_EQ(ex::svg_char_count("P\xC3\xA9\xE5\x9C\xB0"), 3u);
+}
+
+TEST(SvgContextSizes, FollowTheBaseSizeAndTheFactors) {
+    lib_settings::settings::Settings settings;
+    settings.project.point_size_factor = 0.5f;
+    settings.project.label_size_factor = 2.0f;
+    const ex::SvgContext ctx = ex::build_svg_context_with_base_size(settings, 4.0f);
+    EXPECT_EQ(ctx.font_family, kPlanTestFamily);
+    EXPECT_EQ(ctx.color_pp, "#78dc8cff");
+    EXPECT_EQ(ctx.color_dp, "#c85a5aff");
+    EXPECT_EQ(ctx.color_tp, "#1a3dcfff");
+    EXPECT_EQ(ctx.base_size, 4.0f);
+    EXPECT_EQ(ctx.point_size, 2.0f);
+    EXPECT_EQ(ctx.sign_label_font_size, 8.0f);
+    EXPECT_EQ(ctx.symbol_stroke_width, 0.5f);
+    EXPECT_EQ(ctx.label_stroke_width, 0.5f);
+    EXPECT_EQ(ctx.sign_label_height, 1.35f * 8.0f);
+    EXPECT_EQ(ctx.face_label_font_size, 4.0f);
+    EXPECT_EQ(ctx.point_label_font_size, 8.0f);
+    EXPECT_EQ(ctx.point_label_min_width, 8.0f);
+    EXPECT_EQ(ctx.point_label_inset, 0.9f * 8.0f);
+    EXPECT_EQ(ctx.point_label_extra_height, 0.4f * 8.0f);
+    EXPECT_EQ(ctx.point_label_corner_radius, 0.4f * 8.0f);
+}
+
+TEST(PlanSymbols, PathPointsAndSegments) {
+    struct Case {
+        PathPointKind kind;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {PathPointKind::DecisionPoint,
+         "<symbol id=\"pathpoint_decision\" overflow=\"visible\">\n<path d=\"M0,2 L-2,0 L0,-2 L2,0 z\" fill=\"#c\" "
+         "stroke=\"#c\" stroke-width=\"0.125\"/>\n</symbol>"},
+        {PathPointKind::TargetPoint,
+         "<symbol id=\"pathpoint_target\" overflow=\"visible\">\n<path d=\"M-1.4142135,1.4142135 L-1.4142135,-1.4142135 "
+         "L1.4142135,-1.4142135 L1.4142135,1.4142135 z\" fill=\"#c\" stroke=\"#c\" stroke-width=\"0.125\"/>\n</symbol>"},
+        {PathPointKind::PathPoint,
+         "<symbol id=\"pathpoint_supportive\" overflow=\"visible\">\n<circle cx=\"0\" cy=\"0\" fill=\"#c\" r=\"2\" "
+         "stroke=\"#c\" stroke-width=\"0.125\"/>\n</symbol>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ex::write_svg_document(ex::svg_symbol_for_pathpoint(c.kind, "#c", 2.0f, 0.125f)), c.expected);
+    }
+    EXPECT_EQ(ex::write_svg_document(ex::svg_symbol_for_pathsegment("#c", 0.5f)),
+              "<symbol id=\"path_segment\" overflow=\"visible\">\n<path d=\"M0,0 L1,0\" fill=\"none\" stroke=\"#c\" "
+              "stroke-width=\"0.5\" vector-effect=\"non-scaling-stroke\"/>\n</symbol>");
+}
+
+TEST(PlanSymbols, SignTypesByFaceConfiguration) {
+    const auto key = *lib_model::SignTypeKey::from_str("01234567-89ab-4def-8123-456789abcdef");
+    auto type = lib_model::sign::sign_type::SignType::create(lib_model::sign::sign_type::SignCategory::Direction, "D", 1);
+    type.color = Color32(255, 0, 0, 255);
+    type.face_configuration = FaceConfiguration::SingleSided;
+    const auto single = ex::svg_symbol_for_sign_type(key, type, 1.0f);
+    EXPECT_EQ(ex::write_svg_document(single.symbol),
+              "<symbol id=\"(01234567-89ab-4def-8123-456789abcdef)\" overflow=\"visible\">\n"
+              "<path d=\"M-0.4,-1.2 L0.4,-1.2 L0.4,1.2 L-0.4,1.2 z\" fill=\"#ff0000ff\" stroke=\"#ff0000ff\" "
+              "stroke-width=\"0.0625\"/>\n"
+              "<path d=\"M-1.32,-0.54 L-0.56,0 L-1.32,0.54 z\" fill=\"#ff0000ff\" stroke=\"#ff0000ff\" "
+              "stroke-width=\"0.0625\"/>\n</symbol>");
+    EXPECT_TRUE(single.labels.empty());
+
+    type.face_configuration = FaceConfiguration::DoubleSidedFlat;
+    type.faces.resize(2);
+    type.faces[0].face_name = "A";
+    type.faces[1].face_name = "B";
+    const auto flat = ex::svg_symbol_for_sign_type(key, type, 1.0f);
+    EXPECT_EQ(flat.symbol.children.size(), 3u);
+    EXPECT_EQ(flat.labels, (std::vector<ex::LabelSpec>{{"A", -1.12f, -1.36f}, {"B", 1.12f, 1.36f}}));
+    type.faces.resize(1);  // too few faces: only the names there are
+    EXPECT_EQ(ex::svg_symbol_for_sign_type(key, type, 1.0f).labels.size(), 1u);
+
+    type.face_configuration = FaceConfiguration::MultiSided;
+    type.faces[0].offset = Vec2{1.0f, 1.0f};
+    type.faces[0].rot_relative = 0.0f;
+    const auto multi = ex::svg_symbol_for_sign_type(key, type, 2.0f);
+    ASSERT_EQ(multi.symbol.children.size(), 3u);
+    EXPECT_EQ(multi.symbol.children[0].attributes.at("transform"), "translate(2,-2), rotate(-0)");
+    EXPECT_EQ(multi.symbol.children[2].name, "circle");
+    ASSERT_EQ(multi.labels.size(), 1u);
+    EXPECT_EQ(multi.labels[0].x, 2.0f + -2.24f + -2.72f * 0.0f);
+    type.faces.clear();
+    EXPECT_EQ(ex::svg_symbol_for_sign_type(key, type, 2.0f).symbol.children.size(), 1u);
+
+    type.face_configuration = FaceConfiguration::FingerPost;
+    const auto post = ex::svg_symbol_for_sign_type(key, type, 0.1f);
+    ASSERT_EQ(post.symbol.children.size(), 11u);  // circle, five shafts and heads
+    EXPECT_TRUE(post.labels.empty());
+    EXPECT_EQ(post.symbol.children[10].attributes.at("d"), "M0.35,0 L-0.85,0.8 L-0.85,-0.8 z");  // heads ≥ 1.2 × 0.8
+    EXPECT_EQ(post.symbol.children[9].attributes.at("d"), "M0,0 L0.35,0");
+}
+
+TEST(SignBadge, ElementsOfAddSignLabel) {
+    std::vector<ex::SvgElement> children;
+    ex::add_sign_label(children, ex::BadgeRect{0.0f, 0.0f, 8.0f, 4.0f}, "D1", "#ff0000ff", "F", Pos2{1.0f, 1.0f}, 2.0f);
+    std::string text;
+    for (const auto& child : children) text += ex::write_svg_document(child) + "\n";
+    EXPECT_EQ(text,
+              "<path d=\"M1,1 L4,2\" stroke=\"#282828ff\" stroke-width=\"0.125\"/>\n"
+              "<rect fill=\"#fafafaff\" height=\"4\" rx=\"0.8\" stroke=\"none\" stroke-width=\"0.125\" width=\"8\" "
+              "x=\"0\" y=\"0\"/>\n"
+              "<path d=\"M0.8,0 L2.68,0 L2.68,4 L0.8,4 A0.8,0.8,0,0,1,0,3.2 L0,0.8 A0.8,0.8,0,0,1,0.8,0 z\" "
+              "fill=\"#ff0000ff\"/>\n"
+              "<path d=\"M2.68,0 L2.68,4\" stroke=\"#282828ff\" stroke-width=\"0.125\"/>\n"
+              "<rect fill=\"none\" height=\"4\" rx=\"0.8\" stroke=\"#282828ff\" stroke-width=\"0.125\" width=\"8\" "
+              "x=\"0\" y=\"0\"/>\n"
+              "<text fill=\"#282828ff\" font-family=\"F\" font-size=\"2\" text-anchor=\"middle\" x=\"5.34\" "
+              "y=\"3\">D1</text>\n");
+
+    // A flat box: the corner radius is half the strip width.
+    children.clear();
+    ex::add_sign_label(children, ex::BadgeRect{0.0f, 0.0f, 8.0f, 0.5f}, "D1", "#c", "F", Pos2{}, 2.0f);
+    EXPECT_EQ(children[1].attributes.at("rx"), ex::svg_number(0.5f * (0.67f * 0.5f)));
+}
+
+TEST(SignBadge, RectangleAlongTheLabelDirection) {
+    lib_settings::settings::Settings settings;
+    const ex::SvgContext ctx = ex::build_svg_context_with_base_size(settings, 1.0f);
+    const float g = ctx.sign_label_font_size;
+    const float h = ctx.sign_label_height;
+    const float w4 = 0.5f * 4.0f * g + 0.9f * g + 0.67f * h;  // a code of four characters
+    struct Case {
+        Vec2 rayon;
+        FaceConfiguration configuration;
+        float centre_x;
+        float centre_y;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, FaceConfiguration::SingleSided, 10.0f, 20.0f},
+        {{1.0f, 0.0f}, FaceConfiguration::DoubleSidedFlat, 10.0f + 2.3f + w4 / 2.0f, 20.0f},
+        {{0.0f, 1.0f}, FaceConfiguration::MultiSided, 10.0f, 20.0f + h / 2.0f + 4.0f},
+        {{-1.0f, 0.0f}, FaceConfiguration::FingerPost, 10.0f - 3.0f - w4 / 2.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        const ex::BadgeRect rect = ex::sign_badge_rect(Pos2{10.0f, 20.0f}, c.rayon, 4, c.configuration, ctx);
+        EXPECT_FLOAT_EQ(rect.x1 - rect.x0, w4);
+        EXPECT_FLOAT_EQ(rect.y1 - rect.y0, h);
+        EXPECT_FLOAT_EQ((rect.x0 + rect.x1) / 2.0f, c.centre_x);
+        EXPECT_FLOAT_EQ((rect.y0 + rect.y1) / 2.0f, c.centre_y);
+    }
+}
+
+TEST(PlanExport, EveryLayerOffLeavesTheRoot) {
+    PlanExportFixture f;
+    f.point(Pos2{2.0f, 1.0f}, PathPointKind::DecisionPoint, 5);
+    auto svg = f.plan(plan_layers_off());
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_EQ(*svg, "<svg viewBox=\"0 0 10 5\" xml:lang=\"en-GB\" xmlns=\"http://www.w3.org/2000/svg\"/>");
+    // The same level twice: the same document.
+    EXPECT_EQ(*f.plan(plan_layers_off()), *svg);
+}
+
+TEST(PlanExport, SegmentsOneUseEachCoincidentEndsNone) {
+    PlanExportFixture f;
+    const auto a = f.point(Pos2{2.0f, 1.0f}, PathPointKind::PathPoint, 0);
+    const auto b = f.point(Pos2{5.0f, 1.0f}, PathPointKind::PathPoint, 1);
+    const auto c = f.point(Pos2{5.0f, 1.0f}, PathPointKind::PathPoint, 2);
+    f.small.join(a, b);
+    f.small.join(b, c);
+    auto flags = plan_layers_off();
+    flags.include_paths = true;
+    auto svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_TRUE(plan_text_has(*svg, "\n<use href=\"#path_segment\" transform=\"translate(2,4) rotate(0) scale(3,1)\"/>\n"));
+    EXPECT_EQ(svg->find("#path_segment\""), svg->rfind("#path_segment\""));  // one segment drawn
+    EXPECT_TRUE(plan_text_has(*svg, "<use href=\"#pathpoint_supportive\" x=\"5\" y=\"4\"/>"));
+}
+
+TEST(PlanExport, DecisionPointsWithDotsAndLabels) {
+    PlanExportFixture f;
+    const auto five = f.point(Pos2{2.0f, 1.0f}, PathPointKind::DecisionPoint, 5);
+    (*f.small.model.pathpoint_mut(five))->only_keep_best_route_per_target = false;
+    f.point(Pos2{4.0f, 1.0f}, PathPointKind::DecisionPoint, 123);
+    auto flags = plan_layers_off();
+    flags.include_decision_points = true;
+    flags.include_decision_labels = true;
+    auto svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    const std::string expected = fmt::format(
+        "\n<use href=\"#pathpoint_decision\" x=\"2\" y=\"4\"/>"
+        "\n<circle cx=\"2\" cy=\"4\" fill=\"#78dc8cff\" r=\"0.26666668\" stroke=\"none\"/>"
+        "\n<path d=\"M0,0 L0,0\" fill=\"none\" stroke=\"#c85a5aff\" stroke-width=\"0.0625\" transform=\"translate(2,4)\"/>"
+        "\n<rect fill=\"#fafafa\" height=\"1.4\" rx=\"0.4\" stroke=\"#c85a5aff\" stroke-width=\"0.0625\" width=\"2.4\" "
+        "x=\"0.79999995\" y=\"3.3\"/>"
+        "\n<text fill=\"#c85a5aff\" font-family=\"{}\" font-size=\"1\" text-anchor=\"middle\" x=\"2\" "
+        "y=\"4.3\">P05</text>\n",
+        kPlanTestFamily);
+    EXPECT_TRUE(plan_text_has(*svg, expected)) << *svg;
+    EXPECT_TRUE(plan_text_has(*svg, ">P123</text>"));
+    EXPECT_FALSE(plan_text_has(*svg, "pathpoint_target"));
+}
+
+TEST(PlanExport, SignsPlacedWithBadgesAndAssociations) {
+    PlanExportFixture f;
+    const auto dp = f.point(Pos2{2.0f, 1.0f}, PathPointKind::DecisionPoint, 0);
+    const auto sign = f.small.sign(dp, f.small.single);
+    f.small.model.signs.get_mut(sign)->label_rayon = Vec2{1.0f, 0.0f};
+    f.small.model.signs.get_mut(sign)->rot = 0.0f;
+    const auto orphan = f.small.sign(dp, f.small.double_sided);
+    const auto orphan_type = f.small.model.signs.get(orphan)->id.stk;
+    (void)f.small.model.sign_types.remove(orphan_type);
+    const std::string code = *f.small.model.sign_display_code(sign);
+    const std::string id = fmt::format("{}", f.small.single);
+
+    auto flags = plan_layers_off();
+    flags.include_signs = true;
+    flags.include_decision_points = true;
+    flags.include_decision_associations = true;
+    auto svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_TRUE(plan_text_has(*svg, "<symbol id=\"" + id + "\" overflow=\"visible\">"));
+    EXPECT_FALSE(plan_text_has(*svg, fmt::format("{}", orphan_type)));
+    EXPECT_FALSE(plan_text_has(*svg, fmt::format("{}", f.small.faceless)));  // no sign of that type here
+    EXPECT_TRUE(plan_text_has(*svg, "\n<path d=\"M2,4 L2,4\" fill=\"none\" stroke=\"#ff0000ff\" stroke-width=\"0.0625\"/>\n"));
+    EXPECT_TRUE(plan_text_has(*svg, "\n<use href=\"#" + id + "\" transform=\"rotate(-0,2,4)\" x=\"2\" y=\"4\"/>\n"));
+    // The badge's left edge lies 2.3 B right of the sign.
+    EXPECT_TRUE(plan_text_has(*svg, "\" x=\"4.3\" y=\"3.325\"/>\n<path d=\"M4.7000003,3.325 ")) << *svg;
+    EXPECT_TRUE(plan_text_has(*svg, ">" + code + "</text>"));
+    EXPECT_EQ(svg->find("<use href=\"#(", svg->find(id + "\" transform") + 1), std::string::npos);
+}
+
+TEST(PlanExport, TargetLabelsAreEscapedAndCheckedAgainstTheReportFonts) {
+    PlanExportFixture f;
+    const auto target = f.point(Pos2{1.0f, 1.0f}, PathPointKind::TargetPoint, 7);
+    auto flags = plan_layers_off();
+    flags.include_target_points = true;
+    flags.include_target_labels = true;
+    auto svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_TRUE(plan_text_has(*svg, "UNBOUND")) << *svg;
+    EXPECT_TRUE(plan_text_has(*svg, "P07")) << *svg;
+
+    lib_model::dest_dict::model::Destination destination;
+    destination.msg.text = "A & <B>";
+    const auto id = f.small.model.destination_dictionary.insert_destination(std::move(destination));
+    (*f.small.model.pathpoint_mut(target))->destination_id = id;
+    svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_TRUE(plan_text_has(*svg, "A &amp; &lt;B&gt;")) << *svg;
+
+    f.small.model.destination_dictionary.destinations.at(id).msg.text = "\xE0\xB8\x81\xE0\xB8\x82";  // Thai
+    svg = f.plan(flags);
+    ASSERT_FALSE(svg.has_value());
+    EXPECT_EQ(svg.error().message, "Available report fonts cannot render U+0E01, U+0E02");
+}
+
+TEST(PlanExport, FailsWithoutLevelOrExtent) {
+    PlanExportFixture f;
+    ex::PlanSource missing{lib_model::LevelKey::new_v4(), lib_model::commands::ModelHandle(std::move(f.small.model)),
+                           lib_utils::Shared<lib_settings::settings::Settings>(f.settings)};
+    auto no_level = ex::export_to_svg_string_with_options(missing, ex::PlanExportOptions{});
+    ASSERT_FALSE(no_level.has_value());
+    EXPECT_EQ(no_level.error().message, "level not found");
+    f.small.model = std::move(*missing.model.write());
+
+    // No points and a zero rectangle: no extent, an error instead of "NaN" in the text.
+    f.small.model.levels.find_mut(f.small.ground)->ms_rect = Rect{};
+    auto empty = f.plan(plan_layers_off());
+    ASSERT_FALSE(empty.has_value());
+    EXPECT_TRUE(empty.error().message.starts_with("the plan of level L0 has no extent")) << empty.error().message;
+}
+
+TEST(PlanExport, DrawingsUnderThePlan) {
+    PlanExportFixture f;
+    auto& level = *f.small.model.levels.find_mut(f.small.ground);
+    const std::string drawing =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\" onload=\"evil()\">"
+        "<script>evil()</script><rect id=\"path_segment\" width=\"5\" height=\"5\"/><text>Room &amp; hall</text></svg>";
+    level.drawing = lib_model::level::drawing::Drawing{
+        lib_model::level::drawing::DrawingImage::svg(lib_utils::share_bytes(lib_utils::Bytes(drawing.begin(), drawing.end()))),
+        std::nullopt};
+    auto svg = f.plan(plan_layers_off());
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    // Scale 2 (20 / 10 px per unit): the view box doubles, the drawing covers the level.
+    EXPECT_TRUE(svg->starts_with("<svg viewBox=\"0 0 20 10\" xml:lang=\"en-GB\" xmlns=\"http://www.w3.org/2000/svg\">\n"
+                                 "<svg height=\"10\" viewBox=\"0 0 20 10\" width=\"20\" x=\"0\" "
+                                 "xmlns=\"http://www.w3.org/2000/svg\" y=\"0\">\n<svg xmlns="))
+        << *svg;
+    EXPECT_FALSE(plan_text_has(*svg, "script"));
+    EXPECT_FALSE(plan_text_has(*svg, "onload"));
+    EXPECT_TRUE(plan_text_has(*svg, "id=\"ovx-drawing-path_segment\""));
+    EXPECT_TRUE(plan_text_has(*svg, "<text>Room &amp; hall</text>"));
+
+    auto image = lib_utils::image::DynamicImage::blank(20, 10, lib_utils::image::PixelLayout::Rgba8);
+    level.drawing = lib_model::level::drawing::Drawing{lib_model::level::drawing::DrawingImage::dyn_image(image),
+                                                       std::nullopt};
+    svg = f.plan(plan_layers_off());
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    EXPECT_TRUE(plan_text_has(*svg, "\n<image height=\"10\" href=\"data:image/png;base64,iVBORw0KGgo")) << *svg;
+    EXPECT_TRUE(plan_text_has(*svg, "width=\"20\" x=\"0\" y=\"0\"/>\n</svg>"));
+
+    const std::string thai = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><text>\xE0\xB8\x81</text></svg>";
+    level.drawing = lib_model::level::drawing::Drawing{
+        lib_model::level::drawing::DrawingImage::svg(lib_utils::share_bytes(lib_utils::Bytes(thai.begin(), thai.end()))),
+        std::nullopt};
+    svg = f.plan(plan_layers_off());
+    ASSERT_FALSE(svg.has_value());
+    EXPECT_EQ(svg.error().message, "Available report fonts cannot render U+0E01");
+}
+
+TEST(ReportFonts, FamilyStacksAndTextChecks) {
+    using lib_gui::fonts::UniversalFallbackFont;
+    EXPECT_EQ(lib_gui::report::fonts::family_stack("en-GB", {}), kPlanTestFamily);
+    EXPECT_EQ(lib_gui::report::fonts::family_stack("ja", std::vector{UniversalFallbackFont::JP, UniversalFallbackFont::KR}),
+              "Inter, Noto Sans JP, Noto Sans KR, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, Noto Sans HK, sans-serif");
+    EXPECT_TRUE(lib_gui::report::fonts::validate_text("").has_value());
+    EXPECT_TRUE(lib_gui::report::fonts::validate_text(" \n\xE2\x80\x8B").has_value());
+    EXPECT_TRUE(lib_gui::report::fonts::validate_text("Hall \xD8\xA8 \xE5\x9C\xB0").has_value());
+    auto thai = lib_gui::report::fonts::validate_text("\xE0\xB8\x82\xE0\xB8\x81\xE0\xB8\x82");
+    ASSERT_FALSE(thai.has_value());
+    EXPECT_EQ(thai.error().message, "Available report fonts cannot render U+0E01, U+0E02");
+}
+
+TEST(ReportFonts, DrawingsAreCheckedInTheirTextElementsOnly) {
+    const auto check = [](std::string_view svg) {
+        return lib_gui::report::fonts::validate_drawing(
+            std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+    };
+    EXPECT_TRUE(check("<svg><title>\xE0\xB8\x81</title><text font-family=\"\xE0\xB8\x81\">Hall</text></svg>").has_value());
+    auto nested = check("<svg><text>Hall<tspan>\xE0\xB8\x82</tspan></text><text>\xE0\xB8\x81</text></svg>");
+    ASSERT_FALSE(nested.has_value());
+    EXPECT_EQ(nested.error().message, "Available report fonts cannot render U+0E02");
+    EXPECT_FALSE(check("<svg><text>").has_value());
+}
+
+}  // namespace plan_svg_export_test

@@ -1,0 +1,142 @@
+#include "lib_utils/image/xml_document.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#ifndef XML_DTD
+#define XML_DTD 1  // the system's expat is built with it; the declarations below need it
+#endif
+#include <expat.h>
+
+#include "lib_utils/image/limits.hpp"
+
+namespace lib_utils::image {
+
+std::string_view XmlNode::local_name() const {
+    const std::size_t colon = name.find(':');
+    return colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+}
+
+const std::string* XmlNode::attribute(std::string_view wanted) const {
+    for (const auto& [key, value] : attributes) {
+        if (key == wanted) return &value;
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct XmlReadState {
+    XML_Parser parser = nullptr;
+    XmlNode root;
+    bool has_root = false;
+    std::vector<XmlNode*> open;  // the path from the root to the current element
+    std::uint64_t kept_bytes = 0;
+    std::optional<std::string> failure;
+
+    void stop(std::string message) {
+        if (!failure) failure = std::move(message);
+        XML_StopParser(parser, XML_FALSE);
+    }
+    bool keep(std::size_t bytes) {
+        kept_bytes += bytes;
+        if (kept_bytes > kMaxSvgBytes) {
+            stop(fmt::format("the document's entities expand beyond {} bytes", kMaxSvgBytes));
+            return false;
+        }
+        return true;
+    }
+};
+
+void XMLCALL on_xml_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto& state = *static_cast<XmlReadState*>(data);
+    if (state.failure) return;
+    if (state.open.size() >= kMaxXmlDepth) {
+        state.stop(fmt::format("the document nests elements deeper than {}", kMaxXmlDepth));
+        return;
+    }
+    XmlNode element;
+    element.name = name;
+    std::size_t bytes = element.name.size();
+    for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+        element.attributes.emplace_back(a[0], a[1]);
+        bytes += element.attributes.back().first.size() + element.attributes.back().second.size();
+    }
+    if (!state.keep(bytes)) return;
+    if (state.open.empty()) {
+        state.root = std::move(element);
+        state.has_root = true;
+        state.open.push_back(&state.root);
+    } else {
+        auto& children = state.open.back()->children;
+        children.push_back(std::move(element));
+        state.open.push_back(&children.back());
+    }
+}
+
+void XMLCALL on_xml_end(void* data, const XML_Char*) {
+    auto& state = *static_cast<XmlReadState*>(data);
+    if (state.failure || state.open.empty()) return;
+    state.open.pop_back();
+}
+
+void XMLCALL on_xml_characters(void* data, const XML_Char* text, int length) {
+    auto& state = *static_cast<XmlReadState*>(data);
+    if (state.failure || state.open.empty() || length <= 0) return;
+    if (!state.keep(static_cast<std::size_t>(length))) return;
+    auto& children = state.open.back()->children;
+    if (children.empty() || children.back().is_element()) {
+        XmlNode node;
+        node.kind = XmlNode::Kind::Text;
+        children.push_back(std::move(node));
+    }
+    children.back().text.append(text, static_cast<std::size_t>(length));
+}
+
+// External entities are never fetched: the reference expands to nothing.
+int XMLCALL on_xml_external_entity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+    return XML_STATUS_OK;
+}
+
+struct ParserFree {
+    void operator()(XML_Parser p) const { XML_ParserFree(p); }
+};
+
+}  // namespace
+
+Result<XmlNode> read_xml_document(std::string_view text) {
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(XML_ParserCreate("UTF-8"));
+    if (!parser) return fail("XML error: no memory for the parser");
+    XmlReadState state;
+    state.parser = parser.get();
+    XML_SetUserData(parser.get(), &state);
+    XML_SetElementHandler(parser.get(), on_xml_start, on_xml_end);
+    XML_SetCharacterDataHandler(parser.get(), on_xml_characters);
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(parser.get(), on_xml_external_entity);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), kMaxXmlAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), kXmlAmplificationThreshold);
+
+    constexpr std::size_t kXmlChunk = std::size_t{1} << 30;
+    std::size_t offset = 0;
+    do {
+        const std::size_t size = std::min(kXmlChunk, text.size() - offset);
+        const bool last = offset + size == text.size();
+        if (XML_Parse(parser.get(), text.data() + offset, static_cast<int>(size), last ? XML_TRUE : XML_FALSE) ==
+            XML_STATUS_ERROR) {
+            if (state.failure) return fail("{}", *state.failure);
+            return fail("XML error at line {}, column {}: {}", XML_GetCurrentLineNumber(parser.get()),
+                        XML_GetCurrentColumnNumber(parser.get()), XML_ErrorString(XML_GetErrorCode(parser.get())));
+        }
+        offset += size;
+    } while (offset < text.size());
+    if (state.failure) return fail("{}", *state.failure);
+    if (!state.has_root) return fail("the document has no root element");
+    return std::move(state.root);
+}
+
+}  // namespace lib_utils::image
