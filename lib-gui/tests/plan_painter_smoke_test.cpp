@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/fonts/install.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/pathnet/painter/point_shapes.hpp"
 #include "lib_gui/textures.hpp"
@@ -222,6 +223,8 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
 
     auto ctx = lib_gui::Context::create();
     ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+    ctx->install_image_loaders();  // the row icons
+    lib_gui::fonts::install_fonts(*ctx, {}, {});
     ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
     ImGui_ImplOpenGL3_CreateDeviceObjects();
     ImGui_ImplOpenGL3_DestroyFontsTexture();
