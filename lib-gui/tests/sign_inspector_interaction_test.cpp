@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 #include <functional>
 
@@ -263,6 +265,25 @@ TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
         if (const auto* hovered = msg.get_if<Msg::SignMessageHovered>()) announced.push_back(hovered->message);
     }
     EXPECT_EQ(announced, (std::vector<std::optional<SignMsgKey>>{t.a, std::nullopt}));
+}
+
+TEST(SignInspectorInteraction, TheToolbarSharesItsRowWithTheTableIndent) {
+    Inspector t;
+    float top = 0.0f;
+    float frame_height = 0.0f;
+    float spacing = 0.0f;
+    t.gui.window_frame([&] {
+        top = ImGui::GetCursorScreenPos().y;
+        frame_height = ImGui::GetFrameHeight();
+        spacing = ImGui::GetStyle().ItemSpacing.y;
+        t.table.show_ui(t.gui.ctx());
+    });
+    float first_row = std::numeric_limits<float>::max();
+    for (const auto& [index, rect] : t.source()->drawn_row_rects()) first_row = std::min(first_row, rect.min.y);
+    // Above the first row: 6 points, the toolbar row, 4 points and the header row; no
+    // line of the toolbar's own below the row's indent.
+    EXPECT_LT(first_row - top, 6.0f + 4.0f + 2.0f * (frame_height + spacing) + 0.5f * frame_height)
+        << first_row << " " << top << " " << frame_height << " " << spacing;
 }
 
 TEST(SignInspectorInteraction, SelectMessagesForATarget) {

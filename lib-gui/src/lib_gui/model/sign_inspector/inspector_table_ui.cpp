@@ -241,6 +241,8 @@ void SignInspectorMessages::show_ordering_notices(Context& ctx) {
 
 void SignInspectorMessages::toolbar_ui(Context& ctx) {
     if (!scope_) return;
+    // On the toolbar row, after the table's indent (not on a line of its own below it).
+    ImGui::SameLine();
     const std::string add = i18n::text(ctx, "inspector-add-manual");
     if (ImGui::SmallButton(add.c_str())) open_new_manual_message_dialog();
     ImGui::SameLine();
