@@ -315,7 +315,8 @@ public:
     bool show_calibration_help_modal(Context& ctx);
     void calibration_help_text(Context& ctx);
 
-    // --- The render-context seam (level_viewport.cpp) ------------------------------------
+    // --- The render-context seam (level_viewport.cpp; the overlays in
+    //     inspection_overlay.cpp) --------------------------------------------------------
 
     LevelKey level_key() const override { return level_; }
     const ModelHandle& model() const override { return model_; }
@@ -335,9 +336,9 @@ public:
     lib_utils::Uuid id() const override { return id_; }
     DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
     std::optional<UiMode> ui_mode(Context& ctx) const override { return current_ui_mode(ctx); }
-    std::optional<SignOverlayData> active_sign_overlay_data() const override;
+    std::optional<SignOverlayData> active_sign_overlay_data() override;
     void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
-    std::optional<TargetMessageOverlayData> active_target_message_overlay_data() const override;
+    std::optional<TargetMessageOverlayData> active_target_message_overlay_data() override;
     void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
                                                bool label_held) override;
     std::optional<SignOverlayRow> externally_hovered_sign_row() const override { return externally_hovered_sign_row_; }
