@@ -90,15 +90,6 @@ bool LevelViewport::sign_message_hover_destination_group_contains(const lib_mode
     return sign_message_hover_destination_groups_.contains(group) || inspector_hover_destination_groups_.contains(group);
 }
 
-// The overlay rows come from the overlay row builders, which the viewport does not
-// have yet: no overlay data is handed out, so the painter draws no overlay and has
-// nothing to finalise.
-std::optional<SignOverlayData> LevelViewport::active_sign_overlay_data() const { return std::nullopt; }
-void LevelViewport::finalize_sign_overlay_frame(const SignKey&, bool, bool) {}
-std::optional<TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() const {
-    return std::nullopt;
-}
-void LevelViewport::finalize_target_message_overlay_frame(const PathPointId&, bool, bool) {}
-void LevelViewport::paint_sign_overlay_row_highlight(Painter&, const SignOverlayRow&, float) {}
+void LevelViewport::select_sign_inspector_messages_for_target(const PathPointId&) {}
 
 }  // namespace lib_gui::pathnet::level_viewport
