@@ -92,6 +92,15 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     small.join(decision, other);
     const auto sign = small.sign(decision, small.single);
     small.model.signs.get_mut(sign)->pos2 = {6, 6};
+    // A message on the sign that leads to the target, for the target's overlay.
+    {
+        lib_model::sign_msg::SignMsgManual manual;
+        manual.sfk = lib_model::SignFaceRef{sign, 0};
+        manual.distance = 12.0f;
+        manual.selected = true;
+        manual.target_point = small.id_of(target);
+        (void)small.model.sign_messages.insert(lib_model::SignMsgKey::new_v4(), lib_model::sign_msg::SignMsgType{manual});
+    }
     lib_model::commands::ModelHandle model(std::move(small.model));
     lib_utils::Shared<lib_settings::settings::Settings> settings;
     lib_model::messenger::MsgDispatcher dispatcher;
@@ -197,9 +206,9 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     const Pos2 grab = opened + Vec2{40, 8};
     frame({grab});
     frame({grab, true});
-    for (int step = 1; step <= 5; ++step) frame({grab + Vec2{20.0f * step, 10.0f * step}, true});
-    frame({grab + Vec2{100, 50}, false});
-    EXPECT_EQ(vp.sign_inspectors[0].position, (opened + Vec2{100, 50}));
+    for (int step = 1; step <= 5; ++step) frame({grab + Vec2{20.0f * step, -10.0f * step}, true});
+    frame({grab + Vec2{100, -50}, false});
+    EXPECT_EQ(vp.sign_inspectors[0].position, (opened + Vec2{100, -50}));
     write_menus_shot("inspector-moved");
     const Pos2 moved = vp.sign_inspectors[0].position;
     const float close_x = moved.x + lib_gui::pathnet::level_viewport::kSignInspectorWindowSize.x - 14.0f;
