@@ -8,6 +8,12 @@
 // reused). Peer: BM_RecordingStandIn, the stand-in painter that only computes where
 // each item would go. Counters: shapes (per frame), peak_heap_KB (largest heap growth
 // of one iteration).
+//
+// Goal: one sign's overlay rows ≤ 0.5 ms (BM_SignOverlayRows: the whole sign overlay of
+// the hospital level's sign with the most faces (up to four) and messages, among
+// 1,500 signs and 20,000 stored messages — the face
+// context with every face's plan computed once, then a row per message). Peer:
+// BM_SignOverlayRowsOneByOne, a row per message each building its sign's context anew.
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -18,6 +24,7 @@
 #include "hospital_model.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_gui/pathnet/painter/pathnet_drawer.hpp"
 #include "lib_model/bus/messenger.hpp"
 
@@ -133,6 +140,77 @@ void BM_RecordingStandIn(benchmark::State& state) {
     for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, *s.vp);
 }
 BENCHMARK(BM_RecordingStandIn)->Unit(benchmark::kMillisecond);
+
+// The hospital level with generated messages: 5,000 points, 6,000 segments, 1,500
+// signs of two to four faces, about 20,000 messages; the overlay's sign is the
+// four-faced sign with the most messages.
+struct OverlayScene {
+    Model model;
+    lib_model::SignKey sign;
+    std::size_t messages = 0;
+    OverlayScene() {
+        bench_hospital::HospitalOptions options;
+        options.levels = 1;
+        options.points = 5'000;
+        options.segments = 6'000;
+        options.removed_points = 0;
+        options.signs = 1'500;
+        options.messages_per_face = 5;
+        model = bench_hospital::make_hospital_model(options);
+        // The sign with the most faces, of those the one with the most messages.
+        std::pair<std::size_t, std::size_t> best{0, 0};
+        for (const auto& [key, record] : model.signs) {
+            std::size_t count = 0;
+            for (const auto& face : model.sign_face_refs_for_sign(key)) {
+                count += model.sign_messages.entries_for_face(face).size();
+            }
+            const std::pair<std::size_t, std::size_t> rank{std::min<std::size_t>(record.faces.size(), 4), count};
+            if (rank > best) {
+                best = rank;
+                sign = key;
+                messages = count;
+            }
+        }
+    }
+};
+
+OverlayScene& overlay_scene() {
+    static OverlayScene built;
+    return built;
+}
+
+void BM_SignOverlayRows(benchmark::State& state) {
+    const OverlayScene& s = overlay_scene();
+    std::int64_t peak = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        auto data = lib_gui::pathnet::inspection::build_sign_overlay_data(s.model, s.sign);
+        peak = std::max(peak, scope.peak_bytes());
+        rows = 0;
+        if (data) {
+            for (const auto& section : data->sections) rows += section.rows.size();
+        }
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["model_messages"] = static_cast<double>(s.model.sign_messages.size());
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1e3;
+}
+BENCHMARK(BM_SignOverlayRows)->Unit(benchmark::kMillisecond);
+
+void BM_SignOverlayRowsOneByOne(benchmark::State& state) {
+    const OverlayScene& s = overlay_scene();
+    for (auto _ : state) {
+        for (const auto& face : s.model.sign_face_refs_for_sign(s.sign)) {
+            for (const auto& entry : s.model.sign_messages.entries_for_face(face)) {
+                auto row = lib_gui::pathnet::inspection::build_sign_overlay_row(s.model, *entry.message);
+                benchmark::DoNotOptimize(row);
+            }
+        }
+    }
+}
+BENCHMARK(BM_SignOverlayRowsOneByOne)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -163,6 +163,24 @@ TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlan
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].command, (PathPointCmd{PathPointCmd::PathPointCreate{level, {12.5f, -4.0f}, std::nullopt}}));
     EXPECT_FALSE(bench.h().vp().report_dialog);
+
+    // Without a drawing the drawing actions are disabled: a click does nothing.
+    using lib_gui::pathnet::context_menu::LevelPlanExportRequest;
+    using lib_gui::pathnet::context_menu::PlanFileFormat;
+    bench.open(ContextMenuKind::Level{{300, 300}, {1, 1}});
+    bench.click("context-level-drawing");
+    bench.click("context-level-remove-drawing");
+    EXPECT_TRUE(bench.h().mode());
+    EXPECT_TRUE(of_kind<Msg::ExecuteLevelCommand>(bench.h().sent()).empty());
+
+    // The plan export: a request for this level in the chosen format, replacing the last.
+    bench.click("context-level-export-plan");
+    bench.click("context-level-export-pdf");
+    EXPECT_FALSE(bench.h().mode());
+    EXPECT_EQ(bench.h().vp().report_dialog, (LevelPlanExportRequest{level, PlanFileFormat::Pdf}));
+    bench.open(ContextMenuKind::Level{{300, 300}, {1, 1}});
+    bench.click("context-level-export-svg");
+    EXPECT_EQ(bench.h().vp().report_dialog, (LevelPlanExportRequest{level, PlanFileFormat::Svg}));
 }
 
 TEST(ContextMenuFrame, PointMenuKindChangeIsOneBatchAndDeleteClosesTheMenu) {

@@ -1,7 +1,7 @@
 // The decisions of the plan's context menus without drawing: the path point menu's kind
 // change, binding drafts, new destination entry, label position, route options and
 // comment edits; the menus' frame constants, the slow-menu threshold, the level menu's
-// drawing actions and the plan file name it suggests.
+// drawing actions.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -364,21 +364,6 @@ TEST(LevelMenu, DrawingActionsNeedACalibratedDrawing) {
     EXPECT_FALSE(level_drawing_actions_enabled(&level)) << "never calibrated";
     level.drawing->dc = lib_model::level::drawing::DrawingCalibration{};
     EXPECT_TRUE(level_drawing_actions_enabled(&level));
-}
-
-TEST(LevelMenu, PlanFileNamesJoinStemCodeAndSuffixAsSafeParts) {
-    struct Case {
-        std::string stem, code, suffix;
-        PlanFileFormat format;
-        std::string name;
-    };
-    const std::vector<Case> cases{
-        {"tower", "L0", "-location-plan", PlanFileFormat::Svg, "tower-L0-location-plan.svg"},
-        {"tower", "L0", "-location-plan", PlanFileFormat::Pdf, "tower-L0-location-plan.pdf"},
-        {"a/b", "1\\2", "", PlanFileFormat::Pdf, "a_b-1_2.pdf"},
-        {"tower", "L\n1", "/x", PlanFileFormat::Svg, "tower-L_1_x.svg"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(location_plan_file_name(c.stem, c.code, c.suffix, c.format), c.name);
 }
 
 }  // namespace

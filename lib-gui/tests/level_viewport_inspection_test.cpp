@@ -180,6 +180,56 @@ TEST(InspectionHover, AMessageNamesItsDestinationsBoundTargetsOnThisLevelAndItsG
     EXPECT_TRUE(id_targets.empty()) << "an identification message names nothing";
 }
 
+// A sign at a decision point with a manual message leading to a target point.
+struct PulseModel {
+    model_fixture::SmallModel small;
+    lib_model::graph::NodeIndex decision = small.point({0, 0}, PathPointKind::DecisionPoint);
+    lib_model::graph::NodeIndex target = small.point({0, 10}, PathPointKind::TargetPoint);
+    SignKey first = small.sign(decision, small.single);
+    SignKey second = small.sign(decision, small.single);
+    PulseModel() {
+        for (const SignKey& sign : {first, second}) {
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = lib_model::SignFaceRef{sign, 0};
+            manual.selected = true;
+            manual.target_point = small.id_of(target);
+            (void)small.model.sign_messages.insert(lib_model::SignMsgKey::new_v4(),
+                                                   lib_model::sign_msg::SignMsgType{manual});
+        }
+    }
+};
+
+TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Seconds) {
+    PulseModel m;
+    const PathPointId target = m.small.id_of(m.target);
+    Harness h(std::move(m.small.model), m.small.ground);
+    auto data = h.vp().build_target_message_overlay_data(target, true);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->signs.size(), 2u);
+    EXPECT_TRUE(data->pinned);
+    EXPECT_FALSE(h.vp().build_target_message_overlay_data(target, false)->pinned) << "the pin is the caller's";
+
+    // The model changed: the overlay is built again and shows the change.
+    (void)h.model().write()->signs.remove(m.second);
+    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
+    (void)h.model().write();
+    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
+
+    // Two selections within 0.45 s keep both pulses; a later one prunes the old ones.
+    h.vp().now = 10.0;
+    h.vp().pulse_signs_showing_target_messages(target);
+    h.vp().now = 10.3;
+    h.vp().pulse_signs_showing_target_messages(target);
+    ASSERT_EQ(h.vp().destination_sign_pulses().size(), 2u);
+    h.vp().now = 10.76;
+    h.vp().pulse_signs_showing_target_messages(target);
+    const auto pulses = h.vp().destination_sign_pulses();
+    ASSERT_EQ(pulses.size(), 2u);
+    EXPECT_EQ(pulses[0].started, 10.3);
+    EXPECT_EQ(pulses[1].started, 10.76);
+    EXPECT_EQ(pulses[1].sign, m.first);
+}
+
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
     struct Case {
         bool shown;

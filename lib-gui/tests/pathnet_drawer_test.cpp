@@ -182,3 +182,59 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
+using lib_gui::pathnet::level_viewport::InspectionTarget;
+
+bool paints_text(const std::vector<Shape>& shapes, std::string_view text) {
+    return index_of(shapes, [&](const Shape& s) {
+               const auto* t = std::get_if<lib_gui::TextShape>(&s);
+               return t != nullptr && t->text == text;
+           }) < shapes.size();
+}
+
+TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
+    Plan plan;
+    const auto sign = plan.sign;
+    const std::string code = *plan.small.model.sign_display_code(sign);
+    Harness h(std::move(plan.small.model), plan.small.ground);
+    EXPECT_TRUE(paints_text(paint(h, 1.0), code));
+
+    // Open: the label with the code and the pinning hint, above the plan; the sign's
+    // own code label is left out. The pointer is neither on the sign nor on the label,
+    // so the frame's end closes the overlay.
+    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    const auto shapes = paint(h, 2.0);
+    ASSERT_TRUE(paints_text(shapes, "Ctrl+Alt+Click to pin"));
+    EXPECT_EQ(std::ranges::count_if(shapes,
+                                    [&](const Shape& s) {
+                                        const auto* t = std::get_if<lib_gui::TextShape>(&s);
+                                        return t != nullptr && t->text == code;
+                                    }),
+              1);
+    EXPECT_FALSE(h.vp().inspection.active_inspection_overlay.has_value());
+
+    // While the pointer rests on the sign the overlay stays.
+    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    h.vp().hovered_sign = sign;
+    (void)paint(h, 3.0);
+    EXPECT_TRUE(h.vp().inspection.active_inspection_overlay.has_value());
+
+    // A label holding the pointer keeps it too.
+    h.vp().hovered_sign.reset();
+    RecordingShapeSink sink;
+    PathnetDrawer drawer(&h.ctx(), sink, h.vp(), kBase, 4.0);
+    // The label's body: the last outlined rectangle (pass 6 paints after every other).
+    const auto label = std::find_if(shapes.rbegin(), shapes.rend(), [](const Shape& s) {
+        const auto* r = std::get_if<lib_gui::RectShape>(&s);
+        return r != nullptr && r->stroke.width > 0.0f;
+    });
+    ASSERT_NE(label, shapes.rend());
+    drawer.set_pointer(std::get<lib_gui::RectShape>(*label).rect.center(), false);
+    drawer.draw();
+    EXPECT_TRUE(h.vp().inspection.active_inspection_overlay.has_value());
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,108 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
         ctx.reset();
     }
     if (const char* dir = std::getenv("OVX_SMOKE_SHOTS")) write_ppm(std::string(dir) + "/plan_painter.ppm", pixels);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+}
+
+// The inspection labels in a real window: a crossing with two targets bound to
+// destinations and two signs at its decision point; first the sign overlay of one sign
+// (held open as if the pointer rested on it), then the pinned target overlay of one
+// target point (that point alone selected). With OVX_SMOKE_SHOTS set, the frames are
+// written as inspection_sign_label.ppm and inspection_target_label.ppm.
+TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
+    using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
+    using lib_gui::pathnet::level_viewport::InspectionTarget;
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    if (!glfwInit()) GTEST_SKIP() << "no GLFW";
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "inspection labels", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    glfwMakeContextCurrent(window);
+
+    model_fixture::SmallModel small;
+    const auto dp = small.point({10.0f, 10.0f}, PathPointKind::DecisionPoint);
+    const auto bind = [&](Pos2 at, const char* text) {
+        lib_model::dest_dict::model::Destination d;
+        d.msg.text = text;
+        d.level_key = small.ground;
+        d.level_code = "L0";
+        const auto id = small.model.destination_dictionary.insert_destination(std::move(d));
+        const auto point = small.point(at, PathPointKind::TargetPoint);
+        (*small.model.pathpoint_mut(point))->destination_id = id;
+        small.join(dp, point);
+        return point;
+    };
+    const auto lifts = bind({10.0f, 24.0f}, "Lifts and main staircase");
+    (void)bind({24.0f, 10.0f}, "\u0627\u0644\u0645\u0635\u0627\u0639\u062f");
+    (void)bind({-4.0f, 10.0f}, "Outpatients");
+    small.model.sign_types.get_mut(small.single)->faces[0].message_capacity =
+        lib_model::sign::sign_type::FaceMessageCapacity{2, 0, 2};
+    const auto first = small.sign(dp, small.single);
+    const auto second = small.sign(dp, small.double_sided, 1.0f);
+    small.model.signs.get_mut(first)->pos2 = {12.0f, 8.0f};
+    small.model.signs.get_mut(second)->pos2 = {7.0f, 13.0f};
+    const auto lifts_id = small.id_of(lifts);
+
+    lib_model::commands::ModelHandle model(std::move(small.model));
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    settings.write()->project.base_size_factor = 0.03f;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    LevelViewport vp(small.ground, model, settings, dispatcher);
+
+    auto ctx = lib_gui::Context::create();
+    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGuiIO& io = ImGui::GetIO();
+    const auto frames = [&](const std::function<void()>& before) {
+        for (int frame = 0; frame < 4; ++frame) {
+            ctx->prepare_frame();
+            io.DisplaySize = ImVec2(kWidth, kHeight);
+            io.DeltaTime = 1.0f / 60.0f;
+            io.MousePos = ImVec2(-100, -100);
+            ImGui_ImplOpenGL3_NewFrame();
+            ctx->begin_frame();
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            before();
+            vp.ui(*ctx);
+            ImGui::End();
+            ctx->end_frame();
+            glViewport(0, 0, kWidth, kHeight);
+            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        }
+        return read_pixels();
+    };
+    const auto sign_shot = frames([&] {
+        vp.inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{first}}};
+    });
+    // The label's body lies beyond the sign's label offset: the window fill, not the
+    // plan's background, somewhere in the frame besides the plan items.
+    EXPECT_NE(sign_shot, std::vector<unsigned char>(sign_shot.size(), 0));
+
+    vp.inspection.active_inspection_overlay.reset();
+    vp.set_pp_selected(lifts, true);
+    const auto target_shot = frames([&] {
+        vp.inspection.active_inspection_overlay =
+            ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{lifts_id}}, true};
+    });
+    // The pinned overlay stays while its point alone is selected.
+    ASSERT_TRUE(vp.inspection.active_inspection_overlay.has_value());
+    EXPECT_TRUE(vp.inspection.active_inspection_overlay->pinned);
+    EXPECT_NE(target_shot, sign_shot);
+    ImGui_ImplOpenGL3_Shutdown();
+    ctx.reset();
+    if (const char* dir = std::getenv("OVX_SMOKE_SHOTS")) {
+        write_ppm(std::string(dir) + "/inspection_sign_label.ppm", sign_shot);
+        write_ppm(std::string(dir) + "/inspection_target_label.ppm", target_shot);
+    }
     glfwDestroyWindow(window);
     glfwTerminate();
 }

@@ -248,6 +248,12 @@ TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
         ++frames_until_explained;
     }
     EXPECT_EQ(t.source()->explained_message(), t.a);
+    // The explanation is the message's overlay row.
+    const auto* row = t.source()->explained_row();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->display_text, "A");
+    EXPECT_TRUE(row->manual);
+    EXPECT_TRUE(row->selected);
     // 1/60 s per frame: two seconds are about 120 frames.
     EXPECT_GE(frames_until_explained, 118);
     EXPECT_LE(frames_until_explained, 122);
@@ -257,6 +263,42 @@ TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
         if (const auto* hovered = msg.get_if<Msg::SignMessageHovered>()) announced.push_back(hovered->message);
     }
     EXPECT_EQ(announced, (std::vector<std::optional<SignMsgKey>>{t.a, std::nullopt}));
+}
+
+TEST(SignInspectorInteraction, SelectMessagesForATarget) {
+    SignedModel m;
+    const auto lift = m.destination("Lift");
+    const auto stairs = m.destination("Stairs");
+    const PathPointId lift_point = m.target(10.0f, lift);
+    const PathPointId unbound = m.target(20.0f);
+    const SignKey sign = m.sign(m.at, m.double_sided);
+    const SignMsgKey front_lift = m.manual({sign, 0}, lift);
+    const SignMsgKey back_lift = m.manual({sign, 1}, lift);
+    (void)m.manual({sign, 0}, stairs);
+    const SignMsgKey named = m.identification_message({sign, 1}, unbound);
+    Bus bus;
+    const auto handle = si::ModelHandle::make(std::move(m.model));
+    const auto settings = si::SettingsHandle::make(lib_settings::settings::Settings{});
+
+    const struct {
+        const char* name;
+        std::optional<si::SignMessageTableScope> scope;
+        PathPointId target;
+        std::set<SignMsgKey> selected;
+    } cases[] = {
+        {"whole sign, bound destination", si::SignMessageTableScope::whole_sign(sign), lift_point,
+         {front_lift, back_lift}},
+        {"one face", si::SignMessageTableScope::one_face({sign, 1}), lift_point, {back_lift}},
+        {"a message naming the point itself", si::SignMessageTableScope::whole_sign(sign), unbound, {named}},
+        {"no scope", std::nullopt, lift_point, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        si::SignInspectorMessages source(handle, settings, bus.dispatcher.add_sender(), c.scope);
+        source.set_selection({SignMsgKey::new_v4()});  // replaced, also by nothing
+        source.select_messages_for_target(c.target);
+        EXPECT_EQ(source.selection(), c.selected);
+    }
 }
 
 TEST(SignInspectorMenus, SingleManualRowAndSelectionMenus) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "lib_model/message_sorting/sort_settings.hpp"
 #include "lib_model/planner/plan.hpp"
 #include "lib_model/routing/route_choice.hpp"
+#include "lib_model/sign/sign_face_ref.hpp"
 
 namespace lib_gui::pathnet {
 
@@ -57,6 +59,16 @@ struct SignOverlayRow {
     std::optional<lib_model::message_sorting::DirectionIcon> direction_icon;
 
     bool operator==(const SignOverlayRow&) const = default;
+};
+
+// What the rows of one sign share: its faces in display order with their labels, the
+// final route-aggregation plan of each face (none for identification signs, or when
+// the plans cannot be had), and whether the sign is a fingerpost.
+struct OverlayFaceContext {
+    std::vector<lib_model::SignFaceRef> face_refs;
+    std::map<lib_model::SignFaceRef, std::string> face_labels;
+    std::map<lib_model::SignFaceRef, lib_model::messaging::RouteAggregationPlan> plans;
+    bool fingerpost = false;
 };
 
 struct SignOverlayFaceSection {

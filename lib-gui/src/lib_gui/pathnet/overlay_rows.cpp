@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
+#include "lib_gui/model/sign_inspector/face_order.hpp"
+#include "lib_model/generation/aggregate.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_model/routing/route_choices.hpp"
+#include "lib_utils/log.hpp"
 
 namespace lib_gui::pathnet {
 
@@ -26,6 +32,8 @@ using lib_model::sign_msg::SignMsgNavAuto;
 using lib_model::sign_msg::SignMsgType;
 
 namespace {
+
+constexpr std::string_view kOverlayRowsLogTarget = "lib_gui::pathnet::inspection";
 
 struct Routed {
     PathPointId target_point;
@@ -93,7 +101,209 @@ bool better(const lib_model::messaging::RouteLeafCandidate& a, const lib_model::
                                         [](const PathPointId& x, const PathPointId& y) { return x.uuid() < y.uuid(); });
 }
 
+// The message's target point: the routed and identification messages' own, a manual
+// message's optional one.
+std::optional<PathPointId> message_target_point(const SignMsgType& message) {
+    if (const auto r = routed(message)) return r->target_point;
+    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point;
+    if (const auto* manual = message.get_if<SignMsgManual>()) return manual->target_point;
+    return std::nullopt;
+}
+
+// The decision point's route choices, none when they cannot be had.
+std::vector<lib_model::routing::RouteChoiceDiagnostics> route_choices_at(const lib_model::model::Model& model,
+                                                                         const lib_model::sign::Sign& sign) {
+    auto choices = lib_model::routing::route_choice_diagnostics_for_dp_id(model, sign.decision_point);
+    if (!choices) return {};
+    return std::move(*choices);
+}
+
+const lib_model::routing::RouteChoiceDiagnostics* first_choice_for(
+    const std::vector<lib_model::routing::RouteChoiceDiagnostics>& choices, const std::optional<PathPointId>& target) {
+    if (!target) return nullptr;
+    for (const auto& choice : choices) {
+        if (choice.target_point_id == *target) return &choice;
+    }
+    return nullptr;
+}
+
+// The row of `message` against the face's plan (if any) and its route choice.
+SignOverlayRow matched_row(const lib_model::model::Model& model, const SignMsgType& message, bool fingerpost,
+                           const RouteAggregationPlan* plan,
+                           const lib_model::routing::RouteChoiceDiagnostics* route_choice) {
+    std::optional<RouteAggregatedMessage> aggregated;
+    std::vector<RouteAggregationTrace> traces;
+    std::optional<RouteAggregationTelemetry> telemetry;
+    if (plan != nullptr) {
+        aggregated = matching_aggregation_message(message, *plan);
+        if (aggregated) {
+            traces = matching_aggregation_traces(*aggregated, *plan);
+            telemetry = RouteAggregationTelemetry::of(*plan);
+        }
+    }
+    auto path = overlay_path_for_msg(message, plan, aggregated ? &*aggregated : nullptr);
+    return sign_overlay_row_from_msg(
+        model, message, fingerpost, std::move(path), std::move(aggregated), std::move(traces), telemetry,
+        route_choice != nullptr ? std::optional(*route_choice) : std::optional<lib_model::routing::RouteChoiceDiagnostics>{});
+}
+
+const RouteAggregationPlan* plan_of(const OverlayFaceContext& context, const lib_model::SignFaceRef& face) {
+    const auto it = context.plans.find(face);
+    return it == context.plans.end() ? nullptr : &it->second;
+}
+
 }  // namespace
+
+std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
+                                                             const lib_model::SignKey& sign) {
+    if (model.signs.empty()) return std::nullopt;
+    const auto* record = model.signs.get(sign);
+    if (record == nullptr) return std::nullopt;
+    OverlayFaceContext context;
+    context.face_refs = model.sign_face_refs_for_sign(sign);
+    const auto* type = model.sign_types.empty() ? nullptr : model.sign_types.get(record->id.stk);
+    context.fingerpost =
+        type != nullptr && type->face_configuration == lib_model::sign::sign_type::FaceConfiguration::FingerPost;
+    for (const auto& face : context.face_refs) {
+        std::string label = type != nullptr ? type->face_suffix(face.face_idx) : std::string();
+        context.face_labels.emplace(face, label.empty() ? std::string("Face") : std::move(label));
+    }
+    if (type != nullptr && context.face_refs.size() >= 2) {
+        std::vector<std::pair<std::string, lib_model::SignFaceRef>> keyed;
+        keyed.reserve(context.face_refs.size());
+        for (const auto& face : context.face_refs) {
+            keyed.emplace_back(
+                lib_gui::model::sign_inspector::sign_face_sort_key(*type, face.face_idx, context.face_labels.at(face)), face);
+        }
+        std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) context.face_refs[i] = keyed[i].second;
+    }
+    if (record->id.category != lib_model::sign::sign_type::SignCategory::Identification) {
+        if (auto plans = lib_model::model::sign_messages::route_aggregation_plans_for_sign_final(model, sign)) {
+            for (auto& plan : *plans) context.plans.insert_or_assign(plan.sign_face, std::move(plan));
+        }
+    }
+    return context;
+}
+
+std::optional<SignOverlayRow> build_sign_overlay_row(const lib_model::model::Model& model, const SignMsgType& message) {
+    const lib_model::SignKey sign = message.sfk().sign;
+    const auto* record = model.signs.empty() ? nullptr : model.signs.get(sign);
+    if (record == nullptr) return std::nullopt;
+    const auto context = build_overlay_face_context(model, sign);
+    if (!context) return std::nullopt;
+    const auto target = message_target_point(message);
+    const auto choices = target ? route_choices_at(model, *record) : std::vector<lib_model::routing::RouteChoiceDiagnostics>{};
+    return matched_row(model, message, context->fingerpost, plan_of(*context, message.sfk()),
+                       first_choice_for(choices, target));
+}
+
+std::optional<SignOverlayData> build_sign_overlay_data(const lib_model::model::Model& model,
+                                                       const lib_model::SignKey& sign) {
+    const auto* record = model.signs.empty() ? nullptr : model.signs.get(sign);
+    if (record == nullptr) return std::nullopt;
+    auto title = model.sign_display_code(sign);
+    if (!title) return std::nullopt;
+    const auto context = build_overlay_face_context(model, sign);
+    if (!context) return std::nullopt;
+    // The decision point's choices by target point (a later entry replaces an earlier).
+    const auto choices = route_choices_at(model, *record);
+    std::map<PathPointId, const lib_model::routing::RouteChoiceDiagnostics*> choice_by_target;
+    for (const auto& choice : choices) choice_by_target.insert_or_assign(choice.target_point_id, &choice);
+
+    SignOverlayData data;
+    data.title = std::move(*title);
+    data.sign = sign;
+    for (const auto& face : context->face_refs) {
+        const auto label = context->face_labels.find(face);
+        if (label == context->face_labels.end()) return std::nullopt;
+        auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+        if (!ordered) {
+            OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget, "Unable to order sign-overlay messages: {}",
+                    ordered.error().message);
+            continue;
+        }
+        const RouteAggregationPlan* plan = plan_of(*context, face);
+        SignOverlayFaceSection section;
+        section.label = label->second;
+        for (const auto& entry : ordered->messages) {
+            const SignMsgType* message = model.sign_messages.find(entry.sign_msg_key);
+            if (message == nullptr) continue;
+            const auto target = message_target_point(*message);
+            const auto choice = target ? choice_by_target.find(*target) : choice_by_target.end();
+            section.rows.push_back(matched_row(model, *message, context->fingerpost, plan,
+                                               choice == choice_by_target.end() ? nullptr : choice->second));
+            if (message->marked()) ++section.selected_count;
+        }
+        if (!section.rows.empty()) data.sections.push_back(std::move(section));
+    }
+    return data;
+}
+
+std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const lib_model::model::Model& model,
+                                                                          const lib_model::LevelKey& level,
+                                                                          const PathPointId& target, bool pinned) {
+    const auto point = model.pathpoint_by_id(target);
+    if (!point || (*point)->level_key != level) return std::nullopt;
+    TargetMessageOverlayData data;
+    data.target = target;
+    data.pinned = pinned;
+    for (const auto& [key, sign] : model.signs_iter_for_level(level)) {
+        auto title = model.sign_display_code(key);
+        if (!title) continue;
+        const auto context = build_overlay_face_context(model, key);
+        if (!context) continue;
+        const auto choices = route_choices_at(model, *sign);
+        const auto* choice = first_choice_for(choices, target);
+        TargetMessageOverlaySignData sign_data;
+        sign_data.title = std::move(*title);
+        sign_data.sign = key;
+        for (const auto& face : context->face_refs) {
+            const auto label = context->face_labels.find(face);
+            if (label == context->face_labels.end()) continue;
+            auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+            if (!ordered) {
+                OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
+                        "Unable to order target-overlay messages: {}", ordered.error().message);
+                continue;
+            }
+            const RouteAggregationPlan* plan = plan_of(*context, face);
+            SignOverlayFaceSection section;
+            section.label = label->second;
+            for (const auto& entry : ordered->messages) {
+                const SignMsgType* message = model.sign_messages.find(entry.sign_msg_key);
+                if (message == nullptr) continue;
+                std::optional<RouteAggregatedMessage> aggregated;
+                std::vector<RouteAggregationTrace> traces;
+                std::optional<RouteAggregationTelemetry> telemetry;
+                if (plan != nullptr) {
+                    aggregated = matching_aggregation_message_for_target(*message, *plan, target);
+                    if (aggregated) {
+                        traces = matching_aggregation_traces(*aggregated, *plan);
+                        telemetry = RouteAggregationTelemetry::of(*plan);
+                    }
+                }
+                if (!sign_message_points_to_target(model, *message, target, aggregated)) continue;
+                std::optional<std::vector<PathPointId>> path;
+                if (choice != nullptr) {
+                    path = choice->accepted.path.to_vector();
+                } else if (const auto* dir = message->get_if<SignMsgDirAuto>()) {
+                    path = dir->path.to_vector();
+                }
+                const bool shown = message->marked();
+                section.rows.push_back(sign_overlay_row_from_msg(
+                    model, *message, context->fingerpost, std::move(path), std::move(aggregated), std::move(traces),
+                    telemetry,
+                    choice != nullptr ? std::optional(*choice) : std::optional<lib_model::routing::RouteChoiceDiagnostics>{}));
+                if (shown) ++section.selected_count;
+            }
+            if (!section.rows.empty()) sign_data.sections.push_back(std::move(section));
+        }
+        if (!sign_data.sections.empty()) data.signs.push_back(std::move(sign_data));
+    }
+    std::ranges::stable_sort(data.signs, [](const auto& a, const auto& b) { return a.title < b.title; });
+    return data;
+}
 
 std::optional<RouteAggregatedMessage> matching_aggregation_message(const SignMsgType& message,
                                                                    const RouteAggregationPlan& plan) {

@@ -12,6 +12,13 @@
 // the given target), names the same destination reference and, for a direction
 // message, has its direction; of the matches the one nearest in distance wins (the
 // earlier on a tie).
+//
+// Whole signs: `build_overlay_face_context` gathers what the rows of one sign share
+// (faces in display order, face labels, each face's final plan); the viewport's
+// overlays (`build_sign_overlay_data`, `build_target_message_overlay_data`) match
+// once per sign and face and assemble the rows with `sign_overlay_row_from_msg`;
+// `build_sign_overlay_row` explains one stored message on its own (the sign
+// inspector's tooltip), building its sign's context afresh.
 
 #include <optional>
 #include <vector>
@@ -24,6 +31,36 @@ struct Model;
 }
 
 namespace lib_gui::pathnet::inspection {
+
+// The sign's faces sorted for display (by `sign_face_sort_key` of the type, face index
+// and label, stably, when the type exists and the sign has two or more faces), each
+// face's label (its non-empty suffix, else "Face"), whether its type is a fingerpost,
+// and the final plan of every face (none for an identification sign; a failure to
+// plan leaves the map empty). None when the sign does not exist.
+[[nodiscard]] std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
+                                                                           const lib_model::SignKey& sign);
+
+// The full row of one stored message; none when its sign does not exist.
+[[nodiscard]] std::optional<SignOverlayRow> build_sign_overlay_row(const lib_model::model::Model& model,
+                                                                   const lib_model::sign_msg::SignMsgType& message);
+
+// The sign overlay of `sign`: its display code, one section per face in the context's
+// order with the face's messages in display order (hidden ones after the shown), the
+// rows matched against the face's plan and the decision point's route choices. A face
+// whose messages cannot be ordered is left out (warning "Unable to order sign-overlay
+// messages: {}"); a face without rows gets no section. None when the sign, its display
+// code or its face context cannot be had.
+[[nodiscard]] std::optional<SignOverlayData> build_sign_overlay_data(const lib_model::model::Model& model,
+                                                                     const lib_model::SignKey& sign);
+
+// The signs of `level` whose messages lead to `target` (`sign_message_points_to_target`
+// with the plan's message for that target), each with only those rows, grouped by face;
+// the rows' route is the accepted route of the decision point's choice for the target,
+// else a direction message's own path. Signs sorted by display code, byte-wise,
+// stably. None when the target point cannot be found or lies on another level.
+[[nodiscard]] std::optional<TargetMessageOverlayData> build_target_message_overlay_data(
+    const lib_model::model::Model& model, const lib_model::LevelKey& level, const lib_model::PathPointId& target,
+    bool pinned);
 
 using lib_model::messaging::RouteAggregatedMessage;
 using lib_model::messaging::RouteAggregationPlan;

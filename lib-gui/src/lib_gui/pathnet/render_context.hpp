@@ -89,12 +89,14 @@ public:
     // The viewport's mode change (command batches, numeric scopes, cursor), then a
     // repaint request.
     virtual void set_ui_mode(Context& ctx, ui_mode::UiMode mode) = 0;
-    virtual std::optional<SignOverlayData> active_sign_overlay_data() const = 0;
+    // The overlays to label this frame (built afresh from the model); an unpinned
+    // overlay whose data cannot be built is closed.
+    virtual std::optional<SignOverlayData> active_sign_overlay_data() = 0;
     // After the painter drew a sign's overlay label: whether the pointer engaged it
     // and whether it is held, so that an unpinned overlay that lost the pointer closes.
     virtual void finalize_sign_overlay_frame(const lib_model::SignKey& sign, bool label_engaged,
                                              bool label_held) = 0;
-    virtual std::optional<TargetMessageOverlayData> active_target_message_overlay_data() const = 0;
+    virtual std::optional<TargetMessageOverlayData> active_target_message_overlay_data() = 0;
     virtual void finalize_target_message_overlay_frame(const lib_model::PathPointId& target, bool label_engaged,
                                                        bool label_held) = 0;
     virtual std::optional<SignOverlayRow> externally_hovered_sign_row() const = 0;

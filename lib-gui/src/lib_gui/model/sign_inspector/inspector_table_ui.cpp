@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -21,6 +23,8 @@
 #include "lib_gui/model/sign_inspector/ordering_diagnostics.hpp"
 #include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/model/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
+#include "lib_gui/pathnet/reason_lines.hpp"
 #include "lib_gui/table/export.hpp"
 #include "lib_gui/table/table_ui.hpp"
 #include "lib_gui/text/universal_text_widgets.hpp"
@@ -100,6 +104,56 @@ float metres_per_unit(lib_model::units::LengthUnit unit) {
     }
     return 1.0f;
 }
+
+// A distance in metres as the inspector shows it: one decimal in the user's regional
+// format (plain decimal when that fails), then "m".
+std::string inspector_walking_distance(double metres_value,
+                                       const std::shared_ptr<const lib_i18n::RegionalFormatter>& formatter) {
+    std::string number;
+    if (formatter) {
+        if (auto text = formatter->editor_number_at_precision(metres_value, 1)) number = *text;
+    }
+    if (number.empty()) number = fmt::format("{:.1f}", metres_value);
+    return number + "m";
+}
+
+// An override marker: an icon as `paint_icon_with_tint` draws it, in a scope whose
+// interaction height is three quarters of the style's.
+constexpr float kOverrideMarkerScale = 0.75f;
+
+Response paint_override_marker(Context& ctx, const ImageSource& image, GuiColor tint) {
+    const float side = std::max(ctx.style().spacing.interact_size.y * kOverrideMarkerScale - 4.0f, 1.0f);
+    Response response = allocate_exact_size(ctx, lib_geometry::Vec2{side, side}, Sense::click_only());
+    paint_image(ctx, image, icon_square(response.rect, side, false), tint);
+    return response;
+}
+
+// The separator's fonts: the style's text style, else the proportional family at
+// `fallback_size` points.
+fonts::FontId separator_font(const Style& style, fonts::TextStyle text_style, float fallback_size) {
+    const auto found = style.text_styles.find(text_style);
+    if (found != style.text_styles.end()) return found->second;
+    return fonts::FontId{fallback_size, fonts::FontFamily::proportional()};
+}
+
+// Text drawn in a font of its own size; the current font when that font is not loaded.
+struct SeparatorText {
+    ImFont* font = nullptr;
+    float size = 0.0f;
+
+    SeparatorText(Context& ctx, const fonts::FontId& id) : font(ctx.font(id)), size(id.size) {
+        if (font == nullptr) {
+            font = ImGui::GetFont();
+            size = ImGui::GetFontSize();
+        }
+    }
+    ImVec2 measure(const std::string& text) const {
+        return font->CalcTextSizeA(size, std::numeric_limits<float>::max(), 0.0f, text.c_str());
+    }
+    void draw(ImDrawList* list, ImVec2 at, GuiColor colour, const std::string& text) const {
+        list->AddText(font, size, at, colour.to_imgui(), text.c_str());
+    }
+};
 
 }  // namespace
 
@@ -327,10 +381,28 @@ void SignInspectorMessages::announce_hovered(std::optional<SignMsgKey> key) {
     messenger_.notify_dispatcher(Msg{Msg::SignMessageHovered{key}});
 }
 
-void SignInspectorMessages::hover_explanation(Context& /*ctx*/, const SignMsgKey& key) {
-    // The explanation of why the message stands where it does comes from the plan's
-    // overlay rows; until those are available here only the due explanation is noted.
+void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& key) {
     explained_message_ = key;
+    const std::uint64_t revision = model_.revision();
+    if (!explanation_ || explanation_->key != key || explanation_->model_revision != revision) {
+        HoverExplanation built{key, revision, std::nullopt, 1.0f};
+        {
+            auto model = model_.read();
+            if (const auto* message = model->sign_messages.find(key)) {
+                built.row = lib_gui::pathnet::inspection::build_sign_overlay_row(*model, *message);
+            }
+            built.metres_per_unit = metres_per_unit(model->length_unit);
+        }
+        explanation_ = std::move(built);
+    }
+    if (!explanation_->row) return;
+    const auto& formatter = i18n::context(ctx).formatter();
+    const float metres = explanation_->metres_per_unit;
+    ImGui::BeginTooltip();
+    lib_gui::pathnet::inspection::show_sign_overlay_reason_ui(ctx, *explanation_->row, [&](float distance) {
+        return inspector_walking_distance(static_cast<double>(distance) * metres, formatter);
+    });
+    ImGui::EndTooltip();
 }
 
 void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t> display_order,
@@ -389,13 +461,7 @@ void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t
             if (auto weight = formatter->editor_number_at_precision(shown.weight, 1)) shown.weight_text = *weight;
         }
         if (shown.distance) {
-            const double metres_value = static_cast<double>(*shown.distance) * metres;
-            std::string number;
-            if (formatter) {
-                if (auto text = formatter->editor_number_at_precision(metres_value, 1)) number = *text;
-            }
-            if (number.empty()) number = fmt::format("{:.1f}", metres_value);
-            shown.distance_text = number + "m";
+            shown.distance_text = inspector_walking_distance(static_cast<double>(*shown.distance) * metres, formatter);
         } else {
             shown.distance_text = ui.text("inspector-distance-unknown");
         }
@@ -691,7 +757,9 @@ void SignInspectorMessages::draw_state_cell(Context& ctx, const DataRow& row, bo
         if (hand.hovered) ImGui::SetTooltip("%s", ui.text("inspector-manual-message").c_str());
     } else if (row.overridden || row.linked_override) {
         ImGui::SameLine();
-        const Response marker = paint_icon_with_tint(ctx, lib_gui::icon(row.overridden ? "user-edit" : "user-down-01"), tint);
+        // A nested scope with three quarters of the interaction height: the marker is
+        // smaller than the eye.
+        const Response marker = paint_override_marker(ctx, lib_gui::icon(row.overridden ? "user-edit" : "user-down-01"), tint);
         if (marker.hovered) ImGui::SetTooltip("%s", (row.overridden ? override_tooltip() : linked_tooltip()).c_str());
     }
     ImGui::PopStyleVar();
@@ -705,6 +773,8 @@ void SignInspectorMessages::paint_table_overlays(Context& ctx) {
     const ImGuiStyle& style = ImGui::GetStyle();
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    const SeparatorText label_text(ctx, separator_font(ctx.style(), fonts::TextStyle::Button, 12.0f));
+    const SeparatorText capacity_text(ctx, separator_font(ctx.style(), fonts::TextStyle::Small, 11.0f));
     for (const auto& separator : separators) {
         const auto& r = separator.rect;
         if (!std::isfinite(r.min.x) || !std::isfinite(r.min.y) || !std::isfinite(r.max.x) || !std::isfinite(r.max.y)) continue;
@@ -717,13 +787,13 @@ void SignInspectorMessages::paint_table_overlays(Context& ctx) {
         const float cy = (min.y + max.y) * 0.5f;
         if (separator.sign_has_several_faces) {
             const std::string label = i18n::text(ctx, "inspector-face-label", {{"face", separator.face_label}});
-            const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-            draw->AddText(ImVec2(x, cy - size.y * 0.5f), colours.face_label.to_imgui(), label.c_str());
-            draw->AddText(ImVec2(x + 0.35f, cy - size.y * 0.5f), colours.face_label.to_imgui(), label.c_str());
+            const ImVec2 size = label_text.measure(label);
+            label_text.draw(draw, ImVec2(x, cy - size.y * 0.5f), colours.face_label, label);
+            label_text.draw(draw, ImVec2(x + 0.35f, cy - size.y * 0.5f), colours.face_label, label);
             x += size.x + 10.0f;
         }
-        const ImVec2 size = ImGui::CalcTextSize(separator.face_capacity_text.c_str());
-        draw->AddText(ImVec2(x, cy - size.y * 0.5f), colours.capacity.to_imgui(), separator.face_capacity_text.c_str());
+        const ImVec2 size = capacity_text.measure(separator.face_capacity_text);
+        capacity_text.draw(draw, ImVec2(x, cy - size.y * 0.5f), colours.capacity, separator.face_capacity_text);
 
         const float button_height = std::min(ImGui::GetFrameHeight(), 20.0f);
         const float right = r.max.x - style.ItemSpacing.x;

@@ -6,6 +6,7 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_gui/model/sign_inspector/message_reordering.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/commands/description.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
@@ -187,6 +188,31 @@ void SignInspectorMessages::select_messages_for_destination_ref(
                     },
                     entry.message->kind);
                 if (matches) selected.insert(entry.key);
+            }
+        }
+    }
+    selection_ = std::move(selected);
+}
+
+void SignInspectorMessages::select_messages_for_target(const lib_model::PathPointId& target) {
+    std::set<SignMsgKey> selected;
+    if (scope_) {
+        auto model = model_.read();
+        const auto context = lib_gui::pathnet::inspection::build_overlay_face_context(*model, scope_->sign_key());
+        for (const auto& face : model->sign_messages.faces_of_sign(scope_->sign_key())) {
+            if (!in_scope(*scope_, face)) continue;
+            const lib_model::messaging::RouteAggregationPlan* plan = nullptr;
+            if (context) {
+                if (const auto found = context->plans.find(face); found != context->plans.end()) plan = &found->second;
+            }
+            for (const auto& entry : model->sign_messages.entries_for_face(face)) {
+                std::optional<lib_model::messaging::RouteAggregatedMessage> matched;
+                if (plan != nullptr) {
+                    matched = lib_gui::pathnet::inspection::matching_aggregation_message_for_target(*entry.message, *plan, target);
+                }
+                if (lib_gui::pathnet::inspection::sign_message_points_to_target(*model, *entry.message, target, matched)) {
+                    selected.insert(entry.key);
+                }
             }
         }
     }

@@ -28,6 +28,7 @@
 #include "lib_geometry/types.hpp"
 #include "lib_gui/model/sign_inspector/inspector_rows.hpp"
 #include "lib_gui/model/sign_inspector/manual_message_dialog_state.hpp"
+#include "lib_gui/pathnet/overlay_data.hpp"
 #include "lib_gui/response.hpp"
 #include "lib_gui/table/data_source.hpp"
 #include "lib_gui/table/sorted_table.hpp"
@@ -168,6 +169,10 @@ public:
     std::set<SignFaceRef> reorderable_faces_with_authoritative_rows(std::span<const std::size_t> row_order) const;
     void select_messages_for_destination_ref(const lib_model::dest_dict::model::DestinationNodeRef& ref);
     void select_destination_node_for_message(const SignMsgKey& key) const;
+    // The selection becomes the messages in scope that lead to `target`: matched to
+    // the face's plan for that target, or naming it (or a destination bound to it)
+    // themselves.
+    void select_messages_for_target(const lib_model::PathPointId& target);
 
     // --- Commands -------------------------------------------------------------------
     void dispatch_model_command(lib_utils::Result<lib_model::commands::model::ModelCmd> command,
@@ -211,8 +216,12 @@ public:
     // --- Pointer state ----------------------------------------------------------------
     const std::optional<SignMsgKey>& hovered_message() const { return hovered_message_; }
     const std::optional<SignMsgKey>& announced_hovered_message() const { return announced_hovered_message_; }
-    // The message whose hover explanation was due in the last frame.
+    // The message whose hover explanation was due in the last frame, and the overlay row
+    // it explained (none when the message or its sign is gone).
     const std::optional<SignMsgKey>& explained_message() const { return explained_message_; }
+    const lib_gui::pathnet::SignOverlayRow* explained_row() const {
+        return explanation_ && explanation_->row ? &*explanation_->row : nullptr;
+    }
     // Where the rows (by index) and their order badges were drawn in the last frame.
     const std::map<std::size_t, lib_geometry::Rect>& drawn_row_rects() const { return drawn_row_rects_; }
     const std::map<std::size_t, lib_geometry::Rect>& drawn_badge_rects() const { return drawn_badge_rects_; }
@@ -255,6 +264,14 @@ private:
     std::optional<double> hover_started_at_;
     std::optional<SignMsgKey> announced_hovered_message_;
     std::optional<SignMsgKey> explained_message_;
+    // The explained message's overlay row, built once per message and model revision.
+    struct HoverExplanation {
+        SignMsgKey key;
+        std::uint64_t model_revision = 0;
+        std::optional<lib_gui::pathnet::SignOverlayRow> row;
+        float metres_per_unit = 1.0f;
+    };
+    std::optional<HoverExplanation> explanation_;
     std::map<std::size_t, lib_geometry::Rect> drawn_row_rects_;
     std::map<std::size_t, lib_geometry::Rect> drawn_badge_rects_;
 };

@@ -351,7 +351,9 @@ void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 scr
         ImGui::Separator();
         menu_space(4.0f);
         const std::string drawing_title = i18n::text(ctx, "context-level-drawing");
-        if (ImGui::CollapsingHeader(fmt::format("{}##context-level-drawing", drawing_title).c_str())) {
+        const bool drawing_open = ImGui::CollapsingHeader(fmt::format("{}##context-level-drawing", drawing_title).c_str());
+        note_menu_control(ctx, spec.panel_id_text, "context-level-drawing");
+        if (drawing_open) {
             menu_space(4.0f);
             if (menu_button(ctx, spec.panel_id_text, "context-level-import-drawing")) action = Action::Import;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-import-drawing-hint"));
@@ -370,7 +372,9 @@ void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 scr
         menu_space(4.0f);
         ImGui::Separator();
         const std::string export_title = i18n::text(ctx, "context-level-export-plan");
-        if (ImGui::CollapsingHeader(fmt::format("{}##context-level-export-plan", export_title).c_str())) {
+        const bool export_open = ImGui::CollapsingHeader(fmt::format("{}##context-level-export-plan", export_title).c_str());
+        note_menu_control(ctx, spec.panel_id_text, "context-level-export-plan");
+        if (export_open) {
             if (menu_button(ctx, spec.panel_id_text, "context-level-export-svg")) action = Action::ExportSvg;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-export-svg-hint"));
             menu_space(4.0f);

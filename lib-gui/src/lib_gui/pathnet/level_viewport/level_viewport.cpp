@@ -90,6 +90,5 @@ bool LevelViewport::sign_message_hover_destination_group_contains(const lib_mode
     return sign_message_hover_destination_groups_.contains(group) || inspector_hover_destination_groups_.contains(group);
 }
 
-void LevelViewport::select_sign_inspector_messages_for_target(const PathPointId&) {}
 
 }  // namespace lib_gui::pathnet::level_viewport

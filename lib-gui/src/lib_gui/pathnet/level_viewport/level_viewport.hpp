@@ -298,8 +298,6 @@ public:
     // The screen points of a route of this level's points; none for fewer than two
     // ids, an id that is gone or a point on another level.
     std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
-    // The row a message hovered in another view or an inspector window shows.
-    SignOverlayRow build_hovered_row(const Model& model, const lib_model::sign_msg::SignMsgType& message) const;
     // A message hovered in another view (none: the hover ended).
     void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
     // The target overlay's data, cached per model revision while its target, pin and
@@ -375,7 +373,8 @@ public:
     bool show_calibration_help_modal(Context& ctx);
     void calibration_help_text(Context& ctx);
 
-    // --- The render-context seam (level_viewport.cpp) ------------------------------------
+    // --- The render-context seam (level_viewport.cpp; the overlays in
+    //     inspection_overlay.cpp) --------------------------------------------------------
 
     LevelKey level_key() const override { return level_; }
     const ModelHandle& model() const override { return model_; }
@@ -395,9 +394,9 @@ public:
     lib_utils::Uuid id() const override { return id_; }
     DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
     std::optional<UiMode> ui_mode(Context& ctx) const override { return current_ui_mode(ctx); }
-    std::optional<SignOverlayData> active_sign_overlay_data() const override;
+    std::optional<SignOverlayData> active_sign_overlay_data() override;
     void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
-    std::optional<TargetMessageOverlayData> active_target_message_overlay_data() const override;
+    std::optional<TargetMessageOverlayData> active_target_message_overlay_data() override;
     void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
                                                bool label_held) override;
     std::optional<SignOverlayRow> externally_hovered_sign_row() const override { return externally_hovered_sign_row_; }
@@ -415,8 +414,7 @@ public:
     Id ui_mode_id;
 
     Selection selection;
-    // The overlay readers of the painter may close an overlay whose data is gone.
-    mutable InspectionState inspection;
+    InspectionState inspection;
     std::optional<NodeIndex> hovered_pathpoint;
     std::optional<SignKey> hovered_sign;
     std::optional<PendingSignRotation> pending_sign_rotation;

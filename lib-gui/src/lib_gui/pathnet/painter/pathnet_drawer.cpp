@@ -8,12 +8,14 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/pathnet/painter/group_highlight.hpp"
+#include "lib_gui/pathnet/painter/inspection_labels.hpp"
 #include "lib_gui/pathnet/painter/plan_colors.hpp"
 #include "lib_gui/pathnet/painter/point_shapes.hpp"
 #include "lib_gui/pathnet/painter/segment_shapes.hpp"
 #include "lib_gui/pathnet/painter/sign_shapes.hpp"
 #include "lib_gui/pathnet/painter/tool_preview.hpp"
 #include "lib_log/result_extensions.hpp"
+#include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::pathnet::painter {
@@ -255,15 +257,56 @@ lib_utils::Status PathnetDrawer::draw_points() {
 void PathnetDrawer::draw_top_layer() { sink_.take(top_layer_); }
 
 void PathnetDrawer::draw_inspection_overlays() {
-    // The labels of the queued overlays are not drawn yet: the rows they would show
-    // carry no texts. A row hovered outside the plan is still highlighted on it.
-    pending_.clear();
-    if (frame_.gui == nullptr) return;
-    if (const auto row = view_.externally_hovered_sign_row()) {
-        if (ImGui::GetCurrentContext() != nullptr && ImGui::GetCurrentContext()->WithinFrameScope) {
-            Painter painter(*frame_.gui);
-            view_.paint_sign_overlay_row_highlight(painter, *row, base_);
+    std::vector<PendingInspectionOverlay> pending;
+    pending.swap(pending_);
+    std::vector<fonts::UniversalFallbackFont> font_order;
+    if (!pending.empty()) {
+        const auto model = view_.model().read();
+        font_order = fonts::toolkit_fonts(model->universal_font_order);
+    }
+    std::optional<InspectionLabelReport> sign_report;
+    std::optional<InspectionLabelReport> target_report;
+    std::optional<lib_model::SignKey> sign_painted;
+    std::optional<lib_model::PathPointId> target_painted;
+    for (const auto& entry : pending) {
+        const InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_),
+                                         entry.length_unit, font_order};
+        const InspectionLabelPlace place{entry.anchor, entry.offset};
+        if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
+            sign_report = paint_sign_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.sign_data, place, style,
+                                                      visuals_);
+            sign_painted = entry.sign;
+        } else if (entry.kind == PendingInspectionOverlay::Kind::Target && entry.target_data && entry.target) {
+            const auto report =
+                paint_target_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.target_data, place, style);
+            // Over any of the overlay's labels holds it; the last hovered row wins.
+            if (!target_report) target_report = InspectionLabelReport{};
+            target_report->hovered = target_report->hovered || report.hovered;
+            if (report.hovered_row) target_report->hovered_row = report.hovered_row;
+            target_painted = entry.target;
         }
+    }
+
+    std::vector<const SignOverlayRow*> highlighted;
+    if (sign_report && sign_report->hovered_row) highlighted.push_back(&*sign_report->hovered_row);
+    if (target_report && target_report->hovered_row) highlighted.push_back(&*target_report->hovered_row);
+    std::optional<SignOverlayRow> external;
+    if (highlighted.empty()) {
+        external = view_.externally_hovered_sign_row();
+        if (external) highlighted.push_back(&*external);
+    }
+    if (!highlighted.empty() && frame_.gui != nullptr && ImGui::GetCurrentContext() != nullptr &&
+        ImGui::GetCurrentContext()->WithinFrameScope) {
+        Painter painter(*frame_.gui);
+        for (const auto* row : highlighted) view_.paint_sign_overlay_row_highlight(painter, *row, base_);
+    }
+
+    if (sign_painted) {
+        view_.finalize_sign_overlay_frame(*sign_painted, sign_report->hovered, sign_report->hovered && frame_.pointer_down);
+    }
+    if (target_painted) {
+        view_.finalize_target_message_overlay_frame(*target_painted, target_report->hovered,
+                                                    target_report->hovered && frame_.pointer_down);
     }
 }
 
@@ -300,7 +343,14 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
     const double now = imgui != nullptr ? ImGui::GetTime() : 0.0;
     if (imgui != nullptr && imgui->WithinFrameScope) {
         ToolkitShapeSink sink(ctx, ImGui::GetWindowDrawList());
-        PathnetDrawer(&ctx, sink, view, base_shape_size, now, ctx.visuals(), items_.get()).draw();
+        PathnetDrawer drawer(&ctx, sink, view, base_shape_size, now, ctx.visuals(), items_.get());
+        std::optional<lib_geometry::Pos2> pointer;
+        if (ImGui::IsMousePosValid() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+            const ImVec2 at = ImGui::GetIO().MousePos;
+            pointer = lib_geometry::Pos2{at.x, at.y};
+        }
+        drawer.set_pointer(pointer, ImGui::IsMouseDown(ImGuiMouseButton_Left));
+        drawer.draw();
         return;
     }
     DroppingShapeSink sink;

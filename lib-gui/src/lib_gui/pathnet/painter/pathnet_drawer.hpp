@@ -6,7 +6,10 @@
 //   3. signs with their pulse rings, queueing the inspection labels;
 //   4. path points (selected or dragged ones wait in the top layer);
 //   5. the top layer: selected segments, then selected or dragged points;
-//   6. the inspection overlays and the highlight of a hovered overlay row;
+//   6. the inspection labels queued by pass 3 (in queue order), the highlight of the
+//      overlay row under the pointer (else of a row hovered elsewhere), and the
+//      viewport told whether each painted overlay's label holds the pointer (over any
+//      of the target overlay's labels counts);
 //   7. the preview of the current tool.
 // A failing pass stops at its failing item; its error is logged once at trace level
 // and the later passes still run. Nothing is shown to the user.
@@ -60,6 +63,13 @@ public:
     // revision (scanned afresh when absent).
     PathnetDrawer(Context* gui, ShapeSink& sink, render_context::PathnetOverlayContext& view, float base_shape_size,
                   double now, Visuals visuals = {}, LevelItemIndex* items = nullptr);
+
+    // The pointer over the plan this frame (none when it is elsewhere) and whether the
+    // primary button is held: the inspection labels sense them.
+    void set_pointer(std::optional<lib_geometry::Pos2> pointer, bool primary_down) {
+        frame_.pointer = pointer;
+        frame_.pointer_down = primary_down;
+    }
 
     void draw();
 

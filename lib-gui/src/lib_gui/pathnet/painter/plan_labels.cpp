@@ -9,6 +9,8 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/pathnet/painter/shape_sink.hpp"
+#include "lib_gui/text/script_queries.hpp"
+#include "lib_gui/text/universal_text_widgets.hpp"
 
 namespace lib_gui::pathnet::painter {
 
@@ -43,7 +45,38 @@ PathShape left_rounded_rect(const Rect& rect, float radius, GuiColor fill) {
     return path;
 }
 
+bool has_plane_beyond_bmp(std::string_view text) {
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xF8) == 0xF0) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+LabelContent layout_universal_plan_text(Context* ctx, Id renderer_id, std::string_view text,
+                                        std::span<const fonts::UniversalFallbackFont> fonts, float size,
+                                        float wrap_width, float line_height, GuiColor color) {
+    if (ctx != nullptr && (text::needs_bidi_renderer(text, fonts) || has_plane_beyond_bmp(text))) {
+        auto renderer = text::shared_bidi_text_renderer(*ctx, renderer_id);
+        text::BidiTextRequest request{text,      fonts, wrap_width, size, line_height,
+                                      lib_geometry::Color32(255, 255, 255, 255), ctx->pixels_per_point()};
+        if (auto rendered = renderer.write()->render(request); rendered && rendered->texture) {
+            const Vec2 content = rendered->content_size;
+            return LabelContent{content,
+                                {ImageShape{Rect{Pos2{0.0f, 0.0f}, Pos2{content.x, content.y}}, rendered->texture->id(),
+                                            text::bidi_text_uv(*rendered, content), color}}};
+        }
+    }
+    return layout_plan_text(ctx, fonts::FontFamily::named(fonts::kUniversalTextFamily), text, size, wrap_width, color);
+}
+
+void recolor(LabelContent& content, GuiColor color) {
+    for (auto& shape : content.shapes) {
+        if (auto* text = std::get_if<TextShape>(&shape)) text->color = color;
+        if (auto* image = std::get_if<ImageShape>(&shape)) image->tint = color;
+    }
+}
 
 LabelContent layout_plan_text(Context* ctx, const fonts::FontFamily& family, std::string_view text, float size,
                               float wrap_width, GuiColor color) {

@@ -21,6 +21,7 @@
 // user picks a label position (NorthWest … SouthEast, row by row).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "lib_geometry/plan.hpp"
 #include "lib_geometry/types.hpp"
 #include "lib_gui/fonts/font_id.hpp"
+#include "lib_gui/fonts/fallback_font.hpp"
+#include "lib_gui/id.hpp"
 #include "lib_gui/response.hpp"
 #include "lib_gui/shapes.hpp"
 
@@ -45,6 +48,17 @@ struct LabelContent {
 // built atlas (before the first frame) each character counts 0.55 × size.
 LabelContent layout_plan_text(Context* ctx, const fonts::FontFamily& family, std::string_view text, float size,
                               float wrap_width, GuiColor color);
+
+// Lays out a text in the "Universal Text" family: through the shared text renderer
+// under `renderer` (white, for the tint to colour) when it needs shaping, fallback
+// fonts or characters beyond U+FFFF and a renderer is at hand, as one image tinted
+// `color`; otherwise as text lines like `layout_plan_text`.
+LabelContent layout_universal_plan_text(Context* ctx, Id renderer, std::string_view text,
+                                        std::span<const fonts::UniversalFallbackFont> fonts, float size,
+                                        float wrap_width, float line_height, GuiColor color);
+
+// The same content in another colour: its text lines recoloured, its images tinted.
+void recolor(LabelContent& content, GuiColor color);
 
 // The label box around laid-out content (see the banner).
 void label_box_shapes(LabelContent content, GuiColor text_color, std::optional<GuiColor> accent,

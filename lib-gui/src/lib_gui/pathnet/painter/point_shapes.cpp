@@ -27,13 +27,6 @@ namespace {
 constexpr float kHalfSqrt2 = 0.70710677f;
 constexpr float kHalfSqrt3 = 0.8660254f;
 
-bool has_plane_beyond_bmp(std::string_view text) {
-    for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xF8) == 0xF0) return true;
-    }
-    return false;
-}
-
 GuiColor ring_color(GuiColor highlighted, float alpha) {
     const auto straight = highlighted.to_rgba_unmultiplied();
     const auto a = static_cast<std::uint8_t>(std::clamp(std::round(alpha), 0.0f, 255.0f));
@@ -177,28 +170,10 @@ lib_utils::Status pathpoint_shapes(const lib_model::model::Model& model, const l
             const auto& texts =
                 frame.gui != nullptr ? i18n::context(*frame.gui) : i18n::fallback_context();
             const std::string label = destination_display::target_point_ui_label(model, point.id, texts);
-            std::optional<LabelContent> image;
             const auto fonts = lib_gui::fonts::toolkit_fonts(model.universal_font_order);
-            if (frame.gui != nullptr && (text::needs_bidi_renderer(label, fonts) || has_plane_beyond_bmp(label))) {
-                auto renderer = text::shared_bidi_text_renderer(*frame.gui, Id::from_text("pathpoint_label_bidi_renderer"));
-                const auto straight = color.to_rgba_unmultiplied();
-                text::BidiTextRequest request{label,
-                                              fonts,
-                                              12.5f * font_size,
-                                              font_size,
-                                              1.2f * font_size,
-                                              lib_geometry::Color32(straight[0], straight[1], straight[2], straight[3]),
-                                              frame.gui->pixels_per_point()};
-                if (auto rendered = renderer.write()->render(request); rendered && rendered->texture) {
-                    const Vec2 size = rendered->content_size;
-                    const lib_geometry::Rect rect{Pos2{0.0f, 0.0f}, Pos2{size.x, size.y}};
-                    image = LabelContent{size, {ImageShape{rect, rendered->texture->id(),
-                                                           text::bidi_text_uv(*rendered, size)}}};
-                }
-            }
-            LabelContent content = image ? std::move(*image)
-                                         : layout_plan_text(frame.gui, fonts::FontFamily::named(fonts::kUniversalTextFamily),
-                                                            label, font_size, 12.5f * font_size, color);
+            LabelContent content =
+                layout_universal_plan_text(frame.gui, Id::from_text("pathpoint_label_bidi_renderer"), label, fonts,
+                                           font_size, 12.5f * font_size, 1.2f * font_size, color);
             label_box_shapes(std::move(content), color, std::nullopt, out, offset, font_size);
         }
     }

@@ -1,6 +1,7 @@
 // The hover state the viewport keeps for the inspection overlays: the message hovered
-// in another view, what it names on this level, the end of an overlay's frame, and
-// the highlight of a hovered row's route.
+// in another view, what it names on this level, and
+// the highlight of a hovered row's route (the overlays themselves:
+// inspection_overlay.cpp).
 #include <algorithm>
 
 #include "lib_gui/pathnet/level_viewport/inspection_state/route_highlight.hpp"
@@ -54,17 +55,11 @@ LevelViewport::sign_message_hover_targets_for_level(const Model& model, const Si
     return {std::move(targets), std::move(groups)};
 }
 
-SignOverlayRow LevelViewport::build_hovered_row(const Model& model, const SignMsgType& message) const {
-    return inspection::sign_overlay_row_from_msg(model, message, false,
-                                                 inspection::overlay_path_for_msg(message, nullptr, nullptr),
-                                                 std::nullopt, {}, std::nullopt, std::nullopt);
-}
-
 void LevelViewport::set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key) {
     if (key) {
         const auto model = model_.read();
         if (const auto* message = model->sign_messages.find(*key)) {
-            externally_hovered_sign_row_ = build_hovered_row(*model, *message);
+            externally_hovered_sign_row_ = inspection::build_sign_overlay_row(*model, *message);
             auto [targets, groups] = sign_message_hover_targets_for_level(*model, *message);
             sign_message_hover_targets_ = std::move(targets);
             sign_message_hover_destination_groups_ = std::move(groups);
@@ -110,29 +105,6 @@ void LevelViewport::paint_sign_overlay_row_highlight(Painter& painter, const Sig
     };
     for (const auto& filtered : row.route_choice->filtered) dash(filtered.candidate.path);
     for (const auto& rejected : row.route_choice->rejected) dash(rejected.candidate.path);
-}
-
-void LevelViewport::finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) {
-    if (label_engaged || label_held || hovered_sign == sign) return;
-    const auto& active = inspection.active_inspection_overlay;
-    if (!active || active->pinned) return;
-    const auto* shown = active->target.get_if<InspectionTarget::Sign>();
-    if (shown == nullptr || shown->sign != sign) return;
-    inspection.close_sign_overlay();
-}
-
-void LevelViewport::finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
-                                                          bool label_held) {
-    if (label_engaged || label_held) return;
-    if (inspection.inspection_hover_candidate ==
-        InspectionTarget{InspectionTarget::TargetMessages{target}}) {
-        return;
-    }
-    const auto& active = inspection.active_inspection_overlay;
-    if (!active || active->pinned) return;
-    const auto* shown = active->target.get_if<InspectionTarget::TargetMessages>();
-    if (shown == nullptr || shown->target != target) return;
-    inspection.close_target_overlay();
 }
 
 }  // namespace lib_gui::pathnet::level_viewport

@@ -115,6 +115,10 @@ void LevelViewport::open_sign_inspector(const SignKey& sign) {
     focused_sign_inspector = sign;
 }
 
+void LevelViewport::select_sign_inspector_messages_for_target(const PathPointId& target) {
+    for (auto& window : sign_inspectors) window.table.source().write()->select_messages_for_target(target);
+}
+
 void LevelViewport::select_sign_inspector_messages_for_destination(
     const lib_model::dest_dict::model::DestinationNodeRef& node) {
     for (auto& window : sign_inspectors) window.table.source().write()->select_messages_for_destination_ref(node);
@@ -236,7 +240,7 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
                 auto [targets, groups] = sign_message_hover_targets_for_level(*model, *message);
                 hover_targets.insert(targets.begin(), targets.end());
                 hover_groups.insert(groups.begin(), groups.end());
-                hovered_row = build_hovered_row(*model, *message);
+                hovered_row = inspection::build_sign_overlay_row(*model, *message);
             }
         }
 

@@ -1,0 +1,75 @@
+// The inspection overlays a level viewport hands to the plan painter: the open sign
+// overlay's rows, built afresh from the model each frame, or the target overlay's
+// rows, rebuilt when the model changed, and the
+// end of an unpinned overlay once the painter reports that neither its item nor its
+// label holds the pointer.
+
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
+#include "lib_model/model/model.hpp"
+
+namespace lib_gui::pathnet::level_viewport {
+
+std::optional<SignOverlayData> LevelViewport::active_sign_overlay_data() {
+    const auto& active = inspection.active_inspection_overlay;
+    if (inspection.inspection_suppressed || !active) return std::nullopt;
+    const auto* sign = active->target.get_if<InspectionTarget::Sign>();
+    if (sign == nullptr) return std::nullopt;
+    const SignKey key = sign->sign;
+    std::optional<SignOverlayData> data;
+    {
+        const auto model = model_.read();
+        data = lib_gui::pathnet::inspection::build_sign_overlay_data(*model, key);
+    }
+    if (!data && active && !active->pinned) inspection.close_sign_overlay();
+    return data;
+}
+
+std::optional<TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() {
+    const auto& active = inspection.active_inspection_overlay;
+    if (inspection.inspection_suppressed || !active) return std::nullopt;
+    const auto* target = active->target.get_if<InspectionTarget::TargetMessages>();
+    if (target == nullptr) return std::nullopt;
+    const PathPointId point = target->target;
+    const bool pinned = active->pinned;
+    if (pinned) {
+        // A pinned overlay lives while its target point alone is selected.
+        const bool only_that_point = selection.pathpoints.size() == 1 && selection.pathsegments.empty() &&
+                                     selection.signs.empty() &&
+                                     targetpoint_id_for_index(*selection.pathpoints.begin()) == point;
+        if (!only_that_point) {
+            inspection.close_target_overlay();
+            return std::nullopt;
+        }
+    }
+    // Cached per model revision (build_target_message_overlay_data below).
+    std::optional<TargetMessageOverlayData> data = build_target_message_overlay_data(point, pinned);
+    if (!data && !pinned) inspection.close_target_overlay();
+    return data;
+}
+
+void LevelViewport::finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) {
+    if (label_engaged || label_held || hovered_sign == sign) return;
+    const auto& active = inspection.active_inspection_overlay;
+    if (!active || active->pinned) return;
+    const auto* shown = active->target.get_if<InspectionTarget::Sign>();
+    if (shown == nullptr || shown->sign != sign) return;
+    inspection.close_sign_overlay();
+}
+
+void LevelViewport::finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
+                                                          bool label_held) {
+    if (label_engaged || label_held) return;
+    const auto& candidate = inspection.inspection_hover_candidate;
+    if (candidate) {
+        const auto* resting = candidate->get_if<InspectionTarget::TargetMessages>();
+        if (resting != nullptr && resting->target == target) return;
+    }
+    const auto& active = inspection.active_inspection_overlay;
+    if (!active || active->pinned) return;
+    const auto* shown = active->target.get_if<InspectionTarget::TargetMessages>();
+    if (shown == nullptr || shown->target != target) return;
+    inspection.close_target_overlay();
+}
+
+}  // namespace lib_gui::pathnet::level_viewport

@@ -1,0 +1,219 @@
+// The inspection labels: row texts and distances, icon names, the label rectangle,
+// section layouts, and the painted labels on a recording sink with the pointer over a
+// row, over the body, or elsewhere. Without a GUI context every character measures
+// 0.55 × its size and a line one size, so positions are known exactly.
+
+#include "lib_gui/pathnet/painter/inspection_labels.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_gui::Shape;
+using lib_gui::TextShape;
+using lib_gui::pathnet::SignOverlayData;
+using lib_gui::pathnet::SignOverlayFaceSection;
+using lib_gui::pathnet::SignOverlayRow;
+using lib_gui::pathnet::TargetMessageOverlaySignData;
+using lib_model::units::LengthUnit;
+namespace labels = lib_gui::pathnet::painter;
+
+constexpr float kLabelFontSize = 8.0f;  // c = 10
+
+labels::InspectionLabelStyle inspection_label_style() {
+    return {labels::InspectionLabelMetrics::of(kLabelFontSize, lib_gui::GuiColor::from_rgb(200, 0, 0),
+                                               lib_gui::Visuals::light()),
+            LengthUnit::Meter,
+            {}};
+}
+
+SignOverlayRow inspection_row(std::string text, bool shown, float distance = 5.0f) {
+    SignOverlayRow row;
+    row.display_text = std::move(text);
+    row.selected = shown;
+    row.distance = distance;
+    return row;
+}
+
+SignOverlayFaceSection inspection_section(std::string label, std::vector<SignOverlayRow> rows, std::size_t shown) {
+    return SignOverlayFaceSection{std::move(label), std::move(rows), shown};
+}
+
+const TextShape* text_shape(const std::vector<Shape>& shapes, std::string_view text) {
+    for (const auto& shape : shapes) {
+        const auto* t = std::get_if<TextShape>(&shape);
+        if (t != nullptr && t->text == text) return t;
+    }
+    return nullptr;
+}
+
+TEST(InspectionLabelTexts, RowTextsAreTrimmedAndCutAfterEighteenCharacters) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"", ""},
+        {"  Lifts \n", "Lifts"},
+        {"ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJKLMNOPQR"},           // 18: whole
+        {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQ…"},          // 19: 17 and the ellipsis
+        {"ÄÖÜÄÖÜÄÖÜÄÖÜÄÖÜÄÖÜÄ", "ÄÖÜÄÖÜÄÖÜÄÖÜÄÖÜÄÖ…"},          // characters, not bytes
+        {"   ABCDEFGHIJKLMNOPQR   ", "ABCDEFGHIJKLMNOPQR"},     // trimmed first
+    };
+    for (const auto& c : cases) EXPECT_EQ(labels::inspection_row_text(c.in), c.out) << c.in;
+}
+
+TEST(InspectionLabelTexts, DistancesKeepTheStoredValueWithTheUnitSuffix) {
+    const struct {
+        float distance;
+        LengthUnit unit;
+        std::string text;
+    } cases[] = {
+        {12.6f, LengthUnit::Meter, "13 m"},     {12.6f, LengthUnit::Inch, "13\""},
+        {12.4f, LengthUnit::Foot, "12'"},       {0.0f, LengthUnit::Meter, "0 m"},
+        {1500.0f, LengthUnit::Millimeter, "1500 mm"}, {40.0f, LengthUnit::Centimeter, "40 cm"},
+        {2.0f, LengthUnit::Kilometer, "2 km"},  {9.0f, LengthUnit::Yard, "9 yd"},
+        {1.0f, LengthUnit::Mile, "1 mi"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(labels::inspection_distance_text(c.distance, c.unit), c.text);
+}
+
+TEST(InspectionLabelTexts, IconsOfARow) {
+    using lib_model::message_sorting::DirectionIcon;
+    SignOverlayRow row = inspection_row("x", true);
+    EXPECT_EQ(labels::inspection_eye_icon(row), "eye");
+    EXPECT_EQ(labels::inspection_direction_icon(row), "dice-1");
+    row.direction_icon = DirectionIcon::ArrowLeft;
+    EXPECT_EQ(labels::inspection_direction_icon(row), "arrow-square-left");
+    row.direction_icon = DirectionIcon::ArrowTurnAroundClockwise;
+    EXPECT_EQ(labels::inspection_direction_icon(row), "arrow-turn-around-clockwise");
+    row.fingerpost = true;
+    EXPECT_EQ(labels::inspection_direction_icon(row), "arrow-square-fingerpost");
+    row.selected = false;
+    EXPECT_EQ(labels::inspection_eye_icon(row), "eye-off");
+}
+
+TEST(OverlayLabelRect, TheLabelLiesBeyondTheOffset) {
+    const Pos2 anchor{100.0f, 50.0f};
+    const struct {
+        Vec2 offset;
+        Rect rect;
+        Pos2 end;
+    } cases[] = {
+        // No offset: right of and below the anchor.
+        {{0.0f, 0.0f}, {{100.0f, 50.0f}, {140.0f, 70.0f}}, {100.0f, 50.0f}},
+        {{10.0f, 5.0f}, {{110.0f, 55.0f}, {150.0f, 75.0f}}, {110.0f, 55.0f}},
+        // Left and up: the bottom-right corner at anchor + offset.
+        {{-10.0f, -5.0f}, {{50.0f, 25.0f}, {90.0f, 45.0f}}, {90.0f, 45.0f}},
+        // Straight up: the anchor's x lies inside, so the end is above the anchor.
+        {{0.0f, -8.0f}, {{100.0f, 22.0f}, {140.0f, 42.0f}}, {100.0f, 42.0f}},
+    };
+    for (const auto& c : cases) {
+        const auto [rect, end] = labels::overlay_label_rect(anchor, c.offset, 40.0f, 20.0f);
+        EXPECT_EQ(rect, c.rect) << c.offset.x << "," << c.offset.y;
+        EXPECT_EQ(end, c.end) << c.offset.x << "," << c.offset.y;
+    }
+}
+
+TEST(InspectionSectionLayout, TitleDividerAndSizes) {
+    const auto style = inspection_label_style();
+    const auto& m = style.metrics;
+    ASSERT_FLOAT_EQ(m.c, 10.0f);
+    const auto section = inspection_section(
+        "A", {inspection_row("One", true), inspection_row("Two", true), inspection_row("Three", false)}, 2);
+
+    const auto plain = labels::layout_sign_section(nullptr, section, style, false);
+    EXPECT_FALSE(plain.title);
+    ASSERT_TRUE(plain.divider);
+    EXPECT_EQ(plain.first_hidden, 2u);
+    ASSERT_EQ(plain.rows.size(), 3u);
+    // A row: icon, gap, icon, gap, text, gap, distance ("5 m": 3 characters).
+    EXPECT_FLOAT_EQ(plain.rows[2].width, 10.0f + 3.5f + 10.0f + 3.5f + 5 * 5.5f + 3.5f + 3 * 5.5f);
+    EXPECT_FLOAT_EQ(plain.rows[2].height, 10.0f);
+    EXPECT_FLOAT_EQ(plain.height, 3 * 10.0f + 2 * m.row_gap + plain.divider->size.y + m.title_gap);
+
+    const auto titled = labels::layout_sign_section(nullptr, section, style, true);
+    ASSERT_TRUE(titled.title);
+    EXPECT_FLOAT_EQ(titled.height, plain.height + titled.title->size.y + m.title_gap);
+
+    // Every message shown: no divider; the first hidden index is the row count.
+    const auto all_shown = labels::layout_sign_section(
+        nullptr, inspection_section("A", {inspection_row("One", true)}, 1), style, false);
+    EXPECT_FALSE(all_shown.divider);
+    EXPECT_EQ(all_shown.first_hidden, 1u);
+}
+
+TEST(SignInspectionLabel, HeaderSectionsAndHiddenDivider) {
+    const auto style = inspection_label_style();
+    SignOverlayData one_face;
+    one_face.title = "D01.001";
+    one_face.sections = {inspection_section(
+        "Face", {inspection_row("One", true), inspection_row("Two", true), inspection_row("Three", false)}, 2)};
+    lib_gui::pathnet::painter::RecordingShapeSink sink;
+    (void)labels::paint_sign_inspection_label(nullptr, sink, std::nullopt, one_face, {{0.0f, 0.0f}, {20.0f, 20.0f}},
+                                              style, lib_gui::Visuals::light());
+    ASSERT_TRUE(text_shape(sink.shapes, "D01.001"));
+    ASSERT_TRUE(text_shape(sink.shapes, "Ctrl+Alt+Click to pin"));
+    EXPECT_FALSE(text_shape(sink.shapes, "Face"));  // one face: no section title
+    const auto* divider = text_shape(sink.shapes, "Hidden messages");
+    const auto* two = text_shape(sink.shapes, "Two");
+    const auto* three = text_shape(sink.shapes, "Three");
+    ASSERT_TRUE(divider && two && three);
+    EXPECT_LT(two->pos.y, divider->pos.y);
+    EXPECT_LT(divider->pos.y, three->pos.y);
+    // The connector comes first, from the anchor.
+    const auto* connector = std::get_if<lib_gui::LineSegmentShape>(&sink.shapes.front());
+    ASSERT_TRUE(connector);
+    EXPECT_EQ(connector->from, (Pos2{0.0f, 0.0f}));
+    EXPECT_EQ(connector->to, (Pos2{20.0f, 20.0f}));
+
+    SignOverlayData two_faces = one_face;
+    two_faces.sections.push_back(inspection_section("B", {inspection_row("Four", true)}, 1));
+    two_faces.sections[0].label = "A";
+    sink.shapes.clear();
+    (void)labels::paint_sign_inspection_label(nullptr, sink, std::nullopt, two_faces, {{0.0f, 0.0f}, {20.0f, 20.0f}},
+                                              style, lib_gui::Visuals::light());
+    ASSERT_TRUE(text_shape(sink.shapes, "A") && text_shape(sink.shapes, "B"));
+    EXPECT_LT(text_shape(sink.shapes, "A")->pos.y, text_shape(sink.shapes, "B")->pos.y);
+}
+
+TEST(TargetInspectionLabel, ThePointerOverARowOverTheBodyOrElsewhere) {
+    const auto style = inspection_label_style();
+    TargetMessageOverlaySignData data;
+    data.title = "D01.002";
+    data.sections = {inspection_section("Face", {inspection_row("North", true), inspection_row("South", false)}, 1)};
+    const labels::InspectionLabelPlace place{{0.0f, 0.0f}, {10.0f, 10.0f}};
+
+    lib_gui::pathnet::painter::RecordingShapeSink probe;
+    (void)labels::paint_target_inspection_label(nullptr, probe, std::nullopt, data, place, style);
+    EXPECT_FALSE(text_shape(probe.shapes, "Ctrl+Alt+Click to pin"));
+    const auto* south = text_shape(probe.shapes, "South");
+    ASSERT_TRUE(south);
+    const Pos2 over_south{south->pos.x + 1.0f, south->pos.y + 1.0f};
+
+    const struct {
+        const char* name;
+        std::optional<Pos2> pointer;
+        bool hovered;
+        std::optional<std::string> row;
+    } cases[] = {
+        {"no pointer", std::nullopt, false, std::nullopt},
+        {"over the second row", over_south, true, "South"},
+        {"over the padding", Pos2{10.5f, 10.5f}, true, std::nullopt},
+        {"beside the label", Pos2{5.0f, 5.0f}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lib_gui::pathnet::painter::RecordingShapeSink sink;
+        const auto report = labels::paint_target_inspection_label(nullptr, sink, c.pointer, data, place, style);
+        EXPECT_EQ(report.hovered, c.hovered);
+        EXPECT_EQ(report.hovered_row ? std::optional(report.hovered_row->display_text) : std::nullopt, c.row);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The inspection overlays' rows built from a small generated model: the per-sign face
+// context (face order, labels, plans), one message's row on its own, the open sign
+// overlay's sections and the signs whose messages lead to an inspected target point.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib_gui/model/sign_inspector/face_order.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
+#include "lib_model/model/model.hpp"
+#include "sign_inspector_fixture.hpp"
+
+namespace {
+
+namespace overlay_rows_inspection = lib_gui::pathnet::inspection;
+using OverlayRowsModel = sign_inspector_fixture::SignedModel;
+using lib_model::PathPointId;
+using lib_model::SignFaceRef;
+using lib_model::SignKey;
+using lib_model::SignMsgKey;
+using lib_model::sign_msg::SignMsgDirAuto;
+using lib_model::sign_msg::SignMsgType;
+
+// A decision point with two targets bound to destinations ("North" straight ahead,
+// "East" to the right), joined to it; a one-face direction sign stands there.
+struct OverlayRowsCrossing : OverlayRowsModel {
+    PathPointId north;
+    PathPointId east;
+    lib_model::DestinationId north_destination = destination("North");
+    lib_model::DestinationId east_destination = destination("East");
+
+    OverlayRowsCrossing() {
+        north = bound_target({0.0f, 20.0f}, north_destination);
+        east = bound_target({20.0f, 0.0f}, east_destination);
+    }
+    PathPointId bound_target(lib_geometry::Pos2 pos, const lib_model::DestinationId& bound) {
+        const auto index = point(pos, lib_model::path::PathPointKind::TargetPoint);
+        (*model.pathpoint_mut(index))->destination_id = bound;
+        join(at, index);
+        return id_of(index);
+    }
+    void limit_single_face_to(std::uint64_t messages) {
+        model.sign_types.get_mut(single)->faces[0].message_capacity =
+            lib_model::sign::sign_type::FaceMessageCapacity{messages, 0, messages};
+    }
+    std::vector<std::pair<SignMsgKey, const SignMsgDirAuto*>> direction_messages(const SignKey& sign) const {
+        std::vector<std::pair<SignMsgKey, const SignMsgDirAuto*>> found;
+        for (const auto& [key, message] : model.sign_messages) {
+            const auto* dir = message.get_if<SignMsgDirAuto>();
+            if (dir != nullptr && dir->sfk.sign == sign) found.emplace_back(key, dir);
+        }
+        return found;
+    }
+};
+
+TEST(OverlayFaceContext, FaceOrderLabelsAndFingerpostFlag) {
+    OverlayRowsCrossing m;
+    EXPECT_FALSE(overlay_rows_inspection::build_overlay_face_context(m.model, SignKey::new_v4()));
+
+    // One face of a single-sided type: no suffix, so the English "Face".
+    const SignKey single = m.sign(m.at, m.single);
+    auto context = overlay_rows_inspection::build_overlay_face_context(m.model, single);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->face_refs, (std::vector<SignFaceRef>{{single, 0}}));
+    EXPECT_EQ(context->face_labels.at({single, 0}), "Face");
+    EXPECT_FALSE(context->fingerpost);
+    EXPECT_TRUE(context->plans.contains({single, 0}));
+
+    // Named faces are listed by their labels, not by index.
+    m.model.sign_types.get_mut(m.double_sided)->faces[0].face_name = "West";
+    m.model.sign_types.get_mut(m.double_sided)->faces[1].face_name = "East";
+    const SignKey two = m.sign(m.at, m.double_sided);
+    context = overlay_rows_inspection::build_overlay_face_context(m.model, two);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->face_refs, (std::vector<SignFaceRef>{{two, 1}, {two, 0}}));
+    EXPECT_EQ(context->face_labels.at({two, 0}), "West");
+    EXPECT_EQ(context->face_labels.at({two, 1}), "East");
+
+    // Fingerpost faces by the centre angles of their sectors.
+    const SignKey post = m.sign(m.at, m.fingerpost);
+    context = overlay_rows_inspection::build_overlay_face_context(m.model, post);
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(context->fingerpost);
+    const auto* type = m.model.sign_types.get(m.fingerpost);
+    ASSERT_GE(context->face_refs.size(), 2u);
+    for (std::size_t i = 1; i < context->face_refs.size(); ++i) {
+        const auto& a = context->face_refs[i - 1];
+        const auto& b = context->face_refs[i];
+        EXPECT_LE(lib_gui::model::sign_inspector::sign_face_sort_key(*type, a.face_idx, context->face_labels.at(a)),
+                  lib_gui::model::sign_inspector::sign_face_sort_key(*type, b.face_idx, context->face_labels.at(b)));
+    }
+
+    // A sign whose type is gone keeps its faces in index order under "Face", unplanned
+    // plans aside.
+    (void)m.model.sign_types.remove(m.double_sided);
+    context = overlay_rows_inspection::build_overlay_face_context(m.model, two);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->face_refs, (std::vector<SignFaceRef>{{two, 0}, {two, 1}}));
+    EXPECT_EQ(context->face_labels.at({two, 1}), "Face");
+    EXPECT_FALSE(context->fingerpost);
+}
+
+TEST(OverlayRow, GeneratedDirectionMessagesMatchTheirPlan) {
+    OverlayRowsCrossing m;
+    const SignKey sign = m.sign(m.at, m.single);
+    const auto messages = m.direction_messages(sign);
+    ASSERT_EQ(messages.size(), 2u);
+    for (const auto& [key, dir] : messages) {
+        const auto row = overlay_rows_inspection::build_sign_overlay_row(m.model, SignMsgType{*dir});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->display_text, m.model.sign_message_display_text(SignMsgType{*dir}));
+        EXPECT_TRUE(row->selected);
+        EXPECT_FALSE(row->manual || row->identification || row->fingerpost);
+        ASSERT_TRUE(row->aggregated_message);
+        EXPECT_TRUE(std::ranges::count(row->aggregated_message->covered_target_point_ids, dir->target_point) == 1);
+        EXPECT_TRUE(row->telemetry);
+        ASSERT_TRUE(row->path);
+        ASSERT_FALSE(row->path->empty());
+        EXPECT_EQ(row->path->back(), dir->target_point);
+        ASSERT_TRUE(row->route_choice);
+        EXPECT_EQ(row->route_choice->target_point_id, dir->target_point);
+        EXPECT_EQ(row->distance, dir->distance);
+        EXPECT_TRUE(row->direction_icon);
+    }
+}
+
+TEST(OverlayRow, MessagesWithoutPlanOrSign) {
+    OverlayRowsCrossing m;
+    const SignKey sign = m.sign(m.at, m.single);
+    const SignFaceRef face{sign, 0};
+
+    struct Case {
+        const char* name;
+        SignMsgKey key;
+        bool route_choice;
+        bool direction_icon;
+    };
+    const Case cases[] = {
+        {"manual towards a target", m.manual(face, m.north_destination, std::nullopt, 5.0f), false, false},
+        {"manual with a direction", m.manual(face, std::nullopt, lib_model::sign::sign_type::enums::Direction::Left),
+         false, true},
+        {"identification", m.identification_message(face, m.north), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = overlay_rows_inspection::build_sign_overlay_row(m.model, *m.model.sign_messages.find(c.key));
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(row->aggregated_message);
+        EXPECT_TRUE(row->traces.empty());
+        EXPECT_FALSE(row->telemetry);
+        EXPECT_EQ(row->route_choice.has_value(), c.route_choice);
+        EXPECT_EQ(row->direction_icon.has_value(), c.direction_icon);
+    }
+
+    // A manual message naming a target point gets that target's route choice.
+    lib_model::sign_msg::SignMsgManual manual;
+    manual.sfk = face;
+    manual.target_point = m.east;
+    const auto row = overlay_rows_inspection::build_sign_overlay_row(m.model, SignMsgType{manual});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->route_choice);
+    EXPECT_EQ(row->route_choice->target_point_id, m.east);
+    EXPECT_TRUE(row->manual);
+
+    // A message of a sign that is not there gets no row.
+    manual.sfk = SignFaceRef{SignKey::new_v4(), 0};
+    EXPECT_FALSE(overlay_rows_inspection::build_sign_overlay_row(m.model, SignMsgType{manual}));
+}
+
+TEST(SignOverlayData, SectionsListShownRowsBeforeHiddenOnes) {
+    OverlayRowsCrossing m;
+    m.limit_single_face_to(1);
+    const SignKey sign = m.sign(m.at, m.single);
+    EXPECT_FALSE(overlay_rows_inspection::build_sign_overlay_data(m.model, SignKey::new_v4()));
+
+    const auto data = overlay_rows_inspection::build_sign_overlay_data(m.model, sign);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->title, *m.model.sign_display_code(sign));
+    EXPECT_EQ(data->sign, sign);
+    EXPECT_FALSE(data->pinned);
+    ASSERT_EQ(data->sections.size(), 1u);
+    const auto& section = data->sections.front();
+    EXPECT_EQ(section.label, "Face");
+    ASSERT_EQ(section.rows.size(), 2u);
+    EXPECT_EQ(section.selected_count, 1u);
+    EXPECT_TRUE(section.rows[0].selected);
+    EXPECT_FALSE(section.rows[1].selected);
+    // The hidden message is matched among the plan's overflow.
+    EXPECT_TRUE(section.rows[0].aggregated_message);
+    EXPECT_TRUE(section.rows[1].aggregated_message);
+    EXPECT_TRUE(section.rows[1].telemetry);
+
+    // A sign with messages on one face only: the other face has no section.
+    const SignKey two = m.sign(m.at, m.double_sided);
+    const auto both = overlay_rows_inspection::build_sign_overlay_data(m.model, two);
+    ASSERT_TRUE(both);
+    for (const auto& s : both->sections) EXPECT_FALSE(s.rows.empty());
+}
+
+TEST(TargetMessageOverlayData, SignsWhoseMessagesLeadToTheTarget) {
+    OverlayRowsCrossing m;
+    const SignKey first = m.sign(m.at, m.single);
+    const SignKey second = m.sign(m.at, m.single);
+    // A manual message for the other destination only: not listed.
+    (void)m.manual({second, 0}, m.east_destination);
+
+    const auto data = overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, m.north, true);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->target, m.north);
+    EXPECT_TRUE(data->pinned);
+    ASSERT_EQ(data->signs.size(), 2u);
+    EXPECT_LT(data->signs[0].title, data->signs[1].title);
+    for (const auto& sign : data->signs) {
+        EXPECT_TRUE(sign.sign == first || sign.sign == second);
+        ASSERT_EQ(sign.sections.size(), 1u);
+        ASSERT_EQ(sign.sections[0].rows.size(), 1u);
+        const auto& row = sign.sections[0].rows[0];
+        ASSERT_TRUE(row.path);
+        EXPECT_EQ(row.path->back(), m.north);
+        ASSERT_TRUE(row.route_choice);
+        EXPECT_EQ(row.route_choice->accepted.path.to_vector(), *row.path);
+    }
+
+    // A target on another level, or none at all.
+    const auto upstairs = m.point({0.0f, 0.0f}, lib_model::path::PathPointKind::TargetPoint, &m.upper);
+    EXPECT_FALSE(overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, m.id_of(upstairs), false));
+    EXPECT_FALSE(overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, PathPointId::new_v4(), false));
+}
+
+}  // namespace
