@@ -396,8 +396,9 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     EXPECT_FALSE(h.mode());
     EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.p1));  // the menu only
 
-    h.vp().sign_inspectors = {{m.sign}};
-    h.vp().focused_sign_inspector = m.sign;
+    h.vp().open_sign_inspector(m.sign);
+    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
+    ASSERT_EQ(h.vp().focused_sign_inspector, m.sign);
     ASSERT_TRUE(h.input(escape_key()));
     EXPECT_TRUE(h.vp().sign_inspectors.empty());
     EXPECT_FALSE(h.vp().focused_sign_inspector);

@@ -95,10 +95,7 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
             select_sign(*sign);
             send(Msg{Msg::SignSelected{*sign}});
             inspection.close_target_overlay();
-            if (std::ranges::none_of(sign_inspectors, [&](const auto& window) { return window.sign == *sign; })) {
-                sign_inspectors.push_back(SignInspectorWindowState{*sign});
-            }
-            focused_sign_inspector = *sign;
+            open_sign_inspector(*sign);
         } else if (multi) {
             inspection.close_any();
             if (selection.signs.contains(*sign)) {
@@ -133,6 +130,9 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
                     lib_model::dest_dict::model::DestinationNodeRef::destination(*destination)}});
             }
             send(Msg{Msg::SelectSignInspectorMessagesForTarget{*target}});
+            // The bus does not hand a viewport its own messages.
+            select_sign_inspector_messages_for_target(*target);
+            pulse_signs_showing_target_messages(*target);
         } else if (multi) {
             inspection.close_any();
             bool selected = true;  // a point that cannot be read is deselected

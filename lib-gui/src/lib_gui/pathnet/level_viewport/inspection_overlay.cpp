@@ -1,5 +1,6 @@
 // The inspection overlays a level viewport hands to the plan painter: the open sign
-// overlay's or target overlay's rows, built afresh from the model each frame, and the
+// overlay's rows, built afresh from the model each frame, or the target overlay's
+// rows, rebuilt when the model changed, and the
 // end of an unpinned overlay once the painter reports that neither its item nor its
 // label holds the pointer.
 
@@ -41,11 +42,8 @@ std::optional<TargetMessageOverlayData> LevelViewport::active_target_message_ove
             return std::nullopt;
         }
     }
-    std::optional<TargetMessageOverlayData> data;
-    {
-        const auto model = model_.read();
-        data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level_, point, pinned);
-    }
+    // Cached per model revision (build_target_message_overlay_data below).
+    std::optional<TargetMessageOverlayData> data = build_target_message_overlay_data(point, pinned);
     if (!data && !pinned) inspection.close_target_overlay();
     return data;
 }

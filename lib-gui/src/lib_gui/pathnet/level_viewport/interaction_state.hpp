@@ -1,7 +1,7 @@
 #pragma once
 // The small records a level viewport keeps between frames while the user works: its
-// selection, the preview of a sign rotation, the state of a group drag, the items a
-// paste is creating, and the sign inspector windows pinned over the plan.
+// selection, the preview of a sign rotation, the state of a group drag and the items a
+// paste is creating.
 
 #include <cstddef>
 #include <map>
@@ -71,13 +71,6 @@ struct PasteSelection {
     std::vector<lib_model::SignKey> signs;
 
     bool operator==(const PasteSelection&) const = default;
-};
-
-// A sign inspector window pinned over the plan.
-struct SignInspectorWindowState {
-    lib_model::SignKey sign;
-
-    bool operator==(const SignInspectorWindowState&) const = default;
 };
 
 }  // namespace lib_gui::pathnet::level_viewport

@@ -90,6 +90,5 @@ bool LevelViewport::sign_message_hover_destination_group_contains(const lib_mode
     return sign_message_hover_destination_groups_.contains(group) || inspector_hover_destination_groups_.contains(group);
 }
 
-void LevelViewport::paint_sign_overlay_row_highlight(Painter&, const SignOverlayRow&, float) {}
 
 }  // namespace lib_gui::pathnet::level_viewport

@@ -26,17 +26,21 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/color.hpp"
 #include "lib_gui/id.hpp"
+#include "lib_gui/pathnet/context_menu/level_plan_export.hpp"
 #include "lib_gui/pathnet/drawable_state.hpp"
 #include "lib_gui/pathnet/level_items.hpp"
 #include "lib_gui/pathnet/level_viewport/drawing/drawing_load.hpp"
 #include "lib_gui/pathnet/level_viewport/input/frame_input.hpp"
 #include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
+#include "lib_gui/pathnet/level_viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
 #include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
 #include "lib_gui/pathnet/level_viewport/view_transform.hpp"
@@ -50,6 +54,7 @@
 #include "lib_model/level/drawing.hpp"
 #include "lib_model/path/path_point.hpp"
 #include "lib_model/sign/sign.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_model/units.hpp"
 #include "lib_utils/channel.hpp"
 #include "lib_utils/error.hpp"
@@ -132,6 +137,12 @@ const std::vector<std::string>& drawing_import_extensions();
 DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
                                           const ModelHandle& model, const LevelKey& level);
 
+// The destinations and groups a display reference names: a group's member
+// destinations and the group itself, or the one destination.
+std::pair<std::set<lib_model::DestinationId>, std::set<lib_model::DestinationGroupId>>
+destination_ids_and_groups_for_display_ref(const Model& model,
+                                           const lib_model::dest_dict::model::DestinationNodeRef& reference);
+
 class LevelViewport final : public render_context::PathnetOverlayContext {
 public:
     // --- Construction, transform, title (level_viewport.cpp) ---------------------------
@@ -193,6 +204,8 @@ public:
     Response run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
     // Drains the messenger and handles what concerns this viewport.
     void check_and_handle_messages(Context& ctx);
+    // Sends `msg` on the viewport's messenger (the context menus' commands).
+    void send_message(lib_model::messenger::Msg msg) const { send(std::move(msg)); }
     // Drops a sent rotation preview once the model shows it, its sign is gone, or the
     // model never took it (the command failed).
     void sync_pending_sign_rotation_preview();
@@ -276,6 +289,51 @@ public:
     // when there is nothing to group.
     bool create_destination_group_from_selection();
 
+    // --- Inspection overlays and hover state (inspection_state/*.cpp) ---------------------
+
+    // The target points on this level and the destination groups that a message's
+    // destination reference names (none for an identification message).
+    std::pair<std::set<PathPointId>, std::set<lib_model::DestinationGroupId>> sign_message_hover_targets_for_level(
+        const Model& model, const lib_model::sign_msg::SignMsgType& message) const;
+    // The screen points of a route of this level's points; none for fewer than two
+    // ids, an id that is gone or a point on another level.
+    std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
+    // A message hovered in another view (none: the hover ended).
+    void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
+    // The target overlay's data, cached per model revision while its target, pin and
+    // level stay.
+    std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
+                                                                              bool pinned) const;
+    // Each sign showing messages to `target` pulses (entries older than 0.45 s dropped
+    // first).
+    void pulse_signs_showing_target_messages(const PathPointId& target);
+
+    // --- Sign inspector windows (inspector_windows/*.cpp) ---------------------------------
+
+    // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
+    // the base size `base_size`; none when the sign or its type is missing.
+    std::optional<SignInspectorWindowState> new_sign_inspector_window(const SignKey& sign, const Rect& container,
+                                                                      float base_size);
+    // Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag
+    // preview included) on the side its label points to, clamped into `container`.
+    std::optional<Pos2> default_sign_inspector_position(const SignKey& sign, const Rect& container, float base_size,
+                                                        float w, float h) const;
+    // Brings the sign's window to the top and focuses it; false when it has none.
+    bool focus_sign_inspector(const SignKey& sign);
+    // Removes every window of the sign; the focus goes to the last remaining window.
+    void close_sign_inspector(const SignKey& sign);
+    // The pin click on a sign: its window focused, else a new one opened and focused.
+    void open_sign_inspector(const SignKey& sign);
+    // Every window's table selects the messages leading to `target` (or naming `node`).
+    void select_sign_inspector_messages_for_target(const PathPointId& target);
+    void select_sign_inspector_messages_for_destination(const lib_model::dest_dict::model::DestinationNodeRef& node);
+    // The windows of one frame (after the plan): placement, moving, the table, the
+    // leader lines, the row hover, focus and closing.
+    void show_sign_inspector_windows(Context& ctx);
+    // Escape closes the focused window when no text field, popup or modal dialog has
+    // the keyboard; true when it did.
+    bool close_focused_sign_inspector_with_escape(Context& ctx, const FrameInput& input);
+
     // --- The level's drawing (drawing/*.cpp) ---------------------------------------------
 
     // Starts an import: discards a drawing an earlier import left waiting, enters
@@ -351,6 +409,8 @@ public:
     bool needs_initial_fit = true;
     // Input time of the current frame (seconds).
     double now = 0.0;
+    // The plan's rectangle on screen in the latest frame.
+    Rect plan_rect{{0.0f, 0.0f}, {1280.0f, 800.0f}};
     Id ui_mode_id;
 
     Selection selection;
@@ -368,9 +428,12 @@ public:
     std::optional<double> paste_reselect_until;
     std::optional<double> ignore_external_selection_until;
 
-    std::vector<SignInspectorWindowState> sign_inspectors;
+    std::vector<SignInspectorWindowState> sign_inspectors;  // drawing order, the last on top
     std::optional<SignKey> focused_sign_inspector;
     bool calibration_committed = false;
+    // The location plan export the level menu asked for last; the shell's report
+    // dialog takes it.
+    std::optional<context_menu::LevelPlanExportRequest> report_dialog;
     // Set by the dock while a destination is dragged over the plan.
     bool destination_drag_active = false;
 
@@ -386,6 +449,8 @@ private:
     // Sends the command that ends a single drag (`MovePathPoint` or `MoveSign`) and
     // clears the item's dragged flag; nothing when the item is gone.
     void finish_single_drag(const UiMode& drag);
+    // A comment typed into a closing path point menu is sent, not lost.
+    void flush_menu_comment(Context& ctx, const UiMode::ContextMenu& menu);
     // Abandons a calibration that was not confirmed.
     void abandon_calibration();
     // The frame's steps after the canvas is known.
@@ -425,6 +490,16 @@ private:
 
     std::optional<double> paste_pending_since_;
     std::optional<SignOverlayRow> externally_hovered_sign_row_;
+    // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
+    bool dark_theme_ = false;
+    // The latest target overlay built, for its target, pin, level and model revision.
+    struct TargetOverlayCache {
+        PathPointId target;
+        bool pinned = false;
+        std::uint64_t revision = 0;
+        std::optional<TargetMessageOverlayData> data;
+    };
+    mutable std::optional<TargetOverlayCache> target_overlay_cache_;
     std::set<PathPointId> sign_message_hover_targets_;
     std::set<PathPointId> inspector_hover_targets_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;

@@ -43,12 +43,13 @@ void LevelViewport::check_and_handle_messages(Context&) {
                         select_sign(selected.face->sign);
                     }
                 },
-                [&](const Msg::SignMessageHovered& hovered) {
-                    if (!hovered.message) {
-                        externally_hovered_sign_row_.reset();
-                        sign_message_hover_targets_.clear();
-                        sign_message_hover_destination_groups_.clear();
-                    }
+                [&](const Msg::SignMessageHovered& hovered) { set_externally_hovered_message(hovered.message); },
+                [&](const Msg::SelectSignInspectorMessagesForDestination& select) {
+                    select_sign_inspector_messages_for_destination(select.node);
+                },
+                [&](const Msg::SelectSignInspectorMessagesForTarget& select) {
+                    select_sign_inspector_messages_for_target(select.target);
+                    pulse_signs_showing_target_messages(select.target);
                 },
                 [&](const Msg::SignTypeSelected& selected) {
                     deselect_all_signs();

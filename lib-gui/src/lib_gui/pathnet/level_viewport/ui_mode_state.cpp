@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/context_menu/context_menu.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_log/notice.hpp"
@@ -42,7 +43,10 @@ void LevelViewport::transition_to(Context& ctx, const std::optional<UiMode>& old
             // The same menu written back (the hover handling does so every frame) keeps
             // the numbers typed in it.
             const auto* next = mode.get_if<UiMode::ContextMenu>();
-            if (next == nullptr || !(next->kind == menu->kind)) NumericInput::cancel_scope(ctx, context_numeric_owner_id());
+            if (next == nullptr || !(next->kind == menu->kind)) {
+                NumericInput::cancel_scope(ctx, context_numeric_owner_id());
+                flush_menu_comment(ctx, *menu);
+            }
         }
         if (old->is<UiMode::Calibration>()) {
             if (mode.is<UiMode::Calibration>()) {
@@ -86,8 +90,9 @@ void LevelViewport::exit_ui_mode(Context& ctx) {
     if (!old) return;
     if (old->is<UiMode::CreatePathSegments>()) {
         send(Msg{Msg::FinishModelCommandBatch{}});
-    } else if (old->is<UiMode::ContextMenu>()) {
+    } else if (const auto* menu = old->get_if<UiMode::ContextMenu>()) {
         NumericInput::cancel_scope(ctx, context_numeric_owner_id());
+        flush_menu_comment(ctx, *menu);
     } else if (old->is<UiMode::Calibration>()) {
         NumericInput::cancel_scope(ctx, calibration_numeric_owner_id());
         if (!calibration_committed) abandon_calibration();
@@ -98,6 +103,12 @@ void LevelViewport::exit_ui_mode(Context& ctx) {
         }
     } else if (old->is<UiMode::MovePathPoint>() || old->is<UiMode::MoveSign>()) {
         finish_single_drag(*old);
+    }
+}
+
+void LevelViewport::flush_menu_comment(Context& ctx, const UiMode::ContextMenu& menu) {
+    if (const auto* point = menu.kind.get_if<context_menu::ContextMenuKind::PathPoint>()) {
+        context_menu::flush_pathpoint_comment_edit(ctx, *this, point->point);
     }
 }
 

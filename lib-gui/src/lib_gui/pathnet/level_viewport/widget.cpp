@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/context_menu/context_menu.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/shapes.hpp"
 #include "lib_gui/views/geometry_input.hpp"
@@ -34,6 +35,8 @@ Response LevelViewport::ui(Context& ctx) {
 }
 
 Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input) {
+    plan_rect = canvas;
+    dark_theme_ = ctx.style().theme == Theme::Dark;
     take_loaded_drawings(ctx);
     frame_messages_and_transform(ctx, canvas);
     const float r = current_base_shape_size();
@@ -43,6 +46,11 @@ Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Respon
         handle_calibration(ctx, canvas);
     } else {
         frame_paint(ctx, canvas, r);
+        show_sign_inspector_windows(ctx);
+        // The menu is drawn after the plan, in the foreground.
+        if (const std::optional<UiMode> open = current_ui_mode(ctx)) {
+            if (const auto* menu = open->get_if<UiMode::ContextMenu>()) context_menu::show(ctx, menu->kind, *this);
+        }
     }
     needs_initial_fit = false;
     return response;
@@ -94,9 +102,6 @@ void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
         if (area && area->is_finite()) Painter(ctx).image(*drawing_texture, *area, Rect{{0.0f, 0.0f}, {1.0f, 1.0f}});
     }
     painter_->draw(ctx, r, canvas, *this);
-    // The inspector windows rebuild these from the row hovered in them each frame.
-    inspector_hover_targets_.clear();
-    inspector_hover_destination_groups_.clear();
 }
 
 void LevelViewport::sync_pending_sign_rotation_preview() {

@@ -155,14 +155,7 @@ void LevelViewport::handle_escape(Context& ctx, const FrameInput& input, const s
         }
         return;
     }
-    if (focused_sign_inspector && !input.wants_keyboard_input && !input.popup_open && !input.modal_on_top &&
-        take_escape(ctx, input)) {
-        const SignKey closing = *focused_sign_inspector;
-        std::erase_if(sign_inspectors, [&](const auto& window) { return window.sign == closing; });
-        focused_sign_inspector.reset();
-        if (!sign_inspectors.empty()) focused_sign_inspector = sign_inspectors.back().sign;
-        return;
-    }
+    if (close_focused_sign_inspector_with_escape(ctx, input)) return;
     if ((mode || !selection.empty()) && take_escape(ctx, input)) {
         suppress_floating_window_escape(ctx, input.frame);
         clear_all_selection(true);

@@ -1,0 +1,372 @@
+// The level viewport's menus and inspection on its largest level: 400 signs of a
+// three-faced type at 400 decision points, 25 manual messages on every face (30,000
+// messages) leading to 50 bound target points, one of which every face names.
+//
+//   build/bench/level_viewport_inspection_bench
+//
+// Goals (one headless frame of the toolkit, the viewport's whole frame inside it):
+// - BM_PathPointMenuFrame: a frame with the path point menu open ≤ 1 ms (its 50 ms
+//   trace never fires).
+// - BM_InspectorWindowFrame: a frame with one inspector window open on a sign ≤ 1 ms
+//   more than BM_PlanFrame, the same frame without the window (the peer).
+// - BM_TargetOverlayBuild: the target-message overlay's data built from the model
+//   (every sign of the level scanned) ≤ 5 ms; BM_TargetOverlayCached: asked again
+//   while the model has not changed ≤ 0.1 ms.
+// And the drawing import of a level (8000 × 6000 PNG):
+// - BM_DrawingPngLoad: the loader thread's work (decode and the colour image) ≤ 2 s;
+// - BM_DrawingTextureUploadGl: its upload into an OpenGL texture ≤ 100 ms (under Xvfb,
+//   Mesa's software renderer; skipped without a display), peer
+//   BM_DrawingTextureUploadCopy: the registry's own steps with a backend that only
+//   copies the pixels once.
+//
+// Each reports the heap its step takes at its peak ("peak_kib").
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "counting_allocator.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/textures.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_res/image_context.hpp"
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_gui::pathnet::context_menu::ContextMenuKind;
+using lib_gui::pathnet::level_viewport::FrameInput;
+using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::pathnet::ui_mode::UiMode;
+using lib_model::LevelKey;
+using lib_model::PathPointId;
+using lib_model::SignKey;
+using lib_model::model::Model;
+using lib_model::path::PathPointKind;
+namespace sign_type = lib_model::sign::sign_type;
+
+constexpr std::size_t kInspectionSigns = 400;
+constexpr std::size_t kInspectionTargets = 50;
+constexpr std::size_t kInspectionMessagesPerFace = 25;
+const Rect kInspectionCanvas{{0, 0}, {1600, 1000}};
+
+struct NullUploader final : lib_res::TextureUploader {
+    std::uint64_t next = 1;
+    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
+        return lib_res::TextureId{next++};
+    }
+    void release(lib_res::TextureId) override {}
+    std::uint32_t max_texture_size() const override { return 16384; }
+};
+
+struct InspectionLevel {
+    lib_model::commands::ModelHandle model;
+    LevelKey level;
+    std::vector<lib_model::graph::NodeIndex> decisions;
+    std::vector<PathPointId> targets;
+    std::vector<SignKey> signs;
+};
+
+InspectionLevel& inspection_level() {
+    static InspectionLevel* made = [] {
+        auto* out = new InspectionLevel;
+        Model m;
+        out->level = LevelKey::new_v4();
+        m.levels.insert_with_key(out->level, lib_model::level::levels::Level::new_level(
+                                                 "L0", "Ground", lib_model::units::LengthUnit::Meter, 0.0f));
+        // Bigger than the default level, so that every point lies on it.
+        m.levels.find_mut(out->level)->ms_rect = Rect{{-10, -10}, {500, 500}};
+        const auto type = m.sign_types.create_new("M", sign_type::SignCategory::Direction,
+                                                  sign_type::FaceConfiguration::MultiSided, std::nullopt);
+        m.sign_types.get_mut(type)->faces.resize(3);
+        for (std::size_t t = 0; t < kInspectionTargets; ++t) {
+            lib_model::dest_dict::model::Destination d;
+            d.id = lib_model::DestinationId(lib_utils::Uuid::new_v4());
+            d.level_key = out->level;
+            d.msg.text = "Destination " + std::to_string(t);
+            const auto destination = m.destination_dictionary.insert_destination(std::move(d));
+            auto id = m.add_pathpoint_at_level_pos2_id(out->level, std::nullopt,
+                                                       Pos2{static_cast<float>(t) * 9.0f, 480.0f});
+            const auto index = *m.pathpoint_index_by_id(*id);
+            auto* point = *m.pathpoint_mut(index);
+            point->kind = PathPointKind::TargetPoint;
+            point->destination_id = destination;
+            out->targets.push_back(*id);
+        }
+        for (std::size_t s = 0; s < kInspectionSigns; ++s) {
+            const Pos2 at{static_cast<float>(s % 20) * 22.0f, static_cast<float>(s / 20) * 22.0f};
+            auto id = m.add_pathpoint_at_level_pos2_id(out->level, std::nullopt, at);
+            const auto index = *m.pathpoint_index_by_id(*id);
+            (*m.pathpoint_mut(index))->kind = PathPointKind::DecisionPoint;
+            out->decisions.push_back(index);
+            lib_model::sign::SignPrototype prototype;
+            prototype.category = sign_type::SignCategory::Direction;
+            prototype.sign_type_key = type;
+            prototype.decision_point = *id;
+            prototype.pp_pos = at;
+            prototype.pos = Pos2{at.x + 2.0f, at.y + 2.0f};
+            auto key = lib_model::generation::sign_new_from_prototype(m, prototype);
+            if (!key) continue;
+            out->signs.push_back(*key);
+        }
+        for (std::size_t s = 0; s < out->signs.size(); ++s) {
+            for (std::uint8_t f = 0; f < 3; ++f) {
+                for (std::size_t k = 0; k < kInspectionMessagesPerFace; ++k) {
+                    const std::size_t t = k == 0 ? 0 : 1 + (s * 7 + f * 3 + k) % (kInspectionTargets - 1);
+                    lib_model::sign_msg::SignMsgManual manual;
+                    manual.sfk = lib_model::SignFaceRef{out->signs[s], f};
+                    manual.target_point = out->targets[t];
+                    manual.source = lib_model::dest_dict::model::DestinationNodeRef::destination(
+                        *(*m.pathpoint(*m.pathpoint_index_by_id(out->targets[t])))->destination_id);
+                    manual.distance = static_cast<float>(k) * 3.0f;
+                    manual.selected = k < 8;
+                    (void)m.sign_messages.insert(lib_model::SignMsgKey::new_v4(), lib_model::sign_msg::SignMsgType{manual});
+                }
+            }
+        }
+        out->model = lib_model::commands::ModelHandle(std::move(m));
+        return out;
+    }();
+    return *made;
+}
+
+// A viewport of the level in a headless context, with full frames.
+class InspectionBench {
+public:
+    InspectionBench()
+        : ctx_(lib_gui::Context::create()),
+          viewport_(inspection_level().level, inspection_level().model,
+                    lib_utils::Shared<lib_settings::settings::Settings>(lib_settings::settings::Settings{}), dispatcher_) {
+        ctx_->install_image_loaders();
+        ctx_->images().set_texture_uploader(std::make_shared<NullUploader>());
+        ImGui::GetIO().DisplaySize = ImVec2(kInspectionCanvas.max.x, kInspectionCanvas.max.y);
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    }
+    LevelViewport& vp() { return viewport_; }
+    lib_gui::Context& ctx() { return *ctx_; }
+    void frame() {
+        ctx_->prepare_frame();
+        ctx_->begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(kInspectionCanvas.max.x, kInspectionCanvas.max.y));
+        ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+        FrameInput input;
+        input.time = time_;
+        input.frame = ctx_->frame_number();
+        (void)viewport_.run_frame(*ctx_, kInspectionCanvas, lib_gui::Response{}, input);
+        ImGui::End();
+        ctx_->end_frame();
+        time_ += 1.0 / 60.0;
+        // Nothing else reads the bus here: keep the viewport's queue short.
+        while (viewport_messages_.try_recv()) {
+        }
+    }
+
+private:
+    std::unique_ptr<lib_gui::Context> ctx_;
+    lib_model::messenger::MsgDispatcher dispatcher_;
+    LevelViewport viewport_;
+    lib_model::messenger::Messenger viewport_messages_ = dispatcher_.add_sender();
+    double time_ = 1.0;
+};
+
+void report_peak(benchmark::State& state, const bench_memory::PeakScope& scope) {
+    state.counters["peak_kib"] = static_cast<double>(scope.peak_bytes()) / 1024.0;
+}
+
+void BM_PlanFrame(benchmark::State& state) {
+    InspectionBench bench;
+    bench.frame();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) bench.frame();
+    report_peak(state, peak);
+}
+BENCHMARK(BM_PlanFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_PathPointMenuFrame(benchmark::State& state) {
+    InspectionBench bench;
+    const auto index = inspection_level().decisions[kInspectionSigns / 2];
+    bench.vp().set_ui_mode(bench.ctx(),
+                           UiMode{UiMode::ContextMenu{ContextMenuKind{ContextMenuKind::PathPoint{index, {600, 300}}}}});
+    bench.frame();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) bench.frame();
+    report_peak(state, peak);
+}
+BENCHMARK(BM_PathPointMenuFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_InspectorWindowFrame(benchmark::State& state) {
+    InspectionBench bench;
+    bench.frame();
+    bench.vp().open_sign_inspector(inspection_level().signs[kInspectionSigns / 2]);
+    bench.frame();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) bench.frame();
+    report_peak(state, peak);
+}
+BENCHMARK(BM_InspectorWindowFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_TargetOverlayBuild(benchmark::State& state) {
+    InspectionBench bench;
+    const PathPointId target = inspection_level().targets[0];
+    std::size_t signs = 0;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        // A write guard released: the model's revision moves, the cache is stale.
+        { (void)inspection_level().model.write(); }
+        auto data = bench.vp().build_target_message_overlay_data(target, true);
+        signs = data ? data->signs.size() : 0;
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["signs"] = static_cast<double>(signs);
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayBuild)->Unit(benchmark::kMillisecond);
+
+void BM_TargetOverlayCached(benchmark::State& state) {
+    InspectionBench bench;
+    const PathPointId target = inspection_level().targets[0];
+    (void)bench.vp().build_target_message_overlay_data(target, true);
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        auto data = bench.vp().build_target_message_overlay_data(target, true);
+        benchmark::DoNotOptimize(data);
+    }
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayCached)->Unit(benchmark::kMicrosecond);
+
+// --- The drawing import ---------------------------------------------------------------
+
+// An 8000 × 6000 floor drawing as a PNG file: white paper, dark walls every 50 pixels,
+// thinner lines between them and shaded rooms.
+const lib_utils::Bytes& large_png() {
+    static const lib_utils::Bytes* made = [] {
+        const int w = 8000, h = 6000;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t v = 255;
+                if (x % 50 < 3 || y % 50 < 3) {
+                    v = 30;
+                } else if (x % 10 == 0 || y % 10 == 0) {
+                    v = 180;
+                } else if ((x / 700 + y / 500) % 3 == 0) {
+                    v = 235;
+                }
+                std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * w + x) * 3;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+        int size = 0;
+        unsigned char* png = stbi_write_png_to_mem(pixels.data(), w * 3, w, h, 3, &size);
+        auto* out = new lib_utils::Bytes(png, png + size);
+        STBIW_FREE(png);
+        return out;
+    }();
+    return *made;
+}
+
+void BM_DrawingPngLoad(benchmark::State& state) {
+    const lib_utils::Bytes& png = large_png();
+    auto& level = inspection_level();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        lib_utils::file_loader::LoadOutcome outcome(lib_utils::file_loader::LoadedFile{"plan.png", png});
+        auto loaded = lib_gui::pathnet::level_viewport::load_drawing_for_level(1, std::move(outcome), level.model,
+                                                                               level.level);
+        if (!loaded.is<lib_gui::pathnet::level_viewport::DrawingLoadOutcome::Loaded>()) {
+            state.SkipWithError("the drawing did not load");
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["png_MB"] = static_cast<double>(png.size()) / 1e6;
+    report_peak(state, peak);
+}
+BENCHMARK(BM_DrawingPngLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+lib_utils::image::DynamicImage large_colour_image() {
+    auto& level = inspection_level();
+    lib_utils::file_loader::LoadOutcome outcome(lib_utils::file_loader::LoadedFile{"plan.png", large_png()});
+    auto loaded = lib_gui::pathnet::level_viewport::load_drawing_for_level(1, std::move(outcome), level.model,
+                                                                           level.level);
+    auto* done = loaded.get_if<lib_gui::pathnet::level_viewport::DrawingLoadOutcome::Loaded>();
+    return done != nullptr && done->image ? *done->image : lib_utils::image::DynamicImage{};
+}
+
+// Copies the pixels once, as a driver takes them.
+class CopyingTextures final : public lib_gui::TextureBackend {
+public:
+    std::uint64_t create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t> rgba) override {
+        copy_.assign(rgba.begin(), rgba.end());
+        return ++next_;
+    }
+    void destroy(std::uint64_t) override { copy_.clear(); }
+    std::uint32_t max_texture_size() const override { return 16384; }
+
+private:
+    std::vector<std::uint8_t> copy_;
+    std::uint64_t next_ = 0;
+};
+
+void upload_loop(benchmark::State& state, const std::shared_ptr<lib_gui::TextureRegistry>& registry) {
+    const lib_utils::image::DynamicImage image = large_colour_image();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        auto texture = registry->upload("plan.png", image);
+        if (!texture) {
+            state.SkipWithError(texture.error().what().c_str());
+            break;
+        }
+        state.PauseTiming();
+        registry->release(*texture);
+        state.ResumeTiming();
+    }
+    state.counters["megapixels"] = static_cast<double>(image.width) * image.height / 1e6;
+    report_peak(state, peak);
+}
+
+void BM_DrawingTextureUploadCopy(benchmark::State& state) {
+    upload_loop(state, lib_gui::TextureRegistry::create(std::make_unique<CopyingTextures>()));
+}
+BENCHMARK(BM_DrawingTextureUploadCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DrawingTextureUploadGl(benchmark::State& state) {
+    if (glfwInit() != GLFW_TRUE) {
+        state.SkipWithError("no display for an OpenGL context");
+        return;
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "upload", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    glfwMakeContextCurrent(window);
+    {
+        auto registry = lib_gui::TextureRegistry::create(lib_gui::make_opengl_texture_backend());
+        upload_loop(state, registry);
+    }
+    glfwDestroyWindow(window);
+    glfwTerminate();
+}
+BENCHMARK(BM_DrawingTextureUploadGl)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// The target-message overlay's data, kept while the model has not changed, and the
+// sign pulses of a selected target.
+#include <algorithm>
+
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
+#include "lib_model/model/model.hpp"
+
+namespace lib_gui::pathnet::level_viewport {
+namespace {
+
+// Pulses younger than this stay when new ones are added.
+constexpr double kSignPulseRetentionSeconds = 0.45;
+
+}  // namespace
+
+std::optional<TargetMessageOverlayData> LevelViewport::build_target_message_overlay_data(const PathPointId& target,
+                                                                                         bool pinned) const {
+    // Rebuilt only when the model changed since it was built (every sign of the level
+    // is scanned); a shown overlay costs a copy in the frames between.
+    const std::uint64_t revision = model_.revision();
+    if (!target_overlay_cache_ || target_overlay_cache_->target != target || target_overlay_cache_->revision != revision) {
+        std::optional<TargetMessageOverlayData> built;
+        {
+            const auto model = model_.read();
+            built = inspection::build_target_message_overlay_data(*model, level_, target, pinned);
+        }
+        target_overlay_cache_ = TargetOverlayCache{target, pinned, revision, std::move(built)};
+    }
+    auto data = target_overlay_cache_->data;
+    if (data) data->pinned = pinned;
+    return data;
+}
+
+void LevelViewport::pulse_signs_showing_target_messages(const PathPointId& target) {
+    const auto data = build_target_message_overlay_data(target, true);
+    if (!data) return;
+    for (const auto& sign : data->signs) {
+        std::erase_if(destination_sign_pulses_,
+                      [&](const SignPulse& pulse) { return now - pulse.started > kSignPulseRetentionSeconds; });
+        destination_sign_pulses_.push_back(SignPulse{sign.sign, now});
+    }
+}
+
+}  // namespace lib_gui::pathnet::level_viewport

@@ -1,0 +1,285 @@
+// The plan's context menus drawn frame by frame on the headless toolkit with real
+// pointer and key input: each menu's actions send their one command after the panel
+// and close the menu as they should; the path point menu's drafts and comment edits.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <string>
+
+#include "level_viewport_harness.hpp"
+#include "lib_gui/pathnet/context_menu/context_menu.hpp"
+#include "lib_gui/pathnet/context_menu/menu_layout.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/sign.hpp"
+
+namespace context_menu_frame_test {
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::pathnet::context_menu::ContextMenuKind;
+using lib_gui::pathnet::context_menu::menu_control_rect;
+using lib_gui::pathnet::context_menu::menu_frame_spec;
+using lib_gui::testing::Input;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::path_segment::PathSegmentCmd;
+using lib_model::commands::sign::SignCmd;
+using lib_model::graph::NodeIndex;
+using lib_model::path::PathPointKind;
+
+struct MenuPlanModel {
+    model_fixture::SmallModel small;
+    NodeIndex decision = small.point({0, 0}, PathPointKind::DecisionPoint);
+    NodeIndex supportive = small.point({10, 0}, PathPointKind::PathPoint);
+    NodeIndex target = small.point({0, 10}, PathPointKind::TargetPoint);
+    NodeIndex third = small.point({20, 0}, PathPointKind::PathPoint);
+    lib_model::graph::EdgeIndex segment = small.join(decision, supportive);
+    lib_model::SignKey sign = small.sign(decision, small.single);
+    MenuPlanModel() {
+        small.model.signs.get_mut(sign)->pos2 = {3, 3};
+        (*small.model.pathpoint_mut(supportive))->comment = "old";
+    }
+};
+
+// Full viewport frames (plan, inspector windows, menu) with the toolkit's own pointer.
+class MenuBench {
+public:
+    explicit MenuBench(MenuPlanModel m) : h_(std::move(m.small.model), m.small.ground) {}
+
+    Harness& h() { return h_; }
+
+    void frame(const Input& input = {}) {
+        h_.gui().frame(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(1280, 800));
+                ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+                FrameInput in;
+                in.time = time_;
+                in.frame = h_.ctx().frame_number();
+                (void)h_.vp().run_frame(h_.ctx(), lib_geometry::Rect{{0, 0}, {1280, 800}}, lib_gui::Response{}, in);
+                ImGui::End();
+            },
+            input);
+        time_ += 1.0 / 60.0;
+    }
+    void open(ContextMenuKind::Kind kind) {
+        h_.vp().set_ui_mode(h_.ctx(), UiMode{UiMode::ContextMenu{ContextMenuKind{std::move(kind)}}});
+        frame();
+        frame();
+    }
+    std::string panel() {
+        const auto mode = h_.mode();
+        return menu_frame_spec(mode->get_if<UiMode::ContextMenu>()->kind, h_.vp().id()).panel_id_text;
+    }
+    // Presses and releases the primary button on the control drawn under `name`.
+    void click(const std::string& name) {
+        const auto rect = menu_control_rect(h_.ctx(), panel_, name);
+        ASSERT_TRUE(rect) << name;
+        const ImVec2 at((rect->min.x + rect->max.x) * 0.5f, (rect->min.y + rect->max.y) * 0.5f);
+        frame(Input(at));
+        frame(Input(at, true));
+        frame(Input(at, false));
+        frame(Input(at, false));  // the layout after the click's frame
+    }
+    void remember_panel() { panel_ = panel(); }
+    void type(const std::string& text) {
+        Input in;
+        in.typed = text;
+        frame(in);
+    }
+    void key(lib_gui::Key key) {
+        Input in;
+        in.keys_down = {key};
+        frame(in);
+        frame();
+    }
+
+private:
+    Harness h_;
+    std::string panel_;
+    double time_ = 1.0;
+};
+
+TEST(ContextMenuFrame, SegmentMenuDeletesOrSplitsItsSegment) {
+    MenuPlanModel m;
+    const auto segment = m.segment;
+    const auto segment_id = (*m.small.model.paths.edge_weight(segment)).id;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathSegment{segment, {300, 300}});
+    bench.remember_panel();
+    bench.click("context-segment-split");
+    ASSERT_TRUE(bench.h().mode());
+    EXPECT_TRUE(bench.h().mode()->is<UiMode::NewPathPointBySplittingSegment>());
+
+    bench.open(ContextMenuKind::PathSegment{segment, {300, 300}});
+    bench.click("context-segment-delete");
+    EXPECT_FALSE(bench.h().mode());
+    const auto sent = of_kind<Msg::ExecutePathSegmentCommand>(bench.h().sent());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, (PathSegmentCmd{PathSegmentCmd::PathSegmentDelete{segment_id, std::nullopt}}));
+}
+
+TEST(ContextMenuFrame, SignMenuActionsCloseInTheirFrameAndSendAfterThePanel) {
+    struct Case {
+        std::string control;
+        bool closes;
+    };
+    for (const Case& c : {Case{"context-sign-regenerate", true}, Case{"context-sign-delete", true}, Case{"close", true}}) {
+        SCOPED_TRACE(c.control);
+        MenuPlanModel m;
+        const auto sign = m.sign;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::Sign{{300, 300}, sign});
+        bench.remember_panel();
+        bench.click(c.control);
+        EXPECT_EQ(!bench.h().mode().has_value(), c.closes);
+        const auto sent = of_kind<Msg::ExecuteSignCommand>(bench.h().sent());
+        if (c.control == "context-sign-regenerate") {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].command, (SignCmd{SignCmd::SignMsgGenerateForSign{sign}}));
+        } else if (c.control == "context-sign-delete") {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].command, (SignCmd{SignCmd::SignRemove{sign, std::nullopt}}));
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+    }
+}
+
+TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlanExport) {
+    MenuPlanModel m;
+    const auto level = m.small.ground;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::Level{{300, 300}, {12.5f, -4.0f}});
+    bench.remember_panel();
+    // Panning meanwhile does not move the new point.
+    bench.h().vp().view.pan_offset = bench.h().vp().view.pan_offset + lib_geometry::Vec2{40, 40};
+    bench.click("context-level-add-point");
+    EXPECT_FALSE(bench.h().mode());
+    const auto sent = of_kind<Msg::ExecutePathPointCommand>(bench.h().sent());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, (PathPointCmd{PathPointCmd::PathPointCreate{level, {12.5f, -4.0f}, std::nullopt}}));
+    EXPECT_FALSE(bench.h().vp().report_dialog);
+
+    // Without a drawing the drawing actions are disabled: a click does nothing.
+    using lib_gui::pathnet::context_menu::LevelPlanExportRequest;
+    using lib_gui::pathnet::context_menu::PlanFileFormat;
+    bench.open(ContextMenuKind::Level{{300, 300}, {1, 1}});
+    bench.click("context-level-drawing");
+    bench.click("context-level-remove-drawing");
+    EXPECT_TRUE(bench.h().mode());
+    EXPECT_TRUE(of_kind<Msg::ExecuteLevelCommand>(bench.h().sent()).empty());
+
+    // The plan export: a request for this level in the chosen format, replacing the last.
+    bench.click("context-level-export-plan");
+    bench.click("context-level-export-pdf");
+    EXPECT_FALSE(bench.h().mode());
+    EXPECT_EQ(bench.h().vp().report_dialog, (LevelPlanExportRequest{level, PlanFileFormat::Pdf}));
+    bench.open(ContextMenuKind::Level{{300, 300}, {1, 1}});
+    bench.click("context-level-export-svg");
+    EXPECT_EQ(bench.h().vp().report_dialog, (LevelPlanExportRequest{level, PlanFileFormat::Svg}));
+}
+
+TEST(ContextMenuFrame, PointMenuKindChangeIsOneBatchAndDeleteClosesTheMenu) {
+    MenuPlanModel m;
+    const auto point = m.supportive;
+    const auto id = m.small.id_of(point);
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+    bench.remember_panel();
+    bench.click("context-point-decision");
+    auto models = of_kind<Msg::ExecuteModelCommand>(bench.h().sent());
+    ASSERT_EQ(models.size(), 1u);
+    const auto* batch = models[0].command.get_if<ModelCmd::SelectionBatch>();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->commands->size(), 3u);
+    EXPECT_TRUE(bench.h().mode());  // a kind change keeps the menu open
+
+    bench.click("context-point-delete");
+    EXPECT_FALSE(bench.h().mode());
+    const auto points = of_kind<Msg::ExecutePathPointCommand>(bench.h().sent());
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].command, (PathPointCmd{PathPointCmd::PathPointDelete{id, std::nullopt}}));
+}
+
+TEST(ContextMenuFrame, ACommentIsSentOncePerEditWithTheTextStoredAtItsStart) {
+    MenuPlanModel m;
+    const auto point = m.supportive;
+    const auto id = m.small.id_of(point);
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+    bench.remember_panel();
+    bench.click("context-point-comment");
+    bench.type("ab");
+    bench.type("c");
+    EXPECT_TRUE(of_kind<Msg::ExecutePathPointCommand>(bench.h().sent()).empty()) << "no command per keystroke";
+    // Escape (the plan's) or a press on the plan closes the menu before the field sees
+    // the keyboard go: the edit is still sent, once.
+    bench.h().vp().exit_ui_mode(bench.h().ctx());
+    const auto sent = of_kind<Msg::ExecutePathPointCommand>(bench.h().sent());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* comment = sent[0].command.get_if<PathPointCmd::PathPointSetComment>();
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->point, id);
+    EXPECT_EQ(comment->before, "old");
+    EXPECT_EQ(comment->after.find("abc") != std::string::npos, true) << comment->after;
+}
+
+TEST(ContextMenuFrame, TheNewDestinationDraftSurvivesEscapeButNotTheCloseButton) {
+    MenuPlanModel m;
+    const auto target = m.target;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{target, {300, 200}});
+    bench.remember_panel();
+    bench.click("context-target-new");
+    bench.click("context-target-name");
+    bench.type("Lobby");
+    bench.h().vp().exit_ui_mode(bench.h().ctx());  // as Escape or a press on the plan does
+    bench.frame();
+
+    bench.open(ContextMenuKind::PathPoint{target, {300, 200}});
+    EXPECT_TRUE(menu_control_rect(bench.h().ctx(), bench.panel(), "context-target-name")) << "the mode came back";
+    bench.click("close");
+    EXPECT_FALSE(bench.h().mode());
+    bench.open(ContextMenuKind::PathPoint{target, {300, 200}});
+    // Unbound again: the draft mode was forgotten, so no name field is drawn.
+    auto* rects = bench.h().ctx().memory().get<lib_gui::pathnet::context_menu::MenuControlRects>(
+        lib_gui::pathnet::context_menu::menu_control_rects_id(bench.panel()));
+    ASSERT_NE(rects, nullptr);
+    rects->rects.clear();
+    bench.frame();
+    EXPECT_FALSE(menu_control_rect(bench.h().ctx(), bench.panel(), "context-target-name"));
+    EXPECT_TRUE(of_kind<Msg::ExecuteModelCommand>(bench.h().sent()).empty()) << "nothing was created";
+}
+
+TEST(ContextMenuFrame, NumberModeRefusesABadNumberAndCreatesAGoodOne) {
+    MenuPlanModel m;
+    m.small.model.default_destination_msg_mode = lib_model::dest_dict::model::MessageAtomMode::Integer;
+    const auto target = m.target;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{target, {300, 200}});
+    bench.remember_panel();
+    bench.click("context-target-new");
+    bench.click("context-target-name");
+    bench.type("12a");
+    bench.key(lib_gui::Key::Enter);
+    EXPECT_TRUE(of_kind<Msg::ExecuteModelCommand>(bench.h().sent()).empty());
+
+    bench.click("context-target-name");
+    bench.key(lib_gui::Key::Backspace);
+    bench.key(lib_gui::Key::Backspace);
+    bench.key(lib_gui::Key::Backspace);
+    bench.type("+12");
+    bench.key(lib_gui::Key::Enter);
+    const auto sent = of_kind<Msg::ExecuteModelCommand>(bench.h().sent());
+    ASSERT_EQ(sent.size(), 1u);
+}
+
+}  // namespace
+
+}  // namespace context_menu_frame_test

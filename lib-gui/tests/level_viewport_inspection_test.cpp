@@ -1,0 +1,270 @@
+// The inspection overlays' state on a synthetic clock (dwell, pin, suppression, the end
+// of an overlay's frame), what a hovered message names on the level, and the route
+// highlight's strokes and end markers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "level_viewport_harness.hpp"
+#include "lib_gui/pathnet/level_viewport/inspection_state/route_highlight.hpp"
+
+namespace level_viewport_inspection_test {
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::GuiColor;
+using lib_gui::Stroke;
+using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
+using lib_gui::pathnet::level_viewport::InspectionState;
+using lib_gui::pathnet::level_viewport::InspectionTarget;
+using lib_gui::pathnet::level_viewport::route_destination_marker_shapes;
+using lib_gui::pathnet::level_viewport::route_highlight_strokes;
+using lib_model::PathPointId;
+using lib_model::SignKey;
+using lib_model::path::PathPointKind;
+
+SignKey inspect_sign(std::uint64_t n) { return SignKey(lib_utils::Uuid::from_u64_pair(0x4000, n)); }
+PathPointId inspect_point(std::uint64_t n) { return PathPointId(lib_utils::Uuid::from_u64_pair(0x4000, 100 + n)); }
+
+InspectionTarget sign_target(std::uint64_t n) { return InspectionTarget{InspectionTarget::Sign{inspect_sign(n)}}; }
+InspectionTarget messages_target(std::uint64_t n) {
+    return InspectionTarget{InspectionTarget::TargetMessages{inspect_point(n)}};
+}
+
+TEST(InspectionDwell, ASignOverlayOpensAfterOneSecondOfRestOnTheSameSign) {
+    // Each step: the sign under the pointer (0: none) at a time; what is shown after.
+    struct Step {
+        std::uint64_t sign;
+        double at;
+        std::optional<InspectionTarget> shown;
+        std::optional<double> repaint_after;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"rest for one second",
+         {{1, 0.0, std::nullopt, std::nullopt}, {1, 0.5, std::nullopt, 0.5}, {1, 1.0, sign_target(1), std::nullopt}}},
+        {"0.99 s then away: nothing; back again: a new dwell",
+         {{1, 0.0, std::nullopt, std::nullopt},
+          {1, 0.99, std::nullopt, 0.01},
+          {0, 1.0, std::nullopt, std::nullopt},
+          {1, 1.5, std::nullopt, std::nullopt},
+          {1, 2.4, std::nullopt, 0.1},
+          {1, 2.5, sign_target(1), std::nullopt}}},
+        {"another sign closes the overlay at once and dwells anew",
+         {{1, 0.0, std::nullopt, std::nullopt},
+          {1, 1.0, sign_target(1), std::nullopt},
+          {2, 1.1, std::nullopt, std::nullopt},
+          {2, 2.0, std::nullopt, 0.1},
+          {2, 2.1, sign_target(2), std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InspectionState state;
+        for (const Step& step : c.steps) {
+            const auto hovered = step.sign == 0 ? std::nullopt : std::optional(inspect_sign(step.sign));
+            const auto repaint = state.update_sign_hover(hovered, step.at, false);
+            const auto shown = state.active_inspection_overlay
+                                   ? std::optional(state.active_inspection_overlay->target)
+                                   : std::nullopt;
+            EXPECT_EQ(shown, step.shown) << step.at;
+            ASSERT_EQ(repaint.has_value(), step.repaint_after.has_value()) << step.at;
+            if (repaint) EXPECT_NEAR(*repaint, *step.repaint_after, 1e-9) << step.at;
+        }
+    }
+}
+
+TEST(InspectionDwell, InspectorWindowsPinsAndToolsKeepOverlaysShutOrOpen) {
+    InspectionState state;
+    (void)state.update_sign_hover(inspect_sign(1), 0.0, false);
+    (void)state.update_sign_hover(inspect_sign(1), 1.0, false);
+    ASSERT_TRUE(state.active_inspection_overlay);
+    // The sign got an inspector window: its overlay closes.
+    (void)state.update_sign_hover(inspect_sign(1), 1.1, true);
+    EXPECT_FALSE(state.active_inspection_overlay);
+
+    // A pinned target overlay survives signs and targets under the pointer.
+    state.open_pinned_target(inspect_point(1));
+    (void)state.update_sign_hover(inspect_sign(2), 2.0, false);
+    (void)state.update_target_hover(inspect_point(2), 2.0);
+    (void)state.update_target_hover(inspect_point(2), 3.5);
+    EXPECT_EQ(state.active_inspection_overlay, (ActiveInspectionOverlay{messages_target(1), true}));
+
+    // A tool suppresses: an unpinned sign overlay closes, a target overlay stays.
+    InspectionState tool;
+    (void)tool.update_target_hover(inspect_point(3), 0.0);
+    (void)tool.update_target_hover(inspect_point(3), 1.0);
+    ASSERT_EQ(tool.active_inspection_overlay, (ActiveInspectionOverlay{messages_target(3), false}));
+    tool.inspection_suppressed = true;
+    (void)tool.update_sign_hover(std::nullopt, 1.2, false);
+    (void)tool.update_target_hover(std::nullopt, 1.2);
+    EXPECT_TRUE(tool.active_inspection_overlay) << "a target overlay is only hidden while suppressed";
+}
+
+TEST(InspectionFrameEnd, AnUnpinnedOverlayLivesWhileThePointerRestsOnItsItemOrLabel) {
+    struct PointModel {
+        model_fixture::SmallModel small;
+        lib_model::graph::NodeIndex target = small.point({0, 10}, PathPointKind::TargetPoint);
+    } m;
+    const PathPointId target = m.small.id_of(m.target);
+    Harness h(std::move(m.small.model), m.small.ground);
+    auto& inspection = h.vp().inspection;
+
+    // Sign overlay: kept while the label is engaged or held, or the pointer is on it.
+    inspection.active_inspection_overlay = ActiveInspectionOverlay{sign_target(1), false};
+    h.vp().finalize_sign_overlay_frame(inspect_sign(1), true, false);
+    h.vp().finalize_sign_overlay_frame(inspect_sign(1), false, true);
+    h.vp().hovered_sign = inspect_sign(1);
+    h.vp().finalize_sign_overlay_frame(inspect_sign(1), false, false);
+    h.vp().finalize_sign_overlay_frame(inspect_sign(2), false, false);  // another sign's frame
+    EXPECT_TRUE(inspection.active_inspection_overlay);
+    h.vp().hovered_sign.reset();
+    h.vp().finalize_sign_overlay_frame(inspect_sign(1), false, false);
+    EXPECT_FALSE(inspection.active_inspection_overlay);
+
+    // Target overlay: kept while the pointer's candidate is the point, or pinned.
+    inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{target}}, true};
+    h.vp().finalize_target_message_overlay_frame(target, false, false);
+    EXPECT_TRUE(inspection.active_inspection_overlay) << "pinned";
+    inspection.active_inspection_overlay->pinned = false;
+    inspection.inspection_hover_candidate = InspectionTarget{InspectionTarget::TargetMessages{target}};
+    h.vp().finalize_target_message_overlay_frame(target, false, false);
+    EXPECT_TRUE(inspection.active_inspection_overlay) << "the pointer rests on it";
+    inspection.inspection_hover_candidate.reset();
+    h.vp().finalize_target_message_overlay_frame(target, false, false);
+    EXPECT_FALSE(inspection.active_inspection_overlay);
+}
+
+TEST(InspectionHover, AMessageNamesItsDestinationsBoundTargetsOnThisLevelAndItsGroup) {
+    model_fixture::SmallModel small;
+    auto& dictionary = small.model.destination_dictionary;
+    const auto destination = [&](std::uint64_t n) {
+        lib_model::dest_dict::model::Destination d;
+        d.id = lib_model::DestinationId(lib_utils::Uuid::from_u64_pair(0x4000, 500 + n));
+        return dictionary.insert_destination(std::move(d));
+    };
+    const auto lobby = destination(1);
+    const auto cafe = destination(2);
+    lib_model::dest_dict::model::DestinationGroup g;
+    g.id = lib_model::DestinationGroupId(lib_utils::Uuid::from_u64_pair(0x4000, 600));
+    const auto group = dictionary.insert_group(std::move(g));
+    dictionary.memberships.push_back({group, lobby});
+    dictionary.memberships.push_back({group, cafe});
+    const auto here = small.point({0, 10}, PathPointKind::TargetPoint);
+    const auto upstairs = small.point({0, 10}, PathPointKind::TargetPoint, &small.upper);
+    const auto supportive = small.point({5, 10}, PathPointKind::PathPoint);
+    (*small.model.pathpoint_mut(here))->destination_id = lobby;
+    (*small.model.pathpoint_mut(upstairs))->destination_id = cafe;
+    (*small.model.pathpoint_mut(supportive))->destination_id = cafe;
+    const PathPointId here_id = small.id_of(here);
+    Harness h(std::move(small.model), small.ground);
+
+    using lib_model::dest_dict::model::DestinationNodeRef;
+    using lib_model::sign_msg::SignMsgIdAuto;
+    using lib_model::sign_msg::SignMsgManual;
+    using lib_model::sign_msg::SignMsgType;
+    SignMsgManual to_group;
+    to_group.source = DestinationNodeRef::group(group);
+    SignMsgManual to_cafe;
+    to_cafe.source = DestinationNodeRef::destination(cafe);
+    const auto model = h.model().read();
+    const auto [group_targets, group_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{to_group});
+    EXPECT_EQ(group_targets, (std::set{here_id})) << "only target points of this level";
+    EXPECT_EQ(group_groups, (std::set{group}));
+    const auto [cafe_targets, cafe_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{to_cafe});
+    EXPECT_TRUE(cafe_targets.empty());
+    EXPECT_TRUE(cafe_groups.empty());
+    const auto [id_targets, id_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{SignMsgIdAuto{}});
+    EXPECT_TRUE(id_targets.empty()) << "an identification message names nothing";
+}
+
+// A sign at a decision point with a manual message leading to a target point.
+struct PulseModel {
+    model_fixture::SmallModel small;
+    lib_model::graph::NodeIndex decision = small.point({0, 0}, PathPointKind::DecisionPoint);
+    lib_model::graph::NodeIndex target = small.point({0, 10}, PathPointKind::TargetPoint);
+    SignKey first = small.sign(decision, small.single);
+    SignKey second = small.sign(decision, small.single);
+    PulseModel() {
+        for (const SignKey& sign : {first, second}) {
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = lib_model::SignFaceRef{sign, 0};
+            manual.selected = true;
+            manual.target_point = small.id_of(target);
+            (void)small.model.sign_messages.insert(lib_model::SignMsgKey::new_v4(),
+                                                   lib_model::sign_msg::SignMsgType{manual});
+        }
+    }
+};
+
+TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Seconds) {
+    PulseModel m;
+    const PathPointId target = m.small.id_of(m.target);
+    Harness h(std::move(m.small.model), m.small.ground);
+    auto data = h.vp().build_target_message_overlay_data(target, true);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->signs.size(), 2u);
+    EXPECT_TRUE(data->pinned);
+    EXPECT_FALSE(h.vp().build_target_message_overlay_data(target, false)->pinned) << "the pin is the caller's";
+
+    // The model changed: the overlay is built again and shows the change.
+    (void)h.model().write()->signs.remove(m.second);
+    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
+    (void)h.model().write();
+    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
+
+    // Two selections within 0.45 s keep both pulses; a later one prunes the old ones.
+    h.vp().now = 10.0;
+    h.vp().pulse_signs_showing_target_messages(target);
+    h.vp().now = 10.3;
+    h.vp().pulse_signs_showing_target_messages(target);
+    ASSERT_EQ(h.vp().destination_sign_pulses().size(), 2u);
+    h.vp().now = 10.76;
+    h.vp().pulse_signs_showing_target_messages(target);
+    const auto pulses = h.vp().destination_sign_pulses();
+    ASSERT_EQ(pulses.size(), 2u);
+    EXPECT_EQ(pulses[0].started, 10.3);
+    EXPECT_EQ(pulses[1].started, 10.76);
+    EXPECT_EQ(pulses[1].sign, m.first);
+}
+
+TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
+    struct Case {
+        bool shown;
+        float z;
+        float halo;
+        float core;
+    };
+    for (const Case& c : {Case{true, 1.0f, 5.0f, 2.6f}, Case{true, 10.0f, 8.8f, 4.4f}, Case{true, 40.0f, 9.0f, 5.8f},
+                          Case{false, 1.0f, 4.4f, 1.6f}, Case{false, 10.0f, 7.2f, 2.5f}, Case{false, 40.0f, 8.0f, 3.4f}}) {
+        const auto strokes = route_highlight_strokes(c.shown, c.z, false);
+        EXPECT_FLOAT_EQ(strokes.halo.width, c.halo) << c.shown << ' ' << c.z;
+        EXPECT_FLOAT_EQ(strokes.core.width, c.core) << c.shown << ' ' << c.z;
+    }
+    EXPECT_EQ(route_highlight_strokes(true, 10.0f, true).core.color, GuiColor::from_premultiplied(46, 189, 184, 255));
+    EXPECT_EQ(route_highlight_strokes(false, 10.0f, false).core.color, GuiColor::from_premultiplied(198, 112, 49, 205));
+
+    const std::vector<Pos2> route{{0, 0}, {10, 0}, {10, 10}};
+    const Stroke outer{8.0f, GuiColor::from_premultiplied(1, 2, 3, 4)};
+    const Stroke inner{4.0f, GuiColor::from_premultiplied(10, 20, 30, 40)};
+    const auto rings = route_destination_marker_shapes(route, outer, inner, 10.0f);
+    ASSERT_EQ(rings.size(), 5u);
+    EXPECT_EQ(rings[0].center, route.front());
+    EXPECT_FLOAT_EQ(rings[0].radius, 2.8f + 1.76f);
+    EXPECT_FLOAT_EQ(rings[1].radius, 2.8f);
+    EXPECT_FLOAT_EQ(rings[1].stroke.width, 2.6f);
+    EXPECT_EQ(rings[3].center, route.back());
+    EXPECT_FLOAT_EQ(rings[3].radius, 3.8f);
+    EXPECT_EQ(rings[3].fill.a(), 224) << "the dot's alpha byte replaced";
+    EXPECT_FLOAT_EQ(rings[4].radius, 3.8f + 1.8f);
+    EXPECT_FLOAT_EQ(rings[2].radius, 3.8f + 1.8f + 1.44f);
+    EXPECT_TRUE(route_destination_marker_shapes({}, outer, inner, 10.0f).empty());
+}
+
+}  // namespace
+
+}  // namespace level_viewport_inspection_test

@@ -1,0 +1,227 @@
+// The level viewport's menus and inspection in a real OpenGL window (the test run
+// provides a virtual display), driven frame by frame with synthetic pointer input:
+// each kind of context menu opened by a secondary click and closed again, a target's
+// overlay pinned by Ctrl+Alt+click, a sign inspector window opened the same way,
+// moved by its title strip and closed by its button. With OVX_SMOKE_SHOTS set to a
+// folder, a picture of each step is written there (PPM).
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <backends/imgui_impl_opengl3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/context_menu/menu_layout.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/textures.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+namespace level_viewport_menus_smoke_test {
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Vec2;
+using lib_gui::pathnet::context_menu::ContextMenuKind;
+using lib_gui::pathnet::level_viewport::InspectionTarget;
+using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::pathnet::ui_mode::UiMode;
+using lib_model::path::PathPointKind;
+
+constexpr int kMenusShotWidth = 1200;
+constexpr int kMenusShotHeight = 800;
+
+struct MenusGlWindow {
+    GLFWwindow* window = nullptr;
+    MenusGlWindow() {
+        if (!glfwInit()) return;
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        window = glfwCreateWindow(kMenusShotWidth, kMenusShotHeight, "level viewport menus", nullptr, nullptr);
+        if (window) glfwMakeContextCurrent(window);
+    }
+    ~MenusGlWindow() {
+        if (window) glfwDestroyWindow(window);
+        glfwTerminate();
+    }
+};
+
+struct MenusPointer {
+    Pos2 mouse;
+    bool primary = false;
+    bool secondary = false;
+    bool pin = false;  // Ctrl and Alt held
+};
+
+void write_menus_shot(const std::string& name) {
+    const char* folder = std::getenv("OVX_SMOKE_SHOTS");
+    if (folder == nullptr) return;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(kMenusShotWidth) * kMenusShotHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kMenusShotWidth, kMenusShotHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << kMenusShotWidth << " " << kMenusShotHeight << "\n255\n";
+    for (int y = kMenusShotHeight - 1; y >= 0; --y) {
+        out.write(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * kMenusShotWidth * 3]),
+                  kMenusShotWidth * 3);
+    }
+}
+
+TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    MenusGlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+
+    model_fixture::SmallModel small;
+    const auto decision = small.point({4, 4}, PathPointKind::DecisionPoint);
+    const auto corner = small.point({16, 4}, PathPointKind::PathPoint);
+    const auto target = small.point({16, 12}, PathPointKind::TargetPoint);
+    const auto other = small.point({4, 12}, PathPointKind::PathPoint);
+    small.join(decision, corner);
+    small.join(corner, target);
+    small.join(decision, other);
+    const auto sign = small.sign(decision, small.single);
+    small.model.signs.get_mut(sign)->pos2 = {6, 6};
+    // A message on the sign that leads to the target, for the target's overlay.
+    {
+        lib_model::sign_msg::SignMsgManual manual;
+        manual.sfk = lib_model::SignFaceRef{sign, 0};
+        manual.distance = 12.0f;
+        manual.selected = true;
+        manual.target_point = small.id_of(target);
+        (void)small.model.sign_messages.insert(lib_model::SignMsgKey::new_v4(), lib_model::sign_msg::SignMsgType{manual});
+    }
+    lib_model::commands::ModelHandle model(std::move(small.model));
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    LevelViewport vp(small.ground, model, settings, dispatcher);
+    auto listener = dispatcher.add_sender();
+
+    auto ctx = lib_gui::Context::create();
+    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+    ctx->install_image_loaders();
+    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+    ImGuiIO& io = ImGui::GetIO();
+    const auto frame = [&](const MenusPointer& pointer) {
+        ctx->prepare_frame();
+        io.DisplaySize = ImVec2(kMenusShotWidth, kMenusShotHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = ImVec2(pointer.mouse.x, pointer.mouse.y);
+        io.MouseDown[0] = pointer.primary;
+        io.MouseDown[1] = pointer.secondary;
+        io.KeyCtrl = pointer.pin;
+        io.KeyAlt = pointer.pin;
+        ImGui_ImplOpenGL3_NewFrame();
+        ctx->begin_frame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("plan", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+        vp.ui(*ctx);
+        ImGui::End();
+        ctx->end_frame();
+        glViewport(0, 0, kMenusShotWidth, kMenusShotHeight);
+        glClearColor(0.93f, 0.93f, 0.92f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        while (listener.try_recv()) {
+        }
+    };
+    const auto click = [&](Pos2 at, bool secondary, bool pin = false) {
+        frame({at, false, false, pin});
+        frame({at, !secondary, secondary, pin});
+        frame({at, false, false, pin});
+        frame({at, false, false, pin});
+    };
+    const auto menu_kind = [&]() -> std::optional<ContextMenuKind> {
+        const auto mode = vp.current_ui_mode(*ctx);
+        if (!mode || !mode->is<UiMode::ContextMenu>()) return std::nullopt;
+        return mode->get_if<UiMode::ContextMenu>()->kind;
+    };
+
+    frame({{600, 400}});
+    frame({{600, 400}});
+
+    // Each kind of menu, opened on its item and closed by a press on the plan.
+    struct MenuCase {
+        std::string name;
+        Pos2 at;  // model position
+        std::size_t kind_index;
+    };
+    const std::vector<MenuCase> menus{
+        {"menu-point", {16, 12}, 1},
+        {"menu-segment", {10, 4}, 2},
+        {"menu-sign", {6, 6}, 4},
+        {"menu-level", {10, 9}, 3},
+    };
+    for (const MenuCase& c : menus) {
+        SCOPED_TRACE(c.name);
+        const Pos2 at = vp.model_to_screen_pos(c.at);
+        click(at, true);
+        const auto kind = menu_kind();
+        ASSERT_TRUE(kind);
+        EXPECT_EQ(kind->kind.index(), c.kind_index);
+        write_menus_shot(c.name);
+        click(vp.model_to_screen_pos({1, 1}), false);
+        EXPECT_FALSE(menu_kind());
+    }
+
+    // The selection menu: two points selected with Command, then a secondary click on one.
+    frame({vp.model_to_screen_pos({4, 12})});
+    vp.set_pp_selected(other, true);
+    vp.set_pp_selected(corner, true);
+    vp.update_group_selection_mode(*ctx);
+    click(vp.model_to_screen_pos({16, 4}), true);
+    ASSERT_TRUE(menu_kind());
+    EXPECT_TRUE(menu_kind()->is<ContextMenuKind::Group>());
+    write_menus_shot("menu-selection");
+    click(vp.model_to_screen_pos({1, 1}), false);
+    click(vp.model_to_screen_pos({1, 1}), false);
+
+    // A target's overlay pinned by Ctrl+Alt+click.
+    click(vp.model_to_screen_pos({16, 12}), false, true);
+    frame({vp.model_to_screen_pos({16, 12})});
+    ASSERT_TRUE(vp.inspection.active_inspection_overlay);
+    EXPECT_TRUE(vp.inspection.active_inspection_overlay->pinned);
+    EXPECT_TRUE(vp.inspection.active_inspection_overlay->target.is<InspectionTarget::TargetMessages>());
+    write_menus_shot("target-overlay-pinned");
+
+    // A sign's inspector window: opened, moved by its title strip, closed by its button.
+    click(vp.model_to_screen_pos({6, 6}), false, true);
+    ASSERT_EQ(vp.sign_inspectors.size(), 1u);
+    frame({{600, 400}});
+    const Pos2 opened = vp.sign_inspectors[0].position;
+    write_menus_shot("inspector-opened");
+    const Pos2 grab = opened + Vec2{40, 8};
+    frame({grab});
+    frame({grab, true});
+    for (int step = 1; step <= 5; ++step) frame({grab + Vec2{20.0f * step, -10.0f * step}, true});
+    frame({grab + Vec2{100, -50}, false});
+    EXPECT_EQ(vp.sign_inspectors[0].position, (opened + Vec2{100, -50}));
+    write_menus_shot("inspector-moved");
+    const Pos2 moved = vp.sign_inspectors[0].position;
+    const float close_x = moved.x + lib_gui::pathnet::level_viewport::kSignInspectorWindowSize.x - 14.0f;
+    click({close_x, moved.y + 12.0f}, false);
+    EXPECT_TRUE(vp.sign_inspectors.empty());
+    write_menus_shot("inspector-closed");
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ctx.reset();
+}
+
+}  // namespace
+
+}  // namespace level_viewport_menus_smoke_test

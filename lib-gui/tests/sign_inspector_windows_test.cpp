@@ -1,0 +1,157 @@
+// The sign inspector windows of a level viewport: where a window opens and how it is
+// kept inside the plan, opening and focusing by pin clicks, closing (button, Escape,
+// a deleted sign), moving by its surface, and the table's own end on the bus.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "level_viewport_harness.hpp"
+#include "lib_gui/pathnet/level_viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
+
+namespace sign_inspector_windows_test {
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::pathnet::level_viewport::clamp_window_position;
+using lib_gui::pathnet::level_viewport::kSignInspectorWindowSize;
+using lib_gui::pathnet::level_viewport::sign_inspector_offset_factor;
+using lib_gui::pathnet::level_viewport::sign_inspector_top_left;
+using lib_gui::testing::Input;
+using lib_model::graph::NodeIndex;
+using lib_model::path::PathPointKind;
+using lib_model::sign::sign_type::FaceConfiguration;
+
+TEST(SignInspectorPlacement, WindowsOpenOnTheLabelsSideAndStayInsideThePlan) {
+    struct Case {
+        std::string name;
+        Vec2 label;
+        Pos2 top_left;
+    };
+    // Anchor (500, 400), base size 10, factor 2, window 100 × 50.
+    const std::vector<Case> cases{
+        {"down-right", {1, 1}, {520, 420}},
+        {"up-left: above and to the left", {-1, -1}, {380, 330}},
+        {"right and up", {1, -0.5f}, {520, 340}},
+        {"zero vector: below and to the right", {0, 0}, {500, 400}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sign_inspector_top_left({500, 400}, c.label, 10.0f, 2.0f, 100.0f, 50.0f), c.top_left) << c.name;
+    }
+    EXPECT_EQ(sign_inspector_offset_factor(FaceConfiguration::SingleSided), 1.8f);
+    EXPECT_EQ(sign_inspector_offset_factor(FaceConfiguration::DoubleSidedFlat), 1.8f);
+    EXPECT_EQ(sign_inspector_offset_factor(FaceConfiguration::MultiSided), 3.0f);
+    EXPECT_EQ(sign_inspector_offset_factor(FaceConfiguration::FingerPost), 3.0f);
+
+    const Rect plan{{0, 0}, {400, 300}};
+    struct Clamp {
+        Pos2 wanted;
+        Vec2 size;
+        Pos2 placed;
+    };
+    for (const Clamp& c : {Clamp{{-20, 10}, {100, 50}, {0, 10}}, Clamp{{350, 290}, {100, 50}, {300, 250}},
+                           Clamp{{50, 50}, {500, 400}, {0, 0}} /* larger than the plan: its left and top edge */}) {
+        EXPECT_EQ(clamp_window_position(plan, c.wanted.x, c.wanted.y, c.size.x, c.size.y), c.placed);
+    }
+}
+
+struct InspectorPlanModel {
+    model_fixture::SmallModel small;
+    NodeIndex decision = small.point({0, 0}, PathPointKind::DecisionPoint);
+    lib_model::SignKey first = small.sign(decision, small.single);
+    lib_model::SignKey second = small.sign(decision, small.single);
+    InspectorPlanModel() {
+        small.model.signs.get_mut(first)->pos2 = {3, 3};
+        small.model.signs.get_mut(second)->pos2 = {20, 3};
+    }
+};
+
+void inspector_frame(Harness& h, const Input& input = {}) {
+    h.gui().frame(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(1280, 800));
+            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            FrameInput in;
+            in.frame = h.ctx().frame_number();
+            (void)h.vp().run_frame(h.ctx(), Rect{{0, 0}, {1280, 800}}, lib_gui::Response{}, in);
+            ImGui::End();
+        },
+        input);
+}
+
+TEST(SignInspectorWindows, PinClicksOpenOrFocusAndClosingFocusesTheWindowBefore) {
+    InspectorPlanModel m;
+    const auto first = m.first;
+    const auto second = m.second;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.paint();
+    ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}), ctrl_alt())));
+    ASSERT_TRUE(h.input(click_at(Harness::screen({20, 3}), ctrl_alt())));
+    ASSERT_EQ(h.vp().sign_inspectors.size(), 2u);
+    EXPECT_EQ(h.vp().focused_sign_inspector, second);
+
+    // A second pin click on the first sign brings its window to the top.
+    ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}), ctrl_alt())));
+    ASSERT_EQ(h.vp().sign_inspectors.size(), 2u);
+    EXPECT_EQ(h.vp().sign_inspectors.back().sign, first);
+    EXPECT_EQ(h.vp().focused_sign_inspector, first);
+
+    // Escape closes the focused window; the one before takes the focus.
+    lib_gui::keyboard_router::set_active_scope(h.ctx(), {lib_gui::keyboard_router::KeyboardScope::LevelInspector{
+                                                            h.vp().level_key()}});
+    ASSERT_TRUE(h.input(escape_key()));
+    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
+    EXPECT_EQ(h.vp().focused_sign_inspector, second);
+
+    // The window's table sends under the viewport's id but never reads its queue.
+    const auto& table_messenger = h.vp().sign_inspectors.back().table.source().read()->messenger();
+    EXPECT_TRUE(table_messenger.is_send_only());
+}
+
+TEST(SignInspectorWindows, AWindowWhoseSignIsDeletedClosesAndWindowsFollowAShrinkingPlan) {
+    InspectorPlanModel m;
+    const auto first = m.first;
+    const auto second = m.second;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().open_sign_inspector(first);
+    h.vp().open_sign_inspector(second);
+    ASSERT_EQ(h.vp().sign_inspectors.size(), 2u);
+    h.vp().sign_inspectors.front().position = {1200, 760};
+    inspector_frame(h);
+    inspector_frame(h);
+    const auto& kept = h.vp().sign_inspectors.front();
+    EXPECT_LE(kept.position.x + kSignInspectorWindowSize.x, 1280.0f + 0.5f);
+    EXPECT_LE(kept.position.y + kSignInspectorWindowSize.y, 800.0f + 0.5f);
+
+    (void)h.model().write()->signs.remove(second);
+    inspector_frame(h);
+    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
+    EXPECT_EQ(h.vp().sign_inspectors[0].sign, first);
+    EXPECT_EQ(h.vp().focused_sign_inspector, first);
+}
+
+TEST(SignInspectorWindows, DraggingTheTitleStripMovesTheWindowButNotPastThePlan) {
+    InspectorPlanModel m;
+    const auto first = m.first;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().open_sign_inspector(first);
+    h.vp().sign_inspectors[0].position = {300, 300};
+    inspector_frame(h);
+    inspector_frame(h);
+    const ImVec2 grab(310, 305);  // the title strip, left of the close button
+    inspector_frame(h, Input(grab));
+    inspector_frame(h, Input(grab, true));
+    inspector_frame(h, Input(ImVec2(410, 355), true));
+    EXPECT_EQ(h.vp().sign_inspectors[0].position, (Pos2{400, 350}));
+    inspector_frame(h, Input(ImVec2(-500, -500), true));
+    EXPECT_EQ(h.vp().sign_inspectors[0].position, (Pos2{0, 0}));
+    inspector_frame(h, Input(ImVec2(-500, -500), false));
+    inspector_frame(h, Input(ImVec2(600, 600), false));
+    EXPECT_EQ(h.vp().sign_inspectors[0].position, (Pos2{0, 0})) << "released: no more moving";
+}
+
+}  // namespace
+
+}  // namespace sign_inspector_windows_test
