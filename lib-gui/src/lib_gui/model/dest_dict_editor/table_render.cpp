@@ -88,6 +88,33 @@ bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span
     return changed;
 }
 
+std::optional<lib_i18n::MessageId> column_header_hint(std::size_t column) {
+    switch (column) {
+        case 4: return lib_i18n::MessageId("destination-weight-hint");
+        case 5: return lib_i18n::MessageId("destination-signing-distance-hint");
+        case 6: return lib_i18n::MessageId("group-expand-threshold-hint");
+        case 7: return lib_i18n::MessageId("group-ambiguity-override-hint");
+        default: return std::nullopt;
+    }
+}
+
+bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& cells, Id drag_memory) {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const auto key = static_cast<ImGuiID>(drag_memory.value);
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        storage->SetBool(key, false);
+        return false;
+    }
+    if (storage->GetBool(key, false) || cells.control_busy) return false;
+    const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    const bool from_row = row_rect.contains({pressed.x, pressed.y}) && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
+                          !ImGui::IsAnyItemActive();
+    const bool from_control = cells.control_response && cells.control_response->drag_started;
+    if (!from_row && !from_control) return false;
+    storage->SetBool(key, true);
+    return true;
+}
+
 DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::model::Model>& model) {
     DistanceCellOptions out;
     {
