@@ -2,6 +2,7 @@
 #include "lib_gui/model/dest_dict_editor/table_render.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,8 +108,11 @@ bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& 
     }
     if (storage->GetBool(key, false) || cells.control_busy) return false;
     const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    // A press on a row's empty space only makes the window's move handle active; any
+    // other active widget (a value being dragged, a text being edited) keeps the drag.
+    const bool widget_active = ImGui::IsAnyItemActive() && GImGui->MovingWindow == nullptr;
     const bool from_row = row_rect.contains({pressed.x, pressed.y}) && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
-                          !ImGui::IsAnyItemActive();
+                          !widget_active;
     const bool from_control = cells.control_response && cells.control_response->drag_started;
     if (!from_row && !from_control) return false;
     storage->SetBool(key, true);
