@@ -11,6 +11,9 @@
 //   memberships on a 120,000-point model (reported).
 // - ViewData/Diamond20: twenty layers of two groups, each inside both groups of the
 //   layer above (2^20 paths through the tree): the walk stops at its row budget.
+// - EditorFrame/Hospital5k: one headless frame of the editor's window over the 5k
+//   dictionary, with its rows kept from the last frame (`Cached`, the steady frame) and
+//   built again (`Rebuilt`, a frame after a dictionary change).
 // Each reports the peak heap of one frame (peak_heap_MB) and the rows built.
 
 #include <benchmark/benchmark.h>
@@ -23,7 +26,10 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
+#include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/dest_dict_editor/view_data.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_model/bus/bus.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -51,8 +57,8 @@ void add_second_parents(Model& model) {
     }
 }
 
-const Model& hospital_5k() {
-    static const Model m = [] {
+Model make_hospital_5k() {
+    {
         bench_hospital::HospitalOptions o;
         o.points = 5'000;
         o.segments = 6'000;
@@ -67,7 +73,11 @@ const Model& hospital_5k() {
         Model model = bench_hospital::make_hospital_model(o);
         add_second_parents(model);
         return model;
-    }();
+    }
+}
+
+const Model& hospital_5k() {
+    static const Model m = make_hospital_5k();
     return m;
 }
 
@@ -233,6 +243,35 @@ BENCHMARK(ViewData_Hospital25k_Ours)->Unit(benchmark::kMillisecond);
 
 void ViewData_Diamond20_Ours(benchmark::State& state) { run_ours(state, diamond()); }
 BENCHMARK(ViewData_Diamond20_Ours)->Unit(benchmark::kMillisecond);
+
+// One frame of the editor in its floating window, headless, over the 5,000-destination
+// dictionary: `Cached` is the steady frame, whose rows were built at the model's
+// revision and are reused; `Rebuilt` builds them again in every frame (as a frame after
+// a dictionary change does).
+void run_editor_frames(benchmark::State& state, bool rebuild) {
+    lib_gui::testing::Headless gui{ImVec2(1600, 1000)};
+    lib_model::messenger::MsgDispatcher dispatcher;
+    auto model = lib_gui::model::dest_dict_editor::ModelHandle::make(make_hospital_5k());
+    auto settings = lib_gui::model::dest_dict_editor::SettingsHandle::make(lib_settings::settings::Settings{});
+    auto editor = lib_gui::model::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(model, settings,
+                                                                                                     dispatcher);
+    bool open = true;
+    const auto draw = [&] { editor.show_window(gui.ctx(), open); };
+    for (int i = 0; i < 3; ++i) gui.frame(draw);
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        if (rebuild) editor.frame_cache.revision.reset();
+        const auto scope = bench_memory::PeakScope();
+        gui.frame(draw);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    report(state, editor.frame_cache.data, peak);
+}
+
+void EditorFrame_Hospital5k_Cached(benchmark::State& state) { run_editor_frames(state, false); }
+BENCHMARK(EditorFrame_Hospital5k_Cached)->Unit(benchmark::kMillisecond);
+void EditorFrame_Hospital5k_Rebuilt(benchmark::State& state) { run_editor_frames(state, true); }
+BENCHMARK(EditorFrame_Hospital5k_Rebuilt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // input that send one command each and select and reveal their destination.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <limits>
@@ -363,6 +364,56 @@ TEST(DestinationTableBucket, RightClickSelectsAnUnselectedRowAloneAndKeepsASelec
         EXPECT_EQ(state.destination_selection.size(), c.selected_after) << c.what;
         EXPECT_TRUE(state.destination_selection.contains(bench.ids[c.clicked])) << c.what;
     }
+}
+
+TEST(DestinationTableBucket, ARowDragCarriesTheShownSelectionOrTheRowAlone) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> selected;
+        std::size_t dragged;
+        std::vector<std::size_t> payload;
+    };
+    const Case cases[] = {
+        {"a selected row drags every selected row in table order", {3, 0, 1}, 1, {0, 1, 3}},
+        {"an unselected row drags itself alone", {0, 1}, 2, {2}},
+    };
+    for (const auto& c : cases) {
+        BucketBench bench;
+        bench.frame();
+        auto& editor = bench.over->ed();
+        editor.state.destination_selection.clear();
+        for (const auto i : c.selected) editor.state.destination_selection.insert(bench.ids[i]);
+        const auto selection = editor.state.destination_selection;
+        const ImVec2 at = bench.level_cell(c.dragged);
+        bench.frame(Input(at, true));
+        bench.frame(Input(ImVec2(at.x + 40.0f, at.y + 2.0f), true));
+        ASSERT_TRUE(editor.pending_destination_drag) << c.what;
+        std::vector<DestinationId> expected;
+        for (const auto i : c.payload) expected.push_back(bench.ids[i]);
+        EXPECT_EQ(*editor.pending_destination_drag, expected) << c.what;
+        EXPECT_EQ(editor.state.destination_selection, selection) << c.what;
+        // The same press starts no second drag.
+        editor.pending_destination_drag.reset();
+        bench.frame(Input(ImVec2(at.x + 80.0f, at.y + 2.0f), true));
+        EXPECT_FALSE(editor.pending_destination_drag) << c.what;
+        bench.frame(Input(ImVec2(at.x + 80.0f, at.y + 2.0f), false));
+    }
+}
+
+TEST(DestinationTableBucket, ARightClickOpensTheRowsMenu) {
+    BucketBench bench;
+    bench.frame();
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+    const ImVec2 at = bench.level_cell(2);
+    bench.frame(Input(at, false, true));
+    bench.frame(Input(at, false, false));
+    bench.frame(Input(at, false, false));
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 1);
+    // With the selection gone the menu closes.
+    bench.over->ed().state.destination_selection.clear();
+    bench.frame(Input(at, false, false));
+    bench.frame(Input(at, false, false));
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
 }
 
 }  // namespace dest_dict_destination_table_test

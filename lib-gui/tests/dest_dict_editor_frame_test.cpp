@@ -238,6 +238,67 @@ TEST(DictionaryFrameDriver, FirstWidthFitOnlyScalesUp) {
     EXPECT_FLOAT_EQ(pane.st().column_widths[1], 168.0f);
 }
 
+TEST(DictionaryFrameDriver, TheFirstWidthFitLeavesRoomForWhatTheTablesAddAroundTheColumns) {
+    // Nine columns with 9 points each of padding and border, and 26 points of surface
+    // padding and scroll bar: the columns and all of that fill the width exactly.
+    struct Case {
+        float available;
+        bool is_pane;
+        std::size_t columns;
+    };
+    for (const Case c : {Case{1400.0f, false, 9}, Case{1264.0f, false, 9}, Case{1000.0f, true, 7}}) {
+        SCOPED_TRACE(c.available);
+        EditorOver over(Tree().model);
+        over.ed().fit_initial_widths(c.available, c.is_pane, 9.0f, 26.0f);
+        float used = 26.0f + 9.0f * static_cast<float>(c.columns);
+        for (const auto column : dde::visible_columns(c.is_pane)) used += over.st().column_widths[column];
+        EXPECT_NEAR(used, c.available, 0.01f);
+    }
+    // Too narrow for the defaults with their chrome: the defaults stay.
+    EditorOver narrow(Tree().model);
+    narrow.ed().fit_initial_widths(1096.0f + 50.0f, false, 9.0f, 26.0f);
+    EXPECT_EQ(narrow.st().column_widths, dde::kDefaultColumnWidths);
+}
+
+TEST(DictionaryFrameDriver, RowsBuiltOnceFollowTheModelTheFiltersAndTheGroupSelection) {
+    Framed f;
+    f.frame();
+    const auto shown_ids = [&] {
+        std::set<std::string> names;
+        for (const auto& row : f.ed->frame_cache.shown) names.insert(row.msg.text);
+        return names;
+    };
+    const auto revision = f.ed->frame_cache.revision;
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows.size(), 7u);
+    f.frame();
+    EXPECT_EQ(f.ed->frame_cache.revision, revision);
+    // A change written to the model shows in the next frame.
+    {
+        auto guard = f.over->model.write();
+        guard->destination_dictionary.destinations.at(f.tree.d7).msg.text = "Zenith";
+    }
+    f.frame();
+    EXPECT_NE(f.ed->frame_cache.revision, revision);
+    EXPECT_TRUE(shown_ids().contains("Zenith"));
+    // A Find text narrows the rows; the group selection narrows the shown rows.
+    f.ed->state.search_text = "ward";
+    f.frame();
+    EXPECT_EQ(shown_ids(), (std::set<std::string>{"Ward"}));
+    f.ed->state.search_text.clear();
+    f.ed->state.group_tree_selection = {GroupTreeSelection::group(f.tree.b)};
+    f.frame();
+    EXPECT_EQ(shown_ids(), (std::set<std::string>{"Pharmacy", "Cafe"}));
+    // A destination selected outside the shown rows leaves the selection.
+    f.ed->state.destination_selection = {f.tree.d2, f.tree.d7};
+    f.frame();
+    EXPECT_EQ(f.ed->state.destination_selection, (std::set<DestinationId>{f.tree.d2}));
+    // A dictionary change is seen also when the group selection stays.
+    f.over->model.write()->destination_dictionary.destinations.erase(f.tree.d2);
+    f.frame();
+    EXPECT_EQ(shown_ids(), (std::set<std::string>{"Cafe"}));
+    EXPECT_TRUE(f.ed->state.destination_selection.empty());
+}
+
 TEST(DictionaryFrameDriver, AFrameWithoutTheEditorDropsTheFocus) {
     Framed f;
     f.frame();

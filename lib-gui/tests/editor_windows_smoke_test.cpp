@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
+#include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/i18n/i18n.hpp"
@@ -333,6 +334,44 @@ TEST(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDesti
     EXPECT_TRUE(open);
     EXPECT_GT(drawn_share(pixels), 0.1);
     EXPECT_EQ(editor.state.group_tree_selection.size(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheDictionaryPropertiesDialogShowsArabicAndCjkNamesAndItsMemberships) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    namespace dde = lib_gui::model::dest_dict_editor;
+    dest_dict_editor_fixture::Tree tree;
+    tree.model.universal_font_order.assign(lib_model::text_render::kCompleteFontOrder.begin(),
+                                           lib_model::text_render::kCompleteFontOrder.end());
+    tree.dictionary().destinations.at(tree.d2).msg.text = "\u0627\u0644\u0635\u064a\u062f\u0644\u064a\u0629";
+    tree.dictionary().groups.at(tree.b).msg.text = "\u836f\u623f\u533a";
+    const auto d2 = tree.d2;
+    const auto d1 = tree.d1;
+    const auto d3 = tree.d3;
+    dest_dict_editor_fixture::EditorOver over(std::move(tree.model));
+    auto& editor = over.ed();
+    bool open = true;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "destination_dictionary_toolbar");
+    EXPECT_GT(drawn_share(pixels), 0.1);
+
+    editor.open_destination_props_editor(dde::DestinationPropsEditorInput{dde::DestinationPropsEditorInput::Destination{d2}});
+    ASSERT_TRUE(editor.state.props_editor);
+    for (int i = 0; i < 8; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "destination_props_one");
+    EXPECT_TRUE(editor.state.props_editor);
+    EXPECT_GT(drawn_share(pixels), 0.1);
+
+    editor.open_destination_props_editor(*dde::DestinationPropsEditorInput::destination_selection({d1, d2, d3}));
+    editor.state.props_editor->draft.weight.touched = true;
+    for (int i = 0; i < 8; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
+    gl.keep(pixels, "destination_props_several");
+    EXPECT_TRUE(editor.state.props_editor);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -278,4 +278,46 @@ TEST(ZipArchiveEntryTimes, GivenTimesAreKeptAndOutOfRangeTimesRefused) {
     }
 }
 
+
+TEST(ZipArchive, DosTimesFromUtc) {
+    struct Case {
+        std::int64_t unix_seconds;
+        DosDateTime dos;
+    };
+    const std::vector<Case> cases{
+        // 2024-02-29 13:45:59 UTC: seconds stored in two-second steps, rounded down.
+        {1709214359, {static_cast<std::uint16_t>(13 << 11 | 45 << 5 | 29),
+                      static_cast<std::uint16_t>(44 << 9 | 2 << 5 | 29)}},
+        // 1980-01-01 00:00:00 is the first DOS time.
+        {315532800, {0, 0x21}},
+        // Before 1980 and after 2107: the first DOS time.
+        {315532799, {0, 0x21}},
+        {4354819200, {0, 0x21}},  // 2108-01-01
+        // 2107-12-31 23:59:58, the last one.
+        {4354819198, {static_cast<std::uint16_t>(23 << 11 | 59 << 5 | 29),
+                      static_cast<std::uint16_t>(127 << 9 | 12 << 5 | 31)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unix_seconds);
+        EXPECT_EQ(dos_date_time_utc(c.unix_seconds), c.dos);
+    }
+}
+
+TEST(ZipArchive, AnEntryMayCarryItsOwnTimeAndLevel) {
+    const DosDateTime at{static_cast<std::uint16_t>(9 << 11 | 30 << 5), static_cast<std::uint16_t>(45 << 9 | 6 << 5 | 1)};
+    ZipWriter writer;
+    ASSERT_TRUE(writer.start_entry("one.csv", EntryOptions{.compression_level = 6, .modified = at}).has_value());
+    ASSERT_TRUE(writer.write(Bytes(5'000, 'x')).has_value());
+    auto archive = writer.finish();
+    ASSERT_TRUE(archive.has_value());
+    // The local header's time and date (offsets 10 and 12) and its method (8 = Deflate).
+    const Bytes& b = *archive;
+    EXPECT_EQ(b[8] | b[9] << 8, 8);
+    EXPECT_EQ(b[10] | b[11] << 8, at.time);
+    EXPECT_EQ(b[12] | b[13] << 8, at.date);
+    auto reader = ZipReader::open(b);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->read(*reader->locate("one.csv"), 10'000), Bytes(5'000, 'x'));
+}
+
 }  // namespace zip_archive_test

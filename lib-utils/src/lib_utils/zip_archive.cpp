@@ -1,5 +1,6 @@
 #include "lib_utils/zip_archive.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <list>
 #include <utility>
@@ -45,6 +46,22 @@ bool in_zip_time_range(std::time_t time) {
 }  // namespace
 
 // ---------------------------------------------------------------------------- writer
+
+DosDateTime dos_date_time_utc(std::int64_t unix_seconds) {
+    using namespace std::chrono;
+    const sys_seconds at{seconds{unix_seconds}};
+    const sys_days day = floor<days>(at);
+    const year_month_day ymd{day};
+    const int y = static_cast<int>(ymd.year());
+    if (y < 1980 || y > 2107) return DosDateTime{};
+    const hh_mm_ss<seconds> clock{at - day};
+    DosDateTime out;
+    out.time = static_cast<std::uint16_t>((clock.hours().count() << 11) | (clock.minutes().count() << 5) |
+                                          (clock.seconds().count() / 2));
+    out.date = static_cast<std::uint16_t>(((y - 1980) << 9) | (static_cast<unsigned>(ymd.month()) << 5) |
+                                          static_cast<unsigned>(ymd.day()));
+    return out;
+}
 
 struct ZipWriter::Impl {
     struct Entry {
@@ -141,9 +158,13 @@ Result<Bytes> ZipWriter::finish() {
             return abandon(error_text(zip_get_error(archive)));
         }
         auto i = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
+        const int time_set = entry.options.modified
+                                 ? zip_file_set_dostime(archive, i, entry.options.modified->time,
+                                                        entry.options.modified->date, 0)
+                                 : zip_file_set_mtime(archive, i, entry.options.modification_time.value_or(kEntryModificationTime), 0);
+        if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, entry.options.compression_level) != 0 ||
             zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, entry.options.unix_mode << 16) != 0 ||
-            zip_file_set_mtime(archive, i, entry.options.modification_time.value_or(kEntryModificationTime), 0) != 0) {
+            time_set != 0) {
             return abandon(error_text(zip_get_error(archive)));
         }
         if (!entry.options.password.empty() &&

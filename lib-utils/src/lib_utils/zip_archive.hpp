@@ -6,7 +6,8 @@
 //     writer.write(bytes);
 //     Result<Bytes> archive = writer.finish();
 //
-// Entries are written with Deflate at the default level and Unix permissions 0644.
+// Entries are written with Deflate (at the default level unless an entry asks for
+// another) and Unix permissions 0644.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
 // Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
@@ -18,8 +19,8 @@
 
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,14 +31,30 @@
 
 namespace lib_utils::zip {
 
+// A modification time as ZIP stores it: the DOS time (hour << 11 | minute << 5 |
+// second / 2) and date ((year - 1980) << 9 | month << 5 | day).
+struct DosDateTime {
+    std::uint16_t time = 0;
+    std::uint16_t date = 0x21;  // 1980-01-01 00:00:00
+    bool operator==(const DosDateTime&) const = default;
+};
+
+// The UTC calendar time of `unix_seconds` as a DOS time (seconds rounded down to even);
+// 1980-01-01 00:00:00 for a time before 1980 or after 2107, which DOS times cannot hold.
+DosDateTime dos_date_time_utc(std::int64_t unix_seconds);
+
 // How an entry is stored: its Unix file type and permission bits, a password that
-// encrypts it (traditional PKWARE encryption) when given, and its modification time
-// (kept at the format's two-second resolution in local time; without one every entry
-// carries the same fixed time). A time outside the format's years 1980–2107 makes
-// `start_entry` fail with libzip's "Invalid argument".
+// encrypts it (traditional PKWARE encryption) when given, the Deflate level (1 to 9;
+// 0 is the library's default) and the modification time (none: a fixed time, noon on
+// 1 January 2000, so equal contents give equal archives).
 struct EntryOptions {
     std::uint32_t unix_mode = 0100644;
     std::string password;
+    std::uint32_t compression_level = 0;
+    std::optional<DosDateTime> modified;
+    // A modification time in local time, kept at the format's two-second resolution
+    // (used when `modified` is not given); a time outside the format's years 1980–2107
+    // makes `start_entry` fail with libzip's "Invalid argument".
     std::optional<std::time_t> modification_time;
 };
 

@@ -10,6 +10,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/context_menus.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
 #include "lib_gui/table/table_ui.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
@@ -284,6 +285,7 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
     bool widths_changed = false;
 
     ImGui::PushID(static_cast<int>(args.id.value));
+    const ImGuiID menu_id = ImGui::GetID("de2_destination_context_menu");
     const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
                                   ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
                                   ImGuiTableFlags_NoPadOuterX;
@@ -350,6 +352,10 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                     {table->WorkRect.Min.x, row_top}, {table->WorkRect.Max.x, row_top + row_height}};
                 const auto interaction = sorted_table::full_row_interaction(ctx, row_rect,
                                                                             destination_widget_id(editor, "de2_destination_row", row.id));
+                if (row_drag_starts(row_rect, cells, editor.widget_id("de2_destination_row_drag"))) {
+                    auto payload = editor.destination_drag_payload_for_row(row.id, args.shown_ids);
+                    if (!payload.empty()) editor.pending_destination_drag = std::move(payload);
+                }
                 const bool clicked = interaction.clicked || cells.control_clicked;
                 if (clicked || cells.control_busy) row_handled = true;
                 if (clicked && !cells.control_busy) {
@@ -367,6 +373,7 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                         state.destination_selection = {row.id};
                         state.destination_anchor_row = index;
                     }
+                    ImGui::OpenPopupEx(menu_id);
                 }
                 if (args.scroll_row == index) ImGui::SetScrollHereY();
                 ImGui::PopID();
@@ -380,6 +387,16 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
         }
         if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
         ImGui::EndTable();
+    }
+    if (begin_context_menu(menu_id)) {
+        // The menu acts on the selection, which the right-click made hold its row.
+        const std::vector<DestinationId> context(state.destination_selection.begin(), state.destination_selection.end());
+        if (context.empty()) {
+            ImGui::CloseCurrentPopup();
+        } else {
+            show_destination_context_menu_body(ctx, editor, context);
+        }
+        ImGui::EndPopup();
     }
     ImGui::PopID();
 

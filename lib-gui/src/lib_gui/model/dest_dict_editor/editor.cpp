@@ -26,6 +26,8 @@ namespace {
 constexpr std::string_view kLogTarget = "lib_gui::model::dest_dict_editor";
 constexpr std::string_view kWindowKey = "destination_dictionary_window";
 constexpr float kContentMargin = 8.0f;
+// The tables' surface's padding on its left and right.
+constexpr float kTableSurfacePadding = 6.0f;
 
 using lib_model::messenger::Msg;
 
@@ -131,27 +133,25 @@ void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, boo
     }
     const bool focused = state.selection_focused;
     // 5. Initial width fit.
-    fit_initial_widths(ImGui::GetContentRegionAvail().x, is_pane);
-    // 6. Model snapshot.
-    bool not_empty = false;
     {
-        auto guard = model.read();
-        const auto& dictionary = guard->destination_dictionary;
-        not_empty = !dictionary.destinations.empty() || !dictionary.groups.empty();
+        const ImGuiStyle& style = ImGui::GetStyle();
+        fit_initial_widths(ImGui::GetContentRegionAvail().x, is_pane, 2.0f * style.CellPadding.x + 1.0f,
+                           2.0f * (kTableSurfacePadding + kBucketPadding) + style.ScrollbarSize);
     }
-    const auto options = level_options();
+    // 6. Model snapshot (rebuilt only when the model's revision moved).
+    refresh_model_snapshot();
     // 7. Toolbar.
     if (entry_points.toolbar) {
         ImGui::PushID("de2_toolbar");
-        entry_points.toolbar(ctx, *this, options, not_empty);
+        entry_points.toolbar(ctx, *this, frame_cache.level_options, frame_cache.dictionary_not_empty);
         ImGui::PopID();
     }
     // 8. Filter signature.
     apply_filter_signature();
     // 9. View data.
-    const ViewData data = collect_view_data(is_pane);
+    const ViewData& data = cached_view_data(is_pane);
     // 10. Selection repair.
-    const std::vector<DestinationRow> shown = repair_selection(data);
+    const std::vector<DestinationRow>& shown = repair_selection_cached();
     // 11. Keyboard scope activation.
     const ImVec2 area_min = ImGui::GetCursorScreenPos();
     const ImVec2 area_size = ImGui::GetContentRegionAvail();
@@ -161,7 +161,7 @@ void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, boo
     // 12. Tables.
     {
         const auto& frame = ctx.visuals().widgets.noninteractive;
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 0.0f));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kTableSurfacePadding, 0.0f));
         ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, frame.corner_radius);
         ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, frame.bg_stroke.width);
         ImGui::PushStyleColor(ImGuiCol_Border, frame.bg_stroke.color.to_imgui());
@@ -222,10 +222,24 @@ void DestinationDictionaryEditor::poll_import_loader() {
     }
 }
 
-void DestinationDictionaryEditor::fit_initial_widths(float available_width, bool is_pane) {
+void DestinationDictionaryEditor::show_import_dialog(Context& ctx) {
+    if (!state.import_dialog) return;
+    const Id id = widget_id("destination_import_dialog");
+    dest_dict_editor::show_import_dialog(ctx, "destination_import_dialog_" + std::to_string(id.value),
+                                         state.import_dialog, model, messenger);
+}
+
+void DestinationDictionaryEditor::start_destination_import(Context& ctx) {
+    state.import_loader = dest_dict_editor::start_destination_import(
+        i18n::text(ctx, "dictionary-import-file-filter"), [repaint = ctx.repaint()] { repaint->request(); });
+}
+
+void DestinationDictionaryEditor::fit_initial_widths(float available_width, bool is_pane, float column_chrome,
+                                                     float table_chrome) {
     if (state.column_widths != kDefaultColumnWidths) return;
     float sum = 0.0f;
     for (const auto column : visible_columns(is_pane)) sum += kDefaultColumnWidths[column];
+    available_width -= table_chrome + column_chrome * static_cast<float>(visible_columns(is_pane).size());
     const float factor = sum > 0.0f && available_width >= sum ? available_width / sum : 1.0f;
     for (const auto column : visible_columns(is_pane)) state.column_widths[column] = kDefaultColumnWidths[column] * factor;
 }
@@ -268,6 +282,63 @@ ViewData DestinationDictionaryEditor::collect_view_data(bool is_pane) {
                 kMaxGroupTreeDepth - 1, group_tree_visit_budget(data.hierarchy.size()));
     }
     return data;
+}
+
+void DestinationDictionaryEditor::refresh_model_snapshot() {
+    const std::uint64_t revision = model.revision();
+    if (frame_cache.revision == revision) return;
+    {
+        auto guard = model.read();
+        const auto& dictionary = guard->destination_dictionary;
+        frame_cache.dictionary_not_empty = !dictionary.destinations.empty() || !dictionary.groups.empty();
+    }
+    frame_cache.level_options = level_options();
+}
+
+const ViewData& DestinationDictionaryEditor::cached_view_data(bool is_pane) {
+    FrameCache& cache = frame_cache;
+    const std::uint64_t revision = model.revision();
+    const bool current = cache.revision == revision && cache.is_pane == is_pane &&
+                         cache.signature == state.last_filter_signature && cache.search_text == state.search_text &&
+                         cache.collapsed_groups == state.collapsed_groups &&
+                         cache.filter_collapsed_groups == state.filter_collapsed_groups;
+    if (current) return cache.data;
+    if (cache.revision != revision) refresh_model_snapshot();
+    cache.data = collect_view_data(is_pane);
+    cache.revision = revision;
+    cache.is_pane = is_pane;
+    cache.signature = state.last_filter_signature;
+    cache.search_text = state.search_text;
+    cache.collapsed_groups = state.collapsed_groups;
+    cache.filter_collapsed_groups = state.filter_collapsed_groups;
+    cache.shown_valid = false;
+    return cache.data;
+}
+
+const std::vector<DestinationRow>& DestinationDictionaryEditor::repair_selection_cached() {
+    FrameCache& cache = frame_cache;
+    const auto selection_before = state.group_tree_selection;
+    if (!cache.shown_valid || cache.shown_for != selection_before) {
+        cache.shown = repair_selection(cache.data);
+        cache.shown_ids.clear();
+        cache.shown_ids.reserve(cache.shown.size());
+        for (const auto& row : cache.shown) cache.shown_ids.push_back(row.id);
+        std::ranges::sort(cache.shown_ids);
+    } else {
+        // The rows are the ones the selections were repaired against last time; only
+        // what was selected since then needs checking.
+        std::erase_if(state.destination_selection,
+                      [&](const DestinationId& id) { return !std::ranges::binary_search(cache.shown_ids, id); });
+        if (state.destination_anchor_row && *state.destination_anchor_row >= cache.shown.size()) {
+            state.destination_anchor_row.reset();
+        }
+        if (state.group_anchor_row && *state.group_anchor_row >= cache.data.group_rows.size()) {
+            state.group_anchor_row.reset();
+        }
+    }
+    cache.shown_for = state.group_tree_selection;
+    cache.shown_valid = true;
+    return cache.shown;
 }
 
 std::vector<DestinationRow> DestinationDictionaryEditor::repair_selection(const ViewData& data) {

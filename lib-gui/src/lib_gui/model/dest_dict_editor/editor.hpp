@@ -30,6 +30,7 @@
 #include "lib_gui/id.hpp"
 #include "lib_gui/keys.hpp"
 #include "lib_gui/model/dest_dict_editor/editor_state.hpp"
+#include "lib_gui/model/dest_dict_editor/group_delete_scope.hpp"
 #include "lib_gui/model/dest_dict_editor/view_data.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/undoable.hpp"
@@ -65,6 +66,8 @@ struct GroupBucketArgs {
     bool is_pane = false;
     std::span<const GroupTreeSelection> row_nodes;
     bool focused = false;
+    // The destinations the destinations table shows (the root row's menu acts on them).
+    std::span<const DestinationId> shown_destination_ids;
 };
 struct DestinationBucketArgs {
     Id id;
@@ -91,7 +94,7 @@ struct EditorEntryPoints {
     std::function<void(Context&, DestinationDictionaryEditor&)> props_dialog;
     std::function<void(Context&, DestinationDictionaryEditor&)> import_dialog;
 
-    // No toolbar and no dialogs; the group tree and destinations tables.
+    // The group tree and destinations tables, the delete requests and the three dialogs.
     static EditorEntryPoints stand_ins();
 };
 
@@ -137,8 +140,13 @@ public:
     [[nodiscard]] ViewData collect_view_data(bool is_pane);
     // Repairs both selections against this frame's rows and returns the shown destination rows.
     [[nodiscard]] std::vector<DestinationRow> repair_selection(const ViewData& data);
-    // The first width fit, while every width is still its default.
-    void fit_initial_widths(float available_width, bool is_pane);
+    // The first width fit, while every width is still its default: the visible columns
+    // grow in proportion to fill the available width. What the tables add around their
+    // columns is taken off first: `column_chrome` per column (cell padding and border),
+    // `table_chrome` once (the surface's padding and the scroll bar), so the columns fit
+    // the width exactly instead of overflowing it.
+    void fit_initial_widths(float available_width, bool is_pane, float column_chrome = 0.0f,
+                            float table_chrome = 0.0f);
     // Level options of the toolbar: destinations' non-blank codes and groups' connected codes.
     [[nodiscard]] std::vector<std::string> level_options() const;
 
@@ -181,6 +189,49 @@ public:
                                                                 bool collapsed);
     void select_context_groups(std::vector<DestinationGroupId> groups);
 
+    // --- Delete requests, unbind, detach and grouping (delete_requests.cpp) ------------------
+    // A delete that unbinds a target point or detaches a manual message waits in
+    // `delete_guard` (replacing a pending one); any other runs at once. Ids that no longer
+    // exist drop out; a request left with none does nothing.
+    void request_delete_destinations(std::vector<DestinationId> ids);
+    void request_delete_groups(std::vector<DestinationGroupId> ids, GroupDeleteScope scope);
+    // The selected destinations and the selected groups with their members.
+    void request_delete_selected_mixed();
+    void request_delete_selected_groups();
+    void request_delete_selected_destinations();
+    // Build the delete command of the impact; when there is one, repair the selection and
+    // send it. Nothing happens when the builder gives none.
+    void execute_destination_delete(const commands::DestinationSelectionImpact& impact);
+    void execute_group_delete(const commands::DestinationSelectionImpact& impact, GroupDeleteScope scope);
+    void execute_mixed_delete(const commands::DestinationSelectionImpact& impact);
+    void execute_unbind_for_destinations(std::vector<DestinationId> ids);
+    void execute_unbind_for_groups(std::vector<DestinationGroupId> ids);
+    void execute_detach_for_destinations(std::vector<DestinationId> ids);
+    void execute_detach_for_groups(std::vector<DestinationGroupId> ids, GroupDeleteScope scope);
+    // A new group of the destinations, or the selection of the group that already has
+    // exactly these members (with an information notice).
+    void execute_create_group_for_destinations(std::vector<DestinationId> ids);
+    // Deleted destinations and groups leave the selections; the root row comes back when
+    // no group row is left.
+    void apply_post_delete_selection(const commands::DestinationSelectionImpact& impact);
+
+    // --- Dialogs (props_editor_dialog.cpp, delete_requests.cpp, import hooks) ----------------
+    // Opens the properties dialog for `input`, replacing an open one; none is opened when
+    // every id of the input is gone.
+    void open_destination_props_editor(DestinationPropsEditorInput input);
+    void show_destination_props_editor_dialog(Context& ctx);
+    void show_delete_guard_dialog(Context& ctx);
+    void show_import_dialog(Context& ctx);
+    // Shows the open panel for a CSV file or a ZIP bundle; the loader's result opens the
+    // import dialog in a later frame.
+    void start_destination_import(Context& ctx);
+
+    // --- Toolbar exports (dictionary_export.cpp) ----------------------------------------------
+    // The dictionary's CSV files, or their empty templates, as a ZIP archive through the
+    // save panel; failures are logged.
+    void export_csv_bundle(Context& ctx);
+    void export_csv_template(Context& ctx);
+
     // --- Shortcuts -----------------------------------------------------------------------------
     void handle_shortcuts(Context& ctx, bool is_pane, std::span<const GroupTreeSelection> group_keys,
                           std::span<const DestinationId> destination_ids);
@@ -196,6 +247,35 @@ public:
     EditorEntryPoints entry_points = EditorEntryPoints::stand_ins();
     // A cut group tree was logged since the dictionary last changed.
     bool tree_cut_logged = false;
+
+    // What the frame built from the model at one revision and one set of view inputs:
+    // kept while neither changes, so a frame over an unchanged dictionary rebuilds
+    // neither the rows (their labels, sort keys and the derived hierarchy) nor the
+    // rows of the group selection.
+    struct FrameCache {
+        std::optional<std::uint64_t> revision;  // none: nothing built yet
+        bool is_pane = false;
+        DestinationDictionaryFilterSignature signature;
+        std::string search_text;
+        std::set<DestinationGroupId> collapsed_groups;
+        std::set<DestinationGroupId> filter_collapsed_groups;
+        ViewData data;
+        std::vector<std::string> level_options;
+        bool dictionary_not_empty = false;
+        // The destination rows of `shown_for`, valid while `shown_valid`.
+        bool shown_valid = false;
+        std::set<GroupTreeSelection> shown_for;
+        std::vector<DestinationRow> shown;
+        std::vector<DestinationId> shown_ids;  // sorted
+    };
+    // The level options and the not-empty flag at the model's current revision.
+    void refresh_model_snapshot();
+    // The view data for this frame's inputs (rebuilt only when they or the model changed).
+    [[nodiscard]] const ViewData& cached_view_data(bool is_pane);
+    // `repair_selection` over the cached rows; the shown rows stay cached until the view
+    // data or the group selection changes.
+    [[nodiscard]] const std::vector<DestinationRow>& repair_selection_cached();
+    FrameCache frame_cache;
 
 private:
     DestinationDictionaryEditor(ModelHandle model, SettingsHandle settings, Messenger messenger);

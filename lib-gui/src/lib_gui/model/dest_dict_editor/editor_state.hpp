@@ -4,7 +4,8 @@
 // the selections of both tables and their Shift anchors, the two collapsed sets (the
 // persistent one, kept in the settings, and the filtered-view one, never stored), the
 // toolbar's filters and Find text, the column widths both tables share, the split
-// between the tables, the pending scroll requests and the open dialogs.
+// between the tables, the pending scroll requests and the open dialogs (the delete
+// guard, the properties dialog and the import dialog, each present while it is open).
 //
 // `GroupTreeSelection` names one selectable row of the group tree: the root row ("All
 // destinations") or a group. The group selection is never empty after an operation:
@@ -21,7 +22,9 @@
 #include <variant>
 #include <vector>
 
+#include "lib_gui/model/dest_dict_editor/delete_guard.hpp"
 #include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
+#include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/dest_dict/csv/import_plan.hpp"
 #include "lib_model/keys.hpp"
@@ -91,15 +94,6 @@ inline constexpr float kInitialSplitFraction = 0.45f;
 // import_dialog.hpp.
 using DestinationImportLoaderResult = DestinationImportLoadResult;
 
-// The properties dialog and the delete guard keep their states with their dialogs; the
-// editor holds them here while they are open.
-struct DestinationPropsEditorOpen {
-    bool operator==(const DestinationPropsEditorOpen&) const = default;
-};
-struct DestinationDeleteGuardOpen {
-    bool operator==(const DestinationDeleteGuardOpen&) const = default;
-};
-
 struct DestinationDictionaryEditorState {
     std::optional<std::size_t> group_anchor_row;
     std::optional<std::size_t> destination_anchor_row;
@@ -107,8 +101,8 @@ struct DestinationDictionaryEditorState {
     std::optional<DestinationImportDialogState> import_dialog;
     std::string search_text;
     DestinationDictionaryFilterSignature last_filter_signature;
-    std::optional<DestinationPropsEditorOpen> props_editor;
-    std::optional<DestinationDeleteGuardOpen> delete_guard;
+    std::optional<DestinationPropsEditorState> props_editor;
+    std::optional<DestinationDeleteGuardState> delete_guard;
     std::set<std::string> level_filter;
     std::set<DestinationGroupId> filter_collapsed_groups;
     std::set<GroupTreeSelection> group_tree_selection{GroupTreeSelection::root()};

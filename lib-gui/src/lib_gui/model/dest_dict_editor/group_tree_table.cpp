@@ -11,6 +11,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/context_menus.hpp"
 #include "lib_gui/model/dest_dict_editor/destination_table.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
 #include "lib_gui/table/table_ui.hpp"
@@ -317,6 +318,8 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
     bool widths_changed = false;
 
     ImGui::PushID(static_cast<int>(args.id.value));
+    const ImGuiID group_menu_id = ImGui::GetID("de2_group_context_menu");
+    const ImGuiID root_menu_id = ImGui::GetID("de2_group_root_context_menu");
     const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
                                   ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
                                   ImGuiTableFlags_NoPadOuterX;
@@ -347,6 +350,9 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
         for (std::size_t i = 0; i < args.columns.size(); ++i) {
             ImGui::TableSetColumnIndex(static_cast<int>(i));
             ImGui::TableHeader(titles[i].c_str());
+            if (const auto hint = column_header_hint(args.columns[i]); hint && ImGui::IsItemHovered()) {
+                (void)widgets::hover_text(ctx, i18n::text(ctx, *hint));
+            }
         }
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(rows.size()), row_height);
@@ -416,6 +422,10 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                 const Id row_id = row.group_id ? group_widget_id(editor, "de2_group_row", *row.group_id)
                                                : editor.widget_id("de2_group_root_row");
                 const auto interaction = sorted_table::full_row_interaction(ctx, row_rect, row_id);
+                if (row.group_id && row_drag_starts(row_rect, cells, editor.widget_id("de2_group_row_drag"))) {
+                    auto payload = editor.destination_drag_payload_for_groups(*row.group_id);
+                    if (!payload.empty()) editor.pending_destination_drag = std::move(payload);
+                }
                 const bool clicked = (interaction.clicked || cells.control_clicked) && !toggle_requested;
                 if (clicked || cells.control_busy) row_handled = true;
                 if (clicked && !cells.control_busy) {
@@ -433,6 +443,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                         state.group_tree_selection = {row.node()};
                         state.group_anchor_row = index;
                     }
+                    ImGui::OpenPopupEx(row.group_id ? group_menu_id : root_menu_id);
                 }
                 if (args.scroll_row == index) ImGui::SetScrollHereY();
                 ImGui::PopID();
@@ -445,6 +456,19 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
         }
         if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
         ImGui::EndTable();
+    }
+    // The menus act on the selection, which the right-click made hold its row.
+    for (const bool root_menu : {false, true}) {
+        if (!begin_context_menu(root_menu ? root_menu_id : group_menu_id)) continue;
+        const std::vector<DestinationGroupId> groups = state.selected_group_ids();
+        const std::span<const DestinationId> destinations =
+            root_menu ? args.shown_destination_ids : std::span<const DestinationId>{};
+        if (groups.empty() && destinations.empty()) {
+            ImGui::CloseCurrentPopup();
+        } else if (show_group_context_menu_body(ctx, editor, root_menu, destinations, groups)) {
+            row_handled = true;
+        }
+        ImGui::EndPopup();
     }
     ImGui::PopID();
 

@@ -10,6 +10,7 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/destination_table.hpp"
 #include "lib_gui/model/dest_dict_editor/group_tree_table.hpp"
+#include "lib_gui/model/dest_dict_editor/toolbar.hpp"
 #include "lib_gui/widgets/hover_text.hpp"
 #include "lib_gui/widgets/strong_text.hpp"
 #include "lib_model/model/model.hpp"
@@ -85,7 +86,7 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
     state.split_fraction = split.fraction;
     const float width = ImGui::GetContentRegionAvail().x;
 
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kBucketPadding, 0.0f));
     if (ImGui::BeginChild(static_cast<ImGuiID>(editor.widget_id("de2_top_bucket").value), ImVec2(width, split.top),
                           false, ImGuiWindowFlags_AlwaysUseWindowPadding)) {
         GroupBucketArgs args{editor.widget_id("de2_groups_table"),
@@ -95,7 +96,8 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
                              &group_rows,
                              inputs.is_pane,
                              row_nodes,
-                             inputs.focused};
+                             inputs.focused,
+                             shown_ids};
         if (editor.entry_points.group_bucket && editor.entry_points.group_bucket(ctx, editor, args)) {
             state.destination_table_needs_reset = true;
         }
@@ -219,8 +221,23 @@ Response show_status_tag_with_tone(Context& ctx, std::string_view label, std::st
 
 EditorEntryPoints EditorEntryPoints::stand_ins() {
     EditorEntryPoints entry;
+    install_toolbar(entry);
     install_group_tree_table(entry);
     install_destination_table(entry);
+    entry.request_delete_selected = [](DestinationDictionaryEditor& editor, DeleteSelection which) {
+        switch (which) {
+            case DeleteSelection::Mixed: editor.request_delete_selected_mixed(); break;
+            case DeleteSelection::Groups: editor.request_delete_selected_groups(); break;
+            case DeleteSelection::Destinations: editor.request_delete_selected_destinations(); break;
+        }
+    };
+    entry.delete_guard_dialog = [](Context& ctx, DestinationDictionaryEditor& editor) {
+        editor.show_delete_guard_dialog(ctx);
+    };
+    entry.props_dialog = [](Context& ctx, DestinationDictionaryEditor& editor) {
+        editor.show_destination_props_editor_dialog(ctx);
+    };
+    entry.import_dialog = [](Context& ctx, DestinationDictionaryEditor& editor) { editor.show_import_dialog(ctx); };
     return entry;
 }
 

@@ -18,6 +18,8 @@ namespace lib_gui::model::dest_dict_editor {
 inline constexpr float kSplitterHeight = 3.0f;
 inline constexpr float kMinBucketHeight = 120.0f;
 inline constexpr float kMinSplitTotal = 240.0f;
+// The buckets' padding on their left and right.
+inline constexpr float kBucketPadding = 2.0f;
 
 // The top part's height limits for a total (available height less the splitter).
 struct SplitLimits {

@@ -6,6 +6,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/floating_window.hpp"
+#include "lib_gui/widgets/numeric_input.hpp"
 
 namespace lib_gui::model::dest_dict_editor {
 
@@ -15,6 +16,7 @@ void DestinationDictionaryEditor::handle_shortcuts(Context& ctx, bool is_pane,
     // 1. The properties dialog takes Escape first; the floating window stays open.
     if (state.props_editor && consume_key(ctx, Modifiers::none(), Key::Escape)) {
         floating_window::suppress_floating_window_escape(ctx);
+        widgets::NumericInput::cancel_scope(ctx, widget_id("destination_props_editor_modal"));
         state.props_editor.reset();
         return;
     }

@@ -2,6 +2,7 @@
 #include "lib_gui/model/dest_dict_editor/table_render.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,36 @@ bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span
         state.column_widths[column] = width;
     }
     return changed;
+}
+
+std::optional<lib_i18n::MessageId> column_header_hint(std::size_t column) {
+    switch (column) {
+        case 4: return lib_i18n::MessageId("destination-weight-hint");
+        case 5: return lib_i18n::MessageId("destination-signing-distance-hint");
+        case 6: return lib_i18n::MessageId("group-expand-threshold-hint");
+        case 7: return lib_i18n::MessageId("group-ambiguity-override-hint");
+        default: return std::nullopt;
+    }
+}
+
+bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& cells, Id drag_memory) {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const auto key = static_cast<ImGuiID>(drag_memory.value);
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        storage->SetBool(key, false);
+        return false;
+    }
+    if (storage->GetBool(key, false) || cells.control_busy) return false;
+    const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    // A press on a row's empty space only makes the window's move handle active; any
+    // other active widget (a value being dragged, a text being edited) keeps the drag.
+    const bool widget_active = ImGui::IsAnyItemActive() && GImGui->MovingWindow == nullptr;
+    const bool from_row = row_rect.contains({pressed.x, pressed.y}) && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
+                          !widget_active;
+    const bool from_control = cells.control_response && cells.control_response->drag_started;
+    if (!from_row && !from_control) return false;
+    storage->SetBool(key, true);
+    return true;
 }
 
 DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::model::Model>& model) {

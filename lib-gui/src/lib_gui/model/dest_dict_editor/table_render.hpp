@@ -15,6 +15,7 @@
 #include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/model/dest_dict_editor/editor_state.hpp"
 #include "lib_gui/response.hpp"
+#include "lib_i18n/message_id.hpp"
 #include "lib_gui/widgets/numeric_option_input.hpp"
 #include "lib_gui/widgets/shown_unit.hpp"
 #include "lib_utils/shared.hpp"
@@ -46,6 +47,17 @@ struct CellInteraction {
 
     CellInteraction& operator|=(const CellInteraction& other);
 };
+
+// Whether a row drag starts in this frame: the primary button was pressed inside
+// `row_rect` and the pointer has now moved past the drag threshold, no widget holds the
+// pointer or the keyboard (`control_busy`, or an active widget such as a value being
+// dragged), and no row drag of this press started before. `drag_memory` is the id
+// under which the table remembers that a drag of the current press started.
+[[nodiscard]] bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& cells, Id drag_memory);
+
+// The hover hint of a column's header: weight, signing distance, expand threshold and
+// ambiguity have one; the other columns none.
+[[nodiscard]] std::optional<lib_i18n::MessageId> column_header_hint(std::size_t column);
 
 // The row height of both tables from the body text's row height and the control height:
 // the larger of text + 8 and control + 4; when one is not a number, the other.
