@@ -17,7 +17,8 @@ std::optional<ClipboardShortcut> decide_clipboard_shortcuts(const ClipboardShort
     const bool cut_key = input.command && input.x_pressed;
     const bool paste_key = input.command && input.v_pressed;
 
-    ClipboardShortcut out{*input.level_scope};
+    ClipboardShortcut out;
+    out.level = *input.level_scope;
     if (input.events.copy && !image_key) {
         out.copy_as_image = input.shift;
         out.copy = !input.shift;
