@@ -30,4 +30,31 @@ TEST(Clipboard, InstalledClipboardIsTheProcessMemoryClipboardUntilReplaced) {
     EXPECT_EQ(mine->text(), std::nullopt);
 }
 
+TEST(Clipboard, MemoryClipboardHoldsATextOrAnImage) {
+    clipboard::MemoryClipboard board;
+    EXPECT_EQ(board.image(), std::nullopt);
+    const clipboard::ClipboardImage image{2, 1, {255, 0, 0, 255, 0, 0, 0, 0}};
+    ASSERT_TRUE(board.set_text("text"));
+    ASSERT_TRUE(board.set_image(image));
+    EXPECT_EQ(board.image(), image);
+    EXPECT_EQ(board.text(), std::nullopt);  // the image replaced the text
+    EXPECT_EQ(board.image_count(), 1u);
+    ASSERT_TRUE(board.set_text("again"));
+    EXPECT_EQ(board.image(), std::nullopt);
+    EXPECT_EQ(board.text(), "again");
+}
+
+TEST(Clipboard, MalformedImagesAreRefusedAndChangeNothing) {
+    clipboard::MemoryClipboard board;
+    ASSERT_TRUE(board.set_text("kept"));
+    const clipboard::ClipboardImage malformed[] = {
+        {0, 0, {}},
+        {2, 2, {1, 2, 3, 4}},
+        {1, 1, {1, 2, 3}},
+    };
+    for (const auto& image : malformed) EXPECT_FALSE(board.set_image(image));
+    EXPECT_EQ(board.text(), "kept");
+    EXPECT_EQ(board.image_count(), 0u);
+}
+
 }  // namespace clipboard_test

@@ -114,4 +114,19 @@ TEST(SvgRaster, Errors) {
     }
 }
 
+TEST(SvgRaster, AScaledCanvasKeepsItsSizeAndOneScale) {
+    const Bytes doc = svg("width=\"20\" height=\"10\"", "<rect width=\"20\" height=\"10\" fill=\"#ff0000\"/>");
+    // Drawn at half size into a larger canvas: the rest stays transparent.
+    auto image = rasterize_svg(doc, SvgScaledCanvas{15, 8, 0.5f});
+    ASSERT_TRUE(image.has_value()) << image.error().what();
+    EXPECT_EQ(image->width, 15u);
+    EXPECT_EQ(image->height, 8u);
+    EXPECT_EQ(pixel(*image, 9, 4), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(*image, 11, 4)[3], 0);
+    EXPECT_EQ(pixel(*image, 5, 6)[3], 0);
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FALSE(rasterize_svg(doc, SvgScaledCanvas{15, 8, bad}).has_value());
+    }
+}
+
 }  // namespace svg_raster_test

@@ -18,7 +18,7 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/termination.hpp"
 #include "ovx/initial_project_path.hpp"
-#include "platform/glfw_clipboard.hpp"
+#include "platform/system_clipboard.hpp"
 #include "platform/xdg_web_pages.hpp"
 #include "platform/glib_log.hpp"
 #include "platform/gtk_file_dialogs.hpp"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     platform::glib_log::install_glib_log_bridge();
     platform::install_native_error_dialog();
     platform::install_gtk_file_dialogs();
-    platform::install_glfw_clipboard();
+    platform::install_system_clipboard();
     platform::install_xdg_web_pages();
     platform::install_package_manager_updater();
 

@@ -9,6 +9,7 @@
 #include "lib_gui/platform/raw_input.hpp"
 #include "lib_gui/platform/window_cursor.hpp"
 #include "lib_gui/textures.hpp"
+#include "lib_utils/clipboard.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
 
@@ -32,6 +33,8 @@ constexpr std::string_view kGlfwTarget = "glfw";
 
 // Frames drawn without waiting after any input, so that the UI settles.
 constexpr int kFramesAfterInput = 3;
+// How often the system clipboard is served while it holds an image of ours (seconds).
+constexpr double kClipboardServeSeconds = 0.1;
 
 void on_glfw_error(int code, const char* description) {
     try {
@@ -83,17 +86,25 @@ struct MainWindow::Impl {
     // Waits in the window system until a frame is due: at once while the GUI settles
     // after input or when a requested moment has come; otherwise until the earliest
     // requested moment or the next event, with no timeout when nothing is requested.
+    //
+    // The system clipboard serves other programs between frames; while it holds an
+    // image of ours it is served at least every `kClipboardServeSeconds`.
     void wait_for_frame() {
+        const bool serving_clipboard = lib_utils::clipboard::installed_clipboard()->pump();
         const auto deadline = gui->repaint()->deadline();
         const auto now = lib_gui::Repaint::Clock::now();
         if (busy_frames > 0 || (deadline && *deadline <= now)) {
             glfwPollEvents();
         } else if (deadline) {
-            const double seconds = std::chrono::duration<double>(*deadline - now).count();
-            glfwWaitEventsTimeout(std::max(seconds, 0.0));
+            double seconds = std::max(std::chrono::duration<double>(*deadline - now).count(), 0.0);
+            if (serving_clipboard) seconds = std::min(seconds, kClipboardServeSeconds);
+            glfwWaitEventsTimeout(seconds);
+        } else if (serving_clipboard) {
+            glfwWaitEventsTimeout(kClipboardServeSeconds);
         } else {
             glfwWaitEvents();
         }
+        if (serving_clipboard) (void)lib_utils::clipboard::installed_clipboard()->pump();
         if (activity.exchange(false)) {
             busy_frames = kFramesAfterInput;
         } else if (busy_frames > 0) {

@@ -24,13 +24,36 @@ std::shared_ptr<Clipboard> installed_clipboard() {
 Status MemoryClipboard::set_text(std::string_view text) {
     std::lock_guard lock(mutex_);
     history_.emplace_back(text);
+    holds_text_ = true;
+    image_.reset();
     return ok();
 }
 
 std::optional<std::string> MemoryClipboard::text() {
     std::lock_guard lock(mutex_);
-    if (history_.empty()) return std::nullopt;
+    if (!holds_text_ || history_.empty()) return std::nullopt;
     return history_.back();
+}
+
+Status MemoryClipboard::set_image(const ClipboardImage& image) {
+    if (!image.is_well_formed()) {
+        return fail("The clipboard image of {}x{} pixels has {} bytes", image.width, image.height, image.rgba.size());
+    }
+    std::lock_guard lock(mutex_);
+    image_ = image;
+    holds_text_ = false;
+    ++image_count_;
+    return ok();
+}
+
+std::optional<ClipboardImage> MemoryClipboard::image() {
+    std::lock_guard lock(mutex_);
+    return image_;
+}
+
+std::size_t MemoryClipboard::image_count() const {
+    std::lock_guard lock(mutex_);
+    return image_count_;
 }
 
 std::vector<std::string> MemoryClipboard::history() const {

@@ -29,6 +29,11 @@ public:
         if (!take_glfw_error() || text == nullptr) return std::nullopt;
         return std::string(text);
     }
+
+    lib_utils::Status set_image(const lib_utils::clipboard::ClipboardImage&) override {
+        return lib_utils::fail("GLFW clipboard: images are not supported");
+    }
+    std::optional<lib_utils::clipboard::ClipboardImage> image() override { return std::nullopt; }
 };
 
 }  // namespace

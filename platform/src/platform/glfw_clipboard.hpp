@@ -4,7 +4,9 @@
 //
 // GLFW serves the clipboard once it is initialised (the main window does that);
 // before, or whenever GLFW reports an error, `set_text` fails with GLFW's
-// description and `text` gives nothing. Main thread only, as GLFW requires.
+// description and `text` gives nothing. It holds no images (`set_image` fails; the
+// system clipboard of system_clipboard.hpp adds them). Main thread only, as GLFW
+// requires.
 
 #include <memory>
 

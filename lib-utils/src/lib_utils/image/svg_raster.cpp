@@ -93,6 +93,10 @@ Plan plan_for(const SvgSize& size, const SvgTarget& target) {
             plan.height = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<float>(plan.height) * s));
             plan.scale_x = plan.scale_y = s;
         }
+    } else if (const auto* canvas = std::get_if<SvgScaledCanvas>(&target)) {
+        plan.width = canvas->width;
+        plan.height = canvas->height;
+        plan.scale_x = plan.scale_y = canvas->factor;
     } else {
         const auto& exact = std::get<SvgExactSize>(target);
         plan.width = exact.width;
@@ -125,6 +129,10 @@ Result<DynamicImage> rasterize(std::span<const std::uint8_t> svg, const SvgTarge
     if (!document) return std::unexpected(document.error());
     if (const auto* scale = std::get_if<SvgScale>(&target);
         scale && !(scale->factor > 0.0f && std::isfinite(scale->factor))) {
+        return fail("Failed to create pixmap");
+    }
+    if (const auto* canvas = std::get_if<SvgScaledCanvas>(&target);
+        canvas && !(canvas->factor > 0.0f && std::isfinite(canvas->factor))) {
         return fail("Failed to create pixmap");
     }
     const Plan plan = plan_for(document->size, target);

@@ -41,7 +41,16 @@ struct SvgExactSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
-using SvgTarget = std::variant<SvgScale, SvgFit, SvgExactSize>;
+// Output of exactly this size, the document drawn from the top-left corner scaled by
+// `factor` on both axes: what passes the edges is cut, what it does not cover stays
+// transparent. A factor that is not a positive finite number is the error "Failed to
+// create pixmap".
+struct SvgScaledCanvas {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    float factor = 1.0f;
+};
+using SvgTarget = std::variant<SvgScale, SvgFit, SvgExactSize, SvgScaledCanvas>;
 
 // Colours of the result: straight (the planner's images) or premultiplied by alpha.
 enum class SvgAlpha { Straight, Premultiplied };

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +36,7 @@
 #include "lib_gui/color.hpp"
 #include "lib_gui/id.hpp"
 #include "lib_gui/pathnet/context_menu/level_plan_export.hpp"
+#include "lib_gui/pathnet/clipboard.hpp"
 #include "lib_gui/pathnet/drawable_state.hpp"
 #include "lib_gui/pathnet/level_items.hpp"
 #include "lib_gui/pathnet/level_viewport/drawing/drawing_load.hpp"
@@ -43,6 +45,7 @@
 #include "lib_gui/pathnet/level_viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
 #include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
+#include "lib_gui/pathnet/level_viewport/selection/plan_clipboard.hpp"
 #include "lib_gui/pathnet/level_viewport/view_transform.hpp"
 #include "lib_gui/pathnet/plan_painter.hpp"
 #include "lib_gui/pathnet/render_context.hpp"
@@ -86,6 +89,8 @@ using ui_mode::UiMode;
 
 // A move whose squared length is at most this counts as no move.
 inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
+// How long a destination drag's pulse lasts.
+inline constexpr double kDestinationDragPulseSeconds = 0.45;
 // How long a paste keeps its items selected.
 inline constexpr double kPasteReselectSeconds = 0.75;
 // How long a paste may wait for its items before it is given up (the paste failed).
@@ -128,6 +133,11 @@ struct ResolvedSelection {
     std::vector<Segment> segments;  // ascending index
     std::vector<Sign> signs;        // key order
 };
+
+class LevelViewport;
+// The SVG of a viewport's selection, as the plan exporter draws it; an empty selection
+// is an error.
+using SelectionSvgSource = std::function<lib_utils::Result<SelectionSvg>(const LevelViewport&)>;
 
 // The extensions the drawing import offers: "png", "jpg", "jpeg", "webp", "tiff", "svg".
 const std::vector<std::string>& drawing_import_extensions();
@@ -265,6 +275,34 @@ public:
     std::optional<lib_model::commands::model::ModelCmd> build_group_delete_cmd(
         const lib_model::commands::CommandDescription& description) const;
 
+    // --- Copy, cut, paste, copy as image (selection/clipboard.cpp) -----------------------
+
+    // The buffer of the selection: the selected points, the selected segments with both
+    // their ends, the selected signs with their decision points (each point once; items
+    // the model no longer has are skipped), with bounds and centre. None when nothing
+    // is selected.
+    std::optional<lib_gui::clipboard::Clipboard> build_clipboard_from_selection() const;
+    // Builds the buffer, makes it the shared plan clipboard's content and puts its
+    // payload text (when it has one) on the system clipboard; false, changing nothing,
+    // when nothing is selected.
+    bool copy_selection_to_clipboard_with_os(Context& ctx);
+    // The Copy command: the copy, then "notice-selection-copied", the selection cleared
+    // and the mode left (nothing of that when nothing was copied).
+    void copy_selection_to_clipboard_and_clear(Context& ctx);
+    // The Cut command: the copy, then the selection deleted as one command
+    // ("history-cut-selection", "notice-selection-cut"), the selection cleared and the
+    // mode left.
+    void cut_selection_to_clipboard(Context& ctx);
+    // The Paste command: the shared clipboard's content added to this level as one
+    // command ("history-paste-selection"), centred in `pane` (screen) and kept inside
+    // the level; its items become the pending paste selection ("notice-selection-pasted").
+    // Signs of sign types the project lacks are left out, with one warning naming them.
+    void paste_from_clipboard(const Rect& pane);
+    // The Copy-as-image command: the selection's SVG (`selection_svg_source`) drawn at
+    // the GUI's pixels per point, at most 4096 pixels on its longer side, put on the
+    // system clipboard ("notice-image-copied"); any failure does nothing.
+    void copy_selection_as_image(Context& ctx);
+
     // --- Group drags (selection/group_drag.cpp) ------------------------------------------
 
     // Starts a group drag of the selection at `press`; false when nothing can move.
@@ -333,6 +371,29 @@ public:
     // Escape closes the focused window when no text field, popup or modal dialog has
     // the keyboard; true when it did.
     bool close_focused_sign_inspector_with_escape(Context& ctx, const FrameInput& input);
+
+    // --- Destination drop (destination_drop.cpp) ----------------------------------------
+
+    // The destination exists and has no level or this viewport's level.
+    bool can_drop_destination(const lib_model::DestinationId& destination) const;
+    // The target point under the screen position (the point hit test with the current
+    // base shape size); none over anything else.
+    std::optional<PathPointId> destination_drop_target_at_screen_pos(float x, float y);
+    // Places the destination at the screen position: a target point under it is bound
+    // (`DestinationDropOntoTarget`; nothing sent when it is bound to the destination
+    // already), elsewhere a new bound target point is made there
+    // (`DestinationDropCreateTarget` with a fresh id); sent inside the open batch when
+    // `in_batch`. The bound or new point's id; "Destination level does not match the
+    // hovered level" when the destination can't be dropped here, or the model's lookup
+    // error for a point that vanished.
+    lib_utils::Result<PathPointId> apply_destination_drop(const lib_model::DestinationId& destination, bool in_batch,
+                                                          float x, float y);
+    // Records a pulse of the point at `now` after dropping the pulses older than 0.45 s.
+    void trigger_destination_drag_pulse(const PathPointId& target, double now);
+    // Set by the drag session every frame (none on every viewport but the hovered one).
+    void set_destination_drag_hover_target(std::optional<PathPointId> target) {
+        destination_drag_hover_target_ = std::move(target);
+    }
 
     // --- The level's drawing (drawing/*.cpp) ---------------------------------------------
 
@@ -422,6 +483,12 @@ public:
     bool group_drag_preview_pending = false;
     // Input time at which the pending group move was sent.
     double group_drag_sent_at = 0.0;
+
+    // The project's plan clipboard, shared by its viewports (the dock hands its handle
+    // to each viewport it makes; a viewport made alone has one of its own).
+    lib_utils::Shared<lib_gui::clipboard::Clipboard> plan_clipboard;
+    // Where copy as image takes the selection's SVG from; none: nothing is copied.
+    SelectionSvgSource selection_svg_source;
 
     std::optional<PasteSelection> paste_selection;
     std::optional<PasteSelection> last_paste_selection;

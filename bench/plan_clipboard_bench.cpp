@@ -1,0 +1,206 @@
+// A level viewport's paste and copy as image at full scale.
+//
+// Goals:
+//   - a paste of 2,000 path points, 2,000 segments and 500 signs builds its commands
+//     ≤ 5 ms: BM_PasteBuildCommands (the commands alone) and BM_PasteFromClipboard (the
+//     viewport's whole paste: the shared buffer cloned, the sign types checked under
+//     the model's read lock, the commands built and sent on the bus); peer: reading the
+//     same content from its payload text (BM_PastePayloadRead), which a paste from
+//     another program does first.
+//   - copy as image at the 4096-pixel cap ≤ 1 s: BM_CopyAsImage/wide (a 5000 × 1000
+//     selection at 2 pixels per point: 4096 × 820) and BM_CopyAsImage/square (3000 ×
+//     3000: 4096 × 4096, the hardest case), each a plan of 2,000 points, 2,000
+//     segments, 500 signs and 200 labels; peer: the same SVG drawn by the drawing
+//     texture's fit to 4096 pixels (BM_SvgFitPeer).
+// Counters: peak_heap_KB (largest heap growth in one iteration), pixels.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "counting_allocator.hpp"
+#include "lib_gui/pathnet/clipboard.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/level_viewport/selection/plan_clipboard.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/level/levels.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/image/svg_raster.hpp"
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_gui::clipboard::Clipboard;
+using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::pathnet::level_viewport::SelectionSvg;
+using lib_model::path::PathPointKind;
+
+// 2,000 points (every third a decision point, some named, some with a comment or a
+// turned label), 2,000 segments (most weighted), 500 signs of `sign_type`.
+Clipboard make_paste_clipboard(const lib_model::SignTypeKey& sign_type) {
+    Clipboard c;
+    for (int i = 0; i < 2000; ++i) {
+        c.pathpoints.push_back({i % 7 == 0 ? "Room " + std::to_string(i) : "", i % 11 == 0 ? "near the lifts" : "",
+                                lib_model::PathPointId::new_v4(), Pos2{0.037f * i, 12.5f + 0.013f * i},
+                                i % 5 == 0 ? Vec2{0.0f, 1.0f} : Vec2{0.70710677f, -0.70710677f},
+                                i % 3 == 0 ? PathPointKind::DecisionPoint : PathPointKind::PathPoint});
+    }
+    for (int i = 0; i < 2000; ++i) {
+        c.pathsegments.push_back({lib_model::PathSegmentId::new_v4(), c.pathpoints[i].id,
+                                  c.pathpoints[(i + 1) % 2000].id, 1.0f + 0.1f * (i % 5)});
+    }
+    for (int i = 0; i < 500; ++i) {
+        const auto& dp = c.pathpoints[static_cast<std::size_t>(i) * 3];
+        c.signs.push_back({sign_type, dp.id, dp.pos, dp.pos + Vec2{0.4f, 0.3f}, 0.7853982f,
+                           lib_model::sign::sign_type::enums::SignCategory::Direction, lib_model::SignKey::new_v4(),
+                           i % 2 == 0 ? Vec2{-1.0f, 0.0f} : Vec2{0.70710677f, 0.70710677f}});
+    }
+    c.compute_bounds();
+    return c;
+}
+
+// A project with one level and one sign type, and a viewport of the level.
+struct PasteScene {
+    lib_model::LevelKey level = lib_model::LevelKey::new_v4();
+    lib_model::SignTypeKey sign_type;
+    lib_model::commands::ModelHandle model;
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    std::unique_ptr<LevelViewport> vp;
+
+    PasteScene() {
+        {
+            auto m = model.write();
+            m->levels.insert_with_key(level, lib_model::level::levels::Level::new_level(
+                                                 "L0", "Ground", lib_model::units::LengthUnit::Meter, 0.0f));
+            sign_type = m->sign_types.create_new("D", lib_model::sign::sign_type::SignCategory::Direction,
+                                                 lib_model::sign::sign_type::FaceConfiguration::SingleSided,
+                                                 std::nullopt);
+        }
+        vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
+        vp->view.scale = Vec2{10, -10};
+        vp->view.pan_offset = Vec2{100, 900};
+        vp->needs_initial_fit = false;
+        *vp->plan_clipboard.write() = make_paste_clipboard(sign_type);
+    }
+};
+
+void BM_PasteBuildCommands(benchmark::State& state) {
+    PasteScene scene;
+    const Clipboard c = *scene.vp->plan_clipboard.read();
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        auto paste = lib_gui::pathnet::level_viewport::build_paste_commands(
+            c, scene.level, Vec2{1, 1}, [&](const lib_model::SignTypeKey& key) { return key == scene.sign_type; });
+        benchmark::DoNotOptimize(paste);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_PasteBuildCommands)->Unit(benchmark::kMillisecond);
+
+void BM_PasteFromClipboard(benchmark::State& state) {
+    PasteScene scene;
+    // The bus's project end, drained outside the timing so that the queue stays short.
+    auto project = scene.dispatcher.add_sender();
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        scene.vp->paste_from_clipboard(Rect{{0, 0}, {1600, 900}});
+        peak = std::max(peak, scope.peak_bytes());
+        state.PauseTiming();
+        while (project.try_recv()) {
+        }
+        state.ResumeTiming();
+    }
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_PasteFromClipboard)->Unit(benchmark::kMillisecond);
+
+void BM_PastePayloadRead(benchmark::State& state) {
+    const std::string text = *make_paste_clipboard(lib_model::SignTypeKey::new_v4()).to_payload_string();
+    for (auto _ : state) benchmark::DoNotOptimize(Clipboard::from_payload_string(text));
+}
+BENCHMARK(BM_PastePayloadRead)->Unit(benchmark::kMillisecond);
+
+// A plan selection as the exporter might draw it: a background, 2,000 segments, 2,000
+// points, 500 signs and 200 labels over a `width` × `height` drawing.
+SelectionSvg make_selection_svg(float width, float height) {
+    std::string svg = fmt::format(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\" viewBox=\"0 0 {} {}\">"
+        "<rect width=\"{}\" height=\"{}\" fill=\"#ffffff\"/>",
+        width, height, width, height, width, height);
+    const auto at = [&](int i, int salt) {
+        const float x = std::fmod(37.0f * static_cast<float>(i) + 11.0f * static_cast<float>(salt), width);
+        const float y = std::fmod(53.0f * static_cast<float>(i) + 7.0f * static_cast<float>(salt), height);
+        return Pos2{x, y};
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const Pos2 a = at(i, 0);
+        const Pos2 b = at(i + 1, 0);
+        svg += fmt::format("<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"#3060ff\" stroke-width=\"3\"/>", a.x,
+                           a.y, b.x, b.y);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const Pos2 p = at(i, 0);
+        svg += fmt::format("<circle cx=\"{}\" cy=\"{}\" r=\"6\" fill=\"#202020\" stroke=\"#ffffff\"/>", p.x, p.y);
+    }
+    for (int i = 0; i < 500; ++i) {
+        const Pos2 p = at(i, 3);
+        svg += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"24\" height=\"12\" fill=\"#e0a000\" "
+                           "transform=\"rotate(30 {} {})\"/>",
+                           p.x, p.y, p.x, p.y);
+    }
+    for (int i = 0; i < 200; ++i) {
+        const Pos2 p = at(i, 5);
+        svg += fmt::format("<text x=\"{}\" y=\"{}\" font-family=\"Inter\" font-size=\"14\">Room {}</text>", p.x, p.y, i);
+    }
+    svg += "</svg>";
+    return SelectionSvg{std::move(svg), width, height};
+}
+
+void BM_CopyAsImage(benchmark::State& state, float width, float height) {
+    const SelectionSvg selection = make_selection_svg(width, height);
+    std::int64_t peak = 0;
+    double pixels = 0.0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        auto image = lib_gui::pathnet::level_viewport::rasterize_selection_image(selection, 2.0f);
+        if (!image) {
+            state.SkipWithError(image.error().message.c_str());
+            return;
+        }
+        pixels = static_cast<double>(image->width) * image->height;
+        benchmark::DoNotOptimize(image);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["pixels"] = pixels;
+}
+BENCHMARK_CAPTURE(BM_CopyAsImage, wide, 5000.0f, 1000.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAsImage, square, 3000.0f, 3000.0f)->Unit(benchmark::kMillisecond);
+
+void BM_SvgFitPeer(benchmark::State& state) {
+    const SelectionSvg selection = make_selection_svg(6000.0f, 6000.0f);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(selection.svg.data()),
+                                              selection.svg.size());
+    for (auto _ : state) {
+        auto image = lib_utils::image::rasterize_svg(bytes, lib_utils::image::SvgFit{4096});
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_SvgFitPeer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

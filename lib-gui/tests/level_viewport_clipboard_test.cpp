@@ -1,0 +1,453 @@
+// A level viewport's clipboard operations: the buffer built from the selection, copy
+// and cut with their notices and system clipboard text, paste (placement, the order of
+// its commands and what the pasted items keep) and copy as image (sizes and the cap).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "level_viewport_harness.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/multi.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/commands/path_segment.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "lib_model/testing/notice_log.hpp"
+#include "lib_utils/clipboard.hpp"
+
+namespace level_viewport_clipboard_test {
+
+namespace {
+
+using namespace viewport_testing;
+using lib_gui::clipboard::Clipboard;
+using lib_gui::clipboard::ClipboardPathPoint;
+using lib_gui::clipboard::ClipboardPathSegment;
+using lib_gui::clipboard::ClipboardSign;
+using lib_gui::pathnet::level_viewport::build_paste_commands;
+using lib_gui::pathnet::level_viewport::copy_image_plan;
+using lib_gui::pathnet::level_viewport::CopyImagePlan;
+using lib_gui::pathnet::level_viewport::rasterize_selection_image;
+using lib_gui::pathnet::level_viewport::SelectionSvg;
+using lib_model::PathPointId;
+using lib_model::commands::CompositeItem;
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::path_point::PathPointCmd;
+using lib_model::commands::path_segment::PathSegmentCmd;
+using lib_model::commands::sign::SignCmd;
+using lib_model::graph::EdgeIndex;
+using lib_model::graph::NodeIndex;
+using lib_model::path::PathPointKind;
+
+// The kind of each item in the order a batch runs them (from the last to the first).
+std::vector<std::string> clipboard_run_order(const std::vector<CompositeItem>& items) {
+    std::vector<std::string> names;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (const auto* p = it->get_if<PathPointCmd>()) {
+            names.emplace_back(std::visit([](const auto& c) { return std::string(c.kName); }, p->kind));
+        } else if (const auto* s = it->get_if<PathSegmentCmd>()) {
+            names.emplace_back(std::visit([](const auto& c) { return std::string(c.kName); }, s->kind));
+        } else if (const auto* g = it->get_if<SignCmd>()) {
+            names.emplace_back(std::visit([](const auto& c) { return std::string(c.kName); }, g->kind));
+        } else {
+            names.emplace_back("?");
+        }
+    }
+    return names;
+}
+
+// A level with a segment between two points, a third point named and commented, and a
+// sign on the first point; the system clipboard is a fresh memory clipboard.
+struct ClipboardScene {
+    model_fixture::SmallModel small;
+    NodeIndex a = small.point({10, 10});
+    NodeIndex b = small.point({20, 10}, PathPointKind::PathPoint);
+    NodeIndex c = small.point({30, 20}, PathPointKind::TargetPoint);
+    EdgeIndex ab = small.join(a, b);
+    lib_model::SignKey sign = small.sign(a, small.single, 0.5f);
+    PathPointId a_id = small.id_of(a);
+    PathPointId b_id = small.id_of(b);
+    PathPointId c_id = small.id_of(c);
+    lib_model::SignTypeKey single = small.single;
+    std::shared_ptr<lib_utils::clipboard::MemoryClipboard> system =
+        std::make_shared<lib_utils::clipboard::MemoryClipboard>();
+
+    ClipboardScene() {
+        auto* point = *small.model.pathpoint_mut(c);
+        point->name = "Lobby";
+        point->comment = "north door";
+        (*small.model.pathsegment_mut(ab))->weight = 2.5f;
+        lib_utils::clipboard::install_clipboard(system);
+    }
+};
+
+std::vector<PathPointId> clipboard_point_ids(const Clipboard& buffer) {
+    std::vector<PathPointId> ids;
+    for (const auto& p : buffer.pathpoints) ids.push_back(p.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST(LevelViewportClipboard, TheBufferHoldsWhatTheSelectedItemsNeed) {
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    struct BuildCase {
+        const char* name;
+        std::vector<NodeIndex> points;
+        std::vector<EdgeIndex> segments;
+        bool sign;
+        std::vector<PathPointId> copied_points;
+        std::size_t segments_copied;
+        std::size_t signs_copied;
+    };
+    const BuildCase cases[] = {
+        {"a segment brings both ends", {}, {s.ab}, false, {s.a_id, s.b_id}, 1, 0},
+        {"a sign brings its decision point", {}, {}, true, {s.a_id}, 0, 1},
+        {"two points without their segment", {s.a, s.b}, {}, false, {s.a_id, s.b_id}, 0, 0},
+        {"a decision point without its sign", {s.a}, {}, false, {s.a_id}, 0, 0},
+        {"everything, each point once", {s.a, s.b, s.c}, {s.ab}, true, {s.a_id, s.b_id, s.c_id}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.vp().clear_all_selection(false);
+        for (NodeIndex p : c.points) h.vp().set_pp_selected(p, true);
+        for (EdgeIndex e : c.segments) h.vp().set_ps_selected(e, true);
+        if (c.sign) h.vp().select_sign(s.sign);
+        const auto buffer = h.vp().build_clipboard_from_selection();
+        ASSERT_TRUE(buffer);
+        std::vector<PathPointId> expected = c.copied_points;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(clipboard_point_ids(*buffer), expected);
+        EXPECT_EQ(buffer->pathsegments.size(), c.segments_copied);
+        EXPECT_EQ(buffer->signs.size(), c.signs_copied);
+        EXPECT_TRUE(buffer->bounds && buffer->centre);
+    }
+    h.vp().clear_all_selection(false);
+    EXPECT_FALSE(h.vp().build_clipboard_from_selection());
+}
+
+TEST(LevelViewportClipboard, TheBufferKeepsValuesAndTurnsTheSignsRotation) {
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    h.vp().set_ps_selected(s.ab, true);
+    h.vp().select_sign(s.sign);
+    h.vp().set_pp_selected(s.c, true);
+    const auto buffer = h.vp().build_clipboard_from_selection();
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->pathsegments.size(), 1u);
+    EXPECT_EQ(buffer->pathsegments[0], (ClipboardPathSegment{buffer->pathsegments[0].id, s.a_id, s.b_id, 2.5f}));
+    ASSERT_EQ(buffer->signs.size(), 1u);
+    const ClipboardSign& sign = buffer->signs[0];
+    EXPECT_EQ(sign.key, s.sign);
+    EXPECT_EQ(sign.decision_point, s.a_id);
+    EXPECT_EQ(sign.pp_pos, (Pos2{10, 10}));
+    EXPECT_EQ(sign.rot, 0.5f);  // the stored rotation is its negation
+    EXPECT_EQ(sign.sign_type_key, s.single);
+    for (const auto& p : buffer->pathpoints) {
+        if (p.id != s.c_id) continue;
+        EXPECT_EQ(p.name, "Lobby");
+        EXPECT_EQ(p.comment, "north door");
+        EXPECT_EQ(p.kind, PathPointKind::TargetPoint);
+    }
+    EXPECT_EQ(*buffer->bounds, (Rect{{10, 10}, {30, 20}}));
+    EXPECT_EQ(*buffer->centre, (Pos2{20, 15}));
+}
+
+TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection) {
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    auto& notices = test_help::NoticeLog::install();
+
+    // Nothing selected: nothing changes, nothing is said.
+    h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
+    h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
+    EXPECT_TRUE(h.vp().plan_clipboard.read()->is_empty());
+    EXPECT_FALSE(s.system->text());
+    EXPECT_TRUE(notices.notice_ids().empty());
+    EXPECT_TRUE(h.sent().empty());
+
+    h.vp().set_pp_selected(s.b, true);
+    h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
+    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints.size(), 1u);
+    ASSERT_TRUE(s.system->text());
+    const auto read_back = Clipboard::from_payload_string(*s.system->text());
+    ASSERT_TRUE(read_back);
+    EXPECT_EQ(read_back->pathpoints.size(), 1u);
+    EXPECT_TRUE(h.sent().empty());
+
+    h.vp().set_pp_selected(s.c, true);
+    h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
+    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints[0].id, s.c_id);
+    const auto sent = h.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* cut = sent[0].get_if<Msg::ExecuteModelCommand>();
+    ASSERT_TRUE(cut);
+    const auto* batch = cut->command.get_if<ModelCmd::SelectionBatch>();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->description.message->view(), "history-cut-selection");
+    ASSERT_EQ(batch->commands->size(), 1u);
+    EXPECT_EQ(notices.notice_ids(), (std::vector<std::string>{"notice-selection-copied", "notice-selection-cut"}));
+    EXPECT_EQ(s.system->history().size(), 2u);
+}
+
+// A clipboard of two points and a segment between them, centred on (5, 5).
+Clipboard two_point_clipboard() {
+    Clipboard buffer;
+    const auto p = PathPointId::new_v4();
+    const auto q = PathPointId::new_v4();
+    buffer.pathpoints = {ClipboardPathPoint{"", "", p, Pos2{0, 0}, Vec2{0.70710677f, -0.70710677f}, PathPointKind::PathPoint},
+                         ClipboardPathPoint{"", "", q, Pos2{10, 10}, Vec2{0.70710677f, -0.70710677f},
+                                            PathPointKind::PathPoint}};
+    buffer.pathsegments = {ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), p, q, 1.0f}};
+    buffer.compute_bounds();
+    return buffer;
+}
+
+TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
+    ClipboardScene s;
+    const Rect level_rect = s.small.model.levels.find(s.small.ground)->ms_rect;
+    Harness h(std::move(s.small.model), s.small.ground);
+    *h.vp().plan_clipboard.write() = two_point_clipboard();
+    struct PlacementCase {
+        const char* name;
+        Rect pane;
+        Pos2 first;  // where the clipboard's (0, 0) lands
+    };
+    // Pane centres: (500, 400) is the model's (40, 10); the far corner lies beyond the
+    // level's rectangle.
+    const PlacementCase cases[] = {
+        {"centred in the pane", Rect{{0, 0}, {1000, 800}}, Pos2{35, 5}},
+        {"clamped into the level", Rect{{100000, -100000}, {100010, -99990}}, Pos2{level_rect.max.x - 10, level_rect.max.y - 10}},
+        {"clamped at the origin", Rect{{-100000, 100000}, {-99990, 100010}}, Pos2{level_rect.min.x, level_rect.min.y}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.vp().paste_from_clipboard(c.pane);
+        const auto sent = h.sent();
+        ASSERT_EQ(sent.size(), 1u);
+        const auto& batch = sent[0].get_if<Msg::ExecuteModelCommand>()->command.get_if<ModelCmd::SelectionBatch>();
+        ASSERT_TRUE(batch);
+        EXPECT_EQ(batch->description.message->view(), "history-paste-selection");
+        // The list ends with the creations in clipboard order: the first point's is second to last.
+        const auto& items = *batch->commands;
+        const auto& creation =
+            std::get<PathPointCmd::PathPointCreate>(items[items.size() - 2].get_if<PathPointCmd>()->kind);
+        EXPECT_EQ(creation.pos, c.first);
+        EXPECT_EQ(creation.level, h.vp().level_key());
+        ASSERT_TRUE(h.vp().paste_selection);
+        EXPECT_EQ(h.vp().paste_selection->pathpoints.size(), 2u);
+        EXPECT_EQ(h.vp().paste_selection->pathsegments.size(), 1u);
+    }
+    // The shared buffer stays as it was: the same content pastes again.
+    EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints.size(), 2u);
+}
+
+TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    auto& notices = test_help::NoticeLog::install();
+    Clipboard segments_only;
+    segments_only.pathsegments = {ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), PathPointId::new_v4(),
+                                                       PathPointId::new_v4(), 1.0f}};
+    for (const Clipboard& buffer : {Clipboard{}, segments_only}) {
+        *h.vp().plan_clipboard.write() = buffer;
+        h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
+    }
+    EXPECT_TRUE(h.sent().empty());
+    EXPECT_FALSE(h.vp().paste_selection);
+    EXPECT_TRUE(notices.notice_ids().empty());
+}
+
+TEST(LevelViewportClipboard, PasteCommandsRunInTheirOrderWithTheKindBeforeTheName) {
+    Clipboard buffer;
+    const auto dp = PathPointId::new_v4();
+    const auto target = PathPointId::new_v4();
+    const auto plain = PathPointId::new_v4();
+    buffer.pathpoints = {
+        ClipboardPathPoint{"Hall", "main", dp, Pos2{0, 0}, Vec2{0, 1}, PathPointKind::DecisionPoint},  // south
+        ClipboardPathPoint{"Lobby", "", target, Pos2{4, 0}, Vec2{0.70710677f, -0.70710677f}, PathPointKind::TargetPoint},
+        ClipboardPathPoint{"", "", plain, Pos2{8, 0}, Vec2{0.70710677f, -0.70710677f}, PathPointKind::PathPoint},
+    };
+    buffer.pathsegments = {
+        ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), dp, target, 2.5f},
+        ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), target, plain, 1.0f + 1e-7f},
+        ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), plain, PathPointId::new_v4(), 1.0f},  // end not copied
+    };
+    const auto type = lib_model::SignTypeKey::new_v4();
+    buffer.signs = {ClipboardSign{type, dp, Pos2{0, 0}, Pos2{1, 1}, 0.25f,
+                                  lib_model::sign::sign_type::enums::SignCategory::Direction, lib_model::SignKey::new_v4(),
+                                  Vec2{-1, 0}}};  // west
+    buffer.compute_bounds();
+
+    const auto paste = build_paste_commands(buffer, lib_model::LevelKey::new_v4(), Vec2{1, 2},
+                                            [](const lib_model::SignTypeKey&) { return true; });
+    const std::vector<std::string> expected{
+        "PathPointCreate",   "PathPointCreate",     "PathPointCreate",  // the last point first
+        "PathPointSetKind",  "PathPointSetName",                        // the target point: kind, then name
+        "PathPointSetKind",  "PathPointSetName",    "PathPointSetComment", "SetLabelPosition",  // the decision point
+        "PathSegmentCreate",                                            // weight within epsilon of 1
+        "PathSegmentCreate", "PathSegmentSetWeight",                    // weight 2.5
+        "SignCreateBatch",   "SignSetLabelPosition",
+    };
+    EXPECT_EQ(clipboard_run_order(paste.commands), expected);
+    EXPECT_EQ(paste.selection.pathpoints.size(), 3u);
+    EXPECT_EQ(paste.selection.pathsegments.size(), 2u);
+    EXPECT_EQ(paste.selection.signs.size(), 1u);
+    EXPECT_TRUE(paste.missing_sign_types.empty());
+
+    // The sign's prototype: the new decision point, positions moved, the rotation as copied.
+    const auto& signs = std::get<SignCmd::SignCreateBatch>(paste.commands[1].get_if<SignCmd>()->kind).signs;
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_EQ(signs[0].first.pp_pos, (Pos2{1, 2}));
+    EXPECT_EQ(signs[0].first.pos, (Pos2{2, 3}));
+    EXPECT_EQ(signs[0].first.rot, 0.25f);
+    EXPECT_EQ(signs[0].first.decision_point, paste.selection.pathpoints[0]);
+    EXPECT_EQ(signs[0].second, paste.selection.signs[0]);
+}
+
+TEST(LevelViewportClipboard, APlainPointPastesAsOneCommand) {
+    Clipboard buffer;
+    buffer.pathpoints = {ClipboardPathPoint{"", "", PathPointId::new_v4(), Pos2{3, 3},
+                                            Vec2{0.70710677f, -0.70710677f}, PathPointKind::PathPoint}};
+    buffer.compute_bounds();
+    const auto paste = build_paste_commands(buffer, lib_model::LevelKey::new_v4(), Vec2{},
+                                            [](const lib_model::SignTypeKey&) { return true; });
+    EXPECT_EQ(clipboard_run_order(paste.commands), std::vector<std::string>{"PathPointCreate"});
+}
+
+// Runs the paste's batch on the model as the project would.
+void run_paste_batch(Harness& h, const std::vector<Msg>& sent) {
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* execute = sent[0].get_if<Msg::ExecuteModelCommand>();
+    ASSERT_TRUE(execute);
+    auto done = lib_model::commands::model::execute(execute->command, h.model(), model_fixture::settings_without_auto_update());
+    ASSERT_TRUE(done) << done.error().message;
+}
+
+TEST(LevelViewportClipboard, PastedPointsKeepKindNameAndTakeTheDefaultRouteOptions) {
+    ClipboardScene s;
+    s.small.model.default_only_keep_best_route_per_target = false;
+    s.small.model.default_first_hop_consistency_aggregation_guard = true;
+    (*s.small.model.pathpoint_mut(s.a))->only_keep_best_route_per_target = true;
+    (*s.small.model.pathpoint_mut(s.a))->name = "Hall";
+    Harness h(std::move(s.small.model), s.small.ground);
+    h.vp().set_pp_selected(s.a, true);
+    h.vp().set_pp_selected(s.c, true);
+    h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
+    h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
+    run_paste_batch(h, h.sent());
+    ASSERT_TRUE(h.vp().paste_selection);
+
+    const auto model = h.model().read();
+    bool saw_target = false;
+    bool saw_decision = false;
+    for (const auto& id : h.vp().paste_selection->pathpoints) {
+        const auto* point = *model->pathpoint_by_id(id);
+        if (point->kind == PathPointKind::TargetPoint) {
+            saw_target = true;
+            EXPECT_EQ(point->name, "Lobby");  // the kind is set first, so the name stays
+            EXPECT_EQ(point->comment, "north door");
+            EXPECT_FALSE(point->destination_id);
+        } else if (point->kind == PathPointKind::DecisionPoint) {
+            saw_decision = true;
+            EXPECT_EQ(point->name, "Hall");
+            EXPECT_FALSE(point->only_keep_best_route_per_target);
+            EXPECT_TRUE(point->first_hop_consistency_aggregation_guard);
+        }
+    }
+    EXPECT_TRUE(saw_target && saw_decision);
+}
+
+TEST(LevelViewportClipboard, SignsOfUnknownTypesAreLeftOutWithOneWarning) {
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    auto& log = test_help::NoticeLog::install();
+    Clipboard buffer;
+    const auto dp = PathPointId::new_v4();
+    const auto unknown = lib_model::SignTypeKey::new_v4();
+    buffer.pathpoints = {ClipboardPathPoint{"", "", dp, Pos2{5, 5}, Vec2{}, PathPointKind::DecisionPoint}};
+    for (const auto& type : {unknown, s.single, unknown}) {
+        buffer.signs.push_back(ClipboardSign{type, dp, Pos2{5, 5}, Pos2{6, 6}, 0.0f,
+                                             lib_model::sign::sign_type::enums::SignCategory::Direction,
+                                             lib_model::SignKey::new_v4(), Vec2{0.70710677f, 0.70710677f}});
+    }
+    buffer.compute_bounds();
+    *h.vp().plan_clipboard.write() = buffer;
+    h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
+    run_paste_batch(h, h.sent());
+
+    ASSERT_TRUE(h.vp().paste_selection);
+    ASSERT_EQ(h.vp().paste_selection->signs.size(), 1u);
+    EXPECT_TRUE(h.model().read()->signs.contains(h.vp().paste_selection->signs[0]));
+    std::size_t warnings = 0;
+    for (const auto& line : log.lines()) {
+        if (line.starts_with("WARN|") && line.find(fmt::format("{}", unknown)) != std::string::npos) ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u);
+}
+
+TEST(LevelViewportClipboard, CopiedImageSizesAndTheCap) {
+    struct ImageCase {
+        const char* name;
+        float width;
+        float height;
+        float pixels_per_point;
+        CopyImagePlan plan;
+    };
+    const ImageCase cases[] = {
+        {"one pixel per point", 30.0f, 20.0f, 1.0f, {30, 20, 1.0f}},
+        {"twice the pixels", 30.5f, 20.0f, 2.0f, {61, 40, 2.0f}},
+        {"no scale is one", 30.0f, 20.0f, 0.0f, {30, 20, 1.0f}},
+        {"sides below one count as one", 0.2f, 0.0f, 1.0f, {1, 1, 1.0f}},
+        {"wide at two pixels per point", 5000.0f, 1000.0f, 2.0f, {4096, 820, 0.8192f}},
+        {"tall", 100.0f, 9000.0f, 1.0f, {46, 4096, 4096.0f / 9000.0f}},
+        {"exactly the cap", 4096.0f, 10.0f, 1.0f, {4096, 10, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CopyImagePlan plan = copy_image_plan(c.width, c.height, c.pixels_per_point);
+        EXPECT_EQ(plan.width, c.plan.width);
+        EXPECT_EQ(plan.height, c.plan.height);
+        EXPECT_FLOAT_EQ(plan.scale, c.plan.scale);
+        EXPECT_LE(std::max(plan.width, plan.height), 4096u);
+    }
+}
+
+TEST(LevelViewportClipboard, CopyAsImageDrawsTheSelectionsSvgOrNothing) {
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    auto& notices = test_help::NoticeLog::install();
+    const std::string red = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3\" height=\"2\">"
+                            "<rect width=\"3\" height=\"2\" fill=\"#ff0000\" fill-opacity=\"0.5\"/></svg>";
+    const auto image = rasterize_selection_image(SelectionSvg{red, 3.0f, 2.0f}, 2.0f);
+    ASSERT_TRUE(image) << image.error().message;
+    EXPECT_EQ(image->width, 6u);
+    EXPECT_EQ(image->height, 4u);
+    // Premultiplied: half-transparent red.
+    EXPECT_EQ(image->rgba[3], 128);
+    EXPECT_EQ(image->rgba[0], 128);
+    EXPECT_FALSE(rasterize_selection_image(SelectionSvg{"not svg", 3.0f, 2.0f}, 1.0f));
+
+    // Without an exporter, or when it fails, nothing is copied and nothing is said.
+    h.gui().frame([&] { h.vp().copy_selection_as_image(h.ctx()); });
+    h.vp().selection_svg_source = [](const auto&) -> lib_utils::Result<SelectionSvg> {
+        return lib_utils::fail("nothing selected");
+    };
+    h.gui().frame([&] { h.vp().copy_selection_as_image(h.ctx()); });
+    EXPECT_EQ(s.system->image_count(), 0u);
+    EXPECT_TRUE(notices.notice_ids().empty());
+
+    h.vp().selection_svg_source = [&](const auto&) -> lib_utils::Result<SelectionSvg> {
+        return SelectionSvg{red, 3.0f, 2.0f};
+    };
+    h.gui().frame([&] { h.vp().copy_selection_as_image(h.ctx()); });
+    ASSERT_TRUE(s.system->image());
+    EXPECT_EQ(s.system->image()->width, 3u);  // the headless context draws one pixel per point
+    EXPECT_EQ(notices.notice_ids(), std::vector<std::string>{"notice-image-copied"});
+}
+
+}  // namespace
+
+}  // namespace level_viewport_clipboard_test
