@@ -90,6 +90,7 @@ TEST_F(DockViewsFixture, EditQueriesFollowTheShownLevel) {
     EXPECT_FALSE(edits.active_level_has_selection());
     EXPECT_FALSE(edits.clipboard_has_objects());
     EXPECT_FALSE(edits.active_level_laid_out());  // no frame yet
+    EXPECT_EQ(edits.active_level(), small_.upper);   // the first level of the default layout
     const auto shown = views->dock().active_level_viewport(views->tree());
     ASSERT_TRUE(shown);
     shown->write()->selection.signs.insert(lib_model::SignKey::new_v4());

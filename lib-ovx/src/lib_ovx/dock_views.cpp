@@ -83,6 +83,11 @@ void DockViews::delete_keyboard_level_selection(lib_gui::Context& ctx) {
     if (const auto viewport = dock_->level_viewport_for_level_key(*level)) viewport->write()->delete_selected_objects(ctx);
 }
 
+std::optional<lib_model::LevelKey> DockViews::active_level() const {
+    const auto tile = lib_gui::dock::DockViewCtl::active_level_tile(tree_);
+    return tile ? std::optional(tile->second) : std::nullopt;
+}
+
 void DockViews::show(lib_gui::Context& ctx) {
     frame_ctx_ = &ctx;
     dock_->show(tree_, ctx);

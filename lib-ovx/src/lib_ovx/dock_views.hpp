@@ -55,6 +55,7 @@ public:
     void copy_active_selection(lib_gui::Context& ctx) override;
     void copy_active_selection_as_image(lib_gui::Context& ctx) override;
     void delete_keyboard_level_selection(lib_gui::Context& ctx) override;
+    std::optional<lib_model::LevelKey> active_level() const override;
 
     // The context the next close ends a viewport's mode with (the frame's); the project
     // window sets it before the project's messages are handled.

@@ -266,7 +266,7 @@ void App::edit_menu(lib_gui::Context& ctx, const HistoryState& history) {
     }
     if (reenumerate) {
         with_project(projects, [](Project& project) {
-            if (auto* window = project_window::project_window_of(project)) window->open_sign_id_reenumerate_dialog();
+            if (auto* window = project_window::project_window_of(project)) window->open_sign_id_reenumerate_dialog(project);
         });
     }
 }

@@ -165,10 +165,17 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         if (!keep_open) dictionary_editor_.reset();
     }
     window_project_properties(ctx, project);
+    sign_id_reenum_dialog::show_sign_id_reenumerate_dialogs(ctx, reenum_dialog_, project);
     if (message_display_editor_ &&
         !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
     }
+}
+
+void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {
+    const LevelEdits* level_edits = edits();
+    sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(
+        reenum_dialog_, project, level_edits ? level_edits->active_level() : std::nullopt);
 }
 
 void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& project) {

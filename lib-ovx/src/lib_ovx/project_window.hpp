@@ -14,6 +14,7 @@
 
 #include "lib_project/project/project.hpp"
 #include "lib_project/project/views.hpp"
+#include "lib_ovx/sign_id_reenum_dialog.hpp"
 
 namespace lib_gui::model::sign_type_editor {
 class SignTypeEditor;
@@ -57,6 +58,8 @@ public:
     virtual void copy_active_selection_as_image(lib_gui::Context& ctx) = 0;
     // Deletes the selection of the level holding the keyboard scope.
     virtual void delete_keyboard_level_selection(lib_gui::Context& ctx) = 0;
+    // The level the active level tab shows.
+    virtual std::optional<lib_model::LevelKey> active_level() const { return std::nullopt; }
 };
 
 class ProjectWindow final : public lib_project::project::ProjectViews {
@@ -105,8 +108,9 @@ public:
     void edit_delete_selection(lib_gui::Context& ctx);
 
     // The sign id re-enumeration dialog.
-    void open_sign_id_reenumerate_dialog() { sign_id_reenumerate_dialog_open_ = true; }
-    bool sign_id_reenumerate_dialog_open() const { return sign_id_reenumerate_dialog_open_; }
+    void open_sign_id_reenumerate_dialog(Project& project);
+    bool sign_id_reenumerate_dialog_open() const { return reenum_dialog_.dialog_open; }
+    sign_id_reenum_dialog::ReenumDialogState& sign_id_reenumerate_dialog() { return reenum_dialog_; }
 
     // One frame of the manager windows and the dialogs, in that order.
     void show_windows(lib_gui::Context& ctx, Project& project);
@@ -129,7 +133,7 @@ private:
     std::unique_ptr<lib_gui::model::project_editor::MessageDisplayEditor> message_display_editor_;
     std::unique_ptr<lib_gui::model::dest_dict_editor::DestinationDictionaryEditor> dictionary_editor_;
     bool project_properties_open_ = false;
-    bool sign_id_reenumerate_dialog_open_ = false;
+    sign_id_reenum_dialog::ReenumDialogState reenum_dialog_;
 };
 
 // What keeps the delete shortcut from the plan this frame.

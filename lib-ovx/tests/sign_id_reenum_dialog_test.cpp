@@ -1,0 +1,118 @@
+// The sign id re-enumeration dialog: what opening keeps and resets, the run with its
+// mapping and cleared histories, and the dialog drawn and closed in the application.
+
+#include <gtest/gtest.h>
+
+#include "app_harness.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_ovx/sign_id_reenum_dialog.hpp"
+#include "lib_ovx/stand_ins.hpp"
+
+namespace {
+
+using lib_model::commands::sign::SignCmd;
+using lib_ovx::sign_id_reenum_dialog::ReenumDialogState;
+using lib_ovx::sign_id_reenum_dialog::SignIdReenumScopeUi;
+using lib_project::project::Project;
+
+std::unique_ptr<Project> reenum_project(lib_model::model::Model model) {
+    return std::move(*Project::build_from_model_settings_meta(
+        lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
+        lib_project::meta::Meta::new_project(),
+        lib_ovx::project_window::with_project_window(lib_ovx::stand_ins::stand_in_views())));
+}
+
+TEST(SignIdReenumDialog, OpeningTakesTheProjectDefaultsAndKeepsEarlierChoices) {
+    model_fixture::SmallModel small;
+    small.model.sign_enumeration.nearby_m = 2.5f;
+    const auto ground = small.ground;
+    const auto upper = small.upper;
+    auto project = reenum_project(std::move(small.model));
+    ReenumDialogState state;
+    EXPECT_EQ(state.scope, SignIdReenumScopeUi::PerLevel);
+
+    lib_ovx::sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(state, *project, upper);
+    EXPECT_TRUE(state.dialog_open);
+    EXPECT_EQ(state.level, upper);
+    EXPECT_EQ(state.settings.nearby_m, 2.5f);
+
+    // The order edited in the dialog serves one run; the next opening starts from the
+    // project's defaults again, and the chosen level stays whatever tab is active.
+    state.settings.nearby_m = 9.0f;
+    state.dialog_open = false;
+    lib_ovx::sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(state, *project, ground);
+    EXPECT_EQ(state.level, upper);
+    EXPECT_EQ(state.settings.nearby_m, 2.5f);
+    EXPECT_EQ(project->model().read()->sign_enumeration.nearby_m, 2.5f);
+}
+
+// A run renumbers the scope and lists every sign of it by new code (bytes), and it
+// leaves no undo step behind that could bring an old id back. A scope left without
+// signs removes the mapping.
+TEST(SignIdReenumDialog, ARunStoresTheMappingAndClearsTheHistories) {
+    model_fixture::SmallModel small;
+    // Made right to left, so numbering by X ascending swaps their numbers.
+    const auto right = small.sign(small.point({5.0f, 1.0f}), small.single);
+    const auto left = small.sign(small.point({1.0f, 1.0f}), small.single);
+    const auto ground = small.ground;
+    auto project = reenum_project(std::move(small.model));
+    const std::string right_before = project->model().read()->signs.get(right)->id_code;
+    const std::string left_before = project->model().read()->signs.get(left)->id_code;
+    project->handle_sign_command(SignCmd{SignCmd::SignRotate{left, 0.0f, 1.0f}});
+    ASSERT_FALSE(project->undo_manager().undo_stack().empty());
+
+    ReenumDialogState state;
+    lib_ovx::sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(state, *project, ground);
+    state.scope = SignIdReenumScopeUi::Project;
+    state.confirm_open = true;
+    lib_ovx::sign_id_reenum_dialog::run_sign_id_reenumeration(state, *project);
+
+    const std::string right_after = project->model().read()->signs.get(right)->id_code;
+    const std::string left_after = project->model().read()->signs.get(left)->id_code;
+    EXPECT_EQ(left_after, right_before);
+    EXPECT_EQ(right_after, left_before);
+    EXPECT_TRUE(state.dialog_open);
+    EXPECT_FALSE(state.confirm_open);
+    ASSERT_TRUE(state.last_mapping);
+    EXPECT_EQ(state.last_mapping_count, 2u);
+    const auto [first_new, first_old] = std::min(std::pair{left_after, left_before}, std::pair{right_after, right_before});
+    const auto [second_new, second_old] = std::max(std::pair{left_after, left_before}, std::pair{right_after, right_before});
+    EXPECT_EQ(*state.last_mapping, "Old ID\tNew ID\n" + first_old + "\t" + first_new + "\n" + second_old + "\t" +
+                                       second_new + "\n");
+    EXPECT_TRUE(project->undo_manager().undo_stack().empty());
+    EXPECT_TRUE(project->undo_manager().redo_stack().empty());
+    EXPECT_TRUE(project->is_modified());
+
+    // The upper level holds no sign: the run still executes and the mapping row goes.
+    state.scope = SignIdReenumScopeUi::PerLevel;
+    state.level = project->model().read()->levels.ordered_iter().front()->first;
+    ASSERT_NE(state.level, ground);
+    lib_ovx::sign_id_reenum_dialog::run_sign_id_reenumeration(state, *project);
+    EXPECT_FALSE(state.last_mapping);
+    EXPECT_EQ(state.last_mapping_count, 0u);
+}
+
+// Edit › Re-enumerate opens the dialog over the project window; frames draw it without
+// changing the project, and Escape closes it.
+TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
+    app_harness::Harness h;
+    model_fixture::SmallModel small;
+    small.sign(small.point({1.0f, 1.0f}), small.single);
+    h.app->projects.write()->push_back(reenum_project(std::move(small.model)));
+    h.project()->clear_model_dirty();
+    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    ASSERT_TRUE(window);
+    window->open_sign_id_reenumerate_dialog(*h.project());
+    window->sign_id_reenumerate_dialog().scope = SignIdReenumScopeUi::PerSignTypeAndLevel;
+    h.frames(3);
+    EXPECT_TRUE(window->sign_id_reenumerate_dialog_open());
+    EXPECT_TRUE(window->sign_id_reenumerate_dialog().sign_type.has_value());
+    EXPECT_TRUE(window->sign_id_reenumerate_dialog().level.has_value());
+    EXPECT_FALSE(h.project()->is_modified());
+    h.press(lib_gui::Key::Escape);
+    h.frames(2);
+    EXPECT_FALSE(window->sign_id_reenumerate_dialog_open());
+}
+
+}  // namespace
