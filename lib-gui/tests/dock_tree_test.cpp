@@ -12,7 +12,7 @@
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/dock/tree_layout.hpp"
 
-namespace {
+namespace dock_tree_testing {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
@@ -428,4 +428,4 @@ TEST(DockLayout, ApplyingADropMovesTheTabAndTheTreeStaysATree) {
     EXPECT_FALSE(tree.tiles.tiles.contains(7));
 }
 
-}  // namespace
+}  // namespace dock_tree_testing

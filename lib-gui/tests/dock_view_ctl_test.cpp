@@ -16,7 +16,7 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
 
-namespace {
+namespace dock_ctl_testing {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
@@ -414,4 +414,4 @@ TEST_F(DockFrameFixture, LayoutSurvivesItsStoredForm) {
     EXPECT_TRUE(restored->level_viewport_for_level_key(small_.ground));
 }
 
-}  // namespace
+}  // namespace dock_ctl_testing

@@ -14,7 +14,7 @@
 #include "lib_ovx/project_window.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
-namespace {
+namespace dock_views_testing {
 
 using lib_gui::dock::Pane;
 using lib_ovx::dock_views::DockViews;
@@ -114,4 +114,4 @@ TEST(DeleteShortcut, ActsOnlyForALevelScopeWithNothingElseHoldingTheKeyboard) {
     for (const auto& c : cases) EXPECT_EQ(lib_ovx::project_window::delete_shortcut_may_act(c.state), c.acts);
 }
 
-}  // namespace
+}  // namespace dock_views_testing

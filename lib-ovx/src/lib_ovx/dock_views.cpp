@@ -1,5 +1,8 @@
 #include "lib_ovx/dock_views.hpp"
 
+#include <tuple>
+#include <utility>
+
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/model/model.hpp"

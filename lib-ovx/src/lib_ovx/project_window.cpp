@@ -1,6 +1,7 @@
 #include "lib_ovx/project_window.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <imgui.h>
 

@@ -11,6 +11,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/dock/dock_view_ctl.hpp"
+#include "lib_gui/dock/log_target.hpp"
 #include "lib_gui/icons.hpp"
 #include "lib_gui/response.hpp"
 #include "lib_gui/theme.hpp"
@@ -19,7 +20,6 @@
 
 namespace lib_gui::dock {
 namespace {
-constexpr std::string_view kLogTarget = "lib_gui::dock";
 
 constexpr float kDockCloseButtonSize = 12.0f;
 constexpr float kDockCloseButtonMargin = 2.0f;

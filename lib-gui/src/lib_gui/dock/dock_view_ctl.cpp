@@ -1,4 +1,5 @@
 #include "lib_gui/dock/dock_view_ctl.hpp"
+#include "lib_gui/dock/log_target.hpp"
 
 #include <algorithm>
 
@@ -7,7 +8,6 @@
 
 namespace lib_gui::dock {
 namespace {
-constexpr std::string_view kLogTarget = "lib_gui::dock";
 
 // The ratios of the default layout and of the panes the dock adds.
 constexpr float kFirstLevelShare = 0.55f;

@@ -12,12 +12,12 @@ namespace {
 // A stored tree deeper than this is not one the dock wrote; walks stop there too.
 constexpr std::size_t kMaxDockTreeDepth = 64;
 
-Container* container_mut(Tiles& tiles, TileId id) {
+Container* dock_container_mut(Tiles& tiles, TileId id) {
     const auto found = tiles.tiles.find(id);
     return found == tiles.tiles.end() ? nullptr : found->second.get_if<Container>();
 }
 
-void erase_child(Container& container, TileId child) {
+void erase_dock_child(Container& container, TileId child) {
     std::visit(lib_utils::overloaded{
                    [&](Tabs& tabs) {
                        std::erase(tabs.children, child);
@@ -115,7 +115,7 @@ namespace {
 // Depth-first from the root, each tile once, children in order; `follow` picks the
 // children to go on with.
 template <class Follow>
-std::vector<TileId> walk_from_root(const Tree& tree, Follow follow) {
+std::vector<TileId> walk_dock_from_root(const Tree& tree, Follow follow) {
     std::vector<TileId> out;
     if (!tree.root) return out;
     std::unordered_set<TileId> seen;
@@ -136,7 +136,7 @@ std::vector<TileId> walk_from_root(const Tree& tree, Follow follow) {
 }  // namespace
 
 std::vector<TileId> reachable_tiles(const Tree& tree) {
-    return walk_from_root(tree, [&](TileId id, std::vector<TileId>& next) {
+    return walk_dock_from_root(tree, [&](TileId id, std::vector<TileId>& next) {
         next = children_of(tree.tiles, id);
         return true;
     });
@@ -144,7 +144,7 @@ std::vector<TileId> reachable_tiles(const Tree& tree) {
 
 std::vector<TileId> shown_tiles(const Tree& tree) {
     if (!tree.root || tree.tiles.invisible.contains(*tree.root)) return {};
-    return walk_from_root(tree, [&](TileId id, std::vector<TileId>& next) {
+    return walk_dock_from_root(tree, [&](TileId id, std::vector<TileId>& next) {
         if (tree.tiles.invisible.contains(id)) return false;
         const Container* container = container_of(tree.tiles, id);
         if (container != nullptr) {
@@ -211,7 +211,7 @@ lib_utils::Status check_tree(const Tree& tree) {
 
 void detach_tile(Tree& tree, TileId child) {
     if (const auto parent = parent_of(tree.tiles, child)) {
-        if (Container* container = container_mut(tree.tiles, *parent)) erase_child(*container, child);
+        if (Container* container = dock_container_mut(tree.tiles, *parent)) erase_dock_child(*container, child);
     }
     if (tree.root == child) tree.root.reset();
 }
@@ -230,7 +230,7 @@ void remove_recursively(Tree& tree, TileId id) {
 }
 
 bool replace_child_tile(Tree& tree, TileId parent, TileId old, TileId replacement) {
-    Container* container = container_mut(tree.tiles, parent);
+    Container* container = dock_container_mut(tree.tiles, parent);
     if (container == nullptr) return false;
     return std::visit(lib_utils::overloaded{
                           [&](Tabs& tabs) {
@@ -275,7 +275,7 @@ bool make_active(Tree& tree, TileId id) {
     }
     if (path.back() != tree.root) return false;
     for (std::size_t i = path.size(); i-- > 1;) {
-        if (Container* container = container_mut(tree.tiles, path[i])) {
+        if (Container* container = dock_container_mut(tree.tiles, path[i])) {
             if (Tabs* tabs = container->get_if<Tabs>()) tabs->active = path[i - 1];
         }
         tree.tiles.invisible.erase(path[i - 1]);
@@ -292,27 +292,27 @@ void drop_unreachable_tiles(Tree& tree) {
 
 namespace {
 
-struct SimplifyOutcome {
+struct DockSimplifyOutcome {
     enum class Kind : std::uint8_t { Keep, Remove, Replace };
     Kind kind = Kind::Keep;
     TileId with = 0;
 };
 
-SimplifyOutcome simplify_tile(Tree& tree, TileId id, const SimplificationOptions& options, std::size_t depth) {
-    using Kind = SimplifyOutcome::Kind;
+DockSimplifyOutcome simplify_dock_tile(Tree& tree, TileId id, const SimplificationOptions& options, std::size_t depth) {
+    using Kind = DockSimplifyOutcome::Kind;
     auto& store = tree.tiles.tiles;
     if (!store.contains(id)) return {Kind::Remove};
     if (store.at(id).is<Pane>()) return {Kind::Keep};
     if (depth < kMaxDockTreeDepth) {
         for (const TileId child : children_of(tree.tiles, id)) {
-            const SimplifyOutcome outcome = simplify_tile(tree, child, options, depth + 1);
-            Container* container = container_mut(tree.tiles, id);
+            const DockSimplifyOutcome outcome = simplify_dock_tile(tree, child, options, depth + 1);
+            Container* container = dock_container_mut(tree.tiles, id);
             if (container == nullptr) break;
-            if (outcome.kind == Kind::Remove) erase_child(*container, child);
+            if (outcome.kind == Kind::Remove) erase_dock_child(*container, child);
             if (outcome.kind == Kind::Replace) (void)replace_child_tile(tree, id, child, outcome.with);
         }
     }
-    Container* container = container_mut(tree.tiles, id);
+    Container* container = dock_container_mut(tree.tiles, id);
     if (container == nullptr) return {Kind::Remove};
     if (options.join_nested_linear_containers) {
         if (Linear* linear = container->get_if<Linear>()) {
@@ -363,9 +363,9 @@ SimplifyOutcome simplify_tile(Tree& tree, TileId id, const SimplificationOptions
 
 void simplify(Tree& tree, const SimplificationOptions& options) {
     if (!tree.root) return;
-    const SimplifyOutcome outcome = simplify_tile(tree, *tree.root, options, 0);
-    if (outcome.kind == SimplifyOutcome::Kind::Remove) tree.root.reset();
-    if (outcome.kind == SimplifyOutcome::Kind::Replace) tree.root = outcome.with;
+    const DockSimplifyOutcome outcome = simplify_dock_tile(tree, *tree.root, options, 0);
+    if (outcome.kind == DockSimplifyOutcome::Kind::Remove) tree.root.reset();
+    if (outcome.kind == DockSimplifyOutcome::Kind::Replace) tree.root = outcome.with;
     if (!options.all_panes_must_have_tabs || !tree.root) return;
     if (pane_of(tree.tiles, *tree.root) != nullptr) {
         tree.root = insert_tab_tile(tree.tiles, {*tree.root});
