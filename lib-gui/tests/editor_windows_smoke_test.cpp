@@ -20,6 +20,8 @@
 #include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_gui/context.hpp"
+#include "lib_gui/dock/dock_view_ctl.hpp"
+#include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
@@ -562,6 +564,71 @@ TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     gl.keep(pixels, "report_dialog");
     EXPECT_TRUE(dialog.open);
     EXPECT_GT(drawn_share(pixels), 0.2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestoredLayout) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    model_fixture::SmallModel small;
+    const auto ground = small.ground;
+    const auto upper = small.upper;
+    const auto a = small.point(lib_geometry::Pos2{1, 1});
+    const auto b = small.point(lib_geometry::Pos2{9, 6}, lib_model::path::PathPointKind::TargetPoint);
+    small.join(a, b);
+    lib_model::commands::ModelHandle handle(std::move(small.model));
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    const lib_gui::dock::DockHandles handles{handle, settings, &dispatcher};
+    auto [ctl, tree] = lib_gui::dock::DockViewCtl::create(handles);
+    namespace lv = lib_gui::pathnet::level_viewport;
+    ctl->open_level_tab(tree, lv::LevelViewport::create(ground, handle, settings, dispatcher));
+    ctl->open_level_tab(tree, lv::LevelViewport::create(upper, handle, settings, dispatcher));
+    const auto draw = [&](lib_gui::dock::DockViewCtl& dock, lib_gui::dock::Tree& shown) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("dock", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        dock.show(shown, *gl.ctx);
+        ImGui::End();
+        ImGui::PopStyleVar();
+    };
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw(*ctl, tree); });
+    gl.keep(pixels, "dock_default");
+    EXPECT_GT(drawn_share(pixels), 0.5);
+    EXPECT_EQ(ctl->last_layout.tab_bars.size(), 4u);
+
+    // The shown level's tab dropped on the right of the dictionary's tabs.
+    const auto upper_tile = *lib_gui::dock::find_pane(tree.tiles, [&](const lib_gui::dock::Pane& p) {
+        return p == lib_gui::dock::Pane{lib_gui::dock::Pane::PathNetwork{upper}};
+    });
+    const auto dictionary_tabs = *lib_gui::dock::parent_of(
+        tree.tiles, *lib_gui::dock::find_pane(tree.tiles, [](const lib_gui::dock::Pane& p) {
+            return p.is<lib_gui::dock::Pane::DestinationDictionary>();
+        }));
+    const auto rect = ctl->last_layout.rects.at(dictionary_tabs);
+    const auto target = lib_gui::dock::drop_target_at(tree, ctl->last_layout, lib_gui::dock::DockMetrics{}, upper_tile,
+                                                      lib_geometry::Pos2{rect.max.x - 5.0f, rect.center().y + 10.0f});
+    ASSERT_TRUE(target);
+    lib_gui::dock::apply_drop(tree, upper_tile, *target);
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw(*ctl, tree); });
+    gl.keep(pixels, "dock_split");
+    EXPECT_EQ(ctl->last_layout.tab_bars.size(), 5u);
+
+    // Saved and restored: the same arrangement, drawn again.
+    auto text = lib_gui::dock::tree_to_json_text(tree);
+    ASSERT_TRUE(text);
+    auto read = lib_gui::dock::tree_from_json_text(*text);
+    ASSERT_TRUE(read);
+    auto [restored, restored_tree] = lib_gui::dock::DockViewCtl::try_from_deserialized_tree(*read, handles);
+    EXPECT_EQ(restored_tree, tree);
+    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw(*restored, restored_tree); });
+    gl.keep(pixels, "dock_restored");
+    EXPECT_EQ(restored->last_layout.tab_bars.size(), 5u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

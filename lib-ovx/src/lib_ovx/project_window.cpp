@@ -1,12 +1,17 @@
 #include "lib_ovx/project_window.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <imgui.h>
 
 #include "lib_gui/context.hpp"
+#include "lib_ovx/dock_views.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/keys.hpp"
 #include "lib_gui/modal.hpp"
+#include "lib_gui/model/floating_window.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/levels_editor/levels_editor.hpp"
 #include "lib_gui/model/project_editor/message_display_editor.hpp"
@@ -115,6 +120,31 @@ void ProjectWindow::edit_delete_selection(lib_gui::Context& ctx) {
     if (LevelEdits* level = edits()) level->delete_keyboard_level_selection(ctx);
 }
 
+bool delete_shortcut_may_act(const DeleteShortcutState& state) {
+    return !state.text_field_focused && !state.suppressed_by_window && !state.popup_or_modal_open &&
+           state.level_scope_active;
+}
+
+void ProjectWindow::handle_level_viewport_delete_shortcut(lib_gui::Context& ctx) {
+    const DeleteShortcutState state{
+        .text_field_focused = ImGui::GetIO().WantTextInput,
+        .suppressed_by_window = lib_gui::model::floating_window::is_level_viewport_delete_suppressed(ctx),
+        .popup_or_modal_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
+        .level_scope_active = lib_gui::keyboard_router::active_level_scope(ctx).has_value(),
+    };
+    if (!delete_shortcut_may_act(state)) return;
+    // Shift and Alt do not matter; Control keeps both keys from the plan.
+    const auto take = [&ctx](lib_gui::Key key) {
+        for (const bool shift : {false, true}) {
+            for (const bool alt : {false, true}) {
+                if (lib_gui::consume_key(ctx, lib_gui::Modifiers{false, shift, alt}, key)) return true;
+            }
+        }
+        return false;
+    };
+    if (take(lib_gui::Key::Delete) || take(lib_gui::Key::Backspace)) edit_delete_selection(ctx);
+}
+
 void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     const auto show = [&ctx](auto& editor) {
         if (!editor) return;
@@ -125,7 +155,17 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     show(sign_type_editor_);
     show(settings_editor_);
     show(levels_editor_);
-    show(dictionary_editor_);
+    if (dictionary_editor_) {
+        bool keep_open = true;
+        dictionary_editor_->show_window(ctx, keep_open);
+        // A drag started in the window goes to the dock's drag session, once.
+        if (auto drag = std::exchange(dictionary_editor_->pending_destination_drag, std::nullopt)) {
+            if (auto* dock = dynamic_cast<dock_views::DockViews*>(dock_.get())) {
+                dock->dock().start_destination_drag(std::move(*drag));
+            }
+        }
+        if (!keep_open) dictionary_editor_.reset();
+    }
     window_project_properties(ctx, project);
     sign_id_reenum_dialog::show_sign_id_reenumerate_dialogs(ctx, reenum_dialog_, project);
     if (message_display_editor_ &&

@@ -122,6 +122,9 @@ public:
 
     // One frame of the manager windows and the dialogs, in that order.
     void show_windows(lib_gui::Context& ctx, Project& project);
+    // The delete shortcut: Delete, else Backspace, without Control, deletes the selection
+    // of the level holding the keyboard scope (see `delete_shortcut_may_act`).
+    void handle_level_viewport_delete_shortcut(lib_gui::Context& ctx);
 
 private:
     void window_project_properties(lib_gui::Context& ctx, Project& project);
@@ -141,6 +144,15 @@ private:
     bool project_properties_open_ = false;
     sign_id_reenum_dialog::ReenumDialogState reenum_dialog_;
 };
+
+// What keeps the delete shortcut from the plan this frame.
+struct DeleteShortcutState {
+    bool text_field_focused = false;
+    bool suppressed_by_window = false;
+    bool popup_or_modal_open = false;
+    bool level_scope_active = false;
+};
+bool delete_shortcut_may_act(const DeleteShortcutState& state);
 
 // Wraps each dock the factory makes in a project window.
 lib_project::project::ViewsFactory with_project_window(lib_project::project::ViewsFactory dock);

@@ -12,6 +12,7 @@
 #include "lib_gui/notices.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/project_window.hpp"
 
 namespace lib_ovx::stand_ins {
@@ -96,19 +97,27 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
         const auto list = projects.write();
         if (!list->empty()) {
             Project& project = *list->front();
-            project.check_and_handle_messages();
-            text_line(ctx, project.file_name());
             auto* window = project_window::project_window_of(project);
-            {
+            auto* dock = dynamic_cast<dock_views::DockViews*>(window ? window->dock() : nullptr);
+            // A level tab closed by a message ends its viewport's mode in this frame.
+            if (dock) dock->set_frame_context(&ctx);
+            project.check_and_handle_messages();
+            awaiting_configuration = project.model().read()->open_new_project_configurator;
+            if (dock && !awaiting_configuration) {
+                dock->show(ctx);
+            } else if (!dock) {
+                text_line(ctx, project.file_name());
                 const auto model = project.model().read();
-                awaiting_configuration = model->open_new_project_configurator;
-                if (const auto* dock = dynamic_cast<const stand_ins::StandInDock*>(window ? window->dock() : nullptr)) {
-                    for (const auto& tab : dock->tabs()) {
+                if (const auto* stand_in = dynamic_cast<const stand_ins::StandInDock*>(window ? window->dock() : nullptr)) {
+                    for (const auto& tab : stand_in->tabs()) {
                         if (const auto* level = model->levels.find(tab.level)) text_line(ctx, level->code);
                     }
                 }
             }
-            if (window && !awaiting_configuration) window->show_windows(ctx, project);
+            if (window && !awaiting_configuration) {
+                window->show_windows(ctx, project);
+                window->handle_level_viewport_delete_shortcut(ctx);
+            }
         }
     }
     if (awaiting_configuration) outcome = show_new_project_configurator(ctx);

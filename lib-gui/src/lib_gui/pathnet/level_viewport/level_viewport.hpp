@@ -212,6 +212,14 @@ public:
     // The same with an input snapshot given by the caller (tests, benchmarks); the
     // canvas is `canvas` and nothing is allocated in the toolkit's layout.
     Response run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
+    // The bus client id of the viewport's messenger.
+    std::uint64_t messenger_id() const { return messenger_.id(); }
+    // Asks the project to close this viewport's tab.
+    void request_close() const;
+    // Pulses handed over from the dictionary (input time `now`); entries older than
+    // 0.45 s are dropped before each append.
+    void add_destination_drag_pulse(const PathPointId& point, double now);
+    void add_destination_sign_pulse(const SignKey& sign, double now);
     // Drains the messenger and handles what concerns this viewport.
     void check_and_handle_messages(Context& ctx);
     // Sends `msg` on the viewport's messenger (the context menus' commands).

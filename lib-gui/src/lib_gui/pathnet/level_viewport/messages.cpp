@@ -87,3 +87,25 @@ void LevelViewport::check_and_handle_messages(Context&) {
 }
 
 }  // namespace lib_gui::pathnet::level_viewport
+
+namespace lib_gui::pathnet::level_viewport {
+namespace {
+// How long a pulse handed over from the dictionary is kept.
+constexpr double kViewportPulseSeconds = 0.45;
+}  // namespace
+
+void LevelViewport::request_close() const { send(Msg{Msg::LevelViewportCloseRequested{level_}}); }
+
+void LevelViewport::add_destination_drag_pulse(const PathPointId& point, double now) {
+    std::erase_if(destination_drag_pulses_,
+                  [&](const PointPulse& pulse) { return now - pulse.started > kViewportPulseSeconds; });
+    destination_drag_pulses_.push_back(PointPulse{point, now});
+}
+
+void LevelViewport::add_destination_sign_pulse(const SignKey& sign, double now) {
+    std::erase_if(destination_sign_pulses_,
+                  [&](const SignPulse& pulse) { return now - pulse.started > kViewportPulseSeconds; });
+    destination_sign_pulses_.push_back(SignPulse{sign, now});
+}
+
+}  // namespace lib_gui::pathnet::level_viewport

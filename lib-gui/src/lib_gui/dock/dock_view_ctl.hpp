@@ -1,0 +1,175 @@
+#pragma once
+// The dock controller: everything the project window's panes show (the level
+// viewports, the two tables, the dictionary editor, the sign-face pane and the plan
+// copy buffer they share), the operations that open, focus and close level tabs in the
+// tile tree, and the tree's behaviour while it is drawn (titles, tabs, pane contents;
+// dock_frame.cpp).
+//
+// The tree (`Tree`, tiles.hpp) is kept beside the controller by its owner and passed to
+// every operation that reads or changes the arrangement. Main thread only. Locks: a
+// viewport's read lock to learn its level or title, its write lock to end its mode or
+// draw it (one viewport at a time); the clipboard's read lock in `clipboard_has_ovx`;
+// none is held across a call into another pane.
+//
+// The two table panes (message schedule, sign bill of quantities) are built by the
+// shell through `DockSeams`; without them their panes stay empty. The clipboard
+// shortcuts and the destination drag are also the shell's to wire (`DockSeams`).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "lib_gui/dock/tiles.hpp"
+#include "lib_gui/dock/tree_layout.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/model/dest_dict_editor/editor.hpp"
+#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/pathnet/clipboard.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_i18n/context.hpp"
+#include "lib_utils/shared.hpp"
+
+namespace lib_gui {
+class Context;
+}
+
+namespace lib_gui::dock {
+
+using lib_model::LevelKey;
+using ModelHandle = lib_model::commands::ModelHandle;
+using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
+using ViewportHandle = lib_utils::Shared<pathnet::level_viewport::LevelViewport>;
+using ClipboardHandle = lib_utils::Shared<clipboard::Clipboard>;
+
+// A table shown in a pane (the message schedule, the sign bill of quantities).
+class DockTablePane {
+public:
+    virtual ~DockTablePane() = default;
+    // One frame of the table inside `pane` (the current window's cursor stands at its corner).
+    virtual void show(Context& ctx, const Rect& pane) = 0;
+    // The levels the table lists; empty: every level.
+    virtual void set_level_filter(const std::vector<LevelKey>& levels) = 0;
+};
+
+struct DockHandles {
+    ModelHandle model;
+    SettingsHandle settings;
+    lib_model::messenger::MsgDispatcher* dispatcher = nullptr;
+};
+
+class DockViewCtl;
+
+// What the shell plugs into the dock.
+struct DockSeams {
+    std::function<std::unique_ptr<DockTablePane>(const DockHandles&)> message_schedule;
+    std::function<std::unique_ptr<DockTablePane>(const DockHandles&)> sign_boq;
+    // The clipboard shortcuts of the shown level, run after the dock each frame.
+    std::function<void(DockViewCtl&, Tree&, Context&)> clipboard_shortcuts;
+    // A destination drag the dictionary pane asked for.
+    std::function<void(DockViewCtl&, std::vector<lib_model::DestinationId>)> start_destination_drag;
+};
+
+class DockViewCtl {
+public:
+    // The controller and a tree with the default layout: the schedule and sign-face
+    // panes side by side (0.5) above the dictionary and bill-of-quantities tabs (0.75),
+    // dictionary active. Builds, in this order, the clipboard, the schedule table, the
+    // dictionary editor, the sign-face pane and the bill-of-quantities table.
+    static std::pair<std::unique_ptr<DockViewCtl>, Tree> create(const DockHandles& handles, DockSeams seams = {});
+    // The controller and the stored tree repaired: planner panes removed, the tree
+    // simplified, a missing dictionary pane added, a viewport for every level pane,
+    // the tables filtered to those levels. Never fails.
+    static std::pair<std::unique_ptr<DockViewCtl>, Tree> try_from_deserialized_tree(Tree tree,
+                                                                                    const DockHandles& handles,
+                                                                                    DockSeams seams = {});
+
+    DockViewCtl(const DockHandles& handles, DockSeams seams);
+    DockViewCtl(const DockViewCtl&) = delete;
+    DockViewCtl& operator=(const DockViewCtl&) = delete;
+
+    // Shows the viewport's level in a tab: focuses an existing one (the viewport given
+    // is dropped), else adds a tab beside the last active level tab (or the first level
+    // tab shown, or any), or a new tab container left of everything (0.55).
+    void open_level_tab(Tree& tree, ViewportHandle viewport);
+    // Removes the level's tab and drops its viewport after ending its mode (with `ctx`,
+    // when given); the released viewport's bus client id, none without a tab.
+    std::optional<std::uint64_t> close_level_tab(Tree& tree, const LevelKey& level, Context* ctx);
+
+    // The first level pane among the tiles shown.
+    static std::optional<std::pair<TileId, LevelKey>> active_level_tile(const Tree& tree);
+    std::optional<ViewportHandle> active_level_viewport(const Tree& tree) const;
+    std::optional<ViewportHandle> level_viewport_for_level_key(const LevelKey& level) const;
+    std::optional<ViewportHandle> any_level_viewport() const;
+    bool clipboard_has_ovx() const;
+    static bool replace_child_tile(Tree& tree, TileId parent, TileId old, TileId replacement);
+    static const SimplificationOptions& dock_simplification_options();
+
+    // One frame of the dock in the current window's remaining room.
+    void show(Tree& tree, Context& ctx);
+    // The same in `area` (tests place the dock themselves).
+    void show_in(Tree& tree, Context& ctx, const Rect& area);
+    void handle_clipboard_shortcuts(Tree& tree, Context& ctx);
+    // Hands a destination drag asked for by a dictionary (pane or window) to the drag
+    // session; a request is used up whether or not a session takes it.
+    void start_destination_drag(std::vector<lib_model::DestinationId> destinations);
+
+    // --- Behaviour (dock_behaviour.cpp) --------------------------------------------------
+    // The title of a tile: a pane's, "pane-group" for a container, "pane-missing" when absent.
+    std::string tile_title(const Tree& tree, TileId id) const;
+    std::string pane_title(const Pane& pane) const;
+    // Only level tabs close.
+    static bool is_tab_closable(const Tree& tree, TileId id);
+    // A level tab's close button: asks the project to close it (through the viewport's
+    // own messenger); the tab stays until the project does.
+    void on_tab_close(const Tree& tree, TileId id) const;
+    // Remembers the level of a tab or canvas the user clicked, dragged or focused.
+    void note_level_used(const Tree& tree, TileId id);
+    // Hands the dictionary editor's pulses to every viewport (time `now`); whether
+    // there were any.
+    bool deliver_dictionary_pulses(double now);
+
+    // The table panes' level filter: the open levels, or none.
+    void update_level_filters();
+
+    const std::map<LevelKey, ViewportHandle>& level_viewports() const { return level_viewports_; }
+
+    model::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
+    const lib_utils::Shared<model::sign_inspector::SignFaceTabVc>& sign_face() const { return sign_face_; }
+    const ClipboardHandle& clipboard() const { return clipboard_; }
+    const DockHandles& handles() const { return handles_; }
+
+    // Set while a destination is dragged (the drag session's own); every level canvas
+    // is told before it is drawn.
+    bool destination_drag_active = false;
+    lib_i18n::UiContext ui_context = i18n::fallback_context();
+    std::optional<LevelKey> last_active_level;
+    // The last frame's layout, for the tests and the clipboard's use of the shown level.
+    DockLayout last_layout;
+
+private:
+    // The frame's parts (dock_frame.cpp).
+    void draw_tab_bar(Tree& tree, Context& ctx, TileId tabs_id, const Rect& bar);
+    void draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pane, const Rect& rect);
+    void handle_splitters(Tree& tree, Context& ctx);
+    void handle_tab_drag(Tree& tree, Context& ctx);
+
+    DockHandles handles_;
+    DockSeams seams_;
+    DockMetrics metrics_;
+    ClipboardHandle clipboard_;
+    std::unique_ptr<DockTablePane> message_schedule_;
+    model::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
+    lib_utils::Shared<model::sign_inspector::SignFaceTabVc> sign_face_;
+    std::unique_ptr<DockTablePane> sign_boq_;
+    std::map<LevelKey, ViewportHandle> level_viewports_;
+
+    // Drags in progress: a tab (its tile) and a splitter (the container and border).
+    std::optional<TileId> dragged_tab_;
+    std::optional<Splitter> dragged_splitter_;
+};
+
+}  // namespace lib_gui::dock
