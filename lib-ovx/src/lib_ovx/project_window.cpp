@@ -1,5 +1,7 @@
 #include "lib_ovx/project_window.hpp"
 
+#include "lib_ovx/plan_files.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -180,6 +182,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
 
 void ProjectWindow::open_report_dialog() {
     report_dialog_ = std::make_unique<lib_gui::report::dialog::ReportDialog>(model_, settings_);
+    report_dialog_->plans = plan_files::project_plan_exporter(model_, settings_);
 }
 
 void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {

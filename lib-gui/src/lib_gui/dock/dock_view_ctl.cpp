@@ -113,9 +113,11 @@ std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::try_from_deserialized
     for (const auto& [id, tile] : tree.tiles.tiles) {
         const auto* network = tile.get_if<Pane>() ? tile.get_if<Pane>()->get_if<Pane::PathNetwork>() : nullptr;
         if (network == nullptr) continue;
-        dock->level_viewports_.insert_or_assign(
-            network->level, pathnet::level_viewport::LevelViewport::create(network->level, handles.model,
-                                                                           handles.settings, *handles.dispatcher));
+        auto viewport = pathnet::level_viewport::LevelViewport::create(network->level, handles.model,
+                                                                       handles.settings, *handles.dispatcher);
+        // Every viewport of the dock copies into and pastes from the dock's one plan clipboard.
+        viewport.write()->plan_clipboard = dock->clipboard_;
+        dock->level_viewports_.insert_or_assign(network->level, std::move(viewport));
     }
     if (!dock->level_viewports_.empty()) dock->update_level_filters();
     return {std::move(dock), std::move(tree)};
@@ -158,6 +160,7 @@ void DockViewCtl::open_level_tab(Tree& tree, ViewportHandle viewport) {
     }
     make_visible(tree, {pane});
     (void)make_active(tree, pane);
+    viewport.write()->plan_clipboard = clipboard_;
     level_viewports_.insert_or_assign(level, std::move(viewport));
     last_active_level = level;
     update_level_filters();

@@ -1,0 +1,13 @@
+#pragma once
+// The report export's plans, made by the plan exporter from the project's model and
+// settings.
+
+#include "lib_gui/report/plan_export.hpp"
+#include "lib_project/project/project.hpp"
+
+namespace lib_ovx::plan_files {
+
+lib_gui::report::PlanExporter project_plan_exporter(const lib_project::project::ModelHandle& model,
+                                                    const lib_project::project::SettingsHandle& settings);
+
+}  // namespace lib_ovx::plan_files
