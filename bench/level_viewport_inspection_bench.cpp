@@ -26,7 +26,6 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-#include <stb/stb_image_write.h>
 
 #include <cstring>
 #include <memory>
@@ -36,6 +35,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/textures.hpp"
+#include "lib_utils/image/png_encode.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
@@ -116,7 +116,7 @@ InspectionLevel& inspection_level() {
             prototype.decision_point = *id;
             prototype.pp_pos = at;
             prototype.pos = Pos2{at.x + 2.0f, at.y + 2.0f};
-            auto key = lib_model::generation::sign_new_from_prototype(m, prototype);
+            auto key = lib_model::model::sign_new_from_prototype(m, prototype);
             if (!key) continue;
             out->signs.push_back(*key);
         }
@@ -254,7 +254,8 @@ BENCHMARK(BM_TargetOverlayCached)->Unit(benchmark::kMicrosecond);
 const lib_utils::Bytes& large_png() {
     static const lib_utils::Bytes* made = [] {
         const int w = 8000, h = 6000;
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
+        auto image = lib_utils::image::DynamicImage::blank(w, h, lib_utils::image::PixelLayout::Rgb8);
+        auto& pixels = image.pixels;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 std::uint8_t v = 255;
@@ -269,11 +270,7 @@ const lib_utils::Bytes& large_png() {
                 p[0] = p[1] = p[2] = v;
             }
         }
-        int size = 0;
-        unsigned char* png = stbi_write_png_to_mem(pixels.data(), w * 3, w, h, 3, &size);
-        auto* out = new lib_utils::Bytes(png, png + size);
-        STBIW_FREE(png);
-        return out;
+        return new lib_utils::Bytes(*lib_utils::image::encode_png(image));
     }();
     return *made;
 }

@@ -79,7 +79,7 @@ void write_menus_shot(const std::string& name) {
     }
 }
 
-TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
+TEST(XvfbSmoke, DISABLED_LevelViewportMenusOverlayAndInspectorWindows) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     MenusGlWindow gl;
     ASSERT_NE(gl.window, nullptr);

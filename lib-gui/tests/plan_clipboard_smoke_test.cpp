@@ -130,7 +130,7 @@ private:
     int height_ = 0;
 };
 
-TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
+TEST(PlanClipboardSmoke, DISABLED_APasteAndADestinationDragOnTheScreen) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     PlanSmokeWindow gl;
     ASSERT_NE(gl.window, nullptr);

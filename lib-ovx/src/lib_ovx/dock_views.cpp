@@ -91,6 +91,13 @@ std::optional<lib_model::LevelKey> DockViews::active_level() const {
     return tile ? std::optional(tile->second) : std::nullopt;
 }
 
+std::optional<lib_gui::pathnet::context_menu::LevelPlanExportRequest> DockViews::take_level_plan_export_request() {
+    for (const auto& [level, viewport] : dock_->level_viewports()) {
+        if (auto request = std::exchange(viewport.write()->report_dialog, std::nullopt)) return request;
+    }
+    return std::nullopt;
+}
+
 void DockViews::show(lib_gui::Context& ctx) {
     frame_ctx_ = &ctx;
     dock_->show(tree_, ctx);

@@ -174,6 +174,16 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
     }
+    if (LevelEdits* level_edits = edits()) {
+        if (const auto request = level_edits->take_level_plan_export_request()) {
+            // The level menu's plan export: the report dialog for that level's plan only.
+            open_report_dialog();
+            report_dialog_->plan_only = {request->level,
+                                         request->format == lib_gui::pathnet::context_menu::PlanFileFormat::Pdf
+                                             ? lib_gui::report::PlanFormat::Pdf
+                                             : lib_gui::report::PlanFormat::Svg};
+        }
+    }
     if (report_dialog_) {
         report_dialog_->show(ctx);
         if (!report_dialog_->open) report_dialog_.reset();

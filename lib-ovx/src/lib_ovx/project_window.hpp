@@ -14,6 +14,7 @@
 
 #include "lib_project/project/project.hpp"
 #include "lib_project/project/views.hpp"
+#include "lib_gui/pathnet/context_menu/level_plan_export.hpp"
 #include "lib_ovx/sign_id_reenum_dialog.hpp"
 
 namespace lib_gui::model::sign_type_editor {
@@ -63,6 +64,10 @@ public:
     virtual void delete_keyboard_level_selection(lib_gui::Context& ctx) = 0;
     // The level the active level tab shows.
     virtual std::optional<lib_model::LevelKey> active_level() const { return std::nullopt; }
+    // A level menu's plan export waiting for the report dialog (taken: asked once).
+    virtual std::optional<lib_gui::pathnet::context_menu::LevelPlanExportRequest> take_level_plan_export_request() {
+        return std::nullopt;
+    }
 };
 
 class ProjectWindow final : public lib_project::project::ProjectViews {
