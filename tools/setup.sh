@@ -12,7 +12,7 @@ libfreetype-dev libharfbuzz-dev libfribidi-dev \
 fonts-inter fonts-noto-core fonts-noto-cjk \
 libicu-dev rapidjson-dev libzip-dev libexpat1-dev zlib1g-dev libhowardhinnant-date-dev \
 libstb-dev libwebp-dev libtiff-dev \
-librsvg2-dev libcairo2-dev libfontconfig-dev libexpat1-dev zlib1g-dev libgtk-3-dev xdg-utils \
+librsvg2-dev libcairo2-dev libfontconfig-dev libgtk-3-dev xdg-utils \
 poppler-utils"
 
 missing=""
