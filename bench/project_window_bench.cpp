@@ -7,8 +7,8 @@
 // the log forwarding that turns warnings into toasts can be installed once per process.
 //
 // BM_ProjectWindowFrame: the hospital project (bench/hospital_model.hpp) open in the
-// application, built headlessly at 1800 × 1100, with its first level's tab and the
-// destination dictionary shown; the CPU time of one whole frame (the application's
+// application, built headlessly at 1800 × 1100, in the planner's dock: its first level's
+// tab, the message schedule, the sign-face pane and the destination dictionary shown; the CPU time of one whole frame (the application's
 // `ui`, the toolkit's frame and the draw lists), after the first frames have laid it
 // out. Goal ≤ 12 ms.
 //
@@ -35,7 +35,8 @@
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/menu_layout.hpp"
 #include "lib_ovx/project_window.hpp"
-#include "lib_ovx/stand_ins.hpp"
+#include "lib_ovx/dock_seams.hpp"
+#include "lib_ovx/dock_views.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/log.hpp"
 
@@ -61,9 +62,12 @@ struct HeadlessApp {
     HeadlessApp() {
         lib_log::setup::setup_logging();
         ImGui::GetIO().DisplaySize = ImVec2(1800, 1100);
+        // As the planner's renderer does: draw lists past 64k vertices use offsets.
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         lib_ovx::app::AppServices services;
         services.window = std::make_shared<BenchWindow>();
-        services.views = lib_ovx::stand_ins::stand_in_views();
+        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
+                                                                 lib_ovx::dock_seams::planner_edit_seams());
         app = std::move(*lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt,
                                                                      std::move(services)));
     }
@@ -94,13 +98,11 @@ void BM_ProjectWindowFrame(benchmark::State& state) {
     h.app->projects.write()->push_back(std::move(*project));
     lib_project::project::Project* open = h.app->projects.read()->front().get();
     open->open_level_tab(first_level);
-    if (auto* window = lib_ovx::project_window::project_window_of(*open)) window->toggle_destination_dictionary_window();
     for (int i = 0; i < 5; ++i) h.frame();
     for (auto _ : state) h.frame();
-    state.PauseTiming();
+    // The other benchmarks measure the application without a project.
     h.app->projects.write()->clear();
     h.frame();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_ProjectWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
