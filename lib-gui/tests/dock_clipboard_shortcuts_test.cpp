@@ -29,6 +29,15 @@ using plan_views_testing::Pos2;
 using plan_views_testing::Rect;
 using plan_views_testing::Vec2;
 
+// What the viewports asked of the project; the sign selection they announce to the other
+// panes when their selection changes is left out.
+template <class Views>
+std::vector<lib_model::messenger::Msg> requests(Views& views) {
+    auto all = views.sent();
+    std::erase_if(all, [](const lib_model::messenger::Msg& msg) { return msg.is<lib_model::messenger::Msg::SignSelected>(); });
+    return all;
+}
+
 struct ShortcutCase {
     const char* name;
     ClipboardShortcutInput input;
@@ -54,6 +63,7 @@ ClipboardShortcutInput shortcut_events(bool copy, bool cut, bool paste, bool shi
     in.events = ClipboardEvents{copy, cut, paste, paste ? std::optional<std::string>("text") : std::nullopt};
     return in;
 }
+
 
 TEST(DockClipboardShortcuts, DecisionTable) {
     ClipboardShortcutInput text_focus = shortcut_keys(true, false, true, true, true);
@@ -158,7 +168,7 @@ TEST(DockClipboardShortcuts, CopyInOneLevelPastesInAnotherThroughTheSharedClipbo
     EXPECT_TRUE(f.system->text()->starts_with("OVX_CLIPBOARD_V1\n"));
 
     f.run(ClipboardShortcut{f.upper, false, false, false, true, {}});
-    const auto sent = f.views.sent();
+    const auto sent = requests(f.views);
     EXPECT_EQ(f.pasted_points(sent), 1u);
     EXPECT_TRUE(f.views.viewport(1).read()->paste_selection);
     EXPECT_FALSE(f.views.viewport(0).read()->paste_selection);
@@ -177,7 +187,7 @@ TEST(DockClipboardShortcuts, APastedPayloadReplacesTheSharedClipboardAndForeignT
     f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
     f.run(ClipboardShortcut{f.ground, false, true, false, false, {}});
     const lib_gui::clipboard::Clipboard copied = *f.views.plan_clipboard.read();
-    (void)f.views.sent();
+    (void)requests(f.views);
 
     struct PasteCase {
         const char* name;
@@ -194,7 +204,7 @@ TEST(DockClipboardShortcuts, APastedPayloadReplacesTheSharedClipboardAndForeignT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.run(ClipboardShortcut{f.upper, false, false, false, true, c.text});
-        EXPECT_EQ(f.pasted_points(f.views.sent()), c.points);
+        EXPECT_EQ(f.pasted_points(requests(f.views)), c.points);
     }
     EXPECT_NE(*f.views.plan_clipboard.read(), copied);
 }
@@ -207,7 +217,7 @@ TEST(DockClipboardShortcuts, NothingHappensWhenTheLevelsPaneIsNotShownOrHasNoVie
     f.run(ClipboardShortcut{f.ground, false, true, true, false, {}});
     EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
     EXPECT_FALSE(f.views.viewport(0).read()->selection.empty());
-    EXPECT_TRUE(f.views.sent().empty());
+    EXPECT_TRUE(requests(f.views).empty());
 
     // Shown, but the dock has no viewport for it.
     f.views.shown.push_back(ShownLevelPane{f.ground, std::nullopt, Rect{{0, 0}, {10, 10}}, true});
@@ -215,24 +225,24 @@ TEST(DockClipboardShortcuts, NothingHappensWhenTheLevelsPaneIsNotShownOrHasNoVie
     EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
 }
 
-TEST(DockClipboardShortcuts, DISABLED_CopyCutAndPasteOfOneFrameRunInThatOrder) {
+TEST(DockClipboardShortcuts, CopyCutAndPasteOfOneFrameRunInThatOrder) {
     ShortcutRouting f;
     f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
     f.run(ClipboardShortcut{f.ground, false, true, true, true, {}});
-    const auto sent = f.views.sent();
+    const auto sent = requests(f.views);
     // The copy took the selection, so the cut found nothing to delete; the paste ran
     // with what the copy left.
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(f.pasted_points(sent), 1u);
 }
 
-TEST(DockClipboardShortcuts, DISABLED_APasteWaitsForThePanesFirstLayout) {
+TEST(DockClipboardShortcuts, APasteWaitsForThePanesFirstLayout) {
     ShortcutRouting f;
     f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
     f.run(ClipboardShortcut{f.ground, false, true, false, false, {}});
     f.views.shown[1].rect.reset();
     f.run(ClipboardShortcut{f.upper, false, false, false, true, {}});
-    EXPECT_TRUE(f.views.sent().empty());
+    EXPECT_TRUE(requests(f.views).empty());
 }
 
 TEST(DockClipboardShortcuts, CopyAsImageCopiesNoElements) {

@@ -39,6 +39,16 @@ using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
 using lib_model::path::PathPointKind;
 
+// What the viewport asked of the project; the sign selection it announces to the other
+// panes when its selection changes is left out.
+template <class TestHarness>
+std::vector<Msg> requests(TestHarness& h) {
+    auto all = h.sent();
+    std::erase_if(all, [](const Msg& msg) { return msg.is<Msg::SignSelected>(); });
+    return all;
+}
+
+
 // The kind of each item in the order a batch runs them (from the last to the first).
 std::vector<std::string> clipboard_run_order(const std::vector<CompositeItem>& items) {
     std::vector<std::string> names;
@@ -153,7 +163,7 @@ TEST(LevelViewportClipboard, TheBufferKeepsValuesAndTurnsTheSignsRotation) {
     EXPECT_EQ(*buffer->centre, (Pos2{20, 15}));
 }
 
-TEST(LevelViewportClipboard, DISABLED_CopyAndCutReplaceBothClipboardsAndClearTheSelection) {
+TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection) {
     ClipboardScene s;
     Harness h(std::move(s.small.model), s.small.ground);
     auto& notices = test_help::NoticeLog::install();
@@ -164,7 +174,7 @@ TEST(LevelViewportClipboard, DISABLED_CopyAndCutReplaceBothClipboardsAndClearThe
     EXPECT_TRUE(h.vp().plan_clipboard.read()->is_empty());
     EXPECT_FALSE(s.system->text());
     EXPECT_TRUE(notices.notice_ids().empty());
-    EXPECT_TRUE(h.sent().empty());
+    EXPECT_TRUE(requests(h).empty());
 
     h.vp().set_pp_selected(s.b, true);
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
@@ -174,13 +184,13 @@ TEST(LevelViewportClipboard, DISABLED_CopyAndCutReplaceBothClipboardsAndClearThe
     const auto read_back = Clipboard::from_payload_string(*s.system->text());
     ASSERT_TRUE(read_back);
     EXPECT_EQ(read_back->pathpoints.size(), 1u);
-    EXPECT_TRUE(h.sent().empty());
+    EXPECT_TRUE(requests(h).empty());
 
     h.vp().set_pp_selected(s.c, true);
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
     EXPECT_TRUE(h.vp().selection.empty());
     EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints[0].id, s.c_id);
-    const auto sent = h.sent();
+    const auto sent = requests(h);
     ASSERT_EQ(sent.size(), 1u);
     const auto* cut = sent[0].get_if<Msg::ExecuteModelCommand>();
     ASSERT_TRUE(cut);
@@ -225,7 +235,7 @@ TEST(LevelViewportClipboard, DISABLED_PasteCentresInThePaneAndStaysInsideTheLeve
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         h.vp().paste_from_clipboard(c.pane);
-        const auto sent = h.sent();
+        const auto sent = requests(h);
         ASSERT_EQ(sent.size(), 1u);
         const auto& batch = sent[0].get_if<Msg::ExecuteModelCommand>()->command.get_if<ModelCmd::SelectionBatch>();
         ASSERT_TRUE(batch);
@@ -255,7 +265,7 @@ TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
         *h.vp().plan_clipboard.write() = buffer;
         h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     }
-    EXPECT_TRUE(h.sent().empty());
+    EXPECT_TRUE(requests(h).empty());
     EXPECT_FALSE(h.vp().paste_selection);
     EXPECT_TRUE(notices.notice_ids().empty());
 }
@@ -326,7 +336,7 @@ void run_paste_batch(Harness& h, const std::vector<Msg>& sent) {
     ASSERT_TRUE(done) << done.error().message;
 }
 
-TEST(LevelViewportClipboard, DISABLED_PastedPointsKeepKindNameAndTakeTheDefaultRouteOptions) {
+TEST(LevelViewportClipboard, PastedPointsKeepKindNameAndTakeTheDefaultRouteOptions) {
     ClipboardScene s;
     s.small.model.default_only_keep_best_route_per_target = false;
     s.small.model.default_first_hop_consistency_aggregation_guard = true;
@@ -337,7 +347,7 @@ TEST(LevelViewportClipboard, DISABLED_PastedPointsKeepKindNameAndTakeTheDefaultR
     h.vp().set_pp_selected(s.c, true);
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
-    run_paste_batch(h, h.sent());
+    run_paste_batch(h, requests(h));
     ASSERT_TRUE(h.vp().paste_selection);
 
     const auto model = h.model().read();
@@ -376,7 +386,7 @@ TEST(LevelViewportClipboard, SignsOfUnknownTypesAreLeftOutWithOneWarning) {
     buffer.compute_bounds();
     *h.vp().plan_clipboard.write() = buffer;
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
-    run_paste_batch(h, h.sent());
+    run_paste_batch(h, requests(h));
 
     ASSERT_TRUE(h.vp().paste_selection);
     ASSERT_EQ(h.vp().paste_selection->signs.size(), 1u);
