@@ -22,7 +22,7 @@ namespace {
 using namespace viewport_testing;
 using lib_gui::pathnet::context_menu::ContextMenuKind;
 using lib_gui::pathnet::context_menu::menu_control_rect;
-using lib_gui::pathnet::context_menu::menu_frame_spec;
+using lib_gui::pathnet::context_menu::menu_frame_layout;
 using lib_gui::testing::Input;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::path_point::PathPointCmd;
@@ -74,7 +74,7 @@ public:
     }
     std::string panel() {
         const auto mode = h_.mode();
-        return menu_frame_spec(mode->get_if<UiMode::ContextMenu>()->kind, h_.vp().id()).panel_id_text;
+        return menu_frame_layout(mode->get_if<UiMode::ContextMenu>()->kind, h_.vp().id()).panel_id_text;
     }
     // Presses and releases the primary button on the control drawn under `name`.
     void click(const std::string& name) {

@@ -334,7 +334,7 @@ TEST(ContextMenuFrame, PanelIdsTitlesAndWidthsPerKind) {
     const lib_geometry::Pos2 at{40.0f, 60.0f};
     struct Case {
         ContextMenuKind kind;
-        MenuFrameSpec spec;
+        MenuFrameLayout menu_look;
     };
     const std::vector<Case> cases{
         {ContextMenuKind{ContextMenuKind::PathPoint{lib_model::graph::NodeIndex(3), at}},
@@ -346,7 +346,7 @@ TEST(ContextMenuFrame, PanelIdsTitlesAndWidthsPerKind) {
         {ContextMenuKind{ContextMenuKind::Group{at}}, {"group_ctx_menu_area_" + id, "context-selection-title", 300.0f, at}},
         {ContextMenuKind{ContextMenuKind::Level{at, {4.0f, 4.0f}}}, {"level_ctx_menu_" + id, "context-level-title", 200.0f, at}},
     };
-    for (const Case& c : cases) EXPECT_EQ(menu_frame_spec(c.kind, viewport), c.spec) << c.spec.panel_id_text;
+    for (const Case& c : cases) EXPECT_EQ(menu_frame_layout(c.kind, viewport), c.menu_look) << c.menu_look.panel_id_text;
 }
 
 TEST(ContextMenuFrame, OnlyAPointMenuFrameLongerThan50MsIsSlow) {

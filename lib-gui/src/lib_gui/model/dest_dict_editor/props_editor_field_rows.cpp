@@ -119,23 +119,23 @@ void show_props_message_preview(Context& ctx, const DestinationDictionaryEditor&
 }
 
 widgets::NumericOptionSpec props_distance_spec(double speed, float switched_on) {
-    widgets::NumericOptionSpec spec;
-    spec.suffix = " m";
-    spec.speed = speed;
-    spec.decimals = 1;
-    spec.default_value = std::max(switched_on, 0.0f);
-    spec.min = 0.0f;
-    spec.max = 1'000'000.0f;
-    return spec;
+    widgets::NumericOptionSpec field_options;
+    field_options.suffix = " m";
+    field_options.speed = speed;
+    field_options.decimals = 1;
+    field_options.default_value = std::max(switched_on, 0.0f);
+    field_options.min = 0.0f;
+    field_options.max = 1'000'000.0f;
+    return field_options;
 }
 
 void show_props_distance_row(Context& ctx, const DestinationDictionaryEditor& editor, std::string_view key,
                              DraftValue<std::optional<float>>& draft, bool markers,
-                             const widgets::NumericOptionSpec& spec, lib_i18n::MessageId hint) {
+                             const widgets::NumericOptionSpec& field_options, lib_i18n::MessageId hint) {
     ImGui::BeginGroup();
     {
         auto guard = editor.model.read();
-        const Response response = widgets::NumericOptionInput{props_editor_widget_id(editor, key), draft.value, spec,
+        const Response response = widgets::NumericOptionInput{props_editor_widget_id(editor, key), draft.value, field_options,
                                                               widgets::shown_unit(guard->presentation.walking_distance_unit)}
                                       .ui(ctx);
         if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, hint));

@@ -77,25 +77,25 @@ std::optional<lib_geometry::Rect> menu_control_rect(Context& ctx, const std::str
     return it->second;
 }
 
-MenuFrameSpec menu_frame_spec(const ContextMenuKind& kind, const lib_utils::Uuid& viewport_id) {
+MenuFrameLayout menu_frame_layout(const ContextMenuKind& kind, const lib_utils::Uuid& viewport_id) {
     const auto with_id = [&](std::string_view prefix) { return fmt::format("{}_{}", prefix, viewport_id); };
     return std::visit(lib_utils::overloaded{
                           [&](const ContextMenuKind::Group& group) {
-                              return MenuFrameSpec{with_id("group_ctx_menu_area"), "context-selection-title", 300.0f,
+                              return MenuFrameLayout{with_id("group_ctx_menu_area"), "context-selection-title", 300.0f,
                                                    group.pos};
                           },
                           [&](const ContextMenuKind::PathPoint& point) {
-                              return MenuFrameSpec{with_id("pp_ctx_menu_area"), "context-point-title", 300.0f,
+                              return MenuFrameLayout{with_id("pp_ctx_menu_area"), "context-point-title", 300.0f,
                                                    point.pos};
                           },
                           [&](const ContextMenuKind::PathSegment& segment) {
-                              return MenuFrameSpec{"ps_ctx_menu", "context-segment-title", 250.0f, segment.pos};
+                              return MenuFrameLayout{"ps_ctx_menu", "context-segment-title", 250.0f, segment.pos};
                           },
                           [&](const ContextMenuKind::Level& level) {
-                              return MenuFrameSpec{with_id("level_ctx_menu"), "context-level-title", 200.0f, level.pos};
+                              return MenuFrameLayout{with_id("level_ctx_menu"), "context-level-title", 200.0f, level.pos};
                           },
                           [&](const ContextMenuKind::Sign& sign) {
-                              return MenuFrameSpec{with_id("sf_ctx_menu"), "context-sign-title", 200.0f, sign.pos};
+                              return MenuFrameLayout{with_id("sf_ctx_menu"), "context-sign-title", 200.0f, sign.pos};
                           },
                       },
                       kind.kind);
@@ -126,11 +126,11 @@ void show(Context& ctx, const ContextMenuKind& kind, LevelViewport& viewport) {
     });
 }
 
-void cm_area(Context& ctx, const MenuFrameSpec& spec, const std::string& title, bool& close_request,
+void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& title, bool& close_request,
              const std::function<void()>& body) {
-    ImGui::SetNextWindowPos(ImVec2(spec.pos.x, spec.pos.y), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(menu_look.pos.x, menu_look.pos.y), ImGuiCond_Always);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuInnerMargin, kMenuInnerMargin));
-    const std::string name = "##" + spec.panel_id_text;
+    const std::string name = "##" + menu_look.panel_id_text;
     if (ImGui::Begin(name.c_str(), nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                          ImGuiWindowFlags_NoSavedSettings)) {
@@ -140,13 +140,13 @@ void cm_area(Context& ctx, const MenuFrameSpec& spec, const std::string& title, 
         ImGui::TextUnformatted(title.data(), title.data() + title.size());
         const char* close_label = "\xC3\x97##menu_close";  // "×"
         const float close_width = ImGui::CalcTextSize("\xC3\x97").x + ImGui::GetStyle().FramePadding.x * 2.0f;
-        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + spec.width - close_width));
+        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + menu_look.width - close_width));
         if (ImGui::Button(close_label)) close_request = true;
-        note_menu_control(ctx, spec.panel_id_text, "close");
+        note_menu_control(ctx, menu_look.panel_id_text, "close");
         ImGui::Separator();
         // 4 points of space, and the body at least the kind's width.
-        ImGui::Dummy(ImVec2(spec.width, 4.0f));
-        ImGui::PushItemWidth(spec.width * 0.5f);
+        ImGui::Dummy(ImVec2(menu_look.width, 4.0f));
+        ImGui::PushItemWidth(menu_look.width * 0.5f);
         body();
         ImGui::PopItemWidth();
     }
@@ -161,14 +161,14 @@ void show_ps_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::EdgeInd
         if (const auto* weight = model->paths.edge_weight(index)) segment = weight->id;
     }
     if (!segment) return;
-    const MenuFrameSpec spec = menu_frame_spec(ContextMenuKind{ContextMenuKind::PathSegment{index, pos}}, viewport.id());
+    const MenuFrameLayout menu_look = menu_frame_layout(ContextMenuKind{ContextMenuKind::PathSegment{index, pos}}, viewport.id());
     bool close_request = false;
     bool split = false;
     bool remove = false;
-    cm_area(ctx, spec, i18n::text(ctx, spec.title), close_request, [&] {
-        split = menu_button(ctx, spec.panel_id_text, "context-segment-split");
+    cm_area(ctx, menu_look, i18n::text(ctx, menu_look.title), close_request, [&] {
+        split = menu_button(ctx, menu_look.panel_id_text, "context-segment-split");
         ImGui::Separator();
-        remove = menu_button(ctx, spec.panel_id_text, "context-segment-delete");
+        remove = menu_button(ctx, menu_look.panel_id_text, "context-segment-delete");
     });
     if (close_request) viewport.exit_ui_mode(ctx);
     if (split) {
@@ -199,13 +199,13 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
         }
     }
     if (!copy) return;
-    const MenuFrameSpec spec = menu_frame_spec(ContextMenuKind{ContextMenuKind::Sign{pos, key}}, viewport.id());
+    const MenuFrameLayout menu_look = menu_frame_layout(ContextMenuKind{ContextMenuKind::Sign{pos, key}}, viewport.id());
     lib_i18n::FluentArgs args;
     args.set("code", copy->id_code);
     bool close_request = false;
     bool leave = false;
     std::optional<SignCmd> pending;
-    cm_area(ctx, spec, i18n::text(ctx, spec.title, args), close_request, [&] {
+    cm_area(ctx, menu_look, i18n::text(ctx, menu_look.title, args), close_request, [&] {
         menu_space(4.0f);
         ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3.0f, 5.0f));
         if (ImGui::BeginTable("sf_ctx_grid", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
@@ -228,7 +228,7 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
                                           -std::numbers::pi_v<float>,
                                           std::numbers::pi_v<float>}
                         .ui(ctx);
-                note_menu_control(ctx, spec.panel_id_text, "sign-face-rotation");
+                note_menu_control(ctx, menu_look.panel_id_text, "sign-face-rotation");
                 if (response.changed) pending = SignCmd{SignCmd::SignRotate{key, copy->rot, rotation}};
             }
 
@@ -261,7 +261,7 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             ImGui::TableNextColumn();
-            if (menu_button(ctx, spec.panel_id_text, "context-sign-regenerate")) {
+            if (menu_button(ctx, menu_look.panel_id_text, "context-sign-regenerate")) {
                 pending = SignCmd{SignCmd::SignMsgGenerateForSign{key}};
                 leave = true;
             }
@@ -271,7 +271,7 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
         menu_space(6.0f);
         ImGui::Separator();
         menu_space(4.0f);
-        if (menu_button(ctx, spec.panel_id_text, "context-sign-delete")) {
+        if (menu_button(ctx, menu_look.panel_id_text, "context-sign-delete")) {
             pending = SignCmd{SignCmd::SignRemove{key, std::nullopt}};
             leave = true;
         }
@@ -297,11 +297,11 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
     }
     const bool can_group = !viewport.selected_targetpoint_ids_for_grouping().empty();
 
-    const MenuFrameSpec spec = menu_frame_spec(ContextMenuKind{ContextMenuKind::Group{pos}}, viewport.id());
+    const MenuFrameLayout menu_look = menu_frame_layout(ContextMenuKind{ContextMenuKind::Group{pos}}, viewport.id());
     bool close_request = false;
     std::optional<LayoutAction> clicked;
     bool group = false;
-    cm_area(ctx, spec, i18n::text(ctx, spec.title), close_request, [&] {
+    cm_area(ctx, menu_look, i18n::text(ctx, menu_look.title), close_request, [&] {
         for (std::size_t i = 0; i < kLayoutButtons.size(); ++i) {
             if (i > 0) ImGui::SameLine();
             ImGui::PushID(static_cast<int>(i));
@@ -314,7 +314,7 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
                 pressed = ImGui::Button("##layout", ImVec2(side + 4.0f, side + 4.0f));
             }
             ImGui::EndDisabled();
-            note_menu_control(ctx, spec.panel_id_text, std::string(kLayoutHints[i].view()));
+            note_menu_control(ctx, menu_look.panel_id_text, std::string(kLayoutHints[i].view()));
             // A disabled button explains nothing.
             if (enabled[i]) (void)widgets::hover_text(ctx, i18n::text(ctx, kLayoutHints[i]));
             if (pressed && enabled[i]) clicked = kLayoutButtons[i].first;
@@ -323,7 +323,7 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
         menu_space(6.0f);
         ImGui::Separator();
         menu_space(4.0f);
-        group = menu_button(ctx, spec.panel_id_text, "context-selection-group", can_group);
+        group = menu_button(ctx, menu_look.panel_id_text, "context-selection-group", can_group);
         (void)widgets::hover_text(ctx, i18n::text(ctx, can_group ? lib_i18n::MessageId("context-selection-group-hint")
                                                                 : lib_i18n::MessageId("context-selection-required")));
     });
@@ -340,22 +340,22 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
 
 void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 screen_pos,
                    lib_geometry::Pos2 model_pos) {
-    const MenuFrameSpec spec =
-        menu_frame_spec(ContextMenuKind{ContextMenuKind::Level{screen_pos, model_pos}}, viewport.id());
+    const MenuFrameLayout menu_look =
+        menu_frame_layout(ContextMenuKind{ContextMenuKind::Level{screen_pos, model_pos}}, viewport.id());
     enum class Action : std::uint8_t { None, AddPoint, Import, Recalibrate, Remove, ExportSvg, ExportPdf };
     Action action = Action::None;
     bool close_request = false;
-    cm_area(ctx, spec, i18n::text(ctx, spec.title), close_request, [&] {
-        if (menu_button(ctx, spec.panel_id_text, "context-level-add-point")) action = Action::AddPoint;
+    cm_area(ctx, menu_look, i18n::text(ctx, menu_look.title), close_request, [&] {
+        if (menu_button(ctx, menu_look.panel_id_text, "context-level-add-point")) action = Action::AddPoint;
         menu_space(4.0f);
         ImGui::Separator();
         menu_space(4.0f);
         const std::string drawing_title = i18n::text(ctx, "context-level-drawing");
         const bool drawing_open = ImGui::CollapsingHeader(fmt::format("{}##context-level-drawing", drawing_title).c_str());
-        note_menu_control(ctx, spec.panel_id_text, "context-level-drawing");
+        note_menu_control(ctx, menu_look.panel_id_text, "context-level-drawing");
         if (drawing_open) {
             menu_space(4.0f);
-            if (menu_button(ctx, spec.panel_id_text, "context-level-import-drawing")) action = Action::Import;
+            if (menu_button(ctx, menu_look.panel_id_text, "context-level-import-drawing")) action = Action::Import;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-import-drawing-hint"));
             bool enabled = false;
             {
@@ -363,22 +363,22 @@ void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 scr
                 enabled = level_drawing_actions_enabled(model->levels.find(viewport.level_key()));
             }
             menu_space(4.0f);
-            if (menu_button(ctx, spec.panel_id_text, "context-level-recalibrate", enabled)) action = Action::Recalibrate;
+            if (menu_button(ctx, menu_look.panel_id_text, "context-level-recalibrate", enabled)) action = Action::Recalibrate;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-recalibrate-hint"));
             menu_space(4.0f);
-            if (menu_button(ctx, spec.panel_id_text, "context-level-remove-drawing", enabled)) action = Action::Remove;
+            if (menu_button(ctx, menu_look.panel_id_text, "context-level-remove-drawing", enabled)) action = Action::Remove;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-remove-drawing-hint"));
         }
         menu_space(4.0f);
         ImGui::Separator();
         const std::string export_title = i18n::text(ctx, "context-level-export-plan");
         const bool export_open = ImGui::CollapsingHeader(fmt::format("{}##context-level-export-plan", export_title).c_str());
-        note_menu_control(ctx, spec.panel_id_text, "context-level-export-plan");
+        note_menu_control(ctx, menu_look.panel_id_text, "context-level-export-plan");
         if (export_open) {
-            if (menu_button(ctx, spec.panel_id_text, "context-level-export-svg")) action = Action::ExportSvg;
+            if (menu_button(ctx, menu_look.panel_id_text, "context-level-export-svg")) action = Action::ExportSvg;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-export-svg-hint"));
             menu_space(4.0f);
-            if (menu_button(ctx, spec.panel_id_text, "context-level-export-pdf")) action = Action::ExportPdf;
+            if (menu_button(ctx, menu_look.panel_id_text, "context-level-export-pdf")) action = Action::ExportPdf;
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-level-export-pdf-hint"));
         }
     });

@@ -43,7 +43,7 @@ namespace lib_gui::pathnet::context_menu {
 using level_viewport::LevelViewport;
 
 // The shared frame's constants of one kind of menu.
-struct MenuFrameSpec {
+struct MenuFrameLayout {
     // "pp_ctx_menu_area_{viewport id}", "ps_ctx_menu", "sf_ctx_menu_{id}",
     // "group_ctx_menu_area_{id}", "level_ctx_menu_{id}".
     std::string panel_id_text;
@@ -51,9 +51,9 @@ struct MenuFrameSpec {
     float width = 200.0f;
     // The panel's top-left corner: the secondary click.
     lib_geometry::Pos2 pos;
-    bool operator==(const MenuFrameSpec&) const = default;
+    bool operator==(const MenuFrameLayout&) const = default;
 };
-[[nodiscard]] MenuFrameSpec menu_frame_spec(const ContextMenuKind& kind, const lib_utils::Uuid& viewport_id);
+[[nodiscard]] MenuFrameLayout menu_frame_layout(const ContextMenuKind& kind, const lib_utils::Uuid& viewport_id);
 
 // Only a frame longer than this is reported.
 inline constexpr std::chrono::milliseconds kSlowPathPointMenu{50};
@@ -67,7 +67,7 @@ inline constexpr std::chrono::milliseconds kSlowPathPointMenu{50};
 void show(Context& ctx, const ContextMenuKind& kind, LevelViewport& viewport);
 
 // The shared frame around `body`; `close_request` is set by the "×" button.
-void cm_area(Context& ctx, const MenuFrameSpec& spec, const std::string& title, bool& close_request,
+void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& title, bool& close_request,
              const std::function<void()>& body);
 
 // Sends the comment being typed into the menu of the point at `index`, if any (the

@@ -167,12 +167,12 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
     const PathPointDraftIds draft_ids = pp_draft_ids(viewport, index);
     TargetBindingDrafts drafts = load_drafts(ctx, draft_ids);
     PathPointMenuFrame frame = PathPointMenuFrame::start(*stored);
-    const MenuFrameSpec spec = menu_frame_spec(ContextMenuKind{ContextMenuKind::PathPoint{index, pos}}, viewport.id());
-    const std::string& panel = spec.panel_id_text;
+    const MenuFrameLayout menu_look = menu_frame_layout(ContextMenuKind{ContextMenuKind::PathPoint{index, pos}}, viewport.id());
+    const std::string& panel = menu_look.panel_id_text;
     bool new_segment = false;
     std::optional<lib_model::SignTypeKey> create_sign;
 
-    cm_area(ctx, spec, i18n::text(ctx, spec.title), frame.close_request, [&] {
+    cm_area(ctx, menu_look, i18n::text(ctx, menu_look.title), frame.close_request, [&] {
         new_segment = ImGui::Button(i18n::text(ctx, "context-point-new-segment").c_str());
         note_menu_control(ctx, panel, "context-point-new-segment");
         pp_space(6.0f);
@@ -200,7 +200,7 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
 
         ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3.0f, 5.0f));
         const std::string grid_id = fmt::format("pp_ctx_menu_frame_{}", viewport.id());
-        if (ImGui::BeginTable(grid_id.c_str(), 2, ImGuiTableFlags_SizingFixedFit, ImVec2(spec.width, 0.0f))) {
+        if (ImGui::BeginTable(grid_id.c_str(), 2, ImGuiTableFlags_SizingFixedFit, ImVec2(menu_look.width, 0.0f))) {
             ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, kPathPointGridColumnMin);
             ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
 
