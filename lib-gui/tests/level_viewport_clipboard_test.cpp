@@ -215,7 +215,7 @@ Clipboard two_point_clipboard() {
     return buffer;
 }
 
-TEST(LevelViewportClipboard, DISABLED_PasteCentresInThePaneAndStaysInsideTheLevel) {
+TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
     ClipboardScene s;
     const Rect level_rect = s.small.model.levels.find(s.small.ground)->ms_rect;
     Harness h(std::move(s.small.model), s.small.ground);
@@ -225,10 +225,13 @@ TEST(LevelViewportClipboard, DISABLED_PasteCentresInThePaneAndStaysInsideTheLeve
         Rect pane;
         Pos2 first;  // where the clipboard's (0, 0) lands
     };
-    // Pane centres: (500, 400) is the model's (40, 10); the far corner lies beyond the
-    // level's rectangle.
+    // The level is 30 × 20 and the clipboard's points span 10 × 10 around (5, 5). Pane
+    // centres: (300, 400) is the model's (20, 10) and (500, 400) its (40, 10), past the
+    // level's right edge; the far corners lie beyond the level on both axes.
+    ASSERT_EQ(level_rect, (Rect{{0, 0}, {30, 20}}));
     const PlacementCase cases[] = {
-        {"centred in the pane", Rect{{0, 0}, {1000, 800}}, Pos2{35, 5}},
+        {"centred in the pane", Rect{{0, 0}, {600, 800}}, Pos2{15, 5}},
+        {"centred, then held at the right edge", Rect{{0, 0}, {1000, 800}}, Pos2{20, 5}},
         {"clamped into the level", Rect{{100000, -100000}, {100010, -99990}}, Pos2{level_rect.max.x - 10, level_rect.max.y - 10}},
         {"clamped at the origin", Rect{{-100000, 100000}, {-99990, 100010}}, Pos2{level_rect.min.x, level_rect.min.y}},
     };

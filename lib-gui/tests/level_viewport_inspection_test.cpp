@@ -201,7 +201,7 @@ struct PulseModel {
     }
 };
 
-TEST(InspectionTargetOverlay, DISABLED_BuiltOncePerModelRevisionAndPulsesKeepTheLast045Seconds) {
+TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Seconds) {
     PulseModel m;
     const PathPointId target = m.small.id_of(m.target);
     Harness h(std::move(m.small.model), m.small.ground);
@@ -217,19 +217,29 @@ TEST(InspectionTargetOverlay, DISABLED_BuiltOncePerModelRevisionAndPulsesKeepThe
     (void)h.model().write();
     EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
 
-    // Two selections within 0.45 s keep both pulses; a later one prunes the old ones.
-    h.vp().now = 10.0;
-    h.vp().pulse_signs_showing_target_messages(target);
-    h.vp().now = 10.3;
-    h.vp().pulse_signs_showing_target_messages(target);
-    ASSERT_EQ(h.vp().destination_sign_pulses().size(), 2u);
-    h.vp().now = 10.76;
-    h.vp().pulse_signs_showing_target_messages(target);
-    const auto pulses = h.vp().destination_sign_pulses();
-    ASSERT_EQ(pulses.size(), 2u);
-    EXPECT_EQ(pulses[0].started, 10.3);
-    EXPECT_EQ(pulses[1].started, 10.76);
-    EXPECT_EQ(pulses[1].sign, m.first);
+    // Pulses at most 0.45 s old stay when a selection adds new ones (0.45 itself
+    // included); older ones are pruned then, and only then.
+    struct PulseStep {
+        double at;
+        std::vector<double> started_after;
+    };
+    const PulseStep steps[] = {
+        {10.0, {10.0}},
+        {10.45, {10.0, 10.45}},      // 0.45 s later: both stay
+        {10.7, {10.45, 10.7}},       // 0.7 s after the first: it goes
+        {11.5, {11.5}},
+    };
+    for (const PulseStep& step : steps) {
+        SCOPED_TRACE(step.at);
+        h.vp().now = step.at;
+        h.vp().pulse_signs_showing_target_messages(target);
+        std::vector<double> started;
+        for (const auto& pulse : h.vp().destination_sign_pulses()) {
+            EXPECT_EQ(pulse.sign, m.first);
+            started.push_back(pulse.started);
+        }
+        EXPECT_EQ(started, step.started_after);
+    }
 }
 
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
