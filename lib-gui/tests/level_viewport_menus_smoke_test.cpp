@@ -79,7 +79,7 @@ void write_menus_shot(const std::string& name) {
     }
 }
 
-TEST(XvfbSmoke, DISABLED_LevelViewportMenusOverlayAndInspectorWindows) {
+TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     MenusGlWindow gl;
     ASSERT_NE(gl.window, nullptr);
@@ -210,7 +210,11 @@ TEST(XvfbSmoke, DISABLED_LevelViewportMenusOverlayAndInspectorWindows) {
     frame({grab, true});
     for (int step = 1; step <= 5; ++step) frame({grab + Vec2{20.0f * step, -10.0f * step}, true});
     frame({grab + Vec2{100, -50}, false});
-    EXPECT_EQ(vp.sign_inspectors[0].position, (opened + Vec2{100, -50}));
+    // The toolkit draws a window at whole points, so the window follows the pointer
+    // from where it stood on the screen, less than a point from its stored position.
+    const Vec2 moved_by = vp.sign_inspectors[0].position - opened;
+    EXPECT_NEAR(moved_by.x, 100.0f, 1.0f);
+    EXPECT_NEAR(moved_by.y, -50.0f, 1.0f);
     write_menus_shot("inspector-moved");
     const Pos2 moved = vp.sign_inspectors[0].position;
     const float close_x = moved.x + lib_gui::pathnet::level_viewport::kSignInspectorWindowSize.x - 14.0f;
