@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "lib_gui/dock/tree_json.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/project_window.hpp"
@@ -112,6 +116,110 @@ TEST(DeleteShortcut, ActsOnlyForALevelScopeWithNothingElseHoldingTheKeyboard) {
         {{false, false, false, false}, false}, // a table pane has the scope
     };
     for (const auto& c : cases) EXPECT_EQ(lib_ovx::project_window::delete_shortcut_may_act(c.state), c.acts);
+}
+
+// A project on the planner's dock whose shown level ("L1") holds a decision point with
+// a sign and a second point, run frame by frame as the shell runs it: messages, the
+// dock, then the delete shortcut.
+struct DeleteScene {
+    model_fixture::SmallModel small;
+    lib_model::graph::NodeIndex corner = small.point({4, 4}, lib_model::path::PathPointKind::PathPoint, &small.upper);
+    lib_model::graph::NodeIndex decision = small.point({12, 8}, lib_model::path::PathPointKind::DecisionPoint, &small.upper);
+    lib_model::SignKey sign = small.sign(decision, small.single);
+    lib_model::PathPointId corner_id = small.id_of(corner);
+    lib_model::LevelKey level = small.upper;
+    std::unique_ptr<lib_project::project::Project> project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
+        lib_project::project::ModelHandle::make(std::move(small.model)), lib_project::project::SettingsHandle::make(),
+        lib_project::meta::Meta::new_project(),
+        lib_ovx::project_window::with_project_window(lib_ovx::dock_views::dock_views_factory())));
+    lib_ovx::project_window::ProjectWindow* window = lib_ovx::project_window::project_window_of(*project);
+    DockViews* views = dynamic_cast<DockViews*>(window->dock());
+    lib_gui::testing::Headless gui;
+    lib_model::messenger::Messenger inbox = project->dispatcher().add_sender();
+    lib_model::messenger::Messenger probe = project->dispatcher().add_sender();
+    lib_utils::Receiver<int> passes = lib_utils::channel<int>().second;
+
+    DeleteScene() {
+        auto [tx, rx] = lib_utils::channel<int>();
+        passes = std::move(rx);
+        project->set_repaint_request([tx = std::move(tx)] { (void)tx.send(1); });
+    }
+
+    // Waits until the bus has relayed everything sent so far (the probe's own message
+    // comes back last), so that the next frame's project handles it.
+    void settle() {
+        probe.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignMsgTextSourceUpdated{}});
+        for (;;) {
+            while (auto envelope = inbox.try_recv_with_sender()) {
+                if (envelope->sender == probe.id()) return;
+            }
+            ASSERT_TRUE(passes.recv_timeout(std::chrono::seconds(20))) << "the bus did not relay";
+        }
+    }
+    void frame(const lib_gui::testing::Input& input = {}) {
+        gui.window_frame(
+            [&] {
+                views->set_frame_context(&gui.ctx());
+                project->check_and_handle_messages();
+                views->show(gui.ctx());
+                window->handle_level_viewport_delete_shortcut(gui.ctx());
+            },
+            input);
+    }
+    lib_gui::dock::ViewportHandle viewport() { return *views->dock().level_viewport_for_level_key(level); }
+    bool corner_exists() { return project->model().read()->pathpoint_index_by_id(corner_id).has_value(); }
+};
+
+TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorWindowHoldsIt) {
+    struct Case {
+        const char* name;
+        lib_gui::Key key;
+        bool inspector_open;
+        bool pointer_on_inspector;
+        bool inspector_scope;  // the last press went into the inspector window
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"Delete", lib_gui::Key::Delete, false, false, false, true},
+        {"Backspace", lib_gui::Key::Backspace, false, false, false, true},
+        {"an inspector window open, the plan holding the keyboard", lib_gui::Key::Delete, true, false, false, true},
+        {"the pointer on the inspector window", lib_gui::Key::Delete, true, true, false, false},
+        {"the inspector window holding the keyboard", lib_gui::Key::Delete, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteScene scene;
+        ASSERT_TRUE(scene.window && scene.views);
+        const ImVec2 away(2.0f, 790.0f);
+        scene.frame(lib_gui::testing::Input(away));
+        scene.frame(lib_gui::testing::Input(away));
+        ImVec2 pointer = away;
+        if (c.inspector_open) {
+            auto vp = scene.viewport().write();
+            vp->open_sign_inspector(scene.sign);
+            ASSERT_EQ(vp->sign_inspectors.size(), 1u);
+            if (c.pointer_on_inspector) {
+                const auto& w = vp->sign_inspectors[0];
+                pointer = ImVec2(w.position.x + w.size.x * 0.5f, w.position.y + w.size.y * 0.5f);
+            }
+        }
+        scene.frame(lib_gui::testing::Input(pointer));
+        lib_gui::keyboard_router::set_active_scope(
+            scene.gui.ctx(), c.inspector_scope ? lib_gui::keyboard_router::KeyboardScope{lib_gui::keyboard_router::KeyboardScope::LevelInspector{scene.level}}
+                                               : lib_gui::keyboard_router::KeyboardScope{lib_gui::keyboard_router::KeyboardScope::Level{scene.level}});
+        scene.viewport().write()->set_pp_selected(scene.corner, true);
+
+        lib_gui::testing::Input key(pointer);
+        key.keys_down = {c.key};
+        scene.frame(key);
+        scene.settle();
+        scene.frame(lib_gui::testing::Input(pointer));
+        EXPECT_EQ(!scene.corner_exists(), c.deleted);
+        EXPECT_EQ(scene.viewport().read()->selection.empty(), c.deleted);
+        if (c.deleted) {
+            EXPECT_EQ(scene.project->undo_manager().undo_stack().size(), 1u);
+        }
+    }
 }
 
 }  // namespace dock_views_testing

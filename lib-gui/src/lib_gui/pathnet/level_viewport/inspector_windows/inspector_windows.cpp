@@ -148,6 +148,8 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
     std::set<lib_model::DestinationGroupId> hover_groups;
     std::optional<SignOverlayRow> hovered_row;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const keyboard_router::KeyboardScope inspector_scope{keyboard_router::KeyboardScope::LevelInspector{level_}};
+    bool inspector_scope_active = keyboard_router::active_scope(ctx) == inspector_scope;
     const bool primary_pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     const bool any_pressed = primary_pressed || ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
                              ImGui::IsMouseClicked(ImGuiMouseButton_Middle);
@@ -252,9 +254,15 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
         const Rect frame_rect{window.position, {window.position.x + w, window.position.y + h}};
         const bool pointer_over = frame_rect.contains(Pos2{mouse.x, mouse.y});
         if (pointer_over && primary_pressed) {
-            keyboard_router::set_active_scope(ctx, {keyboard_router::KeyboardScope::LevelInspector{level_}});
+            keyboard_router::set_active_scope(ctx, inspector_scope);
+            inspector_scope_active = true;
         }
-        if (pointer_over || focused_sign_inspector == window.sign) model::floating_window::suppress_level_viewport_delete(ctx);
+        // Delete is the table's while the pointer is over the window, or while the
+        // focused window holds the keyboard (the last press went into one of this
+        // level's windows). A press on the plan gives the keys back to the plan, so a
+        // window that merely stays focused does not keep Delete from the selection.
+        const bool holds_keyboard = focused_sign_inspector == window.sign && inspector_scope_active;
+        if (pointer_over || holds_keyboard) model::floating_window::suppress_level_viewport_delete(ctx);
         if (pointer_over && any_pressed) focus_mark = window.sign;
         if (close_clicked) close_marks.insert(window.sign);
     }
