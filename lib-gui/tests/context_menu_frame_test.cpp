@@ -230,6 +230,31 @@ TEST(ContextMenuFrame, ACommentIsSentOncePerEditWithTheTextStoredAtItsStart) {
     EXPECT_EQ(comment->after.find("abc") != std::string::npos, true) << comment->after;
 }
 
+TEST(ContextMenuFrame, EnterStartsANewCommentLineAndCommandEnterEndsTheEdit) {
+    MenuPlanModel m;
+    const auto point = m.supportive;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+    bench.remember_panel();
+    bench.click("context-point-comment");
+    bench.type("ab");
+    bench.key(lib_gui::Key::Enter);
+    bench.type("c");
+    EXPECT_TRUE(of_kind<Msg::ExecutePathPointCommand>(bench.h().sent()).empty()) << "Enter is a line break";
+    Input command_enter;
+    command_enter.keys_down = {lib_gui::Key::Enter};
+    command_enter.modifiers = lib_gui::Modifiers::command();
+    bench.frame(command_enter);
+    bench.frame();
+    const auto sent = of_kind<Msg::ExecutePathPointCommand>(bench.h().sent());
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* comment = sent[0].command.get_if<PathPointCmd::PathPointSetComment>();
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->before, "old");
+    EXPECT_NE(comment->after.find("ab\nc"), std::string::npos) << comment->after;
+    EXPECT_TRUE(bench.h().mode()) << "the menu stays open";
+}
+
 TEST(ContextMenuFrame, TheNewDestinationDraftSurvivesEscapeButNotTheCloseButton) {
     MenuPlanModel m;
     const auto target = m.target;
