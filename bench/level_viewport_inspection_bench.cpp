@@ -150,6 +150,9 @@ public:
                     lib_utils::Shared<lib_settings::settings::Settings>(lib_settings::settings::Settings{}), dispatcher_) {
         ctx_->install_image_loaders();
         ctx_->images().set_texture_uploader(std::make_shared<NullUploader>());
+        // The plan of 400 signs passes 64k vertices: the OpenGL back end draws such
+        // lists through vertex offsets, and this headless context stands in for it.
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         ImGui::GetIO().DisplaySize = ImVec2(kInspectionCanvas.max.x, kInspectionCanvas.max.y);
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     }

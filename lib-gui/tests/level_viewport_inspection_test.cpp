@@ -242,6 +242,35 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
     }
 }
 
+TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {
+    struct Case {
+        const char* first_code;
+        const char* second_code;
+        bool second_listed_first;
+    };
+    const Case cases[] = {
+        {"S9", "S10", true},    // "1" is below "9": not the numbers' order
+        {"S10", "S9", false},
+        {"b", "B", true},       // capitals first
+        {"\xC3\x84", "Z", true},  // "Ä" is two bytes above every ASCII letter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second_code);
+        PulseModel m;
+        m.small.model.signs.get_mut(m.first)->id_code = c.first_code;
+        m.small.model.signs.get_mut(m.second)->id_code = c.second_code;
+        const PathPointId target = m.small.id_of(m.target);
+        const SignKey first = m.first;
+        const SignKey second = m.second;
+        Harness h(std::move(m.small.model), m.small.ground);
+        const auto data = h.vp().build_target_message_overlay_data(target, false);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->signs.size(), 2u);
+        EXPECT_EQ(data->signs[0].sign, c.second_listed_first ? second : first);
+        EXPECT_EQ(data->signs[0].title, c.second_listed_first ? c.second_code : c.first_code);
+    }
+}
+
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
     struct Case {
         bool shown;
