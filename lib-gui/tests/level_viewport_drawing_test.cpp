@@ -158,7 +158,7 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
          {"notice-drawing-load-failed", "\"broken.png\""}, {"notice-drawing-loaded"}},
         {"an extension outside the list", "plan.bmp", png, false, std::nullopt,
          {"notice-drawing-load-failed", "Unsupported file extension"}, {"notice-drawing-loaded"}},
-        {"a cancelled panel: no notice, no mode", "", "", false, std::nullopt, {}, {"notice-drawing"}},
+        {"a cancelled panel: no notice, no mode, no error", "", "", false, std::nullopt, {}, {"notice-drawing", "ERROR|"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,8 @@ namespace lib_gui::pathnet::level_viewport {
 namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
+// The loader's answer to a cancelled open panel.
+constexpr std::string_view kDrawingPanelCancelled = "No file path provided.";
 
 using lib_model::level::drawing::Drawing;
 
@@ -84,8 +86,13 @@ void LevelViewport::take_loaded_drawings(Context& ctx) {
         DrawingLoadOutcome outcome = std::move(*got);
         if (outcome.import != drawing_import_) continue;  // an import started later replaced it
         if (auto* failed = outcome.get_if<DrawingLoadOutcome::NotRead>()) {
-            // A cancelled panel is no error for the user: no notice.
-            OVX_ERROR("No drawing loaded: {}", failed->error.message);
+            // A cancelled panel is no error (errors reach the user as toasts); a file
+            // that cannot be opened or read is one, without a notice.
+            if (failed->error.message == kDrawingPanelCancelled) {
+                OVX_DEBUG("No drawing loaded: {}", failed->error.message);
+            } else {
+                OVX_ERROR("No drawing loaded: {}", failed->error.message);
+            }
             (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
             ctx.set_cursor(CursorIcon::Default);
             ctx.request_repaint();
