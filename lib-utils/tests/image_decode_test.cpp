@@ -308,6 +308,33 @@ TEST(ImageResize, FitWithinAndNearestNeighbour) {
               (Bytes{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3}));
 }
 
+TEST(ImageConversion, EveryLayoutBecomesEightBitRgbaWithOpaqueFill) {
+    // Two pixels each; 16-bit samples are little-endian, 65535 is 255.
+    struct Case {
+        const char* name;
+        DynamicImage image;
+        Bytes rgba;
+    };
+    const Case cases[] = {
+        {"grey", img(2, 1, PixelLayout::L8, {7, 200}), {7, 7, 7, 255, 200, 200, 200, 255}},
+        {"grey with alpha", img(2, 1, PixelLayout::La8, {7, 0, 200, 128}), {7, 7, 7, 0, 200, 200, 200, 128}},
+        {"colour", img(1, 2, PixelLayout::Rgb8, {1, 2, 3, 4, 5, 6}), {1, 2, 3, 255, 4, 5, 6, 255}},
+        {"colour with alpha", img(2, 1, PixelLayout::Rgba8, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"16-bit colour", img(2, 1, PixelLayout::Rgb16, {0xFF, 0xFF, 0, 0, 0x01, 0x01, 0, 0x80, 0, 0, 0, 0}),
+         {255, 0, 1, 255, 128, 0, 0, 255}},
+        {"16-bit grey with alpha", img(2, 1, PixelLayout::La16, {0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}),
+         {255, 255, 255, 0, 0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DynamicImage rgba = to_rgba8(c.image);
+        EXPECT_EQ(rgba.layout, PixelLayout::Rgba8);
+        EXPECT_EQ(rgba.width, c.image.width);
+        EXPECT_EQ(rgba.height, c.image.height);
+        EXPECT_EQ(rgba.pixels, c.rgba);
+    }
+}
+
 TEST(BmpEncoding, EightBitsWithTheSameChannelsWhereBmpAllows) {
     struct Case {
         DynamicImage in;

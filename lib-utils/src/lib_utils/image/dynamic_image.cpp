@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace lib_utils::image {
 
@@ -107,20 +108,39 @@ DynamicImage to_8bit(const DynamicImage& image) {
 
 DynamicImage to_rgba8(const DynamicImage& image) {
     if (image.layout == PixelLayout::Rgba8) return image;
-    DynamicImage eight = to_8bit(image);
-    const int channels = channel_count(eight.layout);
+    // An 8-bit image is read where it stands; wider samples are brought to 8 bits first.
+    std::optional<DynamicImage> narrowed;
+    if (bytes_per_sample(image.layout) != 1) narrowed = to_8bit(image);
+    const DynamicImage& eight = narrowed ? *narrowed : image;
     DynamicImage out{image.width, image.height, PixelLayout::Rgba8, {}};
     const std::size_t count = image.pixel_count();
     out.pixels.resize(count * 4);
     const std::uint8_t* in = eight.pixels.data();
     std::uint8_t* o = out.pixels.data();
-    for (std::size_t i = 0; i < count; ++i, in += channels, o += 4) {
-        switch (channels) {
-            case 1: o[0] = o[1] = o[2] = in[0]; o[3] = 255; break;
-            case 2: o[0] = o[1] = o[2] = in[0]; o[3] = in[1]; break;
-            case 3: o[0] = in[0]; o[1] = in[1]; o[2] = in[2]; o[3] = 255; break;
-            default: std::memcpy(o, in, 4);
-        }
+    // One loop per layout, so that the compiler sees a plain copy in each (drawings of
+    // 48 million pixels pass here).
+    switch (channel_count(eight.layout)) {
+        case 1:
+            for (std::size_t i = 0; i < count; ++i, o += 4) {
+                o[0] = o[1] = o[2] = in[i];
+                o[3] = 255;
+            }
+            break;
+        case 2:
+            for (std::size_t i = 0; i < count; ++i, in += 2, o += 4) {
+                o[0] = o[1] = o[2] = in[0];
+                o[3] = in[1];
+            }
+            break;
+        case 3:
+            for (std::size_t i = 0; i < count; ++i, in += 3, o += 4) {
+                o[0] = in[0];
+                o[1] = in[1];
+                o[2] = in[2];
+                o[3] = 255;
+            }
+            break;
+        default: std::memcpy(o, in, count * 4);
     }
     return out;
 }
