@@ -271,6 +271,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         ASSERT_TRUE(run.ready());
         ScreenDriver& screen = run.screen();
         screen.frames(5);
+        EXPECT_TRUE(screen.find_text(run.text("splash-new-project")).has_value()) << "no start screen";
 
         // File › New Project..., the New project dialog's Create, the configurator's
         // Confirm and continue.
