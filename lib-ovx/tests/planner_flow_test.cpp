@@ -41,6 +41,9 @@
 
 #include <stb_image_write.h>
 
+// Last: Xlib defines macros (Status, None, Bool) that clash with our names.
+#include <X11/Xlib.h>
+
 namespace planner_flow_test {
 
 namespace {
@@ -112,6 +115,20 @@ std::size_t keep_picture(const std::string& name) {
         colours.insert(flipped[i] | flipped[i + 1] << 8 | flipped[i + 2] << 16);
     }
     return colours.size();
+}
+
+// The window's title as the window system holds it.
+std::string window_title(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {};
+    std::string title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return title;
 }
 
 // One run of the planner: its window, the application and the driver of its input.
@@ -207,6 +224,7 @@ public:
         if (views == nullptr) return std::nullopt;
         return views->dock().level_viewport_for_level_key(level);
     }
+    std::string title() { return window_title(window_->native_handle()); }
     std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->current_ui_mode(ctx()); }
 
 private:
@@ -281,7 +299,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("configurator-confirm"), run.text("configurator-title")).has_value(); }, 100));
         run.click("configurator-confirm", run.text("configurator-title"));
         ASSERT_TRUE(run.frames_until([&] { return run.project() != nullptr && !run.app().new_project_session; }, 100));
-        EXPECT_EQ(run.window().close_requested(), false);
+        EXPECT_EQ(run.title(), "Orvanta Planner : orvanta_project.ovx");
 
         // The level's tab in the dock.
         std::optional<lib_gui::dock::ViewportHandle> found;
@@ -425,7 +443,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
             return std::filesystem::exists(project_file) && !run.app().save_in_progress && !run.app().pending_save;
         }));
         EXPECT_FALSE(run.project()->is_modified());
-        EXPECT_EQ(run.window().close_requested(), false);
+        EXPECT_EQ(run.title(), "Orvanta Planner : Station Hall.ovx");
 
         // File › Quit: nothing unsaved, the window closes.
         run.menu("menu-file", "file-quit");
@@ -445,6 +463,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
     screen.frames(5);
     EXPECT_EQ(counts_of(*run.model().read()), made);
     EXPECT_EQ(run.model().read()->file_path, project_file);
+    EXPECT_EQ(run.title(), "Orvanta Planner : Station Hall.ovx");
 
     // File › Export project reports ..., Export report, the bundle's path picked.
     dialogs->answer(bundle_file);
