@@ -32,6 +32,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <limits>
 #include <thread>
 
@@ -43,8 +45,12 @@
 #include "lib_gui/fonts/install.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_i18n/catalogues.hpp"
+#include "hospital_model.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/dock_seams.hpp"
+#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
+#include "lib_project/file/project_file.hpp"
 #include "lib_ovx/stand_ins.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -224,11 +230,28 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// An idle planner: the application with its start screen in a real window, left alone
-// for two seconds once it has settled. cpu_percent is the process's CPU time over that
+// The hospital project (bench/hospital_model.hpp) as a file in the temporary folder;
+// made when an earlier run has not left it there.
+const std::filesystem::path& hospital_file() {
+    static const std::filesystem::path path = [] {
+        auto file = std::filesystem::temp_directory_path() / "ovx-bench-hospital-idle.ovx";
+        if (std::filesystem::exists(file)) return file;
+        const auto envelope = lib_project::wire::latest_envelope(
+            lib_project::meta::Meta::new_project(),
+            lib_utils::Shared<lib_project::wire::Model>::make(bench_hospital::make_hospital_model()),
+            lib_utils::Shared<lib_project::wire::Settings>::make());
+        if (!lib_project::wire::save_project_file(file, envelope)) std::abort();
+        return file;
+    }();
+    return path;
+}
+
+// An idle planner: the application in a real window, left alone for two seconds once
+// it has settled, showing its start screen or (with `project`) the project in the
+// planner's dock with its level tab. cpu_percent is the process's CPU time over that
 // wall time (goal: none), frames the frames drawn meanwhile (the peer: a loop drawing at
 // display rate would draw about 120).
-void BM_IdleLoop(benchmark::State& state) {
+void idle_loop(benchmark::State& state, const std::optional<std::filesystem::path>& project) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("no display (run under xvfb-run -a)");
         return;
@@ -238,14 +261,30 @@ void BM_IdleLoop(benchmark::State& state) {
         state.SkipWithError(window.error().message.c_str());
         return;
     }
-    auto app = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
-                                                            services(lib_ovx::app::main_window_commands(*window)));
+    auto with = services(lib_ovx::app::main_window_commands(*window));
+    const auto repaint = window->gui().repaint();
+    with.tasks->waker()->set([repaint] { repaint->request(); });
+    if (project) {
+        with.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
+                                                             lib_ovx::dock_seams::planner_edit_seams());
+    }
+    auto app = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, project, std::move(with));
     int frames = 0;
     const auto draw = [&](lib_gui::Context& ctx) {
         (*app)->ui(ctx);
         ++frames;
     };
     window->run(draw, 3);  // settles (the frames drawn without waiting after start-up)
+    if (project) {
+        // Frames until the project is in the dock, and three more: asked for here, since
+        // a window left alone draws nothing.
+        int after = 0;
+        while (after < 3) {
+            window->gui().request_repaint();
+            window->run_frame(draw);
+            if (!(*app)->projects.read()->empty()) ++after;
+        }
+    }
     const auto cpu_seconds = [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -256,7 +295,6 @@ void BM_IdleLoop(benchmark::State& state) {
     double wall = 0.0;
     for (auto _ : state) {
         frames = 0;
-        const auto repaint = window->gui().repaint();
         std::atomic<bool> done{false};
         // Ends the idle time: wakes the loop once two seconds have passed.
         std::thread alarm([&] {
@@ -275,7 +313,12 @@ void BM_IdleLoop(benchmark::State& state) {
     state.counters["frames"] = frames;
     app->reset();
 }
+
+void BM_IdleLoop(benchmark::State& state) { idle_loop(state, std::nullopt); }
 BENCHMARK(BM_IdleLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IdleLoopWithProject(benchmark::State& state) { idle_loop(state, hospital_file()); }
+BENCHMARK(BM_IdleLoopWithProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

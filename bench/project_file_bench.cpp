@@ -20,13 +20,18 @@
 //   100 ms: the loader thread reads and parses, the main thread only builds and installs
 //   the project), against open_ms, the whole open from the request to the installed
 //   project (the peer: what one frame would take if the main thread did it all);
-//   peak_heap_MB the peak heap while opening;
+//   peak_heap_MB the peak heap while opening; install_frame_ms the frame that builds and
+//   installs the project, first_shown_frames_ms the longest of the three after it;
+//   OpenWhileFramesRunPlannerDock the same
+//   with the planner's dock as the project's views (its level tab drawn from the
+//   install on);
 // - SaveSnapshot: the snapshot a save takes on the main thread (goal: at most 5 ms),
 //   against SnapshotToBytes, the save thread's writing of the same snapshot.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +42,8 @@
 #include "hospital_model.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/dock_seams.hpp"
+#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/stand_ins.hpp"
 #include "lib_project/file/project_file.hpp"
 #include "lib_project/project/project.hpp"
@@ -229,10 +236,15 @@ public:
 
 }  // namespace
 
-static void OpenWhileFramesRun(benchmark::State& state) {
+// Opens the file while frames run, with the project's views made by `views` (the
+// shell's stand-in, or the planner's dock with its level tab, whose first frames draw
+// the level's plan).
+static void open_while_frames_run(benchmark::State& state, const std::function<lib_project::project::ViewsFactory()>& views) {
     const auto& file = fifty_megabyte_file();
     using Clock = std::chrono::steady_clock;
     double longest = 0.0;
+    double install_frame = 0.0;
+    double first_shown = 0.0;
     double open = 0.0;
     std::int64_t peak = 0;
     int frames = 0;
@@ -240,9 +252,11 @@ static void OpenWhileFramesRun(benchmark::State& state) {
         state.PauseTiming();
         auto ctx = lib_gui::Context::create();
         ImGui::GetIO().DisplaySize = ImVec2(1800, 1100);
+        // As the window's renderer does: a level's plan may take more than 64K vertices.
+        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         lib_ovx::app::AppServices services;
         services.window = std::make_shared<NoWindow>();
-        services.views = lib_ovx::stand_ins::stand_in_views();
+        services.views = views();
         auto app = std::move(*lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt,
                                                                           std::move(services)));
         const auto frame = [&] {
@@ -261,14 +275,20 @@ static void OpenWhileFramesRun(benchmark::State& state) {
         app->request_project_action(*ctx, lib_ovx::app::PendingProjectAction{
                                               lib_ovx::app::PendingProjectAction::Open{file}});
         double slowest = 0.0;
+        double installing = 0.0;
         int count = 0;
         while (app->projects.read()->empty()) {
-            slowest = std::max(slowest, frame());
+            installing = frame();
+            slowest = std::max(slowest, installing);
             ++count;
         }
         open = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        for (int i = 0; i < 3; ++i) slowest = std::max(slowest, frame());
+        double shown = 0.0;
+        for (int i = 0; i < 3; ++i) shown = std::max(shown, frame());
+        slowest = std::max(slowest, shown);
         longest = std::max(longest, slowest);
+        install_frame = std::max(install_frame, installing);
+        first_shown = std::max(first_shown, shown);
         frames = count;
         peak = std::max(peak, memory.peak_bytes());
 
@@ -278,12 +298,27 @@ static void OpenWhileFramesRun(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["install_frame_ms"] = install_frame;
+    state.counters["first_shown_frames_ms"] = first_shown;
     state.counters["open_ms"] = open;
     state.counters["frames_while_opening"] = frames;
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
 }
+
+static void OpenWhileFramesRun(benchmark::State& state) {
+    open_while_frames_run(state, [] { return lib_ovx::stand_ins::stand_in_views(); });
+}
 BENCHMARK(OpenWhileFramesRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same in the planner as a user meets it: the project installed into the dock.
+static void OpenWhileFramesRunPlannerDock(benchmark::State& state) {
+    open_while_frames_run(state, [] {
+        return lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
+                                                       lib_ovx::dock_seams::planner_edit_seams());
+    });
+}
+BENCHMARK(OpenWhileFramesRunPlannerDock)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 namespace {
 

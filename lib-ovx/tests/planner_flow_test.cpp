@@ -1,0 +1,505 @@
+// The planner end to end in its real window (needs a display; the test run provides a
+// virtual one), driven by synthetic pointer and keyboard input from inside the process,
+// with its own data and runtime folders: a new project, the level's drawing imported and
+// calibrated, three path points joined by two segments, a sign at the decision point and
+// a new destination at the target point, the messages generated, the project saved, the
+// planner quit and started again, the project reopened from the start screen's recent
+// projects and the report bundle exported and read back.
+// With OVX_SCREENSHOT_DIR set, the planner's last picture is written there as a PNG file.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/pathnet/context_menu/menu_layout.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/dock_seams.hpp"
+#include "lib_ovx/dock_views.hpp"
+#include "lib_ovx/main_window.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_settings/app_storage.hpp"
+#include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/files.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/zip_archive.hpp"
+#include "screen_driver.hpp"
+
+#include <stb_image_write.h>
+
+// Last: Xlib defines macros (Status, None, Bool) that clash with our names.
+#include <X11/Xlib.h>
+
+namespace planner_flow_test {
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
+using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::pathnet::ui_mode::UiMode;
+using lib_ovx::app::App;
+using lib_ovx::main_window::MainWindow;
+using screen_driver::ScreenDriver;
+
+// The window of a path point's context menu.
+constexpr std::string_view kPointMenu = "##pp_ctx_menu_area";
+
+// A floor plan 1600 × 1000 pixels: a pale floor, walls and two rooms.
+const std::string kFloorSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1600" height="1000">
+<rect width="1600" height="1000" fill="#f4f1e8"/>
+<rect x="60" y="60" width="1480" height="880" fill="none" stroke="#333" stroke-width="16"/>
+<rect x="100" y="100" width="500" height="380" fill="#9cc3e6" stroke="#333" stroke-width="8"/>
+<rect x="660" y="100" width="840" height="380" fill="#f2c38f" stroke="#333" stroke-width="8"/>
+</svg>)";
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sets an environment variable for the test's lifetime.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentVariable() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Writes the shown picture to OVX_SCREENSHOT_DIR (when set) and counts its colours.
+std::size_t keep_picture(const std::string& name) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2];
+    const int height = viewport[3];
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> flipped(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+    }
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (const char* dir = std::getenv("OVX_SCREENSHOT_DIR")) {
+        const std::string file = std::string(dir) + "/" + name + ".png";
+        stbi_write_png(file.c_str(), width, height, 4, flipped.data(), static_cast<int>(row));
+    }
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < flipped.size(); i += 4 * 97) {
+        colours.insert(flipped[i] | flipped[i + 1] << 8 | flipped[i + 2] << 16);
+    }
+    return colours.size();
+}
+
+// The window's title as the window system holds it.
+std::string window_title(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {};
+    std::string title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    XCloseDisplay(display);
+    return title;
+}
+
+// One run of the planner: its window, the application and the driver of its input.
+class PlannerRun {
+public:
+    PlannerRun(const std::filesystem::path& runtime_dir) {
+        auto opened = MainWindow::open(lib_ovx::main_window::WindowOptions{});
+        if (!opened) {
+            ADD_FAILURE() << opened.error().message;
+            return;
+        }
+        window_ = std::make_unique<MainWindow>(std::move(*opened));
+        glfw_ = glfwGetCurrentContext();
+        lib_ovx::app::AppServices services;
+        services.window = lib_ovx::app::main_window_commands(*window_);
+        services.runtime_dir = runtime_dir;
+        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
+                                                                  lib_ovx::dock_seams::planner_edit_seams());
+        const auto repaint = window_->gui().repaint();
+        services.tasks->waker()->set([repaint] { repaint->request(); });
+        auto built = App::try_new_with_startup_path(window_->gui(), lib_settings::app_storage::AppStorage::open_default(),
+                                                    std::nullopt, std::move(services));
+        if (!built) {
+            ADD_FAILURE() << built.error().message;
+            return;
+        }
+        app_ = std::move(*built);
+        screen_ = std::make_unique<ScreenDriver>(glfw_, [this] {
+            window_->run_frame([this](lib_gui::Context& ctx) {
+                ctx.request_repaint();  // an idle window draws only when asked
+                app_->ui(ctx);
+            });
+        });
+    }
+    ~PlannerRun() {
+        screen_.reset();
+        app_.reset();
+        window_.reset();
+    }
+
+    bool ready() const { return app_ != nullptr; }
+    App& app() { return *app_; }
+    MainWindow& window() { return *window_; }
+    ScreenDriver& screen() { return *screen_; }
+    lib_gui::Context& ctx() { return window_->gui(); }
+    std::string text(lib_i18n::MessageId id) { return lib_gui::i18n::text(ctx(), id); }
+
+    // Runs frames until `done` holds (background work finishes meanwhile); false when it
+    // never does.
+    bool frames_until(const std::function<bool()>& done, int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            screen_->frame();
+        }
+        return done();
+    }
+    // Clicks the text on screen, failing the test when it is not shown.
+    void click(lib_i18n::MessageId id, std::string_view window = {}) {
+        const std::string shown = text(id);
+        // A window appearing is laid out in a first frame that shows nothing.
+        (void)frames_until([&] { return screen_->find_text(shown, window).has_value(); }, 10);
+        if (!screen_->click_text(shown, window)) {
+            keep_picture(std::string("missing-") + std::string(id.view()));
+            FAIL() << "not on screen: " << shown;
+        }
+    }
+    // Opens a menu of the menu bar and chooses an entry.
+    void menu(lib_i18n::MessageId title, lib_i18n::MessageId entry) {
+        click(title, "##MainMenuBar");
+        screen_->frame();
+        click(entry, "##Menu_");
+        screen_->frames(2);
+    }
+
+    lib_project::project::Project* project() {
+        const auto list = app_->projects.write();
+        return list->empty() ? nullptr : list->front().get();
+    }
+    lib_project::project::ModelHandle model() { return project()->model(); }
+    lib_ovx::dock_views::DockViews* dock() {
+        auto* window = lib_ovx::project_window::project_window_of(*project());
+        return window ? dynamic_cast<lib_ovx::dock_views::DockViews*>(window->dock()) : nullptr;
+    }
+    // The viewport of the project's first level.
+    std::optional<lib_gui::dock::ViewportHandle> viewport() {
+        lib_model::LevelKey level;
+        {
+            const auto model_read = model().read();
+            if (model_read->levels.size() == 0) return std::nullopt;
+            level = model_read->levels.iter().begin()->first;
+        }
+        auto* views = dock();
+        if (views == nullptr) return std::nullopt;
+        return views->dock().level_viewport_for_level_key(level);
+    }
+    std::string title() { return window_title(window_->native_handle()); }
+    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->current_ui_mode(ctx()); }
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    GLFWwindow* glfw_ = nullptr;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<ScreenDriver> screen_;
+};
+
+struct Counts {
+    std::size_t points = 0;
+    std::size_t segments = 0;
+    std::size_t signs = 0;
+    std::size_t destinations = 0;
+    std::size_t bound_targets = 0;
+    std::size_t messages = 0;
+    bool calibrated = false;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts counts_of(const lib_model::model::Model& model) {
+    Counts counts;
+    counts.points = model.paths.node_count();
+    counts.segments = model.paths.edge_count();
+    counts.signs = model.signs.size();
+    counts.destinations = model.destination_dictionary.iter_destinations().size();
+    for (const auto& [key, level] : model.levels.iter()) {
+        for (const auto& [index, point] : model.pathpoint_iter_for_level(key)) {
+            if (point->destination_id) ++counts.bound_targets;
+        }
+        counts.calibrated = counts.calibrated || (level.drawing && level.drawing->dc);
+    }
+    counts.messages = model.sign_messages.size();
+    return counts;
+}
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+    return out << "points " << c.points << ", segments " << c.segments << ", signs " << c.signs << ", destinations "
+               << c.destinations << ", bound " << c.bound_targets << ", messages " << c.messages << ", calibrated "
+               << c.calibrated;
+}
+
+TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    lib_utils::test_help::TempDir home;
+    std::filesystem::create_directories(home / "data");
+    std::filesystem::create_directories(home / "config");
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    const EnvironmentVariable data("XDG_DATA_HOME", (home / "data").string());
+    const EnvironmentVariable config("XDG_CONFIG_HOME", (home / "config").string());
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", (home / "runtime").string());
+    std::ofstream(home / "floor.svg") << kFloorSvg;
+    const auto project_file = home / "Station Hall.ovx";
+    const auto bundle_file = home / "reports.zip";
+    auto dialogs = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
+    lib_utils::file_dialog::install_file_dialogs(dialogs);
+
+    Counts made;
+    {
+        PlannerRun run(home / "runtime");
+        ASSERT_TRUE(run.ready());
+        ScreenDriver& screen = run.screen();
+        screen.frames(5);
+        EXPECT_TRUE(screen.find_text(run.text("splash-new-project")).has_value()) << "no start screen";
+
+        // File › New Project..., the New project dialog's Create, the configurator's
+        // Confirm and continue.
+        run.menu("menu-file", "file-new-project");
+        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("common-create"), "new_project_choices").has_value(); }, 50));
+        run.click("common-create", "new_project_choices");
+        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("configurator-confirm"), run.text("configurator-title")).has_value(); }, 100));
+        run.click("configurator-confirm", run.text("configurator-title"));
+        ASSERT_TRUE(run.frames_until([&] { return run.project() != nullptr && !run.app().new_project_session; }, 100));
+        EXPECT_EQ(run.title(), "Orvanta Planner : orvanta_project.ovx");
+
+        // The level's tab in the dock.
+        std::optional<lib_gui::dock::ViewportHandle> found;
+        ASSERT_TRUE(run.frames_until([&] { return (found = run.viewport()).has_value(); }, 100));
+        const lib_gui::dock::ViewportHandle vp = *found;
+        screen.frames(3);
+        const Rect plan = vp.read()->plan_rect;
+        ASSERT_GT(plan.width(), 300.0f);
+        ASSERT_GT(plan.height(), 300.0f);
+
+        // The drawing: the level's context menu, Edit background drawing, Import &
+        // calibrate, the file picked.
+        screen.click(plan.center(), GLFW_MOUSE_BUTTON_RIGHT);
+        ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("context-level-drawing")).has_value(); }, 20));
+        run.click("context-level-drawing");
+        dialogs->answer(home / "floor.svg");
+        run.click("context-level-import-drawing");
+        const auto calibration = [&]() -> std::optional<lib_model::level::drawing::CalibrationInput> {
+            const auto mode = run.mode(vp);
+            if (!mode || !mode->is<UiMode::Calibration>()) return std::nullopt;
+            return mode->get_if<UiMode::Calibration>()->input;
+        };
+        ASSERT_TRUE(run.frames_until([&] {
+            return calibration().has_value() && run.screen().find_text(run.text("calibration-help-continue")).has_value();
+        }));
+        run.click("calibration-help-continue");
+        ASSERT_TRUE(run.frames_until([&] {
+            const auto input = calibration();
+            return input && !input->show_description_modal && input->calibration_input_image.has_value();
+        }, 100));
+        // The rectangle over the whole drawing, then its size: 16 m × 10 m.
+        const Rect drawn = calibration()->calibration_input_image->ss_drawing_rect;
+        screen.drag(drawn.min + Vec2{1.0f, 1.0f}, drawn.max - Vec2{1.0f, 1.0f});
+        ASSERT_TRUE(calibration() && calibration()->ss_c_rect) << "no rectangle";
+        const auto type_into = [&](std::string_view label, std::string_view value) {
+            // A click opens the field with its text selected.
+            ASSERT_TRUE(screen.click_text(label, "##clb_confirmation", GLFW_MOUSE_BUTTON_LEFT, false)) << label;
+            screen.frame();
+            screen.type(value);
+            screen.key(GLFW_KEY_ENTER);
+            screen.frame();
+        };
+        type_into("x:", "16");
+        type_into("y:", "10");
+        ASSERT_TRUE(calibration());
+        ASSERT_TRUE(calibration()->ms_c_rect_size);
+        EXPECT_FLOAT_EQ(calibration()->ms_c_rect_size->x, 16.0f);
+        EXPECT_FLOAT_EQ(calibration()->ms_c_rect_size->y, 10.0f);
+        run.click("calibration-confirm", "##clb_confirmation");
+        ASSERT_TRUE(run.frames_until([&] { return counts_of(*run.model().read()).calibrated; }, 100));
+        {
+            const auto read = run.model().read();
+            const auto& drawing = read->levels.iter().begin()->second.drawing;
+            EXPECT_EQ(drawing->dc->ms_c_rect_size, (Vec2{16.0f, 10.0f}));
+        }
+        ASSERT_TRUE(run.frames_until([&] { return vp.read()->drawing_texture.has_value() && !vp.read()->drawing_texture_building(); }));
+
+        // Three points across the floor: the level's context menu, Add pathpoint.
+        screen.frames(3);
+        const auto on_plan = [&](float fx, float fy) {
+            const Rect shown = vp.read()->plan_rect;
+            return Pos2{shown.min.x + shown.width() * fx, shown.min.y + shown.height() * fy};
+        };
+        const std::vector<Pos2> points{on_plan(0.3f, 0.5f), on_plan(0.5f, 0.5f), on_plan(0.7f, 0.5f)};
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            screen.click(points[i], GLFW_MOUSE_BUTTON_RIGHT);
+            run.click("context-level-add-point");
+            ASSERT_TRUE(run.frames_until([&] { return run.model().read()->paths.node_count() == i + 1; }, 100)) << i;
+        }
+        // Where the plan shows point `i` (in the order they were made) now.
+        const auto point_on_screen = [&](std::size_t i) {
+            std::vector<Pos2> shown;
+            const auto read = run.model().read();
+            const auto level = read->levels.iter().begin()->first;
+            for (const auto& [index, point] : read->pathpoint_iter_for_level(level)) {
+                shown.push_back(vp.read()->model_to_screen_pos(point->pos2));
+            }
+            return i < shown.size() ? shown[i] : Pos2{0.0f, 0.0f};
+        };
+
+        // Two segments in one chain: the first point's menu, New path segment from here,
+        // the second and third points, Escape.
+        screen.click(point_on_screen(0), GLFW_MOUSE_BUTTON_RIGHT);
+        run.click("context-point-new-segment", kPointMenu);
+        screen.click(point_on_screen(1));
+        screen.click(point_on_screen(2));
+        screen.key(GLFW_KEY_ESCAPE);
+        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->paths.edge_count() == 2; }, 100));
+
+        // Messages › Keep updating on the go, off: messages now wait for Generate.
+        ASSERT_TRUE(run.project()->auto_update_sign_msgs());
+        run.menu("menu-messages", "messages-auto-update");
+        screen.key(GLFW_KEY_ESCAPE);
+        EXPECT_FALSE(run.project()->auto_update_sign_msgs());
+
+        // The first point becomes a decision point with a sign of the first direction
+        // type, placed beside it and turned by a second click.
+        screen.click(point_on_screen(0), GLFW_MOUSE_BUTTON_RIGHT);
+        run.click("context-point-decision", kPointMenu);
+        screen.key(GLFW_KEY_ESCAPE);
+        screen.frames(2);
+        screen.click(point_on_screen(0), GLFW_MOUSE_BUTTON_RIGHT);
+        run.click("context-point-create-sign", kPointMenu);
+        run.click("context-point-create", kPointMenu);
+        screen.click(point_on_screen(0) + Vec2{0.0f, -40.0f});
+        screen.click(point_on_screen(0) + Vec2{60.0f, -40.0f});
+        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->signs.size() == 1; }, 100));
+
+        // The third point becomes a target point bound to a new destination.
+        screen.click(point_on_screen(2), GLFW_MOUSE_BUTTON_RIGHT);
+        run.click("context-point-target", kPointMenu);
+        run.click("context-target-new", kPointMenu);
+        run.click("context-target-text-hint", kPointMenu);
+        screen.type("Reception");
+        screen.key(GLFW_KEY_ENTER);
+        ASSERT_TRUE(run.frames_until([&] { return counts_of(*run.model().read()).bound_targets == 1; }, 100));
+        screen.key(GLFW_KEY_ESCAPE);
+
+        // Messages › Generate (Re-generate once the sign has messages): the sign gets the
+        // message leading to the new destination.
+        const std::size_t before = run.model().read()->sign_messages.size();
+        if (before == 0) {
+            run.menu("menu-messages", "messages-generate");
+        } else {
+            run.menu("menu-messages", "messages-regenerate");
+        }
+        ASSERT_TRUE(run.frames_until([&] { return run.model().read()->sign_messages.size() > before; }, 300));
+        made = counts_of(*run.model().read());
+        EXPECT_EQ(made.points, 3u);
+        EXPECT_EQ(made.segments, 2u);
+        EXPECT_EQ(made.signs, 1u);
+        EXPECT_EQ(made.destinations, 1u);
+        EXPECT_EQ(made.bound_targets, 1u);
+        EXPECT_TRUE(made.calibrated);
+        EXPECT_GT(made.messages, 0u);
+
+        // Ctrl+S on a project never saved asks for the path, then saves.
+        dialogs->answer(project_file);
+        screen.key(GLFW_KEY_S, GLFW_MOD_CONTROL);
+        ASSERT_TRUE(run.frames_until([&] {
+            return std::filesystem::exists(project_file) && !run.app().save_in_progress && !run.app().pending_save;
+        }));
+        EXPECT_FALSE(run.project()->is_modified());
+        EXPECT_EQ(run.title(), "Orvanta Planner : Station Hall.ovx");
+
+        // File › Quit: nothing unsaved, the window closes.
+        run.menu("menu-file", "file-quit");
+        ASSERT_TRUE(run.frames_until([&] { return run.window().close_requested(); }, 100));
+        run.app().save_storage();
+    }
+
+    // A new start: the start screen lists the project; choosing it opens it.
+    PlannerRun run(home / "runtime");
+    ASSERT_TRUE(run.ready());
+    ScreenDriver& screen = run.screen();
+    screen.frames(5);
+    run.click("splash-recent-projects");
+    screen.frame();
+    ASSERT_TRUE(screen.click_text("Station Hall.ovx", "##Combo_"));
+    ASSERT_TRUE(run.frames_until([&] { return run.project() != nullptr; }));
+    screen.frames(5);
+    EXPECT_EQ(counts_of(*run.model().read()), made);
+    EXPECT_EQ(run.model().read()->file_path, project_file);
+    EXPECT_EQ(run.title(), "Orvanta Planner : Station Hall.ovx");
+
+    // File › Export project reports ..., Export report, the bundle's path picked.
+    dialogs->answer(bundle_file);
+    run.menu("menu-file", "file-export-reports");
+    ASSERT_TRUE(run.frames_until([&] { return run.screen().find_text(run.text("report-export-action")).has_value(); }, 50));
+    run.click("report-export-action");
+    ASSERT_TRUE(run.frames_until([&] { return std::filesystem::exists(bundle_file); }, 300));
+    screen.frames(5);
+    keep_picture("planner_flow");
+
+    const std::string archive = file_text(bundle_file);
+    auto reader = lib_utils::zip::ZipReader::open(
+        std::span(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size()));
+    ASSERT_TRUE(reader) << reader.error().message;
+    const std::vector<std::string> names = reader->entry_names();
+    const auto entry = [&](std::string_view ending) -> std::string {
+        for (std::uint64_t i = 0; i < names.size(); ++i) {
+            if (names[i].ends_with(ending)) {
+                auto bytes = reader->read(i, 64u << 20);
+                if (!bytes) return {};
+                return std::string(bytes->begin(), bytes->end());
+            }
+        }
+        return {};
+    };
+    // The level's location plan (PDF, the stored options' default), the bill of
+    // quantities and the message schedule, named after the project.
+    EXPECT_EQ(names, (std::vector<std::string>{"Station Hall-L0-location-plan.pdf", "Station Hall-BoQ.csv",
+                                               "Station Hall-msg-schedule.csv"}));
+    EXPECT_TRUE(entry("-location-plan.pdf").starts_with("%PDF"));
+    const std::string schedule = entry("-msg-schedule.csv");
+    EXPECT_NE(schedule.find(R"("D01-L0.01","Direction","","1","Forward","Reception")"), std::string::npos) << schedule;
+    const std::string boq = entry("-BoQ.csv");
+    EXPECT_NE(boq.find(R"("D01","Wall 900x1200","Direction","1",)"), std::string::npos) << boq;
+}
+
+}  // namespace
+
+}  // namespace planner_flow_test
