@@ -12,6 +12,7 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/context_menus.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
+#include "lib_gui/model/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/table/table_ui.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_gui/views/measurement_input.hpp"
@@ -286,35 +287,16 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
 
     ImGui::PushID(static_cast<int>(args.id.value));
     const ImGuiID menu_id = ImGui::GetID("de2_destination_context_menu");
-    const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
-                                  ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
-                                  ImGuiTableFlags_NoPadOuterX;
-    if (ImGui::BeginTable("de2_destinations_table", static_cast<int>(args.columns.size()), flags,
-                          ImVec2(0.0f, std::max(area_size.y, 1.0f)))) {
-        if (state.destination_table_needs_reset) {
-            ImGui::TableResetSettings(ImGui::GetCurrentTable());
-            state.destination_table_needs_reset = false;
-        }
-        for (std::size_t i = 0; i < args.columns.size(); ++i) {
-            const std::size_t column = args.columns[i];
-            ImGuiTableColumnFlags column_flags = ImGuiTableColumnFlags_WidthFixed;
-            if (i + 1 == args.columns.size()) column_flags |= ImGuiTableColumnFlags_NoResize;
-            ImGui::TableSetupColumn(nullptr, column_flags, state.column_widths[column]);
-        }
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(rows.size()), row_height);
-        if (args.scroll_row) clipper.ForceDisplayRangeByIndices(static_cast<int>(*args.scroll_row),
-                                                                  static_cast<int>(*args.scroll_row) + 1);
-        while (clipper.Step()) {
-            for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-                const std::size_t index = static_cast<std::size_t>(r);
+    {
+        ResizableTable table = build_resizable_table(editor, args.id, args.scroll_row, area_size.y, args.columns);
+        const bool reset = state.destination_table_needs_reset;
+        state.destination_table_needs_reset = false;
+        if (table.begin(ctx, reset)) {
+            table.body(rows.size(), row_height, [&](std::size_t index) {
                 const auto& row = rows[index];
-                ImGui::TableNextRow(ImGuiTableRowFlags_None, row_height);
-                ImGui::PushID(r);
                 const bool selected = state.destination_selection.contains(row.id);
                 if (selected) {
-                    ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0,
-                                           ctx.visuals().selection.bg_fill.to_imgui());
+                    ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0, ctx.visuals().selection.bg_fill.to_imgui());
                 }
                 CellInteraction cells;
                 float row_top = 0.0f;
@@ -347,11 +329,11 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                         default: break;
                     }
                 }
-                ImGuiTable* table = ImGui::GetCurrentTable();
+                ImGuiTable* current = ImGui::GetCurrentTable();
                 const lib_geometry::Rect row_rect = lib_geometry::Rect{
-                    {table->WorkRect.Min.x, row_top}, {table->WorkRect.Max.x, row_top + row_height}};
-                const auto interaction = sorted_table::full_row_interaction(ctx, row_rect,
-                                                                            destination_widget_id(editor, "de2_destination_row", row.id));
+                    {current->WorkRect.Min.x, row_top}, {current->WorkRect.Max.x, row_top + row_height}};
+                const auto interaction = sorted_table::full_row_interaction(
+                    ctx, row_rect, destination_widget_id(editor, "de2_destination_row", row.id));
                 if (row_drag_starts(row_rect, cells, editor.widget_id("de2_destination_row_drag"))) {
                     auto payload = editor.destination_drag_payload_for_row(row.id, args.shown_ids);
                     if (!payload.empty()) editor.pending_destination_drag = std::move(payload);
@@ -375,18 +357,15 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                     }
                     ImGui::OpenPopupEx(menu_id);
                 }
-                if (args.scroll_row == index) ImGui::SetScrollHereY();
-                ImGui::PopID();
+            });
+            // Width write-back from the widths the table used in this frame.
+            const std::vector<float> used = table.used_widths();
+            if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
+            table.end();
+            if (apply_table_resize_responses(editor, ctx, args.id, DictionaryTable::Destinations, args.columns)) {
+                widths_changed = true;
             }
         }
-        // Width write-back from the widths the table used in this frame.
-        ImGuiTable* table = ImGui::GetCurrentTable();
-        std::vector<float> used;
-        if (table != nullptr && table->ColumnsCount == static_cast<int>(args.columns.size())) {
-            for (int i = 0; i < table->ColumnsCount; ++i) used.push_back(table->Columns[i].WidthGiven);
-        }
-        if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
-        ImGui::EndTable();
     }
     if (begin_context_menu(menu_id)) {
         // The menu acts on the selection, which the right-click made hold its row.
