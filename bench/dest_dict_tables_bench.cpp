@@ -10,6 +10,11 @@
 //   about 1 MB: the archive alone (Deflate level 6, the export's setting) from CSV files
 //   built once, the CSV files alone, and both. Peers in the same run: the same archive
 //   at Deflate levels 1 and 9.
+// - Import/Hospital25k: the import of the 25k dictionary's own bundle (its destinations
+//   and memberships CSV files zipped at level 6) into the same model: the archive read
+//   and inflated as the loader does, then the import plan built (`BundleAndPlan`, the
+//   path a user's import takes up to the dialog), against the plan alone from bytes
+//   already inflated (`PlanAlone`) and the archive read alone (`ReadArchive`).
 // Every benchmark reports the peak heap of one iteration (peak_heap_MB).
 
 #include <benchmark/benchmark.h>
@@ -23,6 +28,8 @@
 #include "hospital_model.hpp"
 #include "lib_gui/model/dest_dict_editor/destination_table.hpp"
 #include "lib_gui/model/dest_dict_editor/dictionary_export.hpp"
+#include "lib_gui/model/dest_dict_editor/dictionary_import.hpp"
+#include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/dest_dict_editor/group_tree_table.hpp"
 #include "lib_gui/model/dest_dict_editor/view_data.hpp"
@@ -241,6 +248,92 @@ void Export_Zip1MB_ArchiveAtLevel(benchmark::State& state) {
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
 }
 BENCHMARK(Export_Zip1MB_ArchiveAtLevel)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// --- The import of a full bundle ---------------------------------------------------------
+
+const Model& import_model() {
+    static const Model m = make_hospital_25k();
+    return m;
+}
+
+// The 25k dictionary's bundle as the export writes it.
+const lib_utils::Bytes& import_bundle() {
+    static const lib_utils::Bytes bundle = [] {
+        auto collected = dde::collect_dictionary_export(import_model(), lib_settings::settings::Settings{},
+                                                        dde::DictionaryExportKind::Bundle);
+        if (!collected) return lib_utils::Bytes{};
+        auto zipped =
+            dde::zip_dictionary_export(std::move(collected->files), kExportBenchTime, dde::DictionaryExportKind::Bundle);
+        return zipped ? std::move(*zipped) : lib_utils::Bytes{};
+    }();
+    return bundle;
+}
+
+dde::DestinationImportLoadResult load_bundle() {
+    return dde::load_destination_import(lib_utils::file_loader::LoadOutcome(
+        lib_utils::file_loader::LoadedFile{"hospital-destinations.zip", import_bundle()}));
+}
+
+void report_import(benchmark::State& state, const dde::DestinationImportLoadResult& loaded, std::int64_t peak) {
+    std::size_t csv = 0;
+    if (loaded) {
+        if (loaded->payloads.destinations_csv) csv += loaded->payloads.destinations_csv->size();
+        if (loaded->payloads.memberships_csv) csv += loaded->payloads.memberships_csv->size();
+    }
+    state.counters["csv_MB"] = static_cast<double>(csv) / 1e6;
+    state.counters["zip_MB"] = static_cast<double>(import_bundle().size()) / 1e6;
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+void Import_Hospital25k_BundleAndPlan(benchmark::State& state) {
+    (void)import_bundle();
+    std::int64_t peak = 0;
+    dde::DestinationImportLoadResult last = load_bundle();
+    if (!last) state.SkipWithError(last.error().message.c_str());
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        auto loaded = load_bundle();
+        if (!loaded) {
+            state.SkipWithError("the bundle was not read");
+            break;
+        }
+        auto plan = dde::build_import_plan(import_model(), *loaded, true, false);
+        benchmark::DoNotOptimize(plan);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    report_import(state, last, peak);
+}
+BENCHMARK(Import_Hospital25k_BundleAndPlan)->Unit(benchmark::kMillisecond);
+
+void Import_Hospital25k_PlanAlone(benchmark::State& state) {
+    const dde::DestinationImportLoadResult loaded = load_bundle();
+    if (!loaded) {
+        state.SkipWithError("the bundle was not read");
+        return;
+    }
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        auto plan = dde::build_import_plan(import_model(), *loaded, true, false);
+        benchmark::DoNotOptimize(plan);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    report_import(state, loaded, peak);
+}
+BENCHMARK(Import_Hospital25k_PlanAlone)->Unit(benchmark::kMillisecond);
+
+void Import_Hospital25k_ReadArchive(benchmark::State& state) {
+    std::int64_t peak = 0;
+    dde::DestinationImportLoadResult last;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        last = load_bundle();
+        benchmark::DoNotOptimize(last);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    report_import(state, last, peak);
+}
+BENCHMARK(Import_Hospital25k_ReadArchive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
