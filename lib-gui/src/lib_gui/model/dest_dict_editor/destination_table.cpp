@@ -202,7 +202,6 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
     float value = static_cast<float>(row.weight);
     const float space = std::max((ImGui::GetContentRegionAvail().x - kWeightFieldWidth) / 2.0f, 0.0f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor(space * 32.0f) / 32.0f);
-    ImGui::SetNextItemWidth(kWeightFieldWidth);
     auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
     const Response response =
         widgets::NumericInput{.id = id,
@@ -213,7 +212,8 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
                               .suffix = {},
                               .speed = 0.25,
                               .min = 1.0f,
-                              .max = 100.0f}
+                              .max = 100.0f,
+                              .width = kWeightFieldWidth}
             .ui(ctx);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
     if (response.changed) {

@@ -169,7 +169,6 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
     float value = static_cast<float>(row.weight);
     const float space = std::max((ImGui::GetContentRegionAvail().x - kGroupWeightFieldWidth) / 2.0f, 0.0f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + snapped(space));
-    ImGui::SetNextItemWidth(kGroupWeightFieldWidth);
     auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
     const Response response =
         widgets::NumericInput{.id = group_widget_id(editor, "de2_group_weight", *row.group_id),
@@ -180,7 +179,8 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
                               .suffix = {},
                               .speed = 0.25,
                               .min = 1.0f,
-                              .max = 100.0f}
+                              .max = 100.0f,
+                              .width = kGroupWeightFieldWidth}
             .ui(ctx);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
     if (response.changed) {
