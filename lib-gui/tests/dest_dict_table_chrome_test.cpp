@@ -6,12 +6,14 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/model/dest_dict_editor/table_chrome.hpp"
+#include "lib_gui/style.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -123,6 +125,88 @@ TEST(DictionaryTableChrome, AResizeHandleFollowsThePointerAndStopsAtTheMinimum) 
     }
 }
 
+TEST(DictionaryTableChrome, AColumnThatDoesNotClipIsHeldAtItsContent) {
+    struct Case {
+        const char* what;
+        std::size_t column;
+        float content;
+        float minimum;
+    };
+    const Case cases[] = {
+        {"a clipping column ignores its content", 0, 400.0f, 280.0f},
+        {"a clipping level column too", 1, 150.0f, 84.0f},
+        {"wider content than the default", 5, 150.2f, 151.0f},
+        {"narrower content keeps the default", 6, 90.0f, 118.0f},
+        {"nothing drawn", 8, 0.0f, 66.0f},
+        {"no number", 7, std::nanf(""), 126.0f},
+    };
+    for (const auto& c : cases) {
+        dde::ColumnWidths content{};
+        content[c.column] = c.content;
+        EXPECT_FLOAT_EQ(dde::column_minimum_width(c.column, content), c.minimum) << c.what;
+    }
+}
+
+TEST(DictionaryTableChrome, ContentWidthsAreTheWidestOfAFrameReadInTheFramesAfter) {
+    struct Note {
+        std::uint64_t frame;
+        float width;  // for column 5
+    };
+    struct Case {
+        const char* what;
+        std::vector<Note> notes;
+        std::uint64_t read_in;
+        float seen;
+    };
+    const Case cases[] = {
+        {"nothing noted", {}, 3, 0.0f},
+        {"not in the frame that drew it", {{3, 120.0f}}, 3, 0.0f},
+        {"the widest of the frame before", {{3, 120.0f}, {3, 150.0f}, {3, 90.0f}}, 4, 150.0f},
+        {"a new frame starts again", {{3, 150.0f}, {4, 90.0f}}, 5, 90.0f},
+        {"while drawing, the frame before", {{3, 150.0f}, {4, 90.0f}}, 4, 150.0f},
+        {"frames not drawn keep the last drawn", {{3, 150.0f}}, 9, 150.0f},
+    };
+    for (const auto& c : cases) {
+        dde::ColumnContentWidths content;
+        for (const Note& note : c.notes) content.note(note.frame, 5, note.width);
+        EXPECT_FLOAT_EQ(content.before(c.read_in)[5], c.seen) << c.what;
+        EXPECT_FLOAT_EQ(content.before(c.read_in)[4], 0.0f) << c.what;
+    }
+}
+
+TEST(DictionaryTableChrome, AResizeDragStopsAtTheContentOfAColumnThatDoesNotClip) {
+    const auto window = dde::visible_columns(false);  // 0 to 8
+    dde::ColumnWidths content{};
+    content[0] = 400.0f;  // clipped: no hold
+    content[5] = 140.0f;
+    const dde::ColumnWidths minimums = [&] {
+        dde::ColumnWidths m{};
+        for (std::size_t c = 0; c < dde::kColumnCount; ++c) m[c] = dde::column_minimum_width(c, content);
+        return m;
+    }();
+    struct Case {
+        const char* what;
+        std::size_t position;
+        float offset;
+        float width;
+    };
+    const Case cases[] = {
+        {"past the content", 5, -100.0f, 140.0f},
+        {"down to the content", 5, -60.0f, 140.0f},
+        {"not as far as the content", 5, -30.0f, 170.0f},
+        {"a clipping column goes below its content", 0, -150.0f, 280.0f},
+    };
+    for (const auto& c : cases) {
+        dde::ColumnWidths widths = dde::kDefaultColumnWidths;
+        widths[window[c.position]] = 200.0f;
+        dde::ColumnWidths drags{};
+        std::vector<std::optional<float>> offsets(window.size());
+        offsets[c.position] = c.offset;
+        EXPECT_TRUE(dde::follow_resize_drags(widths, drags, window, offsets, minimums)) << c.what;
+        EXPECT_FLOAT_EQ(widths[window[c.position]], c.width) << c.what;
+    }
+}
+
 // The editor in its floating window, with the toolkit's view of its two tables.
 struct WindowBench {
     Tree tree;
@@ -130,7 +214,17 @@ struct WindowBench {
     lib_gui::testing::Headless gui{ImVec2(1600, 1000)};
     bool open = true;
 
-    WindowBench() {
+    // `wide_controls` pads the number fields and buttons so that the distance cells draw
+    // wider than their columns' defaults.
+    explicit WindowBench(bool wide_controls = false) {
+        if (wide_controls) {
+            lib_gui::Style style = gui.ctx().style();
+            style.spacing.button_padding.x = 20.0f;
+            gui.ctx().set_style(style);
+            tree.dictionary().groups.at(tree.a).signing_distance_m = 123456.0f;
+            tree.dictionary().groups.at(tree.a).expand_distance_m = 123456.0f;
+            tree.dictionary().destinations.at(tree.d1).signing_distance_m = 123456.0f;
+        }
         over.emplace(std::move(tree.model));
         for (int i = 0; i < 3; ++i) frame();
     }
@@ -144,6 +238,15 @@ struct WindowBench {
     ImGuiTable* destinations() { return table("de2_destinations_table"); }
     // Presses on the border after column position `position` in the destinations table's
     // first row, moves by `dx` in steps, lets go.
+    // Stores `width` for `column` and starts both tables again from it.
+    void widen(std::size_t column, float width) {
+        over->st().column_widths[column] = width;
+        over->st().group_table_needs_reset = true;
+        over->st().destination_table_needs_reset = true;
+        for (int i = 0; i < 3; ++i) frame();
+    }
+    // The widest content the cells of `column` drew in the last frame.
+    float content(std::size_t column) { return over->st().column_content.before(gui.ctx().frame_number() + 1)[column]; }
     void drag_border(int position, float dx) {
         ImGuiTable* t = destinations();
         ASSERT_NE(t, nullptr);
@@ -179,6 +282,59 @@ TEST(DictionaryTableChrome, AResizeInTheDestinationsTableReachesTheGroupTable) {
         EXPECT_GE(bench.groups()->Columns[0].WidthGiven, dde::kDefaultColumnWidths[0]) << c.what;
         // The next column moved with the border and kept its width in both tables.
         EXPECT_NEAR(bench.groups()->Columns[1].MinX, bench.destinations()->Columns[1].MinX, 1.0f) << c.what;
+    }
+}
+
+TEST(DictionaryTableChrome, ADragInEitherTableStopsAtTheContentOfAColumnThatDoesNotClip) {
+    // The floating window's columns are 0 to 8, so a column's position is its index.
+    struct Case {
+        const char* what;
+        std::size_t column;
+        bool held_by_content;
+    };
+    const Case cases[] = {
+        {"signing distance: cells from the left and from the right", 5, true},
+        {"expand threshold: group cells from the right only", 6, true},
+        {"weight: centred fields narrower than the default", 4, false},
+        {"message 1 clips, however wide its editor", 2, false},
+    };
+    for (const auto& c : cases) {
+        WindowBench bench(true);
+        bench.widen(c.column, 300.0f);
+        const float drawn = bench.content(c.column);
+        bench.drag_border(static_cast<int>(c.column), -400.0f);
+        const float stored = bench.over->st().column_widths[c.column];
+        const float expected = c.held_by_content ? std::ceil(drawn) : dde::kDefaultColumnWidths[c.column];
+        if (c.held_by_content) {
+            EXPECT_GT(drawn, dde::kDefaultColumnWidths[c.column] + 4.0f) << c.what;
+            EXPECT_LT(drawn, 200.0f) << c.what;
+        }
+        EXPECT_NEAR(stored, expected, 1.0f) << c.what;
+        EXPECT_NEAR(bench.destinations()->Columns[c.column].WidthGiven, expected, 1.0f) << c.what;
+        EXPECT_NEAR(bench.groups()->Columns[c.column].WidthGiven, expected, 1.0f) << c.what;
+    }
+}
+
+TEST(DictionaryTableChrome, CellsCentredOrFromTheRightReportTheirOwnWidthNotTheColumns) {
+    struct Case {
+        const char* what;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {"weight, centred", 4},
+        {"expand threshold, from the right", 6},
+    };
+    for (const auto& c : cases) {
+        WindowBench bench(true);
+        bench.widen(c.column, 300.0f);
+        const ImGuiTableColumn& shown = bench.groups()->Columns[c.column];
+        ASSERT_NEAR(shown.WidthGiven, 300.0f, 1.0f) << c.what;
+        // The cells count what they drew; the toolkit counts from the cell's left edge to
+        // the control's right one, the room beside the control included.
+        const float drawn = bench.content(c.column);
+        EXPECT_GT(drawn, 40.0f) << c.what;
+        EXPECT_LT(drawn, 200.0f) << c.what;
+        EXPECT_GT(shown.ContentMaxXUnfrozen - shown.WorkMinX, drawn + 100.0f) << c.what;
     }
 }
 

@@ -215,6 +215,8 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
                               .max = 100.0f,
                               .width = kWeightFieldWidth}
             .ui(ctx);
+    // Centred: the field's own width is the cell's content.
+    note_cell_content_width(ctx, editor, kWeightColumn, response.rect.max.x - response.rect.min.x);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
     if (response.changed) {
         const std::uint32_t weight = weight_from_field(value);
@@ -231,10 +233,13 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
                                                        const DestinationRow& row) {
     std::optional<float> value = row.signing_distance_m;
     const DistanceCellOptions cell = distance_cell_options(editor.model);
+    const float left = ImGui::GetCursorScreenPos().x;
     const Response response =
         widgets::NumericOptionInput{destination_widget_id(editor, "de2_destination_signing_distance", row.id), value,
                                     cell.option, cell.unit}
             .ui(ctx);
+    note_cell_content_width(ctx, editor, kSigningDistanceColumn,
+                            std::max(response.rect.max.x, ImGui::GetItemRectMax().x) - left);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-signing-distance-hint"));
     if (response.changed && widgets::option_changed(row.signing_distance_m, value)) {
         send_for_destination(editor, row.id, [&](const Destination& current) {
@@ -244,7 +249,7 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
     return row_control_pass_through_from_response(response);
 }
 
-CellInteraction show_destination_active_cell(Context& /*ctx*/, DestinationDictionaryEditor& editor,
+CellInteraction show_destination_active_cell(Context& ctx, DestinationDictionaryEditor& editor,
                                              const DestinationRow& row) {
     bool active = row.is_active;
     ImGui::PushID(static_cast<int>(destination_widget_id(editor, "de2_destination_active", row.id).value));
@@ -254,7 +259,7 @@ CellInteraction show_destination_active_cell(Context& /*ctx*/, DestinationDictio
     Response response;
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    (void)before;
+    note_cell_content_width(ctx, editor, kActiveColumn, max.x - before.x);
     response.rect = lib_geometry::Rect{{min.x, min.y}, {max.x, max.y}};
     response.hovered = ImGui::IsItemHovered();
     response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
@@ -288,7 +293,7 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
     ImGui::PushID(static_cast<int>(args.id.value));
     const ImGuiID menu_id = ImGui::GetID("de2_destination_context_menu");
     {
-        ResizableTable table = build_resizable_table(editor, args.id, args.scroll_row, area_size.y, args.columns);
+        ResizableTable table = build_resizable_table(ctx, editor, args.id, args.scroll_row, area_size.y, args.columns);
         const bool reset = state.destination_table_needs_reset;
         state.destination_table_needs_reset = false;
         if (table.begin(ctx, reset)) {
@@ -360,7 +365,10 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
             });
             // Width write-back from the widths the table used in this frame.
             const std::vector<float> used = table.used_widths();
-            if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
+            if (!used.empty()) {
+                widths_changed =
+                    write_back_column_widths(state, args.columns, used, column_minimum_widths(ctx, editor));
+            }
             table.end();
             if (apply_table_resize_responses(editor, ctx, args.id, DictionaryTable::Destinations, args.columns)) {
                 widths_changed = true;

@@ -182,6 +182,8 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
                               .max = 100.0f,
                               .width = kGroupWeightFieldWidth}
             .ui(ctx);
+    // Centred: the field's own width is the cell's content.
+    note_cell_content_width(ctx, editor, kWeightColumn, response.rect.max.x - response.rect.min.x);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
     if (response.changed) {
         const std::uint32_t weight = weight_from_field(value);
@@ -196,7 +198,7 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
 
 template <class Build>
 CellInteraction group_distance_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row,
-                                    std::string_view purpose, const std::optional<float>& stored,
+                                    std::size_t column, std::string_view purpose, const std::optional<float>& stored,
                                     const DistanceCellOptions& cell, lib_i18n::MessageId hint, Build&& build) {
     std::optional<float> value = stored;
     const Id id = group_widget_id(editor, purpose, *row.group_id);
@@ -209,7 +211,10 @@ CellInteraction group_distance_cell(Context& ctx, DestinationDictionaryEditor& e
     }
     const float left = ImGui::GetCursorScreenPos().x;
     const Response response = widgets::NumericOptionInput{id, value, cell.option, cell.unit}.ui(ctx);
-    ctx.memory().insert(id.with("de2_cell_width"), std::max(response.rect.max.x, ImGui::GetItemRectMax().x) - left);
+    // Laid out from the right: the input's own width is the cell's content.
+    const float drawn = std::max(response.rect.max.x, ImGui::GetItemRectMax().x) - left;
+    ctx.memory().insert(id.with("de2_cell_width"), drawn);
+    note_cell_content_width(ctx, editor, column, drawn);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, hint));
     if (response.changed && widgets::option_changed(stored, value)) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
@@ -221,10 +226,12 @@ CellInteraction group_distance_cell(Context& ctx, DestinationDictionaryEditor& e
 
 CellInteraction group_ambiguity_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row) {
     std::optional<AmbiguityOverride> value = row.expand_on_ambiguity_override;
+    const float left = ImGui::GetCursorScreenPos().x;
     const Response response =
         widgets::AmbiguityOverrideOptionInput<AmbiguityOverride>{
             group_widget_id(editor, "de2_group_ambiguity_override", *row.group_id), value}
             .ui(ctx);
+    note_cell_content_width(ctx, editor, kAmbiguityColumn, response.rect.max.x - left);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "group-ambiguity-override-hint"));
     if (response.changed && value != row.expand_on_ambiguity_override) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
@@ -234,11 +241,13 @@ CellInteraction group_ambiguity_cell(Context& ctx, DestinationDictionaryEditor& 
     return row_control_pass_through_from_response(response);
 }
 
-CellInteraction group_active_cell(DestinationDictionaryEditor& editor, const GroupRow& row) {
+CellInteraction group_active_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row) {
     bool active = row.is_active;
     ImGui::PushID(static_cast<int>(group_widget_id(editor, "de2_group_active", *row.group_id).value));
+    const float left = ImGui::GetCursorScreenPos().x;
     const bool toggled = ImGui::Checkbox("##active", &active);
     ImGui::PopID();
+    note_cell_content_width(ctx, editor, kActiveColumn, ImGui::GetItemRectMax().x - left);
     Response response;
     response.rect = lib_geometry::Rect{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                                        {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
@@ -413,7 +422,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
     const ImGuiID root_menu_id = ImGui::GetID("de2_group_root_context_menu");
     {
         ResizableTable table =
-            build_resizable_table(editor, args.id, args.scroll_row, group_body_height(args.height), args.columns);
+            build_resizable_table(ctx, editor, args.id, args.scroll_row, group_body_height(args.height), args.columns);
         const bool reset = state.group_table_needs_reset;
         state.group_table_needs_reset = false;
         if (table.begin(ctx, reset, kGroupHeaderHeight)) {
@@ -448,7 +457,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                         case 4: cells |= group_weight_cell(ctx, editor, row); break;
                         case 5:
                             cells |= group_distance_cell(
-                                ctx, editor, row, "de2_group_signing_distance", row.signing_distance_m,
+                                ctx, editor, row, column, "de2_group_signing_distance", row.signing_distance_m,
                                 group_distance_options(editor.model, GroupDistance::Signing),
                                 "group-signing-distance-hint", [&](const DestinationGroup& current, std::optional<float> v) {
                                     return commands::update_group_signing_distance_cmd(*row.group_id, current, v);
@@ -456,14 +465,14 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                             break;
                         case 6:
                             cells |= group_distance_cell(
-                                ctx, editor, row, "de2_group_expand_distance", row.expand_distance_m,
+                                ctx, editor, row, column, "de2_group_expand_distance", row.expand_distance_m,
                                 group_distance_options(editor.model, GroupDistance::Expand),
                                 "group-expand-threshold-hint", [&](const DestinationGroup& current, std::optional<float> v) {
                                     return commands::update_group_expand_distance_cmd(*row.group_id, current, v);
                                 });
                             break;
                         case 7: cells |= group_ambiguity_cell(ctx, editor, row); break;
-                        case 8: cells |= group_active_cell(editor, row); break;
+                        case 8: cells |= group_active_cell(ctx, editor, row); break;
                         default: break;
                     }
                 }
@@ -502,7 +511,10 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                 }
             });
             const std::vector<float> used = table.used_widths();
-            if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
+            if (!used.empty()) {
+                widths_changed =
+                    write_back_column_widths(state, args.columns, used, column_minimum_widths(ctx, editor));
+            }
             table.end();
             if (apply_table_resize_responses(editor, ctx, args.id, DictionaryTable::Groups, args.columns)) {
                 widths_changed = true;

@@ -62,8 +62,8 @@ ChromeHeaderItem chrome_header_item(std::size_t column) {
 }
 
 // Paints `text` (lines split at line feeds) in strong type: centred on both axes, or
-// from the left and centred vertically.
-void chrome_paint_label(Context& ctx, const ChromeHeaderItem& item, std::string_view text, bool centred) {
+// from the left and centred vertically. Returns the widest line's width.
+float chrome_paint_label(Context& ctx, const ChromeHeaderItem& item, std::string_view text, bool centred) {
     ctx.note_text(text);
     ImFont* font = chrome_strong_font(ctx);
     const float size = font->FontSize;
@@ -73,12 +73,15 @@ void chrome_paint_label(Context& ctx, const ChromeHeaderItem& item, std::string_
     float y = std::floor(item.min.y + ((item.max.y - item.min.y) - block) * 0.5f);
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     auto* draw = ImGui::GetWindowDrawList();
+    float widest = 0.0f;
     for (const std::string_view line : lines) {
         const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
+        widest = std::max(widest, extent.x);
         const float x = centred ? std::floor(item.min.x + ((item.max.x - item.min.x) - extent.x) * 0.5f) : item.min.x;
         draw->AddText(font, size, ImVec2(x, y), colour, line.data(), line.data() + line.size());
         y += line_height;
     }
+    return widest;
 }
 
 // Sets a fixed column's width for this frame's layout, as a finished resize does. (The
@@ -109,13 +112,23 @@ std::string column_header_text(Context& ctx, std::size_t column, std::string_vie
     return i18n::text(ctx, *header);
 }
 
-void show_header_label_with_hint(Context& ctx, std::string_view text, std::string_view hint) {
+namespace {
+
+// The header label with its hint; returns the widest line's width.
+float chrome_header_label_with_hint(Context& ctx, std::string_view text, std::string_view hint) {
     const ChromeHeaderItem item = chrome_header_item(static_cast<std::size_t>(ImGui::TableGetColumnIndex()));
-    chrome_paint_label(ctx, item, text, true);
+    const float widest = chrome_paint_label(ctx, item, text, true);
     if (item.hovered && !hint.empty()) (void)widgets::hover_text(ctx, hint);
+    return widest;
 }
 
-void show_column_header(Context& ctx, const DestinationDictionaryEditor& editor, std::size_t column) {
+}  // namespace
+
+void show_header_label_with_hint(Context& ctx, std::string_view text, std::string_view hint) {
+    (void)chrome_header_label_with_hint(ctx, text, hint);
+}
+
+void show_column_header(Context& ctx, DestinationDictionaryEditor& editor, std::size_t column) {
     if (column > 8) return;
     std::string unit;
     {
@@ -125,28 +138,62 @@ void show_column_header(Context& ctx, const DestinationDictionaryEditor& editor,
     const std::string text = column_header_text(ctx, column, unit);
     if (column == 8) {
         const ChromeHeaderItem item = chrome_header_item(column);
-        chrome_paint_label(ctx, item, text, false);
+        note_cell_content_width(ctx, editor, column, chrome_paint_label(ctx, item, text, false));
         return;
     }
     const auto& hint = kChromeColumns[column].hint;
-    show_header_label_with_hint(ctx, text, hint ? i18n::text(ctx, *hint) : std::string());
+    const float widest = chrome_header_label_with_hint(ctx, text, hint ? i18n::text(ctx, *hint) : std::string());
+    note_cell_content_width(ctx, editor, column, widest);
+}
+
+// --- Content widths -----------------------------------------------------------------------
+
+void ColumnContentWidths::note(std::uint64_t frame_nr, std::size_t column, float width) {
+    if (frame != frame_nr) {
+        last = current;
+        current = ColumnWidths{};
+        frame = frame_nr;
+    }
+    if (column >= kColumnCount || std::isnan(width)) return;
+    current[column] = std::max(current[column], width);
+}
+
+float column_minimum_width(std::size_t column, const ColumnWidths& content) {
+    const DictionaryColumn& info = dictionary_column(column);
+    if (info.clipped || column >= kColumnCount) return info.default_width;
+    const float drawn = content[column];
+    if (std::isnan(drawn)) return info.default_width;
+    return std::max(info.default_width, std::ceil(drawn));
+}
+
+ColumnWidths column_minimum_widths(Context& ctx, const DestinationDictionaryEditor& editor) {
+    const ColumnWidths& content = editor.state.column_content.before(ctx.frame_number());
+    ColumnWidths minimums{};
+    for (std::size_t column = 0; column < kColumnCount; ++column) minimums[column] = column_minimum_width(column, content);
+    return minimums;
+}
+
+void note_cell_content_width(Context& ctx, DestinationDictionaryEditor& editor, std::size_t column, float width) {
+    editor.state.column_content.note(ctx.frame_number(), column, width);
 }
 
 // --- The table builder --------------------------------------------------------------------
 
 ResizableTable::ResizableTable(Id id, std::optional<std::size_t> scroll_row, float max_body_height,
-                               std::span<const std::size_t> columns, const ColumnWidths& stored)
+                               std::span<const std::size_t> columns, const ColumnWidths& stored,
+                               const ColumnWidths& minimums)
     : id_(id), scroll_row_(scroll_row), max_body_height_(std::max(max_body_height, 0.0f)), columns_(columns),
-      stored_(stored) {}
+      stored_(stored), minimums_(minimums) {}
 
 ResizableTable::~ResizableTable() {
     if (open_) end();
 }
 
-ResizableTable build_resizable_table(const DestinationDictionaryEditor& editor, Id table_id,
+ResizableTable build_resizable_table(Context& ctx, const DestinationDictionaryEditor& editor, Id table_id,
                                      std::optional<std::size_t> scroll_row, float max_body_height,
                                      std::span<const std::size_t> columns) {
-    return ResizableTable(table_id, scroll_row, max_body_height, columns, editor.state.column_widths);
+    return ResizableTable(table_id, scroll_row, max_body_height, columns, editor.state.column_widths,
+                          column_minimum_widths(ctx, editor));
 }
 
 float last_column_width(float table_width, std::span<const float> other_widths, float column_chrome,
@@ -182,7 +229,8 @@ bool ResizableTable::begin(Context& /*ctx*/, bool reset, float header_height) {
         if (i == last) column_flags |= ImGuiTableColumnFlags_NoResize;
         ImGui::TableSetupColumn(nullptr, column_flags, stored_[column]);
     }
-    // The per-column minimum (the default width), and after a reset the stored widths.
+    // The per-column minimum (the default width, or the content of a column that does not
+    // clip), and after a reset the stored widths.
     std::vector<float> others;
     others.reserve(last);
     for (std::size_t i = 0; i < last; ++i) {
@@ -190,14 +238,16 @@ bool ResizableTable::begin(Context& /*ctx*/, bool reset, float header_height) {
         const ImGuiTableColumn& state = table->Columns[static_cast<int>(i)];
         float width = reset ? stored_[column] : state.WidthRequest;
         if (width < 0.0f) width = stored_[column];
-        width = std::max(width, kChromeColumns[column].default_width);
+        width = std::max(width, minimums_[column]);
         if (width != state.WidthRequest) chrome_set_width(*table, i, width);
         others.push_back(std::floor(table->Columns[static_cast<int>(i)].WidthRequest));
     }
     const float chrome = 2.0f * table->CellPaddingX + table->CellSpacingX1 + table->CellSpacingX2;
     const float table_width = table->WorkRect.GetWidth() - 2.0f * table->OuterPaddingX + table->CellSpacingX1 +
                               table->CellSpacingX2;
-    const float last_width = last_column_width(table_width, others, chrome, stored_[columns_[last]]);
+    const std::size_t last_column = columns_[last];
+    const float last_width =
+        last_column_width(table_width, others, chrome, std::max(stored_[last_column], minimums_[last_column]));
     if (table->Columns[static_cast<int>(last)].WidthRequest != last_width) chrome_set_width(*table, last, last_width);
     return true;
 }
@@ -250,7 +300,7 @@ void ResizableTable::end() {
 // --- Following resize handles -------------------------------------------------------------
 
 bool follow_resize_drags(ColumnWidths& widths, ColumnWidths& drags, std::span<const std::size_t> columns,
-                         std::span<const std::optional<float>> handle_offsets) {
+                         std::span<const std::optional<float>> handle_offsets, const ColumnWidths& minimums) {
     bool changed = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::size_t column = columns[i];
@@ -261,14 +311,14 @@ bool follow_resize_drags(ColumnWidths& widths, ColumnWidths& drags, std::span<co
         }
         const float step = *offset - drags[column];
         drags[column] = *offset;
-        const float width = std::max(widths[column] + step, kChromeColumns[column].default_width);
+        const float width = std::max(widths[column] + step, minimums[column]);
         if (std::abs(width - widths[column]) > 0.5f) changed = true;
         widths[column] = width;
     }
     return changed;
 }
 
-bool apply_table_resize_responses(DestinationDictionaryEditor& editor, Context& /*ctx*/, Id table_id,
+bool apply_table_resize_responses(DestinationDictionaryEditor& editor, Context& ctx, Id table_id,
                                   DictionaryTable which, std::span<const std::size_t> columns) {
     std::vector<std::optional<float>> offsets(columns.size());
     if (const ImGuiTable* table = ImGui::TableFindByID(static_cast<ImGuiID>(table_id.value));
@@ -284,7 +334,7 @@ bool apply_table_resize_responses(DestinationDictionaryEditor& editor, Context& 
     auto& state = editor.state;
     auto& drags = which == DictionaryTable::Groups ? state.group_table_resize_drags
                                                    : state.destination_table_resize_drags;
-    return follow_resize_drags(state.column_widths, drags, columns, offsets);
+    return follow_resize_drags(state.column_widths, drags, columns, offsets, column_minimum_widths(ctx, editor));
 }
 
 }  // namespace lib_gui::model::dest_dict_editor

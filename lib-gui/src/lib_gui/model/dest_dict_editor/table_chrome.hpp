@@ -7,7 +7,12 @@
 // `column_widths`); only the group table draws the header row. A column's default width
 // is also its minimum. Every column but the last starts at its stored width and is
 // resizable; the last takes the table's remaining width, never less than its stored
-// width. Columns 0 to 3 (the messages and the level) clip what does not fit.
+// width. Columns 0 to 3 (the messages and the level) clip what does not fit; the others
+// do not, and a resize drag stops at the widest content their cells drew in the frame
+// before. The toolkit's own measure of a cell's content runs from the cell's left edge
+// to its last item, which for a control centred or laid out from the right is the whole
+// column, so it could never let such a column narrow; the cells report their own
+// content width instead (`note_cell_content_width`).
 //
 // The toolkit's tables know no per-column minimum, give no public read of the widths
 // they used and cannot forget a layout on request: `ResizableTable` adds the three on
@@ -59,11 +64,24 @@ struct DictionaryColumn {
 
 // Draws one header cell: 0 to 3 a strong label centred both ways in the whole cell; 4 to
 // 7 the same with the column's hint as hover text; 8 a strong label from the left,
-// centred vertically; any other index nothing. Reads the unit under the model lock.
-void show_column_header(Context& ctx, const DestinationDictionaryEditor& editor, std::size_t column);
+// centred vertically; any other index nothing. Reads the unit under the model lock and
+// notes the widest line as the cell's content.
+void show_column_header(Context& ctx, DestinationDictionaryEditor& editor, std::size_t column);
 // A header label in strong type, centred in the cell, with `hint` on hover (none when
 // empty).
 void show_header_label_with_hint(Context& ctx, std::string_view text, std::string_view hint);
+
+// A column's minimum width: its default width, and for a column that does not clip at
+// least the widest content its cells drew (`content`, rounded up to a whole point).
+[[nodiscard]] float column_minimum_width(std::size_t column, const ColumnWidths& content);
+// The minimum of every column for the frame being drawn, from the content of the frame
+// before.
+[[nodiscard]] ColumnWidths column_minimum_widths(Context& ctx, const DestinationDictionaryEditor& editor);
+
+// Notes that a cell of `column` drew content `width` points wide in this frame: for a
+// control placed in the middle of the cell or against its right edge, the control's own
+// width; for one drawn from the cell's left edge, up to its right edge.
+void note_cell_content_width(Context& ctx, DestinationDictionaryEditor& editor, std::size_t column, float width);
 
 // The table a bucket draws, configured by `build_resizable_table`. Use: `begin`, then
 // (once per frame, in this order) the header row, the body and `used_widths`, then
@@ -71,12 +89,12 @@ void show_header_label_with_hint(Context& ctx, std::string_view text, std::strin
 class ResizableTable {
 public:
     ResizableTable(Id id, std::optional<std::size_t> scroll_row, float max_body_height,
-                   std::span<const std::size_t> columns, const ColumnWidths& stored);
+                   std::span<const std::size_t> columns, const ColumnWidths& stored, const ColumnWidths& minimums);
 
     // Opens the table `header_height` + the body's maximum height high (at most the
     // space left): stripes, resizable columns, the columns of the visible list with their
     // stored widths, each but the last held at its minimum, the last given the remaining
-    // width. `reset` first makes the toolkit forget the layout it remembers, so every
+    // width but no less than its minimum. `reset` first makes the toolkit forget the layout it remembers, so every
     // column starts again from its stored width. False when the table is not drawn
     // (then nothing else but the destructor may be called).
     bool begin(Context& ctx, bool reset, float header_height = 0.0f);
@@ -99,12 +117,14 @@ private:
     float max_body_height_ = 0.0f;
     std::span<const std::size_t> columns_;
     ColumnWidths stored_;
+    ColumnWidths minimums_;
     bool open_ = false;
 };
 
 // The builder both tables are made with; `table_id` is the bucket's identity (the
 // editor's base salted with the host and "de2_groups_table" / "de2_destinations_table").
-[[nodiscard]] ResizableTable build_resizable_table(const DestinationDictionaryEditor& editor, Id table_id,
+// The minimums are those of `column_minimum_widths` for this frame.
+[[nodiscard]] ResizableTable build_resizable_table(Context& ctx, const DestinationDictionaryEditor& editor, Id table_id,
                                                    std::optional<std::size_t> scroll_row, float max_body_height,
                                                    std::span<const std::size_t> columns);
 
@@ -118,16 +138,18 @@ private:
 // the visible list, how far the pointer has moved since the press on that column's
 // resize handle, or none while the handle is not dragged. Each dragged column's stored
 // width grows by the movement since the last step (`drags`, per column index) and stays
-// at least its minimum; a handle let go clears its step. True when a stored width
-// moved by more than half a point.
+// at least its minimum (`minimums`, per column index); a handle let go clears its step.
+// True when a stored width moved by more than half a point.
 bool follow_resize_drags(ColumnWidths& widths, ColumnWidths& drags, std::span<const std::size_t> columns,
-                         std::span<const std::optional<float>> handle_offsets);
+                         std::span<const std::optional<float>> handle_offsets,
+                         const ColumnWidths& minimums = kDefaultColumnWidths);
 
 enum class DictionaryTable : std::uint8_t { Groups, Destinations };
 
 // Runs `follow_resize_drags` for the table drawn under `table_id` in this frame, with
 // that table's drag steps (`group_table_resize_drags` or
-// `destination_table_resize_drags`). True when a stored width changed.
+// `destination_table_resize_drags`) and this frame's column minimums. True when a
+// stored width changed.
 bool apply_table_resize_responses(DestinationDictionaryEditor& editor, Context& ctx, Id table_id,
                                   DictionaryTable which, std::span<const std::size_t> columns);
 

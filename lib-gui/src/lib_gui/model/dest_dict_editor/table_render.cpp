@@ -78,12 +78,12 @@ CellInteraction row_control_pass_through_from_response(const Response& response)
 }
 
 bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
-                              std::span<const float> used) {
+                              std::span<const float> used, const ColumnWidths& minimums) {
     if (used.size() != columns.size()) return false;
     bool changed = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::size_t column = columns[i];
-        const float width = std::max(used[i], kDefaultColumnWidths[column]);
+        const float width = std::max(used[i], minimums[column]);
         if (std::abs(width - state.column_widths[column]) > 0.5f) changed = true;
         state.column_widths[column] = width;
     }
