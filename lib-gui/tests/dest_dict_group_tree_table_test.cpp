@@ -11,6 +11,7 @@
 #include "lib_gui/model/dest_dict_editor/group_tree_table.hpp"
 #include "lib_gui/model/dest_dict_editor/view_data.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_model/model/model.hpp"
 
 namespace dest_dict_group_tree_table_test {
 
@@ -119,6 +120,70 @@ TEST(GroupTreeTable, BadgesAttachedThenPath) {
         if (c.attached.size() == 3) {
             EXPECT_NE(badges[0].hover.find("D01\nD02\nD03"), std::string::npos);
         }
+    }
+}
+
+TEST(GroupCells, ConnectedLevels) {
+    lib_gui::testing::Headless gui;
+    using Kind = dde::GroupLevelCodeLook::Kind;
+    struct Case {
+        std::vector<std::string> codes;
+        Kind kind;
+        std::string text;
+        std::vector<std::string> hover_lines;  // after the hover's first line; none: no hover
+    };
+    const Case cases[] = {
+        {{}, Kind::None, "\xE2\x80\x94", {}},
+        {{"L1"}, Kind::One, "L1", {"L1"}},
+        {{"A", "B"}, Kind::Pill, "2", {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        dde::GroupLevelCodeLook look;
+        gui.frame([&] { look = dde::group_level_code_look(gui.ctx(), c.codes); });
+        EXPECT_EQ(look.kind, c.kind) << c.codes.size();
+        EXPECT_EQ(look.text, c.text) << c.codes.size();
+        if (c.hover_lines.empty()) {
+            EXPECT_TRUE(look.hover.empty());
+            continue;
+        }
+        std::string expected;
+        for (const auto& line : c.hover_lines) expected += "\n" + line;
+        // The names are one placeable: leave out its isolation marks.
+        std::string hover = look.hover;
+        for (const char* mark : {"\xE2\x81\xA8", "\xE2\x81\xA9"}) {
+            for (auto at = hover.find(mark); at != std::string::npos; at = hover.find(mark)) hover.erase(at, 3);
+        }
+        EXPECT_NE(hover.find(expected), std::string::npos) << hover;
+    }
+}
+
+TEST(GroupCells, DistanceInputsSwitchOnAtTheirOwnDefaults) {
+    struct Case {
+        const char* what;
+        dde::GroupDistance which;
+        float signing_default;
+        float step;
+        float disclosure;
+        float switched_on;
+        double speed;
+    };
+    const Case cases[] = {
+        {"signing distance", dde::GroupDistance::Signing, 35.0f, 2.5f, 12.0f, 35.0f, 2.5},
+        {"signing distance, tiny step", dde::GroupDistance::Signing, 35.0f, 0.01f, 12.0f, 35.0f, 0.1},
+        {"expand threshold", dde::GroupDistance::Expand, 35.0f, 2.5f, 12.0f, 12.0f, 1.0},
+        {"expand threshold below zero", dde::GroupDistance::Expand, 35.0f, 2.5f, -3.0f, 0.0f, 1.0},
+    };
+    for (const auto& c : cases) {
+        lib_model::model::Model model;
+        model.default_signing_distance_m = c.signing_default;
+        model.default_distance_step_m = c.step;
+        model.default_group_disclosure_distance_m = c.disclosure;
+        const auto handle = dde::ModelHandle::make(std::move(model));
+        const dde::DistanceCellOptions options = dde::group_distance_options(handle, c.which);
+        EXPECT_FLOAT_EQ(options.option.default_value, c.switched_on) << c.what;
+        EXPECT_NEAR(options.option.speed, c.speed, 1e-6) << c.what;
+        EXPECT_EQ(options.option.decimals, 1u) << c.what;
+        EXPECT_FLOAT_EQ(options.option.max, 1'000'000.0f) << c.what;
     }
 }
 

@@ -40,13 +40,14 @@ struct Field {
     float min = 0.0f;
     float max = 100.0f;
     double speed = 0.5;
+    std::optional<float> width;
     Response response;
     int changed_frames = 0;
 
     lib_gui::Context& ctx() { return gui.ctx(); }
     void draw() {
         const NumericInput field{.id = id, .value = value, .format = fmt, .prefix = "w ", .suffix = " m",
-                                 .speed = speed, .min = min, .max = max};
+                                 .speed = speed, .min = min, .max = max, .width = width};
         response = scope ? NumericInput::scope(ctx(), *scope, [&] { return field.ui(ctx()); }) : field.ui(ctx());
         if (response.changed) ++changed_frames;
     }
@@ -84,6 +85,29 @@ struct Field {
 };
 
 }  // namespace
+
+TEST(NumericField, AGivenWidthHoldsForTheButtonAndTheOpenTextField) {
+    struct Case {
+        std::optional<float> width;
+        float value;
+    };
+    for (const Case& c : {Case{52.0f, 7.0f}, Case{52.0f, 12345.0f}, Case{std::nullopt, 7.0f}}) {
+        Field f;
+        f.width = c.width;
+        f.max = 100000.0f;
+        f.value = c.value;
+        f.frame();
+        const float button = f.response.rect.width();
+        if (c.width) {
+            EXPECT_FLOAT_EQ(button, *c.width) << c.value;
+        } else {
+            EXPECT_GT(button, 52.0f) << "as wide as \"w 7.00 m\"";
+        }
+        f.open();
+        ASSERT_TRUE(f.text_field_active());
+        EXPECT_FLOAT_EQ(f.response.rect.width(), button) << c.value;
+    }
+}
 
 TEST(NumericField, ClickAndEnterWithoutTypingCommitsNothingNew) {
     Field f;

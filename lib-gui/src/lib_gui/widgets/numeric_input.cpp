@@ -81,7 +81,8 @@ Response drag_mode(Context& ctx, const NumericInput& field, const NumericDraft& 
     ImFont* im_font = ctx.font(font);
     ctx.note_text(label);
     const ImVec2 text = im_font->CalcTextSizeA(font.size, FLT_MAX, 0.0f, label.data(), label.data() + label.size());
-    const Vec2 size{std::max(text.x + 2.0f * spacing.button_padding.x, spacing.interact_size.x),
+    const Vec2 size{field.width ? std::max(*field.width, 1.0f)
+                                : std::max(text.x + 2.0f * spacing.button_padding.x, spacing.interact_size.x),
                     std::max(text.y + 2.0f * spacing.button_padding.y, spacing.interact_size.y)};
     Response response = allocate_exact_size(ctx, field.id, size, Sense::click_and_drag());
 

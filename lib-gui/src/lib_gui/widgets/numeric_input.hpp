@@ -74,6 +74,8 @@ struct NumericInput {
     double speed = 1.0;  // value change per point of pointer movement
     float min = std::numeric_limits<float>::lowest();  // inclusive; min ≤ max, neither NaN
     float max = std::numeric_limits<float>::max();
+    // A fixed width in points; none: as wide as its text (at least the interaction width).
+    std::optional<float> width;
 
     Response ui(Context& ctx) const;
 

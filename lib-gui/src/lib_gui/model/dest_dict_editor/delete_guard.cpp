@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "lib_gui/context.hpp"
@@ -23,19 +24,24 @@ void keep_entries(Map& map, Keep keep) {
     std::erase_if(map, [&](const auto& entry) { return !keep(entry.first); });
 }
 
-// Whether every binding and attachment of `now` was among those of `shown`.
+// Whether every binding and attachment of `now` was among those of `shown`. Both flat
+// lists come sorted (bindings by destination, then point; attachments by message key),
+// so one merge walk over each pair answers it.
 bool touches_nothing_more(const DestinationSelectionImpact& now, const DestinationSelectionImpact& shown) {
-    std::set<std::pair<lib_model::PathPointId, lib_model::DestinationId>> bindings;
-    for (const TargetBindingImpact& b : shown.flat_target_bindings()) bindings.emplace(b.target_point_id, b.destination_id);
-    std::set<lib_model::SignMsgKey> messages;
-    for (const ManualMessageAttachmentImpact& m : shown.flat_manual_attachments()) messages.insert(m.message_key);
-    for (const TargetBindingImpact& b : now.flat_target_bindings()) {
-        if (!bindings.contains({b.target_point_id, b.destination_id})) return false;
+    const auto binding_key = [](const TargetBindingImpact& b) { return std::tie(b.destination_id, b.target_point_id); };
+    const std::vector<TargetBindingImpact> shown_bindings = shown.flat_target_bindings();
+    const std::vector<TargetBindingImpact> now_bindings = now.flat_target_bindings();
+    if (!std::includes(shown_bindings.begin(), shown_bindings.end(), now_bindings.begin(), now_bindings.end(),
+                       [&](const auto& a, const auto& b) { return binding_key(a) < binding_key(b); })) {
+        return false;
     }
-    for (const ManualMessageAttachmentImpact& m : now.flat_manual_attachments()) {
-        if (!messages.contains(m.message_key)) return false;
-    }
-    return true;
+    const auto message_less = [](const ManualMessageAttachmentImpact& a, const ManualMessageAttachmentImpact& b) {
+        return a.message_key.as_u128() < b.message_key.as_u128();
+    };
+    const std::vector<ManualMessageAttachmentImpact> shown_messages = shown.flat_manual_attachments();
+    const std::vector<ManualMessageAttachmentImpact> now_messages = now.flat_manual_attachments();
+    return std::includes(shown_messages.begin(), shown_messages.end(), now_messages.begin(), now_messages.end(),
+                         message_less);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/model/dest_dict_editor/context_menus.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
+#include "lib_gui/model/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/table/table_ui.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_gui/views/measurement_input.hpp"
@@ -201,7 +202,6 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
     float value = static_cast<float>(row.weight);
     const float space = std::max((ImGui::GetContentRegionAvail().x - kWeightFieldWidth) / 2.0f, 0.0f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::floor(space * 32.0f) / 32.0f);
-    ImGui::SetNextItemWidth(kWeightFieldWidth);
     auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(), 1.0, 0);
     const Response response =
         widgets::NumericInput{.id = id,
@@ -212,8 +212,11 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
                               .suffix = {},
                               .speed = 0.25,
                               .min = 1.0f,
-                              .max = 100.0f}
+                              .max = 100.0f,
+                              .width = kWeightFieldWidth}
             .ui(ctx);
+    // Centred: the field's own width is the cell's content.
+    note_cell_content_width(ctx, editor, kWeightColumn, response.rect.max.x - response.rect.min.x);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
     if (response.changed) {
         const std::uint32_t weight = weight_from_field(value);
@@ -230,10 +233,13 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
                                                        const DestinationRow& row) {
     std::optional<float> value = row.signing_distance_m;
     const DistanceCellOptions cell = distance_cell_options(editor.model);
+    const float left = ImGui::GetCursorScreenPos().x;
     const Response response =
         widgets::NumericOptionInput{destination_widget_id(editor, "de2_destination_signing_distance", row.id), value,
                                     cell.option, cell.unit}
             .ui(ctx);
+    note_cell_content_width(ctx, editor, kSigningDistanceColumn,
+                            std::max(response.rect.max.x, ImGui::GetItemRectMax().x) - left);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-signing-distance-hint"));
     if (response.changed && widgets::option_changed(row.signing_distance_m, value)) {
         send_for_destination(editor, row.id, [&](const Destination& current) {
@@ -243,7 +249,7 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
     return row_control_pass_through_from_response(response);
 }
 
-CellInteraction show_destination_active_cell(Context& /*ctx*/, DestinationDictionaryEditor& editor,
+CellInteraction show_destination_active_cell(Context& ctx, DestinationDictionaryEditor& editor,
                                              const DestinationRow& row) {
     bool active = row.is_active;
     ImGui::PushID(static_cast<int>(destination_widget_id(editor, "de2_destination_active", row.id).value));
@@ -253,7 +259,7 @@ CellInteraction show_destination_active_cell(Context& /*ctx*/, DestinationDictio
     Response response;
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    (void)before;
+    note_cell_content_width(ctx, editor, kActiveColumn, max.x - before.x);
     response.rect = lib_geometry::Rect{{min.x, min.y}, {max.x, max.y}};
     response.hovered = ImGui::IsItemHovered();
     response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
@@ -286,35 +292,16 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
 
     ImGui::PushID(static_cast<int>(args.id.value));
     const ImGuiID menu_id = ImGui::GetID("de2_destination_context_menu");
-    const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
-                                  ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
-                                  ImGuiTableFlags_NoPadOuterX;
-    if (ImGui::BeginTable("de2_destinations_table", static_cast<int>(args.columns.size()), flags,
-                          ImVec2(0.0f, std::max(area_size.y, 1.0f)))) {
-        if (state.destination_table_needs_reset) {
-            ImGui::TableResetSettings(ImGui::GetCurrentTable());
-            state.destination_table_needs_reset = false;
-        }
-        for (std::size_t i = 0; i < args.columns.size(); ++i) {
-            const std::size_t column = args.columns[i];
-            ImGuiTableColumnFlags column_flags = ImGuiTableColumnFlags_WidthFixed;
-            if (i + 1 == args.columns.size()) column_flags |= ImGuiTableColumnFlags_NoResize;
-            ImGui::TableSetupColumn(nullptr, column_flags, state.column_widths[column]);
-        }
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(rows.size()), row_height);
-        if (args.scroll_row) clipper.ForceDisplayRangeByIndices(static_cast<int>(*args.scroll_row),
-                                                                  static_cast<int>(*args.scroll_row) + 1);
-        while (clipper.Step()) {
-            for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-                const std::size_t index = static_cast<std::size_t>(r);
+    {
+        ResizableTable table = build_resizable_table(ctx, editor, args.id, args.scroll_row, area_size.y, args.columns);
+        const bool reset = state.destination_table_needs_reset;
+        state.destination_table_needs_reset = false;
+        if (table.begin(ctx, reset)) {
+            table.body(rows.size(), row_height, [&](std::size_t index) {
                 const auto& row = rows[index];
-                ImGui::TableNextRow(ImGuiTableRowFlags_None, row_height);
-                ImGui::PushID(r);
                 const bool selected = state.destination_selection.contains(row.id);
                 if (selected) {
-                    ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0,
-                                           ctx.visuals().selection.bg_fill.to_imgui());
+                    ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0, ctx.visuals().selection.bg_fill.to_imgui());
                 }
                 CellInteraction cells;
                 float row_top = 0.0f;
@@ -347,11 +334,11 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                         default: break;
                     }
                 }
-                ImGuiTable* table = ImGui::GetCurrentTable();
+                ImGuiTable* current = ImGui::GetCurrentTable();
                 const lib_geometry::Rect row_rect = lib_geometry::Rect{
-                    {table->WorkRect.Min.x, row_top}, {table->WorkRect.Max.x, row_top + row_height}};
-                const auto interaction = sorted_table::full_row_interaction(ctx, row_rect,
-                                                                            destination_widget_id(editor, "de2_destination_row", row.id));
+                    {current->WorkRect.Min.x, row_top}, {current->WorkRect.Max.x, row_top + row_height}};
+                const auto interaction = sorted_table::full_row_interaction(
+                    ctx, row_rect, destination_widget_id(editor, "de2_destination_row", row.id));
                 if (row_drag_starts(row_rect, cells, editor.widget_id("de2_destination_row_drag"))) {
                     auto payload = editor.destination_drag_payload_for_row(row.id, args.shown_ids);
                     if (!payload.empty()) editor.pending_destination_drag = std::move(payload);
@@ -375,18 +362,18 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                     }
                     ImGui::OpenPopupEx(menu_id);
                 }
-                if (args.scroll_row == index) ImGui::SetScrollHereY();
-                ImGui::PopID();
+            });
+            // Width write-back from the widths the table used in this frame.
+            const std::vector<float> used = table.used_widths();
+            if (!used.empty()) {
+                widths_changed =
+                    write_back_column_widths(state, args.columns, used, column_minimum_widths(ctx, editor));
+            }
+            table.end();
+            if (apply_table_resize_responses(editor, ctx, args.id, DictionaryTable::Destinations, args.columns)) {
+                widths_changed = true;
             }
         }
-        // Width write-back from the widths the table used in this frame.
-        ImGuiTable* table = ImGui::GetCurrentTable();
-        std::vector<float> used;
-        if (table != nullptr && table->ColumnsCount == static_cast<int>(args.columns.size())) {
-            for (int i = 0; i < table->ColumnsCount; ++i) used.push_back(table->Columns[i].WidthGiven);
-        }
-        if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
-        ImGui::EndTable();
     }
     if (begin_context_menu(menu_id)) {
         // The menu acts on the selection, which the right-click made hold its row.

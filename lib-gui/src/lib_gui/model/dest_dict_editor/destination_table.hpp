@@ -29,6 +29,8 @@ inline constexpr std::size_t kMessage1Column = 2;
 inline constexpr std::size_t kMessage2Column = 3;
 inline constexpr std::size_t kWeightColumn = 4;
 inline constexpr std::size_t kSigningDistanceColumn = 5;
+inline constexpr std::size_t kExpandDistanceColumn = 6;  // groups only
+inline constexpr std::size_t kAmbiguityColumn = 7;       // groups only
 inline constexpr std::size_t kActiveColumn = 8;
 
 // The badges of a destination's main-message cell, in order: member groups ("🗁 2",

@@ -87,6 +87,26 @@ inline constexpr std::size_t kColumnCount = 10;
 using ColumnWidths = std::array<float, kColumnCount>;
 inline constexpr ColumnWidths kDefaultColumnWidths = {280.0f, 84.0f, 116.0f, 116.0f, 72.0f,
                                                       118.0f, 118.0f, 126.0f, 66.0f, 92.0f};
+// The widest content the cells of each column drew, across both tables: `current` for
+// the frame being drawn so far, `last` for the frame drawn before it. Each cell measures
+// itself, so a cell placed in the middle of its column or against its right edge counts
+// the width of what it drew, not the room beside it. Only the record: table_chrome
+// notes and reads it.
+struct ColumnContentWidths {
+    ColumnWidths current{};
+    ColumnWidths last{};
+    std::uint64_t frame = 0;  // the frame `current` belongs to
+
+    // Notes `width` for `column` in frame `frame_nr`; the first note of a new frame
+    // makes the one before it `last`.
+    void note(std::uint64_t frame_nr, std::size_t column, float width);
+    // The widths of the last frame before `frame_nr` in which a cell was drawn (zero
+    // before any).
+    [[nodiscard]] const ColumnWidths& before(std::uint64_t frame_nr) const {
+        return frame == frame_nr ? last : current;
+    }
+};
+
 // The split a new editor starts with (the record's own default is 0).
 inline constexpr float kInitialSplitFraction = 0.45f;
 
@@ -112,6 +132,7 @@ struct DestinationDictionaryEditorState {
     ColumnWidths column_widths = kDefaultColumnWidths;
     ColumnWidths group_table_resize_drags{};
     ColumnWidths destination_table_resize_drags{};
+    ColumnContentWidths column_content;
     float split_fraction = 0.0f;
     bool selection_focused = true;
     bool group_table_needs_reset = false;

@@ -11,6 +11,8 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/icons.hpp"
+#include "lib_gui/model/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/model/dest_dict_editor/context_menus.hpp"
 #include "lib_gui/model/dest_dict_editor/destination_table.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
@@ -36,12 +38,6 @@ using lib_model::dest_dict::model::DestinationGroup;
 using lib_model::messenger::Msg;
 
 constexpr float kGroupWeightFieldWidth = 52.0f;
-
-constexpr lib_i18n::MessageId kHeaders[kColumnCount] = {
-    "destination-column-message",          "destination-column-level",   "destination-column-message-1",
-    "destination-column-message-2",        "destination-column-weight",  "destination-signing-distance-header",
-    "group-expand-distance-header",        "destination-column-ambiguity", "destination-column-active",
-    "destination-column-message"};
 
 float snapped(float points) { return std::floor(points * 32.0f) / 32.0f; }
 
@@ -183,8 +179,11 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
                               .suffix = {},
                               .speed = 0.25,
                               .min = 1.0f,
-                              .max = 100.0f}
+                              .max = 100.0f,
+                              .width = kGroupWeightFieldWidth}
             .ui(ctx);
+    // Centred: the field's own width is the cell's content.
+    note_cell_content_width(ctx, editor, kWeightColumn, response.rect.max.x - response.rect.min.x);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-weight-hint"));
     if (response.changed) {
         const std::uint32_t weight = weight_from_field(value);
@@ -199,13 +198,23 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
 
 template <class Build>
 CellInteraction group_distance_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row,
-                                    std::string_view purpose, const std::optional<float>& stored,
-                                    lib_i18n::MessageId hint, Build&& build) {
+                                    std::size_t column, std::string_view purpose, const std::optional<float>& stored,
+                                    const DistanceCellOptions& cell, lib_i18n::MessageId hint, Build&& build) {
     std::optional<float> value = stored;
-    const DistanceCellOptions cell = distance_cell_options(editor.model);
-    const Response response =
-        widgets::NumericOptionInput{group_widget_id(editor, purpose, *row.group_id), value, cell.option, cell.unit}
-            .ui(ctx);
+    const Id id = group_widget_id(editor, purpose, *row.group_id);
+    // Laid out from the right: the input's width from its last frame puts it against the
+    // cell's right edge.
+    const float* last_width = ctx.memory().get<float>(id.with("de2_cell_width"));
+    if (last_width != nullptr) {
+        const float space = ImGui::GetContentRegionAvail().x - *last_width;
+        if (space > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + snapped(space));
+    }
+    const float left = ImGui::GetCursorScreenPos().x;
+    const Response response = widgets::NumericOptionInput{id, value, cell.option, cell.unit}.ui(ctx);
+    // Laid out from the right: the input's own width is the cell's content.
+    const float drawn = std::max(response.rect.max.x, ImGui::GetItemRectMax().x) - left;
+    ctx.memory().insert(id.with("de2_cell_width"), drawn);
+    note_cell_content_width(ctx, editor, column, drawn);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, hint));
     if (response.changed && widgets::option_changed(stored, value)) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
@@ -217,10 +226,12 @@ CellInteraction group_distance_cell(Context& ctx, DestinationDictionaryEditor& e
 
 CellInteraction group_ambiguity_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row) {
     std::optional<AmbiguityOverride> value = row.expand_on_ambiguity_override;
+    const float left = ImGui::GetCursorScreenPos().x;
     const Response response =
         widgets::AmbiguityOverrideOptionInput<AmbiguityOverride>{
-            group_widget_id(editor, "de2_group_ambiguity", *row.group_id), value}
+            group_widget_id(editor, "de2_group_ambiguity_override", *row.group_id), value}
             .ui(ctx);
+    note_cell_content_width(ctx, editor, kAmbiguityColumn, response.rect.max.x - left);
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "group-ambiguity-override-hint"));
     if (response.changed && value != row.expand_on_ambiguity_override) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
@@ -230,11 +241,13 @@ CellInteraction group_ambiguity_cell(Context& ctx, DestinationDictionaryEditor& 
     return row_control_pass_through_from_response(response);
 }
 
-CellInteraction group_active_cell(DestinationDictionaryEditor& editor, const GroupRow& row) {
+CellInteraction group_active_cell(Context& ctx, DestinationDictionaryEditor& editor, const GroupRow& row) {
     bool active = row.is_active;
     ImGui::PushID(static_cast<int>(group_widget_id(editor, "de2_group_active", *row.group_id).value));
+    const float left = ImGui::GetCursorScreenPos().x;
     const bool toggled = ImGui::Checkbox("##active", &active);
     ImGui::PopID();
+    note_cell_content_width(ctx, editor, kActiveColumn, ImGui::GetItemRectMax().x - left);
     Response response;
     response.rect = lib_geometry::Rect{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                                        {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
@@ -251,7 +264,94 @@ CellInteraction group_active_cell(DestinationDictionaryEditor& editor, const Gro
     return row_control_pass_through_from_response(response);
 }
 
+constexpr float kGroupPillRounding = 4.0f;
+constexpr float kGroupPillGap = 4.0f;
+constexpr float kGroupPillPadding = 12.0f;
+
 }  // namespace
+
+DistanceCellOptions group_distance_options(const lib_utils::Shared<lib_model::model::Model>& model,
+                                           GroupDistance which) {
+    DistanceCellOptions out = distance_cell_options(model);
+    if (which == GroupDistance::Expand) {
+        auto guard = model.read();
+        out.option.default_value = std::max(guard->default_group_disclosure_distance_m, 0.0f);
+        out.option.speed = 1.0;
+    }
+    return out;
+}
+
+GroupLevelCodeLook group_level_code_look(Context& ctx, std::span<const std::string> codes) {
+    GroupLevelCodeLook look;
+    if (codes.empty()) {
+        look.text = "\xE2\x80\x94";
+        return look;
+    }
+    std::vector<std::string> names(codes.begin(), codes.end());
+    look.hover = i18n::text(ctx, "dictionary-connected-levels",
+                            lib_i18n::FluentArgs{{"names", lib_utils::text::joined(names, "\n")}});
+    if (codes.size() == 1) {
+        look.kind = GroupLevelCodeLook::Kind::One;
+        look.text = codes.front();
+        return look;
+    }
+    look.kind = GroupLevelCodeLook::Kind::Pill;
+    if (const auto& formatter = i18n::context(ctx).formatter()) {
+        if (auto text = formatter->number(static_cast<double>(codes.size()))) look.text = std::move(*text);
+    }
+    if (look.text.empty()) look.text = std::to_string(codes.size());
+    return look;
+}
+
+void show_group_level_code_cell(Context& ctx, std::span<const std::string> codes) {
+    const GroupLevelCodeLook look = group_level_code_look(ctx, codes);
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float interact = ctx.style().spacing.interact_size.y;
+    ctx.note_text(look.text);
+    if (look.kind != GroupLevelCodeLook::Kind::Pill) {
+        const float width = ImGui::CalcTextSize(look.text.c_str()).x;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + snapped(std::max((avail - width) * 0.5f, 0.0f)));
+        ImGui::AlignTextToFramePadding();
+        if (look.kind == GroupLevelCodeLook::Kind::None) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ctx.visuals().weak_text_color().to_imgui());
+            ImGui::TextUnformatted(look.text.c_str());
+            ImGui::PopStyleColor();
+            return;
+        }
+        ImGui::TextUnformatted(look.text.c_str());
+        if (ImGui::IsItemHovered()) (void)widgets::hover_text(ctx, look.hover);
+        return;
+    }
+    // The pill: the layers icon and the count, centred in a rounded frame.
+    const float side = std::max(interact - 4.0f, 0.0f);
+    ImGui::PushFont(ctx.font(fonts::TextStyle::Small));
+    const ImVec2 count = ImGui::CalcTextSize(look.text.c_str());
+    ImFont* small = ImGui::GetFont();
+    ImGui::PopFont();
+    const float stroke = ctx.visuals().widgets.noninteractive.bg_stroke.width;
+    const ImVec2 size(side + kGroupPillGap + count.x + kGroupPillPadding + 2.0f * stroke,
+                      std::max(side, count.y) + 4.0f + 2.0f * stroke);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + snapped(std::max((avail - size.x) * 0.5f, 0.0f)));
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(size);
+    const bool hovered = ImGui::IsItemHovered();
+    if (ImGui::IsItemVisible()) {
+        const auto& look_widget = ctx.visuals().widgets.noninteractive;
+        const ImVec2 max(min.x + size.x, min.y + size.y);
+        auto* draw = ImGui::GetWindowDrawList();
+        draw->AddRectFilled(min, max, look_widget.bg_fill.to_imgui(), kGroupPillRounding);
+        draw->AddRect(min, max, look_widget.bg_stroke.color.to_imgui(), kGroupPillRounding, 0, stroke);
+        const GuiColor text_colour = ctx.visuals().text_color();
+        const float content = side + kGroupPillGap + count.x;
+        const float x = min.x + (size.x - content) * 0.5f;
+        const float mid = (min.y + max.y) * 0.5f;
+        paint_image(ctx, icon("layers-two-02"),
+                    lib_geometry::Rect{{x, mid - side * 0.5f}, {x + side, mid + side * 0.5f}}, text_colour);
+        draw->AddText(small, small->FontSize, ImVec2(x + side + kGroupPillGap, mid - count.y * 0.5f),
+                      text_colour.to_imgui(), look.text.c_str());
+    }
+    if (hovered) (void)widgets::hover_text(ctx, look.hover);
+}
 
 std::vector<RowBadge> group_row_badges(Context& ctx, const GroupRow& row) {
     std::vector<RowBadge> badges;
@@ -320,51 +420,16 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
     ImGui::PushID(static_cast<int>(args.id.value));
     const ImGuiID group_menu_id = ImGui::GetID("de2_group_context_menu");
     const ImGuiID root_menu_id = ImGui::GetID("de2_group_root_context_menu");
-    const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
-                                  ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
-                                  ImGuiTableFlags_NoPadOuterX;
-    const float height = std::max(std::min(group_body_height(args.height) + kGroupHeaderHeight, area_size.y), 1.0f);
-    if (ImGui::BeginTable("de2_groups_table", static_cast<int>(args.columns.size()), flags, ImVec2(0.0f, height))) {
-        if (state.group_table_needs_reset) {
-            ImGui::TableResetSettings(ImGui::GetCurrentTable());
-            state.group_table_needs_reset = false;
-        }
-        std::string unit;
-        {
-            auto guard = editor.model.read();
-            unit = widgets::shown_unit(guard->presentation.walking_distance_unit).suffix;
-        }
-        const auto first = unit.find_first_not_of(' ');
-        unit = first == std::string::npos ? std::string{} : unit.substr(first);
-        const lib_i18n::FluentArgs unit_args{{"unit", unit}};
-        std::vector<std::string> titles;
-        titles.reserve(args.columns.size());
-        for (const auto column : args.columns) titles.push_back(i18n::text(ctx, kHeaders[column], unit_args));
-        for (std::size_t i = 0; i < args.columns.size(); ++i) {
-            ImGuiTableColumnFlags column_flags = ImGuiTableColumnFlags_WidthFixed;
-            if (i + 1 == args.columns.size()) column_flags |= ImGuiTableColumnFlags_NoResize;
-            ImGui::TableSetupColumn(titles[i].c_str(), column_flags, state.column_widths[args.columns[i]]);
-        }
-        ImGui::TableSetupScrollFreeze(0, 1);
-        ImGui::TableNextRow(ImGuiTableRowFlags_Headers, kGroupHeaderHeight);
-        for (std::size_t i = 0; i < args.columns.size(); ++i) {
-            ImGui::TableSetColumnIndex(static_cast<int>(i));
-            ImGui::TableHeader(titles[i].c_str());
-            if (const auto hint = column_header_hint(args.columns[i]); hint && ImGui::IsItemHovered()) {
-                (void)widgets::hover_text(ctx, i18n::text(ctx, *hint));
-            }
-        }
-        ImGuiListClipper clipper;
-        clipper.Begin(static_cast<int>(rows.size()), row_height);
-        if (args.scroll_row) {
-            clipper.ForceDisplayRangeByIndices(static_cast<int>(*args.scroll_row), static_cast<int>(*args.scroll_row) + 1);
-        }
-        while (clipper.Step()) {
-            for (int r = clipper.DisplayStart; r < clipper.DisplayEnd; ++r) {
-                const std::size_t index = static_cast<std::size_t>(r);
+    {
+        ResizableTable table =
+            build_resizable_table(ctx, editor, args.id, args.scroll_row, group_body_height(args.height), args.columns);
+        const bool reset = state.group_table_needs_reset;
+        state.group_table_needs_reset = false;
+        if (table.begin(ctx, reset, kGroupHeaderHeight)) {
+            table.header_row(kGroupHeaderHeight,
+                             [&](std::size_t column) { show_column_header(ctx, editor, column); });
+            table.body(rows.size(), row_height, [&](std::size_t index) {
                 const auto& row = rows[index];
-                ImGui::TableNextRow(ImGuiTableRowFlags_None, row_height);
-                ImGui::PushID(r);
                 if (state.group_tree_selection.contains(row.node())) {
                     ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg0, ctx.visuals().selection.bg_fill.to_imgui());
                 }
@@ -380,10 +445,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                                          std::max((row_height - ctx.style().spacing.interact_size.y) / 2.0f, 0.0f));
                     switch (column) {
                         case 0: cells |= group_main_message(ctx, editor, row, fonts, toggle_requested); break;
-                        case 1:
-                            ImGui::AlignTextToFramePadding();
-                            ImGui::TextUnformatted(lib_utils::text::joined(row.connected_level_codes, ", ").c_str());
-                            break;
+                        case 1: show_group_level_code_cell(ctx, row.connected_level_codes); break;
                         case 2:
                             cells |= group_message_cell(ctx, editor, *row.group_id, commands::MessageSlot::Msg1,
                                                         row.msg_1, ImGui::GetContentRegionAvail().x, fonts);
@@ -395,20 +457,22 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                         case 4: cells |= group_weight_cell(ctx, editor, row); break;
                         case 5:
                             cells |= group_distance_cell(
-                                ctx, editor, row, "de2_group_signing_distance", row.signing_distance_m,
+                                ctx, editor, row, column, "de2_group_signing_distance", row.signing_distance_m,
+                                group_distance_options(editor.model, GroupDistance::Signing),
                                 "group-signing-distance-hint", [&](const DestinationGroup& current, std::optional<float> v) {
                                     return commands::update_group_signing_distance_cmd(*row.group_id, current, v);
                                 });
                             break;
                         case 6:
                             cells |= group_distance_cell(
-                                ctx, editor, row, "de2_group_expand_distance", row.expand_distance_m,
+                                ctx, editor, row, column, "de2_group_expand_distance", row.expand_distance_m,
+                                group_distance_options(editor.model, GroupDistance::Expand),
                                 "group-expand-threshold-hint", [&](const DestinationGroup& current, std::optional<float> v) {
                                     return commands::update_group_expand_distance_cmd(*row.group_id, current, v);
                                 });
                             break;
                         case 7: cells |= group_ambiguity_cell(ctx, editor, row); break;
-                        case 8: cells |= group_active_cell(editor, row); break;
+                        case 8: cells |= group_active_cell(ctx, editor, row); break;
                         default: break;
                     }
                 }
@@ -416,9 +480,9 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                     if (flip_group_row(state, row)) editor.persist_collapsed_group_nodes();
                     row_handled = true;
                 }
-                ImGuiTable* table = ImGui::GetCurrentTable();
-                const lib_geometry::Rect row_rect{{table->WorkRect.Min.x, row_top},
-                                                  {table->WorkRect.Max.x, row_top + row_height}};
+                ImGuiTable* current = ImGui::GetCurrentTable();
+                const lib_geometry::Rect row_rect{{current->WorkRect.Min.x, row_top},
+                                                  {current->WorkRect.Max.x, row_top + row_height}};
                 const Id row_id = row.group_id ? group_widget_id(editor, "de2_group_row", *row.group_id)
                                                : editor.widget_id("de2_group_root_row");
                 const auto interaction = sorted_table::full_row_interaction(ctx, row_rect, row_id);
@@ -445,17 +509,17 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                     }
                     ImGui::OpenPopupEx(row.group_id ? group_menu_id : root_menu_id);
                 }
-                if (args.scroll_row == index) ImGui::SetScrollHereY();
-                ImGui::PopID();
+            });
+            const std::vector<float> used = table.used_widths();
+            if (!used.empty()) {
+                widths_changed =
+                    write_back_column_widths(state, args.columns, used, column_minimum_widths(ctx, editor));
+            }
+            table.end();
+            if (apply_table_resize_responses(editor, ctx, args.id, DictionaryTable::Groups, args.columns)) {
+                widths_changed = true;
             }
         }
-        ImGuiTable* table = ImGui::GetCurrentTable();
-        std::vector<float> used;
-        if (table != nullptr && table->ColumnsCount == static_cast<int>(args.columns.size())) {
-            for (int i = 0; i < table->ColumnsCount; ++i) used.push_back(table->Columns[i].WidthGiven);
-        }
-        if (!used.empty()) widths_changed = write_back_column_widths(state, args.columns, used);
-        ImGui::EndTable();
     }
     // The menus act on the selection, which the right-click made hold its row.
     for (const bool root_menu : {false, true}) {

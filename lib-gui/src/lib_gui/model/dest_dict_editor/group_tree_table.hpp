@@ -9,7 +9,9 @@
 // As in the destinations table, a finished edit selects and reveals the group alone and
 // sends one command; a group deleted meanwhile drops the edit.
 
+#include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "lib_gui/fonts/fallback_font.hpp"
@@ -38,6 +40,28 @@ struct GroupToggleLook {
 // Flips a group row's collapse: in the filtered view the filtered-view set, else the
 // persistent set. True when the persistent set changed (then it is saved).
 bool flip_group_row(DestinationDictionaryEditorState& state, const GroupRow& row);
+
+// How a group's two distance cells edit their value (read under the model's read lock):
+// the signing distance switches on at the project's default signing distance and steps
+// by its distance step (at least 0.1); the expand threshold switches on at the project's
+// group disclosure distance and steps by 1. Both: 0 to 1,000,000 at one decimal, shown
+// in the walking-distance unit.
+enum class GroupDistance : std::uint8_t { Signing, Expand };
+[[nodiscard]] DistanceCellOptions group_distance_options(const lib_utils::Shared<lib_model::model::Model>& model,
+                                                         GroupDistance which);
+
+// The connected-levels cell: a weak "—" without codes, the code alone for one, else a
+// pill with the layers icon and the number of codes; with codes, a hover text listing
+// them one per line.
+struct GroupLevelCodeLook {
+    enum class Kind : std::uint8_t { None, One, Pill };
+    Kind kind = Kind::None;
+    std::string text;   // the dash, the code or the count
+    std::string hover;  // empty: none
+    bool operator==(const GroupLevelCodeLook&) const = default;
+};
+[[nodiscard]] GroupLevelCodeLook group_level_code_look(Context& ctx, std::span<const std::string> codes);
+void show_group_level_code_cell(Context& ctx, std::span<const std::string> codes);
 
 // The body's maximum height for a bucket height: less the header, never below 0.
 [[nodiscard]] float group_body_height(float bucket_height);

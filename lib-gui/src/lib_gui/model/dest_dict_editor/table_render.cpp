@@ -9,6 +9,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/model/dest_dict_editor/layout.hpp"
+#include "lib_gui/model/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/text/universal_text.hpp"
 #include "lib_gui/text/universal_text_widgets.hpp"
 #include "lib_gui/views/measurement_input.hpp"
@@ -77,12 +78,12 @@ CellInteraction row_control_pass_through_from_response(const Response& response)
 }
 
 bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
-                              std::span<const float> used) {
+                              std::span<const float> used, const ColumnWidths& minimums) {
     if (used.size() != columns.size()) return false;
     bool changed = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::size_t column = columns[i];
-        const float width = std::max(used[i], kDefaultColumnWidths[column]);
+        const float width = std::max(used[i], minimums[column]);
         if (std::abs(width - state.column_widths[column]) > 0.5f) changed = true;
         state.column_widths[column] = width;
     }
@@ -90,13 +91,8 @@ bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span
 }
 
 std::optional<lib_i18n::MessageId> column_header_hint(std::size_t column) {
-    switch (column) {
-        case 4: return lib_i18n::MessageId("destination-weight-hint");
-        case 5: return lib_i18n::MessageId("destination-signing-distance-hint");
-        case 6: return lib_i18n::MessageId("group-expand-threshold-hint");
-        case 7: return lib_i18n::MessageId("group-ambiguity-override-hint");
-        default: return std::nullopt;
-    }
+    if (column >= kColumnCount) return std::nullopt;
+    return dictionary_column(column).hint;
 }
 
 bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& cells, Id drag_memory) {

@@ -91,9 +91,10 @@ void merge_row_context_response(std::optional<Response>& row, const std::optiona
 [[nodiscard]] CellInteraction row_control_pass_through_from_response(const Response& response);
 
 // Writes the widths a table used back as the stored widths of its shown columns, each
-// raised to its column's minimum (its default width); nothing unless there is exactly one
-// used width per shown column. True when any stored width moved by more than half a point.
+// raised to its column's minimum (`minimums`, per column index: the default widths
+// unless given); nothing unless there is exactly one used width per shown column. True
+// when any stored width moved by more than half a point.
 bool write_back_column_widths(DestinationDictionaryEditorState& state, std::span<const std::size_t> columns,
-                              std::span<const float> used);
+                              std::span<const float> used, const ColumnWidths& minimums = kDefaultColumnWidths);
 
 }  // namespace lib_gui::model::dest_dict_editor

@@ -146,19 +146,36 @@ CompositeItemIdentity composite_item_identity(const CompositeItem& item) {
 }
 
 std::vector<CompositeItem> dedup_composite_items(std::vector<CompositeItem> items) {
-    // Items named by ids are told apart by sorting their identities (with their place, so
-    // the first of equal ones is found first); the rest by their debug forms.
+    // Items named by ids are told apart by their identities in an open-addressing hash
+    // table (in order, so the first of equal ones is kept); the rest by their debug forms.
     struct Keyed {
         std::uint8_t rule;
-        unsigned __int128 first;
-        unsigned __int128 second;
-        std::size_t place;
+        lib_utils::Uuid first;
+        lib_utils::Uuid second;
+        bool operator==(const Keyed&) const = default;
     };
-    const auto u128 = [](const lib_utils::Uuid& id) {
-        return (static_cast<unsigned __int128>(id.high()) << 64) | id.low();
+    const auto hash = [](const Keyed& k) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull * (k.rule + 1u);
+        for (const std::uint64_t part : {k.first.high(), k.first.low(), k.second.high(), k.second.low()}) {
+            h ^= part + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        }
+        return h ^ (h >> 29);
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(items.size());
+    std::size_t capacity = 16;
+    while (capacity < 2 * items.size()) capacity *= 2;
+    std::vector<Keyed> keys;
+    keys.reserve(items.size());
+    std::vector<std::uint32_t> slots(capacity, 0);  // 0: empty, else index into `keys` + 1
+    const auto insert = [&](const Keyed& key) {
+        for (std::size_t slot = hash(key) & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            if (slots[slot] == 0) {
+                keys.push_back(key);
+                slots[slot] = static_cast<std::uint32_t>(keys.size());
+                return true;
+            }
+            if (keys[slots[slot] - 1] == key) return false;
+        }
+    };
     std::vector<bool> repeated(items.size(), false);
     std::unordered_set<std::string> debug_forms;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -166,16 +183,8 @@ std::vector<CompositeItem> dedup_composite_items(std::vector<CompositeItem> item
         if (identity.rule == 0) {
             repeated[i] = !debug_forms.insert(std::move(identity.debug)).second;
         } else {
-            keyed.push_back({identity.rule, u128(identity.first), u128(identity.second), i});
+            repeated[i] = !insert(Keyed{identity.rule, identity.first, identity.second});
         }
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.rule, a.first, a.second, a.place) < std::tie(b.rule, b.first, b.second, b.place);
-    });
-    for (std::size_t k = 1; k < keyed.size(); ++k) {
-        const Keyed& a = keyed[k - 1];
-        const Keyed& b = keyed[k];
-        if (a.rule == b.rule && a.first == b.first && a.second == b.second) repeated[b.place] = true;
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -169,8 +169,10 @@ DestinationSelectionImpact collect_destination_selection_impact(const lib_model:
         if (groups.contains(row.group_id) || destinations.contains(row.dest_id)) impact.memberships.push_back(row);
     }
     const auto membership_key = [](const DestinationGroupMembership& m) { return std::pair(m.group_id, m.dest_id); };
-    std::stable_sort(impact.memberships.begin(), impact.memberships.end(),
-                     [&](const auto& a, const auto& b) { return membership_key(a) < membership_key(b); });
+    const auto membership_less = [&](const auto& a, const auto& b) { return membership_key(a) < membership_key(b); };
+    if (!std::is_sorted(impact.memberships.begin(), impact.memberships.end(), membership_less)) {
+        std::stable_sort(impact.memberships.begin(), impact.memberships.end(), membership_less);
+    }
     impact.memberships.erase(std::unique(impact.memberships.begin(), impact.memberships.end()),
                              impact.memberships.end());
 
@@ -201,9 +203,11 @@ bool DestinationSelectionImpact::contains_node(const DestinationNodeRef& node) c
 std::vector<TargetBindingImpact> DestinationSelectionImpact::flat_target_bindings() const {
     std::vector<TargetBindingImpact> flat;
     for (const auto& [destination, list] : target_bindings) flat.insert(flat.end(), list.begin(), list.end());
-    std::stable_sort(flat.begin(), flat.end(), [](const auto& a, const auto& b) {
+    // The map runs by destination and each list by point: usually in order already.
+    const auto binding_less = [](const auto& a, const auto& b) {
         return std::tie(a.destination_id, a.target_point_id) < std::tie(b.destination_id, b.target_point_id);
-    });
+    };
+    if (!std::is_sorted(flat.begin(), flat.end(), binding_less)) std::stable_sort(flat.begin(), flat.end(), binding_less);
     flat.erase(std::unique(flat.begin(), flat.end(),
                            [](const auto& a, const auto& b) { return a.target_point_id == b.target_point_id; }),
                flat.end());
