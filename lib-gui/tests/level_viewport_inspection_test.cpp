@@ -201,7 +201,7 @@ struct PulseModel {
     }
 };
 
-TEST(InspectionTargetOverlay, DISABLED_BuiltOncePerModelRevisionAndPulsesKeepTheLast045Seconds) {
+TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Seconds) {
     PulseModel m;
     const PathPointId target = m.small.id_of(m.target);
     Harness h(std::move(m.small.model), m.small.ground);
@@ -217,19 +217,42 @@ TEST(InspectionTargetOverlay, DISABLED_BuiltOncePerModelRevisionAndPulsesKeepThe
     (void)h.model().write();
     EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
 
-    // Two selections within 0.45 s keep both pulses; a later one prunes the old ones.
+    // Two selections within 0.45 s keep both pulses; a later one prunes those more
+    // than 0.45 s old (10.0) and keeps the younger ones (10.3, 0.4 s old).
     h.vp().now = 10.0;
     h.vp().pulse_signs_showing_target_messages(target);
     h.vp().now = 10.3;
     h.vp().pulse_signs_showing_target_messages(target);
     ASSERT_EQ(h.vp().destination_sign_pulses().size(), 2u);
-    h.vp().now = 10.76;
+    h.vp().now = 10.7;
     h.vp().pulse_signs_showing_target_messages(target);
     const auto pulses = h.vp().destination_sign_pulses();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_EQ(pulses[0].started, 10.3);
-    EXPECT_EQ(pulses[1].started, 10.76);
+    EXPECT_EQ(pulses[1].started, 10.7);
     EXPECT_EQ(pulses[1].sign, m.first);
+}
+
+// The sign overlay's rows are kept while the model and the sign stay, and built again
+// (showing the change) after a model change or for another sign.
+TEST(InspectionSignOverlay, BuiltAgainAfterAModelChangeOrForAnotherSign) {
+    PulseModel m;
+    Harness h(std::move(m.small.model), m.small.ground);
+    const auto first = h.vp().build_sign_overlay_data(m.first);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->sign, m.first);
+    ASSERT_EQ(first->sections.size(), 1u);
+    EXPECT_EQ(first->sections[0].rows.size(), 1u);
+    EXPECT_EQ(h.vp().build_sign_overlay_data(m.first)->sections.size(), 1u);
+    EXPECT_EQ(h.vp().build_sign_overlay_data(m.second)->sign, m.second);
+
+    h.model().write()->sign_messages.remove_for_sfk(lib_model::SignFaceRef{m.first, 0}, false);
+    const auto emptied = h.vp().build_sign_overlay_data(m.first);
+    ASSERT_TRUE(emptied);
+    EXPECT_TRUE(emptied->sections.empty());
+    (void)h.model().write()->signs.remove(m.first);
+    EXPECT_FALSE(h.vp().build_sign_overlay_data(m.first));
+    EXPECT_EQ(h.vp().build_sign_overlay_data(m.second)->sections.size(), 1u);
 }
 
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
