@@ -1,6 +1,7 @@
 #include "lib_gui/model/sign_inspector/inspector_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -93,6 +94,15 @@ std::string stored_distance_text(std::optional<float> distance, lib_model::units
 }
 
 std::string stored_weight_text(float weight) { return fmt::format("{:.1f}", weight); }
+
+float right_aligned_cell_text_x(float left, float right, float visible_right, float padding, float text_width) {
+    const float edge = std::min(right, visible_right - padding);
+    return std::max(left, edge - text_width);
+}
+
+float right_aligned_column_width(float defined, float widest_text, float padding) {
+    return std::max(defined, std::ceil(widest_text + padding));
+}
 
 InspectorRows build_inspector_rows(const lib_model::model::Model& model,
                                    const std::optional<SignMessageTableScope>& scope, const lib_i18n::UiContext& ui) {
