@@ -12,8 +12,11 @@
 // Goal: one sign's overlay rows ≤ 0.5 ms (BM_SignOverlayRows: the whole sign overlay of
 // the hospital level's sign with the most faces (up to four) and messages, among
 // 1,500 signs and 20,000 stored messages — the face
-// context with every face's plan computed once, then a row per message). Peer:
-// BM_SignOverlayRowsOneByOne, a row per message each building its sign's context anew.
+// context with every face's plan computed once, then a row per message, as in the first
+// frame after a model change; BM_SignOverlayRowsCachedFrame: the same rows as the level
+// viewport hands them to the painter in every other frame, kept per model revision).
+// Peer: BM_SignOverlayRowsOneByOne, a row per message each building its sign's context
+// anew.
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -144,34 +147,38 @@ BENCHMARK(BM_RecordingStandIn)->Unit(benchmark::kMillisecond);
 // The hospital level with generated messages: 5,000 points, 6,000 segments, 1,500
 // signs of two to four faces, about 20,000 messages; the overlay's sign is the
 // four-faced sign with the most messages.
-struct OverlayScene {
-    Model model;
+Model make_overlay_model() {
+    bench_hospital::HospitalOptions options;
+    options.levels = 1;
+    options.points = 5'000;
+    options.segments = 6'000;
+    options.removed_points = 0;
+    options.signs = 1'500;
+    options.messages_per_face = 5;
+    return bench_hospital::make_hospital_model(options);
+}
+
+// The sign with the most faces (up to four), of those the one with the most messages.
+lib_model::SignKey overlay_sign(const Model& model) {
     lib_model::SignKey sign;
-    std::size_t messages = 0;
-    OverlayScene() {
-        bench_hospital::HospitalOptions options;
-        options.levels = 1;
-        options.points = 5'000;
-        options.segments = 6'000;
-        options.removed_points = 0;
-        options.signs = 1'500;
-        options.messages_per_face = 5;
-        model = bench_hospital::make_hospital_model(options);
-        // The sign with the most faces, of those the one with the most messages.
-        std::pair<std::size_t, std::size_t> best{0, 0};
-        for (const auto& [key, record] : model.signs) {
-            std::size_t count = 0;
-            for (const auto& face : model.sign_face_refs_for_sign(key)) {
-                count += model.sign_messages.entries_for_face(face).size();
-            }
-            const std::pair<std::size_t, std::size_t> rank{std::min<std::size_t>(record.faces.size(), 4), count};
-            if (rank > best) {
-                best = rank;
-                sign = key;
-                messages = count;
-            }
+    std::pair<std::size_t, std::size_t> best{0, 0};
+    for (const auto& [key, record] : model.signs) {
+        std::size_t count = 0;
+        for (const auto& face : model.sign_face_refs_for_sign(key)) {
+            count += model.sign_messages.entries_for_face(face).size();
+        }
+        const std::pair<std::size_t, std::size_t> rank{std::min<std::size_t>(record.faces.size(), 4), count};
+        if (rank > best) {
+            best = rank;
+            sign = key;
         }
     }
+    return sign;
+}
+
+struct OverlayScene {
+    Model model = make_overlay_model();
+    lib_model::SignKey sign = overlay_sign(model);
 };
 
 OverlayScene& overlay_scene() {
@@ -198,6 +205,46 @@ void BM_SignOverlayRows(benchmark::State& state) {
     state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1e3;
 }
 BENCHMARK(BM_SignOverlayRows)->Unit(benchmark::kMillisecond);
+
+// The same overlay as a level viewport hands it to the painter each frame: built once
+// per model revision, then copied from the viewport's cache.
+struct OverlayViewportScene {
+    LevelKey level;
+    lib_model::commands::ModelHandle model;
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    std::unique_ptr<LevelViewport> vp;
+    lib_model::SignKey sign;
+    OverlayViewportScene() : model(make_overlay_model()) {
+        level = model.read()->levels.ordered_iter().front()->first;
+        sign = overlay_sign(*model.read());
+        vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
+        using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
+        using lib_gui::pathnet::level_viewport::InspectionTarget;
+        vp->inspection.active_inspection_overlay =
+            ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+        (void)vp->active_sign_overlay_data();  // the first frame builds it
+    }
+};
+
+void BM_SignOverlayRowsCachedFrame(benchmark::State& state) {
+    static OverlayViewportScene s;
+    std::int64_t peak = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        bench_memory::PeakScope scope;
+        auto data = s.vp->active_sign_overlay_data();
+        peak = std::max(peak, scope.peak_bytes());
+        rows = 0;
+        if (data) {
+            for (const auto& section : data->sections) rows += section.rows.size();
+        }
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1e3;
+}
+BENCHMARK(BM_SignOverlayRowsCachedFrame)->Unit(benchmark::kMillisecond);
 
 void BM_SignOverlayRowsOneByOne(benchmark::State& state) {
     const OverlayScene& s = overlay_scene();

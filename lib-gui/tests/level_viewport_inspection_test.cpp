@@ -271,6 +271,28 @@ TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {
     }
 }
 
+// The sign overlay's rows are kept while the model and the sign stay, and built again
+// (showing the change) after a model change or for another sign.
+TEST(InspectionSignOverlay, BuiltAgainAfterAModelChangeOrForAnotherSign) {
+    PulseModel m;
+    Harness h(std::move(m.small.model), m.small.ground);
+    const auto first = h.vp().build_sign_overlay_data(m.first);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->sign, m.first);
+    ASSERT_EQ(first->sections.size(), 1u);
+    EXPECT_EQ(first->sections[0].rows.size(), 1u);
+    EXPECT_EQ(h.vp().build_sign_overlay_data(m.first)->sections.size(), 1u);
+    EXPECT_EQ(h.vp().build_sign_overlay_data(m.second)->sign, m.second);
+
+    h.model().write()->sign_messages.remove_for_sfk(lib_model::SignFaceRef{m.first, 0}, false);
+    const auto emptied = h.vp().build_sign_overlay_data(m.first);
+    ASSERT_TRUE(emptied);
+    EXPECT_TRUE(emptied->sections.empty());
+    (void)h.model().write()->signs.remove(m.first);
+    EXPECT_FALSE(h.vp().build_sign_overlay_data(m.first));
+    EXPECT_EQ(h.vp().build_sign_overlay_data(m.second)->sections.size(), 1u);
+}
+
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
     struct Case {
         bool shown;

@@ -138,6 +138,24 @@ TEST(MessageScheduleCsv, RowsOfFacesWithoutShownMessages) {
     EXPECT_FALSE(csv::build_csv_row(s.model, {SignKey::new_v4(), 0}).has_value());
 }
 
+// Many faces are ordered a batch at a time: the rows of a long face list (faces
+// repeated, missing and empty ones among them, across several batches) are each
+// face's own row, in the list's order.
+TEST(MessageScheduleCsv, RowsOfALongFaceListAreEachFacesOwnRow) {
+    Schedule s;
+    const SignKey empty_single = s.sign(s.at, s.single);
+    const std::vector<SignFaceRef> some = {{s.direction_sign, 0}, {s.post, 2}, {s.post, 0}, {s.id_sign, 0},
+                                           {empty_single, 0},     {SignKey::new_v4(), 0}};
+    std::vector<SignFaceRef> faces;
+    for (std::size_t i = 0; i < 1'300; ++i) faces.push_back(some[(i * 7 + i / 5) % some.size()]);
+    std::vector<csv::CsvRow> expected;
+    for (const auto& face : faces) {
+        if (auto row = csv::build_csv_row(s.model, face)) expected.push_back(std::move(*row));
+    }
+    ASSERT_GT(expected.size(), 800u);
+    EXPECT_EQ(csv::export_for_signfaces(s.model, faces), expected);
+}
+
 TEST(MessageScheduleCsv, VisibleMessagesAndFileName) {
     Schedule s;
     EXPECT_TRUE(csv::sign_has_visible_messages(s.model, s.direction_sign));

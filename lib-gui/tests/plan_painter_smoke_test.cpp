@@ -216,6 +216,9 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     small.model.signs.get_mut(first)->pos2 = {12.0f, 8.0f};
     small.model.signs.get_mut(second)->pos2 = {7.0f, 13.0f};
     const auto lifts_id = small.id_of(lifts);
+    // The project draws Arabic with its Arabic font (the target label and the sign
+    // label's row of the second destination).
+    small.model.universal_font_order = {lib_model::text_render::UniversalFallbackFont::Arabic};
 
     lib_model::commands::ModelHandle model(std::move(small.model));
     lib_utils::Shared<lib_settings::settings::Settings> settings;

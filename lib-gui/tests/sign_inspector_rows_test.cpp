@@ -186,6 +186,28 @@ TEST(SignInspectorCapacity, RowVisuals) {
     EXPECT_EQ(marks, "sssSsSsHh");
 }
 
+// Right-aligned Distance and Weight texts: at the cell's right edge, but a cell padding
+// inside the table's visible edge when the cell reaches it (the last column, whose
+// right padding lies beyond the table), never left of the cell; the column grows to
+// its widest text and a padding.
+TEST(SignInspectorColumns, RightAlignedTextsStayInsideTheVisibleCell) {
+    const struct {
+        const char* label;
+        float left, right, visible_right, padding, text_width, x;
+    } cases[] = {
+        {"inner column", 640.0f, 702.0f, 772.0f, 4.0f, 30.0f, 672.0f},
+        {"last column reaching the edge", 710.0f, 772.0f, 772.0f, 4.0f, 52.0f, 716.0f},
+        {"text wider than the cell", 710.0f, 772.0f, 772.0f, 4.0f, 70.0f, 710.0f},
+        {"no padding", 710.0f, 772.0f, 772.0f, 0.0f, 52.0f, 720.0f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(si::right_aligned_cell_text_x(c.left, c.right, c.visible_right, c.padding, c.text_width), c.x)
+            << c.label;
+    }
+    EXPECT_FLOAT_EQ(si::right_aligned_column_width(62.0f, 52.0f, 4.0f), 62.0f);
+    EXPECT_FLOAT_EQ(si::right_aligned_column_width(62.0f, 61.2f, 4.0f), 66.0f);
+}
+
 TEST(SignInspectorColumns, SortBadgesFollowTheProjectRules) {
     SignedModel m;
     m.model.message_sort_spec.rules = {{MessageSortField::Weight, SortDirection::Desc},

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "message_ordering_fixture.hpp"
+#include "lib_model/generation/effective_weight.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
 namespace ordered_sign_messages_test {
@@ -333,6 +335,116 @@ TEST(OrderedSignMessages, ReconcilingAGivenAutomaticOrder) {
     }
     EXPECT_EQ(reconcile_signface_message_order_from_map(p.model, map, {face.sign, 1}, std::vector{a}).error().message,
               "Sign face not found");
+}
+
+// Random projects: every face of several signs asked for at once gives what each face
+// gives alone, and every message's weight is the one its own destination rule gives
+// (destinations raised by active groups, groups, bound target points, provenances),
+// although the batch looks all their destinations up together.
+TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
+    using dest_dict::model::DestinationNodeRef;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+        const auto chance = [&](int percent) { return static_cast<int>(pick(100)) < percent; };
+        Project p;
+        auto& dictionary = p.model.destination_dictionary;
+        std::vector<DestinationId> destinations;
+        for (int i = 0; i < 24; ++i) {
+            dest_dict::model::Destination d;
+            d.msg.text = "Destination " + std::to_string(i);
+            d.weight = static_cast<std::uint32_t>(pick(100));
+            destinations.push_back(dictionary.insert_destination(std::move(d)));
+        }
+        std::vector<DestinationGroupId> groups;
+        for (int i = 0; i < 6; ++i) {
+            dest_dict::model::DestinationGroup g;
+            g.msg.text = "Group " + std::to_string(i);
+            g.weight = static_cast<std::uint32_t>(pick(120));
+            g.is_active = chance(70);
+            groups.push_back(dictionary.insert_group(std::move(g)));
+        }
+        for (int i = 0; i < 40; ++i) dictionary.add_membership({groups[pick(groups.size())], destinations[pick(destinations.size())]});
+        std::vector<PathPointId> points;
+        for (std::uint8_t i = 1; i <= 12; ++i) {
+            points.push_back(p.point(i, "Point " + std::to_string(i)));
+            if (chance(60)) {
+                (*p.model.pathpoint_mut(*p.model.pathpoint_index_by_id(points.back())))->destination_id =
+                    destinations[pick(destinations.size())];
+            }
+        }
+        const auto reference = [&]() -> std::optional<DestinationNodeRef> {
+            switch (pick(3)) {
+                case 0: return DestinationNodeRef::destination(destinations[pick(destinations.size())]);
+                case 1: return DestinationNodeRef::group(groups[pick(groups.size())]);
+                default: return std::nullopt;
+            }
+        };
+        std::vector<SignFaceRef> faces;
+        std::uint8_t n = 0;
+        const std::size_t face_counts[] = {1, 4, 9};
+        for (std::uint8_t s = 0; s < 3; ++s) {
+            const SignKey sign = p.sign(s + 1, face_counts[s]);
+            for (std::uint8_t f = 0; f < face_counts[s]; ++f) {
+                const SignFaceRef face{sign, f};
+                faces.push_back(face);
+                std::vector<SignMsgKey> shown;
+                for (std::size_t m = pick(7); m > 0; --m) {
+                    const bool selected = chance(75);
+                    const PathPointId tp = points[pick(points.size())];
+                    SignMsgKey key;
+                    if (chance(50)) {
+                        SignMsgDirAuto dir;
+                        dir.sfk = face;
+                        dir.target_point = tp;
+                        dir.distance = static_cast<float>(pick(40));
+                        dir.direction = static_cast<Direction>(pick(3));
+                        dir.selected = selected;
+                        dir.destination_display_ref = reference();
+                        if (chance(40)) dir.order_provenance = RoutedMessageOrderProvenance::create({tp}, static_cast<float>(pick(90)));
+                        key = p.add(++n, {dir});
+                    } else {
+                        SignMsgManual manual;
+                        manual.sfk = face;
+                        manual.source = reference();
+                        if (chance(50)) manual.target_point = tp;
+                        manual.selected = selected;
+                        key = p.add(++n, {manual});
+                    }
+                    if (selected) shown.push_back(key);
+                }
+                if (shown.size() >= 2 && chance(50)) {
+                    std::ranges::shuffle(shown, random);
+                    std::vector<MessageOrderIdentity> manual_order;
+                    for (const SignMsgKey& key : shown) {
+                        if (auto identity = p.model.sign_messages.find(key)->message_order_identity(key)) manual_order.push_back(*identity);
+                    }
+                    p.face_of(face).manual_message_order = manual_order;
+                }
+            }
+        }
+        faces.push_back({sign_key(9), 0});  // no such sign
+
+        for (const bool visible_only : {true, false}) {
+            const auto together = model::ordered_sign_messages_for_faces(p.model, faces, visible_only);
+            ASSERT_EQ(together.size(), faces.size());
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                const auto alone = ordered_sign_messages(p.model, faces[i], visible_only);
+                ASSERT_EQ(together[i].has_value(), alone.has_value());
+                if (!alone) {
+                    EXPECT_EQ(together[i].error().message, alone.error().message);
+                    continue;
+                }
+                EXPECT_EQ(*together[i], *alone) << "face " << i;
+                for (const auto& m : alone->messages) {
+                    const float weight = model::sign_messages::sign_message_effective_weight(
+                        dictionary, p.model.paths, p.model.pathpoint_id_map, *p.model.sign_messages.find(m.sign_msg_key));
+                    EXPECT_EQ(m.effective_weight, weight);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace ordered_sign_messages_test

@@ -16,7 +16,8 @@
 // built once per process and kept (a pure function of the locale's tag), the face's
 // messages come from the map's face index, each text is brought to NFC once per call,
 // and the destination weights of all the face's messages take one pass over the
-// dictionary's membership rows.
+// dictionary's membership rows; asked for several faces at once (a whole sign), all
+// their messages share that one pass.
 
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
@@ -371,42 +372,53 @@ ReconciledFaceMessageOrder reconcile(const sign::SignFace& face, std::span<const
     return result;
 }
 
-}  // namespace
+// --- One call over one or more faces -------------------------------------------------------
 
-Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const SignFaceRef& face, bool visible_only) {
-    return ordered_sign_messages_from_map(model, model.sign_messages, face, visible_only);
-}
+// A face found for ordering, with its messages projected (in key order).
+struct ProjectedFace {
+    const sign::SignFace* face = nullptr;
+    std::vector<Projection> projections;
+};
 
-Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
-                                                           const SignFaceRef& face, bool visible_only) {
-    const Result<Collator> collator = message_collator(model.project_locale.bcp47_tag());
-    if (!collator) return std::unexpected(collator.error());
+// The face's messages from the map's face index, projected in key order.
+Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, const ContentResolver& contents,
+                                   const DirectionRanks& ranks, const SignFaceRef& face) {
     const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
-
-    // The face's messages from the map's face index, in key order.
-    const auto ranks = direction_ranks(model.direction_presentation_spec);
-    const ContentResolver contents(model);
+    ProjectedFace projected{sign_face, {}};
     const auto entries = messages.entries_for_face(face);
-    std::vector<Projection> projections;
-    projections.reserve(entries.size());
+    projected.projections.reserve(entries.size());
     for (const SignMsgMap::Entry& entry : entries) {
-        projections.push_back(project(model, contents, ranks, entry.key, *entry.message));
+        projected.projections.push_back(project(model, contents, ranks, entry.key, *entry.message));
     }
-    // Destination weights with one pass over the dictionary's membership rows.
+    return projected;
+}
+
+// The destination weights of the projections of every face, with one pass over the
+// dictionary's membership rows for all of them.
+void weigh_projected_faces(const Model& model, std::span<ProjectedFace* const> faces) {
     std::vector<DestinationId> weighed;
-    for (const Projection& p : projections) {
-        if (p.weight_destination) weighed.push_back(*p.weight_destination);
+    for (const ProjectedFace* face : faces) {
+        for (const Projection& p : face->projections) {
+            if (p.weight_destination) weighed.push_back(*p.weight_destination);
+        }
     }
-    if (!weighed.empty()) {
-        const std::vector<float> weights =
-            sign_messages::effective_destination_priority_weights(model.destination_dictionary, weighed);
-        std::size_t next = 0;
-        for (Projection& p : projections) {
+    if (weighed.empty()) return;
+    const std::vector<float> weights =
+        sign_messages::effective_destination_priority_weights(model.destination_dictionary, weighed);
+    std::size_t next = 0;
+    for (ProjectedFace* face : faces) {
+        for (Projection& p : face->projections) {
             if (p.weight_destination) p.message.effective_weight = weights[next++];
         }
     }
+}
+
+// The display order of one projected and weighed face.
+OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, ProjectedFace& face,
+                                         bool visible_only) {
+    std::vector<Projection>& projections = face.projections;
     // The identity check needs the key order the projections are still in.
     const std::vector<sign_msg::MessageIdentityRef> shown = shown_identities(projections);
     std::vector<const sign_msg::MessageIdentityRef*> by_identity;
@@ -415,7 +427,7 @@ Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, c
     std::vector<Projection*> sorted;
     sorted.reserve(projections.size());
     for (Projection& p : projections) sorted.push_back(&p);
-    const ProjectionOrder order(*collator, model.message_sort_spec.rules);
+    const ProjectionOrder order(collator, model.message_sort_spec.rules);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
 
@@ -426,7 +438,7 @@ Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, c
     }
     // The automatic order holds each shown message once by construction.
     ReconciledFaceMessageOrder reconciled =
-        reconcile(*sign_face, automatic_order, std::move(diagnostics), by_identity);
+        reconcile(*face.face, automatic_order, std::move(diagnostics), by_identity);
 
     OrderedSignMessages result;
     result.messages.reserve(sorted.size());
@@ -456,6 +468,53 @@ Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, c
     result.diagnostics = std::move(reconciled.diagnostics);
     result.manual_order_applied = reconciled.manual_order_applied;
     return result;
+}
+
+std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(const Model& model, const SignMsgMap& messages,
+                                                       std::span<const SignFaceRef> faces, bool visible_only) {
+    std::vector<Result<OrderedSignMessages>> results;
+    results.reserve(faces.size());
+    const Result<Collator> collator = message_collator(model.project_locale.bcp47_tag());
+    if (!collator) {
+        for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(collator.error()));
+        return results;
+    }
+    const auto ranks = direction_ranks(model.direction_presentation_spec);
+    const ContentResolver contents(model);
+    std::vector<Result<ProjectedFace>> projected;
+    projected.reserve(faces.size());
+    std::vector<ProjectedFace*> found;
+    found.reserve(faces.size());
+    for (const SignFaceRef& face : faces) {
+        projected.push_back(project_face(model, messages, contents, ranks, face));
+        if (projected.back()) found.push_back(&*projected.back());
+    }
+    weigh_projected_faces(model, found);
+    for (Result<ProjectedFace>& face : projected) {
+        if (!face) {
+            results.emplace_back(std::unexpected(std::move(face).error()));
+        } else {
+            results.emplace_back(order_projected_face(model, *collator, *face, visible_only));
+        }
+    }
+    return results;
+}
+
+}  // namespace
+
+Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const SignFaceRef& face, bool visible_only) {
+    return ordered_sign_messages_from_map(model, model.sign_messages, face, visible_only);
+}
+
+Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
+                                                           const SignFaceRef& face, bool visible_only) {
+    return std::move(order_faces_of_one_call(model, messages, std::span(&face, 1), visible_only).front());
+}
+
+std::vector<Result<OrderedSignMessages>> ordered_sign_messages_for_faces(const Model& model,
+                                                                         std::span<const SignFaceRef> faces,
+                                                                         bool visible_only) {
+    return order_faces_of_one_call(model, model.sign_messages, faces, visible_only);
 }
 
 Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(

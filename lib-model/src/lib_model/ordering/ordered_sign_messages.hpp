@@ -90,6 +90,12 @@ struct Model;
                                                                                            bool visible_only);
 [[nodiscard]] lib_utils::Result<ordered_messages::OrderedSignMessages> ordered_sign_messages_from_map(
     const Model& model, const sign_msg::SignMsgMap& sign_messages, const SignFaceRef& face, bool visible_only);
+// `ordered_sign_messages` of each of `faces`, in their order, with the destination
+// weights of all their messages looked up in one pass over the dictionary's membership
+// rows (so a whole sign's faces cost one pass, not one per face). Each face's result is
+// exactly what `ordered_sign_messages` gives for it alone.
+[[nodiscard]] std::vector<lib_utils::Result<ordered_messages::OrderedSignMessages>> ordered_sign_messages_for_faces(
+    const Model& model, std::span<const SignFaceRef> faces, bool visible_only);
 // Merges the face's manual order into `automatic_order` (the keys of the face's shown
 // messages): each message keeps its automatic place unless a predecessor in the manual
 // order is not yet placed. Not applied while the face's identities have diagnostics.

@@ -1,6 +1,7 @@
 #include "lib_gui/model/sign_inspector/inspector_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -94,6 +95,15 @@ std::string stored_distance_text(std::optional<float> distance, lib_model::units
 
 std::string stored_weight_text(float weight) { return fmt::format("{:.1f}", weight); }
 
+float right_aligned_cell_text_x(float left, float right, float visible_right, float padding, float text_width) {
+    const float edge = std::min(right, visible_right - padding);
+    return std::max(left, edge - text_width);
+}
+
+float right_aligned_column_width(float defined, float widest_text, float padding) {
+    return std::max(defined, std::ceil(widest_text + padding));
+}
+
 InspectorRows build_inspector_rows(const lib_model::model::Model& model,
                                    const std::optional<SignMessageTableScope>& scope, const lib_i18n::UiContext& ui) {
     InspectorRows out;
@@ -121,18 +131,23 @@ InspectorRows build_inspector_rows(const lib_model::model::Model& model,
     out.offers_face_choice = scope->is_whole_sign() && (faces.size() >= 2 || out.is_fingerpost);
     const bool several_faces = faces.size() >= 2;
 
-    for (const auto& face : faces) {
+    // Every face's order at once: their messages share one weight look-up.
+    auto ordered_faces = lib_model::model::ordered_sign_messages_for_faces(model, faces, false);
+    for (std::size_t face_at = 0; face_at < faces.size(); ++face_at) {
+        const SignFaceRef& face = faces[face_at];
         const std::string face_label = type->face_suffix(face.face_idx);
         std::optional<FaceMessageCapacity> capacity;
         if (face.face_idx < type->faces.size() && type->faces[face.face_idx].message_capacity) {
             capacity = type->faces[face.face_idx].message_capacity;
             out.face_capacities.emplace(face, *capacity);
         }
+        // The face's messages in key order.
+        const auto entries = model.sign_messages.entries_for_face(face);
         std::set<SignMsgKey> shown_keys;
-        for (const auto& entry : model.sign_messages.entries_for_face(face)) {
+        for (const auto& entry : entries) {
             if (entry.message->marked()) shown_keys.insert(entry.key);
         }
-        auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+        auto& ordered = ordered_faces[face_at];
         if (!ordered) {
             OVX_WARN("Unable to order sign-face messages: {}", ordered.error().message);
             continue;
@@ -172,8 +187,10 @@ InspectorRows build_inspector_rows(const lib_model::model::Model& model,
             out.rows.push_back(std::move(header));
         }
         for (const auto& m : ordered->messages) {
-            const auto* message = model.sign_messages.find(m.sign_msg_key);
-            if (message == nullptr) continue;
+            const auto entry = std::ranges::lower_bound(entries, m.sign_msg_key, sign_msg::SignMsgKeyOrder{},
+                                                        &sign_msg::SignMsgMap::Entry::key);
+            if (entry == entries.end() || entry->key != m.sign_msg_key) continue;
+            const sign_msg::SignMsgType* message = entry->message;
             DataRow row;
             row.face_label = face_label;
             row.face_capacity_text = capacity_text;

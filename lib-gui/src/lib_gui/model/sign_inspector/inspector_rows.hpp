@@ -122,4 +122,14 @@ struct InspectorRows {
 [[nodiscard]] std::string stored_distance_text(std::optional<float> distance, lib_model::units::LengthUnit unit);
 [[nodiscard]] std::string stored_weight_text(float weight);
 
+// Where a right-aligned cell text of `text_width` starts, in a cell whose content runs
+// from `left` to `right` of a table shown up to `visible_right`: its right edge at the
+// cell's right, or one cell `padding` inside the visible edge when that comes first
+// (the last column's right padding lies beyond the table's edge); never left of `left`.
+[[nodiscard]] float right_aligned_cell_text_x(float left, float right, float visible_right, float padding,
+                                              float text_width);
+// The content width a right-aligned column needs for its widest text: its `defined`
+// width, or the text and one cell `padding` when that is more.
+[[nodiscard]] float right_aligned_column_width(float defined, float widest_text, float padding);
+
 }  // namespace lib_gui::model::sign_inspector

@@ -3,6 +3,7 @@
 // announcement), and the overlays painted over the finished table.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -407,6 +408,26 @@ void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& ke
     ImGui::EndTooltip();
 }
 
+void SignInspectorMessages::widen_right_aligned_columns() {
+    // The Distance and Weight columns grow (from the next frame) to their widest text
+    // drawn and a cell padding; they never shrink below their defined widths.
+    ImGuiTable* table = ImGui::GetCurrentTable();
+    const std::array<float, 2> widest = widest_right_aligned_text_;
+    widest_right_aligned_text_ = {};
+    if (table == nullptr) return;
+    const std::size_t columns[2] = {kDistanceColumn, kWeightColumn};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto shown = std::ranges::find(visible_columns_, columns[i]);
+        if (shown == visible_columns_.end() || widest[i] <= 0.0f) continue;
+        const auto at = static_cast<int>(shown - visible_columns_.begin());
+        if (at >= table->ColumnsCount) continue;
+        ImGuiTableColumn& column = table->Columns[at];
+        const float needed =
+            right_aligned_column_width(column_defs_[columns[i]].column_width.width, widest[i], table->CellPaddingX);
+        if (column.WidthRequest >= 0.0f && column.WidthRequest < needed) column.WidthRequest = needed;
+    }
+}
+
 void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t> display_order,
                                        sorted_table::TableBody& body) {
     const std::set<SignFaceRef> reorderable = reorderable_faces_with_authoritative_rows(display_order);
@@ -601,6 +622,7 @@ void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t
     });
 
     finish_message_order_drag(ImGui::IsMouseReleased(ImGuiMouseButton_Left), ImGui::IsMouseDown(ImGuiMouseButton_Left));
+    widen_right_aligned_columns();
 
     if (!hovered_this_frame) {
         hovered_message_.reset();
@@ -673,10 +695,17 @@ void SignInspectorMessages::draw_cell(Context& ctx, const DataRow& row, std::siz
         case kWeightColumn: {
             const std::string& text = column == kDistanceColumn ? row.distance_text : row.weight_text;
             const float width = ImGui::CalcTextSize(text.c_str()).x;
-            const float available = ImGui::GetContentRegionAvail().x;
-            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, available - width));
+            const float left = ImGui::GetCursorScreenPos().x;
+            const float right = left + ImGui::GetContentRegionAvail().x;
+            const ImGuiTable* table = ImGui::GetCurrentTable();
+            const float visible_right = table != nullptr ? table->InnerClipRect.Max.x : right;
+            const float padding = table != nullptr ? table->CellPaddingX : 0.0f;
+            ImGui::SetCursorScreenPos(
+                ImVec2(right_aligned_cell_text_x(left, right, visible_right, padding, width), ImGui::GetCursorScreenPos().y));
             ImGui::AlignTextToFramePadding();
             ImGui::TextUnformatted(text.c_str());
+            widest_right_aligned_text_[column == kDistanceColumn ? 0 : 1] =
+                std::max(widest_right_aligned_text_[column == kDistanceColumn ? 0 : 1], width);
             return;
         }
         default: column_defs_[column].cell_value(row).ui(ctx, sorted_table::HAlign::Center); return;

@@ -155,22 +155,34 @@ CsvMessageData build_csv_message_data(const Model& model, const sign_msg::SignMs
     return data;
 }
 
-std::optional<CsvRow> build_csv_row(const Model& model, const SignFaceRef& face) {
+namespace {
+
+// How many faces are ordered together: their messages share one pass over the
+// dictionary's membership rows, and the ordered messages held at once stay small.
+constexpr std::size_t kCsvOrderingBatch = 512;
+
+// A face's row from its ordered messages.
+std::optional<CsvRow> build_csv_row_from_order(
+    const Model& model, const SignFaceRef& face,
+    const lib_utils::Result<lib_model::model::ordered_messages::OrderedSignMessages>& ordered) {
     const auto* sign = model.signs.get(face.sign);
     if (sign == nullptr) return std::nullopt;
     const auto* type = model.sign_types.get(sign->id.stk);
     if (type == nullptr) return std::nullopt;
     CsvRow row;
     row.is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
-    auto ordered = lib_model::model::ordered_sign_messages(model, face, true);
     if (!ordered) {
         OVX_WARN("Unable to order CSV message rows: {}", ordered.error().message);
         return std::nullopt;
     }
+    // The face's messages in key order: each ordered message is found among them.
+    const auto entries = model.sign_messages.entries_for_face(face);
     row.messages.reserve(ordered->messages.size());
     for (const auto& entry : ordered->messages) {
-        if (const auto* message = model.sign_messages.find(entry.sign_msg_key)) {
-            row.messages.push_back(build_csv_message_data(model, *message));
+        const auto found = std::ranges::lower_bound(entries, entry.sign_msg_key, sign_msg::SignMsgKeyOrder{},
+                                                    &sign_msg::SignMsgMap::Entry::key);
+        if (found != entries.end() && found->key == entry.sign_msg_key) {
+            row.messages.push_back(build_csv_message_data(model, *found->message));
         }
     }
     if (row.is_fingerpost && row.messages.empty()) return std::nullopt;
@@ -179,6 +191,26 @@ std::optional<CsvRow> build_csv_row(const Model& model, const SignFaceRef& face)
     row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
     row.face_sort_key = sign_face_sort_key(*type, face.face_idx, row.side);
     return row;
+}
+
+// The rows of `faces`, in their order, ordered a batch of faces at a time.
+std::vector<CsvRow> csv_rows_for_faces(const Model& model, std::span<const SignFaceRef> faces) {
+    std::vector<CsvRow> rows;
+    rows.reserve(faces.size());
+    for (std::size_t start = 0; start < faces.size(); start += kCsvOrderingBatch) {
+        const auto batch = faces.subspan(start, std::min(kCsvOrderingBatch, faces.size() - start));
+        const auto ordered = lib_model::model::ordered_sign_messages_for_faces(model, batch, true);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (auto row = build_csv_row_from_order(model, batch[i], ordered[i])) rows.push_back(std::move(*row));
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::optional<CsvRow> build_csv_row(const Model& model, const SignFaceRef& face) {
+    return build_csv_row_from_order(model, face, lib_model::model::ordered_sign_messages(model, face, true));
 }
 
 bool signface_matches_levels(const Model& model, const SignFaceRef& face,
@@ -190,23 +222,17 @@ bool signface_matches_levels(const Model& model, const SignFaceRef& face,
 }
 
 std::vector<CsvRow> export_for_signfaces(const Model& model, const std::vector<SignFaceRef>& faces) {
-    std::vector<CsvRow> rows;
-    rows.reserve(faces.size());
-    for (const auto& face : faces) {
-        if (auto row = build_csv_row(model, face)) rows.push_back(std::move(*row));
-    }
-    return rows;
+    return csv_rows_for_faces(model, faces);
 }
 
 std::vector<CsvRow> export_levels_with_context(const Model& model,
                                                const std::optional<std::vector<lib_model::LevelKey>>& levels) {
-    std::vector<CsvRow> rows;
+    std::vector<SignFaceRef> faces;
     for (const auto& [face, record] : model.sign_faces_iter()) {
         (void)record;
-        if (!signface_matches_levels(model, face, levels)) continue;
-        if (auto row = build_csv_row(model, face)) rows.push_back(std::move(*row));
+        if (signface_matches_levels(model, face, levels)) faces.push_back(face);
     }
-    return rows;
+    return csv_rows_for_faces(model, faces);
 }
 
 lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_settings::user::UserSettings& settings,

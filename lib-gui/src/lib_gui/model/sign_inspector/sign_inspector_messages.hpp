@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <array>
 #include <optional>
 #include <set>
 #include <span>
@@ -238,6 +239,7 @@ private:
     void show_ordering_notices(Context& ctx);
     void show_manual_message_modal(Context& ctx);
     void hover_explanation(Context& ctx, const SignMsgKey& key);
+    void widen_right_aligned_columns();
     void announce_hovered(std::optional<SignMsgKey> key);
 
     ModelHandle model_;
@@ -274,6 +276,8 @@ private:
     std::optional<HoverExplanation> explanation_;
     std::map<std::size_t, lib_geometry::Rect> drawn_row_rects_;
     std::map<std::size_t, lib_geometry::Rect> drawn_badge_rects_;
+    // The widest Distance and Weight texts drawn in this frame.
+    std::array<float, 2> widest_right_aligned_text_{};
 };
 
 using SignInspectorTable = sorted_table::SortedTable<SignInspectorMessages, DataRow>;

@@ -1,8 +1,7 @@
 // The inspection overlays a level viewport hands to the plan painter: the open sign
-// overlay's rows, built afresh from the model each frame, or the target overlay's
-// rows, rebuilt when the model changed, and the
-// end of an unpinned overlay once the painter reports that neither its item nor its
-// label holds the pointer.
+// overlay's rows or the target overlay's rows, each rebuilt when the model changed,
+// and the end of an unpinned overlay once the painter reports that neither its item
+// nor its label holds the pointer.
 
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
@@ -16,11 +15,8 @@ std::optional<SignOverlayData> LevelViewport::active_sign_overlay_data() {
     const auto* sign = active->target.get_if<InspectionTarget::Sign>();
     if (sign == nullptr) return std::nullopt;
     const SignKey key = sign->sign;
-    std::optional<SignOverlayData> data;
-    {
-        const auto model = model_.read();
-        data = lib_gui::pathnet::inspection::build_sign_overlay_data(*model, key);
-    }
+    // Cached per model revision (build_sign_overlay_data in inspection_state/overlay_data.cpp).
+    std::optional<SignOverlayData> data = build_sign_overlay_data(key);
     if (!data && active && !active->pinned) inspection.close_sign_overlay();
     return data;
 }

@@ -350,6 +350,9 @@ public:
     // level stay.
     std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
                                                                               bool pinned) const;
+    // The sign overlay's data, cached per model revision while its sign stays (its
+    // route plans take far longer than a frame).
+    std::optional<SignOverlayData> build_sign_overlay_data(const SignKey& sign) const;
     // Each sign showing messages to `target` pulses (entries older than 0.45 s dropped
     // first).
     void pulse_signs_showing_target_messages(const PathPointId& target);
@@ -575,6 +578,13 @@ private:
         std::optional<TargetMessageOverlayData> data;
     };
     mutable std::optional<TargetOverlayCache> target_overlay_cache_;
+    // The latest sign overlay built, for its sign and model revision.
+    struct SignOverlayCache {
+        SignKey sign;
+        std::uint64_t revision = 0;
+        std::optional<SignOverlayData> data;
+    };
+    mutable std::optional<SignOverlayCache> sign_overlay_cache_;
     std::set<PathPointId> sign_message_hover_targets_;
     std::set<PathPointId> inspector_hover_targets_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;

@@ -62,10 +62,13 @@ LabelContent layout_universal_plan_text(Context* ctx, Id renderer_id, std::strin
         text::BidiTextRequest request{text,      fonts, wrap_width, size, line_height,
                                       lib_geometry::Color32(255, 255, 255, 255), ctx->pixels_per_point()};
         if (auto rendered = renderer.write()->render(request); rendered && rendered->texture) {
-            const Vec2 content = rendered->content_size;
-            return LabelContent{content,
-                                {ImageShape{Rect{Pos2{0.0f, 0.0f}, Pos2{content.x, content.y}}, rendered->texture->id(),
-                                            text::bidi_text_uv(*rendered, content), color}}};
+            // The text's ink from its leftmost pixel: a right-to-left paragraph lies at
+            // the right of the renderer's box, so the box itself would be mostly empty.
+            // Measured and drawn at the same width; tall marks reach out above and below.
+            const text::LeftAlignedBidiText shown = text::left_aligned_bidi_text(*rendered, wrap_width);
+            return LabelContent{shown.size,
+                                {ImageShape{Rect{Pos2{0.0f, -shown.above}, Pos2{shown.size.x, shown.size.y + shown.below}},
+                                            rendered->texture->id(), shown.uv, color}}};
         }
     }
     return layout_plan_text(ctx, fonts::FontFamily::named(fonts::kUniversalTextFamily), text, size, wrap_width, color);

@@ -52,7 +52,9 @@ LabelContent layout_plan_text(Context* ctx, const fonts::FontFamily& family, std
 // Lays out a text in the "Universal Text" family: through the shared text renderer
 // under `renderer` (white, for the tint to colour) when it needs shaping, fallback
 // fonts or characters beyond U+FFFF and a renderer is at hand, as one image tinted
-// `color`; otherwise as text lines like `layout_plan_text`.
+// `color` that spans the text's ink from its leftmost pixel (a right-to-left text
+// starts at the content's left edge, and its size is the size drawn); otherwise as
+// text lines like `layout_plan_text`.
 LabelContent layout_universal_plan_text(Context* ctx, Id renderer, std::string_view text,
                                         std::span<const fonts::UniversalFallbackFont> fonts, float size,
                                         float wrap_width, float line_height, GuiColor color);

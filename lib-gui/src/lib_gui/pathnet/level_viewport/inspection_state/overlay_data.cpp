@@ -1,5 +1,5 @@
-// The target-message overlay's data, kept while the model has not changed, and the
-// sign pulses of a selected target.
+// The sign and target-message overlays' data, kept while the model has not changed,
+// and the sign pulses of a selected target.
 #include <algorithm>
 
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
@@ -30,6 +30,21 @@ std::optional<TargetMessageOverlayData> LevelViewport::build_target_message_over
     auto data = target_overlay_cache_->data;
     if (data) data->pinned = pinned;
     return data;
+}
+
+std::optional<SignOverlayData> LevelViewport::build_sign_overlay_data(const SignKey& sign) const {
+    // Rebuilt only when the model changed since it was built or another sign is
+    // inspected; the frames between cost a copy.
+    const std::uint64_t revision = model_.revision();
+    if (!sign_overlay_cache_ || sign_overlay_cache_->sign != sign || sign_overlay_cache_->revision != revision) {
+        std::optional<SignOverlayData> built;
+        {
+            const auto model = model_.read();
+            built = inspection::build_sign_overlay_data(*model, sign);
+        }
+        sign_overlay_cache_ = SignOverlayCache{sign, revision, std::move(built)};
+    }
+    return sign_overlay_cache_->data;
 }
 
 void LevelViewport::pulse_signs_showing_target_messages(const PathPointId& target) {
