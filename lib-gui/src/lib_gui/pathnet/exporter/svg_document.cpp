@@ -68,13 +68,13 @@ void append_svg_escaped(std::string& out, std::string_view text, bool attribute)
     std::size_t run_start = 0;
     std::size_t offset = 0;
     while (offset < text.size()) {
-        if (offset + 8 <= text.size()) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text.data() + offset, 8);
-            if (!svg_word_has_special_byte(word)) {
-                offset += 8;
-                continue;
-            }
+        // Eight bytes at a time; the last few padded with a plain byte.
+        std::uint64_t word = 0x6161'6161'6161'6161ull;
+        const std::size_t length = std::min<std::size_t>(8, text.size() - offset);
+        std::memcpy(&word, text.data() + offset, length);
+        if (!svg_word_has_special_byte(word)) {
+            offset += length;
+            continue;
         }
         if (kSvgPlainBytes[static_cast<unsigned char>(text[offset])]) {
             ++offset;
