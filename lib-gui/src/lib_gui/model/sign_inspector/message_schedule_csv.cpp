@@ -12,7 +12,6 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_settings/user.hpp"
-#include "lib_utils/byte_order_mark.hpp"
 #include "lib_utils/csv/writer.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -130,6 +129,30 @@ std::optional<lib_model::LevelKey> sign_level(const Model& model, const lib_mode
 
 lib_utils::Error from_i18n(const lib_i18n::Error& error) { return error.to_error(); }
 
+// The bytes one field takes, quoted, with each quote inside it written twice.
+std::size_t schedule_quoted_field_bytes(std::string_view field) {
+    return field.size() + 2 + static_cast<std::size_t>(std::ranges::count(field, '"'));
+}
+
+// About the bytes the records of `rows` take (the compatible texts, plus an eighth for
+// localised ones), so that the text is built in one allocation.
+std::size_t schedule_text_bytes_hint(const std::vector<CsvRow>& rows) {
+    constexpr std::size_t kScheduleRecordFrame = 7 + 1;  // delimiters and the record end
+    constexpr std::size_t kScheduleLongestDirection = 16;  // "ForwardThenRight"
+    std::size_t bytes = 256;                                // the header
+    for (const CsvRow& row : rows) {
+        const std::size_t face = schedule_quoted_field_bytes(row.sign_id) +
+                                 schedule_quoted_field_bytes(row.category) + schedule_quoted_field_bytes(row.side);
+        for (std::size_t i = 0; i < row.messages.size(); ++i) {
+            const CsvMessageData& message = row.messages[i];
+            bytes += kScheduleRecordFrame + face + fmt::formatted_size("{}", i + 1) + 2 + kScheduleLongestDirection +
+                     2 + schedule_quoted_field_bytes(message.msg) + schedule_quoted_field_bytes(message.msg_1) +
+                     schedule_quoted_field_bytes(message.msg_2);
+        }
+    }
+    return bytes + bytes / 8;
+}
+
 }  // namespace
 
 std::string_view compatible_direction_name(Direction direction) {
@@ -223,7 +246,10 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
     options.delimiter = delimiter_override ? *delimiter_override : static_cast<char>(settings.csv_delimiter);
     options.quoting = lib_utils::csv::Quoting::Always;
     options.record_end = lib_utils::csv::RecordEnd::Lf;
-    lib_utils::csv::Writer writer(options);
+    options.byte_order_mark = settings.csv_include_utf8_bom && !delimiter_override;
+    // The file's bytes are built here once and handed over as they are.
+    lib_utils::csv::ByteWriter writer(options);
+    writer.reserve(schedule_text_bytes_hint(rows));
 
     std::array<std::string, 8> fields;
     if (report != nullptr) {
@@ -241,7 +267,7 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
 
     // The localised texts that repeat, looked up once.
     std::optional<std::string> unknown_target;
-    for (const auto& row : rows) {
+    for (CsvRow& row : rows) {
         std::string category = row.category;
         if (report != nullptr) {
             lib_i18n::MessageId id = "category-navigation";
@@ -298,13 +324,10 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
             }
             ++position;
         }
+        row = CsvRow{};  // written: its texts are not needed any more
     }
 
-    auto text = std::move(writer).finish();
-    if (!text) return std::unexpected(text.error());
-    std::string bytes =
-        lib_utils::with_optional_utf8_bom(std::move(*text), settings.csv_include_utf8_bom && !delimiter_override);
-    return lib_utils::Bytes(bytes.begin(), bytes.end());
+    return std::move(writer).finish();
 }
 
 lib_utils::Result<lib_utils::Bytes> export_for_sign(const Model& model,
