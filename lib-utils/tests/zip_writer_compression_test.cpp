@@ -216,6 +216,17 @@ std::vector<DataCase> data_cases() {
     return {{"table", table_text(4'000)}, {"one byte", {'x'}}, {"empty", {}}, {"noise", noise}};
 }
 
+// The writer under test, each entry added whole from the caller's bytes.
+Result<Bytes> archive_of_whole_entries(const std::vector<Entry>& entries) {
+    ZipWriter writer;
+    for (const Entry& entry : entries) {
+        if (auto added = writer.add_entry(entry.name, entry.options, entry.data); !added) {
+            return std::unexpected(added.error());
+        }
+    }
+    return writer.finish();
+}
+
 // The two archives hold the same bytes, apart from the ciphertext of encrypted
 // entries, which must decrypt to the same compressed data and the same content.
 void expect_same_archive(const std::vector<Entry>& entries) {
@@ -225,6 +236,9 @@ void expect_same_archive(const std::vector<Entry>& entries) {
     ASSERT_TRUE(got.has_value()) << got.error().message;
     ASSERT_EQ(got->size(), expected->size());
     EXPECT_TRUE(without_ciphertext(*got) == without_ciphertext(*expected));
+    const Result<Bytes> whole = archive_of_whole_entries(entries);
+    ASSERT_TRUE(whole.has_value()) << whole.error().message;
+    EXPECT_TRUE(without_ciphertext(*whole) == without_ciphertext(*expected));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& password = entries[i].options.password;
         if (password.empty()) continue;
@@ -282,6 +296,25 @@ TEST(ZipWriterEntryByEntry, ManyEntriesKeepTheirOrderAndOptions) {
         if (!entries[i].options.password.empty()) continue;
         EXPECT_EQ(reader->read(i, 1 << 24), entries[i].data) << entries[i].name;
     }
+}
+
+// An entry added whole is complete: writing more to it is refused, and the next
+// entry starts as usual.
+TEST(ZipWriterEntryByEntry, AnEntryAddedWholeTakesNoMoreWrites) {
+    ZipWriter writer;
+    const Bytes first{'a', 'b'};
+    ASSERT_TRUE(writer.add_entry("whole.csv", {}, first).has_value());
+    const auto more = writer.write(Bytes{'c'});
+    ASSERT_FALSE(more.has_value());
+    EXPECT_EQ(more.error().message, "Invalid argument");
+    ASSERT_TRUE(writer.start_entry("next.csv").has_value());
+    ASSERT_TRUE(writer.write(Bytes{'d'}).has_value());
+    const auto archive = writer.finish();
+    ASSERT_TRUE(archive.has_value());
+    const auto reader = ZipReader::open(*archive);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->read(0, 100), first);
+    EXPECT_EQ(reader->read(1, 100), (Bytes{'d'}));
 }
 
 // A failure libzip meets only when it writes the whole archive is still reported by

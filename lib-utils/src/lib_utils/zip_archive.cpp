@@ -151,7 +151,8 @@ int set_zip_entry_time(zip_t* archive, zip_uint64_t index, const EntryOptions& o
 // is. The entry carries its own modification time here too: traditional encryption,
 // applied as the final archive is written, checks the password against the time of
 // the data it is given, which must be the time the entry states.
-Result<Bytes> one_entry_zip_archive(const std::string& name, const Bytes& data, const EntryOptions& options) {
+Result<Bytes> one_entry_zip_archive(const std::string& name, std::span<const std::uint8_t> data,
+                                    const EntryOptions& options) {
     auto memory = create_zip_memory_archive();
     if (!memory) return std::unexpected(memory.error());
     zip_t* archive = memory->archive;
@@ -228,10 +229,15 @@ struct ZipWriter::Impl {
 
     void complete_last_entry() {
         if (entries.empty() || last_complete) return;
+        complete_last_entry_from(entries.back().data);
+    }
+
+    // Compresses the entry started last from `data`, its whole content.
+    void complete_last_entry_from(std::span<const std::uint8_t> data) {
         last_complete = true;
         Entry& entry = entries.back();
         if (!failure) {
-            auto compressed = one_entry_zip_archive(entry.name, entry.data, entry.options);
+            auto compressed = one_entry_zip_archive(entry.name, data, entry.options);
             if (compressed) {
                 entry.compressed = std::move(*compressed);
             } else {
@@ -261,9 +267,15 @@ Status ZipWriter::start_entry(std::string name, EntryOptions options) {
     return ok();
 }
 
+Status ZipWriter::add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data) {
+    if (auto started = start_entry(std::move(name), std::move(options)); !started) return started;
+    impl_->complete_last_entry_from(data);
+    return ok();
+}
+
 Status ZipWriter::write(std::span<const std::uint8_t> data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (impl_->entries.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
     Bytes& target = impl_->entries.back().data;
     target.insert(target.end(), data.begin(), data.end());
@@ -272,7 +284,7 @@ Status ZipWriter::write(std::span<const std::uint8_t> data) {
 
 Status ZipWriter::write(Bytes&& data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (impl_->entries.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     Bytes& target = impl_->entries.back().data;
     if (target.empty() && !impl_->failure) {
         target = std::move(data);

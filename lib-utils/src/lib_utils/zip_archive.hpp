@@ -87,6 +87,10 @@ public:
     Status write(std::span<const std::uint8_t> data);
     // The same, taking the buffer over without a copy when the entry is still empty.
     Status write(Bytes&& data);
+    // Adds a whole entry at once, compressed straight from `data` (no copy is kept);
+    // the same as `start_entry` followed by one `write`. The entry is complete: a
+    // `write` before the next `start_entry` fails with libzip's "Invalid argument".
+    Status add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data);
     // Compresses the last entry and returns the complete archive. The writer is spent.
     // A failure while compressing an earlier entry is reported here.
     Result<Bytes> finish();
