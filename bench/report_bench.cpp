@@ -8,8 +8,9 @@
 // BM_BoqCountPerType: counting each type by its own scan of every sign.
 // BM_BoqCsv: the whole BoQ file, compatible dialect.
 // BM_ScheduleRebuild: the message schedule pane's rows over every face of the model.
-// BM_ScheduleFrame: one headless frame of the schedule table over the same rows (the
-// rows in view found by prefix sums); counter "rows".
+// BM_ScheduleFrame/signs: one headless frame of the schedule table over the rows of a
+// model of that many signs (the rows in view found by prefix sums): 4,000 signs as
+// above, and 9,750 signs for the goal's 18,000 rows; counter "rows".
 // BM_FontCheck: the report font check of 30 levels × 3,000 labels (distinct texts).
 //
 // Each reports the heap the measured step takes at its peak ("peak_kib").
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <map>
 #include <memory>
 
 #include "counting_allocator.hpp"
@@ -74,14 +76,15 @@ ReportProject& report_project() {
 }
 
 // A hospital model whose signs keep their own types, for the schedule (every face lists
-// its six messages).
-ReportProject& schedule_project() {
-    static ReportProject* made = [] {
-        auto* p = new ReportProject;
-        p->handle = lib_model::commands::ModelHandle(bench_hospital::make_hospital_model({.signs = 4'000}));
-        return p;
-    }();
-    return *made;
+// its six messages): 4,000 signs give about 7,400 rows, 9,750 signs about 18,000.
+ReportProject& schedule_project(std::size_t signs = 4'000) {
+    static std::map<std::size_t, ReportProject*> made;
+    ReportProject*& project = made[signs];
+    if (project == nullptr) {
+        project = new ReportProject;
+        project->handle = lib_model::commands::ModelHandle(bench_hospital::make_hospital_model({.signs = signs}));
+    }
+    return *project;
 }
 
 void report_bench_peak(benchmark::State& state, const bench_memory::PeakScope& scope) {
@@ -147,7 +150,7 @@ void BM_ScheduleRebuild(benchmark::State& state) {
 BENCHMARK(BM_ScheduleRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_ScheduleFrame(benchmark::State& state) {
-    ReportProject& p = schedule_project();
+    ReportProject& p = schedule_project(static_cast<std::size_t>(state.range(0)));
     auto ctx = lib_gui::Context::create();
     ctx->install_image_loaders();
     ctx->images().set_texture_uploader(std::make_shared<ReportNullUploader>());
@@ -178,7 +181,7 @@ void BM_ScheduleFrame(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_ScheduleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScheduleFrame)->Arg(4'000)->Arg(9'750)->Unit(benchmark::kMicrosecond);
 
 void BM_FontCheck(benchmark::State& state) {
     std::vector<std::string> labels;

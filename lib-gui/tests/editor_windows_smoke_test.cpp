@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/pathnet/exporter/plan_export.hpp"
+#include "lib_gui/pathnet/exporter/plan_files.hpp"
 #include "lib_gui/report/dialog.hpp"
 #include "lib_gui/sign/report_panes.hpp"
 #include "lib_gui/textures.hpp"
@@ -42,6 +45,9 @@
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_project/project/project.hpp"
+#include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
+#include "lib_utils/zip_archive.hpp"
 #include "sign_inspector_fixture.hpp"
 
 #define GLFW_INCLUDE_NONE
@@ -111,11 +117,13 @@ struct GlWindow {
         glfwTerminate();
     }
 
-    // One frame; returns the pixels drawn (RGB rows from the top).
-    std::vector<unsigned char> frame(const std::function<void()>& draw) {
+    // One frame; returns the pixels drawn (RGB rows from the top). `input`, when given,
+    // runs after the window's own input is read and may replace the pointer's.
+    std::vector<unsigned char> frame(const std::function<void()>& draw, const std::function<void()>& input = {}) {
         ctx->prepare_frame();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        if (input) input();
         ctx->begin_frame();
         if (draw) draw();
         ctx->end_frame();
@@ -564,6 +572,83 @@ TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     gl.keep(pixels, "report_dialog");
     EXPECT_TRUE(dialog.open);
     EXPECT_GT(drawn_share(pixels), 0.2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The report dialog in a real window exports a bundle through its own button: the plans
+// come from the plan exporter (PDF through the export fonts), the save panel takes the
+// suggested name, the bundle lands on disk and the dialog closes.
+TEST(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    PrivateFolders folders;
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    ASSERT_TRUE(gl.backends);
+    using sign_inspector_fixture::Direction;
+    sign_inspector_fixture::SignedModel m;
+    const auto wall = m.sign(m.at, m.single);
+    m.manual({wall, 0}, m.destination("Cafeteria"), Direction::Left);
+    const std::string code = *m.model.sign_display_code(wall);
+    const auto handle = lib_gui::sign::sign_boq::ModelHandle::make(std::move(m.model));
+    const auto settings = lib_gui::sign::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
+    settings.write()->report_export.export_to_svg = true;  // and PDF, on by default
+
+    namespace exporter = lib_gui::pathnet::exporter;
+    const auto plan_options = [](const lib_gui::report::PlanExportOptions& options) {
+        return exporter::PlanExportOptions{
+            std::shared_ptr<const lib_i18n::ReportContext>(std::shared_ptr<void>(), options.report), options.settings};
+    };
+    lib_gui::report::dialog::ReportDialog dialog(handle, settings);
+    dialog.plans.pdf_bytes = [&](const lib_model::LevelKey& level, const lib_gui::report::PlanExportOptions& options) {
+        return exporter::export_to_pdf_bytes_with_options({level, handle, settings}, plan_options(options));
+    };
+    dialog.plans.svg_string = [&](const lib_model::LevelKey& level, const lib_gui::report::PlanExportOptions& options) {
+        return exporter::export_to_svg_string_with_options({level, handle, settings}, plan_options(options));
+    };
+    const auto panels = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
+    lib_utils::file_dialog::install_file_dialogs(panels);
+    const auto target = folders.root / "reports.zip";
+    panels->answer(target);
+
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { dialog.show(*gl.ctx); });
+    gl.keep(pixels, "report_dialog_before_export");
+    // The Export button: the first footer button, at the left of the modal's last line.
+    std::optional<ImVec2> button;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (window->WasActive && std::string_view(window->Name) == "project_report_modal") {
+            button = ImVec2(window->DC.CursorStartPos.x + 12.0f,
+                            window->DC.CursorPosPrevLine.y + ImGui::GetFrameHeight() * 0.5f);
+        }
+    }
+    ASSERT_TRUE(button.has_value());
+    for (const bool down : {false, true, false}) {
+        gl.frame([&] { dialog.show(*gl.ctx); },
+                 [&] {
+                     ImGui::GetIO().MousePos = *button;
+                     ImGui::GetIO().MouseDown[0] = down;
+                 });
+    }
+    lib_utils::file_dialog::install_file_dialogs(nullptr);
+    EXPECT_FALSE(dialog.open) << dialog.error.value_or("");
+    ASSERT_EQ(panels->shown().size(), 1u);
+    EXPECT_TRUE(panels->shown()[0].file_name.starts_with("ovx-project-reports-")) << panels->shown()[0].file_name;
+
+    std::ifstream in(target, std::ios::binary);
+    const lib_utils::Bytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto reader = lib_utils::zip::ZipReader::open(saved);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ(reader->entry_names(),
+              (std::vector<std::string>{"ovx-project-L1-location-plan.pdf", "ovx-project-L1-location-plan.svg",
+                                        "ovx-project-L0-location-plan.pdf", "ovx-project-L0-location-plan.svg",
+                                        "ovx-project-BoQ.csv", "ovx-project-msg-schedule.csv"}));
+    const auto pdf = reader->read(2, 1 << 24);
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()).starts_with("%PDF-"));
+    const auto svg = reader->read(3, 1 << 24);  // the sign stands on L0
+    ASSERT_TRUE(svg.has_value());
+    EXPECT_NE(std::string_view(reinterpret_cast<const char*>(svg->data()), svg->size()).find(">" + code + "</text>"),
+              std::string_view::npos);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

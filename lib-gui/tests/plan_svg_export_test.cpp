@@ -3,6 +3,10 @@
 // report font rules, plan file names and the PDF.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,6 +19,7 @@
 #include "lib_gui/pathnet/exporter/svg_symbols.hpp"
 #include "lib_gui/report/fonts.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_utils/float_text.hpp"
 
 namespace plan_svg_export_test {
 
@@ -102,6 +107,76 @@ TEST(SvgTextForm, ElementsChildrenAndVerbatimText) {
     data.move_to(0.0f, 2.0f).line_to(-2.0f, 0.0f).arc_to(1.0f, 1.0f, 3.0f, 4.0f).close();
     EXPECT_EQ(data.text(), "M0,2 L-2,0 A1,1,0,0,1,3,4 z");
     EXPECT_EQ(ex::svg_char_count("P\xC3\xA9\xE5\x9C\xB0"), 3u);
+}
+
+// The writer copies runs of plain bytes eight at a time: every escaped, dropped or
+// multi-byte character must come out the same wherever it falls within such a run.
+TEST(SvgTextForm, EscapesAtEveryPlaceInALongText) {
+    struct Case {
+        std::string_view character;
+        std::string_view in_attribute;
+        std::string_view in_content;
+    };
+    const Case cases[] = {
+        {"&", "&amp;", "&amp;"},
+        {"<", "&lt;", "&lt;"},
+        {">", "&gt;", "&gt;"},
+        {"\"", "&quot;", "\""},
+        {"'", "&apos;", "'"},
+        {"\x01", "", ""},                        // a control XML forbids
+        {"\x7F", "\x7F", "\x7F"},                // allowed
+        {"\t", "\t", "\t"},
+        {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"},      // a two-byte character
+        {"\xEF\xBF\xBE", "", ""},                // U+FFFE
+        {"\xFF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a broken byte: its replacement
+    };
+    for (const Case& c : cases) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::string head(before, 'a');
+            const std::string tail(19 - before, 'b');
+            ex::SvgElement text = ex::SvgElement::element("text");
+            text.set("v", head + std::string(c.character) + tail);
+            text.content = head + std::string(c.character) + tail;
+            EXPECT_EQ(ex::write_svg_document(text), "<text v=\"" + head + std::string(c.in_attribute) + tail + "\">" +
+                                                        head + std::string(c.in_content) + tail + "</text>")
+                << c.in_attribute << " after " << before;
+        }
+    }
+}
+
+// Numbers are written by a shorter path than the general plain form, and recent texts
+// are reused: both must give the plain form's text for every value.
+TEST(SvgTextForm, NumbersMatchThePlainFormAcrossTheFloats) {
+    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 0.1f, 1e-5f, 1e-6f, 1.2345e-7f, 1.17549435e-38f,
+                           1.4e-45f, 123456.79f, 8388607.5f, 16777215.0f, 16777216.0f, 16777218.0f, 123456792.0f,
+                           1e10f, 3.4028235e38f, -3.4028235e38f, 57.29578f, 450.894f, 0.086718746f};
+    std::string written;
+    std::string expected;
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass meets the kept texts
+        for (float value : edges) {
+            EXPECT_EQ(ex::svg_number(value), lib_utils::plain_text(value)) << lib_utils::plain_text(value);
+        }
+        // A sweep over the bit patterns of every exponent and sign; values sharing a kept
+        // slot alternate.
+        for (std::uint64_t bits = 0; bits < 0xFF80'0000ull; bits += 10'007ull) {
+            const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+            if (!std::isfinite(value)) continue;
+            ex::append_svg_number(written, value);
+            written += ' ';
+            expected += lib_utils::plain_text(value);
+            expected += ' ';
+        }
+    }
+    EXPECT_EQ(written, expected);
+}
+
+TEST(SvgTextForm, AnAttributeSetTwiceKeepsItsLastValueInItsPlace) {
+    ex::SvgElement rect = ex::SvgElement::element("rect");
+    rect.set("y", 1.0f).set("x", 2.0f).set("width", "3").set("x", 4.0f).set("fill", "none").set("y", "5");
+    EXPECT_EQ(ex::write_svg_document(rect), "<rect fill=\"none\" width=\"3\" x=\"4\" y=\"5\"/>");
+    EXPECT_EQ(rect.attributes.size(), 4u);
+    EXPECT_EQ(rect.attributes.at("x"), "4");
+    EXPECT_EQ(rect.attributes.find("height"), nullptr);
 }
 
 TEST(SvgContextSizes, FollowTheBaseSizeAndTheFactors) {
@@ -322,6 +397,32 @@ TEST(PlanExport, SignsPlacedWithBadgesAndAssociations) {
     EXPECT_TRUE(plan_text_has(*svg, "\" x=\"4.3\" y=\"3.325\"/>\n<path d=\"M4.7000003,3.325 ")) << *svg;
     EXPECT_TRUE(plan_text_has(*svg, ">" + code + "</text>"));
     EXPECT_EQ(svg->find("<use href=\"#(", svg->find(id + "\" transform") + 1), std::string::npos);
+}
+
+// Association lines are gathered per point in one walk over the signs: each point's
+// lines still follow the sign map's order, and a point's lines never go to another's.
+TEST(PlanExport, AssociationLinesOfEachPointInSignOrder) {
+    PlanExportFixture f;
+    const auto first = f.point(Pos2{2.0f, 1.0f}, PathPointKind::DecisionPoint, 0);
+    const auto second = f.point(Pos2{6.0f, 1.0f}, PathPointKind::DecisionPoint, 1);
+    std::map<lib_model::SignKey, float> sign_x;  // the sign map's order
+    for (int i = 0; i < 4; ++i) {
+        const auto key = f.small.sign(i < 3 ? first : second, f.small.single);
+        f.small.model.signs.get_mut(key)->pos2 = Pos2{static_cast<float>(i), 3.0f};
+        sign_x.emplace(key, static_cast<float>(i));
+    }
+    auto flags = plan_layers_off();
+    flags.include_decision_points = true;
+    flags.include_decision_associations = true;
+    auto svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+    std::string first_lines;
+    for (const auto& [key, x] : sign_x) {
+        if (x < 3.0f) first_lines += fmt::format("\n<path d=\"M2,4 L{},2\" fill=\"none\" stroke=\"#ff0000ff\" "
+                                                 "stroke-width=\"0.0625\"/>", x);
+    }
+    EXPECT_TRUE(plan_text_has(*svg, first_lines + "\n<path d=\"M6,4 L3,2\" fill=\"none\"")) << *svg;
+    EXPECT_FALSE(plan_text_has(*svg, "M6,4 L0,2"));
 }
 
 TEST(PlanExport, TargetLabelsAreEscapedAndCheckedAgainstTheReportFonts) {

@@ -120,6 +120,11 @@ TEST(ReportFonts, TextsPassWhenSomeReportFaceDrawsEveryVisibleCharacter) {
              Case{"Reception – Café", std::nullopt},  // Latin inside Inter
              Case{"\u0645\u0631\u062D\u0628\u0627", std::nullopt},  // Arabic, from the Arabic face
              Case{"\u0E02\u0E01 \u0E02", "Available report fonts cannot render U+0E01, U+0E02"},  // Thai: no face
+             // The answers are kept per character: characters asked about before and new
+             // ones together, in code-point order, and the drawn ones still pass.
+             Case{"\u0E03 A \u0E01", "Available report fonts cannot render U+0E01, U+0E03"},
+             Case{"Caf\u00E9 \u0E02", "Available report fonts cannot render U+0E02"},
+             Case{"Reception \u2013 Caf\u00E9 \u0645", std::nullopt},
          }) {
         const auto checked = report::fonts::validate_text(c.text);
         if (c.error) {

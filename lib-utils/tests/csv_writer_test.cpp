@@ -27,6 +27,18 @@ std::string write_all(const Records& records, csv::WriterOptions options) {
     return text.value_or("");
 }
 
+// The same records written straight into bytes.
+std::string write_all_as_bytes(const Records& records, csv::WriterOptions options) {
+    csv::ByteWriter writer(options);
+    for (const auto& record : records) {
+        const lib_utils::Status written = writer.write_record(std::span<const std::string>(record));
+        EXPECT_TRUE(written) << written.error().message;
+    }
+    auto bytes = std::move(writer).finish();
+    EXPECT_TRUE(bytes) << bytes.error().message;
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
 Records read_all(std::string_view text, csv::ReaderOptions options) {
     Records out;
     csv::Reader reader(text, options);
@@ -78,6 +90,7 @@ TEST(CsvWriter, WritesEachDialectExactly) {
     };
     for (const Dialect& d : dialects) {
         EXPECT_EQ(write_all(d.records, d.options), d.text) << d.name;
+        EXPECT_EQ(write_all_as_bytes(d.records, d.options), d.text) << d.name;
         EXPECT_EQ(read_all(d.text, reader_for(d.options)), d.records) << d.name;
     }
 }
@@ -150,8 +163,10 @@ TEST(CsvWriter, RoundTripsRandomFields) {
         for (const auto quoting : {csv::Quoting::WhenNeeded, csv::Quoting::Always}) {
             for (const auto end : {csv::RecordEnd::Lf, csv::RecordEnd::CrLf}) {
                 const csv::WriterOptions options{.delimiter = delimiter, .quoting = quoting, .record_end = end};
-                EXPECT_EQ(read_all(write_all(records, options), reader_for(options)), records)
+                const std::string text = write_all(records, options);
+                EXPECT_EQ(read_all(text, reader_for(options)), records)
                     << testing::PrintToString(delimiter) << static_cast<int>(quoting) << static_cast<int>(end);
+                EXPECT_EQ(write_all_as_bytes(records, options), text);
             }
         }
     }
@@ -195,6 +210,8 @@ TEST(CsvWriter, RefusesADelimiterThatCannotSeparateFields) {
 TEST(CsvWriter, WithoutRecordsTheTextIsEmptyOrTheMark) {
     EXPECT_EQ(csv::Writer().finish(), "");
     EXPECT_EQ(csv::Writer({.byte_order_mark = true}).finish(), "\xEF\xBB\xBF");
+    EXPECT_EQ(csv::ByteWriter().finish(), lib_utils::Bytes{});
+    EXPECT_EQ(csv::ByteWriter({.byte_order_mark = true}).finish(), (lib_utils::Bytes{0xEF, 0xBB, 0xBF}));
 }
 
 }  // namespace csv_writer_test

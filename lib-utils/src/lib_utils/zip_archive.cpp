@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <list>
+#include <optional>
 #include <utility>
 
 #include <zip.h>
@@ -63,66 +63,16 @@ DosDateTime dos_date_time_utc(std::int64_t unix_seconds) {
     return out;
 }
 
-struct ZipWriter::Impl {
-    struct Entry {
-        std::string name;
-        Bytes data;
-        EntryOptions options;
-    };
-    std::list<Entry> entries;  // stable addresses: libzip reads the data at finish
-    bool spent = false;
+namespace {
+
+// An archive written into a growing in-memory buffer (`out`), which outlives
+// `zip_close` so that the finished bytes can be read back.
+struct ZipMemoryArchive {
+    zip_source_t* out = nullptr;
+    zip_t* archive = nullptr;
 };
 
-ZipWriter::ZipWriter() : impl_(std::make_unique<Impl>()) {}
-ZipWriter::~ZipWriter() = default;
-ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
-ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
-
-Status ZipWriter::start_entry(std::string name) { return start_entry(std::move(name), EntryOptions{}); }
-
-Status ZipWriter::start_entry(std::string name, EntryOptions options) {
-    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
-    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
-        return fail(error_text_of_code(ZIP_ER_INVAL));
-    }
-    impl_->entries.push_back(Impl::Entry{std::move(name), {}, std::move(options)});
-    return ok();
-}
-
-Status ZipWriter::write(std::span<const std::uint8_t> data) {
-    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (impl_->entries.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
-    Bytes& target = impl_->entries.back().data;
-    target.insert(target.end(), data.begin(), data.end());
-    return ok();
-}
-
-Status ZipWriter::write(Bytes&& data) {
-    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (impl_->entries.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
-    Bytes& target = impl_->entries.back().data;
-    if (target.empty()) {
-        target = std::move(data);
-        return ok();
-    }
-    return write(std::span<const std::uint8_t>(data));
-}
-
-Result<Bytes> ZipWriter::finish() {
-    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    impl_->spent = true;
-    if (impl_->entries.empty()) {
-        // libzip writes nothing for an archive without entries: the archive is then
-        // its end-of-central-directory record alone.
-        Bytes empty(22, 0);
-        empty[0] = 0x50;
-        empty[1] = 0x4b;
-        empty[2] = 0x05;
-        empty[3] = 0x06;
-        return empty;
-    }
-
+Result<ZipMemoryArchive> create_zip_memory_archive() {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -141,40 +91,27 @@ Result<Bytes> ZipWriter::finish() {
         return fail(std::move(text));
     }
     zip_error_fini(&error);
+    return ZipMemoryArchive{out, archive};
+}
 
-    auto abandon = [&](std::string text) -> Result<Bytes> {
-        zip_discard(archive);
-        zip_source_free(out);
-        return fail(std::move(text));
-    };
+// Gives up an archive not yet closed; `text` is the failure.
+Result<Bytes> abandon_zip_memory_archive(const ZipMemoryArchive& memory, std::string text) {
+    zip_discard(memory.archive);
+    zip_source_free(memory.out);
+    return fail(std::move(text));
+}
 
-    for (const Impl::Entry& entry : impl_->entries) {
-        zip_source_t* data = zip_source_buffer(archive, entry.data.empty() ? nullptr : entry.data.data(),
-                                               entry.data.size(), 0);
-        if (!data) return abandon(error_text(zip_get_error(archive)));
-        zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(data);
-            return abandon(error_text(zip_get_error(archive)));
-        }
-        auto i = static_cast<zip_uint64_t>(index);
-        const int time_set = entry.options.modified
-                                 ? zip_file_set_dostime(archive, i, entry.options.modified->time,
-                                                        entry.options.modified->date, 0)
-                                 : zip_file_set_mtime(archive, i, entry.options.modification_time.value_or(kEntryModificationTime), 0);
-        if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, entry.options.compression_level) != 0 ||
-            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, entry.options.unix_mode << 16) != 0 ||
-            time_set != 0) {
-            return abandon(error_text(zip_get_error(archive)));
-        }
-        if (!entry.options.password.empty() &&
-            zip_file_set_encryption(archive, i, ZIP_EM_TRAD_PKWARE, entry.options.password.c_str()) != 0) {
-            return abandon(error_text(zip_get_error(archive)));
-        }
+// Writes the archive out into its buffer; on failure the archive is abandoned.
+Status close_zip_memory_archive(const ZipMemoryArchive& memory) {
+    if (zip_close(memory.archive) != 0) {
+        auto abandoned = abandon_zip_memory_archive(memory, error_text(zip_get_error(memory.archive)));
+        return std::unexpected(abandoned.error());
     }
-    if (zip_close(archive) != 0) return abandon(error_text(zip_get_error(archive)));
+    return ok();
+}
 
-    // Read the finished archive back out of the buffer source.
+// The bytes of a closed archive, read out of its buffer, which is then freed.
+Result<Bytes> take_zip_memory_archive_bytes(zip_source_t* out) {
     auto read_failed = [&]() -> Result<Bytes> {
         std::string text = error_text(zip_source_error(out));
         zip_source_free(out);
@@ -199,6 +136,215 @@ Result<Bytes> ZipWriter::finish() {
     zip_source_close(out);
     zip_source_free(out);
     return bytes;
+}
+
+// Sets the entry's modification time from its options; libzip's result.
+int set_zip_entry_time(zip_t* archive, zip_uint64_t index, const EntryOptions& options) {
+    if (options.modified) {
+        return zip_file_set_dostime(archive, index, options.modified->time, options.modified->date, 0);
+    }
+    return zip_file_set_mtime(archive, index, options.modification_time.value_or(kEntryModificationTime), 0);
+}
+
+// An archive holding `data` alone, compressed with Deflate at the entry's level as the
+// final archive would compress it; the final archive copies the compressed data as it
+// is. The entry carries its own modification time here too: traditional encryption,
+// applied as the final archive is written, checks the password against the time of
+// the data it is given, which must be the time the entry states.
+Result<Bytes> one_entry_zip_archive(const std::string& name, std::span<const std::uint8_t> data,
+                                    const EntryOptions& options) {
+    auto memory = create_zip_memory_archive();
+    if (!memory) return std::unexpected(memory.error());
+    zip_t* archive = memory->archive;
+    zip_source_t* source = zip_source_buffer(archive, data.empty() ? nullptr : data.data(), data.size(), 0);
+    if (!source) return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+    zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+    }
+    const auto i = static_cast<zip_uint64_t>(index);
+    if (set_zip_entry_time(archive, i, options) != 0 ||
+        zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, options.compression_level) != 0) {
+        return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+    }
+    if (auto closed = close_zip_memory_archive(*memory); !closed) return std::unexpected(closed.error());
+    return take_zip_memory_archive_bytes(memory->out);
+}
+
+// The one-entry archives opened as the final archive's sources; closed after it.
+struct OpenedZipEntryArchives {
+    std::vector<zip_t*> archives;
+    OpenedZipEntryArchives() = default;
+    OpenedZipEntryArchives(const OpenedZipEntryArchives&) = delete;
+    OpenedZipEntryArchives& operator=(const OpenedZipEntryArchives&) = delete;
+    ~OpenedZipEntryArchives() { close(); }
+    void close() {
+        for (zip_t* archive : archives) zip_discard(archive);
+        archives.clear();
+    }
+};
+
+Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        return fail(std::move(text));
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) {
+        std::string text = error_text(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        return fail(std::move(text));
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+}  // namespace
+
+// Each entry is compressed as soon as it is complete (when the next one starts, or at
+// `finish`), into an archive of its own; `finish` copies the compressed entries into
+// the final archive without inflating them, so the writer never holds more than one
+// entry uncompressed. The final archive is the one libzip writes from all the
+// uncompressed entries at once, byte for byte; an encrypted entry is compressed alone
+// too and encrypted as the final archive is written (its ciphertext starts with random
+// bytes, as always, and its password check byte agrees with the entry's time).
+struct ZipWriter::Impl {
+    struct Entry {
+        std::string name;
+        EntryOptions options;
+        Bytes data;        // while it is the entry being written
+        Bytes compressed;  // once complete: an archive of this entry alone
+    };
+    std::vector<Entry> entries;
+    bool last_complete = false;
+    // The first failure met while compressing a complete entry; `finish` reports it.
+    std::optional<std::string> failure;
+    bool spent = false;
+
+    void complete_last_entry() {
+        if (entries.empty() || last_complete) return;
+        complete_last_entry_from(entries.back().data);
+    }
+
+    // Compresses the entry started last from `data`, its whole content.
+    void complete_last_entry_from(std::span<const std::uint8_t> data) {
+        last_complete = true;
+        Entry& entry = entries.back();
+        if (!failure) {
+            auto compressed = one_entry_zip_archive(entry.name, data, entry.options);
+            if (compressed) {
+                entry.compressed = std::move(*compressed);
+            } else {
+                failure = compressed.error().message;
+            }
+        }
+        Bytes().swap(entry.data);
+    }
+};
+
+ZipWriter::ZipWriter() : impl_(std::make_unique<Impl>()) {}
+ZipWriter::~ZipWriter() = default;
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+
+Status ZipWriter::start_entry(std::string name) { return start_entry(std::move(name), EntryOptions{}); }
+
+Status ZipWriter::start_entry(std::string name, EntryOptions options) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
+    impl_->complete_last_entry();
+    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}});
+    impl_->last_complete = false;
+    return ok();
+}
+
+Status ZipWriter::add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data) {
+    if (auto started = start_entry(std::move(name), std::move(options)); !started) return started;
+    impl_->complete_last_entry_from(data);
+    return ok();
+}
+
+Status ZipWriter::write(std::span<const std::uint8_t> data) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
+    Bytes& target = impl_->entries.back().data;
+    target.insert(target.end(), data.begin(), data.end());
+    return ok();
+}
+
+Status ZipWriter::write(Bytes&& data) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
+    Bytes& target = impl_->entries.back().data;
+    if (target.empty() && !impl_->failure) {
+        target = std::move(data);
+        return ok();
+    }
+    return write(std::span<const std::uint8_t>(data));
+}
+
+Result<Bytes> ZipWriter::finish() {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    impl_->spent = true;
+    if (impl_->entries.empty()) {
+        // libzip writes nothing for an archive without entries: the archive is then
+        // its end-of-central-directory record alone.
+        Bytes empty(22, 0);
+        empty[0] = 0x50;
+        empty[1] = 0x4b;
+        empty[2] = 0x05;
+        empty[3] = 0x06;
+        return empty;
+    }
+    impl_->complete_last_entry();
+    if (impl_->failure) return fail(std::move(*impl_->failure));
+
+    // Declared before the final archive, so that its sources stay open until it is
+    // closed or given up.
+    OpenedZipEntryArchives opened;
+    auto memory = create_zip_memory_archive();
+    if (!memory) return std::unexpected(memory.error());
+    zip_t* archive = memory->archive;
+
+    for (const Impl::Entry& entry : impl_->entries) {
+        auto entry_archive = open_zip_entry_archive(entry.compressed);
+        if (!entry_archive) return abandon_zip_memory_archive(*memory, entry_archive.error().message);
+        opened.archives.push_back(*entry_archive);
+        // The whole entry from offset 0: its compressed data, copied as it is.
+        zip_source_t* data = zip_source_zip(archive, *entry_archive, 0, 0, 0, -1);
+        if (!data) return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+        zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(data);
+            return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+        }
+        auto i = static_cast<zip_uint64_t>(index);
+        if (set_zip_entry_time(archive, i, entry.options) != 0 ||
+            zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, entry.options.compression_level) != 0 ||
+            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, entry.options.unix_mode << 16) != 0) {
+            return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+        }
+        if (!entry.options.password.empty() &&
+            zip_file_set_encryption(archive, i, ZIP_EM_TRAD_PKWARE, entry.options.password.c_str()) != 0) {
+            return abandon_zip_memory_archive(*memory, error_text(zip_get_error(archive)));
+        }
+    }
+    if (auto closed = close_zip_memory_archive(*memory); !closed) return std::unexpected(closed.error());
+
+    // The compressed entries are in the archive now: let them go before it is read out.
+    opened.close();
+    for (Impl::Entry& entry : impl_->entries) Bytes().swap(entry.compressed);
+    return take_zip_memory_archive_bytes(memory->out);
 }
 
 // ---------------------------------------------------------------------------- reader

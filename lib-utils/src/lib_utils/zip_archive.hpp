@@ -7,7 +7,10 @@
 //     Result<Bytes> archive = writer.finish();
 //
 // Entries are written with Deflate (at the default level unless an entry asks for
-// another) and Unix permissions 0644.
+// another) and Unix permissions 0644. Each entry is compressed as soon as it is
+// complete (when the next one starts, or at `finish`), so the writer holds only the
+// entry being written uncompressed; the archive is the same, byte for byte, as one
+// compressed from all the entries at once.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
 // Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
@@ -84,7 +87,12 @@ public:
     Status write(std::span<const std::uint8_t> data);
     // The same, taking the buffer over without a copy when the entry is still empty.
     Status write(Bytes&& data);
-    // Compresses every entry and returns the complete archive. The writer is spent.
+    // Adds a whole entry at once, compressed straight from `data` (no copy is kept);
+    // the same as `start_entry` followed by one `write`. The entry is complete: a
+    // `write` before the next `start_entry` fails with libzip's "Invalid argument".
+    Status add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data);
+    // Compresses the last entry and returns the complete archive. The writer is spent.
+    // A failure while compressing an earlier entry is reported here.
     Result<Bytes> finish();
 
 private:

@@ -1,6 +1,9 @@
 #include "lib_gui/report/fonts.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -43,21 +46,52 @@ std::string family_stack(std::string_view language, std::span<const UniversalFal
     return stack + ", sans-serif";
 }
 
+namespace {
+
+// What the report faces draw, per character of the Basic Multilingual Plane, once
+// asked: the faces are opened once per process and never change, so neither does the
+// answer. Texts name the same characters over and over.
+enum class ReportGlyphCoverage : std::uint8_t { Unknown, Drawn, Missing };
+
+std::atomic<ReportGlyphCoverage>* report_bmp_coverage() {
+    static auto* coverage = new std::array<std::atomic<ReportGlyphCoverage>, 0x10000>();  // lives to the end
+    return coverage->data();
+}
+
+}  // namespace
+
 lib_utils::Status validate_text(std::string_view text) {
-    std::set<char32_t> needed;
+    std::atomic<ReportGlyphCoverage>* known = report_bmp_coverage();
+    std::set<char32_t> needed;   // not yet known
+    std::set<char32_t> missing;  // known to be drawn by no face
     std::size_t offset = 0;
     while (offset < text.size()) {
         const char32_t c = lib_utils::next_code_point(text, offset);
-        if (text::requires_visible_glyph(c)) needed.insert(c);
+        if (!text::requires_visible_glyph(c)) continue;
+        const ReportGlyphCoverage coverage =
+            c < 0x10000 ? known[c].load(std::memory_order_relaxed) : ReportGlyphCoverage::Unknown;
+        if (coverage == ReportGlyphCoverage::Unknown) needed.insert(c);
+        if (coverage == ReportGlyphCoverage::Missing) missing.insert(c);
     }
-    text::retain_missing_report_glyphs(needed, std::nullopt);
-    for (UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
-        if (needed.empty()) break;
-        text::retain_missing_report_glyphs(needed, font);
+    if (!needed.empty()) {
+        std::set<char32_t> left = needed;
+        text::retain_missing_report_glyphs(left, std::nullopt);
+        for (UniversalFallbackFont font : lib_gui::fonts::kCompleteFontOrder) {
+            if (left.empty()) break;
+            text::retain_missing_report_glyphs(left, font);
+        }
+        for (char32_t c : needed) {
+            const bool drawn = !left.contains(c);
+            if (c < 0x10000) {
+                known[c].store(drawn ? ReportGlyphCoverage::Drawn : ReportGlyphCoverage::Missing,
+                               std::memory_order_relaxed);
+            }
+            if (!drawn) missing.insert(c);
+        }
     }
-    if (needed.empty()) return lib_utils::ok();
+    if (missing.empty()) return lib_utils::ok();
     std::vector<std::string> codes;
-    for (char32_t c : needed) codes.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
+    for (char32_t c : missing) codes.push_back(fmt::format("U+{:04X}", static_cast<std::uint32_t>(c)));
     return lib_utils::fail("Available report fonts cannot render {}", fmt::join(codes, ", "));
 }
 

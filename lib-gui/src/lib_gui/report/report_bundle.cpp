@@ -1,5 +1,8 @@
 #include "lib_gui/report/report_bundle.hpp"
 
+#include <cstdint>
+#include <span>
+
 #include <fmt/format.h>
 
 #include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
@@ -50,42 +53,17 @@ lib_utils::Result<ReportBundle> build_report_bundle(const ReportBundleRequest& r
     if (!date) return std::unexpected(date.error());
     const lib_utils::zip::EntryOptions entry_options{.modification_time = request.started};
     lib_utils::zip::ZipWriter zip;
-    const auto add_entry = [&](std::string name, lib_utils::Bytes bytes) -> lib_utils::Status {
-        if (auto started = zip.start_entry(std::move(name), entry_options); !started) return started;
-        return zip.write(std::move(bytes));
+    // Each entry is compressed as it is added, straight from the caller's bytes.
+    const auto add_entry = [&](std::string name, std::span<const std::uint8_t> bytes) -> lib_utils::Status {
+        return zip.add_entry(std::move(name), entry_options, bytes);
     };
 
-    for (const lib_model::LevelKey& level : request.plan_levels) {
-        std::string name;
-        {
-            auto model = request.model.read();
-            name = lib_utils::sanitize_file_name_part(level_name(*model, level));
-        }
-        if (plan_options.settings.export_to_pdf) {
-            auto pdf = request.plans->pdf_bytes(level, plan_options);
-            if (!pdf) return std::unexpected(pdf.error());
-            if (auto added = add_entry(fmt::format("{}-{}{}.pdf", stem, name, plan_suffix), std::move(*pdf)); !added) {
-                return std::unexpected(added.error());
-            }
-        }
-        if (plan_options.settings.export_to_svg) {
-            auto svg = request.plans->svg_string(level, plan_options);
-            if (!svg) return std::unexpected(svg.error());
-            if (auto added = add_entry(fmt::format("{}-{}{}.svg", stem, name, plan_suffix),
-                                       lib_utils::Bytes(svg->begin(), svg->end()));
-                !added) {
-                return std::unexpected(added.error());
-            }
-        }
-    }
-
+    // The tables are made before the plans: the schedule's rows take more memory while
+    // it is made than its text keeps, and the plans, compressed as they are added, then
+    // come on top of its text alone. Their failures are reported in the same order as
+    // the entries, after the plans'.
     auto boq = csv::bill_of_quantities_csv(request.model, request.settings, request.boq_levels, csv_context,
                                            std::nullopt);
-    if (!boq) return std::unexpected(boq.error());
-    std::string boq_name = fmt::format("{}{}.csv", stem, boq_suffix);
-    if (request.csv_localised) boq_name = localised_csv_name(boq_name);
-    if (auto added = add_entry(std::move(boq_name), std::move(*boq)); !added) return std::unexpected(added.error());
-
     std::string schedule_name;
     std::optional<lib_utils::Result<lib_utils::Bytes>> schedule;
     {
@@ -97,10 +75,40 @@ lib_utils::Result<ReportBundle> build_report_bundle(const ReportBundleRequest& r
         named.message_schedule_suffix = lib_utils::sanitize_file_name_part(named.message_schedule_suffix);
         schedule_name = model::sign_inspector::message_schedule_csv::csv_file_name(*model, named);
     }
+
+    for (const lib_model::LevelKey& level : request.plan_levels) {
+        std::string name;
+        {
+            auto model = request.model.read();
+            name = lib_utils::sanitize_file_name_part(level_name(*model, level));
+        }
+        if (plan_options.settings.export_to_pdf) {
+            auto pdf = request.plans->pdf_bytes(level, plan_options);
+            if (!pdf) return std::unexpected(pdf.error());
+            if (auto added = add_entry(fmt::format("{}-{}{}.pdf", stem, name, plan_suffix), *pdf); !added) {
+                return std::unexpected(added.error());
+            }
+        }
+        if (plan_options.settings.export_to_svg) {
+            auto svg = request.plans->svg_string(level, plan_options);
+            if (!svg) return std::unexpected(svg.error());
+            if (auto added = add_entry(fmt::format("{}-{}{}.svg", stem, name, plan_suffix),
+                                       std::span(reinterpret_cast<const std::uint8_t*>(svg->data()), svg->size()));
+                !added) {
+                return std::unexpected(added.error());
+            }
+        }
+    }
+
+    if (!boq) return std::unexpected(boq.error());
+    std::string boq_name = fmt::format("{}{}.csv", stem, boq_suffix);
+    if (request.csv_localised) boq_name = localised_csv_name(boq_name);
+    if (auto added = add_entry(std::move(boq_name), *boq); !added) return std::unexpected(added.error());
+
     if (!*schedule) return std::unexpected(schedule->error());
     schedule_name = lib_utils::sanitize_file_name_part(schedule_name);
     if (request.csv_localised) schedule_name = localised_csv_name(schedule_name);
-    if (auto added = add_entry(std::move(schedule_name), std::move(**schedule)); !added) {
+    if (auto added = add_entry(std::move(schedule_name), **schedule); !added) {
         return std::unexpected(added.error());
     }
 

@@ -3,16 +3,34 @@
 #include "lib_utils/csv/delimiter.hpp"
 #include "lib_utils/utf8.hpp"
 
+#include <type_traits>
+
 namespace lib_utils::csv {
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
-Writer::Writer(WriterOptions options) : options_(options), usable_(check_delimiter(options.delimiter)) {
-    if (options_.byte_order_mark) text_.append(kByteOrderMark);
+template <class Text>
+BasicWriter<Text>::BasicWriter(WriterOptions options) : options_(options), usable_(check_delimiter(options.delimiter)) {
+    if (options_.byte_order_mark) append(kByteOrderMark);
 }
 
-void Writer::write_field(std::string_view field) {
+template <class Text>
+void BasicWriter<Text>::append(std::string_view text) {
+    if constexpr (std::is_same_v<Text, std::string>) {
+        text_.append(text);
+    } else {
+        text_.insert(text_.end(), text.begin(), text.end());
+    }
+}
+
+template <class Text>
+void BasicWriter<Text>::append(char c) {
+    text_.push_back(static_cast<typename Text::value_type>(c));
+}
+
+template <class Text>
+void BasicWriter<Text>::write_field(std::string_view field) {
     bool quote = options_.quoting == Quoting::Always;
     if (!quote) {
         for (const char c : field) {
@@ -23,23 +41,24 @@ void Writer::write_field(std::string_view field) {
         }
     }
     if (!quote) {
-        text_.append(field);
+        append(field);
         return;
     }
-    text_.push_back(kQuote);
+    append(kQuote);
     std::size_t start = 0;
     for (std::size_t quote_at = field.find(kQuote); quote_at != std::string_view::npos;
          quote_at = field.find(kQuote, quote_at + 1)) {
-        text_.append(field, start, quote_at + 1 - start);
-        text_.push_back(kQuote);
+        append(field.substr(start, quote_at + 1 - start));
+        append(kQuote);
         start = quote_at + 1;
     }
-    text_.append(field, start);
-    text_.push_back(kQuote);
+    append(field.substr(start));
+    append(kQuote);
 }
 
 template <class Text>
-Status Writer::write_fields(std::span<const Text> fields) {
+template <class Field>
+Status BasicWriter<Text>::write_fields(std::span<const Field> fields) {
     if (!usable_) return usable_;
     const std::size_t record = records_ + 1;
     if (fields.empty()) return fail("record {} has no fields", record);
@@ -51,26 +70,36 @@ Status Writer::write_fields(std::span<const Text> fields) {
         if (!is_valid_utf8(fields[i])) return fail("field {} of record {} is not valid UTF-8", i + 1, record);
     }
     if (fields.size() == 1 && std::string_view(fields[0]).empty()) {
-        text_.append("\"\"");
+        append(std::string_view("\"\""));
     } else {
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) text_.push_back(options_.delimiter);
+            if (i > 0) append(options_.delimiter);
             write_field(fields[i]);
         }
     }
-    text_.append(options_.record_end == RecordEnd::CrLf ? "\r\n" : "\n");
+    append(std::string_view(options_.record_end == RecordEnd::CrLf ? "\r\n" : "\n"));
     if (records_ == 0) fields_per_record_ = fields.size();
     ++records_;
     return ok();
 }
 
-Status Writer::write_record(std::span<const std::string_view> fields) { return write_fields(fields); }
+template <class Text>
+Status BasicWriter<Text>::write_record(std::span<const std::string_view> fields) {
+    return write_fields(fields);
+}
 
-Status Writer::write_record(std::span<const std::string> fields) { return write_fields(fields); }
+template <class Text>
+Status BasicWriter<Text>::write_record(std::span<const std::string> fields) {
+    return write_fields(fields);
+}
 
-Result<std::string> Writer::finish() && {
+template <class Text>
+Result<Text> BasicWriter<Text>::finish() && {
     if (!usable_) return std::unexpected(usable_.error());
     return std::move(text_);
 }
+
+template class BasicWriter<std::string>;
+template class BasicWriter<Bytes>;
 
 }  // namespace lib_utils::csv

@@ -1,5 +1,7 @@
 #pragma once
-// Writing CSV text record by record into memory.
+// Writing CSV text record by record into memory: into a string (`Writer`), or
+// straight into bytes (`ByteWriter`) for text that ends up as a file's or an archive
+// entry's bytes, so that it is never copied from one into the other.
 //
 // Fields are separated by the delimiter byte. A field is enclosed in double quotes
 // when it holds the delimiter, a double quote, CR or LF (or always, when asked), and a
@@ -23,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib_utils/bytes.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_utils::csv {
@@ -42,9 +45,11 @@ struct WriterOptions {
     bool byte_order_mark = false;
 };
 
-class Writer {
+// `Text` is the buffer the text is built in: std::string or Bytes.
+template <class Text>
+class BasicWriter {
 public:
-    explicit Writer(WriterOptions options = {});
+    explicit BasicWriter(WriterOptions options = {});
 
     [[nodiscard]] Status write_record(std::span<const std::string_view> fields);
     [[nodiscard]] Status write_record(std::span<const std::string> fields);
@@ -59,18 +64,26 @@ public:
     std::size_t records() const { return records_; }
 
     // The finished text: the byte-order mark when asked and every record written.
-    [[nodiscard]] Result<std::string> finish() &&;
+    [[nodiscard]] Result<Text> finish() &&;
 
 private:
-    template <class Text>
-    Status write_fields(std::span<const Text> fields);
+    template <class Field>
+    Status write_fields(std::span<const Field> fields);
     void write_field(std::string_view field);
+    void append(std::string_view text);
+    void append(char c);
 
     WriterOptions options_;
     Status usable_;
-    std::string text_;
+    Text text_;
     std::size_t records_ = 0;
     std::size_t fields_per_record_ = 0;
 };
+
+using Writer = BasicWriter<std::string>;
+using ByteWriter = BasicWriter<Bytes>;
+
+extern template class BasicWriter<std::string>;
+extern template class BasicWriter<Bytes>;
 
 }  // namespace lib_utils::csv

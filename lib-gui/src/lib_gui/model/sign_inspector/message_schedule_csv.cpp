@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -12,7 +13,6 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_settings/user.hpp"
-#include "lib_utils/byte_order_mark.hpp"
 #include "lib_utils/csv/writer.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -130,6 +130,55 @@ std::optional<lib_model::LevelKey> sign_level(const Model& model, const lib_mode
 
 lib_utils::Error from_i18n(const lib_i18n::Error& error) { return error.to_error(); }
 
+// The bytes one field takes, quoted, with each quote inside it written twice.
+std::size_t schedule_quoted_field_bytes(std::string_view field) {
+    return field.size() + 2 + static_cast<std::size_t>(std::ranges::count(field, '"'));
+}
+
+// At least the bytes the records of one row take with the compatible texts (their
+// longest direction name, every quote inside a field written twice).
+std::size_t schedule_row_bytes_hint(const CsvRow& row) {
+    constexpr std::size_t kScheduleRecordFrame = 7 + 1;    // delimiters and the record end
+    constexpr std::size_t kScheduleLongestDirection = 16;  // "ForwardThenRight"
+    const std::size_t face = schedule_quoted_field_bytes(row.sign_id) + schedule_quoted_field_bytes(row.category) +
+                             schedule_quoted_field_bytes(row.side);
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < row.messages.size(); ++i) {
+        const CsvMessageData& message = row.messages[i];
+        bytes += kScheduleRecordFrame + face + fmt::formatted_size("{}", i + 1) + 2 + kScheduleLongestDirection + 2 +
+                 schedule_quoted_field_bytes(message.msg) + schedule_quoted_field_bytes(message.msg_1) +
+                 schedule_quoted_field_bytes(message.msg_2);
+    }
+    return bytes;
+}
+
+// Room for the text, made ahead of the rows in steps of an eighth of the whole (from
+// the rows' hints, plus an eighth for localised texts): each row is let go once
+// written, so the text grows while the rows shrink. Room for the whole text at the
+// start would be held beside all the rows; growth by doubling would leave up to
+// twice the text's size.
+class ScheduleTextRoom {
+public:
+    explicit ScheduleTextRoom(const std::vector<CsvRow>& rows) {
+        for (const CsvRow& row : rows) total_ += schedule_row_bytes_hint(row);
+        total_ += total_ / 8;
+        step_ = std::max<std::size_t>(total_ / 8, 4096);
+    }
+    // Before `row` is written.
+    void make_room(lib_utils::csv::ByteWriter& writer, const CsvRow& row) {
+        written_ += schedule_row_bytes_hint(row);
+        if (written_ <= reserved_) return;
+        reserved_ = std::min(total_, written_ + step_);
+        writer.reserve(reserved_);
+    }
+
+private:
+    std::size_t total_ = 1024;    // the byte-order mark and the header
+    std::size_t step_ = 0;
+    std::size_t written_ = 1024;
+    std::size_t reserved_ = 0;
+};
+
 }  // namespace
 
 std::string_view compatible_direction_name(Direction direction) {
@@ -239,7 +288,13 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
                                                                   std::vector<CsvRow> rows,
                                                                   std::optional<char> delimiter_override,
                                                                   const lib_i18n::ReportContext* report) {
-    std::ranges::stable_sort(rows, [](const CsvRow& a, const CsvRow& b) {
+    // The rows stay where they are; their order is sorted (a sort of the rows
+    // themselves would hold a second set of them for a while).
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, [&rows](std::size_t ia, std::size_t ib) {
+        const CsvRow& a = rows[ia];
+        const CsvRow& b = rows[ib];
         if (a.category != b.category) return a.category < b.category;
         if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
         return a.face_sort_key < b.face_sort_key;
@@ -249,7 +304,10 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
     options.delimiter = delimiter_override ? *delimiter_override : static_cast<char>(settings.csv_delimiter);
     options.quoting = lib_utils::csv::Quoting::Always;
     options.record_end = lib_utils::csv::RecordEnd::Lf;
-    lib_utils::csv::Writer writer(options);
+    options.byte_order_mark = settings.csv_include_utf8_bom && !delimiter_override;
+    // The file's bytes are built here once and handed over as they are.
+    lib_utils::csv::ByteWriter writer(options);
+    ScheduleTextRoom room(rows);
 
     std::array<std::string, 8> fields;
     if (report != nullptr) {
@@ -267,7 +325,9 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
 
     // The localised texts that repeat, looked up once.
     std::optional<std::string> unknown_target;
-    for (const auto& row : rows) {
+    for (const std::size_t index : order) {
+        CsvRow& row = rows[index];
+        room.make_room(writer, row);
         std::string category = row.category;
         if (report != nullptr) {
             lib_i18n::MessageId id = "category-navigation";
@@ -324,13 +384,10 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
             }
             ++position;
         }
+        row = CsvRow{};  // written: its texts are not needed any more
     }
 
-    auto text = std::move(writer).finish();
-    if (!text) return std::unexpected(text.error());
-    std::string bytes =
-        lib_utils::with_optional_utf8_bom(std::move(*text), settings.csv_include_utf8_bom && !delimiter_override);
-    return lib_utils::Bytes(bytes.begin(), bytes.end());
+    return std::move(writer).finish();
 }
 
 lib_utils::Result<lib_utils::Bytes> export_for_sign(const Model& model,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 #include <span>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -65,14 +66,18 @@ lib_utils::Status append_plan_segments(std::vector<SvgElement>& children, const 
 
 void append_plan_associations(std::vector<SvgElement>& children, const PlanLayerInput& input) {
     const Model& model = input.model;
+    // The signs of each decision point in the sign map's order (the order of
+    // `Model::sign_keys_for_pathpoint`), gathered in one walk over the signs.
+    std::unordered_map<lib_model::PathPointId, std::vector<const lib_model::sign::Sign*>> signs_at_point;
+    for (const auto& [key, sign] : model.signs) signs_at_point[sign.decision_point].push_back(&sign);
     for (std::size_t slot = 0; slot < model.paths.node_bound(); ++slot) {
         const auto* point = model.paths.node_weight(NodeIndex(static_cast<NodeIndex::Raw>(slot)));
         if (point == nullptr || point->level_key != input.level) continue;
         if (!has_plan_associations(point->kind, input.flags)) continue;
+        const auto found = signs_at_point.find(point->id);
+        if (found == signs_at_point.end()) continue;
         const Pos2 from = input.mapping.map(point->pos2);
-        for (const auto& key : model.sign_keys_for_pathpoint(point->id)) {
-            const auto* sign = model.signs.get(key);
-            if (sign == nullptr) continue;
+        for (const lib_model::sign::Sign* sign : found->second) {
             const auto* type = model.sign_types.get(sign->id.stk);
             if (type == nullptr) continue;
             add_association_line(children, from, input.mapping.map(sign->pos2), svg_color(type->color),
@@ -148,9 +153,18 @@ void add_segment_use(std::vector<SvgElement>& children, Pos2 start, Pos2 end) {
     if (!(len > 1.1920929e-7f)) return;
     SvgElement use = SvgElement::element("use");
     use.set("href", "#path_segment");
-    use.set("transform", fmt::format("translate({},{}) rotate({}) scale({},{})", svg_number(start.x),
-                                     svg_number(start.y), svg_number(std::atan2(dy, dx) * 57.29578f),
-                                     svg_number(len), svg_number(1.0f)));
+    std::string transform = "translate(";
+    append_svg_number(transform, start.x);
+    transform += ',';
+    append_svg_number(transform, start.y);
+    transform += ") rotate(";
+    append_svg_number(transform, std::atan2(dy, dx) * 57.29578f);
+    transform += ") scale(";
+    append_svg_number(transform, len);
+    transform += ',';
+    append_svg_number(transform, 1.0f);
+    transform += ')';
+    use.set("transform", std::move(transform));
     children.push_back(std::move(use));
 }
 

@@ -21,19 +21,54 @@
 //   ("M1,2", "A3,3,0,0,1,4,5"), "z" alone, commands joined by one blank.
 
 #include <cstddef>
-#include <map>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
 
 namespace lib_gui::pathnet::exporter {
 
+// An attribute name: a text known when the program is compiled (the writers' literals),
+// so that elements refer to it without a copy.
+class SvgAttributeName {
+public:
+    consteval SvgAttributeName(const char* name) : name_(name) {}  // NOLINT: literals convert
+    [[nodiscard]] std::string_view view() const { return name_; }
+
+private:
+    std::string_view name_;
+};
+
+// The attributes of one element, kept sorted by name in byte order (the order they are
+// written in); setting a name again replaces its value. A plain sorted list: elements
+// hold a handful of attributes, and a plan holds tens of thousands of elements.
+class SvgAttributes {
+public:
+    using Entry = std::pair<std::string_view, std::string>;
+
+    void insert_or_assign(SvgAttributeName name, std::string value);
+    // The value of `name`, or null when the element has no such attribute.
+    [[nodiscard]] const std::string* find(std::string_view name) const;
+    // The value of `name`; asking for an attribute the element lacks is a programming
+    // fault (std::out_of_range).
+    [[nodiscard]] const std::string& at(std::string_view name) const;
+    [[nodiscard]] bool contains(std::string_view name) const { return find(name) != nullptr; }
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    [[nodiscard]] std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    [[nodiscard]] std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+private:
+    std::vector<Entry> entries_;
+};
+
 struct SvgElement {
     // Empty for a verbatim text (`content` inserted as it stands).
     std::string name;
-    std::map<std::string, std::string, std::less<>> attributes;
+    SvgAttributes attributes;
     // Character content (a text element's text), escaped when written.
     std::string content;
     std::vector<SvgElement> children;
@@ -48,12 +83,14 @@ struct SvgElement {
         e.content = std::move(text);
         return e;
     }
-    SvgElement& set(std::string_view key, std::string value);
-    SvgElement& set(std::string_view key, float value);
+    SvgElement& set(SvgAttributeName key, std::string value);
+    SvgElement& set(SvgAttributeName key, float value);
 };
 
 // The number text of the form above.
 std::string svg_number(float value);
+// The same, appended to `out`.
+void append_svg_number(std::string& out, float value);
 // "#rrggbbaa" of a straight-alpha colour.
 std::string svg_color(const lib_geometry::Color32& color);
 // The number of characters (Unicode scalar values) of UTF-8 text.
