@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_utils/testing/capture_logger.hpp"
+
 namespace log_facade_test {
 
 using namespace lib_utils::log;
@@ -28,8 +30,10 @@ struct Capture final : Logger {
 }  // namespace
 
 TEST(LogFacade, RecordsBelowTheMaximumAreDroppedBeforeFormatting) {
+    // The process keeps the first logger installed: every later install is refused.
+    // Records reach this test's logger through the binary's one forwarding logger.
     static Capture capture;
-    ASSERT_TRUE(set_logger(capture).has_value());
+    lib_utils::test_help::ForwardingLogger::route_to(capture);
     EXPECT_FALSE(set_logger(capture).has_value());
     set_max_level(LevelFilter::Info);
     constexpr std::string_view kLogTarget = "lib_utils::tests";
@@ -54,7 +58,7 @@ TEST(LogFacade, DispatchWithoutSourceFile) {
         void flush() override {}
     };
     static Located located;
-    ASSERT_TRUE(set_logger(located).has_value());
+    lib_utils::test_help::ForwardingLogger::route_to(located);
     dispatch(Level::Warn, "glib", nullptr, 0, "from C code");
     EXPECT_FALSE(located.has_file);
     EXPECT_FALSE(located.has_line);
