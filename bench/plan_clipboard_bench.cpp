@@ -11,7 +11,11 @@
 //     selection at 2 pixels per point: 4096 × 820) and BM_CopyAsImage/square (3000 ×
 //     3000: 4096 × 4096, the hardest case), each a plan of 2,000 points, 2,000
 //     segments, 500 signs and 200 labels; peer: the same SVG drawn by the drawing
-//     texture's fit to 4096 pixels (BM_SvgFitPeer).
+//     texture's fit to 4096 pixels (BM_SvgFitPeer). The whole command as the Edit menu
+//     runs it on a viewport of the dock (the exporter's SVG of the selection, drawn,
+//     put on the clipboard): BM_CopySelectionAsImage/wide and /square, a level of 2,000
+//     points (a third of them target points with their labels), 2,000 segments and 500
+//     signs, all selected, spread over 6000 × 1200 and 3000 × 3000 points.
 // Counters: peak_heap_KB (largest heap growth in one iteration), pixels.
 
 #include <benchmark/benchmark.h>
@@ -26,12 +30,17 @@
 #include <fmt/format.h>
 
 #include "counting_allocator.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/pathnet/clipboard.hpp"
+#include "lib_gui/pathnet/exporter/selection_export.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/pathnet/level_viewport/selection/plan_clipboard.hpp"
 #include "lib_model/bus/messenger.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/clipboard.hpp"
 #include "lib_utils/image/svg_raster.hpp"
 
 namespace {
@@ -189,6 +198,78 @@ void BM_CopyAsImage(benchmark::State& state, float width, float height) {
 }
 BENCHMARK_CAPTURE(BM_CopyAsImage, wide, 5000.0f, 1000.0f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CopyAsImage, square, 3000.0f, 3000.0f)->Unit(benchmark::kMillisecond);
+
+// A level holding 2,000 points on a `width_m` × `height_m` area shown at 10 points per
+// metre, the segments joining them in a ring and 500 signs, everything selected, the
+// viewport's SVG source the plan exporter's (as the dock gives it).
+struct PlanSelectionScene {
+    PasteScene base;
+    std::unique_ptr<lib_gui::Context> ctx = lib_gui::Context::create();
+
+    PlanSelectionScene(float width_m, float height_m) {
+        ctx->set_pixels_per_point(2.0f);
+        std::vector<lib_model::graph::NodeIndex> points;
+        {
+            auto m = base.model.write();
+            for (int i = 0; i < 2000; ++i) {
+                const float x = std::fmod(37.0f * static_cast<float>(i) / 10.0f, width_m);
+                const float y = std::fmod(53.0f * static_cast<float>(i) / 10.0f, height_m);
+                const auto id = m->add_pathpoint_at_level_pos2_id(base.level, std::nullopt, Pos2{x, y});
+                const auto index = *m->pathpoint_index_by_id(*id);
+                (*m->pathpoint_mut(index))->kind = i % 3 == 0 ? PathPointKind::TargetPoint
+                                                   : i % 3 == 1 ? PathPointKind::DecisionPoint
+                                                                : PathPointKind::PathPoint;
+                points.push_back(index);
+            }
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (auto edge = m->add_pathsegment(points[i], points[(i + 1) % points.size()])) {
+                    base.vp->selection.pathsegments.insert(*edge);
+                }
+            }
+            for (int i = 0; i < 500; ++i) {
+                const auto at = points[static_cast<std::size_t>(i) * 3 + 1];
+                lib_model::sign::SignPrototype prototype;
+                prototype.sign_type_key = base.sign_type;
+                prototype.decision_point = (*m->pathpoint(at))->id;
+                prototype.pos = (*m->pathpoint(at))->pos2 + Vec2{0.4f, 0.3f};
+                prototype.rot = 0.5f;
+                if (auto key = lib_model::model::sign_new_from_prototype(*m, prototype)) {
+                    base.vp->selection.signs.insert(*key);
+                }
+            }
+        }
+        base.vp->selection.pathpoints.insert(points.begin(), points.end());
+        base.vp->view.scale = Vec2{10, -10};
+        base.vp->view.pan_offset = Vec2{0, height_m * 10.0f};
+        base.vp->selection_svg_source = [](const LevelViewport& viewport) {
+            return lib_gui::pathnet::exporter::selection_svg(viewport, lib_gui::i18n::fallback_context());
+        };
+    }
+};
+
+void BM_CopySelectionAsImage(benchmark::State& state, float width_m, float height_m) {
+    PlanSelectionScene scene(width_m, height_m);
+    auto clipboard = std::make_shared<lib_utils::clipboard::MemoryClipboard>();
+    lib_utils::clipboard::install_clipboard(clipboard);
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        scene.base.vp->copy_selection_as_image(*scene.ctx);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    const auto image = clipboard->image();
+    if (!image) {
+        state.SkipWithError("no image was copied");
+        return;
+    }
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["pixels"] = static_cast<double>(image->width) * image->height;
+    state.counters["width"] = image->width;
+    state.counters["height"] = image->height;
+    lib_utils::clipboard::install_clipboard(nullptr);
+}
+BENCHMARK_CAPTURE(BM_CopySelectionAsImage, wide, 600.0f, 120.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopySelectionAsImage, square, 300.0f, 300.0f)->Unit(benchmark::kMillisecond);
 
 void BM_SvgFitPeer(benchmark::State& state) {
     const SelectionSvg selection = make_selection_svg(6000.0f, 6000.0f);

@@ -283,9 +283,18 @@ struct BucketBench {
         data = over->ed().collect_view_data(false);
         for (const auto& row : data.destination_rows) ids.push_back(row.id);
     }
+    // The planner's window cannot be moved: a press on empty space makes its move handle
+    // active without moving it.
+    bool pinned_window = false;
+
     void frame(const Input& input = {}, bool focused = true) {
-        gui.window_frame(
+        gui.frame(
             [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("test", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                 (pinned_window ? ImGuiWindowFlags_NoMove : ImGuiWindowFlags_None));
                 row_height = dde::table_row_height(gui.ctx());
                 ImGui::SetCursorScreenPos(ImVec2(20.0f, 20.0f));
                 ImGui::BeginChild("bucket", ImVec2(1200.0f, 400.0f));
@@ -294,6 +303,7 @@ struct BucketBench {
                                                 focused};
                 (void)dde::show_destination_bucket(gui.ctx(), over->ed(), args);
                 ImGui::EndChild();
+                ImGui::End();
             },
             input);
     }
@@ -372,13 +382,16 @@ TEST(DestinationTableBucket, ARowDragCarriesTheShownSelectionOrTheRowAlone) {
         std::vector<std::size_t> selected;
         std::size_t dragged;
         std::vector<std::size_t> payload;
+        bool pinned_window = false;
     };
     const Case cases[] = {
         {"a selected row drags every selected row in table order", {3, 0, 1}, 1, {0, 1, 3}},
         {"an unselected row drags itself alone", {0, 1}, 2, {2}},
+        {"in a window that cannot move, as the planner's", {0, 1}, 2, {2}, true},
     };
     for (const auto& c : cases) {
         BucketBench bench;
+        bench.pinned_window = c.pinned_window;
         bench.frame();
         auto& editor = bench.over->ed();
         editor.state.destination_selection.clear();

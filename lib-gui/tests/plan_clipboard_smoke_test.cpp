@@ -130,7 +130,7 @@ private:
     int height_ = 0;
 };
 
-TEST(PlanClipboardSmoke, DISABLED_APasteAndADestinationDragOnTheScreen) {
+TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     PlanSmokeWindow gl;
     ASSERT_NE(gl.window, nullptr);
@@ -179,10 +179,11 @@ TEST(PlanClipboardSmoke, DISABLED_APasteAndADestinationDragOnTheScreen) {
     }
     pixels = plan_frame([&] { viewport.write()->copy_selection_to_clipboard_and_clear(*gl.ctx); });
     viewport.write()->paste_from_clipboard(canvas);
-    const auto sent = views.sent();
+    // The copy also announces the cleared sign selection; the paste is the one command.
+    const auto sent = plan_views_of_kind<Msg::ExecuteModelCommand>(views.sent());
     ASSERT_EQ(sent.size(), 1u);
-    auto pasted = lib_model::commands::model::execute(sent[0].get_if<Msg::ExecuteModelCommand>()->command,
-                                                      views.model(), model_fixture::settings_without_auto_update());
+    auto pasted = lib_model::commands::model::execute(sent[0].command, views.model(),
+                                                      model_fixture::settings_without_auto_update());
     ASSERT_TRUE(pasted) << pasted.error().message;
     for (int i = 0; i < 4; ++i) pixels = plan_frame({});
     gl.keep(pixels, "plan_pasted");

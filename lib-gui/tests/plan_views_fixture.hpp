@@ -63,6 +63,8 @@ public:
     lib_gui::Context& ctx() { return gui_.ctx(); }
     lib_gui::testing::Headless& gui() { return gui_; }
     lib_model::messenger::Messenger new_messenger() { return dispatcher_.add_sender(); }
+    lib_model::messenger::MsgDispatcher& dispatcher() { return dispatcher_; }
+    lib_utils::Shared<lib_settings::settings::Settings>& settings() { return settings_; }
 
     static Pos2 screen(Pos2 model) {
         return Pos2{model.x * kPlanViewsScale + kPlanViewsOffset.x, -model.y * kPlanViewsScale + kPlanViewsOffset.y};

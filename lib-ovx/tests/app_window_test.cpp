@@ -1,5 +1,6 @@
 // The application in its real window (needs a display; the test run provides a
-// virtual one): the start screen, then an opened project, read back from the screen.
+// virtual one): the start screen, then an opened project in the planner's dock of
+// panes, read back from the screen.
 // With OVX_SCREENSHOT_DIR set, each picture is also written there as a PNG file.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include "app_harness.hpp"
 #include "lib_gui/context.hpp"
+#include "lib_ovx/dock_seams.hpp"
+#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
 
 #include <stb_image_write.h>
@@ -58,7 +61,8 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     ASSERT_TRUE(window.has_value()) << window.error().message;
     lib_ovx::app::AppServices services;
     services.window = lib_ovx::app::main_window_commands(*window);
-    services.views = lib_ovx::stand_ins::stand_in_views();
+    services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
+                                                             lib_ovx::dock_seams::planner_edit_seams());
     const auto repaint = window->gui().repaint();
     services.tasks->waker()->set([repaint] { repaint->request(); });
     const auto project = files.copy_fixture(4, "Station Hall.ovx");

@@ -1,17 +1,23 @@
-// Documents leaving the planner: Base64 and PNG for images inside SVG documents, and
-// SVG converted to PDF with a private font set (checked with poppler's tools).
+// Documents leaving the planner: Base64 and PNG for images inside SVG documents, SVG
+// converted to PDF with a private font set (checked with poppler's tools), and SVG text
+// rasterised with such a set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lib_utils/base64.hpp"
 #include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/png_encode.hpp"
+#include "lib_utils/image/export_font_scope.hpp"
 #include "lib_utils/image/svg_pdf.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 
 namespace svg_pdf_test {
 
@@ -118,6 +124,29 @@ TEST(SvgPdf, TheFontSetHoldsOnlyItsOwnFiles) {
     for (const auto& family : families) {
         EXPECT_TRUE(family.starts_with("Inter") || family.starts_with("Noto Sans")) << family;
     }
+}
+
+TEST(SvgRaster, TextInAnExportFontScopeUsesTheSetsFontsOnly) {
+    // A family only the set knows (its file's face aliased to it), and the face's own name.
+    img::ExportFontDb db;
+    db.load_font_file("/usr/share/fonts/opentype/inter/Inter-Light.otf", "Planner Export Face", "Inter");
+    const auto fonts = img::ExportFontSet::build(db);
+    const auto draw = [](const std::string& family, const img::ExportFontSet* set) {
+        const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"60\">"
+                                "<text x=\"4\" y=\"44\" font-family=\"" + family +
+                                "\" font-size=\"40\">Wg&amp;Rk</text></svg>";
+        std::optional<img::ExportFontScope> scope;
+        if (set != nullptr) scope.emplace(*set);
+        auto image = img::rasterize_svg(pdf_test_bytes(svg), img::SvgScale{1.0f});
+        EXPECT_TRUE(image.has_value());
+        return image ? image->pixels : std::vector<std::uint8_t>{};
+    };
+    const auto in_set = draw("Planner Export Face", fonts.get());
+    ASSERT_FALSE(in_set.empty());
+    EXPECT_TRUE(std::any_of(in_set.begin(), in_set.end(), [](std::uint8_t v) { return v != 0; })) << "text drawn";
+    // The set's one face stands for every family inside it; outside, the system falls back.
+    EXPECT_EQ(draw("Inter", fonts.get()), in_set);
+    EXPECT_NE(draw("Planner Export Face", nullptr), in_set);
 }
 
 }  // namespace svg_pdf_test

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "lib_gui/dock/clipboard_shortcuts.hpp"
-#include "lib_gui/dock/tiles.hpp"
 #include "lib_gui/pathnet/dock_level_views.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/sign/report_panes.hpp"
@@ -38,19 +37,7 @@ std::unique_ptr<lib_gui::dock::DockTablePane> report_pane(const lib_gui::dock::D
 void dock_clipboard_shortcuts(lib_gui::dock::DockViewCtl& dock, lib_gui::dock::Tree& tree, lib_gui::Context& ctx) {
     std::vector<lib_gui::dock::ViewportHandle> viewports;
     for (const auto& [level, viewport] : dock.level_viewports()) viewports.push_back(viewport);
-    std::vector<lib_gui::pathnet::ShownLevelPane> shown;
-    for (const lib_gui::dock::TileId id : lib_gui::dock::shown_tiles(tree)) {
-        const auto tile = tree.tiles.tiles.find(id);
-        if (tile == tree.tiles.tiles.end()) continue;
-        const auto* pane = tile->second.get_if<lib_gui::dock::Pane>();
-        const auto* plan = pane ? pane->get_if<lib_gui::dock::Pane::PathNetwork>() : nullptr;
-        if (plan == nullptr) continue;
-        lib_gui::pathnet::ShownLevelPane entry{plan->level, dock.level_viewport_for_level_key(plan->level), std::nullopt};
-        if (const auto rect = dock.last_layout.rects.find(id); rect != dock.last_layout.rects.end()) {
-            entry.rect = rect->second;
-        }
-        shown.push_back(std::move(entry));
-    }
+    const std::vector<lib_gui::pathnet::ShownLevelPane> shown = dock.shown_level_panes(tree);
     lib_gui::dock::handle_clipboard_shortcuts(ctx, lib_gui::pathnet::DockLevelViews{viewports, shown},
                                               dock.clipboard());
 }

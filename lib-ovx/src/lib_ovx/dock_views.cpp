@@ -100,9 +100,12 @@ std::optional<lib_gui::pathnet::context_menu::LevelPlanExportRequest> DockViews:
 
 void DockViews::show(lib_gui::Context& ctx) {
     frame_ctx_ = &ctx;
+    (void)dock_->handle_destination_drag_shortcuts(ctx);
     dock_->show(tree_, ctx);
     dock_->handle_clipboard_shortcuts(tree_, ctx);
 }
+
+void DockViews::handle_destination_drag_session(lib_gui::Context& ctx) { dock_->handle_destination_drag_session(tree_, ctx); }
 
 lib_project::project::ViewsFactory dock_views_factory(lib_gui::dock::DockSeams seams, DockEditSeams edits) {
     return [seams = std::move(seams), edits = std::move(edits)](const lib_project::project::ViewsArgs& args) {

@@ -61,9 +61,11 @@ public:
     // The context the next close ends a viewport's mode with (the frame's); the project
     // window sets it before the project's messages are handled.
     void set_frame_context(lib_gui::Context* ctx) { frame_ctx_ = ctx; }
-    // One frame of the dock in the current window's remaining room, then its clipboard
-    // shortcuts.
+    // One frame of the dock in the current window's remaining room: the destination
+    // drag's Escape first, then the dock, then its clipboard shortcuts.
     void show(lib_gui::Context& ctx);
+    // The destination drag session's step, after the floating windows and dialogs.
+    void handle_destination_drag_session(lib_gui::Context& ctx);
 
     lib_gui::dock::DockViewCtl& dock() { return *dock_; }
     lib_gui::dock::Tree& tree() { return tree_; }

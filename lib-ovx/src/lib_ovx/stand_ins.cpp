@@ -118,6 +118,8 @@ stand_ins::ConfigurationOutcome App::show_main_central_panel(lib_gui::Context& c
                 window->show_windows(ctx, project);
                 window->handle_level_viewport_delete_shortcut(ctx);
             }
+            // Last: a drag crosses every pane and window shown before it.
+            if (dock && !awaiting_configuration) dock->handle_destination_drag_session(ctx);
         }
     }
     if (awaiting_configuration) outcome = show_new_project_configurator(ctx);

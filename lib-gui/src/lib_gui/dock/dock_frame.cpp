@@ -86,6 +86,7 @@ void DockViewCtl::show(Tree& tree, Context& ctx) {
 
 void DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     ui_context = i18n::context(ctx);
+    level_panes_under_pointer_.clear();
     {
         const auto settings = handles_.settings.read();
         metrics_.tab_bar_height = settings->dock_tab_bar_height;
@@ -122,11 +123,15 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
     if (level) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
     if (ImGui::BeginChild("dock_pane", ImVec2(rect.width(), rect.height()), false, flags)) {
         if (const auto* network = pane.get_if<Pane::PathNetwork>()) {
+            // No window or popup above the pane holds the pointer, whatever item is held.
+            if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+                level_panes_under_pointer_.insert(id);
+            }
             if (const auto viewport = level_viewport_for_level_key(network->level)) {
                 Response response;
                 {
                     auto guard = viewport->write();
-                    guard->destination_drag_active = destination_drag_active;
+                    guard->destination_drag_active = destination_drag_active();
                     response = guard->ui(ctx);
                 }
                 keyboard_router::activate_scope_from_response(ctx, response,
@@ -321,10 +326,6 @@ void DockViewCtl::handle_tab_drag(Tree& tree, Context& ctx) {
     if (target) apply_drop(tree, *dragged_tab_, *target);
     dragged_tab_.reset();
     simplify(tree, dock_simplification_options());
-}
-
-void DockViewCtl::start_destination_drag(std::vector<lib_model::DestinationId> destinations) {
-    if (seams_.start_destination_drag) seams_.start_destination_drag(*this, std::move(destinations));
 }
 
 void DockViewCtl::handle_clipboard_shortcuts(Tree& tree, Context& ctx) {

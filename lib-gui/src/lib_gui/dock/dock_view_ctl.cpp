@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "lib_gui/pathnet/exporter/selection_export.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
@@ -98,6 +99,10 @@ DockViewCtl::DockViewCtl(const DockHandles& handles, DockSeams seams)
       sign_boq_(seams_.sign_boq ? seams_.sign_boq(handles_) : nullptr) {
 }
 
+DockViewCtl::~DockViewCtl() {
+    for (const auto& [level, viewport] : level_viewports_) viewport.write()->selection_svg_source = nullptr;
+}
+
 std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::create(const DockHandles& handles, DockSeams seams) {
     auto dock = std::make_unique<DockViewCtl>(handles, std::move(seams));
     return {std::move(dock), default_layout_tree()};
@@ -115,8 +120,7 @@ std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::try_from_deserialized
         if (network == nullptr) continue;
         auto viewport = pathnet::level_viewport::LevelViewport::create(network->level, handles.model,
                                                                        handles.settings, *handles.dispatcher);
-        // Every viewport of the dock copies into and pastes from the dock's one plan clipboard.
-        viewport.write()->plan_clipboard = dock->clipboard_;
+        dock->adopt_viewport(viewport);
         dock->level_viewports_.insert_or_assign(network->level, std::move(viewport));
     }
     if (!dock->level_viewports_.empty()) dock->update_level_filters();
@@ -160,7 +164,7 @@ void DockViewCtl::open_level_tab(Tree& tree, ViewportHandle viewport) {
     }
     make_visible(tree, {pane});
     (void)make_active(tree, pane);
-    viewport.write()->plan_clipboard = clipboard_;
+    adopt_viewport(viewport);
     level_viewports_.insert_or_assign(level, std::move(viewport));
     last_active_level = level;
     update_level_filters();
@@ -175,6 +179,7 @@ std::optional<std::uint64_t> DockViewCtl::close_level_tab(Tree& tree, const Leve
             auto viewport = found->second.write();
             if (ctx != nullptr) viewport->exit_ui_mode(*ctx);
             released = viewport->messenger_id();
+            viewport->selection_svg_source = nullptr;  // it reads this dock
         }
         level_viewports_.erase(found);
     }
@@ -212,6 +217,16 @@ std::optional<ViewportHandle> DockViewCtl::level_viewport_for_level_key(const Le
 std::optional<ViewportHandle> DockViewCtl::any_level_viewport() const {
     if (level_viewports_.empty()) return std::nullopt;
     return level_viewports_.begin()->second;
+}
+
+void DockViewCtl::adopt_viewport(const ViewportHandle& viewport) {
+    auto shown = viewport.write();
+    // Every viewport of the dock copies into and pastes from the dock's one plan clipboard.
+    shown->plan_clipboard = clipboard_;
+    // Its selection's SVG for copy as image, labelled in the dock's interface language.
+    shown->selection_svg_source = [this](const pathnet::level_viewport::LevelViewport& source) {
+        return pathnet::exporter::selection_svg(source, ui_context);
+    };
 }
 
 bool DockViewCtl::clipboard_has_ovx() const { return !clipboard_.read()->is_empty(); }

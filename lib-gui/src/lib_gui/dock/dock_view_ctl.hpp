@@ -13,13 +13,22 @@
 //
 // The two table panes (message schedule, sign bill of quantities) are built by the
 // shell through `DockSeams`; without them their panes stay empty. The clipboard
-// shortcuts and the destination drag are also the shell's to wire (`DockSeams`).
+// shortcuts are also the shell's to wire (`DockSeams`).
+//
+// The destination drag (dock_destination_drag.cpp): the dock holds one drag session
+// controller (pathnet/destination_drag/drag_session.hpp), made at the first drag with
+// a messenger of its own on the project's bus (the placement batch is begun and
+// finished through it). Per frame, in this order: `handle_destination_drag_shortcuts`,
+// `show`, `handle_clipboard_shortcuts`, the floating windows and dialogs, then
+// `handle_destination_drag_session`. While a session runs every level pane's viewport
+// is told so before it is drawn, and leaves the pointer to the session.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -29,6 +38,8 @@
 #include "lib_gui/model/dest_dict_editor/editor.hpp"
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "lib_gui/pathnet/clipboard.hpp"
+#include "lib_gui/pathnet/destination_drag/drag_session.hpp"
+#include "lib_gui/pathnet/dock_level_views.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_utils/shared.hpp"
@@ -69,8 +80,6 @@ struct DockSeams {
     std::function<std::unique_ptr<DockTablePane>(const DockHandles&)> sign_boq;
     // The clipboard shortcuts of the shown level, run after the dock each frame.
     std::function<void(DockViewCtl&, Tree&, Context&)> clipboard_shortcuts;
-    // A destination drag the dictionary pane asked for.
-    std::function<void(DockViewCtl&, std::vector<lib_model::DestinationId>)> start_destination_drag;
 };
 
 class DockViewCtl {
@@ -88,6 +97,8 @@ public:
                                                                                     DockSeams seams = {});
 
     DockViewCtl(const DockHandles& handles, DockSeams seams);
+    // The viewports it holds forget what they read of it.
+    ~DockViewCtl();
     DockViewCtl(const DockViewCtl&) = delete;
     DockViewCtl& operator=(const DockViewCtl&) = delete;
 
@@ -113,9 +124,24 @@ public:
     // The same in `area` (tests place the dock themselves).
     void show_in(Tree& tree, Context& ctx, const Rect& area);
     void handle_clipboard_shortcuts(Tree& tree, Context& ctx);
+    // The level panes of the tiles shown, in the walk's order, with their rectangles of
+    // the last layout and whether the toolkit saw the pointer over them in that frame.
+    std::vector<pathnet::ShownLevelPane> shown_level_panes(const Tree& tree) const;
+
+    // --- The destination drag (dock_destination_drag.cpp) ------------------------------
     // Hands a destination drag asked for by a dictionary (pane or window) to the drag
-    // session; a request is used up whether or not a session takes it.
+    // session: a running one ends first; the ids whose destinations exist start the
+    // next (none: no session). A request is used up whether or not a session takes it.
     void start_destination_drag(std::vector<lib_model::DestinationId> destinations);
+    // Ends the session, finishing its placement batch when one was begun.
+    void cancel_destination_drag();
+    // Escape without modifiers while a session runs ends it; true then (the key used).
+    bool handle_destination_drag_shortcuts(Context& ctx);
+    // The session's frame step: the level under the pointer, a drop on release or a
+    // placement on click, the card painted beside the pointer.
+    void handle_destination_drag_session(const Tree& tree, Context& ctx);
+    const std::optional<pathnet::destination_drag::DestinationDragSession>& destination_drag() const;
+    bool destination_drag_active() const { return destination_drag_ && destination_drag_->active(); }
 
     // --- Behaviour (dock_behaviour.cpp) --------------------------------------------------
     // The title of a tile: a pane's, "pane-group" for a container, "pane-missing" when absent.
@@ -142,9 +168,6 @@ public:
     const ClipboardHandle& clipboard() const { return clipboard_; }
     const DockHandles& handles() const { return handles_; }
 
-    // Set while a destination is dragged (the drag session's own); every level canvas
-    // is told before it is drawn.
-    bool destination_drag_active = false;
     lib_i18n::UiContext ui_context = i18n::fallback_context();
     std::optional<LevelKey> last_active_level;
     // The last frame's layout, for the tests and the clipboard's use of the shown level.
@@ -156,6 +179,10 @@ private:
     void draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pane, const Rect& rect);
     void handle_splitters(Tree& tree, Context& ctx);
     void handle_tab_drag(Tree& tree, Context& ctx);
+    // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.
+    void adopt_viewport(const ViewportHandle& viewport);
+    std::vector<ViewportHandle> viewport_list() const;
+    pathnet::destination_drag::DestinationDragController& drag_controller();
 
     DockHandles handles_;
     DockSeams seams_;
@@ -166,6 +193,10 @@ private:
     lib_utils::Shared<model::sign_inspector::SignFaceTabVc> sign_face_;
     std::unique_ptr<DockTablePane> sign_boq_;
     std::map<LevelKey, ViewportHandle> level_viewports_;
+    // The destination drag's controller, made at the first drag.
+    std::optional<pathnet::destination_drag::DestinationDragController> destination_drag_;
+    // The level panes the toolkit saw the pointer over in the last frame.
+    std::set<TileId> level_panes_under_pointer_;
 
     // Drags in progress: a tab (its tile) and a splitter (the container and border).
     std::optional<TileId> dragged_tab_;

@@ -1,4 +1,5 @@
 #include "lib_utils/image/svg_pdf.hpp"
+#include "lib_utils/image/export_font_scope.hpp"
 
 #include <cmath>
 #include <set>
@@ -79,24 +80,6 @@ PangoFontMap* export_font_map_for_thread(const ExportFontSet& fonts) {
     return cached.map;
 }
 
-// Makes `map` the thread's default Pango font map (the one librsvg lays text out
-// with) for the lifetime of the value.
-class DefaultFontMapSwap {
-public:
-    explicit DefaultFontMapSwap(PangoFontMap* map)
-        : previous_(PANGO_FONT_MAP(g_object_ref(pango_cairo_font_map_get_default()))) {
-        pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
-    }
-    ~DefaultFontMapSwap() {
-        pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(previous_));
-        g_object_unref(previous_);
-    }
-    DefaultFontMapSwap(const DefaultFontMapSwap&) = delete;
-    DefaultFontMapSwap& operator=(const DefaultFontMapSwap&) = delete;
-
-private:
-    PangoFontMap* previous_;
-};
 
 cairo_status_t append_pdf_bytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<Bytes*>(closure);
@@ -119,6 +102,16 @@ std::shared_ptr<const ExportFontSet> ExportFontSet::build(const ExportFontDb& db
         (void)FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.path.c_str()));
     }
     return std::shared_ptr<const ExportFontSet>(new ExportFontSet(config, next_export_font_serial.fetch_add(1)));
+}
+
+ExportFontScope::ExportFontScope(const ExportFontSet& fonts)
+    : previous_(g_object_ref(pango_cairo_font_map_get_default())) {
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(export_font_map_for_thread(fonts)));
+}
+
+ExportFontScope::~ExportFontScope() {
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(previous_));
+    g_object_unref(previous_);
 }
 
 ExportFontSet::~ExportFontSet() { FcConfigDestroy(static_cast<FcConfig*>(config_)); }
@@ -172,7 +165,7 @@ Result<Bytes> svg_to_pdf(std::span<const std::uint8_t> svg, const ExportFontSet&
     }
     cairo_surface_set_fallback_resolution(surface, 72.0 * 1.5, 72.0 * 1.5);
     {
-        DefaultFontMapSwap swap(export_font_map_for_thread(fonts));
+        const ExportFontScope scope(fonts);
         cairo_t* cr = cairo_create(surface);
         const RsvgRectangle viewport{0.0, 0.0, page_width, page_height};
         const gboolean drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);

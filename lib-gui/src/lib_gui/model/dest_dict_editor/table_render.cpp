@@ -104,9 +104,13 @@ bool row_drag_starts(const lib_geometry::Rect& row_rect, const CellInteraction& 
     }
     if (storage->GetBool(key, false) || cells.control_busy) return false;
     const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
-    // A press on a row's empty space only makes the window's move handle active; any
-    // other active widget (a value being dragged, a text being edited) keeps the drag.
-    const bool widget_active = ImGui::IsAnyItemActive() && GImGui->MovingWindow == nullptr;
+    // A press on a row's empty space only makes the window's move handle active (whether
+    // or not the window can move: the planner's cannot); any other active widget (a
+    // value being dragged, a text being edited) keeps the drag.
+    const ImGuiContext& gui = *GImGui;
+    const bool move_handle_active =
+        gui.ActiveIdWindow != nullptr && gui.ActiveId == gui.ActiveIdWindow->MoveId;
+    const bool widget_active = ImGui::IsAnyItemActive() && !move_handle_active && gui.MovingWindow == nullptr;
     const bool from_row = row_rect.contains({pressed.x, pressed.y}) && ImGui::IsMouseDragging(ImGuiMouseButton_Left) &&
                           !widget_active;
     const bool from_control = cells.control_response && cells.control_response->drag_started;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -109,8 +110,14 @@ struct SelectionBounds {
 
 }  // namespace
 
-lib_utils::Result<std::string> selection_to_svg(const level_viewport::LevelViewport& viewport, Context& gui) {
-    const lib_i18n::UiContext& ui = i18n::context(gui);
+lib_utils::Result<std::string> selection_to_svg(const level_viewport::LevelViewport& viewport, Context& ctx) {
+    auto svg = selection_svg(viewport, i18n::context(ctx));
+    if (!svg) return std::unexpected(svg.error());
+    return std::move(svg->svg);
+}
+
+lib_utils::Result<level_viewport::SelectionSvg> selection_svg(const level_viewport::LevelViewport& viewport,
+                                                              const lib_i18n::UiContext& ui) {
     if (viewport.selection.empty()) return lib_utils::fail("selection is empty");
 
     const auto model_guard = viewport.model().read();
@@ -238,7 +245,7 @@ lib_utils::Result<std::string> selection_to_svg(const level_viewport::LevelViewp
                             ctx);
         }
     }
-    return write_svg_document(root);
+    return level_viewport::SelectionSvg{write_svg_document(root), wd, hd};
 }
 
 }  // namespace lib_gui::pathnet::exporter

@@ -17,6 +17,8 @@
 #include <string>
 
 #include "lib_gui/context.hpp"
+#include "lib_i18n/context.hpp"
+#include "lib_gui/pathnet/level_viewport/selection/plan_clipboard.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/error.hpp"
 
@@ -38,5 +40,9 @@ struct SelectionExportData {
 // "selection has no drawable items", "selection bounds are not finite numbers".
 [[nodiscard]] lib_utils::Result<std::string> selection_to_svg(const level_viewport::LevelViewport& viewport,
                                                               Context& ctx);
+// The same document with its width and height in SVG user units (what copy as image
+// draws), its labels in `ui`'s language; the same errors.
+[[nodiscard]] lib_utils::Result<level_viewport::SelectionSvg> selection_svg(
+    const level_viewport::LevelViewport& viewport, const lib_i18n::UiContext& ui);
 
 }  // namespace lib_gui::pathnet::exporter

@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/exporter/plan_files.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/clipboard.hpp"
+#include "lib_utils/image/export_font_scope.hpp"
 #include "lib_utils/log.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
@@ -136,7 +138,11 @@ void LevelViewport::copy_selection_as_image(Context& ctx) {
         OVX_DEBUG("No image of the selection: {}", svg.error().message);
         return;
     }
-    auto image = rasterize_selection_image(*svg, ctx.pixels_per_point());
+    auto image = [&] {
+        // Its text in the faces a PDF export of the plan embeds.
+        const lib_utils::image::ExportFontScope fonts(exporter::export_font_set());
+        return rasterize_selection_image(*svg, ctx.pixels_per_point());
+    }();
     if (!image) {
         OVX_DEBUG("No image of the selection: {}", image.error().message);
         return;

@@ -1,0 +1,129 @@
+// The project window's frame on a real screen: the planner's own window (GLFW, OpenGL
+// 3.3) at 1800 × 1100 with the hospital project open in its dock (the first level's
+// tab, the message schedule, the sign-face pane and the dictionary), each frame drawn
+// and its buffers swapped, then `glFinish` so that the renderer's work is counted.
+// Meant for a virtual display with Mesa's software renderer:
+//
+//   Xvfb :32 -screen 0 1920x1200x24 &
+//   DISPLAY=:32 build/bench/project_window_screen_bench --benchmark_repetitions=5 2>/dev/null
+//
+// BM_ProjectWindowFrameOnScreen: wall time of one frame (goal ≤ 50 ms under Xvfb);
+// counters: the renderer the window got, the frame's draw-list vertices. Peer
+// BM_EmptyFrameOnScreen: the same window drawing nothing but its background.
+// Skips without a display.
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hospital_model.hpp"
+#include "lib_gui/context.hpp"
+#include "lib_log/setup.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/dock_seams.hpp"
+#include "lib_ovx/dock_views.hpp"
+#include "lib_ovx/main_window.hpp"
+#include "lib_project/project/project.hpp"
+
+namespace {
+
+using lib_ovx::main_window::MainWindow;
+
+// The planner's window and application, opened once per process (one window at a time).
+struct ScreenApp {
+    std::optional<MainWindow> window;
+    std::unique_ptr<lib_ovx::app::App> app;
+    std::string error;
+
+    ScreenApp() {
+        if (std::getenv("DISPLAY") == nullptr) {
+            error = "no display";
+            return;
+        }
+        lib_log::setup::setup_logging();
+        auto opened = MainWindow::open(lib_ovx::main_window::WindowOptions{});
+        if (!opened) {
+            error = opened.error().message;
+            return;
+        }
+        window.emplace(std::move(*opened));
+        lib_ovx::app::AppServices services;
+        services.window = lib_ovx::app::main_window_commands(*window);
+        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
+                                                                 lib_ovx::dock_seams::planner_edit_seams());
+        auto made = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
+                                                                 std::move(services));
+        if (!made) {
+            error = made.error().message;
+            return;
+        }
+        app = std::move(*made);
+    }
+
+    // One frame drawn, swapped and finished by the renderer.
+    void frame(bool with_app) {
+        window->run_frame([&](lib_gui::Context& ctx) {
+            ctx.request_repaint();  // an idle window draws only when asked
+            if (with_app) app->ui(ctx);
+        });
+        glFinish();
+    }
+};
+
+ScreenApp& screen_app() {
+    static ScreenApp app;
+    return app;
+}
+
+std::string gl_text(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+void BM_ProjectWindowFrameOnScreen(benchmark::State& state) {
+    ScreenApp& s = screen_app();
+    if (!s.app) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    auto model = bench_hospital::make_hospital_model();
+    const auto first_level = model.levels.ordered_iter().front()->first;
+    auto project = lib_project::project::Project::build_from_model_settings_meta(
+        lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
+        lib_project::meta::Meta::new_project(), s.app->services.views);
+    if (!project) {
+        state.SkipWithError(project.error().message.c_str());
+        return;
+    }
+    s.app->projects.write()->push_back(std::move(*project));
+    s.app->projects.read()->front()->open_level_tab(first_level);
+    for (int i = 0; i < 10; ++i) s.frame(true);
+    for (auto _ : state) s.frame(true);
+    state.counters["vertices"] = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0;
+    state.SetLabel(gl_text(GL_RENDERER));
+    s.app->projects.write()->clear();
+    s.frame(true);
+}
+BENCHMARK(BM_ProjectWindowFrameOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_EmptyFrameOnScreen(benchmark::State& state) {
+    ScreenApp& s = screen_app();
+    if (!s.app) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    for (int i = 0; i < 3; ++i) s.frame(false);
+    for (auto _ : state) s.frame(false);
+    state.SetLabel(gl_text(GL_RENDERER));
+}
+BENCHMARK(BM_EmptyFrameOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
