@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -19,11 +20,17 @@ using path::PathPoint;
 using path::PathPointKind;
 using path::PathSegment;
 
-RouteChoiceContext::RouteChoiceContext(const model::Model& model)
-    : model_(model), meters_per_unit_(units::meters_per_unit(model.length_unit)) {}
+RouteChoiceContext::RouteChoiceContext(const model::Model& model, MembershipSource membership_source)
+    : model_(model),
+      meters_per_unit_(units::meters_per_unit(model.length_unit)),
+      membership_source_(std::move(membership_source)) {}
 
 const dest_dict::model::MembershipIndex& RouteChoiceContext::memberships() {
-    if (!memberships_) memberships_.emplace(model_.destination_dictionary);
+    if (!memberships_) {
+        memberships_ = membership_source_
+                           ? membership_source_()
+                           : std::make_shared<const dest_dict::model::MembershipIndex>(model_.destination_dictionary);
+    }
     return *memberships_;
 }
 

@@ -40,8 +40,12 @@
 // calls share: the membership index, each destination's signing limit, the search's
 // working memory and, for the kept candidates, each level's compact graph
 // (lib_model/routing/level_graph.hpp) searched in its place. A generation run makes one for the whole run; the free functions make
-// a fresh one per call. Not for use from two threads at once.
+// a fresh one per call. Not for use from two threads at once. The membership index is
+// built from the model's dictionary on first use, or taken from `membership_source`
+// when one is given (an index kept for a dictionary equal to the model's).
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +68,10 @@ using graph::NodeIndex;
 
 class RouteChoiceContext {
 public:
-    explicit RouteChoiceContext(const model::Model& model);
+    // Hands out the membership index of a dictionary equal to the model's.
+    using MembershipSource = std::function<std::shared_ptr<const dest_dict::model::MembershipIndex>()>;
+
+    explicit RouteChoiceContext(const model::Model& model, MembershipSource membership_source = {});
     RouteChoiceContext(const RouteChoiceContext&) = delete;
     RouteChoiceContext& operator=(const RouteChoiceContext&) = delete;
 
@@ -91,7 +98,8 @@ public:
 private:
     const model::Model& model_;
     float meters_per_unit_;
-    std::optional<dest_dict::model::MembershipIndex> memberships_;
+    MembershipSource membership_source_;
+    std::shared_ptr<const dest_dict::model::MembershipIndex> memberships_;
     std::unordered_map<DestinationId, std::optional<float>> signing_limits_;
     // A level's compact graph and each of its points' signing limit (targets only).
     struct Level {
