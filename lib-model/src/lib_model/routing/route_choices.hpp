@@ -39,7 +39,9 @@
 // `RouteChoiceContext` answers these for one unchanged model and keeps what repeated
 // calls share: the membership index, each destination's signing limit, the search's
 // working memory and, for the kept candidates, each level's compact graph
-// (lib_model/routing/level_graph.hpp) searched in its place. A generation run makes one for the whole run; the free functions make
+// (lib_model/routing/level_graph.hpp) searched in its place: first only the part of the
+// level the first decision point asked about reaches, the whole level once a point
+// outside that part asks. A generation run makes one for the whole run; the free functions make
 // a fresh one per call. Not for use from two threads at once. The membership index is
 // built from the model's dictionary on first use, or taken from `membership_source`
 // when one is given (an index kept for a dictionary equal to the model's).
@@ -107,6 +109,11 @@ private:
         std::vector<std::optional<float>> limits;
     };
     const Level& level(const LevelKey& key);
+    // A graph of the level holding `point`, on the level `key`: the kept one when it
+    // holds the point, else the part of the level the point reaches when none is kept,
+    // else the whole level.
+    const Level& level_reaching(const LevelKey& key, NodeIndex point);
+    const Level& add_level(const LevelKey& key, LevelGraph graph);
 
     graph::ShortestPaths<float> search_;
     std::vector<NodeIndex> targets_;
