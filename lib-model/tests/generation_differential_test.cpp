@@ -4,6 +4,7 @@
 // each sign's own final plans before and after the overrides, errors included.
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "generation_fixtures.hpp"
 #include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/auto_select.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
@@ -225,7 +227,13 @@ private:
             signs.push_back(p.sign(type, category, at, rotation, face_count, SignKey(uuid())));
         }
         if (chance(60)) add_earlier_run();
-        if (chance(5) && !signs.empty()) p.model.signs.get_mut(signs.front())->decision_point = PathPointId(uuid());
+        if (chance(5) && !signs.empty()) {
+            // A sign standing at a point the network lacks (a sign changes its point by a
+            // new insertion).
+            lib_model::sign::Sign moved = *p.model.signs.get(signs.front());
+            moved.decision_point = PathPointId(uuid());
+            (void)p.model.signs.insert(signs.front(), std::move(moved));
+        }
 
         // Current messages with the users' overrides and manual messages.
         std::vector<PathPointId> targets;
@@ -447,6 +455,145 @@ TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
             EXPECT_TRUE(*one == *many);
             EXPECT_EQ(staged_text(*one), staged_text(*many));
         }
+    }
+}
+
+namespace {
+
+// Changes to the dictionary, one of each kind that planning reads, made at random.
+using DictionaryEdit = void (*)(lib_model::dest_dict::model::DestinationDictionary&, std::mt19937&);
+
+template <class Map>
+auto* any_record(Map& map, std::mt19937& rng) {
+    if (map.empty()) return static_cast<typename Map::mapped_type*>(nullptr);
+    auto it = map.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(rng() % map.size()));
+    return &it->second;
+}
+
+const std::vector<std::pair<std::string, DictionaryEdit>>& dictionary_edits() {
+    namespace dd = lib_model::dest_dict::model;
+    static const std::vector<std::pair<std::string, DictionaryEdit>> edits = {
+        {"destination weight",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.destinations, rng)) r->weight = r->weight + 1 + rng() % 3;
+         }},
+        {"destination signing distance",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.destinations, rng)) r->signing_distance_m = static_cast<float>(rng() % 4);
+         }},
+        {"destination text",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.destinations, rng)) r->msg.text = fmt::format("e{}", rng() % 9);
+         }},
+        {"group weight",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.groups, rng)) r->weight = r->weight + 1 + rng() % 3;
+         }},
+        {"group active",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.groups, rng)) r->is_active = !r->is_active;
+         }},
+        {"group signing distance",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.groups, rng)) r->signing_distance_m = static_cast<float>(rng() % 4);
+         }},
+        {"group expand distance",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.groups, rng)) r->expand_distance_m = static_cast<float>(rng() % 6);
+         }},
+        {"group ambiguity choice",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.groups, rng)) {
+                 r->expand_on_ambiguity_override =
+                     rng() % 2 == 0 ? dd::AmbiguityOverride::Expand : dd::AmbiguityOverride::Collapse;
+             }
+         }},
+        {"group text",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (auto* r = any_record(d.groups, rng)) r->msg.text = fmt::format("h{}", rng() % 9);
+         }},
+        {"membership added",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             const auto* g = any_record(d.groups, rng);
+             const auto* r = any_record(d.destinations, rng);
+             if (g != nullptr && r != nullptr) d.add_membership({g->id, r->id});
+         }},
+        {"membership removed",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (!d.memberships.empty()) {
+                 d.memberships.erase(d.memberships.begin() +
+                                     static_cast<std::ptrdiff_t>(rng() % d.memberships.size()));
+             }
+         }},
+        {"hierarchy row added",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             const auto* from = any_record(d.groups, rng);
+             const auto* to = any_record(d.groups, rng);
+             if (from != nullptr && to != nullptr && from != to) {
+                 d.add_hierarchy_override({from->id, dd::DestinationNodeRef::group(to->id)});
+             }
+         }},
+        {"destination removed",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (const auto* r = any_record(d.destinations, rng)) d.destinations.erase(r->id);
+         }},
+        {"group removed",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (const auto* r = any_record(d.groups, rng)) d.groups.erase(r->id);
+         }},
+        {"destination put back as it was",
+         [](dd::DestinationDictionary& d, std::mt19937& rng) {
+             if (const auto* r = any_record(d.destinations, rng)) {
+                 const dd::Destination kept = *r;
+                 d.destinations.erase(kept.id);
+                 (void)d.insert_destination(kept);
+             }
+         }},
+    };
+    return edits;
+}
+
+}  // namespace
+
+// The dictionary facts a model keeps between runs follow every change of its
+// dictionary: after an edit of each kind, plans made with them equal the literal steps
+// over the changed dictionary, and runs over an unchanged dictionary share one set.
+TEST(GenerationDifferential, KeptDictionaryFactsFollowEveryDictionaryChange) {
+    std::mt19937 rng(5);
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        RandomProject random(seed);
+        auto& model = random.project.model;
+        const auto& edits = dictionary_edits();
+        const auto& [name, edit] = edits[seed % edits.size()];
+        SCOPED_TRACE(fmt::format("seed {}, {}", seed, name));
+        {
+            // Planned once before the change, so that facts are kept.
+            sm::GenerationContext before(model);
+            for (const SignKey& key : random.signs) (void)sm::route_aggregation_plans_for_sign_final(before, key);
+        }
+        const auto kept = model.dictionary_facts->facts(model.destination_dictionary,
+                                                        1.0f / lib_model::units::meters_per_unit(model.length_unit));
+        edit(model.destination_dictionary, rng);
+        sm::GenerationContext context(model);
+        for (const auto& [index, point] : model.paths.nodes()) {
+            EXPECT_TRUE(same(sm::route_aggregation_plans_for_signs_at_decision_point(context, index),
+                             literal_generation::route_aggregation_plans_for_signs_at_decision_point(model, index)));
+            EXPECT_TRUE(same(context.routes().route_choice_diagnostics_for_dp_id(point.id),
+                             literal_generation::route_choice_diagnostics_for_dp_id(model, point.id)));
+        }
+        for (const SignKey& key : random.signs) {
+            EXPECT_TRUE(same(sm::route_aggregation_plans_for_sign_final(context, key),
+                             literal_generation::route_aggregation_plans_for_sign_final(model, key)));
+        }
+        const auto after = model.dictionary_facts->facts(model.destination_dictionary,
+                                                         1.0f / lib_model::units::meters_per_unit(model.length_unit));
+        EXPECT_EQ(after == kept, model.destination_dictionary == kept->dictionary);
+        EXPECT_TRUE(after->dictionary == model.destination_dictionary);
+        // Unchanged since: the same facts again.
+        EXPECT_EQ(model.dictionary_facts->facts(model.destination_dictionary,
+                                                1.0f / lib_model::units::meters_per_unit(model.length_unit)),
+                  after);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -118,6 +119,78 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
             }
         }
     }
+}
+
+// The graph of the part of a level one point reaches holds every point a search from
+// there can reach, and a search over it settles, costs and links each target as a
+// search over the whole level does.
+TEST(LevelSearch, ThePartAPointReachesSearchesAsTheWholeLevel) {
+    const std::vector<Shape> shapes{
+        {"hubs and spokes", 2, 200, {1.0f, 2.0f, 0.5f}},
+        {"broken chains", 0, 300, {0.1f, 3.7f, 1.0f}},
+        {"lengths of zero", 3, 60, {0.0f, 0.0f, 1.0f, 0.25f}},
+        {"lengths that are not numbers", 2, 80, {1.0f, std::numeric_limits<float>::quiet_NaN()}},
+    };
+    const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
+    const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));
+    LevelSearch whole_search;
+    LevelSearch part_search;
+    int partial = 0;
+    for (const Shape& shape : shapes) {
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(fmt::format("{}, seed {}", shape.name, seed));
+            std::mt19937 random(seed);
+            const PathGraph g = build(shape, random, level, other);
+            std::vector<std::uint32_t> whole_local;
+            const LevelGraph whole = LevelGraph::build(g, level, whole_local);
+            for (std::uint32_t from = 0; from < g.node_bound(); from += 7) {
+                const NodeIndex start(from);
+                if (g.node_weight(start)->level_key != level) continue;
+                std::vector<std::uint32_t> part_local;
+                const LevelGraph part = LevelGraph::build_reachable(g, start, part_local);
+                if (part.size() < whole.size()) ++partial;
+                // Never entering the first hub, when it is on the level and is not the start.
+                const NodeIndex excluded(0);
+                const bool excludes = from != 0 && g.node_weight(excluded)->level_key == level;
+                const std::uint32_t part_excluded =
+                    excludes && part_local[excluded.slot()] < part.size() &&
+                            part.nodes[part_local[excluded.slot()]] == excluded
+                        ? part_local[excluded.slot()]
+                        : kNoLocalPoint;
+                whole_search.run(whole, whole_local[start.slot()],
+                                 excludes ? whole_local[excluded.slot()] : kNoLocalPoint);
+                part_search.run(part, part_local[start.slot()], part_excluded);
+                // Ascending node index, as in the whole level.
+                EXPECT_TRUE(std::is_sorted(part.nodes.begin(), part.nodes.end()));
+                for (const std::uint32_t target : whole.targets_by_id) {
+                    const NodeIndex node = whole.nodes[target];
+                    const std::uint32_t local =
+                        node.slot() < part_local.size() ? part_local[node.slot()] : kNoLocalPoint;
+                    const bool in_part = local < part.size() && part.nodes[local] == node;
+                    if (!in_part) {
+                        EXPECT_FALSE(whole_search.reached(target)) << node.value();
+                        continue;
+                    }
+                    ASSERT_EQ(part_search.reached(local), whole_search.reached(target)) << node.value();
+                    if (!whole_search.reached(target)) continue;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(part_search.cost(local)),
+                              std::bit_cast<std::uint32_t>(whole_search.cost(target)));
+                    EXPECT_EQ(part_search.depth(local), whole_search.depth(target));
+                    std::vector<NodeIndex> a;
+                    std::vector<NodeIndex> b;
+                    for (std::uint32_t p = local; p != kNoLocalPoint; p = part_search.predecessor(p)) {
+                        a.push_back(part.nodes[p]);
+                    }
+                    for (std::uint32_t p = target; p != kNoLocalPoint; p = whole_search.predecessor(p)) {
+                        b.push_back(whole.nodes[p]);
+                    }
+                    EXPECT_EQ(a, b) << node.value();
+                }
+            }
+        }
+    }
+    // Some starts reach only a part of their level.
+    EXPECT_GT(partial, 0);
 }
 
 }  // namespace level_search_test

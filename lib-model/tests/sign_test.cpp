@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,48 @@ TEST(SignMap, StoredForm) {
     EXPECT_EQ(write(SignMap{}), "{}");
     EXPECT_NE(read_error<SignMap>(std::string(R"({"sign-1":)") + kSignText + "}"), "(read)");
     EXPECT_EQ(read_error<SignMap>("[]"), "invalid type: sequence, expected a map");
+}
+
+TEST(SignMap, TheSignsOfAPointFollowInsertionsReplacementsAndRemovals) {
+    // Random insertions (some replacing a sign at another point), removals and clears,
+    // each followed by a check of every point against a walk over all signs.
+    std::mt19937 random(7);
+    std::vector<SignKey> keys;
+    for (std::uint64_t i = 0; i < 24; ++i) keys.push_back(SignKey(lib_utils::Uuid::from_u64_pair(i % 5, i * 7919)));
+    std::vector<PathPointId> points;
+    for (std::uint64_t i = 0; i < 5; ++i) points.push_back(PathPointId(lib_utils::Uuid::from_u64_pair(99, i)));
+    SignMap map;
+    const auto check = [&](int step) {
+        for (const PathPointId& point : points) {
+            std::vector<SignKey> walked;
+            for (const auto& [key, sign] : map) {
+                if (sign.decision_point == point) walked.push_back(key);
+            }
+            const auto indexed = map.keys_at_point(point);
+            ASSERT_EQ(std::vector<SignKey>(indexed.begin(), indexed.end()), walked) << "step " << step;
+        }
+    };
+    for (int step = 0; step < 600; ++step) {
+        const SignKey& key = keys[random() % keys.size()];
+        const int what = static_cast<int>(random() % 20);
+        if (what < 12) {
+            Sign sign;
+            sign.decision_point = points[random() % points.size()];
+            map.insert(key, sign);
+        } else if (what < 19) {
+            (void)map.remove(key);
+        } else {
+            map.clear();
+        }
+        check(step);
+    }
+    // A copy carries its own index.
+    const SignMap copy = map;
+    for (const PathPointId& point : points) {
+        const auto a = copy.keys_at_point(point);
+        const auto b = map.keys_at_point(point);
+        EXPECT_EQ(std::vector<SignKey>(a.begin(), a.end()), std::vector<SignKey>(b.begin(), b.end()));
+    }
 }
 
 }  // namespace sign_test

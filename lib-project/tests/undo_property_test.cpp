@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -213,7 +214,10 @@ public:
 
     // Runs `steps` random steps; stops at the first broken rule with a failure naming it.
     void steps(int steps) {
-        for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) one_step(step);
+        for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
+            one_step(step);
+            expect_signs_listed_at_their_points();
+        }
     }
 
 private:
@@ -691,6 +695,20 @@ private:
         EXPECT_EQ(undo_round_trip::difference(compared(p_), states_[index]), "")
             << trail() << "\nafter " << after << " the stored form differs from the one with " << index
             << " steps in the undo history";
+    }
+
+    // The sign map's list of the signs at each point says what a walk over every sign
+    // says, after every command, undo and redo.
+    void expect_signs_listed_at_their_points() {
+        const auto model = p_.model().read();
+        std::map<PathPointId, std::vector<SignKey>> walked;
+        for (const auto& [key, sign] : model->signs) walked[sign.decision_point].push_back(key);
+        for (const auto& node : model->paths.nodes()) walked.try_emplace(node.weight.id);
+        for (const auto& [point, keys] : walked) {
+            const auto listed = model->signs.keys_at_point(point);
+            EXPECT_EQ(std::vector<SignKey>(listed.begin(), listed.end()), keys)
+                << trail() << "\nat point " << fmt::format("{:?}", point);
+        }
     }
 
     void note(int step, std::string text) {

@@ -1,5 +1,6 @@
 #include "lib_model/commands/signmsg_refresh.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -150,12 +151,14 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
         for (const SignKey& sign : with_point) {
             if (const auto* found = project->signs.get(sign)) points.insert(found->decision_point);
         }
-        // One walk over the signs finds those standing at the points; they keep their
-        // marked state and are announced, as the refresh outside a batch asks.
+        // The signs standing at the points, in key order; they keep their marked state
+        // and are announced, as the refresh outside a batch asks.
         std::vector<SignKey> beside;
-        for (const auto& [key, sign] : project->signs) {
-            if (points.contains(sign.decision_point)) beside.push_back(key);
+        for (const PathPointId& point : points) {
+            const auto keys = project->signs.keys_at_point(point);
+            beside.insert(beside.end(), keys.begin(), keys.end());
         }
+        std::sort(beside.begin(), beside.end());
         if (!beside.empty()) {
             debouncer::merge_regen_request(owed, SignMsgRegenRequest::from_signs_with_announcement(beside, true, true));
         }

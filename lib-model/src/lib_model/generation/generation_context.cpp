@@ -16,7 +16,18 @@ using sign_msg::SignMsgManual;
 using sign_msg::SignMsgNavAuto;
 
 GenerationContext::GenerationContext(const Model& model)
-    : model_(model), routes_(model), units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
+    : model_(model),
+      routes_(model,
+              [this] {
+                  const auto& facts = dictionary_facts();
+                  return std::shared_ptr<const dest_dict::model::MembershipIndex>(facts_, &facts.memberships);
+              }),
+      units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
+
+const DictionaryFacts& GenerationContext::dictionary_facts() {
+    if (!facts_) facts_ = model_.dictionary_facts->facts(model_.destination_dictionary, units_per_metre_);
+    return *facts_;
+}
 
 float GenerationContext::effective_destination_priority_weight(const DestinationId& destination) {
     return destination_weights_[destination_number(destination)];
@@ -30,11 +41,7 @@ std::size_t GenerationContext::group_count() {
 void GenerationContext::list_membership_groups() {
     if (!membership_groups_listed_) {
         membership_groups_listed_ = true;
-        auto& groups = membership_groups_;
-        groups.reserve(model_.destination_dictionary.memberships.size());
-        for (const auto& row : model_.destination_dictionary.memberships) groups.push_back(row.group_id);
-        std::sort(groups.begin(), groups.end());
-        groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+        membership_groups_ = dictionary_facts().membership_groups;
     }
 }
 
@@ -73,37 +80,11 @@ lib_utils::Result<const GenerationContext::TargetFacts*> GenerationContext::targ
 }
 
 const std::shared_ptr<const messaging::destination::PlannerGroups>& GenerationContext::planner_groups() {
-    if (!planner_groups_) {
-        planner_groups_ = messaging::destination::PlannerGroups::build(model_.destination_dictionary, units_per_metre_,
-                                                                        memberships());
-    }
-    return planner_groups_;
+    return dictionary_facts().planner_groups;
 }
 
 std::span<const SignKey> GenerationContext::sign_keys_for_pathpoint(const PathPointId& point) {
-    // The points a run asks about one by one before it lists every point's signs at once.
-    constexpr std::size_t kGenerationFewPoints = 4;
-    if (!signs_by_point_) {
-        for (const auto& [at, keys] : signs_at_few_points_) {
-            if (at == point) return keys;
-        }
-        if (signs_at_few_points_.size() < kGenerationFewPoints) {
-            // The map walks in key order: the keys come ascending.
-            // Reserved once, so the lists handed out stay in place.
-            signs_at_few_points_.reserve(kGenerationFewPoints);
-            std::vector<SignKey> keys;
-            for (const auto& [key, sign] : model_.signs) {
-                if (sign.decision_point == point) keys.push_back(key);
-            }
-            return signs_at_few_points_.emplace_back(point, std::move(keys)).second;
-        }
-        auto& by_point = signs_by_point_.emplace();
-        for (const auto& [key, sign] : model_.signs) by_point[sign.decision_point].push_back(key);
-        for (auto& [id, keys] : by_point) std::sort(keys.begin(), keys.end());
-    }
-    const auto it = signs_by_point_->find(point);
-    if (it == signs_by_point_->end()) return {};
-    return it->second;
+    return model_.signs.keys_at_point(point);
 }
 
 bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {

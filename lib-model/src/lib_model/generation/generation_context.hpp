@@ -3,7 +3,10 @@
 // once and shares between decision points, signs and faces: the route-choice context
 // (membership index, signing limits, search memory), each destination's priority
 // weight, the planner's group contexts, the signs standing at each path point, and the
-// users' display overrides of the current messages by (face, target, direction).
+// users' display overrides of the current messages by (face, target, direction). What
+// depends on the destination dictionary alone (the membership index, the groups of the
+// membership rows, the planner's group contexts) comes from the model's kept
+// dictionary facts (lib_model/generation/dictionary_facts.hpp), fetched on first use.
 //
 // Run-wide numbers: destinations get small numbers on first use (their priority weight
 // and groups kept by number), the groups named in the membership rows are numbered in
@@ -23,10 +26,9 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/planner/destination/planner.hpp"
 #include "lib_model/planner/id_index.hpp"
@@ -124,6 +126,7 @@ private:
     std::vector<FaceOverride> list_face_overrides(const SignFaceRef& face) const;
     bool overrides_dropped_for(const SignKey& sign) const;
     void list_membership_groups();
+    const DictionaryFacts& dictionary_facts();
 
     const Model& model_;
     routing::RouteChoiceContext routes_;
@@ -132,16 +135,11 @@ private:
     std::vector<float> destination_weights_;
     std::vector<std::uint32_t> destination_group_starts_{0};
     std::vector<std::uint32_t> destination_groups_;
-    std::vector<DestinationGroupId> membership_groups_;  // ascending
+    std::shared_ptr<const DictionaryFacts> facts_;  // fetched on first use
+    std::span<const DestinationGroupId> membership_groups_;  // ascending (the facts')
     bool membership_groups_listed_ = false;
     messaging::IdIndex<PathPointId> targets_;
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
-    std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups_;
-    // The signs of the first few points asked about, each found by one walk over the
-    // signs (a run for a few signs asks about one point); past those, every point's
-    // signs listed in one walk.
-    std::vector<std::pair<PathPointId, std::vector<SignKey>>> signs_at_few_points_;
-    std::optional<std::unordered_map<PathPointId, std::vector<SignKey>>> signs_by_point_;
     // The overrides of each face asked about, listed on first use: a run that plans a
     // few signs reads only their faces' messages.
     std::map<SignFaceRef, std::vector<FaceOverride>> overrides_by_face_;

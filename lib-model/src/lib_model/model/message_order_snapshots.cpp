@@ -137,9 +137,7 @@ Status Model::restore_message_order_snapshot_for_sign(const SignMessageOrderSnap
 
 std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots_at_pathpoint(const PathPointId& point) const {
     std::vector<SignMessageOrderSnapshot> snapshots;
-    for (const auto& [key, sign] : signs) {
-        if (sign.decision_point == point) snapshots.push_back(sign_snapshot(key, sign));
-    }
+    for (const SignKey& key : signs.keys_at_point(point)) snapshots.push_back(sign_snapshot(key, *signs.get(key)));
     return snapshots;
 }
 

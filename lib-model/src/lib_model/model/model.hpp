@@ -24,8 +24,9 @@
 //
 // Layering: this header belongs to lib_model and includes only lib_model headers (a
 // build check compiles it alone against them). It sits above every record it holds;
-// the bus end and the debouncer, which the edit layer defines, it holds without
-// including them (lib_model/model/announcer.hpp, lib_model/model/layer_slot.hpp).
+// the bus end and the debouncer, which the edit layer defines, and the dictionary facts
+// that generation keeps, it holds without including them (lib_model/model/announcer.hpp,
+// lib_model/model/layer_slot.hpp).
 // Nothing that the model holds, and no command value, includes it.
 
 #include <cstddef>
@@ -79,6 +80,10 @@ namespace lib_model::debouncer {
 class Debouncer;  // lib_model/debouncer/debouncer.hpp (lib_model_edit)
 }  // namespace lib_model::debouncer
 
+namespace lib_model::model::sign_messages {
+class DictionaryFactsCache;  // lib_model/generation/dictionary_facts.hpp (lib_model_generation)
+}  // namespace lib_model::model::sign_messages
+
 namespace lib_model::model {
 
 using dest_dict::model::DestinationNodeRef;
@@ -124,6 +129,9 @@ struct Model {
     messenger::Announcer messenger;
     // The model's debouncer, made on first use by the edit layer: `debouncer->…`.
     LayerSlot<debouncer::Debouncer> debouncer;
+    // What generation works out from the destination dictionary, kept while the
+    // dictionary stays as it was (made on first use by generation).
+    LayerSlot<sign_messages::DictionaryFactsCache> dictionary_facts;
     // The sign-message batches open now and the work they put off (commands open and
     // close batches; model operations inside one only mark what they owe).
     lib_utils::Shared<SignMsgBatchState> signmsg_batch;

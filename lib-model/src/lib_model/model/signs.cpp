@@ -96,11 +96,8 @@ std::vector<SignKey> Model::sign_keys_for_level(const LevelKey& level) const {
 }
 
 std::vector<SignKey> Model::sign_keys_for_pathpoint(const PathPointId& point) const {
-    std::vector<SignKey> keys;
-    for (const auto& [key, sign] : signs) {
-        if (sign.decision_point == point) keys.push_back(key);
-    }
-    return keys;
+    const auto keys = signs.keys_at_point(point);
+    return {keys.begin(), keys.end()};
 }
 
 std::vector<SignFaceRef> Model::sign_face_refs_for_sign(const SignKey& key) const {
@@ -111,9 +108,7 @@ std::vector<SignFaceRef> Model::sign_face_refs_for_sign(const SignKey& key) cons
 
 std::vector<SignFaceRef> Model::signface_refs_for_pathpoint(const PathPointId& point) const {
     std::vector<SignFaceRef> refs;
-    for (const auto& [key, sign] : signs) {
-        if (sign.decision_point == point) append_face_refs(refs, key, sign);
-    }
+    for (const SignKey& key : signs.keys_at_point(point)) append_face_refs(refs, key, *signs.get(key));
     return refs;
 }
 

@@ -4,16 +4,21 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace lib_model::routing {
 
-LevelGraph LevelGraph::build(const path::PathGraph& paths, const LevelKey& level,
-                             std::vector<std::uint32_t>& local_of_slot) {
+namespace {
+
+// The graph of `level`'s points in `nodes` (ascending index), each with its steps to
+// the level's points.
+LevelGraph level_graph_of(const path::PathGraph& paths, const LevelKey& level, std::span<const graph::NodeIndex> nodes,
+                          std::vector<std::uint32_t>& local_of_slot) {
     LevelGraph g;
     if (local_of_slot.size() < paths.node_bound()) local_of_slot.resize(paths.node_bound(), kNoLocalPoint);
-    // Nodes come in ascending index.
-    for (const auto& [index, point] : paths.nodes()) {
-        if (point.level_key != level) continue;
+    g.nodes.reserve(nodes.size());
+    for (const graph::NodeIndex index : nodes) {
+        const path::PathPoint& point = *paths.node_weight(index);
         const auto local = static_cast<std::uint32_t>(g.nodes.size());
         local_of_slot[index.slot()] = local;
         g.nodes.push_back(index);
@@ -38,6 +43,42 @@ LevelGraph LevelGraph::build(const path::PathGraph& paths, const LevelKey& level
     }
     g.step_begin.push_back(static_cast<std::uint32_t>(g.step_to.size()));
     return g;
+}
+
+}  // namespace
+
+LevelGraph LevelGraph::build(const path::PathGraph& paths, const LevelKey& level,
+                             std::vector<std::uint32_t>& local_of_slot) {
+    // Nodes come in ascending index.
+    std::vector<graph::NodeIndex> nodes;
+    for (const auto& [index, point] : paths.nodes()) {
+        if (point.level_key == level) nodes.push_back(index);
+    }
+    return level_graph_of(paths, level, nodes, local_of_slot);
+}
+
+LevelGraph LevelGraph::build_reachable(const path::PathGraph& paths, graph::NodeIndex from,
+                                       std::vector<std::uint32_t>& local_of_slot) {
+    const path::PathPoint* start = paths.node_weight(from);
+    if (start == nullptr) return {};
+    const LevelKey& level = start->level_key;
+    // Every step the level's graph keeps is a segment between two of the level's points
+    // (whatever its length), so the walk over such segments finds every point a search
+    // can reach.
+    std::vector<std::uint8_t> seen(paths.node_bound(), 0);
+    std::vector<graph::NodeIndex> nodes{from};
+    seen[from.slot()] = 1;
+    for (std::size_t next = 0; next < nodes.size(); ++next) {
+        for (const auto& step : paths.incident(nodes[next])) {
+            if (seen[step.other.slot()] != 0) continue;
+            const auto* other = paths.node_weight(step.other);
+            if (other == nullptr || other->level_key != level) continue;
+            seen[step.other.slot()] = 1;
+            nodes.push_back(step.other);
+        }
+    }
+    std::sort(nodes.begin(), nodes.end());
+    return level_graph_of(paths, level, nodes, local_of_slot);
 }
 
 namespace {

@@ -53,6 +53,13 @@ struct LevelGraph {
     // local number of each of the level's points, other entries are left alone.
     static LevelGraph build(const path::PathGraph& paths, const LevelKey& level,
                             std::vector<std::uint32_t>& local_of_slot);
+    // The graph of the points of `from`'s level that can be reached from `from` without
+    // leaving the level (`from` among them), numbered and linked as in the level's whole
+    // graph: a search from any of them settles, links and stops exactly as over the
+    // whole level, for every point it can reach. Found by a walk from `from`, so its
+    // cost follows the part of the level it covers, not the whole network.
+    static LevelGraph build_reachable(const path::PathGraph& paths, graph::NodeIndex from,
+                                      std::vector<std::uint32_t>& local_of_slot);
 };
 
 class LevelSearch {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -19,11 +20,17 @@ using path::PathPoint;
 using path::PathPointKind;
 using path::PathSegment;
 
-RouteChoiceContext::RouteChoiceContext(const model::Model& model)
-    : model_(model), meters_per_unit_(units::meters_per_unit(model.length_unit)) {}
+RouteChoiceContext::RouteChoiceContext(const model::Model& model, MembershipSource membership_source)
+    : model_(model),
+      meters_per_unit_(units::meters_per_unit(model.length_unit)),
+      membership_source_(std::move(membership_source)) {}
 
 const dest_dict::model::MembershipIndex& RouteChoiceContext::memberships() {
-    if (!memberships_) memberships_.emplace(model_.destination_dictionary);
+    if (!memberships_) {
+        memberships_ = membership_source_
+                           ? membership_source_()
+                           : std::make_shared<const dest_dict::model::MembershipIndex>(model_.destination_dictionary);
+    }
     return *memberships_;
 }
 
@@ -144,7 +151,25 @@ lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::available_route_c
 
 const RouteChoiceContext::Level& RouteChoiceContext::level(const LevelKey& key) {
     if (const auto it = levels_.find(key); it != levels_.end()) return it->second;
-    Level level{LevelGraph::build(model_.paths, key, local_of_slot_), {}};
+    return add_level(key, LevelGraph::build(model_.paths, key, local_of_slot_));
+}
+
+const RouteChoiceContext::Level& RouteChoiceContext::level_reaching(const LevelKey& key, NodeIndex point) {
+    if (const auto it = levels_.find(key); it != levels_.end()) {
+        const LevelGraph& graph = it->second.graph;
+        const std::uint32_t local = point.slot() < local_of_slot_.size() ? local_of_slot_[point.slot()] : kNoLocalPoint;
+        if (local < graph.size() && graph.nodes[local] == point) return it->second;
+        // A part of the level that does not hold the point: the whole level from now on.
+        levels_.erase(it);
+        return level(key);
+    }
+    // The part of the level the point reaches: a run for a few signs covers little of
+    // a large network.
+    return add_level(key, LevelGraph::build_reachable(model_.paths, point, local_of_slot_));
+}
+
+const RouteChoiceContext::Level& RouteChoiceContext::add_level(const LevelKey& key, LevelGraph graph) {
+    Level level{std::move(graph), {}};
     level.limits.resize(level.graph.size());
     for (std::uint32_t p = 0; p < level.graph.size(); ++p) {
         if (!level.graph.is_target[p]) continue;
@@ -163,7 +188,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     if ((*decision_point)->kind != PathPointKind::DecisionPoint) return result;
 
     const PathPoint& dp = **decision_point;
-    const Level& level = this->level(dp.level_key);
+    const Level& level = level_reaching(dp.level_key, index);
     const LevelGraph& graph = level.graph;
     const std::uint32_t excluded = local_of_slot_[index.slot()];
 

@@ -39,9 +39,15 @@
 // `RouteChoiceContext` answers these for one unchanged model and keeps what repeated
 // calls share: the membership index, each destination's signing limit, the search's
 // working memory and, for the kept candidates, each level's compact graph
-// (lib_model/routing/level_graph.hpp) searched in its place. A generation run makes one for the whole run; the free functions make
-// a fresh one per call. Not for use from two threads at once.
+// (lib_model/routing/level_graph.hpp) searched in its place: first only the part of the
+// level the first decision point asked about reaches, the whole level once a point
+// outside that part asks. A generation run makes one for the whole run; the free functions make
+// a fresh one per call. Not for use from two threads at once. The membership index is
+// built from the model's dictionary on first use, or taken from `membership_source`
+// when one is given (an index kept for a dictionary equal to the model's).
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +70,10 @@ using graph::NodeIndex;
 
 class RouteChoiceContext {
 public:
-    explicit RouteChoiceContext(const model::Model& model);
+    // Hands out the membership index of a dictionary equal to the model's.
+    using MembershipSource = std::function<std::shared_ptr<const dest_dict::model::MembershipIndex>()>;
+
+    explicit RouteChoiceContext(const model::Model& model, MembershipSource membership_source = {});
     RouteChoiceContext(const RouteChoiceContext&) = delete;
     RouteChoiceContext& operator=(const RouteChoiceContext&) = delete;
 
@@ -91,7 +100,8 @@ public:
 private:
     const model::Model& model_;
     float meters_per_unit_;
-    std::optional<dest_dict::model::MembershipIndex> memberships_;
+    MembershipSource membership_source_;
+    std::shared_ptr<const dest_dict::model::MembershipIndex> memberships_;
     std::unordered_map<DestinationId, std::optional<float>> signing_limits_;
     // A level's compact graph and each of its points' signing limit (targets only).
     struct Level {
@@ -99,6 +109,11 @@ private:
         std::vector<std::optional<float>> limits;
     };
     const Level& level(const LevelKey& key);
+    // A graph of the level holding `point`, on the level `key`: the kept one when it
+    // holds the point, else the part of the level the point reaches when none is kept,
+    // else the whole level.
+    const Level& level_reaching(const LevelKey& key, NodeIndex point);
+    const Level& add_level(const LevelKey& key, LevelGraph graph);
 
     graph::ShortestPaths<float> search_;
     std::vector<NodeIndex> targets_;

@@ -1,6 +1,7 @@
 #include "lib_model/sign/sign_map.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -21,16 +22,45 @@ Sign* SignMap::get_mut(const SignKey& key) {
 
 std::optional<Sign> SignMap::insert(const SignKey& key, Sign sign) {
     auto [it, inserted] = signs_.try_emplace(key, std::move(sign));
-    if (inserted) return std::nullopt;
+    if (inserted) {
+        add_to_point(key, it->second.decision_point);
+        return std::nullopt;
+    }
     std::optional<Sign> replaced(std::move(it->second));
     it->second = std::move(sign);
+    remove_from_point(key, replaced->decision_point);
+    add_to_point(key, it->second.decision_point);
     return replaced;
 }
 
 std::optional<Sign> SignMap::remove(const SignKey& key) {
     auto node = signs_.extract(key);
     if (node.empty()) return std::nullopt;
+    remove_from_point(key, node.mapped().decision_point);
     return std::move(node.mapped());
+}
+
+std::span<const SignKey> SignMap::keys_at_point(const PathPointId& point) const {
+    const auto it = by_point_.find(point);
+    if (it == by_point_.end()) return {};
+    // The decision point is set only by insertion (see the header).
+    assert(std::all_of(it->second.begin(), it->second.end(),
+                       [&](const SignKey& key) { return signs_.at(key).decision_point == point; }));
+    return it->second;
+}
+
+void SignMap::add_to_point(const SignKey& key, const PathPointId& point) {
+    std::vector<SignKey>& keys = by_point_[point];
+    keys.insert(std::lower_bound(keys.begin(), keys.end(), key), key);
+}
+
+void SignMap::remove_from_point(const SignKey& key, const PathPointId& point) {
+    const auto it = by_point_.find(point);
+    if (it == by_point_.end()) return;
+    std::vector<SignKey>& keys = it->second;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at != keys.end() && *at == key) keys.erase(at);
+    if (keys.empty()) by_point_.erase(it);
 }
 
 lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignTypeKey& stk, const LevelKey& lk) {

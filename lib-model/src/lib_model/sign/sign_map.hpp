@@ -10,11 +10,19 @@
 // `Sign` (lib_model/sign/sign.hpp), in key order. Reading: a member name that is
 // not UUID text fails the read; a key given twice, in any of its text forms (capitals
 // or not), fails with "duplicate key `<key>` in `signs`", so no sign is dropped.
+//
+// The map also keeps the keys of the signs standing at each decision point, so the
+// signs of one point are found without a walk over all signs. A sign's
+// `decision_point` is set when it is inserted: a sign that stands somewhere else is
+// inserted again (`get_mut` and the mutable walk may change anything else).
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "lib_model/keys.hpp"
 #include "lib_model/sign/sign.hpp"
@@ -34,7 +42,14 @@ public:
     std::optional<Sign> insert(const SignKey& key, Sign sign);
     // Removes the sign under `key`; returns it, if there was one.
     std::optional<Sign> remove(const SignKey& key);
-    void clear() { signs_.clear(); }
+    void clear() {
+        signs_.clear();
+        by_point_.clear();
+    }
+
+    // The keys of the signs standing at `point`, ascending; valid until the next
+    // insertion or removal.
+    std::span<const SignKey> keys_at_point(const PathPointId& point) const;
 
     std::size_t size() const { return signs_.size(); }
     bool empty() const { return signs_.empty(); }
@@ -46,13 +61,17 @@ public:
     Map::iterator begin() { return signs_.begin(); }
     Map::iterator end() { return signs_.end(); }
 
-    bool operator==(const SignMap&) const = default;
+    bool operator==(const SignMap& other) const { return signs_ == other.signs_; }
 
 private:
+    void add_to_point(const SignKey& key, const PathPointId& point);
+    void remove_from_point(const SignKey& key, const PathPointId& point);
+
     Map signs_;
+    std::unordered_map<PathPointId, std::vector<SignKey>> by_point_;  // each ascending
 };
 
-// `next_sign_num` over the ids of the signs in `signs`.
+// `next_sign_num` over the ids of the signs in `signs` (one walk, nothing copied).
 lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignTypeKey& stk, const LevelKey& lk);
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMap& out);

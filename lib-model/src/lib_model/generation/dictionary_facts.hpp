@@ -1,0 +1,55 @@
+#pragma once
+// What sign-message planning works out from the destination dictionary alone, kept
+// between generation runs while the dictionary stays as it was.
+//
+// `DictionaryFacts`: one dictionary's membership index, the groups named in its
+// membership rows (ascending, without repeats) and the planner's group contexts in one
+// length unit. They are made from a copy of the dictionary that they keep, so they
+// stay valid however the model's dictionary changes afterwards; nothing in them
+// changes once made, so any number of threads may read them.
+//
+// `DictionaryFactsCache`: the model's one kept `DictionaryFacts` (`Model::dictionary_facts`).
+// `facts` hands out the kept facts when the dictionary equals the copy they were made
+// from (every field, so no change can slip past) and the unit is theirs; otherwise it
+// makes new ones and keeps those. A command that leaves the dictionary alone thus pays
+// one comparison instead of building the index and the groups again. The caller
+// holds the model lock (read or write), so the dictionary does not change during the
+// call; several threads under the read lock may call it at once (a mutex of its own
+// guards the kept facts: a leaf under the model lock).
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "lib_model/dest_dict/dictionary.hpp"
+#include "lib_model/dest_dict/membership_index.hpp"
+#include "lib_model/keys.hpp"
+#include "lib_model/planner/destination/planner.hpp"
+
+namespace lib_model::model::sign_messages {
+
+struct DictionaryFacts {
+    DictionaryFacts(const dest_dict::model::DestinationDictionary& from, float units_per_metre);
+    DictionaryFacts(const DictionaryFacts&) = delete;
+    DictionaryFacts& operator=(const DictionaryFacts&) = delete;
+
+    // The dictionary the facts were made from (the index below points into it).
+    const dest_dict::model::DestinationDictionary dictionary;
+    const float units_per_metre;
+    const dest_dict::model::MembershipIndex memberships;
+    // The groups named in the membership rows, ascending, without repeats.
+    const std::vector<DestinationGroupId> membership_groups;
+    const std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups;
+};
+
+class DictionaryFactsCache {
+public:
+    [[nodiscard]] std::shared_ptr<const DictionaryFacts> facts(const dest_dict::model::DestinationDictionary& dictionary,
+                                                               float units_per_metre) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const DictionaryFacts> kept_;
+};
+
+}  // namespace lib_model::model::sign_messages
