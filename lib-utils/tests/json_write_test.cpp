@@ -195,6 +195,14 @@ TEST(JsonWrite, WhatCouldNotBeReadBackIsRefused) {
     two_roots.null();
     EXPECT_EQ(std::move(two_roots).finish().error().message, "JSON writer misuse: a second value at the top level");
 
+    json::Writer to_sink([](std::string_view) {}, 64);
+    to_sink.null();
+    EXPECT_EQ(std::move(to_sink).finish().error().message, "JSON writer misuse: the text went to a sink");
+    json::Writer no_sink;
+    no_sink.null();
+    EXPECT_EQ(std::move(no_sink).finish_into_sink().error().message,
+              "JSON writer misuse: no sink to hand the text to");
+
     json::Writer bad_enum;
     json::write_unit_variant(bad_enum, fixtures::kMountingNames, static_cast<Mounting>(9));
     EXPECT_EQ(std::move(bad_enum).finish().error().message, "no stored name for enumerator 9");

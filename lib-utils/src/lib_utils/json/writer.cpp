@@ -373,6 +373,7 @@ void Writer::value_of(const Value& v) {
 Result<std::string> Writer::finish() && {
     if (!failed_ && (!levels_.empty() || key_mode_)) fail("JSON writer misuse: unclosed array or object");
     if (!failed_ && !root_written_) fail("JSON writer misuse: nothing written");
+    if (!failed_ && sink_) fail("JSON writer misuse: the text went to a sink");
     if (failed_) return lib_utils::fail(std::move(error_));
     out_.resize(used_);
     return std::move(out_);
