@@ -19,6 +19,10 @@
 //   then `json::read`), the way files were read before: the reader replaced.
 // - FreshSave: `write_project_file` of the opened project into fresh memory: save_MBps
 //   (min, median; goal ≥ 200).
+// - FreshSaveToFile: `save_project_file`, the planner's save, which hands the text to
+//   the file piece by piece through the atomic write (the temporary file, its flush to
+//   the disk, the rename): save_MBps (processor time, min and median) and
+//   save_wall_MBps (wall time, waiting for the disk included).
 // Every fresh benchmark reports touch_MBps: how fast this machine touches fresh memory
 // (a new process writing a fresh mapping of the file's size once).
 // Warm figures: WarmOpen (opening again and again in this process, alternating with the
@@ -29,6 +33,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <malloc.h>
@@ -110,7 +115,7 @@ int run_step(const std::string& step, const std::string& argument) {
     } else {
         const std::string text = bench_large_file::file_text(argument);
         std::optional<wire::ProjectEnvelope> opened;
-        if (step == "save") {
+        if (step == "save" || step == "savefile") {
             auto envelope = wire::read_project_file(text);
             ok = envelope.has_value();
             if (ok) opened.emplace(std::move(*envelope));
@@ -138,6 +143,14 @@ int run_step(const std::string& step, const std::string& argument) {
             }
             cpu = process_seconds() - c0;
             wall = wall_seconds() - w0;
+        } else if (step == "savefile" && ok) {
+            const std::filesystem::path target =
+                std::filesystem::path(OVX_BENCH_DATA_DIR) / fmt::format("saved-{}.ovx", getpid());
+            ok = wire::save_project_file(target, *opened).has_value();
+            cpu = process_seconds() - c0;
+            wall = wall_seconds() - w0;
+            written = ok ? static_cast<std::size_t>(std::filesystem::file_size(target)) : 0;
+            std::filesystem::remove(target);
         } else if (step == "save" && ok) {
             auto saved = wire::write_project_file(*opened);
             ok = saved.has_value();
@@ -262,6 +275,32 @@ static void FreshSave(benchmark::State& state, File file) {
 }
 BENCHMARK_CAPTURE(FreshSave, network, network_file)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FreshSave, messages, message_file)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+static void FreshSaveToFile(benchmark::State& state, File file) {
+    const std::string path = file().string();
+    std::vector<double> rates, wall_rates, rss;
+    for (auto _ : state) {
+        const Sample s = in_fresh_process("savefile", path);
+        state.SetIterationTime(s.cpu);
+        rates.push_back(static_cast<double>(s.written) / 1e6 / s.cpu);
+        wall_rates.push_back(static_cast<double>(s.written) / 1e6 / s.wall);
+        rss.push_back(s.rss_mb);
+    }
+    state.counters["save_MBps_min"] = min_of(rates);
+    state.counters["save_MBps_median"] = median_of(rates);
+    state.counters["save_wall_MBps_min"] = min_of(wall_rates);
+    state.counters["save_wall_MBps_median"] = median_of(wall_rates);
+    state.counters["save_rss_MB"] = median_of(rss);
+    touch_rate(state, static_cast<std::size_t>(std::filesystem::file_size(file())));
+}
+BENCHMARK_CAPTURE(FreshSaveToFile, network, network_file)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FreshSaveToFile, messages, message_file)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 static void WarmOpen(benchmark::State& state, File file) {
     const std::string text = bench_large_file::file_text(file());

@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "../../bench/hospital_model.hpp"
 #include "lib_model/level/drawing.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/testing/files.hpp"
@@ -226,6 +227,34 @@ TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {
               "outside 0 to 9999");
     EXPECT_EQ(file_text(path), first);
     EXPECT_EQ(lib_utils::test_help::names_in(dir.path()), std::vector<std::string>{"hall.ovx"});
+}
+
+// A project larger than the pieces a save hands to the file is saved byte for byte as
+// written whole; a value refused late in the text (the settings come last), after
+// pieces went to the temporary file, leaves the saved file as it was and no temporary.
+TEST(FileProjectFile, SavingALargeProjectInPiecesGivesTheWholeText) {
+    const lib_utils::test_help::TempDir dir;
+    const auto path = dir / "hospital.ovx";
+    const auto envelope = lib_project::wire::latest_envelope(
+        lib_project::meta::Meta::new_project(),
+        lib_utils::Shared<lib_project::wire::Model>::make(bench_hospital::make_hospital_model(
+            {.levels = 4, .points = 6'000, .segments = 8'000, .removed_points = 90, .signs = 200,
+             .messages_per_face = 5, .destinations = 600, .groups = 60, .members_per_group = 6,
+             .hierarchy_rows = 30, .seed = 3})),
+        lib_utils::Shared<lib_project::wire::Settings>::make());
+    const std::string whole = *lib_project::wire::write_project_file(envelope);
+    ASSERT_GT(whole.size(), 3'000'000u);
+    ASSERT_TRUE(lib_project::wire::save_project_file(path, envelope));
+    EXPECT_TRUE(file_text(path) == whole);
+
+    envelope.data.payload.settings.write()->style.destination_group_radius_top = INFINITY;
+    const auto refused = lib_project::wire::save_project_file(path, envelope);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "Can't write the project's settings: cannot write inf as a JSON number (after the key "
+              "\"destination_group_radius_top\")");
+    EXPECT_TRUE(file_text(path) == whole);
+    EXPECT_EQ(lib_utils::test_help::names_in(dir.path()), std::vector<std::string>{"hospital.ovx"});
 }
 
 }  // namespace file_project_file_test

@@ -105,4 +105,47 @@ TEST(AtomicWrite, AFileTheUserMayNotWriteIsNotReplaced) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 }
 
+// A file written piece by piece appears whole at the commit; until then, and when the
+// writer is dropped or a piece fails, the previous file stays and no temporary is left.
+TEST(AtomicWrite, PiecesReplaceTheFileOnlyWhenCommitted) {
+    TempDir dir;
+    const auto target = dir / "plan.ovx";
+    test_support::write_file(target, std::string("previous good file"));
+    {
+        lib_utils::AtomicFileWriter file(target);
+        file.write(std::string_view("first "));
+        file.write(std::string_view("second"));
+        EXPECT_EQ(read_file(target), test_support::bytes_of("previous good file"));
+        EXPECT_EQ(names_in(dir.path()).size(), 2u);  // the file and its temporary
+    }
+    EXPECT_EQ(read_file(target), test_support::bytes_of("previous good file"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
+
+    lib_utils::AtomicFileWriter file(target);
+    for (const char* piece : {"one ", "", "two ", "three"}) file.write(std::string_view(piece));
+    ASSERT_TRUE(std::move(file).commit().has_value());
+    EXPECT_EQ(read_file(target), test_support::bytes_of("one two three"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
+
+    auto result = [&] {
+        const test_support::FileSizeLimit limit(4096);
+        EXPECT_TRUE(limit.applied());
+        lib_utils::AtomicFileWriter failing(target);
+        failing.write(Bytes(3000, 7));
+        EXPECT_FALSE(failing.failed());
+        failing.write(Bytes(3000, 8));
+        EXPECT_TRUE(failing.failed());
+        failing.write(Bytes(1, 9));
+        return std::move(failing).commit();
+    }();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().what(), "File too large (os error 27)");
+    EXPECT_EQ(read_file(target), test_support::bytes_of("one two three"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
+
+    // Nothing written: the commit makes an empty file.
+    ASSERT_TRUE(lib_utils::AtomicFileWriter(target).commit().has_value());
+    EXPECT_TRUE(read_file(target).empty());
+}
+
 }  // namespace atomic_write_test

@@ -195,6 +195,14 @@ TEST(JsonWrite, WhatCouldNotBeReadBackIsRefused) {
     two_roots.null();
     EXPECT_EQ(std::move(two_roots).finish().error().message, "JSON writer misuse: a second value at the top level");
 
+    json::Writer to_sink([](std::string_view) {}, 64);
+    to_sink.null();
+    EXPECT_EQ(std::move(to_sink).finish().error().message, "JSON writer misuse: the text went to a sink");
+    json::Writer no_sink;
+    no_sink.null();
+    EXPECT_EQ(std::move(no_sink).finish_into_sink().error().message,
+              "JSON writer misuse: no sink to hand the text to");
+
     json::Writer bad_enum;
     json::write_unit_variant(bad_enum, fixtures::kMountingNames, static_cast<Mounting>(9));
     EXPECT_EQ(std::move(bad_enum).finish().error().message, "no stored name for enumerator 9");
@@ -218,6 +226,60 @@ TEST(JsonWrite, TheWriterPlacesCommasAndColons) {
     w.end_object();
     EXPECT_EQ(*std::move(w).finish(),
               R"({"schema":"co.qeldr.ovx.project","data":{"v":"4","payload":[true,null,null,[1,"x"]]}})");
+}
+
+// A writer with a sink hands on the text `finish()` would give, in pieces of about the
+// size asked for, also when a piece ends right before a key of a map whose keys are
+// numbers; an error after many pieces still names the key it follows.
+TEST(JsonWrite, AWriterWithASinkHandsOnTheSameTextInPieces) {
+    const auto write = [](json::Writer& w, double last) {
+        w.reserve(1 << 24);
+        w.begin_object();
+        w.member("schema", "co.qeldr.ovx.project");
+        w.key("rows");
+        w.begin_array();
+        for (int i = 0; i < 300; ++i) {
+            w.begin_object();
+            w.member("name", "row \"" + std::to_string(i) + "\"\né");
+            w.member("at", static_cast<float>(i) * 0.1f);
+            w.key("bytes");
+            w.bytes(std::vector<std::uint8_t>(static_cast<std::size_t>(i % 40), static_cast<std::uint8_t>(i)));
+            w.end_object();
+        }
+        w.end_array();
+        w.key("by_number");
+        w.begin_object();
+        for (int i = 0; i < 50; ++i) {
+            w.begin_key();
+            w.integer(i);
+            w.end_key();
+            w.value(std::vector<int>{i, i + 1});
+        }
+        w.end_object();
+        w.member("last_number", last);
+        w.end_object();
+    };
+    json::Writer whole;
+    write(whole, 2.5);
+    const std::string expected = *std::move(whole).finish();
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{1000},
+                                    expected.size(), std::size_t{1} << 20}) {
+        std::vector<std::string> pieces;
+        json::Writer w([&](std::string_view p) { pieces.emplace_back(p); }, piece);
+        write(w, 2.5);
+        ASSERT_TRUE(std::move(w).finish_into_sink()) << piece;
+        std::string joined;
+        for (const std::string& p : pieces) joined += p;
+        EXPECT_EQ(joined, expected) << piece;
+        if (piece < 1000) EXPECT_GT(pieces.size(), expected.size() / 1000) << piece;
+
+        json::Writer failing([](std::string_view) {}, piece);
+        write(failing, std::numeric_limits<double>::infinity());
+        const auto refused = std::move(failing).finish_into_sink();
+        ASSERT_FALSE(refused) << piece;
+        EXPECT_EQ(refused.error().message, "cannot write inf as a JSON number (after the key \"last_number\")")
+            << piece;
+    }
 }
 
 }  // namespace json_write_test

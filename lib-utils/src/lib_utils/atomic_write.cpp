@@ -74,45 +74,76 @@ void sync_folder(const fs::path& file) {
 }  // namespace
 
 Status write_file_atomically(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    const fs::path destination = resolve_target(target);
+    AtomicFileWriter file(target);
+    file.write(bytes);
+    return std::move(file).commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+void AtomicFileWriter::abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_path_.empty()) {
+        ::unlink(temp_path_.c_str());
+        temp_path_.clear();
+    }
+}
+
+bool AtomicFileWriter::open() {
+    if (opened_) return !error_;
+    opened_ = true;
+    destination_ = resolve_target(target_);
     // A file the user may not write stays as it is, as a write in place would leave it
     // (renaming over it needs only the folder's permission).
-    if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
-        return fail(io_error_text(errno));
+    if (::access(destination_.c_str(), F_OK) == 0 && ::access(destination_.c_str(), W_OK) != 0) {
+        error_ = Error(io_error_text(errno));
+        return false;
     }
-    auto temp = create_temp_beside(destination);
-    if (!temp) return std::unexpected(temp.error());
-
-    auto abandon = [&](int error) -> Status {
-        ::close(temp->fd);
-        ::unlink(temp->path.c_str());
-        return fail(io_error_text(error));
-    };
-
+    auto temp = create_temp_beside(destination_);
+    if (!temp) {
+        error_ = std::move(temp).error();
+        return false;
+    }
+    fd_ = temp->fd;
+    temp_path_ = std::move(temp->path);
     // A replaced file keeps its permission bits. Best effort: when they cannot be
     // copied the file is still written, with the default permissions of a new file.
     struct stat existing {};
-    if (::stat(destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        (void)::fchmod(temp->fd, existing.st_mode & 07777);
+    if (::stat(destination_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        (void)::fchmod(fd_, existing.st_mode & 07777);
     }
+    return true;
+}
 
-    if (auto written = write_all(temp->fd, bytes); !written) {
-        ::close(temp->fd);
-        ::unlink(temp->path.c_str());
-        return written;
+void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    if (!open()) return;
+    if (auto written = write_all(fd_, bytes); !written) {
+        error_ = std::move(written).error();
+        abandon();
     }
-    if (::fsync(temp->fd) != 0) return abandon(errno);
-    if (::close(temp->fd) != 0) {
-        int error = errno;
-        ::unlink(temp->path.c_str());
+}
+
+Status AtomicFileWriter::commit() && {
+    if (!open()) {
+        abandon();
+        return std::unexpected(*error_);
+    }
+    const auto fail_with = [&](int error) -> Status {
+        abandon();
         return fail(io_error_text(error));
-    }
-    if (::rename(temp->path.c_str(), destination.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp->path.c_str());
-        return fail(io_error_text(error));
-    }
-    sync_folder(destination);
+    };
+    if (::fsync(fd_) != 0) return fail_with(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail_with(errno);
+    if (::rename(temp_path_.c_str(), destination_.c_str()) != 0) return fail_with(errno);
+    temp_path_.clear();
+    sync_folder(destination_);
     return ok();
 }
 

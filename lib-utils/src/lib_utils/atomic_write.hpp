@@ -12,10 +12,21 @@
 // ("Permission denied (os error 13)").
 //
 // Every saving path of the planner (projects, exports) writes through this.
+//
+// `AtomicFileWriter` does the same for a text made piece by piece (a large project is
+// written to the file as it is made, never held whole): the temporary file is made at
+// the first piece, `commit()` makes it the target; a writer dropped without a commit,
+// or whose writing failed, removes its temporary file and changes nothing.
+//
+//     lib_utils::AtomicFileWriter file(path);
+//     file.write(piece);   // as often as needed; the first failure sticks
+//     return std::move(file).commit();
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "lib_utils/error.hpp"
 
@@ -23,5 +34,37 @@ namespace lib_utils {
 
 Status write_file_atomically(const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes);
+
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path target);
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    // Removes the temporary file unless committed.
+    ~AtomicFileWriter();
+
+    // Appends the bytes; after a failure nothing more is written.
+    void write(std::span<const std::uint8_t> bytes);
+    void write(std::string_view text) {
+        write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    // Whether a write has failed (the failure `commit` returns).
+    [[nodiscard]] bool failed() const { return error_.has_value(); }
+
+    // Flushes the file to the disk and renames it over the target; the first failure.
+    [[nodiscard]] Status commit() &&;
+
+private:
+    // Makes the temporary file beside the target at the first piece.
+    bool open();
+    void abandon();
+
+    std::filesystem::path target_;
+    std::filesystem::path destination_;
+    std::filesystem::path temp_path_;
+    int fd_ = -1;
+    bool opened_ = false;
+    std::optional<Error> error_;
+};
 
 }  // namespace lib_utils

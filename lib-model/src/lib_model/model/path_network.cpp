@@ -21,7 +21,7 @@ constexpr std::string_view kLogTarget = "lib_model::model::path_network";
 // Maps `id` to `index` unless another element already holds it; then `id` becomes a
 // new random id first (with the warning), and the earlier element keeps its entry.
 template <class Id, class Index>
-void map_new_id(std::unordered_map<Id, Index>& map, Id& id, Index index, std::string_view type_name) {
+void map_new_id(path::PathIdMap<Id, Index>& map, Id& id, Index index, std::string_view type_name) {
     // One lookup in the usual case: the id is new.
     if (map.try_emplace(id, index).second) return;
     OVX_WARN("Duplicate {} detected; generating a new one", type_name);
@@ -32,7 +32,7 @@ void map_new_id(std::unordered_map<Id, Index>& map, Id& id, Index index, std::st
 
 // Erases the map entry of `id` when it is the entry of `index`.
 template <class Id, class Index>
-void unmap(std::unordered_map<Id, Index>& map, const Id& id, Index index) {
+void unmap(path::PathIdMap<Id, Index>& map, const Id& id, Index index) {
     auto it = map.find(id);
     if (it != map.end() && it->second == index) map.erase(it);
 }

@@ -8,11 +8,10 @@
 // (lib_model/path/path_point.hpp). The id maps are not stored; after reading they are
 // empty until the network rebuilds them (lib_model/model/path_network.hpp).
 
-#include <unordered_map>
-
 #include "lib_model/graph/index.hpp"
 #include "lib_model/graph/stable_graph.hpp"
 #include "lib_model/keys.hpp"
+#include "lib_model/path/path_id_map.hpp"
 #include "lib_model/path/path_point.hpp"
 #include "lib_utils/stored.hpp"
 
@@ -23,8 +22,8 @@ using graph::NodeIndex;
 
 using PathGraph = graph::StableGraph<PathPoint, PathSegment>;
 // Looked up by id, never iterated for anything that is shown or stored.
-using PathPointIdMap = std::unordered_map<PathPointId, NodeIndex>;
-using PathSegmentIdMap = std::unordered_map<PathSegmentId, EdgeIndex>;
+using PathPointIdMap = PathIdMap<PathPointId, NodeIndex>;
+using PathSegmentIdMap = PathIdMap<PathSegmentId, EdgeIndex>;
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, PathGraph& out);
 void to_json(lib_utils::json::Writer& w, const PathGraph& graph);

@@ -22,8 +22,14 @@ Result<ProjectEnvelope> read_project_file(std::span<const std::uint8_t> bytes) {
     return read_project_file(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-Result<std::string> write_project_file(const ProjectEnvelope& envelope) {
-    json::Writer w;
+namespace {
+
+// Pieces a save hands to the file: large enough that writing them costs little, small
+// enough to stay in the processor's caches.
+constexpr std::size_t kSavePieceBytes = std::size_t{1} << 20;
+
+// Writes the envelope; the part of the payload whose writing failed, or "".
+std::string_view write_envelope(json::Writer& w, const ProjectEnvelope& envelope) {
     w.begin_object();
     w.member("schema", envelope.schema);
     w.key("data");
@@ -33,18 +39,39 @@ Result<std::string> write_project_file(const ProjectEnvelope& envelope) {
     const std::string_view failed_in = write_payload(w, envelope.data.payload);
     w.end_object();
     w.end_object();
+    return failed_in;
+}
+
+lib_utils::Error writing_error(std::string_view failed_in, lib_utils::Error error) {
+    if (failed_in.empty()) return error;
+    return lib_utils::Error(fmt::format("Can't write the project's {}: {}", failed_in, error.message));
+}
+
+}  // namespace
+
+Result<std::string> write_project_file(const ProjectEnvelope& envelope) {
+    json::Writer w;
+    const std::string_view failed_in = write_envelope(w, envelope);
     auto text = std::move(w).finish();
-    if (!text && !failed_in.empty()) {
-        return lib_utils::fail("Can't write the project's {}: {}", failed_in, text.error().message);
-    }
+    if (!text) return std::unexpected(writing_error(failed_in, std::move(text).error()));
     return text;
 }
 
 lib_utils::Status save_project_file(const std::filesystem::path& path, const ProjectEnvelope& envelope) {
-    auto text = write_project_file(envelope);
-    if (!text) return std::unexpected(std::move(text).error());
-    return lib_utils::write_file_atomically(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+    // The text goes to the file piece by piece as it is made. A text that cannot be
+    // made leaves the file as it was, and its error comes before any error of the
+    // file's: the writing goes on to its end even when the file has failed.
+    lib_utils::AtomicFileWriter file(path);
+    json::Writer w(
+        [&file](std::string_view piece) {
+            if (!file.failed()) file.write(piece);
+        },
+        kSavePieceBytes);
+    const std::string_view failed_in = write_envelope(w, envelope);
+    if (auto written = std::move(w).finish_into_sink(); !written) {
+        return std::unexpected(writing_error(failed_in, std::move(written).error()));
+    }
+    return std::move(file).commit();
 }
 
 }  // namespace lib_project::wire

@@ -59,6 +59,22 @@ Writer::Writer(std::size_t capacity) {
     levels_.reserve(16);
 }
 
+Writer::Writer(Sink sink, std::size_t chunk_bytes) : sink_(std::move(sink)), chunk_bytes_(chunk_bytes) {
+    // A piece, and room for the value that fills it.
+    grow(chunk_bytes + chunk_bytes / 4 + 128);
+    levels_.reserve(16);
+}
+
+void Writer::flush() {
+    // Called only between values, before a key: no text is being written, and the key
+    // that an error names is the one written next.
+    if (used_ == 0) return;
+    sink_(std::string_view(out_.data(), used_));
+    used_ = 0;
+    last_key_offset_ = 0;
+    last_key_length_ = 0;
+}
+
 // The size past which the room grows sixteenfold (see `grow`).
 constexpr std::size_t kWriterLargeTextBytes = std::size_t{1} << 20;
 
@@ -302,6 +318,7 @@ void Writer::raw_key(std::string_view name) {
         }
         key_written_ = true;
     }
+    flush_full_piece();
     Level& top = levels_.back();
     if (top.has_items) put(',');
     top.has_items = true;
@@ -356,9 +373,19 @@ void Writer::value_of(const Value& v) {
 Result<std::string> Writer::finish() && {
     if (!failed_ && (!levels_.empty() || key_mode_)) fail("JSON writer misuse: unclosed array or object");
     if (!failed_ && !root_written_) fail("JSON writer misuse: nothing written");
+    if (!failed_ && sink_) fail("JSON writer misuse: the text went to a sink");
     if (failed_) return lib_utils::fail(std::move(error_));
     out_.resize(used_);
     return std::move(out_);
+}
+
+Status Writer::finish_into_sink() && {
+    if (!failed_ && (!levels_.empty() || key_mode_)) fail("JSON writer misuse: unclosed array or object");
+    if (!failed_ && !root_written_) fail("JSON writer misuse: nothing written");
+    if (!failed_ && !sink_) fail("JSON writer misuse: no sink to hand the text to");
+    if (failed_) return lib_utils::fail(std::move(error_));
+    flush();
+    return {};
 }
 
 void to_json(Writer& w, const Uuid& id) {

@@ -16,12 +16,19 @@
 // Values of any type with a `to_json(json::Writer&, const T&)` overload (found by
 // argument-dependent lookup) are written with `w.value(x)` or `w.member("key", x)`.
 // The overloads for standard types are below.
+//
+// A writer made with a sink hands its text on in pieces instead of keeping all of it:
+// once `chunk_bytes` are written it passes what it holds to the sink before the next
+// object key, so it holds little more than one piece (and the longest stretch written
+// without a key, such as a byte array). The pieces joined are the text `finish()`
+// would give; `finish_into_sink()` hands on the rest.
 
 #include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,13 +49,19 @@ class Value;
 
 class Writer {
 public:
+    // Receives the text in pieces, in order.
+    using Sink = std::function<void(std::string_view piece)>;
+
     // Starts with room for `capacity` bytes.
     explicit Writer(std::size_t capacity = 128);
+    // Hands the text to `sink` in pieces of about `chunk_bytes` (see the banner).
+    Writer(Sink sink, std::size_t chunk_bytes);
 
     // Makes room for `additional` more bytes of text at once: a writer of a large
     // value that can estimate its size saves the copies of a text growing step by step.
+    // A writer with a sink keeps only pieces and ignores this.
     void reserve(std::size_t additional) {
-        if (out_.size() - used_ < additional) grow(additional);
+        if (!sink_ && out_.size() - used_ < additional) grow(additional);
     }
 
     void null();
@@ -102,6 +115,9 @@ public:
 
     // The text, or the first error.
     Result<std::string> finish() &&;
+    // A writer with a sink: hands on the rest of the text, or returns the first error
+    // (the pieces handed on before it are then not a whole text).
+    Status finish_into_sink() &&;
     // The text written so far.
     std::string_view text() const { return {out_.data(), used_}; }
 
@@ -147,6 +163,12 @@ private:
     }
     // Room for `n` more bytes, at least doubling.
     void grow(std::size_t n);
+    // Hands what is held to the sink once a piece is full.
+    void flush_full_piece() {
+        if (sink_ && used_ >= chunk_bytes_) [[unlikely]]
+            flush();
+    }
+    void flush();
 
     std::string out_;
     std::size_t used_ = 0;
@@ -158,6 +180,8 @@ private:
     std::string error_;
     std::size_t last_key_offset_ = 0;
     std::size_t last_key_length_ = 0;
+    Sink sink_;
+    std::size_t chunk_bytes_ = 0;
 };
 
 // Overloads for standard types.
