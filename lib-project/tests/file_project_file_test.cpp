@@ -29,7 +29,7 @@ std::string file_text(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string fixture(int version) { return file_text(fmt::format("file_fixtures/version_{}.ovx", version)); }
+std::string fixture(int version) { return file_text(fmt::format("{}/version_{}.ovx", OVX_PROJECT_FILE_FIXTURES, version)); }
 
 ProjectEnvelope read(const std::string& text) {
     auto envelope = lib_project::wire::read_project_file(text);

@@ -25,7 +25,7 @@ using lib_utils::Result;
 namespace {
 
 std::string fixture(int version) {
-    std::ifstream in(fmt::format("file_fixtures/version_{}.ovx", version), std::ios::binary);
+    std::ifstream in(fmt::format("{}/version_{}.ovx", OVX_PROJECT_FILE_FIXTURES, version), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -40,7 +40,7 @@ std::string file_text(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string fixture(int version) { return file_text(fmt::format("file_fixtures/version_{}.ovx", version)); }
+std::string fixture(int version) { return file_text(fmt::format("{}/version_{}.ovx", OVX_PROJECT_FILE_FIXTURES, version)); }
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
