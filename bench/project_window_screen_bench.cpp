@@ -10,6 +10,10 @@
 // BM_ProjectWindowFrameOnScreen: wall time of one frame (goal ≤ 50 ms under Xvfb);
 // counters: the renderer the window got, the frame's draw-list vertices. Peer
 // BM_EmptyFrameOnScreen: the same window drawing nothing but its background.
+// BM_LevelViewportFrameOnScreen: one level viewport over the whole 1800 × 1100 canvas of
+// the same window, showing the plan benchmarks' large level (bench/plan_level_model.hpp:
+// 5,000 points, 6,000 segments, 1,500 signs) fitted to it, every pass of the painter
+// (goal ≤ 50 ms under Xvfb), with the frame's vertices.
 // Skips without a display.
 
 #include <benchmark/benchmark.h>
@@ -23,12 +27,15 @@
 #include <string>
 
 #include "hospital_model.hpp"
+#include "plan_level_model.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_log/setup.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
+#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace {
@@ -123,6 +130,35 @@ void BM_EmptyFrameOnScreen(benchmark::State& state) {
     state.SetLabel(gl_text(GL_RENDERER));
 }
 BENCHMARK(BM_EmptyFrameOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LevelViewportFrameOnScreen(benchmark::State& state) {
+    ScreenApp& s = screen_app();
+    if (!s.window) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    lib_model::LevelKey level;
+    lib_model::commands::ModelHandle model(bench_plan_level::make_plan_level_model(level));
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    lib_gui::pathnet::level_viewport::LevelViewport viewport(level, model, settings, dispatcher);
+    const lib_geometry::Rect canvas{{0, 0}, {1800, 1100}};
+    const auto draw = [&](lib_gui::Context& ctx) {
+        ctx.request_repaint();
+        (void)viewport.run_frame(ctx, canvas, {}, {});
+    };
+    for (int i = 0; i < 5; ++i) {  // fits the level and builds the plan font
+        s.window->run_frame(draw);
+        glFinish();
+    }
+    for (auto _ : state) {
+        s.window->run_frame(draw);
+        glFinish();
+    }
+    state.counters["vertices"] = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0;
+    state.SetLabel(gl_text(GL_RENDERER));
+}
+BENCHMARK(BM_LevelViewportFrameOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
