@@ -162,6 +162,12 @@ public:
                 app_->ui(ctx);
             });
         });
+        // A new window on the virtual display gets the keyboard focus some frames after it
+        // is shown; input sent before then may go nowhere.
+        for (int i = 0; i < 200 && glfwGetWindowAttrib(glfw_, GLFW_FOCUSED) != GLFW_TRUE; ++i) {
+            glfwFocusWindow(glfw_);
+            screen_->frame();
+        }
     }
     ~PlannerRun() {
         screen_.reset();
@@ -196,9 +202,15 @@ public:
         }
     }
     // Opens a menu of the menu bar and chooses an entry.
+    // A press that reaches the window before it takes input leaves the menu shut: the
+    // title is clicked again then (never while the menu shows, which would shut it).
     void menu(lib_i18n::MessageId title, lib_i18n::MessageId entry) {
-        click(title, "##MainMenuBar");
-        screen_->frame();
+        const std::string shown = text(entry);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(title, "##MainMenuBar");
+            screen_->frame();
+            if (frames_until([&] { return screen_->find_text(shown, "##Menu_").has_value(); }, 10)) break;
+        }
         click(entry, "##Menu_");
         screen_->frames(2);
     }
@@ -269,6 +281,12 @@ std::ostream& operator<<(std::ostream& out, const Counts& c) {
 
 TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    // The virtual display starts afresh when its last client leaves, and refuses new
+    // clients meanwhile: this connection stays open while the first window closes and
+    // the second opens.
+    Display* const kept_display = XOpenDisplay(nullptr);
+    ASSERT_NE(kept_display, nullptr);
+    const std::unique_ptr<Display, int (*)(Display*)> keep_display(kept_display, XCloseDisplay);
     lib_utils::test_help::TempDir home;
     std::filesystem::create_directories(home / "data");
     std::filesystem::create_directories(home / "config");
