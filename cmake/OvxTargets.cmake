@@ -6,13 +6,14 @@
 #   are included as "<folder's library>/<file>.hpp". GUI: the sources use ImGui
 #   (they get its precompiled header).
 #
-# ovx_tests(<target> [DEPS <targets...>] [SOURCES <files...>] [GUI] [NO_PCH])
+# ovx_tests(<target> [DEPS <targets...>] [SOURCES <files...>] [GUI] [NO_PCH] [SERIAL])
 #   One GoogleTest binary from <folder>/tests/*.cpp (or the given sources),
 #   registered with CTest; each test case runs in its own process so that
 #   process-wide state (the logger, once-only guards) starts fresh. Every test
 #   binary links the test fakes and helpers (lib_utils_testing). GUI: the tests use
 #   ImGui (their precompiled header holds it too). NO_PCH: no precompiled header, for
 #   tests whose compiler flags differ from the shared one's (GTK's -pthread).
+#   SERIAL: CTest runs each of its cases with no other test beside it.
 
 # Build speed (both helpers):
 #   Unity builds (OVX_UNITY_BUILD, on by default): the sources of a target are compiled
@@ -49,7 +50,7 @@ function(ovx_tests target)
   if(NOT OVX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI;NO_PCH" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_PCH;SERIAL" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -64,10 +65,14 @@ function(ovx_tests target)
   elseif(NOT ARG_NO_PCH)
     ovx_precompiled_header(${target} tests)
   endif()
+  set(run_serial FALSE)
+  if(ARG_SERIAL)
+    set(run_serial TRUE)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    PROPERTIES LABELS ${target})
+    PROPERTIES LABELS ${target} RUN_SERIAL ${run_serial})
 endfunction()
 
 # Compiles the target's sources in unity batches (see the top of this file).
