@@ -247,7 +247,10 @@ void expect_same_archive(const std::vector<Entry>& entries) {
         const auto got_compressed = entry_data(*got, i, password, true);
         ASSERT_TRUE(got_compressed.has_value());
         EXPECT_EQ(entry_data(*got, i, password, false), entries[i].data);
-        EXPECT_EQ(entry_data(*got, i, "wrong", false), std::nullopt);
+        // A wrong password passes the one-byte check once in 256 tries (the header's
+        // bytes are random); only the content's checksum then refuses it, and an empty
+        // entry has none to fail.
+        if (!entries[i].data.empty()) EXPECT_EQ(entry_data(*got, i, "wrong", false), std::nullopt);
         // ... and holds the compressed data the entry has when written without one.
         std::vector<Entry> unencrypted = entries;
         unencrypted[i].options.password.clear();
