@@ -2,6 +2,7 @@
 // group chain order and the tool-preview geometry.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -11,6 +12,7 @@
 #include "lib_gui/pathnet/painter/plan_labels.hpp"
 #include "lib_gui/pathnet/painter/point_shapes.hpp"
 #include "lib_gui/pathnet/painter/segment_shapes.hpp"
+#include "lib_gui/pathnet/painter/shape_sink.hpp"
 #include "lib_gui/pathnet/painter/sign_shapes.hpp"
 #include "lib_gui/pathnet/painter/tool_preview.hpp"
 
@@ -380,6 +382,49 @@ TEST(PlanLabels, LongTextsWrapAtTwelveAndAHalfFontSizes) {
     EXPECT_LE(laid.size.x, 125.0f);
     EXPECT_GT(laid.shapes.size(), 1u);
     EXPECT_FLOAT_EQ(laid.size.y, 10.0f * static_cast<float>(laid.shapes.size()));
+}
+
+// With the plan font: a label narrower than its wrap width is one line without its
+// trailing blanks; a long one wraps between words, every line within the width.
+TEST(PlanLabels, LinesWithThePlanFont) {
+    model_fixture::SmallModel small;
+    Harness h(std::move(small.model), small.ground);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.input({}));  // the plan font is built between frames
+    lib_gui::Context& ctx = h.ctx();
+    const auto family = lib_gui::fonts::FontFamily::proportional();
+    ImFont* font = ctx.font(lib_gui::fonts::FontId{lib_gui::pathnet::painter::kPlanTextBakedSize, family});
+    ASSERT_NE(font, nullptr);
+    const float size = 14.0f;
+    const auto width_of = [&](std::string_view t) {
+        return font->CalcTextSizeA(size, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x;
+    };
+    struct Case {
+        std::string text;
+        float wrap;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"S-12", 1.0e9f, {"S-12"}},
+        {"S-12   ", 1.0e9f, {"S-12"}},
+        {"  S-12", 1.0e9f, {"  S-12"}},
+        {"   ", 1.0e9f, {""}},
+        {"Main entrance", 12.5f * size, {"Main entrance"}},
+        {"Main entrance and cafeteria", 6.0f * size, {"Main entrance", "and cafeteria"}},
+    };
+    for (const Case& c : cases) {
+        const auto laid = layout_plan_text(&ctx, family, c.text, size, c.wrap, GuiColor::from_rgb(0, 0, 0));
+        std::vector<std::string> lines;
+        float widest = 0.0f;
+        for (const Shape& shape : laid.shapes) {
+            const auto& text = std::get<TextShape>(shape);
+            lines.push_back(text.text);
+            widest = std::max(widest, width_of(text.text));
+            EXPECT_LE(width_of(text.text), c.wrap) << c.text;
+        }
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_FLOAT_EQ(laid.size.x, widest) << c.text;
+        EXPECT_FLOAT_EQ(laid.size.y, size * static_cast<float>(lines.size())) << c.text;
+    }
 }
 
 TEST(GroupChain, GreedyOrder) {

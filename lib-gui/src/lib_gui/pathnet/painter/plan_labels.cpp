@@ -32,6 +32,7 @@ PathShape left_rounded_rect(const Rect& rect, float radius, GuiColor fill) {
     path.fill = fill;
     const float r = std::clamp(radius, 0.0f, std::min(rect.width(), rect.height() * 0.5f));
     constexpr int kSteps = 6;
+    path.points.reserve(2 * (kSteps + 1) + 2);
     path.points.push_back(rect.max);                       // bottom right
     for (int i = 0; i <= kSteps; ++i) {                    // bottom-left corner
         const float a = std::numbers::pi_v<float> * 0.5f + std::numbers::pi_v<float> * 0.5f * i / kSteps;
@@ -119,6 +120,19 @@ LabelContent layout_plan_text(Context* ctx, const fonts::FontFamily& family, std
     if (begin == end) {
         content.size.y = size;
         return content;
+    }
+    // A text without line breaks that is narrower than the wrap width stays one line:
+    // measured once, without the word-wrap scan. Trailing blanks are left out as below.
+    if (std::none_of(begin, end, [](char c) { return c == '\n' || c == '\r' || c == '\0'; })) {
+        const ImVec2 whole = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+        if (whole.x < 0.999f * wrap_width) {
+            const char* line_end = end;
+            while (line_end > begin && line_end[-1] == ' ') --line_end;
+            const float width =
+                line_end == end ? whole.x : font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, line_end).x;
+            add_line(std::string_view(begin, static_cast<std::size_t>(line_end - begin)), width);
+            return content;
+        }
     }
     while (begin < end) {
         const char* wrap = font->CalcWordWrapPositionA(scale, begin, end, wrap_width);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "lib_gui/pathnet/painter/plan_colors.hpp"
 #include "lib_gui/pathnet/painter/plan_labels.hpp"
@@ -24,12 +25,13 @@ struct Frame {
     Pos2 at(float u, float v) const { return {offset.x + s * (u * cos_t - v * sin_t), offset.y + s * (u * sin_t + v * cos_t)}; }
 };
 
-void polygon_outlines(const std::vector<std::vector<Pos2>>& outlines, const std::optional<std::array<Stroke, 3>>& halos,
-                      std::vector<Shape>& out) {
+// The halo strokes of a face's polygons, one pass per stroke over every polygon.
+void polygon_outlines(std::initializer_list<const std::vector<Pos2>*> outlines,
+                      const std::optional<std::array<Stroke, 3>>& halos, std::vector<Shape>& out) {
     if (!halos) return;
     for (const Stroke& stroke : *halos) {
         const Stroke used = stroke.is_empty() ? Stroke{} : stroke;
-        for (const auto& points : outlines) out.push_back(PathShape{points, true, GuiColor::transparent(), used});
+        for (const std::vector<Pos2>* points : outlines) out.push_back(PathShape{*points, true, GuiColor::transparent(), used});
     }
 }
 
@@ -76,22 +78,23 @@ Pos2 symbol_shapes(SignFaceShape kind, Context* ctx, std::optional<std::string_v
                    const std::optional<std::array<Stroke, 3>>& halos, Pos2 offset, float rotation, float size,
                    std::vector<Shape>& out) {
     const Frame f{offset, size, std::cos(rotation), std::sin(rotation)};
-    const std::vector<Pos2> panel{f.at(-0.4f, -1.2f), f.at(0.4f, -1.2f), f.at(0.4f, 1.2f), f.at(-0.4f, 1.2f)};
-    const std::vector<Pos2> wedge{f.at(-1.32f, -0.54f), f.at(-0.56f, 0.0f), f.at(-1.32f, 0.54f)};
+    // Each polygon is built once and handed to its filled shape at its last use.
+    std::vector<Pos2> panel{f.at(-0.4f, -1.2f), f.at(0.4f, -1.2f), f.at(0.4f, 1.2f), f.at(-0.4f, 1.2f)};
+    std::vector<Pos2> wedge{f.at(-1.32f, -0.54f), f.at(-0.56f, 0.0f), f.at(-1.32f, 0.54f)};
     if (kind == SignFaceShape::SingleSided) {
-        polygon_outlines({panel, wedge}, halos, out);
-        out.push_back(PathShape{panel, true, color, Stroke{}});
-        out.push_back(PathShape{wedge, true, color, Stroke{}});
+        polygon_outlines({&panel, &wedge}, halos, out);
+        out.push_back(PathShape{std::move(panel), true, color, Stroke{}});
+        out.push_back(PathShape{std::move(wedge), true, color, Stroke{}});
         if (first_face_name) centred_text(ctx, *first_face_name, f.at(-1.12f, -1.36f), size, color, out);
         return offset;
     }
-    const std::vector<Pos2> second{f.at(1.32f, -0.54f), f.at(1.32f, 0.54f), f.at(0.56f, 0.0f)};
-    polygon_outlines({panel, wedge, second}, halos, out);
+    std::vector<Pos2> second{f.at(1.32f, -0.54f), f.at(1.32f, 0.54f), f.at(0.56f, 0.0f)};
+    polygon_outlines({&panel, &wedge, &second}, halos, out);
     if (first_face_name) centred_text(ctx, *first_face_name, f.at(-1.12f, -1.36f), size, color, out);
-    out.push_back(PathShape{panel, true, color, Stroke{}});
-    out.push_back(PathShape{wedge, true, color, Stroke{}});
+    out.push_back(PathShape{std::move(panel), true, color, Stroke{}});
+    out.push_back(PathShape{std::move(wedge), true, color, Stroke{}});
     if (second_face_name) centred_text(ctx, *second_face_name, f.at(1.12f, 1.36f), size, color, out);
-    out.push_back(PathShape{second, true, color, Stroke{}});
+    out.push_back(PathShape{std::move(second), true, color, Stroke{}});
     return offset;
 }
 
