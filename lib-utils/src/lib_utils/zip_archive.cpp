@@ -1,11 +1,15 @@
 #include "lib_utils/zip_archive.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 #include <zip.h>
+#include <zlib.h>
+
+#include "lib_utils/parallel.hpp"
 
 namespace lib_utils::zip {
 namespace {
@@ -172,6 +176,199 @@ Result<Bytes> one_entry_zip_archive(const std::string& name, std::span<const std
     return take_zip_memory_archive_bytes(memory->out);
 }
 
+
+// ------------------------------------------------------------ Deflate in pieces
+
+// An entry is deflated in pieces of this many bytes (the last one shorter), each on a
+// thread of its own, into one Deflate stream: every piece starts from the 32 KiB before
+// it as its dictionary and ends on a byte boundary (a sync flush), the last one ends
+// the stream. An entry of one piece is compressed exactly as libzip compresses it.
+// The size is fixed, so that the same contents always give the same archive.
+constexpr std::size_t kZipDeflatePieceBytes = std::size_t{256} << 10;
+// The bytes before a piece that its compression may refer back to: Deflate's window.
+constexpr std::size_t kZipDeflateWindowBytes = std::size_t{32} << 10;
+// An entry written in parts is held uncompressed up to this size; beyond it, its
+// complete pieces are compressed and let go (the last piece waits for the entry's end).
+constexpr std::size_t kZipStreamHoldBytes = std::size_t{1} << 20;
+
+// The zlib level of an entry: the one asked for, else libzip's default (the best).
+int zip_deflate_level(std::uint32_t level) {
+    return level >= 1 && level <= 9 ? static_cast<int>(level) : Z_BEST_COMPRESSION;
+}
+
+// The general-purpose flag bits that tell a Deflate entry's level, as libzip sets them.
+std::uint16_t zip_deflate_level_flags(int level) {
+    if (level < 3) return 2 << 1;
+    if (level > 7) return 1 << 1;
+    return 0;
+}
+
+// The local calendar time of `time` as a DOS time (1980-01-01 before 1980).
+DosDateTime dos_date_time_local(std::time_t time) {
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr || local.tm_year < 80) return DosDateTime{};
+    DosDateTime out;
+    out.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    out.date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    return out;
+}
+
+struct ZipDeflatedPiece {
+    Bytes data;
+    std::uint32_t crc = 0;
+    bool ok = false;
+};
+
+// `piece` compressed as a part of one Deflate stream, after `dictionary` (the bytes just
+// before it, none for the first piece): ending byte-aligned, or ending the stream when
+// it is the `final` piece. Not `ok` when zlib fails (out of memory).
+ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::span<const std::uint8_t> dictionary,
+                                   int level, bool final) {
+    ZipDeflatedPiece out;
+    out.crc = static_cast<std::uint32_t>(crc32_z(0, piece.data(), piece.size()));
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK) {
+        deflateEnd(&z);
+        return out;
+    }
+    out.data.resize(deflateBound(&z, static_cast<uLong>(piece.size())) + 64);
+    z.next_in = const_cast<Bytef*>(piece.data());
+    z.avail_in = static_cast<uInt>(piece.size());
+    for (;;) {
+        z.next_out = out.data.data() + z.total_out;
+        z.avail_out = static_cast<uInt>(out.data.size() - z.total_out);
+        const int result = deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH);
+        // A sync flush is complete once it leaves room in the output.
+        if (final ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0 && z.avail_out != 0)) {
+            out.ok = true;
+            break;
+        }
+        if ((result != Z_OK && result != Z_BUF_ERROR) || z.avail_out != 0) break;
+        out.data.resize(out.data.size() * 2);
+    }
+    out.data.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// An entry's Deflate stream as it is made: what is compressed so far, and what is
+// written but not compressed yet.
+struct ZipDeflateStream {
+    Bytes pending;   // written, not compressed yet; starts at a piece's start
+    Bytes window;    // the last 32 KiB compressed (the next piece's dictionary)
+    Bytes deflated;  // the compressed pieces
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;  // the bytes compressed
+};
+
+// Compresses `data`, which follows what `stream` holds compressed, in pieces on the
+// machine's threads, appending them to the stream in order. `last`: `data` ends the
+// entry (its last piece ends the stream); otherwise it is a whole number of pieces.
+// False when zlib fails even on the caller's thread.
+bool deflate_zip_stream(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, bool last) {
+    constexpr std::size_t piece_bytes = kZipDeflatePieceBytes;
+    const std::size_t pieces = std::max<std::size_t>(1, (data.size() + piece_bytes - 1) / piece_bytes);
+    const auto piece_at = [&](std::size_t i) {
+        return data.subspan(i * piece_bytes, std::min(piece_bytes, data.size() - i * piece_bytes));
+    };
+    const auto dictionary_at = [&](std::size_t i) {
+        return i == 0 ? std::span<const std::uint8_t>(stream.window)
+                      : data.subspan(i * piece_bytes - kZipDeflateWindowBytes, kZipDeflateWindowBytes);
+    };
+    std::vector<ZipDeflatedPiece> out(pieces);
+    parallel_for_each(pieces, hardware_threads(), [&](std::size_t, std::size_t i) {
+        out[i] = deflate_zip_piece(piece_at(i), dictionary_at(i), level, last && i + 1 == pieces);
+    });
+    for (std::size_t i = 0; i < pieces; ++i) {
+        // A piece that failed on a worker (short of memory) is tried again here, alone.
+        if (!out[i].ok) out[i] = deflate_zip_piece(piece_at(i), dictionary_at(i), level, last && i + 1 == pieces);
+        if (!out[i].ok) return false;
+        stream.deflated.insert(stream.deflated.end(), out[i].data.begin(), out[i].data.end());
+        Bytes().swap(out[i].data);
+        stream.crc = static_cast<std::uint32_t>(
+            crc32_combine(stream.crc, out[i].crc, static_cast<z_off_t>(piece_at(i).size())));
+        stream.size += piece_at(i).size();
+    }
+    if (data.size() >= kZipDeflateWindowBytes) {
+        stream.window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
+    } else {
+        stream.window.insert(stream.window.end(), data.begin(), data.end());
+        if (stream.window.size() > kZipDeflateWindowBytes) {
+            stream.window.erase(stream.window.begin(),
+                                stream.window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
+        }
+    }
+    return true;
+}
+
+void put_zip_u16(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void put_zip_u32(Bytes& out, std::uint32_t value) {
+    put_zip_u16(out, value & 0xffffu);
+    put_zip_u16(out, value >> 16);
+}
+
+// An archive holding one entry whose Deflate stream is complete in `stream`, with the
+// headers libzip gives it (the final archive copies the compressed data as it is).
+Result<Bytes> one_deflated_entry_zip_archive(const std::string& name, const ZipDeflateStream& stream,
+                                             const EntryOptions& options, int level) {
+    if (stream.size >= 0xffffffffu || stream.deflated.size() >= 0xffffffffu || name.size() > 0xffffu) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
+    const DosDateTime when = options.modified ? *options.modified
+                                              : dos_date_time_local(options.modification_time.value_or(
+                                                    kEntryModificationTime));
+    std::uint16_t flags = zip_deflate_level_flags(level);
+    if (std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        flags |= 1 << 11;  // the name is UTF-8
+    }
+    constexpr std::uint16_t kVersionNeeded = 20;  // Deflate
+    constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 63;  // Unix, format 6.3
+    const auto name_bytes = std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+    const auto header = [&](Bytes& out) {
+        put_zip_u16(out, kVersionNeeded);
+        put_zip_u16(out, flags);
+        put_zip_u16(out, ZIP_CM_DEFLATE);
+        put_zip_u16(out, when.time);
+        put_zip_u16(out, when.date);
+        put_zip_u32(out, stream.crc);
+        put_zip_u32(out, static_cast<std::uint32_t>(stream.deflated.size()));
+        put_zip_u32(out, static_cast<std::uint32_t>(stream.size));
+        put_zip_u16(out, static_cast<std::uint32_t>(name.size()));
+        put_zip_u16(out, 0);  // no extra field
+    };
+    Bytes out;
+    out.reserve(30 + 46 + 22 + 2 * name.size() + stream.deflated.size());
+    put_zip_u32(out, 0x04034b50u);
+    header(out);
+    out.insert(out.end(), name_bytes.begin(), name_bytes.end());
+    out.insert(out.end(), stream.deflated.begin(), stream.deflated.end());
+    const auto directory = static_cast<std::uint32_t>(out.size());
+    put_zip_u32(out, 0x02014b50u);
+    put_zip_u16(out, kVersionMadeBy);
+    header(out);
+    put_zip_u16(out, 0);  // no comment
+    put_zip_u16(out, 0);  // disk 0
+    put_zip_u16(out, 0);  // internal attributes
+    put_zip_u32(out, options.unix_mode << 16);
+    put_zip_u32(out, 0);  // the local header's offset
+    out.insert(out.end(), name_bytes.begin(), name_bytes.end());
+    const auto directory_bytes = static_cast<std::uint32_t>(out.size()) - directory;
+    put_zip_u32(out, 0x06054b50u);
+    put_zip_u16(out, 0);
+    put_zip_u16(out, 0);
+    put_zip_u16(out, 1);
+    put_zip_u16(out, 1);
+    put_zip_u32(out, directory_bytes);
+    put_zip_u32(out, directory);
+    put_zip_u16(out, 0);
+    return out;
+}
+
 // The one-entry archives opened as the final archive's sources; closed after it.
 struct OpenedZipEntryArchives {
     std::vector<zip_t*> archives;
@@ -210,16 +407,21 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 // Each entry is compressed as soon as it is complete (when the next one starts, or at
 // `finish`), into an archive of its own; `finish` copies the compressed entries into
 // the final archive without inflating them, so the writer never holds more than one
-// entry uncompressed. The final archive is the one libzip writes from all the
-// uncompressed entries at once, byte for byte; an encrypted entry is compressed alone
-// too and encrypted as the final archive is written (its ciphertext starts with random
-// bytes, as always, and its password check byte agrees with the entry's time).
+// entry uncompressed. An entry is deflated here, in pieces on threads (see
+// `kZipDeflatePieceBytes`), and one written in parts is compressed while it is written,
+// a megabyte at a time; an entry of one piece is compressed as libzip compresses it,
+// so that its archive is the one libzip writes from all the uncompressed entries at
+// once, byte for byte. An encrypted entry (and an empty one) is compressed by libzip
+// alone and encrypted as the final archive is written (its ciphertext starts with
+// random bytes, as always, and its password check byte agrees with the entry's time).
 struct ZipWriter::Impl {
     struct Entry {
         std::string name;
         EntryOptions options;
-        Bytes data;        // while it is the entry being written
-        Bytes compressed;  // once complete: an archive of this entry alone
+        Bytes data;               // an encrypted entry being written
+        ZipDeflateStream stream;  // any other entry being written
+        Bytes compressed;         // once complete: an archive of this entry alone
+        bool deflated_here() const { return options.password.empty(); }
     };
     std::vector<Entry> entries;
     bool last_complete = false;
@@ -227,17 +429,40 @@ struct ZipWriter::Impl {
     std::optional<std::string> failure;
     bool spent = false;
 
-    void complete_last_entry() {
-        if (entries.empty() || last_complete) return;
-        complete_last_entry_from(entries.back().data);
+    // Where the bytes written to the entry being written go.
+    Bytes& written_bytes() {
+        Entry& entry = entries.back();
+        return entry.deflated_here() ? entry.stream.pending : entry.data;
     }
 
-    // Compresses the entry started last from `data`, its whole content.
+    void complete_last_entry() {
+        if (entries.empty() || last_complete) return;
+        Entry& entry = entries.back();
+        complete_last_entry_from(entry.deflated_here() ? entry.stream.pending : entry.data);
+    }
+
+    // Compresses the complete pieces of the entry being written once it holds more
+    // than `kZipStreamHoldBytes` uncompressed; at least one byte stays for the last.
+    void compress_held_pieces() {
+        Entry& entry = entries.back();
+        Bytes& pending = entry.stream.pending;
+        if (failure || !entry.deflated_here() || pending.size() <= kZipStreamHoldBytes) return;
+        const std::size_t whole = (pending.size() - 1) / kZipDeflatePieceBytes * kZipDeflatePieceBytes;
+        if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole),
+                                zip_deflate_level(entry.options.compression_level), false)) {
+            failure = error_text_of_code(ZIP_ER_ZLIB);
+            entry.stream = {};
+            return;
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+
+    // Compresses the entry started last; `data` is the rest of its content.
     void complete_last_entry_from(std::span<const std::uint8_t> data) {
         last_complete = true;
         Entry& entry = entries.back();
         if (!failure) {
-            auto compressed = one_entry_zip_archive(entry.name, data, entry.options);
+            auto compressed = compress_entry(entry, data);
             if (compressed) {
                 entry.compressed = std::move(*compressed);
             } else {
@@ -245,6 +470,16 @@ struct ZipWriter::Impl {
             }
         }
         Bytes().swap(entry.data);
+        entry.stream = {};
+    }
+
+    static Result<Bytes> compress_entry(Entry& entry, std::span<const std::uint8_t> data) {
+        if (!entry.deflated_here() || (entry.stream.size == 0 && data.empty())) {
+            return one_entry_zip_archive(entry.name, data, entry.options);
+        }
+        const int level = zip_deflate_level(entry.options.compression_level);
+        if (!deflate_zip_stream(entry.stream, data, level, true)) return fail(error_text_of_code(ZIP_ER_ZLIB));
+        return one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options, level);
     }
 };
 
@@ -262,7 +497,7 @@ Status ZipWriter::start_entry(std::string name, EntryOptions options) {
         return fail(error_text_of_code(ZIP_ER_INVAL));
     }
     impl_->complete_last_entry();
-    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}});
+    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}, {}});
     impl_->last_complete = false;
     return ok();
 }
@@ -277,17 +512,19 @@ Status ZipWriter::write(std::span<const std::uint8_t> data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
-    Bytes& target = impl_->entries.back().data;
+    Bytes& target = impl_->written_bytes();
     target.insert(target.end(), data.begin(), data.end());
+    impl_->compress_held_pieces();
     return ok();
 }
 
 Status ZipWriter::write(Bytes&& data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
-    Bytes& target = impl_->entries.back().data;
+    Bytes& target = impl_->written_bytes();
     if (target.empty() && !impl_->failure) {
         target = std::move(data);
+        impl_->compress_held_pieces();
         return ok();
     }
     return write(std::span<const std::uint8_t>(data));
