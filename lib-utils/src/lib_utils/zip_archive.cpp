@@ -190,6 +190,9 @@ constexpr std::size_t kZipDeflateWindowBytes = std::size_t{32} << 10;
 // An entry written in parts is held uncompressed up to this size; beyond it, its
 // complete pieces are compressed and let go (the last piece waits for the entry's end).
 constexpr std::size_t kZipStreamHoldBytes = std::size_t{1} << 20;
+// The rests of complete entries written in parts wait, up to this size in all, to be
+// compressed together (independent entries side by side on the threads).
+constexpr std::size_t kZipWaitingBytes = std::size_t{4} << 20;
 
 // The zlib level of an entry: the one asked for, else libzip's default (the best).
 int zip_deflate_level(std::uint32_t level) {
@@ -249,6 +252,7 @@ ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::spa
         out.data.resize(out.data.size() * 2);
     }
     out.data.resize(z.total_out);
+    out.data.shrink_to_fit();  // the room for the worst case goes back at once
     deflateEnd(&z);
     return out;
 }
@@ -263,44 +267,78 @@ struct ZipDeflateStream {
     std::uint64_t size = 0;  // the bytes compressed
 };
 
-// Compresses `data`, which follows what `stream` holds compressed, in pieces on the
-// machine's threads, appending them to the stream in order. `last`: `data` ends the
-// entry (its last piece ends the stream); otherwise it is a whole number of pieces.
-// False when zlib fails even on the caller's thread.
-bool deflate_zip_stream(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, bool last) {
-    constexpr std::size_t piece_bytes = kZipDeflatePieceBytes;
-    const std::size_t pieces = std::max<std::size_t>(1, (data.size() + piece_bytes - 1) / piece_bytes);
-    const auto piece_at = [&](std::size_t i) {
-        return data.subspan(i * piece_bytes, std::min(piece_bytes, data.size() - i * piece_bytes));
-    };
-    const auto dictionary_at = [&](std::size_t i) {
-        return i == 0 ? std::span<const std::uint8_t>(stream.window)
-                      : data.subspan(i * piece_bytes - kZipDeflateWindowBytes, kZipDeflateWindowBytes);
-    };
-    std::vector<ZipDeflatedPiece> out(pieces);
-    parallel_for_each(pieces, hardware_threads(), [&](std::size_t, std::size_t i) {
-        out[i] = deflate_zip_piece(piece_at(i), dictionary_at(i), level, last && i + 1 == pieces);
-    });
-    for (std::size_t i = 0; i < pieces; ++i) {
-        // A piece that failed on a worker (short of memory) is tried again here, alone.
-        if (!out[i].ok) out[i] = deflate_zip_piece(piece_at(i), dictionary_at(i), level, last && i + 1 == pieces);
-        if (!out[i].ok) return false;
-        stream.deflated.insert(stream.deflated.end(), out[i].data.begin(), out[i].data.end());
-        Bytes().swap(out[i].data);
-        stream.crc = static_cast<std::uint32_t>(
-            crc32_combine(stream.crc, out[i].crc, static_cast<z_off_t>(piece_at(i).size())));
-        stream.size += piece_at(i).size();
+// `data`, which follows what `stream` holds compressed, to be compressed into it.
+// `last`: `data` ends the entry (its last piece ends the stream); otherwise it is a
+// whole number of pieces.
+struct ZipDeflateJob {
+    ZipDeflateStream* stream = nullptr;
+    std::span<const std::uint8_t> data;
+    int level = Z_BEST_COMPRESSION;
+    bool last = true;
+
+    std::size_t pieces() const {
+        return std::max<std::size_t>(1, (data.size() + kZipDeflatePieceBytes - 1) / kZipDeflatePieceBytes);
     }
-    if (data.size() >= kZipDeflateWindowBytes) {
-        stream.window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
-    } else {
-        stream.window.insert(stream.window.end(), data.begin(), data.end());
-        if (stream.window.size() > kZipDeflateWindowBytes) {
-            stream.window.erase(stream.window.begin(),
-                                stream.window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
+    std::span<const std::uint8_t> piece(std::size_t i) const {
+        return data.subspan(i * kZipDeflatePieceBytes, std::min(kZipDeflatePieceBytes, data.size() - i * kZipDeflatePieceBytes));
+    }
+    // The bytes just before piece `i`: the stream's last window for the first piece.
+    std::span<const std::uint8_t> dictionary(std::size_t i) const {
+        return i == 0 ? std::span<const std::uint8_t>(stream->window)
+                      : data.subspan(i * kZipDeflatePieceBytes - kZipDeflateWindowBytes, kZipDeflateWindowBytes);
+    }
+    ZipDeflatedPiece deflate_piece(std::size_t i) const {
+        return deflate_zip_piece(piece(i), dictionary(i), level, last && i + 1 == pieces());
+    }
+};
+
+// Compresses the jobs' pieces together on the machine's threads (the pieces of every
+// job at once: independent entries are compressed side by side), then appends each
+// job's pieces to its stream in order. Whether each job succeeded: zlib fails only
+// short of memory, and a piece that failed on a worker is tried again on the caller's
+// thread, alone.
+std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
+    std::vector<std::size_t> first_piece(jobs.size() + 1, 0);
+    for (std::size_t j = 0; j < jobs.size(); ++j) first_piece[j + 1] = first_piece[j] + jobs[j].pieces();
+    std::vector<ZipDeflatedPiece> out(first_piece.back());
+    parallel_for_each(out.size(), hardware_threads(), [&](std::size_t, std::size_t k) {
+        const auto j = static_cast<std::size_t>(std::ranges::upper_bound(first_piece, k) - first_piece.begin()) - 1;
+        out[k] = jobs[j].deflate_piece(k - first_piece[j]);
+    });
+    std::vector<bool> succeeded(jobs.size(), true);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const ZipDeflateJob& job = jobs[j];
+        ZipDeflateStream& stream = *job.stream;
+        for (std::size_t i = 0; i < job.pieces(); ++i) {
+            ZipDeflatedPiece& piece = out[first_piece[j] + i];
+            if (!piece.ok) piece = job.deflate_piece(i);
+            if (!piece.ok) {
+                succeeded[j] = false;
+                break;
+            }
+            stream.deflated.insert(stream.deflated.end(), piece.data.begin(), piece.data.end());
+            Bytes().swap(piece.data);
+            const std::size_t size = job.piece(i).size();
+            stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
+            stream.size += size;
+        }
+        const auto data = job.data;
+        if (data.size() >= kZipDeflateWindowBytes) {
+            stream.window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
+        } else {
+            stream.window.insert(stream.window.end(), data.begin(), data.end());
+            if (stream.window.size() > kZipDeflateWindowBytes) {
+                stream.window.erase(stream.window.begin(),
+                                    stream.window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
+            }
         }
     }
-    return true;
+    return succeeded;
+}
+
+bool deflate_zip_stream(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, bool last) {
+    const ZipDeflateJob job{&stream, data, level, last};
+    return deflate_zip_streams(std::span(&job, 1))[0];
 }
 
 void put_zip_u16(Bytes& out, std::uint32_t value) {
@@ -407,9 +445,12 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 // Each entry is compressed as soon as it is complete (when the next one starts, or at
 // `finish`), into an archive of its own; `finish` copies the compressed entries into
 // the final archive without inflating them, so the writer never holds more than one
-// entry uncompressed. An entry is deflated here, in pieces on threads (see
-// `kZipDeflatePieceBytes`), and one written in parts is compressed while it is written,
-// a megabyte at a time; an entry of one piece is compressed as libzip compresses it,
+// entry uncompressed (and the rests of entries written in parts, up to
+// `kZipWaitingBytes`). An entry is deflated here, in pieces on threads (see
+// `kZipDeflatePieceBytes`); one written in parts is compressed while it is written, a
+// megabyte at a time, and the rest of it when a few megabytes of such rests wait or at
+// `finish`, beside the others (independent entries on the same threads); an entry of
+// one piece is compressed as libzip compresses it,
 // so that its archive is the one libzip writes from all the uncompressed entries at
 // once, byte for byte. An encrypted entry (and an empty one) is compressed by libzip
 // alone and encrypted as the final archive is written (its ciphertext starts with
@@ -421,10 +462,13 @@ struct ZipWriter::Impl {
         Bytes data;               // an encrypted entry being written
         ZipDeflateStream stream;  // any other entry being written
         Bytes compressed;         // once complete: an archive of this entry alone
+        // Complete, its rest (`stream.pending`) waiting to be compressed beside others.
+        bool waiting = false;
         bool deflated_here() const { return options.password.empty(); }
     };
     std::vector<Entry> entries;
     bool last_complete = false;
+    std::size_t waiting_bytes = 0;
     // The first failure met while compressing a complete entry; `finish` reports it.
     std::optional<std::string> failure;
     bool spent = false;
@@ -438,7 +482,46 @@ struct ZipWriter::Impl {
     void complete_last_entry() {
         if (entries.empty() || last_complete) return;
         Entry& entry = entries.back();
+        if (entry.deflated_here() && !failure && !entry.stream.pending.empty()) {
+            // The rest of an entry written in parts waits, so that it is compressed
+            // beside the entries completed after it, on the same threads.
+            last_complete = true;
+            entry.waiting = true;
+            entry.stream.pending.shrink_to_fit();
+            waiting_bytes += entry.stream.pending.size();
+            if (waiting_bytes > kZipWaitingBytes) compress_waiting_entries();
+            return;
+        }
         complete_last_entry_from(entry.deflated_here() ? entry.stream.pending : entry.data);
+    }
+
+    // Compresses the rests of the waiting entries together.
+    void compress_waiting_entries() {
+        std::vector<ZipDeflateJob> jobs;
+        std::vector<Entry*> waiting;
+        for (Entry& entry : entries) {
+            if (!entry.waiting) continue;
+            jobs.push_back({&entry.stream, entry.stream.pending, zip_deflate_level(entry.options.compression_level), true});
+            waiting.push_back(&entry);
+        }
+        waiting_bytes = 0;
+        if (jobs.empty()) return;
+        const std::vector<bool> succeeded = failure ? std::vector<bool>(jobs.size(), false) : deflate_zip_streams(jobs);
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            Entry& entry = *waiting[j];
+            if (!failure) {
+                auto compressed = succeeded[j] ? one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options,
+                                                                                jobs[j].level)
+                                               : Result<Bytes>(fail(error_text_of_code(ZIP_ER_ZLIB)));
+                if (compressed) {
+                    entry.compressed = std::move(*compressed);
+                } else {
+                    failure = compressed.error().message;
+                }
+            }
+            entry.stream = {};
+            entry.waiting = false;
+        }
     }
 
     // Compresses the complete pieces of the entry being written once it holds more
@@ -497,7 +580,7 @@ Status ZipWriter::start_entry(std::string name, EntryOptions options) {
         return fail(error_text_of_code(ZIP_ER_INVAL));
     }
     impl_->complete_last_entry();
-    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}, {}});
+    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}, {}, false});
     impl_->last_complete = false;
     return ok();
 }
@@ -544,6 +627,7 @@ Result<Bytes> ZipWriter::finish() {
         return empty;
     }
     impl_->complete_last_entry();
+    impl_->compress_waiting_entries();
     if (impl_->failure) return fail(std::move(*impl_->failure));
 
     // Declared before the final archive, so that its sources stay open until it is
