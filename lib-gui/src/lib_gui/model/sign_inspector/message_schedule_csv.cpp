@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -284,50 +285,31 @@ std::vector<CsvRow> export_levels_with_context(const Model& model,
     return csv_rows_for_faces(model, faces);
 }
 
-lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_settings::user::UserSettings& settings,
-                                                                  std::vector<CsvRow> rows,
-                                                                  std::optional<char> delimiter_override,
-                                                                  const lib_i18n::ReportContext* report) {
-    // The rows stay where they are; their order is sorted (a sort of the rows
-    // themselves would hold a second set of them for a while).
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, [&rows](std::size_t ia, std::size_t ib) {
-        const CsvRow& a = rows[ia];
-        const CsvRow& b = rows[ib];
-        if (a.category != b.category) return a.category < b.category;
-        if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
-        return a.face_sort_key < b.face_sort_key;
-    });
+namespace {
 
-    lib_utils::csv::WriterOptions options;
-    options.delimiter = delimiter_override ? *delimiter_override : static_cast<char>(settings.csv_delimiter);
-    options.quoting = lib_utils::csv::Quoting::Always;
-    options.record_end = lib_utils::csv::RecordEnd::Lf;
-    options.byte_order_mark = settings.csv_include_utf8_bom && !delimiter_override;
-    // The file's bytes are built here once and handed over as they are.
-    lib_utils::csv::ByteWriter writer(options);
-    ScheduleTextRoom room(rows);
-
+// The header and the records of rows, in one dialect (localised with a report context).
+struct ScheduleRecords {
+    lib_utils::csv::ByteWriter& writer;
+    const lib_i18n::ReportContext* report = nullptr;
     std::array<std::string, 8> fields;
-    if (report != nullptr) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            auto text = report->text(kLocalisedHeader[i]);
-            if (!text) return std::unexpected(from_i18n(text.error()));
-            fields[i] = std::move(*text);
+    // The localised text that repeats, looked up once.
+    std::optional<std::string> unknown_target;
+
+    lib_utils::Status header() {
+        if (report != nullptr) {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                auto text = report->text(kLocalisedHeader[i]);
+                if (!text) return std::unexpected(from_i18n(text.error()));
+                fields[i] = std::move(*text);
+            }
+        } else {
+            for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = std::string(kCompatibleHeader[i]);
         }
-    } else {
-        for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = std::string(kCompatibleHeader[i]);
-    }
-    if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) {
-        return std::unexpected(written.error());
+        return writer.write_record(std::span<const std::string>(fields));
     }
 
-    // The localised texts that repeat, looked up once.
-    std::optional<std::string> unknown_target;
-    for (const std::size_t index : order) {
-        CsvRow& row = rows[index];
-        room.make_room(writer, row);
+    // One record per message of the row.
+    lib_utils::Status row(const CsvRow& row) {
         std::string category = row.category;
         if (report != nullptr) {
             lib_i18n::MessageId id = "category-navigation";
@@ -379,15 +361,113 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
             }
             fields[6] = message.msg_1;
             fields[7] = message.msg_2;
-            if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) {
-                return std::unexpected(written.error());
-            }
+            if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) return written;
             ++position;
         }
+        return lib_utils::ok();
+    }
+};
+
+lib_utils::csv::WriterOptions schedule_writer_options(const lib_settings::user::UserSettings& settings,
+                                                      std::optional<char> delimiter_override) {
+    lib_utils::csv::WriterOptions options;
+    options.delimiter = delimiter_override ? *delimiter_override : static_cast<char>(settings.csv_delimiter);
+    options.quoting = lib_utils::csv::Quoting::Always;
+    options.record_end = lib_utils::csv::RecordEnd::Lf;
+    options.byte_order_mark = settings.csv_include_utf8_bom && !delimiter_override;
+    return options;
+}
+
+// The schedule's text handed on when this much of it is written.
+constexpr std::size_t kScheduleSinkBytes = std::size_t{64} << 10;
+
+}  // namespace
+
+lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_settings::user::UserSettings& settings,
+                                                                  std::vector<CsvRow> rows,
+                                                                  std::optional<char> delimiter_override,
+                                                                  const lib_i18n::ReportContext* report) {
+    // The rows stay where they are; their order is sorted (a sort of the rows
+    // themselves would hold a second set of them for a while).
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, [&rows](std::size_t ia, std::size_t ib) {
+        const CsvRow& a = rows[ia];
+        const CsvRow& b = rows[ib];
+        if (a.category != b.category) return a.category < b.category;
+        if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
+        return a.face_sort_key < b.face_sort_key;
+    });
+
+    // The file's bytes are built here once and handed over as they are.
+    lib_utils::csv::ByteWriter writer(schedule_writer_options(settings, delimiter_override));
+    ScheduleTextRoom room(rows);
+    ScheduleRecords records{writer, report, {}, std::nullopt};
+    if (auto written = records.header(); !written) return std::unexpected(written.error());
+    for (const std::size_t index : order) {
+        CsvRow& row = rows[index];
+        room.make_room(writer, row);
+        if (auto written = records.row(row); !written) return std::unexpected(written.error());
         row = CsvRow{};  // written: its texts are not needed any more
     }
 
     return std::move(writer).finish();
+}
+
+lib_utils::Status write_message_schedule_csv(const Model& model, const lib_settings::user::UserSettings& settings,
+                                             const std::optional<std::vector<lib_model::LevelKey>>& levels,
+                                             const lib_i18n::ReportContext* report,
+                                             std::optional<char> delimiter_override, const ScheduleTextSink& sink) {
+    // The faces in the file's order, sorted by their keys alone (as the rows are).
+    struct ScheduleFaceKey {
+        std::string category;
+        std::string sign_id;
+        std::string face_sort_key;
+        SignFaceRef face;
+    };
+    std::vector<ScheduleFaceKey> keys;
+    for (const auto& [face, record] : model.sign_faces_iter()) {
+        (void)record;
+        if (!signface_matches_levels(model, face, levels)) continue;
+        const auto* sign = model.signs.get(face.sign);
+        if (sign == nullptr) continue;
+        const auto* type = model.sign_types.get(sign->id.stk);
+        if (type == nullptr) continue;
+        const std::string side = type->face_suffix(face.face_idx);
+        keys.push_back({std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category)),
+                        model.sign_display_code(face.sign).value_or(std::string{}),
+                        sign_face_sort_key(*type, face.face_idx, side), face});
+    }
+    std::ranges::stable_sort(keys, [](const ScheduleFaceKey& a, const ScheduleFaceKey& b) {
+        if (a.category != b.category) return a.category < b.category;
+        if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
+        return a.face_sort_key < b.face_sort_key;
+    });
+
+    lib_utils::csv::ByteWriter writer(schedule_writer_options(settings, delimiter_override));
+    ScheduleRecords records{writer, report, {}, std::nullopt};
+    if (auto written = records.header(); !written) return written;
+    std::vector<SignFaceRef> batch;
+    for (std::size_t start = 0; start < keys.size(); start += kCsvOrderingBatch) {
+        batch.clear();
+        for (std::size_t i = start; i < std::min(keys.size(), start + kCsvOrderingBatch); ++i) {
+            batch.push_back(keys[i].face);
+        }
+        const auto ordered = lib_model::model::ordered_sign_messages_for_faces(model, batch, true);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const auto row = build_csv_row_from_order(model, batch[i], ordered[i]);
+            if (!row) continue;
+            if (auto written = records.row(*row); !written) return written;
+            if (writer.written().size() >= kScheduleSinkBytes) {
+                if (auto handed = sink(writer.written()); !handed) return handed;
+                writer.clear_written();
+            }
+        }
+    }
+    auto rest = std::move(writer).finish();
+    if (!rest) return std::unexpected(rest.error());
+    if (rest->empty()) return lib_utils::ok();
+    return sink(*rest);
 }
 
 lib_utils::Result<lib_utils::Bytes> export_for_sign(const Model& model,
