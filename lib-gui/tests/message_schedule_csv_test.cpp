@@ -214,6 +214,16 @@ TEST(MessageScheduleCsv, WrittenInPartsSameBytesAsMadeWhole) {
         s.manual({more, 0}, s.destination(text, i % 2 ? "East wing" : ""), Direction::Right);
         s.manual({more, 0}, s.destination("Exit " + std::to_string(i)), std::nullopt);
     }
+    // Faces of one sign are ordered by their own keys: double-sided signs and a
+    // fingerpost with messages on several faces.
+    for (int i = 0; i < 20; ++i) {
+        const SignKey two = s.sign(s.at, s.double_sided);
+        s.manual({two, 1}, s.destination("Back " + std::to_string(i)), Direction::Left);
+        s.manual({two, 0}, s.destination("Front " + std::to_string(i)), Direction::Forward);
+    }
+    for (const std::uint64_t face : {5u, 0u, 2u, 7u}) {
+        s.manual({s.post, face}, s.destination("Sector " + std::to_string(face)), Direction::Right);
+    }
     const auto catalogues = lib_i18n::Catalogues::bundled();
     const auto report = *catalogues.report_with_locale("en-GB", "en-GB");
     using Levels = std::optional<std::vector<lib_model::LevelKey>>;

@@ -189,7 +189,7 @@ constexpr std::size_t kZipDeflatePieceBytes = std::size_t{256} << 10;
 constexpr std::size_t kZipDeflateWindowBytes = std::size_t{32} << 10;
 // An entry written in parts is held uncompressed up to this size; beyond it, its
 // complete pieces are compressed and let go (the last piece waits for the entry's end).
-constexpr std::size_t kZipStreamHoldBytes = std::size_t{1} << 20;
+constexpr std::size_t kZipStreamHoldBytes = std::size_t{256} << 10;
 // The rests of complete entries written in parts wait, up to this size in all, to be
 // compressed together (independent entries side by side on the threads).
 constexpr std::size_t kZipWaitingBytes = std::size_t{4} << 20;
@@ -236,7 +236,8 @@ ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::spa
         deflateEnd(&z);
         return out;
     }
-    out.data.resize(deflateBound(&z, static_cast<uLong>(piece.size())) + 64);
+    // Room for text compressed about fourfold, grown for data that compresses less.
+    out.data.resize(deflateBound(&z, static_cast<uLong>(piece.size())) / 4 + 64);
     z.next_in = const_cast<Bytef*>(piece.data());
     z.avail_in = static_cast<uInt>(piece.size());
     for (;;) {
@@ -262,7 +263,8 @@ ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::spa
 struct ZipDeflateStream {
     Bytes pending;   // written, not compressed yet; starts at a piece's start
     Bytes window;    // the last 32 KiB compressed (the next piece's dictionary)
-    Bytes deflated;  // the compressed pieces
+    std::vector<Bytes> deflated;  // the compressed pieces, in order
+    std::uint64_t deflated_bytes = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;  // the bytes compressed
 };
@@ -316,8 +318,8 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
                 succeeded[j] = false;
                 break;
             }
-            stream.deflated.insert(stream.deflated.end(), piece.data.begin(), piece.data.end());
-            Bytes().swap(piece.data);
+            stream.deflated_bytes += piece.data.size();
+            stream.deflated.push_back(std::move(piece.data));
             const std::size_t size = job.piece(i).size();
             stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
             stream.size += size;
@@ -350,11 +352,12 @@ void put_zip_u32(Bytes& out, std::uint32_t value) {
     put_zip_u16(out, value >> 16);
 }
 
-// An archive holding one entry whose Deflate stream is complete in `stream`, with the
-// headers libzip gives it (the final archive copies the compressed data as it is).
-Result<Bytes> one_deflated_entry_zip_archive(const std::string& name, const ZipDeflateStream& stream,
+// An archive holding one entry whose Deflate stream is complete in `stream` (its pieces
+// are let go as they are copied), with the headers libzip gives it (the final archive
+// copies the compressed data as it is).
+Result<Bytes> one_deflated_entry_zip_archive(const std::string& name, ZipDeflateStream& stream,
                                              const EntryOptions& options, int level) {
-    if (stream.size >= 0xffffffffu || stream.deflated.size() >= 0xffffffffu || name.size() > 0xffffu) {
+    if (stream.size >= 0xffffffffu || stream.deflated_bytes >= 0xffffffffu || name.size() > 0xffffu) {
         return fail(error_text_of_code(ZIP_ER_INVAL));
     }
     const DosDateTime when = options.modified ? *options.modified
@@ -374,17 +377,20 @@ Result<Bytes> one_deflated_entry_zip_archive(const std::string& name, const ZipD
         put_zip_u16(out, when.time);
         put_zip_u16(out, when.date);
         put_zip_u32(out, stream.crc);
-        put_zip_u32(out, static_cast<std::uint32_t>(stream.deflated.size()));
+        put_zip_u32(out, static_cast<std::uint32_t>(stream.deflated_bytes));
         put_zip_u32(out, static_cast<std::uint32_t>(stream.size));
         put_zip_u16(out, static_cast<std::uint32_t>(name.size()));
         put_zip_u16(out, 0);  // no extra field
     };
     Bytes out;
-    out.reserve(30 + 46 + 22 + 2 * name.size() + stream.deflated.size());
+    out.reserve(30 + 46 + 22 + 2 * name.size() + stream.deflated_bytes);
     put_zip_u32(out, 0x04034b50u);
     header(out);
     out.insert(out.end(), name_bytes.begin(), name_bytes.end());
-    out.insert(out.end(), stream.deflated.begin(), stream.deflated.end());
+    for (Bytes& piece : stream.deflated) {  // each let go once copied
+        out.insert(out.end(), piece.begin(), piece.end());
+        Bytes().swap(piece);
+    }
     const auto directory = static_cast<std::uint32_t>(out.size());
     put_zip_u32(out, 0x02014b50u);
     put_zip_u16(out, kVersionMadeBy);
@@ -448,8 +454,8 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 // entry uncompressed (and the rests of entries written in parts, up to
 // `kZipWaitingBytes`). An entry is deflated here, in pieces on threads (see
 // `kZipDeflatePieceBytes`); one written in parts is compressed while it is written, a
-// megabyte at a time, and the rest of it when a few megabytes of such rests wait or at
-// `finish`, beside the others (independent entries on the same threads); an entry of
+// piece at a time, and the rest of it when a few megabytes of such rests
+// wait or at `finish`, beside the others (independent entries on the same threads); an entry of
 // one piece is compressed as libzip compresses it,
 // so that its archive is the one libzip writes from all the uncompressed entries at
 // once, byte for byte. An encrypted entry (and an empty one) is compressed by libzip
@@ -596,6 +602,11 @@ Status ZipWriter::write(std::span<const std::uint8_t> data) {
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
     Bytes& target = impl_->written_bytes();
+    const std::size_t needed = target.size() + data.size();
+    if (impl_->entries.back().deflated_here() && needed > target.capacity()) {
+        // Grown by doubling, but never beyond what is held before pieces are compressed.
+        target.reserve(std::max(needed, std::min(2 * target.capacity(), kZipStreamHoldBytes + data.size())));
+    }
     target.insert(target.end(), data.begin(), data.end());
     impl_->compress_held_pieces();
     return ok();

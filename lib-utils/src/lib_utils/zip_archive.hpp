@@ -9,10 +9,10 @@
 // Entries are written with Deflate (at the default level unless an entry asks for
 // another) and Unix permissions 0644. Each entry is compressed as soon as it is
 // complete (when the next one starts, or at `finish`), so the writer holds only the
-// entry being written uncompressed, and of an entry written in parts at most about a
-// megabyte: beyond that its complete pieces are compressed as it is written; the rests
-// of complete entries written in parts (up to 4 MiB in all) wait to be compressed
-// together, side by side. Entries are deflated in pieces of 256 KiB on the machine's
+// entry being written uncompressed, and of an entry written in parts little more than
+// a piece: beyond that its complete pieces are compressed as it is written;
+// the rests of complete entries written in parts (up to 4 MiB in all) wait to be
+// compressed together, side by side. Entries are deflated in pieces of 256 KiB on the machine's
 // threads and joined into one Deflate stream (each piece refers back into the one
 // before it); an entry of one piece is compressed exactly as libzip compresses it. The same entries always give
 // the same archive, however they are written and on whatever machine.

@@ -93,6 +93,7 @@ lib_utils::Result<ReportBundle> build_report_bundle(const ReportBundleRequest& r
     std::string boq_name = fmt::format("{}{}.csv", stem, boq_suffix);
     if (request.csv_localised) boq_name = localised_csv_name(boq_name);
     if (auto added = add_entry(std::move(boq_name), *boq); !added) return std::unexpected(added.error());
+    lib_utils::Bytes().swap(*boq);  // compressed: its text is not needed any more
 
     {
         auto model = request.model.read();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -380,6 +381,9 @@ lib_utils::csv::WriterOptions schedule_writer_options(const lib_settings::user::
 
 // The schedule's text handed on when this much of it is written.
 constexpr std::size_t kScheduleSinkBytes = std::size_t{64} << 10;
+// How many faces the schedule written in parts orders together: fewer than the rows
+// made whole do, so that the ordered messages held at once stay small beside the text.
+constexpr std::size_t kScheduleStreamOrderingBatch = 128;
 
 }  // namespace
 
@@ -418,40 +422,57 @@ lib_utils::Status write_message_schedule_csv(const Model& model, const lib_setti
                                              const std::optional<std::vector<lib_model::LevelKey>>& levels,
                                              const lib_i18n::ReportContext* report,
                                              std::optional<char> delimiter_override, const ScheduleTextSink& sink) {
-    // The faces in the file's order, sorted by their keys alone (as the rows are).
-    struct ScheduleFaceKey {
-        std::string category;
+    // The faces in the file's order, sorted by their keys alone (as the rows are). The
+    // keys are held compactly: the category's text is static, a sign's display code is
+    // held once for its faces in a row, and a face's own key is made only to order two
+    // faces of equal signs' keys; the order is sorted, not the faces.
+    struct ScheduleSignKey {
+        std::string_view category;
         std::string sign_id;
-        std::string face_sort_key;
-        SignFaceRef face;
     };
-    std::vector<ScheduleFaceKey> keys;
-    for (const auto& [face, record] : model.sign_faces_iter()) {
-        (void)record;
-        if (!signface_matches_levels(model, face, levels)) continue;
-        const auto* sign = model.signs.get(face.sign);
-        if (sign == nullptr) continue;
-        const auto* type = model.sign_types.get(sign->id.stk);
-        if (type == nullptr) continue;
-        const std::string side = type->face_suffix(face.face_idx);
-        keys.push_back({std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category)),
-                        model.sign_display_code(face.sign).value_or(std::string{}),
-                        sign_face_sort_key(*type, face.face_idx, side), face});
+    struct ScheduleFace {
+        SignFaceRef face;
+        std::uint32_t sign = 0;  // its sign's key in `sign_keys`
+    };
+    std::vector<ScheduleSignKey> sign_keys;
+    std::vector<ScheduleFace> faces;
+    {
+        const auto all = model.sign_faces_iter();
+        faces.reserve(all.size());
+        for (const auto& [face, record] : all) {
+            (void)record;
+            if (!signface_matches_levels(model, face, levels)) continue;
+            const auto* sign = model.signs.get(face.sign);
+            if (sign == nullptr || model.sign_types.get(sign->id.stk) == nullptr) continue;
+            if (faces.empty() || faces.back().face.sign != face.sign) {
+                sign_keys.push_back({lib_model::sign::sign_type::enums::display_text(sign->id.category),
+                                     model.sign_display_code(face.sign).value_or(std::string{})});
+            }
+            faces.push_back({face, static_cast<std::uint32_t>(sign_keys.size() - 1)});
+        }
     }
-    std::ranges::stable_sort(keys, [](const ScheduleFaceKey& a, const ScheduleFaceKey& b) {
+    const auto face_key = [&model](const SignFaceRef& face) {
+        const auto* type = model.sign_types.get(model.signs.get(face.sign)->id.stk);
+        return sign_face_sort_key(*type, face.face_idx, type->face_suffix(face.face_idx));
+    };
+    std::vector<std::uint32_t> order(faces.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::ranges::stable_sort(order, [&](std::uint32_t ia, std::uint32_t ib) {
+        const ScheduleSignKey& a = sign_keys[faces[ia].sign];
+        const ScheduleSignKey& b = sign_keys[faces[ib].sign];
         if (a.category != b.category) return a.category < b.category;
         if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
-        return a.face_sort_key < b.face_sort_key;
+        return face_key(faces[ia].face) < face_key(faces[ib].face);
     });
 
     lib_utils::csv::ByteWriter writer(schedule_writer_options(settings, delimiter_override));
     ScheduleRecords records{writer, report, {}, std::nullopt};
     if (auto written = records.header(); !written) return written;
     std::vector<SignFaceRef> batch;
-    for (std::size_t start = 0; start < keys.size(); start += kCsvOrderingBatch) {
+    for (std::size_t start = 0; start < order.size(); start += kScheduleStreamOrderingBatch) {
         batch.clear();
-        for (std::size_t i = start; i < std::min(keys.size(), start + kCsvOrderingBatch); ++i) {
-            batch.push_back(keys[i].face);
+        for (std::size_t i = start; i < std::min(order.size(), start + kScheduleStreamOrderingBatch); ++i) {
+            batch.push_back(faces[order[i]].face);
         }
         const auto ordered = lib_model::model::ordered_sign_messages_for_faces(model, batch, true);
         for (std::size_t i = 0; i < batch.size(); ++i) {
