@@ -617,8 +617,9 @@ Status ZipWriter::write(Bytes&& data) {
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     Bytes& target = impl_->written_bytes();
     if (target.empty() && !impl_->failure) {
+        // Handed over whole: held as it is (no more than the caller held), so that the
+        // whole of it is compressed in one go, beside the other waiting entries.
         target = std::move(data);
-        impl_->compress_held_pieces();
         return ok();
     }
     return write(std::span<const std::uint8_t>(data));
