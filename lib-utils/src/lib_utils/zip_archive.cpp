@@ -448,19 +448,17 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 
 }  // namespace
 
-// Each entry is compressed as soon as it is complete (when the next one starts, or at
-// `finish`), into an archive of its own; `finish` copies the compressed entries into
-// the final archive without inflating them, so the writer never holds more than one
-// entry uncompressed (and the rests of entries written in parts, up to
-// `kZipWaitingBytes`). An entry is deflated here, in pieces on threads (see
-// `kZipDeflatePieceBytes`); one written in parts is compressed while it is written, a
-// piece at a time, and the rest of it when a few megabytes of such rests
-// wait or at `finish`, beside the others (independent entries on the same threads); an entry of
-// one piece is compressed as libzip compresses it,
-// so that its archive is the one libzip writes from all the uncompressed entries at
-// once, byte for byte. An encrypted entry (and an empty one) is compressed by libzip
-// alone and encrypted as the final archive is written (its ciphertext starts with
-// random bytes, as always, and its password check byte agrees with the entry's time).
+// Each entry is compressed into an archive of its own; `finish` copies the compressed
+// entries into the final archive without inflating them. An entry is deflated here, in
+// pieces on threads (see `kZipDeflatePieceBytes`): an entry added whole at once, from
+// the caller's bytes; one written in parts a piece at a time while it is written, and
+// its rest (or a buffer handed over whole) once it is complete, when `kZipWaitingBytes`
+// of such rests wait or at `finish`, beside the others (independent entries on the
+// same threads). An entry of one piece is compressed as libzip compresses it, so that
+// its archive is the one libzip writes from all the uncompressed entries at once, byte
+// for byte. An encrypted entry (and an empty one) is compressed by libzip alone and
+// encrypted as the final archive is written (its ciphertext starts with random bytes,
+// as always, and its password check byte agrees with the entry's time).
 struct ZipWriter::Impl {
     struct Entry {
         std::string name;
