@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "lib_gui/model/sign_inspector/face_order.hpp"
@@ -197,6 +198,81 @@ TEST(MessageScheduleCsv, RowOrderComparesBytes) {
         start = end + 1;
     }
     EXPECT_EQ(messages, (std::vector<std::string>{"ten-a", "ten-a2", "ten-b", "nine", "i", "n"}));
+}
+
+// The schedule written a part at a time (as the report bundle writes it into its
+// entry) holds the same bytes as the schedule made whole, in every dialect, byte-order
+// mark and delimiter setting and for every level choice; a schedule of many faces (more
+// than one ordering batch, more text than one part) is handed over in several parts.
+TEST(MessageScheduleCsv, WrittenInPartsSameBytesAsMadeWhole) {
+    Schedule s;
+    // Many more faces, in an order their keys do not follow, some without messages.
+    for (int i = 0; i < 700; ++i) {
+        const SignKey more = s.sign(s.at, i % 3 == 0 ? s.identification : s.single);
+        if (i % 7 == 3) continue;
+        const std::string text = "Ward " + std::to_string((i * 389) % 701) + std::string(90, 'x') + "\"q\"";
+        s.manual({more, 0}, s.destination(text, i % 2 ? "East wing" : ""), Direction::Right);
+        s.manual({more, 0}, s.destination("Exit " + std::to_string(i)), std::nullopt);
+    }
+    // Faces of one sign are ordered by their own keys: double-sided signs and a
+    // fingerpost with messages on several faces.
+    for (int i = 0; i < 20; ++i) {
+        const SignKey two = s.sign(s.at, s.double_sided);
+        s.manual({two, 1}, s.destination("Back " + std::to_string(i)), Direction::Left);
+        s.manual({two, 0}, s.destination("Front " + std::to_string(i)), Direction::Forward);
+    }
+    for (const std::uint64_t face : {5u, 0u, 2u, 7u}) {
+        s.manual({s.post, face}, s.destination("Sector " + std::to_string(face)), Direction::Right);
+    }
+    const auto catalogues = lib_i18n::Catalogues::bundled();
+    const auto report = *catalogues.report_with_locale("en-GB", "en-GB");
+    using Levels = std::optional<std::vector<lib_model::LevelKey>>;
+    const std::vector<Levels> level_choices{std::nullopt, std::vector<lib_model::LevelKey>{},
+                                            std::vector{s.ground}, std::vector{s.upper}};
+    for (const bool localised : {false, true}) {
+        for (const bool bom : {true, false}) {
+            for (const std::optional<char> delimiter : {std::optional<char>{}, std::optional<char>{';'}}) {
+                for (std::size_t l = 0; l < level_choices.size(); ++l) {
+                    SCOPED_TRACE(testing::Message() << "localised " << localised << ", mark " << bom << ", delimiter "
+                                                    << delimiter.has_value() << ", levels " << l);
+                    s.settings.csv_include_utf8_bom = bom;
+                    const auto* context = localised ? &report : nullptr;
+                    const auto whole =
+                        csv::message_schedule_csv(s.model, s.settings, level_choices[l], context, delimiter);
+                    ASSERT_TRUE(whole.has_value());
+                    lib_utils::Bytes parts;
+                    int handed = 0;
+                    const auto written = csv::write_message_schedule_csv(
+                        s.model, s.settings, level_choices[l], context, delimiter,
+                        [&](std::span<const std::uint8_t> text) {
+                            parts.insert(parts.end(), text.begin(), text.end());
+                            ++handed;
+                            return lib_utils::ok();
+                        });
+                    ASSERT_TRUE(written.has_value()) << written.error().message;
+                    EXPECT_TRUE(parts == *whole) << std::string(parts.begin(), parts.end()).substr(0, 400);
+                    if (l != 3 && l != 1) {
+                        EXPECT_GT(whole->size(), 64u << 10);
+                        EXPECT_GT(handed, 1);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A part the receiver refuses ends the writing with its failure.
+TEST(MessageScheduleCsv, WritingInPartsStopsAtTheReceiversFailure) {
+    Schedule s;
+    int handed = 0;
+    const auto written = csv::write_message_schedule_csv(s.model, s.settings, std::nullopt, nullptr, std::nullopt,
+                                                         [&](std::span<const std::uint8_t>) -> lib_utils::Status {
+                                                             ++handed;
+                                                             return lib_utils::fail("No space left on device");
+                                                         });
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message, "No space left on device");
+    EXPECT_EQ(handed, 1);
 }
 
 }  // namespace

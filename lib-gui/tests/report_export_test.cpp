@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
 #include "lib_gui/report/dialog.hpp"
 #include "lib_gui/report/fonts.hpp"
 #include "lib_gui/report/report_bundle.hpp"
@@ -331,6 +332,27 @@ TEST(ReportBundle, APlanFailureEndsTheExport) {
     const auto bundle = report::report_bundle::build_report_bundle(f.request({f.ground}, false));
     ASSERT_FALSE(bundle.has_value());
     EXPECT_EQ(bundle.error().message, "Available report fonts cannot render U+0E01");
+}
+
+// The schedule goes into its entry as it is written: the entry holds the bytes of the
+// schedule made whole, in both dialects.
+TEST(ReportBundle, ScheduleEntryHoldsTheScheduleMadeWhole) {
+    for (const bool localised : {false, true}) {
+        SCOPED_TRACE(localised);
+        BundleFixture f;
+        auto request = f.request({}, localised);
+        request.schedule_levels = {f.ground, f.upper};
+        const auto bundle = report::report_bundle::build_report_bundle(request);
+        ASSERT_TRUE(bundle.has_value()) << bundle.error().message;
+        const auto entries = bundle_entries(bundle->archive);
+        ASSERT_EQ(entries.size(), 2u);
+        const auto whole = lib_gui::model::sign_inspector::message_schedule_csv::message_schedule_csv(
+            *f.handle.read(), f.settings.read()->user, request.schedule_levels, localised ? &f.report_context : nullptr,
+            std::nullopt);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_EQ(entries[1].text, std::string(whole->begin(), whole->end()));
+        EXPECT_EQ(entries[1].name, localised ? "ovx-project-msg-schedule-localised.csv" : "ovx-project-msg-schedule.csv");
+    }
 }
 
 // --- Dialog -----------------------------------------------------------------------------

@@ -214,4 +214,35 @@ TEST(CsvWriter, WithoutRecordsTheTextIsEmptyOrTheMark) {
     EXPECT_EQ(csv::ByteWriter({.byte_order_mark = true}).finish(), (lib_utils::Bytes{0xEF, 0xBB, 0xBF}));
 }
 
+// Text taken out part by part while records are written (the mark in the first part),
+// then the rest from `finish`, is the text written whole; the record count and the
+// field-count check carry on across the parts.
+TEST(CsvWriter, TextTakenInPartsIsTheWholeText) {
+    for (const bool mark : {false, true}) {
+        SCOPED_TRACE(mark);
+        const csv::WriterOptions options{.quoting = csv::Quoting::Always, .byte_order_mark = mark};
+        csv::ByteWriter whole(options);
+        csv::ByteWriter parts(options);
+        lib_utils::Bytes taken;
+        for (int i = 0; i < 7; ++i) {
+            const std::string field = "row " + std::to_string(i);
+            ASSERT_TRUE(whole.write_record({field, "x,y"}));
+            ASSERT_TRUE(parts.write_record({field, "x,y"}));
+            if (i % 3 == 1) {
+                taken.insert(taken.end(), parts.written().begin(), parts.written().end());
+                parts.clear_written();
+                EXPECT_TRUE(parts.written().empty());
+            }
+        }
+        const lib_utils::Status refused = parts.write_record({"one field"});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, "record 8 has 1 field, the first record has 2");
+        EXPECT_EQ(parts.records(), 7u);
+        auto rest = std::move(parts).finish();
+        ASSERT_TRUE(rest.has_value());
+        taken.insert(taken.end(), rest->begin(), rest->end());
+        EXPECT_EQ(taken, std::move(whole).finish());
+    }
+}
+
 }  // namespace csv_writer_test

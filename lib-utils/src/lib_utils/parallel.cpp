@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,7 +26,15 @@ void parallel_for_each(std::size_t count, std::size_t threads,
     };
     std::vector<std::jthread> started;
     started.reserve(workers - 1);
-    for (std::size_t worker = 1; worker < workers; ++worker) started.emplace_back(run, worker);
+    for (std::size_t worker = 1; worker < workers; ++worker) {
+        // A thread the system refuses (no room for its stack, too many threads) leaves
+        // its share to the workers already running: every item still runs once.
+        try {
+            started.emplace_back(run, worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     run(0);
 }
 

@@ -6,7 +6,8 @@
 // the others are 1 .. threads - 1, started for the call and joined before it returns).
 // Items are handed out one at a time in ascending order to whichever worker is free, so
 // a worker sees its items in ascending order; which worker takes which item is not
-// fixed. With one thread (or one item) everything runs on the caller's thread in order.
+// fixed. With one thread (or one item) everything runs on the caller's thread in order;
+// a thread the system cannot start leaves its items to the others (the caller's at least).
 // `work` must not throw; whatever it writes per item it writes to its own place, and the
 // caller puts the results together in item order.
 

@@ -1,11 +1,15 @@
 #include "lib_utils/zip_archive.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 #include <zip.h>
+#include <zlib.h>
+
+#include "lib_utils/parallel.hpp"
 
 namespace lib_utils::zip {
 namespace {
@@ -172,6 +176,243 @@ Result<Bytes> one_entry_zip_archive(const std::string& name, std::span<const std
     return take_zip_memory_archive_bytes(memory->out);
 }
 
+
+// ------------------------------------------------------------ Deflate in pieces
+
+// An entry is deflated in pieces of this many bytes (the last one shorter), each on a
+// thread of its own, into one Deflate stream: every piece starts from the 32 KiB before
+// it as its dictionary and ends on a byte boundary (a sync flush), the last one ends
+// the stream. An entry of one piece is compressed exactly as libzip compresses it.
+// The size is fixed, so that the same contents always give the same archive.
+constexpr std::size_t kZipDeflatePieceBytes = std::size_t{256} << 10;
+// The bytes before a piece that its compression may refer back to: Deflate's window.
+constexpr std::size_t kZipDeflateWindowBytes = std::size_t{32} << 10;
+// An entry written in parts is held uncompressed up to this size; beyond it, its
+// complete pieces are compressed and let go (the last piece waits for the entry's end).
+constexpr std::size_t kZipStreamHoldBytes = std::size_t{256} << 10;
+// The rests of complete entries written in parts wait, up to this size in all, to be
+// compressed together (independent entries side by side on the threads).
+constexpr std::size_t kZipWaitingBytes = std::size_t{4} << 20;
+
+// The zlib level of an entry: the one asked for, else libzip's default (the best).
+int zip_deflate_level(std::uint32_t level) {
+    return level >= 1 && level <= 9 ? static_cast<int>(level) : Z_BEST_COMPRESSION;
+}
+
+// The general-purpose flag bits that tell a Deflate entry's level, as libzip sets them.
+std::uint16_t zip_deflate_level_flags(int level) {
+    if (level < 3) return 2 << 1;
+    if (level > 7) return 1 << 1;
+    return 0;
+}
+
+// The local calendar time of `time` as a DOS time (1980-01-01 before 1980).
+DosDateTime dos_date_time_local(std::time_t time) {
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr || local.tm_year < 80) return DosDateTime{};
+    DosDateTime out;
+    out.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    out.date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    return out;
+}
+
+struct ZipDeflatedPiece {
+    Bytes data;
+    std::uint32_t crc = 0;
+    bool ok = false;
+};
+
+// `piece` compressed as a part of one Deflate stream, after `dictionary` (the bytes just
+// before it, none for the first piece): ending byte-aligned, or ending the stream when
+// it is the `final` piece. Not `ok` when zlib fails (out of memory).
+ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::span<const std::uint8_t> dictionary,
+                                   int level, bool final) {
+    ZipDeflatedPiece out;
+    out.crc = static_cast<std::uint32_t>(crc32_z(0, piece.data(), piece.size()));
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return out;
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK) {
+        deflateEnd(&z);
+        return out;
+    }
+    // Room for text compressed about fourfold, grown for data that compresses less.
+    out.data.resize(deflateBound(&z, static_cast<uLong>(piece.size())) / 4 + 64);
+    z.next_in = const_cast<Bytef*>(piece.data());
+    z.avail_in = static_cast<uInt>(piece.size());
+    for (;;) {
+        z.next_out = out.data.data() + z.total_out;
+        z.avail_out = static_cast<uInt>(out.data.size() - z.total_out);
+        const int result = deflate(&z, final ? Z_FINISH : Z_SYNC_FLUSH);
+        // A sync flush is complete once it leaves room in the output.
+        if (final ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0 && z.avail_out != 0)) {
+            out.ok = true;
+            break;
+        }
+        if ((result != Z_OK && result != Z_BUF_ERROR) || z.avail_out != 0) break;
+        out.data.resize(out.data.size() * 2);
+    }
+    out.data.resize(z.total_out);
+    out.data.shrink_to_fit();  // the room for the worst case goes back at once
+    deflateEnd(&z);
+    return out;
+}
+
+// An entry's Deflate stream as it is made: what is compressed so far, and what is
+// written but not compressed yet.
+struct ZipDeflateStream {
+    Bytes pending;   // written, not compressed yet; starts at a piece's start
+    Bytes window;    // the last 32 KiB compressed (the next piece's dictionary)
+    std::vector<Bytes> deflated;  // the compressed pieces, in order
+    std::uint64_t deflated_bytes = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;  // the bytes compressed
+};
+
+// `data`, which follows what `stream` holds compressed, to be compressed into it.
+// `last`: `data` ends the entry (its last piece ends the stream); otherwise it is a
+// whole number of pieces.
+struct ZipDeflateJob {
+    ZipDeflateStream* stream = nullptr;
+    std::span<const std::uint8_t> data;
+    int level = Z_BEST_COMPRESSION;
+    bool last = true;
+
+    std::size_t pieces() const {
+        return std::max<std::size_t>(1, (data.size() + kZipDeflatePieceBytes - 1) / kZipDeflatePieceBytes);
+    }
+    std::span<const std::uint8_t> piece(std::size_t i) const {
+        return data.subspan(i * kZipDeflatePieceBytes, std::min(kZipDeflatePieceBytes, data.size() - i * kZipDeflatePieceBytes));
+    }
+    // The bytes just before piece `i`: the stream's last window for the first piece.
+    std::span<const std::uint8_t> dictionary(std::size_t i) const {
+        return i == 0 ? std::span<const std::uint8_t>(stream->window)
+                      : data.subspan(i * kZipDeflatePieceBytes - kZipDeflateWindowBytes, kZipDeflateWindowBytes);
+    }
+    ZipDeflatedPiece deflate_piece(std::size_t i) const {
+        return deflate_zip_piece(piece(i), dictionary(i), level, last && i + 1 == pieces());
+    }
+};
+
+// Compresses the jobs' pieces together on the machine's threads (the pieces of every
+// job at once: independent entries are compressed side by side), then appends each
+// job's pieces to its stream in order. Whether each job succeeded: zlib fails only
+// short of memory, and a piece that failed on a worker is tried again on the caller's
+// thread, alone.
+std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
+    std::vector<std::size_t> first_piece(jobs.size() + 1, 0);
+    for (std::size_t j = 0; j < jobs.size(); ++j) first_piece[j + 1] = first_piece[j] + jobs[j].pieces();
+    std::vector<ZipDeflatedPiece> out(first_piece.back());
+    parallel_for_each(out.size(), hardware_threads(), [&](std::size_t, std::size_t k) {
+        const auto j = static_cast<std::size_t>(std::ranges::upper_bound(first_piece, k) - first_piece.begin()) - 1;
+        out[k] = jobs[j].deflate_piece(k - first_piece[j]);
+    });
+    std::vector<bool> succeeded(jobs.size(), true);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const ZipDeflateJob& job = jobs[j];
+        ZipDeflateStream& stream = *job.stream;
+        for (std::size_t i = 0; i < job.pieces(); ++i) {
+            ZipDeflatedPiece& piece = out[first_piece[j] + i];
+            if (!piece.ok) piece = job.deflate_piece(i);
+            if (!piece.ok) {
+                succeeded[j] = false;
+                break;
+            }
+            stream.deflated_bytes += piece.data.size();
+            stream.deflated.push_back(std::move(piece.data));
+            const std::size_t size = job.piece(i).size();
+            stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
+            stream.size += size;
+        }
+        const auto data = job.data;
+        if (data.size() >= kZipDeflateWindowBytes) {
+            stream.window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
+        } else {
+            stream.window.insert(stream.window.end(), data.begin(), data.end());
+            if (stream.window.size() > kZipDeflateWindowBytes) {
+                stream.window.erase(stream.window.begin(),
+                                    stream.window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
+            }
+        }
+    }
+    return succeeded;
+}
+
+bool deflate_zip_stream(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, bool last) {
+    const ZipDeflateJob job{&stream, data, level, last};
+    return deflate_zip_streams(std::span(&job, 1))[0];
+}
+
+void put_zip_u16(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void put_zip_u32(Bytes& out, std::uint32_t value) {
+    put_zip_u16(out, value & 0xffffu);
+    put_zip_u16(out, value >> 16);
+}
+
+// An archive holding one entry whose Deflate stream is complete in `stream` (its pieces
+// are let go as they are copied), with the headers libzip gives it (the final archive
+// copies the compressed data as it is).
+Result<Bytes> one_deflated_entry_zip_archive(const std::string& name, ZipDeflateStream& stream,
+                                             const EntryOptions& options, int level) {
+    if (stream.size >= 0xffffffffu || stream.deflated_bytes >= 0xffffffffu || name.size() > 0xffffu) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
+    const DosDateTime when = options.modified ? *options.modified
+                                              : dos_date_time_local(options.modification_time.value_or(
+                                                    kEntryModificationTime));
+    std::uint16_t flags = zip_deflate_level_flags(level);
+    if (std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        flags |= 1 << 11;  // the name is UTF-8
+    }
+    constexpr std::uint16_t kVersionNeeded = 20;  // Deflate
+    constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 63;  // Unix, format 6.3
+    const auto name_bytes = std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+    const auto header = [&](Bytes& out) {
+        put_zip_u16(out, kVersionNeeded);
+        put_zip_u16(out, flags);
+        put_zip_u16(out, ZIP_CM_DEFLATE);
+        put_zip_u16(out, when.time);
+        put_zip_u16(out, when.date);
+        put_zip_u32(out, stream.crc);
+        put_zip_u32(out, static_cast<std::uint32_t>(stream.deflated_bytes));
+        put_zip_u32(out, static_cast<std::uint32_t>(stream.size));
+        put_zip_u16(out, static_cast<std::uint32_t>(name.size()));
+        put_zip_u16(out, 0);  // no extra field
+    };
+    Bytes out;
+    out.reserve(30 + 46 + 22 + 2 * name.size() + stream.deflated_bytes);
+    put_zip_u32(out, 0x04034b50u);
+    header(out);
+    out.insert(out.end(), name_bytes.begin(), name_bytes.end());
+    for (Bytes& piece : stream.deflated) {  // each let go once copied
+        out.insert(out.end(), piece.begin(), piece.end());
+        Bytes().swap(piece);
+    }
+    const auto directory = static_cast<std::uint32_t>(out.size());
+    put_zip_u32(out, 0x02014b50u);
+    put_zip_u16(out, kVersionMadeBy);
+    header(out);
+    put_zip_u16(out, 0);  // no comment
+    put_zip_u16(out, 0);  // disk 0
+    put_zip_u16(out, 0);  // internal attributes
+    put_zip_u32(out, options.unix_mode << 16);
+    put_zip_u32(out, 0);  // the local header's offset
+    out.insert(out.end(), name_bytes.begin(), name_bytes.end());
+    const auto directory_bytes = static_cast<std::uint32_t>(out.size()) - directory;
+    put_zip_u32(out, 0x06054b50u);
+    put_zip_u16(out, 0);
+    put_zip_u16(out, 0);
+    put_zip_u16(out, 1);
+    put_zip_u16(out, 1);
+    put_zip_u32(out, directory_bytes);
+    put_zip_u32(out, directory);
+    put_zip_u16(out, 0);
+    return out;
+}
+
 // The one-entry archives opened as the final archive's sources; closed after it.
 struct OpenedZipEntryArchives {
     std::vector<zip_t*> archives;
@@ -207,37 +448,108 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 
 }  // namespace
 
-// Each entry is compressed as soon as it is complete (when the next one starts, or at
-// `finish`), into an archive of its own; `finish` copies the compressed entries into
-// the final archive without inflating them, so the writer never holds more than one
-// entry uncompressed. The final archive is the one libzip writes from all the
-// uncompressed entries at once, byte for byte; an encrypted entry is compressed alone
-// too and encrypted as the final archive is written (its ciphertext starts with random
-// bytes, as always, and its password check byte agrees with the entry's time).
+// Each entry is compressed into an archive of its own; `finish` copies the compressed
+// entries into the final archive without inflating them. An entry is deflated here, in
+// pieces on threads (see `kZipDeflatePieceBytes`): an entry added whole at once, from
+// the caller's bytes; one written in parts a piece at a time while it is written, and
+// its rest (or a buffer handed over whole) once it is complete, when `kZipWaitingBytes`
+// of such rests wait or at `finish`, beside the others (independent entries on the
+// same threads). An entry of one piece is compressed as libzip compresses it, so that
+// its archive is the one libzip writes from all the uncompressed entries at once, byte
+// for byte. An encrypted entry (and an empty one) is compressed by libzip alone and
+// encrypted as the final archive is written (its ciphertext starts with random bytes,
+// as always, and its password check byte agrees with the entry's time).
 struct ZipWriter::Impl {
     struct Entry {
         std::string name;
         EntryOptions options;
-        Bytes data;        // while it is the entry being written
-        Bytes compressed;  // once complete: an archive of this entry alone
+        Bytes data;               // an encrypted entry being written
+        ZipDeflateStream stream;  // any other entry being written
+        Bytes compressed;         // once complete: an archive of this entry alone
+        // Complete, its rest (`stream.pending`) waiting to be compressed beside others.
+        bool waiting = false;
+        bool deflated_here() const { return options.password.empty(); }
     };
     std::vector<Entry> entries;
     bool last_complete = false;
+    std::size_t waiting_bytes = 0;
     // The first failure met while compressing a complete entry; `finish` reports it.
     std::optional<std::string> failure;
     bool spent = false;
 
-    void complete_last_entry() {
-        if (entries.empty() || last_complete) return;
-        complete_last_entry_from(entries.back().data);
+    // Where the bytes written to the entry being written go.
+    Bytes& written_bytes() {
+        Entry& entry = entries.back();
+        return entry.deflated_here() ? entry.stream.pending : entry.data;
     }
 
-    // Compresses the entry started last from `data`, its whole content.
+    void complete_last_entry() {
+        if (entries.empty() || last_complete) return;
+        Entry& entry = entries.back();
+        if (entry.deflated_here() && !failure && !entry.stream.pending.empty()) {
+            // The rest of an entry written in parts waits, so that it is compressed
+            // beside the entries completed after it, on the same threads.
+            last_complete = true;
+            entry.waiting = true;
+            entry.stream.pending.shrink_to_fit();
+            waiting_bytes += entry.stream.pending.size();
+            if (waiting_bytes > kZipWaitingBytes) compress_waiting_entries();
+            return;
+        }
+        complete_last_entry_from(entry.deflated_here() ? entry.stream.pending : entry.data);
+    }
+
+    // Compresses the rests of the waiting entries together.
+    void compress_waiting_entries() {
+        std::vector<ZipDeflateJob> jobs;
+        std::vector<Entry*> waiting;
+        for (Entry& entry : entries) {
+            if (!entry.waiting) continue;
+            jobs.push_back({&entry.stream, entry.stream.pending, zip_deflate_level(entry.options.compression_level), true});
+            waiting.push_back(&entry);
+        }
+        waiting_bytes = 0;
+        if (jobs.empty()) return;
+        const std::vector<bool> succeeded = failure ? std::vector<bool>(jobs.size(), false) : deflate_zip_streams(jobs);
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            Entry& entry = *waiting[j];
+            if (!failure) {
+                auto compressed = succeeded[j] ? one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options,
+                                                                                jobs[j].level)
+                                               : Result<Bytes>(fail(error_text_of_code(ZIP_ER_ZLIB)));
+                if (compressed) {
+                    entry.compressed = std::move(*compressed);
+                } else {
+                    failure = compressed.error().message;
+                }
+            }
+            entry.stream = {};
+            entry.waiting = false;
+        }
+    }
+
+    // Compresses the complete pieces of the entry being written once it holds more
+    // than `kZipStreamHoldBytes` uncompressed; at least one byte stays for the last.
+    void compress_held_pieces() {
+        Entry& entry = entries.back();
+        Bytes& pending = entry.stream.pending;
+        if (failure || !entry.deflated_here() || pending.size() <= kZipStreamHoldBytes) return;
+        const std::size_t whole = (pending.size() - 1) / kZipDeflatePieceBytes * kZipDeflatePieceBytes;
+        if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole),
+                                zip_deflate_level(entry.options.compression_level), false)) {
+            failure = error_text_of_code(ZIP_ER_ZLIB);
+            entry.stream = {};
+            return;
+        }
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
+
+    // Compresses the entry started last; `data` is the rest of its content.
     void complete_last_entry_from(std::span<const std::uint8_t> data) {
         last_complete = true;
         Entry& entry = entries.back();
         if (!failure) {
-            auto compressed = one_entry_zip_archive(entry.name, data, entry.options);
+            auto compressed = compress_entry(entry, data);
             if (compressed) {
                 entry.compressed = std::move(*compressed);
             } else {
@@ -245,6 +557,16 @@ struct ZipWriter::Impl {
             }
         }
         Bytes().swap(entry.data);
+        entry.stream = {};
+    }
+
+    static Result<Bytes> compress_entry(Entry& entry, std::span<const std::uint8_t> data) {
+        if (!entry.deflated_here() || (entry.stream.size == 0 && data.empty())) {
+            return one_entry_zip_archive(entry.name, data, entry.options);
+        }
+        const int level = zip_deflate_level(entry.options.compression_level);
+        if (!deflate_zip_stream(entry.stream, data, level, true)) return fail(error_text_of_code(ZIP_ER_ZLIB));
+        return one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options, level);
     }
 };
 
@@ -262,7 +584,7 @@ Status ZipWriter::start_entry(std::string name, EntryOptions options) {
         return fail(error_text_of_code(ZIP_ER_INVAL));
     }
     impl_->complete_last_entry();
-    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}});
+    impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}, {}, false});
     impl_->last_complete = false;
     return ok();
 }
@@ -277,16 +599,24 @@ Status ZipWriter::write(std::span<const std::uint8_t> data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
-    Bytes& target = impl_->entries.back().data;
+    Bytes& target = impl_->written_bytes();
+    const std::size_t needed = target.size() + data.size();
+    if (impl_->entries.back().deflated_here() && needed > target.capacity()) {
+        // Grown by doubling, but never beyond what is held before pieces are compressed.
+        target.reserve(std::max(needed, std::min(2 * target.capacity(), kZipStreamHoldBytes + data.size())));
+    }
     target.insert(target.end(), data.begin(), data.end());
+    impl_->compress_held_pieces();
     return ok();
 }
 
 Status ZipWriter::write(Bytes&& data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
-    Bytes& target = impl_->entries.back().data;
+    Bytes& target = impl_->written_bytes();
     if (target.empty() && !impl_->failure) {
+        // Handed over whole: held as it is (no more than the caller held), so that the
+        // whole of it is compressed in one go, beside the other waiting entries.
         target = std::move(data);
         return ok();
     }
@@ -307,6 +637,7 @@ Result<Bytes> ZipWriter::finish() {
         return empty;
     }
     impl_->complete_last_entry();
+    impl_->compress_waiting_entries();
     if (impl_->failure) return fail(std::move(*impl_->failure));
 
     // Declared before the final archive, so that its sources stay open until it is

@@ -7,10 +7,16 @@
 //     Result<Bytes> archive = writer.finish();
 //
 // Entries are written with Deflate (at the default level unless an entry asks for
-// another) and Unix permissions 0644. Each entry is compressed as soon as it is
-// complete (when the next one starts, or at `finish`), so the writer holds only the
-// entry being written uncompressed; the archive is the same, byte for byte, as one
-// compressed from all the entries at once.
+// another) and Unix permissions 0644. Entries are deflated in pieces of 256 KiB on the
+// machine's threads and joined into one Deflate stream (each piece refers back into
+// the one before it); an entry of one piece is compressed exactly as libzip compresses
+// it. The same entries always give the same archive, however they are written and on
+// whatever machine. An entry added whole is compressed at once, from the caller's
+// bytes; an entry written in parts is compressed a piece at a time as it is written,
+// and its rest (or the whole of a buffer handed over in one `write`) waits once it is
+// complete, to be compressed beside the other waiting entries when 4 MiB of them wait
+// or at `finish`. So the writer holds little more than a piece of the entry being
+// written, besides the buffers it was handed and the waiting rests.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
 // Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
@@ -85,7 +91,8 @@ public:
     Status start_entry(std::string name, EntryOptions options);
     // Appends bytes to the entry started last.
     Status write(std::span<const std::uint8_t> data);
-    // The same, taking the buffer over without a copy when the entry is still empty.
+    // The same, taking the buffer over without a copy when the entry is still empty
+    // (it is then held as it is until the entry is compressed).
     Status write(Bytes&& data);
     // Adds a whole entry at once, compressed straight from `data` (no copy is kept);
     // the same as `start_entry` followed by one `write`. The entry is complete: a

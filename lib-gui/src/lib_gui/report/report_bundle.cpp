@@ -58,23 +58,12 @@ lib_utils::Result<ReportBundle> build_report_bundle(const ReportBundleRequest& r
         return zip.add_entry(std::move(name), entry_options, bytes);
     };
 
-    // The tables are made before the plans: the schedule's rows take more memory while
-    // it is made than its text keeps, and the plans, compressed as they are added, then
-    // come on top of its text alone. Their failures are reported in the same order as
-    // the entries, after the plans'.
+    // The BoQ is made before the plans; the message schedule, the largest table, is
+    // written last, straight into its entry as its records are made (its rows and its
+    // text are never held whole). Their failures are reported in the same order as the
+    // entries, after the plans'.
     auto boq = csv::bill_of_quantities_csv(request.model, request.settings, request.boq_levels, csv_context,
                                            std::nullopt);
-    std::string schedule_name;
-    std::optional<lib_utils::Result<lib_utils::Bytes>> schedule;
-    {
-        auto model = request.model.read();
-        auto settings = request.settings.read();
-        schedule.emplace(model::sign_inspector::message_schedule_csv::message_schedule_csv(
-            *model, settings->user, request.schedule_levels, csv_context, std::nullopt));
-        lib_settings::user::UserSettings named = settings->user;
-        named.message_schedule_suffix = lib_utils::sanitize_file_name_part(named.message_schedule_suffix);
-        schedule_name = model::sign_inspector::message_schedule_csv::csv_file_name(*model, named);
-    }
 
     for (const lib_model::LevelKey& level : request.plan_levels) {
         std::string name;
@@ -104,12 +93,23 @@ lib_utils::Result<ReportBundle> build_report_bundle(const ReportBundleRequest& r
     std::string boq_name = fmt::format("{}{}.csv", stem, boq_suffix);
     if (request.csv_localised) boq_name = localised_csv_name(boq_name);
     if (auto added = add_entry(std::move(boq_name), *boq); !added) return std::unexpected(added.error());
+    lib_utils::Bytes().swap(*boq);  // compressed: its text is not needed any more
 
-    if (!*schedule) return std::unexpected(schedule->error());
-    schedule_name = lib_utils::sanitize_file_name_part(schedule_name);
-    if (request.csv_localised) schedule_name = localised_csv_name(schedule_name);
-    if (auto added = add_entry(std::move(schedule_name), **schedule); !added) {
-        return std::unexpected(added.error());
+    {
+        auto model = request.model.read();
+        auto settings = request.settings.read();
+        lib_settings::user::UserSettings named = settings->user;
+        named.message_schedule_suffix = lib_utils::sanitize_file_name_part(named.message_schedule_suffix);
+        std::string schedule_name = lib_utils::sanitize_file_name_part(
+            model::sign_inspector::message_schedule_csv::csv_file_name(*model, named));
+        if (request.csv_localised) schedule_name = localised_csv_name(schedule_name);
+        if (auto started = zip.start_entry(std::move(schedule_name), entry_options); !started) {
+            return std::unexpected(started.error());
+        }
+        auto written = model::sign_inspector::message_schedule_csv::write_message_schedule_csv(
+            *model, settings->user, request.schedule_levels, csv_context, std::nullopt,
+            [&zip](std::span<const std::uint8_t> text) { return zip.write(text); });
+        if (!written) return std::unexpected(written.error());
     }
 
     auto archive = std::move(zip).finish();

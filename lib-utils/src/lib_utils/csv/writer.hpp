@@ -63,6 +63,14 @@ public:
     // The records written so far.
     std::size_t records() const { return records_; }
 
+    // The text not yet handed on: written since the start (the byte-order mark first)
+    // or since the last `clear_written`. Text handed on a part at a time (into an
+    // archive entry, say) is taken from here while records are still being written;
+    // `finish` then gives the rest.
+    const Text& written() const { return text_; }
+    // Lets the text in `written` go, keeping its room for the next records.
+    void clear_written() { text_.clear(); }
+
     // The finished text: the byte-order mark when asked and every record written.
     [[nodiscard]] Result<Text> finish() &&;
 

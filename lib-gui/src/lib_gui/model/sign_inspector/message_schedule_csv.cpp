@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -284,50 +286,31 @@ std::vector<CsvRow> export_levels_with_context(const Model& model,
     return csv_rows_for_faces(model, faces);
 }
 
-lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_settings::user::UserSettings& settings,
-                                                                  std::vector<CsvRow> rows,
-                                                                  std::optional<char> delimiter_override,
-                                                                  const lib_i18n::ReportContext* report) {
-    // The rows stay where they are; their order is sorted (a sort of the rows
-    // themselves would hold a second set of them for a while).
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, [&rows](std::size_t ia, std::size_t ib) {
-        const CsvRow& a = rows[ia];
-        const CsvRow& b = rows[ib];
-        if (a.category != b.category) return a.category < b.category;
-        if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
-        return a.face_sort_key < b.face_sort_key;
-    });
+namespace {
 
-    lib_utils::csv::WriterOptions options;
-    options.delimiter = delimiter_override ? *delimiter_override : static_cast<char>(settings.csv_delimiter);
-    options.quoting = lib_utils::csv::Quoting::Always;
-    options.record_end = lib_utils::csv::RecordEnd::Lf;
-    options.byte_order_mark = settings.csv_include_utf8_bom && !delimiter_override;
-    // The file's bytes are built here once and handed over as they are.
-    lib_utils::csv::ByteWriter writer(options);
-    ScheduleTextRoom room(rows);
-
+// The header and the records of rows, in one dialect (localised with a report context).
+struct ScheduleRecords {
+    lib_utils::csv::ByteWriter& writer;
+    const lib_i18n::ReportContext* report = nullptr;
     std::array<std::string, 8> fields;
-    if (report != nullptr) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            auto text = report->text(kLocalisedHeader[i]);
-            if (!text) return std::unexpected(from_i18n(text.error()));
-            fields[i] = std::move(*text);
+    // The localised text that repeats, looked up once.
+    std::optional<std::string> unknown_target;
+
+    lib_utils::Status header() {
+        if (report != nullptr) {
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                auto text = report->text(kLocalisedHeader[i]);
+                if (!text) return std::unexpected(from_i18n(text.error()));
+                fields[i] = std::move(*text);
+            }
+        } else {
+            for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = std::string(kCompatibleHeader[i]);
         }
-    } else {
-        for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = std::string(kCompatibleHeader[i]);
-    }
-    if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) {
-        return std::unexpected(written.error());
+        return writer.write_record(std::span<const std::string>(fields));
     }
 
-    // The localised texts that repeat, looked up once.
-    std::optional<std::string> unknown_target;
-    for (const std::size_t index : order) {
-        CsvRow& row = rows[index];
-        room.make_room(writer, row);
+    // One record per message of the row.
+    lib_utils::Status row(const CsvRow& row) {
         std::string category = row.category;
         if (report != nullptr) {
             lib_i18n::MessageId id = "category-navigation";
@@ -379,15 +362,133 @@ lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_sett
             }
             fields[6] = message.msg_1;
             fields[7] = message.msg_2;
-            if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) {
-                return std::unexpected(written.error());
-            }
+            if (auto written = writer.write_record(std::span<const std::string>(fields)); !written) return written;
             ++position;
         }
+        return lib_utils::ok();
+    }
+};
+
+lib_utils::csv::WriterOptions schedule_writer_options(const lib_settings::user::UserSettings& settings,
+                                                      std::optional<char> delimiter_override) {
+    lib_utils::csv::WriterOptions options;
+    options.delimiter = delimiter_override ? *delimiter_override : static_cast<char>(settings.csv_delimiter);
+    options.quoting = lib_utils::csv::Quoting::Always;
+    options.record_end = lib_utils::csv::RecordEnd::Lf;
+    options.byte_order_mark = settings.csv_include_utf8_bom && !delimiter_override;
+    return options;
+}
+
+// The schedule's text handed on when this much of it is written.
+constexpr std::size_t kScheduleSinkBytes = std::size_t{64} << 10;
+// How many faces the schedule written in parts orders together: fewer than the rows
+// made whole do, so that the ordered messages held at once stay small beside the text.
+constexpr std::size_t kScheduleStreamOrderingBatch = 128;
+
+}  // namespace
+
+lib_utils::Result<lib_utils::Bytes> write_csv_buffer_with_context(const lib_settings::user::UserSettings& settings,
+                                                                  std::vector<CsvRow> rows,
+                                                                  std::optional<char> delimiter_override,
+                                                                  const lib_i18n::ReportContext* report) {
+    // The rows stay where they are; their order is sorted (a sort of the rows
+    // themselves would hold a second set of them for a while).
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, [&rows](std::size_t ia, std::size_t ib) {
+        const CsvRow& a = rows[ia];
+        const CsvRow& b = rows[ib];
+        if (a.category != b.category) return a.category < b.category;
+        if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
+        return a.face_sort_key < b.face_sort_key;
+    });
+
+    // The file's bytes are built here once and handed over as they are.
+    lib_utils::csv::ByteWriter writer(schedule_writer_options(settings, delimiter_override));
+    ScheduleTextRoom room(rows);
+    ScheduleRecords records{writer, report, {}, std::nullopt};
+    if (auto written = records.header(); !written) return std::unexpected(written.error());
+    for (const std::size_t index : order) {
+        CsvRow& row = rows[index];
+        room.make_room(writer, row);
+        if (auto written = records.row(row); !written) return std::unexpected(written.error());
         row = CsvRow{};  // written: its texts are not needed any more
     }
 
     return std::move(writer).finish();
+}
+
+lib_utils::Status write_message_schedule_csv(const Model& model, const lib_settings::user::UserSettings& settings,
+                                             const std::optional<std::vector<lib_model::LevelKey>>& levels,
+                                             const lib_i18n::ReportContext* report,
+                                             std::optional<char> delimiter_override, const ScheduleTextSink& sink) {
+    // The faces in the file's order, sorted by their keys alone (as the rows are). The
+    // keys are held compactly: the category's text is static, a sign's display code is
+    // held once for its faces in a row, and a face's own key is made only to order two
+    // faces of equal signs' keys; the order is sorted, not the faces.
+    struct ScheduleSignKey {
+        std::string_view category;
+        std::string sign_id;
+    };
+    struct ScheduleFace {
+        SignFaceRef face;
+        std::uint32_t sign = 0;  // its sign's key in `sign_keys`
+    };
+    std::vector<ScheduleSignKey> sign_keys;
+    std::vector<ScheduleFace> faces;
+    {
+        const auto all = model.sign_faces_iter();
+        faces.reserve(all.size());
+        for (const auto& [face, record] : all) {
+            (void)record;
+            if (!signface_matches_levels(model, face, levels)) continue;
+            const auto* sign = model.signs.get(face.sign);
+            if (sign == nullptr || model.sign_types.get(sign->id.stk) == nullptr) continue;
+            if (faces.empty() || faces.back().face.sign != face.sign) {
+                sign_keys.push_back({lib_model::sign::sign_type::enums::display_text(sign->id.category),
+                                     model.sign_display_code(face.sign).value_or(std::string{})});
+            }
+            faces.push_back({face, static_cast<std::uint32_t>(sign_keys.size() - 1)});
+        }
+    }
+    const auto face_key = [&model](const SignFaceRef& face) {
+        const auto* type = model.sign_types.get(model.signs.get(face.sign)->id.stk);
+        return sign_face_sort_key(*type, face.face_idx, type->face_suffix(face.face_idx));
+    };
+    std::vector<std::uint32_t> order(faces.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    std::ranges::stable_sort(order, [&](std::uint32_t ia, std::uint32_t ib) {
+        const ScheduleSignKey& a = sign_keys[faces[ia].sign];
+        const ScheduleSignKey& b = sign_keys[faces[ib].sign];
+        if (a.category != b.category) return a.category < b.category;
+        if (a.sign_id != b.sign_id) return a.sign_id < b.sign_id;
+        return face_key(faces[ia].face) < face_key(faces[ib].face);
+    });
+
+    lib_utils::csv::ByteWriter writer(schedule_writer_options(settings, delimiter_override));
+    ScheduleRecords records{writer, report, {}, std::nullopt};
+    if (auto written = records.header(); !written) return written;
+    std::vector<SignFaceRef> batch;
+    for (std::size_t start = 0; start < order.size(); start += kScheduleStreamOrderingBatch) {
+        batch.clear();
+        for (std::size_t i = start; i < std::min(order.size(), start + kScheduleStreamOrderingBatch); ++i) {
+            batch.push_back(faces[order[i]].face);
+        }
+        const auto ordered = lib_model::model::ordered_sign_messages_for_faces(model, batch, true);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const auto row = build_csv_row_from_order(model, batch[i], ordered[i]);
+            if (!row) continue;
+            if (auto written = records.row(*row); !written) return written;
+            if (writer.written().size() >= kScheduleSinkBytes) {
+                if (auto handed = sink(writer.written()); !handed) return handed;
+                writer.clear_written();
+            }
+        }
+    }
+    auto rest = std::move(writer).finish();
+    if (!rest) return std::unexpected(rest.error());
+    if (rest->empty()) return lib_utils::ok();
+    return sink(*rest);
 }
 
 lib_utils::Result<lib_utils::Bytes> export_for_sign(const Model& model,

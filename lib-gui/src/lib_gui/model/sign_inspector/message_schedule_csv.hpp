@@ -24,7 +24,9 @@
 // The caller holds the settings and model read locks for the whole call.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,17 @@ struct CsvRow {
     const lib_model::model::Model& model, const lib_settings::user::UserSettings& settings,
     const std::optional<std::vector<lib_model::LevelKey>>& levels, const lib_i18n::ReportContext* report,
     std::optional<char> delimiter_override);
+
+// The bytes `message_schedule_csv` makes, handed to `sink` a part at a time as they are
+// written (about 64 KiB at once, the rest at the end), for an archive entry that takes
+// them as they come: the faces are sorted by their keys first, and each face's row is
+// made and written in that order, so that neither all the rows nor the whole text is
+// ever held. A failure (of the texts or of `sink`) ends the writing with it.
+using ScheduleTextSink = std::function<lib_utils::Status(std::span<const std::uint8_t>)>;
+[[nodiscard]] lib_utils::Status write_message_schedule_csv(
+    const lib_model::model::Model& model, const lib_settings::user::UserSettings& settings,
+    const std::optional<std::vector<lib_model::LevelKey>>& levels, const lib_i18n::ReportContext* report,
+    std::optional<char> delimiter_override, const ScheduleTextSink& sink);
 
 // At least one face of the sign shows a message (a face whose ordering fails counts
 // as empty); false for a missing sign or sign type.
