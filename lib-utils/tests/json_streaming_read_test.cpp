@@ -473,6 +473,56 @@ TEST(JsonStreamingRead, NumbersReadStraightFromTheTextAreTheCorrectlyRoundedValu
     }
 }
 
+// What `expected_room` says once the fourth element of an array was read, for a
+// reader keeping 16 bytes per element.
+struct Room {
+    std::size_t elements = 0;
+    std::size_t room = 0;
+};
+json::ReadStatus from_json(const json::Value& v, Room& out) {
+    Room r;
+    auto s = json::each_element(v, [&](const json::Value&) -> json::ReadStatus {
+        if (++r.elements == 4) r.room = json::expected_room(v, 4, 16);
+        return {};
+    });
+    if (!s) return s;
+    out = r;
+    return {};
+}
+struct RoomHolder {
+    Room room;
+    std::string tail;
+};
+constexpr stored::Record kRoomHolder{"RoomHolder", [](auto& f, auto& h) {
+    f("room", h.room);
+    f("tail", h.tail, stored::kDefault);
+}};
+json::ReadStatus from_json(const json::Value& v, RoomHolder& out) { return json::read_record(v, kRoomHolder, out); }
+
+TEST(JsonStreamingRead, RoomForAnArrayFollowsTheTextAndStaysWithinIt) {
+    const auto elements = [](std::size_t n, const char* element) {
+        std::string list;
+        for (std::size_t i = 0; i < n; ++i) list += (i == 0 ? "" : ",") + std::string(element);
+        return "[" + list + "]";
+    };
+    // Alike elements: room for all of them and at most an eighth more.
+    const auto alike = json::from_text<Room>(elements(4000, R"({"x":1.5,"y":2.5})"));
+    ASSERT_TRUE(alike);
+    EXPECT_GE(alike->room, 4000u);
+    EXPECT_LE(alike->room, 4000u + 4000u / 8 + 8);
+    // A document's array: its size.
+    const auto document = json::parse(elements(40, "7"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(json::expected_room(*document, 4, 16), 40u);
+    // Short first elements before a long text: never room for more memory than the
+    // rest of the text takes (16 bytes an element).
+    const std::string tail(200000, 'a');
+    const auto holder = json::from_text<RoomHolder>(R"({"room":)" + elements(10, "0") + R"(,"tail":")" + tail + R"("})");
+    ASSERT_TRUE(holder);
+    EXPECT_GE(holder->room.room, 4u);
+    EXPECT_LE(holder->room.room, 4u + (tail.size() + 64) / 16);
+}
+
 // Single edits of well-formed texts: deletions, insertions and replacements of the
 // characters that make JSON, and stretches copied elsewhere (members given twice).
 template <class T>
