@@ -8,6 +8,7 @@
 
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/generation_context.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/routing/route_choices.hpp"
@@ -152,16 +153,12 @@ const RouteAggregationPlan* plan_of(const OverlayFaceContext& context, const lib
     return it == context.plans.end() ? nullptr : &it->second;
 }
 
-}  // namespace
-
-std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
-                                                             const lib_model::SignKey& sign) {
-    if (model.signs.empty()) return std::nullopt;
-    const auto* record = model.signs.get(sign);
-    if (record == nullptr) return std::nullopt;
+// The sign's faces in display order, their labels and the fingerpost flag; no plans.
+OverlayFaceContext overlay_face_order(const lib_model::model::Model& model, const lib_model::SignKey& sign,
+                                      const lib_model::sign::Sign& record) {
     OverlayFaceContext context;
     context.face_refs = model.sign_face_refs_for_sign(sign);
-    const auto* type = model.sign_types.empty() ? nullptr : model.sign_types.get(record->id.stk);
+    const auto* type = model.sign_types.empty() ? nullptr : model.sign_types.get(record.id.stk);
     context.fingerpost =
         type != nullptr && type->face_configuration == lib_model::sign::sign_type::FaceConfiguration::FingerPost;
     for (const auto& face : context.face_refs) {
@@ -178,11 +175,36 @@ std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::mo
         std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) context.face_refs[i] = keyed[i].second;
     }
-    if (record->id.category != lib_model::sign::sign_type::SignCategory::Identification) {
-        if (auto plans = lib_model::model::sign_messages::route_aggregation_plans_for_sign_final(model, sign)) {
-            for (auto& plan : *plans) context.plans.insert_or_assign(plan.sign_face, std::move(plan));
-        }
+    return context;
+}
+
+// The final plan of every face of the sign into `context` (none for an identification
+// sign; a failure to plan leaves them out), planned in `planning`.
+void plan_overlay_faces(lib_model::model::sign_messages::GenerationContext& planning, const lib_model::SignKey& sign,
+                        const lib_model::sign::Sign& record, OverlayFaceContext& context) {
+    if (record.id.category == lib_model::sign::sign_type::SignCategory::Identification) return;
+    if (auto plans = lib_model::model::sign_messages::route_aggregation_plans_for_sign_final(planning, sign)) {
+        for (auto& plan : *plans) context.plans.insert_or_assign(plan.sign_face, std::move(plan));
     }
+}
+
+// A message of a face that leads to the inspected target, with the plan's message for it.
+struct TargetOverlayMessage {
+    lib_model::SignMsgKey key;
+    const SignMsgType* message = nullptr;
+    std::optional<RouteAggregatedMessage> aggregated;
+};
+
+}  // namespace
+
+std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
+                                                             const lib_model::SignKey& sign) {
+    if (model.signs.empty()) return std::nullopt;
+    const auto* record = model.signs.get(sign);
+    if (record == nullptr) return std::nullopt;
+    OverlayFaceContext context = overlay_face_order(model, sign, *record);
+    lib_model::model::sign_messages::GenerationContext planning(model);
+    plan_overlay_faces(planning, sign, *record, context);
     return context;
 }
 
@@ -248,56 +270,91 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
     TargetMessageOverlayData data;
     data.target = target;
     data.pinned = pinned;
+    // One planning context for the whole level: its route graph, the dictionary's facts
+    // and the destinations' weights are made once for all its signs.
+    lib_model::model::sign_messages::GenerationContext planning(model);
+    std::vector<TargetOverlayMessage> leading;
+    std::vector<TargetOverlayMessage> in_order;
     for (const auto& [key, sign] : model.signs_iter_for_level(level)) {
         auto title = model.sign_display_code(key);
         if (!title) continue;
-        const auto context = build_overlay_face_context(model, key);
-        if (!context) continue;
-        const auto choices = route_choices_at(model, *sign);
-        const auto* choice = first_choice_for(choices, target);
+        OverlayFaceContext context = overlay_face_order(model, key, *sign);
+        // What only some signs need is made on first need: the plans when a routed
+        // message is met (no other kind matches a planned message), the decision
+        // point's route choices when a row is made.
+        bool planned = false;
+        std::optional<std::vector<lib_model::routing::RouteChoiceDiagnostics>> choices;
+        const lib_model::routing::RouteChoiceDiagnostics* choice = nullptr;
         TargetMessageOverlaySignData sign_data;
         sign_data.title = std::move(*title);
         sign_data.sign = key;
-        for (const auto& face : context->face_refs) {
-            const auto label = context->face_labels.find(face);
-            if (label == context->face_labels.end()) continue;
-            auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
-            if (!ordered) {
-                OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
-                        "Unable to order target-overlay messages: {}", ordered.error().message);
-                continue;
-            }
-            const RouteAggregationPlan* plan = plan_of(*context, face);
-            SignOverlayFaceSection section;
-            section.label = label->second;
-            for (const auto& entry : ordered->messages) {
-                const SignMsgType* message = model.sign_messages.find(entry.sign_msg_key);
-                if (message == nullptr) continue;
+        for (const auto& face : context.face_refs) {
+            const auto label = context.face_labels.find(face);
+            if (label == context.face_labels.end()) continue;
+            // The face's messages that lead to the target, in key order.
+            leading.clear();
+            for (const auto& entry : model.sign_messages.entries_for_face(face)) {
                 std::optional<RouteAggregatedMessage> aggregated;
-                std::vector<RouteAggregationTrace> traces;
-                std::optional<RouteAggregationTelemetry> telemetry;
-                if (plan != nullptr) {
-                    aggregated = matching_aggregation_message_for_target(*message, *plan, target);
-                    if (aggregated) {
-                        traces = matching_aggregation_traces(*aggregated, *plan);
-                        telemetry = RouteAggregationTelemetry::of(*plan);
+                if (routed(*entry.message)) {
+                    if (!planned) {
+                        plan_overlay_faces(planning, key, *sign, context);
+                        planned = true;
+                    }
+                    if (const RouteAggregationPlan* plan = plan_of(context, face)) {
+                        aggregated = matching_aggregation_message_for_target(*entry.message, *plan, target);
                     }
                 }
-                if (!sign_message_points_to_target(model, *message, target, aggregated)) continue;
+                if (!sign_message_points_to_target(model, *entry.message, target, aggregated)) continue;
+                leading.push_back({entry.key, entry.message, std::move(aggregated)});
+            }
+            if (leading.empty()) continue;
+            if (leading.size() >= 2) {
+                // In the face's display order (shown, then hidden); one needs no order.
+                // The face is the sign's own, so ordering fails only where the project's
+                // locale has no collator.
+                auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+                if (!ordered) {
+                    OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
+                            "Unable to order target-overlay messages: {}", ordered.error().message);
+                    continue;
+                }
+                in_order.clear();
+                for (const auto& entry : ordered->messages) {
+                    const auto found = std::ranges::find(leading, entry.sign_msg_key, &TargetOverlayMessage::key);
+                    if (found != leading.end()) in_order.push_back(std::move(*found));
+                }
+                std::swap(leading, in_order);
+            }
+            if (!choices) {
+                auto found = planning.routes().route_choice_diagnostics_for_dp_id(sign->decision_point);
+                choices = found ? std::move(*found) : std::vector<lib_model::routing::RouteChoiceDiagnostics>{};
+                choice = first_choice_for(*choices, target);
+            }
+            const RouteAggregationPlan* plan = plan_of(context, face);
+            SignOverlayFaceSection section;
+            section.label = label->second;
+            section.rows.reserve(leading.size());
+            for (TargetOverlayMessage& lead : leading) {
+                const SignMsgType& message = *lead.message;
+                std::vector<RouteAggregationTrace> traces;
+                std::optional<RouteAggregationTelemetry> telemetry;
+                if (lead.aggregated && plan != nullptr) {
+                    traces = matching_aggregation_traces(*lead.aggregated, *plan);
+                    telemetry = RouteAggregationTelemetry::of(*plan);
+                }
                 std::optional<std::vector<PathPointId>> path;
                 if (choice != nullptr) {
                     path = choice->accepted.path.to_vector();
-                } else if (const auto* dir = message->get_if<SignMsgDirAuto>()) {
+                } else if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
                     path = dir->path.to_vector();
                 }
-                const bool shown = message->marked();
                 section.rows.push_back(sign_overlay_row_from_msg(
-                    model, *message, context->fingerpost, std::move(path), std::move(aggregated), std::move(traces),
+                    model, message, context.fingerpost, std::move(path), std::move(lead.aggregated), std::move(traces),
                     telemetry,
                     choice != nullptr ? std::optional(*choice) : std::optional<lib_model::routing::RouteChoiceDiagnostics>{}));
-                if (shown) ++section.selected_count;
+                if (message.marked()) ++section.selected_count;
             }
-            if (!section.rows.empty()) sign_data.sections.push_back(std::move(section));
+            sign_data.sections.push_back(std::move(section));
         }
         if (!sign_data.sections.empty()) data.signs.push_back(std::move(sign_data));
     }

@@ -13,7 +13,10 @@
 // (a topological merge that always takes the message earliest in automatic order).
 //
 // Speed: views ask for a face every frame, so the collator of each registry locale is
-// built once per process and kept (a pure function of the locale's tag), the face's
+// built once per process and kept (a pure function of the locale's tag); texts are
+// compared by their collation keys, each made once per thread and text and kept for
+// later calls (the same texts are ordered again and again), so a comparison is a byte
+// comparison and not a collator call; the face's
 // messages come from the map's face index, each text is brought to NFC once per call,
 // and the destination weights of all the face's messages take one pass over the
 // dictionary's membership rows; asked for several faces at once (a whole sign), all
@@ -26,6 +29,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -93,6 +99,43 @@ Result<Collator> message_collator(std::string_view tag) {
     return *slot.collator;
 }
 
+// --- Collation keys of texts ----------------------------------------------------------------
+
+// Heterogeneous look-up of texts by view.
+struct MessageTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// A thread's collation keys of the message texts it has ordered, for one locale at a
+// time (a key is a pure function of the locale's tag and the text). A key handed out
+// stays valid until the thread's next call starts: only `for_call` empties the cache,
+// when the locale differs from the last call's or the cache has reached its cap.
+class MessageTextCollationKeys {
+public:
+    static MessageTextCollationKeys& for_call(std::string_view tag) {
+        thread_local MessageTextCollationKeys keys;
+        if (keys.tag_ != tag || keys.keys_.size() >= kMessageTextCollationKeysCap) {
+            keys.keys_.clear();
+            keys.tag_.assign(tag);
+        }
+        return keys;
+    }
+
+    std::string_view key(const Collator& collator, std::string_view text) {
+        auto found = keys_.find(text);
+        if (found == keys_.end()) found = keys_.emplace(std::string(text), collator.sort_key(text)).first;
+        return found->second;
+    }
+
+private:
+    // About a few MiB at most; a project's message texts are far fewer.
+    static constexpr std::size_t kMessageTextCollationKeysCap = 1 << 15;
+
+    std::string tag_;
+    std::unordered_map<std::string, std::string, MessageTextHash, std::equal_to<>> keys_;
+};
+
 // --- Texts ------------------------------------------------------------------------------
 
 const std::string& unknown_target_point_text() {
@@ -139,6 +182,8 @@ struct Projection {
     // Set: `effective_weight` is this destination's priority weight, worked out for all
     // projections together.
     std::optional<DestinationId> weight_destination;
+    // The collation key of `sort_text()`, looked up when a comparison first needs it.
+    mutable std::optional<std::string_view> collation_key;
 
     std::string_view sort_text() const { return nfc.empty() ? std::string_view(message.content) : nfc; }
 };
@@ -157,8 +202,9 @@ int three_way(const T& a, const T& b) {
 
 class ProjectionOrder {
 public:
-    ProjectionOrder(const Collator& collator, std::span<const message_sorting::MessageSortRule> rules)
-        : collator_(collator), rules_(rules) {}
+    ProjectionOrder(const Collator& collator, MessageTextCollationKeys& keys,
+                    std::span<const message_sorting::MessageSortRule> rules)
+        : collator_(collator), keys_(keys), rules_(rules) {}
 
     int compare(const Projection& a, const Projection& b) const {
         for (const auto& rule : rules_) {
@@ -193,12 +239,15 @@ private:
         return total_order_key(*p.message.distance);
     }
 
-    // The collation, then the NFC bytes (a prefix first).
+    std::string_view collation_key(const Projection& p) const {
+        if (!p.collation_key) p.collation_key = keys_.key(collator_, p.sort_text());
+        return *p.collation_key;
+    }
+
+    // The collation (by the texts' keys), then the NFC bytes (a prefix first).
     int compare_text(const Projection& a, const Projection& b) const {
-        const std::string_view x = a.sort_text();
-        const std::string_view y = b.sort_text();
-        if (const auto c = collator_.compare(x, y); c != 0) return c < 0 ? -1 : 1;
-        const int c = x.compare(y);
+        if (const int c = collation_key(a).compare(collation_key(b)); c != 0) return c < 0 ? -1 : 1;
+        const int c = a.sort_text().compare(b.sort_text());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
 
@@ -237,6 +286,7 @@ private:
     }
 
     const Collator& collator_;
+    MessageTextCollationKeys& keys_;
     std::span<const message_sorting::MessageSortRule> rules_;
 };
 
@@ -416,8 +466,8 @@ void weigh_projected_faces(const Model& model, std::span<ProjectedFace* const> f
 }
 
 // The display order of one projected and weighed face.
-OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, ProjectedFace& face,
-                                         bool visible_only) {
+OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, MessageTextCollationKeys& keys,
+                                         ProjectedFace& face, bool visible_only) {
     std::vector<Projection>& projections = face.projections;
     // The identity check needs the key order the projections are still in.
     const std::vector<sign_msg::MessageIdentityRef> shown = shown_identities(projections);
@@ -427,7 +477,7 @@ OrderedSignMessages order_projected_face(const Model& model, const Collator& col
     std::vector<Projection*> sorted;
     sorted.reserve(projections.size());
     for (Projection& p : projections) sorted.push_back(&p);
-    const ProjectionOrder order(collator, model.message_sort_spec.rules);
+    const ProjectionOrder order(collator, keys, model.message_sort_spec.rules);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
 
@@ -474,7 +524,8 @@ std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(const Model& mo
                                                        std::span<const SignFaceRef> faces, bool visible_only) {
     std::vector<Result<OrderedSignMessages>> results;
     results.reserve(faces.size());
-    const Result<Collator> collator = message_collator(model.project_locale.bcp47_tag());
+    const std::string_view tag = model.project_locale.bcp47_tag();
+    const Result<Collator> collator = message_collator(tag);
     if (!collator) {
         for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(collator.error()));
         return results;
@@ -490,11 +541,12 @@ std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(const Model& mo
         if (projected.back()) found.push_back(&*projected.back());
     }
     weigh_projected_faces(model, found);
+    MessageTextCollationKeys& keys = MessageTextCollationKeys::for_call(tag);
     for (Result<ProjectedFace>& face : projected) {
         if (!face) {
             results.emplace_back(std::unexpected(std::move(face).error()));
         } else {
-            results.emplace_back(order_projected_face(model, *collator, *face, visible_only));
+            results.emplace_back(order_projected_face(model, *collator, keys, *face, visible_only));
         }
     }
     return results;
