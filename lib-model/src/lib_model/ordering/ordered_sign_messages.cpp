@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/generation/effective_weight.hpp"
+#include "lib_model/planner/id_index.hpp"
 #include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -144,31 +146,98 @@ const std::string& unknown_target_point_text() {
     return text;
 }
 
-// The display text of messages, with the two look-ups it needs made once per call.
+// A message's display text with its NFC form.
+struct MessageText {
+    std::string text;
+    std::string nfc;  // the NFC form of `text` when that differs from it
+
+    explicit MessageText(std::string shown) : text(std::move(shown)) {
+        if (!lib_i18n::text_utils::is_nfc(text)) nfc = lib_i18n::text_utils::to_nfc(text);
+    }
+    std::string_view sort_text() const { return nfc.empty() ? std::string_view(text) : nfc; }
+};
+
+// The display text of messages (`sign_message_content`'s choice: a message's label
+// when it resolves, else its target point's content; the unknown-target text when
+// neither gives one), each destination, group and target point of one call looked up
+// and brought to NFC once, the texts kept for the call.
 class ContentResolver {
 public:
     explicit ContentResolver(const Model& model)
-        : label_([&dictionary = model.destination_dictionary](const dest_dict::model::DestinationNodeRef& ref) {
-              return dictionary.node_label(ref);
-          }),
-          target_content_([&model, this](PathPointId point) {
-              std::optional<sign_msg::TargetPoint> target;
-              if (auto found = path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, point)) {
-                  target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
-              }
-              return sign_msg::signmsg_target_content(target, label_);
-          }) {}
+        : model_(model), unknown_(&texts_.emplace_back(unknown_target_point_text())) {}
     ContentResolver(const ContentResolver&) = delete;
     ContentResolver& operator=(const ContentResolver&) = delete;
 
-    std::string content(const SignMsgType& message) const {
-        auto text = sign_msg::sign_message_content(message, label_, target_content_);
-        return text ? std::move(*text) : unknown_target_point_text();
+    const MessageText& content(const SignMsgType& message) {
+        const MessageText* text = std::visit(
+            lib_utils::overloaded{
+                [&](const sign_msg::SignMsgIdAuto& i) { return target(i.target_point); },
+                [&](const sign_msg::SignMsgManual& m) { return label_or_target(m.source, m.target_point); },
+                [&](const auto& routed) {
+                    return label_or_target(routed.destination_display_ref, routed.target_point);
+                },
+            },
+            message.kind);
+        return text != nullptr ? *text : *unknown_;
     }
 
 private:
-    sign_msg::DestinationLabel label_;
-    sign_msg::TargetContent target_content_;
+    // A text looked up for an id, numbered by `ids`; nullptr when there is none.
+    template <class Id>
+    struct Lookups {
+        lib_model::messaging::IdIndex<Id> ids;
+        std::vector<const MessageText*> texts;
+    };
+
+    const MessageText* label_or_target(const std::optional<dest_dict::model::DestinationNodeRef>& ref,
+                                       const std::optional<PathPointId>& point) {
+        if (ref) {
+            if (const MessageText* text = label(*ref)) return text;
+        }
+        return point ? target(*point) : nullptr;
+    }
+
+    const MessageText* kept(std::optional<std::string> text) {
+        return text ? &texts_.emplace_back(std::move(*text)) : nullptr;
+    }
+
+    template <class Id, class Make>
+    const MessageText* looked_up(Lookups<Id>& lookups, const Id& id, Make make) {
+        const std::uint32_t number = lookups.ids.insert(id);
+        if (number == lookups.texts.size()) lookups.texts.push_back(kept(make()));
+        return lookups.texts[number];
+    }
+
+    const MessageText* label(const dest_dict::model::DestinationNodeRef& ref) {
+        const auto& dictionary = model_.destination_dictionary;
+        if (const auto* destination = ref.get_if<dest_dict::model::DestinationNodeRef::Destination>()) {
+            return looked_up(destinations_, destination->id, [&] { return dictionary.node_label(ref); });
+        }
+        if (const auto* group = ref.get_if<dest_dict::model::DestinationNodeRef::Group>()) {
+            return looked_up(groups_, group->id, [&] { return dictionary.node_label(ref); });
+        }
+        return kept(dictionary.node_label(ref));
+    }
+
+    const MessageText* target(PathPointId point) {
+        return looked_up(points_, point, [&] {
+            std::optional<sign_msg::TargetPoint> target;
+            if (auto found = path_network::pathpoint_by_id(model_.paths, model_.pathpoint_id_map, point)) {
+                target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
+            }
+            return sign_msg::signmsg_target_content(target, [this](const dest_dict::model::DestinationNodeRef& ref) {
+                const MessageText* text = label(ref);
+                return text != nullptr ? std::optional<std::string>(text->text) : std::nullopt;
+            });
+        });
+    }
+
+    const Model& model_;
+    std::deque<MessageText> texts_;  // every text handed out, at a fixed address
+    const MessageText* unknown_;
+    Lookups<DestinationId> destinations_;
+    Lookups<DestinationGroupId> groups_;
+    Lookups<PathPointId> points_;
 };
 
 // --- Projections and their comparison ----------------------------------------------------
@@ -177,7 +246,7 @@ private:
 // its direction's rank.
 struct Projection {
     OrderedSignMessage message;
-    std::string nfc;  // the NFC form of `message.content` when that differs from it
+    const MessageText* text = nullptr;  // `message.content` with its NFC form
     std::optional<std::size_t> direction_rank;
     // Set: `effective_weight` is this destination's priority weight, worked out for all
     // projections together.
@@ -185,7 +254,7 @@ struct Projection {
     // The collation key of `sort_text()`, looked up when a comparison first needs it.
     mutable std::optional<std::string_view> collation_key;
 
-    std::string_view sort_text() const { return nfc.empty() ? std::string_view(message.content) : nfc; }
+    std::string_view sort_text() const { return text->sort_text(); }
 };
 
 // The IEEE 754 total order of 32-bit floats as signed integers: -NaN < -inf < ... < -0
@@ -308,9 +377,8 @@ DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec&
     return ranks;
 }
 
-Projection project(const Model& model, const ContentResolver& contents, const DirectionRanks& ranks,
-                   SignMsgKey key, const SignMsgType& message) {
-    Projection p;
+void project(const Model& model, ContentResolver& contents, const DirectionRanks& ranks, SignMsgKey key,
+             const SignMsgType& message, Projection& p) {
     OrderedSignMessage& m = p.message;
     m.sign_msg_key = key;
     m.kind = sign_msg::sign_msg_kind(message);
@@ -319,8 +387,8 @@ Projection project(const Model& model, const ContentResolver& contents, const Di
     } else {
         m.identity_issue = identity.error();
     }
-    m.content = contents.content(message);
-    if (!lib_i18n::text_utils::is_nfc(m.content)) p.nfc = lib_i18n::text_utils::to_nfc(m.content);
+    p.text = &contents.content(message);
+    m.content = p.text->text;
     std::visit(lib_utils::overloaded{
                    [&](const sign_msg::SignMsgDirAuto& d) {
                        m.distance = d.distance;
@@ -337,7 +405,6 @@ Projection project(const Model& model, const ContentResolver& contents, const Di
     m.effective_weight = source.weight;
     p.weight_destination = source.destination;
     if (m.direction) p.direction_rank = ranks[static_cast<std::size_t>(*m.direction)];
-    return p;
 }
 
 // The shown projections as the identity check sees them (in key order).
@@ -431,7 +498,7 @@ struct ProjectedFace {
 };
 
 // The face's messages from the map's face index, projected in key order.
-Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, const ContentResolver& contents,
+Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, ContentResolver& contents,
                                    const DirectionRanks& ranks, const SignFaceRef& face) {
     const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
@@ -440,7 +507,7 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
     const auto entries = messages.entries_for_face(face);
     projected.projections.reserve(entries.size());
     for (const SignMsgMap::Entry& entry : entries) {
-        projected.projections.push_back(project(model, contents, ranks, entry.key, *entry.message));
+        project(model, contents, ranks, entry.key, *entry.message, projected.projections.emplace_back());
     }
     return projected;
 }
@@ -531,7 +598,7 @@ std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(const Model& mo
         return results;
     }
     const auto ranks = direction_ranks(model.direction_presentation_spec);
-    const ContentResolver contents(model);
+    ContentResolver contents(model);
     std::vector<Result<ProjectedFace>> projected;
     projected.reserve(faces.size());
     std::vector<ProjectedFace*> found;
