@@ -150,6 +150,8 @@ const std::string& unknown_target_point_text() {
 struct MessageText {
     std::string text;
     std::string nfc;  // the NFC form of `text` when that differs from it
+    // The collation key of `sort_text()`, looked up when a comparison first needs it.
+    mutable std::optional<std::string_view> collation_key;
 
     explicit MessageText(std::string shown) : text(std::move(shown)) {
         if (!lib_i18n::text_utils::is_nfc(text)) nfc = lib_i18n::text_utils::to_nfc(text);
@@ -251,8 +253,6 @@ struct Projection {
     // Set: `effective_weight` is this destination's priority weight, worked out for all
     // projections together.
     std::optional<DestinationId> weight_destination;
-    // The collation key of `sort_text()`, looked up when a comparison first needs it.
-    mutable std::optional<std::string_view> collation_key;
 
     std::string_view sort_text() const { return text->sort_text(); }
 };
@@ -309,8 +309,8 @@ private:
     }
 
     std::string_view collation_key(const Projection& p) const {
-        if (!p.collation_key) p.collation_key = keys_.key(collator_, p.sort_text());
-        return *p.collation_key;
+        if (!p.text->collation_key) p.text->collation_key = keys_.key(collator_, p.sort_text());
+        return *p.text->collation_key;
     }
 
     // The collation (by the texts' keys), then the NFC bytes (a prefix first).
