@@ -446,6 +446,27 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
                 }
             }
         }
+
+        // One ordering over the same faces in batches of several sizes, with a project of
+        // another locale ordered between the batches (which drops the thread's kept
+        // collation keys): each face still gives what it gives alone.
+        Project other;
+        other.model.project_locale = *ProjectLocale::from_bcp47_tag("sv-SE");
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{5}, faces.size()}) {
+            SCOPED_TRACE(batch);
+            model::SignFaceOrdering ordering(p.model);
+            for (std::size_t start = 0; start < faces.size(); start += batch) {
+                const std::size_t count = std::min(batch, faces.size() - start);
+                const auto batched = ordering.order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
+                ASSERT_EQ(batched.size(), count);
+                EXPECT_FALSE(ordered_sign_messages(other.model, {sign_key(1), 0}, true).has_value());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const auto alone = ordered_sign_messages(p.model, faces[start + i], true);
+                    ASSERT_EQ(batched[i].has_value(), alone.has_value());
+                    if (alone) EXPECT_EQ(*batched[i], *alone) << "face " << start + i;
+                }
+            }
+        }
     }
 }
 

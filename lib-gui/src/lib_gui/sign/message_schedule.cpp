@@ -55,8 +55,8 @@ lib_i18n::MessageId schedule_category_id(SignCategory category) {
     return "category-navigation";
 }
 
-// How many faces are ordered together: their messages share one pass over the
-// dictionary's membership rows, and the ordered messages held at once stay small.
+// How many faces are ordered together: the ordered messages held at once stay small
+// (the texts and weights looked up for one batch are kept for the next).
 constexpr std::size_t kScheduleOrderingBatch = 2048;
 
 // The text ordering gives a message whose target names nothing (the model's own).
@@ -168,10 +168,10 @@ void MessageSchedule::rebuild_rows() {
         // without messages goes, the others keep their order.
         const std::string& unknown_target = schedule_unknown_target_text();
         std::size_t kept = 0;
+        lib_model::model::SignFaceOrdering ordering(*model);
         for (std::size_t start = 0; start < faces.size(); start += kScheduleOrderingBatch) {
             const std::size_t count = std::min(kScheduleOrderingBatch, faces.size() - start);
-            auto ordered = lib_model::model::ordered_sign_messages_for_faces(
-                *model, std::span<const SignFaceRef>(faces).subspan(start, count), true);
+            auto ordered = ordering.order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
             for (std::size_t i = 0; i < count; ++i) {
                 DataRow& row = rows_[start + i];
                 if (ordered[i]) {

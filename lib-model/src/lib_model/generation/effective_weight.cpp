@@ -81,32 +81,25 @@ std::vector<float> effective_destination_priority_weights(const DestinationDicti
     return result;
 }
 
+std::optional<MessageWeightSource> reference_weight_source(const DestinationDictionary& dictionary,
+                                                           const DestinationNodeRef& ref) {
+    return source_of_reference(dictionary, ref);
+}
+
+std::optional<DestinationId> target_weight_destination(const path::PathGraph& paths,
+                                                       const path::PathPointIdMap& pathpoint_id_map,
+                                                       PathPointId point) {
+    auto found = path_network::pathpoint_by_id(paths, pathpoint_id_map, point);
+    if (!found) return std::nullopt;
+    return (*found)->destination_id;
+}
+
 MessageWeightSource sign_message_weight_source(const DestinationDictionary& dictionary, const path::PathGraph& paths,
                                                const path::PathPointIdMap& pathpoint_id_map,
                                                const SignMsgType& message) {
-    auto by_reference_then_target = [&](const std::optional<DestinationNodeRef>& ref,
-                                        const std::optional<PathPointId>& target) {
-        if (ref) {
-            if (auto source = source_of_reference(dictionary, *ref)) return *source;
-        }
-        if (target) {
-            auto found = path_network::pathpoint_by_id(paths, pathpoint_id_map, *target);
-            if (found && (*found)->destination_id) return MessageWeightSource{0.0f, (*found)->destination_id};
-        }
-        return MessageWeightSource{};
-    };
-    return std::visit(
-        lib_utils::overloaded{
-            [&](const SignMsgIdAuto& m) { return by_reference_then_target(std::nullopt, m.target_point); },
-            [&](const SignMsgManual& m) { return by_reference_then_target(m.source, m.target_point); },
-            [&](const auto& routed) {
-                if (routed.order_provenance) {
-                    return MessageWeightSource{routed.order_provenance->priority_weight, std::nullopt};
-                }
-                return by_reference_then_target(routed.destination_display_ref, routed.target_point);
-            },
-        },
-        message.kind);
+    return sign_message_weight_source_with(
+        message, [&](const DestinationNodeRef& ref) { return source_of_reference(dictionary, ref); },
+        [&](PathPointId point) { return target_weight_destination(paths, pathpoint_id_map, point); });
 }
 
 float sign_message_effective_weight(const DestinationDictionary& dictionary, const path::PathGraph& paths,

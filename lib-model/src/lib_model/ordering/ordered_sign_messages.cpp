@@ -17,10 +17,12 @@
 // compared by their collation keys, each made once per thread and text and kept for
 // later calls (the same texts are ordered again and again), so a comparison is a byte
 // comparison and not a collator call; the face's
-// messages come from the map's face index, each text is brought to NFC once per call,
-// and the destination weights of all the face's messages take one pass over the
-// dictionary's membership rows; asked for several faces at once (a whole sign), all
-// their messages share that one pass.
+// messages come from the map's face index, the text of each destination, group and
+// target point is looked up and brought to NFC once per call, and the destination
+// weights of all the face's messages take one pass over the dictionary's membership
+// rows; asked for several faces at once (a whole sign), all their messages share that
+// one pass, and a `SignFaceOrdering` keeps texts and weights from one batch of faces to
+// the next.
 
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
@@ -147,13 +149,13 @@ const std::string& unknown_target_point_text() {
 }
 
 // A message's display text with its NFC form.
-struct MessageText {
+struct OrderingMessageText {
     std::string text;
     std::string nfc;  // the NFC form of `text` when that differs from it
     // The collation key of `sort_text()`, looked up when a comparison first needs it.
     mutable std::optional<std::string_view> collation_key;
 
-    explicit MessageText(std::string shown) : text(std::move(shown)) {
+    explicit OrderingMessageText(std::string shown) : text(std::move(shown)) {
         if (!lib_i18n::text_utils::is_nfc(text)) nfc = lib_i18n::text_utils::to_nfc(text);
     }
     std::string_view sort_text() const { return nfc.empty() ? std::string_view(text) : nfc; }
@@ -170,8 +172,8 @@ public:
     ContentResolver(const ContentResolver&) = delete;
     ContentResolver& operator=(const ContentResolver&) = delete;
 
-    const MessageText& content(const SignMsgType& message) {
-        const MessageText* text = std::visit(
+    const OrderingMessageText& content(const SignMsgType& message) {
+        const OrderingMessageText* text = std::visit(
             lib_utils::overloaded{
                 [&](const sign_msg::SignMsgIdAuto& i) { return target(i.target_point); },
                 [&](const sign_msg::SignMsgManual& m) { return label_or_target(m.source, m.target_point); },
@@ -183,34 +185,39 @@ public:
         return text != nullptr ? *text : *unknown_;
     }
 
+    // Drops the texts' collation keys (they stay valid only within one call).
+    void forget_collation_keys() {
+        for (const OrderingMessageText& text : texts_) text.collation_key.reset();
+    }
+
 private:
     // A text looked up for an id, numbered by `ids`; nullptr when there is none.
     template <class Id>
     struct Lookups {
         lib_model::messaging::IdIndex<Id> ids;
-        std::vector<const MessageText*> texts;
+        std::vector<const OrderingMessageText*> texts;
     };
 
-    const MessageText* label_or_target(const std::optional<dest_dict::model::DestinationNodeRef>& ref,
+    const OrderingMessageText* label_or_target(const std::optional<dest_dict::model::DestinationNodeRef>& ref,
                                        const std::optional<PathPointId>& point) {
         if (ref) {
-            if (const MessageText* text = label(*ref)) return text;
+            if (const OrderingMessageText* text = label(*ref)) return text;
         }
         return point ? target(*point) : nullptr;
     }
 
-    const MessageText* kept(std::optional<std::string> text) {
+    const OrderingMessageText* kept(std::optional<std::string> text) {
         return text ? &texts_.emplace_back(std::move(*text)) : nullptr;
     }
 
     template <class Id, class Make>
-    const MessageText* looked_up(Lookups<Id>& lookups, const Id& id, Make make) {
+    const OrderingMessageText* looked_up(Lookups<Id>& lookups, const Id& id, Make make) {
         const std::uint32_t number = lookups.ids.insert(id);
         if (number == lookups.texts.size()) lookups.texts.push_back(kept(make()));
         return lookups.texts[number];
     }
 
-    const MessageText* label(const dest_dict::model::DestinationNodeRef& ref) {
+    const OrderingMessageText* label(const dest_dict::model::DestinationNodeRef& ref) {
         const auto& dictionary = model_.destination_dictionary;
         if (const auto* destination = ref.get_if<dest_dict::model::DestinationNodeRef::Destination>()) {
             return looked_up(destinations_, destination->id, [&] { return dictionary.node_label(ref); });
@@ -221,25 +228,69 @@ private:
         return kept(dictionary.node_label(ref));
     }
 
-    const MessageText* target(PathPointId point) {
+    const OrderingMessageText* target(PathPointId point) {
         return looked_up(points_, point, [&] {
             std::optional<sign_msg::TargetPoint> target;
             if (auto found = path_network::pathpoint_by_id(model_.paths, model_.pathpoint_id_map, point)) {
                 target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
             }
             return sign_msg::signmsg_target_content(target, [this](const dest_dict::model::DestinationNodeRef& ref) {
-                const MessageText* text = label(ref);
+                const OrderingMessageText* text = label(ref);
                 return text != nullptr ? std::optional<std::string>(text->text) : std::nullopt;
             });
         });
     }
 
     const Model& model_;
-    std::deque<MessageText> texts_;  // every text handed out, at a fixed address
-    const MessageText* unknown_;
+    std::deque<OrderingMessageText> texts_;  // every text handed out, at a fixed address
+    const OrderingMessageText* unknown_;
     Lookups<DestinationId> destinations_;
     Lookups<DestinationGroupId> groups_;
     Lookups<PathPointId> points_;
+};
+
+// Where messages' weights come from (`sign_message_weight_source`), each destination,
+// group and target point looked up once.
+class KeptWeightSources {
+public:
+    sign_messages::MessageWeightSource of(const Model& model, const SignMsgType& message) {
+        using dest_dict::model::DestinationNodeRef;
+        const auto by_reference = [&](const DestinationNodeRef& ref) {
+            const auto& dictionary = model.destination_dictionary;
+            if (const auto* destination = ref.get_if<DestinationNodeRef::Destination>()) {
+                return kept(destinations_, destination->id,
+                            [&] { return sign_messages::reference_weight_source(dictionary, ref); });
+            }
+            if (const auto* group = ref.get_if<DestinationNodeRef::Group>()) {
+                return kept(groups_, group->id, [&] { return sign_messages::reference_weight_source(dictionary, ref); });
+            }
+            return sign_messages::reference_weight_source(dictionary, ref);
+        };
+        const auto by_target = [&](PathPointId point) {
+            return kept(points_, point, [&] {
+                return sign_messages::target_weight_destination(model.paths, model.pathpoint_id_map, point);
+            });
+        };
+        return sign_messages::sign_message_weight_source_with(message, by_reference, by_target);
+    }
+
+private:
+    template <class Id, class Value>
+    struct Kept {
+        lib_model::messaging::IdIndex<Id> ids;
+        std::vector<Value> values;  // by number in `ids`
+    };
+
+    template <class Id, class Value, class Make>
+    static Value kept(Kept<Id, Value>& lookups, const Id& id, Make make) {
+        const std::uint32_t number = lookups.ids.insert(id);
+        if (number == lookups.values.size()) lookups.values.push_back(make());
+        return lookups.values[number];
+    }
+
+    Kept<DestinationId, std::optional<sign_messages::MessageWeightSource>> destinations_;
+    Kept<DestinationGroupId, std::optional<sign_messages::MessageWeightSource>> groups_;
+    Kept<PathPointId, std::optional<DestinationId>> points_;
 };
 
 // --- Projections and their comparison ----------------------------------------------------
@@ -248,7 +299,7 @@ private:
 // its direction's rank.
 struct Projection {
     OrderedSignMessage message;
-    const MessageText* text = nullptr;  // `message.content` with its NFC form
+    const OrderingMessageText* text = nullptr;  // `message.content` with its NFC form
     std::optional<std::size_t> direction_rank;
     // Set: `effective_weight` is this destination's priority weight, worked out for all
     // projections together.
@@ -377,8 +428,8 @@ DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec&
     return ranks;
 }
 
-void project(const Model& model, ContentResolver& contents, const DirectionRanks& ranks, SignMsgKey key,
-             const SignMsgType& message, Projection& p) {
+void project(const Model& model, ContentResolver& contents, KeptWeightSources& sources, const DirectionRanks& ranks,
+             SignMsgKey key, const SignMsgType& message, Projection& p) {
     OrderedSignMessage& m = p.message;
     m.sign_msg_key = key;
     m.kind = sign_msg::sign_msg_kind(message);
@@ -400,8 +451,7 @@ void project(const Model& model, ContentResolver& contents, const DirectionRanks
                },
                message.kind);
     m.selected = message.marked();
-    const auto source = sign_messages::sign_message_weight_source(model.destination_dictionary, model.paths,
-                                                                  model.pathpoint_id_map, message);
+    const auto source = sources.of(model, message);
     m.effective_weight = source.weight;
     p.weight_destination = source.destination;
     if (m.direction) p.direction_rank = ranks[static_cast<std::size_t>(*m.direction)];
@@ -499,7 +549,7 @@ struct ProjectedFace {
 
 // The face's messages from the map's face index, projected in key order.
 Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, ContentResolver& contents,
-                                   const DirectionRanks& ranks, const SignFaceRef& face) {
+                                   KeptWeightSources& sources, const DirectionRanks& ranks, const SignFaceRef& face) {
     const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
@@ -507,30 +557,41 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
     const auto entries = messages.entries_for_face(face);
     projected.projections.reserve(entries.size());
     for (const SignMsgMap::Entry& entry : entries) {
-        project(model, contents, ranks, entry.key, *entry.message, projected.projections.emplace_back());
+        project(model, contents, sources, ranks, entry.key, *entry.message, projected.projections.emplace_back());
     }
     return projected;
 }
 
-// The destination weights of the projections of every face, with one pass over the
-// dictionary's membership rows for all of them.
-void weigh_projected_faces(const Model& model, std::span<ProjectedFace* const> faces) {
-    std::vector<DestinationId> weighed;
-    for (const ProjectedFace* face : faces) {
-        for (const Projection& p : face->projections) {
-            if (p.weight_destination) weighed.push_back(*p.weight_destination);
+// The priority weights of the destinations met so far, each worked out once.
+class KeptDestinationWeights {
+public:
+    // The weights of the projections of every face, with one pass over the dictionary's
+    // membership rows for all their destinations not met before.
+    void weigh(const Model& model, std::span<ProjectedFace* const> faces) {
+        std::vector<DestinationId> unweighed;
+        for (const ProjectedFace* face : faces) {
+            for (const Projection& p : face->projections) {
+                if (p.weight_destination && ids_.insert(*p.weight_destination) == weights_.size() + unweighed.size()) {
+                    unweighed.push_back(*p.weight_destination);
+                }
+            }
+        }
+        if (!unweighed.empty()) {
+            const std::vector<float> weights =
+                sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
+            weights_.insert(weights_.end(), weights.begin(), weights.end());
+        }
+        for (ProjectedFace* face : faces) {
+            for (Projection& p : face->projections) {
+                if (p.weight_destination) p.message.effective_weight = weights_[ids_.find(*p.weight_destination)];
+            }
         }
     }
-    if (weighed.empty()) return;
-    const std::vector<float> weights =
-        sign_messages::effective_destination_priority_weights(model.destination_dictionary, weighed);
-    std::size_t next = 0;
-    for (ProjectedFace* face : faces) {
-        for (Projection& p : face->projections) {
-            if (p.weight_destination) p.message.effective_weight = weights[next++];
-        }
-    }
-}
+
+private:
+    lib_model::messaging::IdIndex<DestinationId> ids_;
+    std::vector<float> weights_;  // by number in `ids_`
+};
 
 // The display order of one projected and weighed face.
 OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, MessageTextCollationKeys& keys,
@@ -587,33 +648,52 @@ OrderedSignMessages order_projected_face(const Model& model, const Collator& col
     return result;
 }
 
-std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(const Model& model, const SignMsgMap& messages,
-                                                       std::span<const SignFaceRef> faces, bool visible_only) {
+// What ordering keeps from one call to the next over one model and message map.
+struct FaceOrderingState {
+    const Model& model;
+    const SignMsgMap& messages;
+    std::string_view tag;
+    Result<Collator> collator;
+    DirectionRanks ranks;
+    ContentResolver contents;
+    KeptWeightSources sources;
+    KeptDestinationWeights weights;
+
+    FaceOrderingState(const Model& ordered_model, const SignMsgMap& sign_messages)
+        : model(ordered_model),
+          messages(sign_messages),
+          tag(ordered_model.project_locale.bcp47_tag()),
+          collator(message_collator(tag)),
+          ranks(direction_ranks(ordered_model.direction_presentation_spec)),
+          contents(ordered_model) {}
+};
+
+std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(FaceOrderingState& state,
+                                                                 std::span<const SignFaceRef> faces,
+                                                                 bool visible_only) {
     std::vector<Result<OrderedSignMessages>> results;
     results.reserve(faces.size());
-    const std::string_view tag = model.project_locale.bcp47_tag();
-    const Result<Collator> collator = message_collator(tag);
-    if (!collator) {
-        for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(collator.error()));
+    if (!state.collator) {
+        for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(state.collator.error()));
         return results;
     }
-    const auto ranks = direction_ranks(model.direction_presentation_spec);
-    ContentResolver contents(model);
     std::vector<Result<ProjectedFace>> projected;
     projected.reserve(faces.size());
     std::vector<ProjectedFace*> found;
     found.reserve(faces.size());
     for (const SignFaceRef& face : faces) {
-        projected.push_back(project_face(model, messages, contents, ranks, face));
+        projected.push_back(project_face(state.model, state.messages, state.contents, state.sources, state.ranks, face));
         if (projected.back()) found.push_back(&*projected.back());
     }
-    weigh_projected_faces(model, found);
-    MessageTextCollationKeys& keys = MessageTextCollationKeys::for_call(tag);
+    state.weights.weigh(state.model, found);
+    // The keys of an earlier call may be gone.
+    state.contents.forget_collation_keys();
+    MessageTextCollationKeys& keys = MessageTextCollationKeys::for_call(state.tag);
     for (Result<ProjectedFace>& face : projected) {
         if (!face) {
             results.emplace_back(std::unexpected(std::move(face).error()));
         } else {
-            results.emplace_back(order_projected_face(model, *collator, keys, *face, visible_only));
+            results.emplace_back(order_projected_face(state.model, *state.collator, keys, *face, visible_only));
         }
     }
     return results;
@@ -627,13 +707,27 @@ Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const Sign
 
 Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
                                                            const SignFaceRef& face, bool visible_only) {
-    return std::move(order_faces_of_one_call(model, messages, std::span(&face, 1), visible_only).front());
+    FaceOrderingState state(model, messages);
+    return std::move(order_faces_of_one_call(state, std::span(&face, 1), visible_only).front());
 }
 
 std::vector<Result<OrderedSignMessages>> ordered_sign_messages_for_faces(const Model& model,
                                                                          std::span<const SignFaceRef> faces,
                                                                          bool visible_only) {
-    return order_faces_of_one_call(model, model.sign_messages, faces, visible_only);
+    return SignFaceOrdering(model).order(faces, visible_only);
+}
+
+struct SignFaceOrdering::State : FaceOrderingState {
+    using FaceOrderingState::FaceOrderingState;
+};
+
+SignFaceOrdering::SignFaceOrdering(const Model& model) : state_(std::make_unique<State>(model, model.sign_messages)) {}
+
+SignFaceOrdering::~SignFaceOrdering() = default;
+
+std::vector<Result<OrderedSignMessages>> SignFaceOrdering::order(std::span<const SignFaceRef> faces,
+                                                                 bool visible_only) {
+    return order_faces_of_one_call(*state_, faces, visible_only);
 }
 
 Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(

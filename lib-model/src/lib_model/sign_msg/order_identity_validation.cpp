@@ -60,6 +60,9 @@ std::vector<MessageOrderIdentityDiagnostic> message_order_identity_diagnostics(
     std::span<const MessageIdentityRef> messages, std::vector<const MessageIdentityRef*>& by_identity) {
     using Diagnostic = MessageOrderIdentityDiagnostic;
     std::vector<Diagnostic> diagnostics;
+    // Room for every unavailable identity at once (a diagnostic is large to move).
+    const auto unavailable = std::ranges::count(messages, nullptr, &MessageIdentityRef::identity);
+    if (unavailable > 0) diagnostics.reserve(static_cast<std::size_t>(unavailable));
     // The messages come in ascending key order, so the unavailable ones are listed sorted.
     by_identity.clear();
     by_identity.reserve(messages.size());
