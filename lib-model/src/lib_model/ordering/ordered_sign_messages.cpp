@@ -152,8 +152,9 @@ const std::string& unknown_target_point_text() {
 struct OrderingMessageText {
     std::string text;
     std::string nfc;  // the NFC form of `text` when that differs from it
-    // The collation key of `sort_text()`, looked up when a comparison first needs it.
-    mutable std::optional<std::string_view> collation_key;
+    // The collation key of `sort_text()`, looked up when a comparison first needs it
+    // (a copy: the thread's kept keys may be dropped by another call between batches).
+    mutable std::optional<std::string> collation_key;
 
     explicit OrderingMessageText(std::string shown) : text(std::move(shown)) {
         if (!lib_i18n::text_utils::is_nfc(text)) nfc = lib_i18n::text_utils::to_nfc(text);
@@ -183,11 +184,6 @@ public:
             },
             message.kind);
         return text != nullptr ? *text : *unknown_;
-    }
-
-    // Drops the texts' collation keys (they stay valid only within one call).
-    void forget_collation_keys() {
-        for (const OrderingMessageText& text : texts_) text.collation_key.reset();
     }
 
 private:
@@ -360,7 +356,7 @@ private:
     }
 
     std::string_view collation_key(const Projection& p) const {
-        if (!p.text->collation_key) p.text->collation_key = keys_.key(collator_, p.sort_text());
+        if (!p.text->collation_key) p.text->collation_key.emplace(keys_.key(collator_, p.sort_text()));
         return *p.text->collation_key;
     }
 
@@ -458,15 +454,13 @@ void project(const Model& model, ContentResolver& contents, KeptWeightSources& s
 }
 
 // The shown projections as the identity check sees them (in key order).
-std::vector<sign_msg::MessageIdentityRef> shown_identities(std::span<const Projection> projections) {
-    std::vector<sign_msg::MessageIdentityRef> shown;
-    shown.reserve(projections.size());
+void shown_identities(std::span<const Projection> projections, std::vector<sign_msg::MessageIdentityRef>& shown) {
+    shown.clear();
     for (const Projection& p : projections) {
         if (!p.message.selected) continue;
         shown.push_back({p.message.sign_msg_key, p.message.kind, p.message.identity ? &*p.message.identity : nullptr,
                          p.message.identity_issue.value_or(sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance)});
     }
-    return shown;
 }
 
 // --- Reconciliation -----------------------------------------------------------------------
@@ -594,23 +588,47 @@ private:
 };
 
 // The display order of one projected and weighed face.
+// The working lists of one face's ordering, kept for the next face of the call.
+struct FaceOrderingScratch {
+    std::vector<sign_msg::MessageIdentityRef> shown;
+    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+    std::vector<Projection*> sorted;
+    std::vector<SignMsgKey> automatic_order;
+};
+
+// A stable sort by `order`: insertion for the few messages of a usual face (no buffer to
+// allocate), the library's stable sort beyond; both give the one stable order.
+void stable_sort_projections(std::vector<Projection*>& sorted, const ProjectionOrder& order) {
+    constexpr std::size_t kInsertionSortedProjections = 16;
+    const auto before = [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; };
+    if (sorted.size() > kInsertionSortedProjections) {
+        std::stable_sort(sorted.begin(), sorted.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        Projection* const moving = sorted[i];
+        std::size_t at = i;
+        for (; at > 0 && before(moving, sorted[at - 1]); --at) sorted[at] = sorted[at - 1];
+        sorted[at] = moving;
+    }
+}
+
 OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, MessageTextCollationKeys& keys,
-                                         ProjectedFace& face, bool visible_only) {
+                                         ProjectedFace& face, bool visible_only, FaceOrderingScratch& scratch) {
     std::vector<Projection>& projections = face.projections;
     // The identity check needs the key order the projections are still in.
-    const std::vector<sign_msg::MessageIdentityRef> shown = shown_identities(projections);
-    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
-    auto diagnostics = sign_msg::message_order_identity_diagnostics(shown, by_identity);
+    shown_identities(projections, scratch.shown);
+    std::vector<const sign_msg::MessageIdentityRef*>& by_identity = scratch.by_identity;
+    auto diagnostics = sign_msg::message_order_identity_diagnostics(scratch.shown, by_identity);
 
-    std::vector<Projection*> sorted;
-    sorted.reserve(projections.size());
+    std::vector<Projection*>& sorted = scratch.sorted;
+    sorted.clear();
     for (Projection& p : projections) sorted.push_back(&p);
     const ProjectionOrder order(collator, keys, model.message_sort_spec.rules);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
+    stable_sort_projections(sorted, order);
 
-    std::vector<SignMsgKey> automatic_order;
-    automatic_order.reserve(sorted.size());
+    std::vector<SignMsgKey>& automatic_order = scratch.automatic_order;
+    automatic_order.clear();
     for (const Projection* p : sorted) {
         if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
     }
@@ -686,14 +704,14 @@ std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(FaceOrderingSta
         if (projected.back()) found.push_back(&*projected.back());
     }
     state.weights.weigh(state.model, found);
-    // The keys of an earlier call may be gone.
-    state.contents.forget_collation_keys();
     MessageTextCollationKeys& keys = MessageTextCollationKeys::for_call(state.tag);
+    FaceOrderingScratch scratch;
     for (Result<ProjectedFace>& face : projected) {
         if (!face) {
             results.emplace_back(std::unexpected(std::move(face).error()));
         } else {
-            results.emplace_back(order_projected_face(state.model, *state.collator, keys, *face, visible_only));
+            results.emplace_back(
+                order_projected_face(state.model, *state.collator, keys, *face, visible_only, scratch));
         }
     }
     return results;
