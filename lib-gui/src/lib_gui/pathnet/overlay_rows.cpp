@@ -188,6 +188,40 @@ void plan_overlay_faces(lib_model::model::sign_messages::GenerationContext& plan
     }
 }
 
+// The destination the target point is bound to (none: unbound, or no such point).
+std::optional<lib_model::DestinationId> target_point_destination(const lib_model::model::Model& model,
+                                                                 const PathPointId& target) {
+    auto point = model.pathpoint_by_id(target);
+    if (!point || !(*point)->destination_id) return std::nullopt;
+    return *(*point)->destination_id;
+}
+
+// `sign_message_points_to_target` with the target's bound destination looked up once
+// by the caller.
+bool message_points_to_target(const lib_model::model::Model& model, const SignMsgType& message,
+                              const PathPointId& target, const std::optional<lib_model::DestinationId>& bound,
+                              const std::optional<RouteAggregatedMessage>& matched) {
+    if (matched) return true;
+    std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
+    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
+    if (const auto r = routed(message)) {
+        if (r->target_point == target) return true;
+        reference = r->reference;
+    } else if (const auto* manual = message.get_if<SignMsgManual>()) {
+        if (manual->target_point == target) return true;
+        reference = manual->source;
+    }
+    if (!reference || !bound) return false;
+    if (const auto* destination = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
+        return destination->id == *bound;
+    }
+    if (const auto* group = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
+        const auto members = model.destination_dictionary.destination_ids_for_group(group->id);
+        return std::find(members.begin(), members.end(), *bound) != members.end();
+    }
+    return false;
+}
+
 // A message of a face that leads to the inspected target, with the plan's message for it.
 struct TargetOverlayMessage {
     lib_model::SignMsgKey key;
@@ -273,6 +307,7 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
     // One planning context for the whole level: its route graph, the dictionary's facts
     // and the destinations' weights are made once for all its signs.
     lib_model::model::sign_messages::GenerationContext planning(model);
+    const std::optional<lib_model::DestinationId> bound = target_point_destination(model, target);
     std::vector<TargetOverlayMessage> leading;
     std::vector<TargetOverlayMessage> in_order;
     for (const auto& [key, sign] : model.signs_iter_for_level(level)) {
@@ -304,7 +339,7 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
                         aggregated = matching_aggregation_message_for_target(*entry.message, *plan, target);
                     }
                 }
-                if (!sign_message_points_to_target(model, *entry.message, target, aggregated)) continue;
+                if (!message_points_to_target(model, *entry.message, target, bound, aggregated)) continue;
                 leading.push_back({entry.key, entry.message, std::move(aggregated)});
             }
             if (leading.empty()) continue;
@@ -428,28 +463,7 @@ std::optional<std::vector<PathPointId>> overlay_path_for_msg(const SignMsgType& 
 
 bool sign_message_points_to_target(const lib_model::model::Model& model, const SignMsgType& message,
                                    const PathPointId& target, const std::optional<RouteAggregatedMessage>& matched) {
-    if (matched) return true;
-    std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
-    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
-    if (const auto r = routed(message)) {
-        if (r->target_point == target) return true;
-        reference = r->reference;
-    } else if (const auto* manual = message.get_if<SignMsgManual>()) {
-        if (manual->target_point == target) return true;
-        reference = manual->source;
-    }
-    if (!reference) return false;
-    auto point = model.pathpoint_by_id(target);
-    if (!point || !(*point)->destination_id) return false;
-    const auto& bound = *(*point)->destination_id;
-    if (const auto* destination = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
-        return destination->id == bound;
-    }
-    if (const auto* group = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
-        const auto members = model.destination_dictionary.destination_ids_for_group(group->id);
-        return std::find(members.begin(), members.end(), bound) != members.end();
-    }
-    return false;
+    return message_points_to_target(model, message, target, target_point_destination(model, target), matched);
 }
 
 SignOverlayRow sign_overlay_row_from_msg(const lib_model::model::Model& model, const SignMsgType& message, bool fingerpost,
