@@ -563,11 +563,13 @@ public:
     // membership rows for all their destinations not met before.
     void weigh(const Model& model, std::span<ProjectedFace* const> faces) {
         std::vector<DestinationId> unweighed;
+        numbers_.clear();
         for (const ProjectedFace* face : faces) {
             for (const Projection& p : face->projections) {
-                if (p.weight_destination && ids_.insert(*p.weight_destination) == weights_.size() + unweighed.size()) {
-                    unweighed.push_back(*p.weight_destination);
-                }
+                if (!p.weight_destination) continue;
+                const std::uint32_t number = ids_.insert(*p.weight_destination);
+                if (number == weights_.size() + unweighed.size()) unweighed.push_back(*p.weight_destination);
+                numbers_.push_back(number);
             }
         }
         if (!unweighed.empty()) {
@@ -575,16 +577,18 @@ public:
                 sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
             weights_.insert(weights_.end(), weights.begin(), weights.end());
         }
+        std::size_t next = 0;
         for (ProjectedFace* face : faces) {
             for (Projection& p : face->projections) {
-                if (p.weight_destination) p.message.effective_weight = weights_[ids_.find(*p.weight_destination)];
+                if (p.weight_destination) p.message.effective_weight = weights_[numbers_[next++]];
             }
         }
     }
 
 private:
     lib_model::messaging::IdIndex<DestinationId> ids_;
-    std::vector<float> weights_;  // by number in `ids_`
+    std::vector<float> weights_;         // by number in `ids_`
+    std::vector<std::uint32_t> numbers_;  // of the weighed projections in turn, in `weigh`
 };
 
 // The display order of one projected and weighed face.
