@@ -59,17 +59,47 @@ bool contains(const Ids& ids, const Id& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::optional<RouteAggregatedMessage> match(const Routed& r, const RouteAggregationPlan& plan, const PathPointId& target) {
-    const auto& list = r.selected ? plan.messages : plan.overflow_messages;
-    const RouteAggregatedMessage* kept = nullptr;
+// A plan's messages that cover one target, in the plan's order: the shown ones and the
+// overflow.
+struct CoveringMessages {
+    std::vector<const RouteAggregatedMessage*> shown;
+    std::vector<const RouteAggregatedMessage*> overflow;
+};
+
+void collect_covering(const std::vector<RouteAggregatedMessage>& list, const PathPointId& target,
+                      std::vector<const RouteAggregatedMessage*>& out) {
+    out.clear();
     for (const auto& m : list) {
-        if (!contains(m.covered_target_point_ids, target)) continue;
-        if (m.destination_display_ref != r.reference) continue;
-        if (r.direction && m.direction != r.direction) continue;
-        if (kept == nullptr || std::abs(m.distance - r.distance) < std::abs(kept->distance - r.distance)) kept = &m;
+        if (contains(m.covered_target_point_ids, target)) out.push_back(&m);
+    }
+}
+
+CoveringMessages covering_messages(const RouteAggregationPlan& plan, const PathPointId& target) {
+    CoveringMessages covering;
+    collect_covering(plan.messages, target, covering.shown);
+    collect_covering(plan.overflow_messages, target, covering.overflow);
+    return covering;
+}
+
+// The routed message's match among the covering messages of its list (shown when it is
+// selected, else the overflow): same display reference, same direction when it has one,
+// the nearest distance, the first of equals.
+std::optional<RouteAggregatedMessage> closest_covering(const Routed& r, const CoveringMessages& covering) {
+    const RouteAggregatedMessage* kept = nullptr;
+    for (const RouteAggregatedMessage* m : r.selected ? covering.shown : covering.overflow) {
+        if (m->destination_display_ref != r.reference) continue;
+        if (r.direction && m->direction != r.direction) continue;
+        if (kept == nullptr || std::abs(m->distance - r.distance) < std::abs(kept->distance - r.distance)) kept = m;
     }
     if (kept == nullptr) return std::nullopt;
     return *kept;
+}
+
+std::optional<RouteAggregatedMessage> match(const Routed& r, const RouteAggregationPlan& plan, const PathPointId& target) {
+    CoveringMessages covering;
+    collect_covering(r.selected ? plan.messages : plan.overflow_messages, target,
+                     r.selected ? covering.shown : covering.overflow);
+    return closest_covering(r, covering);
 }
 
 template <class A, class B>
@@ -330,17 +360,20 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
         for (const auto& face : context.face_refs) {
             const auto label = context.face_labels.find(face);
             if (label == context.face_labels.end()) continue;
-            // The face's messages that lead to the target, in key order.
+            // The face's messages that lead to the target, in key order; the plan's
+            // messages covering the target picked out once for all of them.
             leading.clear();
+            std::optional<CoveringMessages> covering;
             for (const auto& entry : model.sign_messages.entries_for_face(face)) {
                 std::optional<RouteAggregatedMessage> aggregated;
-                if (routed(*entry.message)) {
+                if (const auto r = routed(*entry.message)) {
                     if (!planned) {
                         plan_overlay_faces(planning, key, *sign, context);
                         planned = true;
                     }
                     if (const RouteAggregationPlan* plan = plan_of(context, face)) {
-                        aggregated = matching_aggregation_message_for_target(*entry.message, *plan, target);
+                        if (!covering) covering = covering_messages(*plan, target);
+                        aggregated = closest_covering(*r, *covering);
                     }
                 }
                 if (!message_points_to_target(model, *entry.message, target, bound, aggregated)) continue;
