@@ -59,17 +59,47 @@ bool contains(const Ids& ids, const Id& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::optional<RouteAggregatedMessage> match(const Routed& r, const RouteAggregationPlan& plan, const PathPointId& target) {
-    const auto& list = r.selected ? plan.messages : plan.overflow_messages;
-    const RouteAggregatedMessage* kept = nullptr;
+// A plan's messages that cover one target, in the plan's order: the shown ones and the
+// overflow.
+struct CoveringMessages {
+    std::vector<const RouteAggregatedMessage*> shown;
+    std::vector<const RouteAggregatedMessage*> overflow;
+};
+
+void collect_covering(const std::vector<RouteAggregatedMessage>& list, const PathPointId& target,
+                      std::vector<const RouteAggregatedMessage*>& out) {
+    out.clear();
     for (const auto& m : list) {
-        if (!contains(m.covered_target_point_ids, target)) continue;
-        if (m.destination_display_ref != r.reference) continue;
-        if (r.direction && m.direction != r.direction) continue;
-        if (kept == nullptr || std::abs(m.distance - r.distance) < std::abs(kept->distance - r.distance)) kept = &m;
+        if (contains(m.covered_target_point_ids, target)) out.push_back(&m);
+    }
+}
+
+CoveringMessages covering_messages(const RouteAggregationPlan& plan, const PathPointId& target) {
+    CoveringMessages covering;
+    collect_covering(plan.messages, target, covering.shown);
+    collect_covering(plan.overflow_messages, target, covering.overflow);
+    return covering;
+}
+
+// The routed message's match among the covering messages of its list (shown when it is
+// selected, else the overflow): same display reference, same direction when it has one,
+// the nearest distance, the first of equals.
+std::optional<RouteAggregatedMessage> closest_covering(const Routed& r, const CoveringMessages& covering) {
+    const RouteAggregatedMessage* kept = nullptr;
+    for (const RouteAggregatedMessage* m : r.selected ? covering.shown : covering.overflow) {
+        if (m->destination_display_ref != r.reference) continue;
+        if (r.direction && m->direction != r.direction) continue;
+        if (kept == nullptr || std::abs(m->distance - r.distance) < std::abs(kept->distance - r.distance)) kept = m;
     }
     if (kept == nullptr) return std::nullopt;
     return *kept;
+}
+
+std::optional<RouteAggregatedMessage> match(const Routed& r, const RouteAggregationPlan& plan, const PathPointId& target) {
+    CoveringMessages covering;
+    collect_covering(r.selected ? plan.messages : plan.overflow_messages, target,
+                     r.selected ? covering.shown : covering.overflow);
+    return closest_covering(r, covering);
 }
 
 template <class A, class B>
@@ -119,13 +149,13 @@ std::vector<lib_model::routing::RouteChoiceDiagnostics> route_choices_at(const l
     return std::move(*choices);
 }
 
-const lib_model::routing::RouteChoiceDiagnostics* first_choice_for(
-    const std::vector<lib_model::routing::RouteChoiceDiagnostics>& choices, const std::optional<PathPointId>& target) {
-    if (!target) return nullptr;
-    for (const auto& choice : choices) {
-        if (choice.target_point_id == *target) return &choice;
-    }
-    return nullptr;
+// The decision point's route choice for one target, none when it has none or it cannot
+// be had.
+std::optional<lib_model::routing::RouteChoiceDiagnostics> route_choice_at(
+    lib_model::routing::RouteChoiceContext& routes, const lib_model::sign::Sign& sign, const PathPointId& target) {
+    auto choice = routes.route_choice_diagnostics_for_dp_target(sign.decision_point, target);
+    if (!choice) return std::nullopt;
+    return std::move(*choice);
 }
 
 // The row of `message` against the face's plan (if any) and its route choice.
@@ -249,9 +279,13 @@ std::optional<SignOverlayRow> build_sign_overlay_row(const lib_model::model::Mod
     const auto context = build_overlay_face_context(model, sign);
     if (!context) return std::nullopt;
     const auto target = message_target_point(message);
-    const auto choices = target ? route_choices_at(model, *record) : std::vector<lib_model::routing::RouteChoiceDiagnostics>{};
+    std::optional<lib_model::routing::RouteChoiceDiagnostics> choice;
+    if (target) {
+        lib_model::routing::RouteChoiceContext routes(model);
+        choice = route_choice_at(routes, *record, *target);
+    }
     return matched_row(model, message, context->fingerpost, plan_of(*context, message.sfk()),
-                       first_choice_for(choices, target));
+                       choice ? &*choice : nullptr);
 }
 
 std::optional<SignOverlayData> build_sign_overlay_data(const lib_model::model::Model& model,
@@ -316,27 +350,30 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
         OverlayFaceContext context = overlay_face_order(model, key, *sign);
         // What only some signs need is made on first need: the plans when a routed
         // message is met (no other kind matches a planned message), the decision
-        // point's route choices when a row is made.
+        // point's route choice for the target when a row is made.
         bool planned = false;
-        std::optional<std::vector<lib_model::routing::RouteChoiceDiagnostics>> choices;
-        const lib_model::routing::RouteChoiceDiagnostics* choice = nullptr;
+        bool choice_made = false;
+        std::optional<lib_model::routing::RouteChoiceDiagnostics> choice;
         TargetMessageOverlaySignData sign_data;
         sign_data.title = std::move(*title);
         sign_data.sign = key;
         for (const auto& face : context.face_refs) {
             const auto label = context.face_labels.find(face);
             if (label == context.face_labels.end()) continue;
-            // The face's messages that lead to the target, in key order.
+            // The face's messages that lead to the target, in key order; the plan's
+            // messages covering the target picked out once for all of them.
             leading.clear();
+            std::optional<CoveringMessages> covering;
             for (const auto& entry : model.sign_messages.entries_for_face(face)) {
                 std::optional<RouteAggregatedMessage> aggregated;
-                if (routed(*entry.message)) {
+                if (const auto r = routed(*entry.message)) {
                     if (!planned) {
                         plan_overlay_faces(planning, key, *sign, context);
                         planned = true;
                     }
                     if (const RouteAggregationPlan* plan = plan_of(context, face)) {
-                        aggregated = matching_aggregation_message_for_target(*entry.message, *plan, target);
+                        if (!covering) covering = covering_messages(*plan, target);
+                        aggregated = closest_covering(*r, *covering);
                     }
                 }
                 if (!message_points_to_target(model, *entry.message, target, bound, aggregated)) continue;
@@ -360,10 +397,9 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
                 }
                 std::swap(leading, in_order);
             }
-            if (!choices) {
-                auto found = planning.routes().route_choice_diagnostics_for_dp_id(sign->decision_point);
-                choices = found ? std::move(*found) : std::vector<lib_model::routing::RouteChoiceDiagnostics>{};
-                choice = first_choice_for(*choices, target);
+            if (!choice_made) {
+                choice = route_choice_at(planning.routes(), *sign, target);
+                choice_made = true;
             }
             const RouteAggregationPlan* plan = plan_of(context, face);
             SignOverlayFaceSection section;
@@ -378,7 +414,7 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
                     telemetry = RouteAggregationTelemetry::of(*plan);
                 }
                 std::optional<std::vector<PathPointId>> path;
-                if (choice != nullptr) {
+                if (choice) {
                     path = choice->accepted.path.to_vector();
                 } else if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
                     path = dir->path.to_vector();
@@ -386,7 +422,7 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
                 section.rows.push_back(sign_overlay_row_from_msg(
                     model, message, context.fingerpost, std::move(path), std::move(lead.aggregated), std::move(traces),
                     telemetry,
-                    choice != nullptr ? std::optional(*choice) : std::optional<lib_model::routing::RouteChoiceDiagnostics>{}));
+                    choice));
                 if (message.marked()) ++section.selected_count;
             }
             sign_data.sections.push_back(std::move(section));
