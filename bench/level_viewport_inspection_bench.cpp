@@ -11,7 +11,9 @@
 //   more than BM_PlanFrame, the same frame without the window (the peer).
 // - BM_TargetOverlayBuild: the target-message overlay's data built from the model
 //   (every sign of the level scanned) ≤ 5 ms; BM_TargetOverlayCached: asked again
-//   while the model has not changed ≤ 0.1 ms.
+//   while the model has not changed ≤ 0.1 ms. BM_TargetOverlayBuildRoutedMessages: the
+//   build on a level of generated (routed) messages, every sign planned (no goal of
+//   its own; the manual messages above need no plans).
 // And the drawing import of a level (8000 × 6000 PNG):
 // - BM_DrawingPngLoad: the loader thread's work (decode and the colour image) ≤ 2 s;
 // - BM_DrawingTextureUploadGl: its upload into an OpenGL texture ≤ 100 ms (under Xvfb,
@@ -34,6 +36,7 @@
 #include "counting_allocator.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_utils/image/png_encode.hpp"
 #include "lib_model/bus/messenger.hpp"
@@ -249,6 +252,86 @@ void BM_TargetOverlayCached(benchmark::State& state) {
     report_peak(state, peak);
 }
 BENCHMARK(BM_TargetOverlayCached)->Unit(benchmark::kMicrosecond);
+
+// The same build on a level whose messages are generated from routes, so that every
+// sign is planned: 400 decision points in a 20 × 20 grid of path segments, 50 bound
+// target points joined to its first row, a three-faced direction sign at every point
+// with the messages its creation generates.
+struct RoutedInspectionLevel {
+    lib_model::commands::ModelHandle model;
+    LevelKey level;
+    PathPointId target;
+    std::size_t messages = 0;
+};
+
+RoutedInspectionLevel& routed_inspection_level() {
+    static RoutedInspectionLevel* made = [] {
+        auto* out = new RoutedInspectionLevel;
+        Model m;
+        out->level = LevelKey::new_v4();
+        m.levels.insert_with_key(out->level, lib_model::level::levels::Level::new_level(
+                                                 "L0", "Ground", lib_model::units::LengthUnit::Meter, 0.0f));
+        m.levels.find_mut(out->level)->ms_rect = Rect{{-30, -30}, {500, 500}};
+        const auto type = m.sign_types.create_new("M", sign_type::SignCategory::Direction,
+                                                  sign_type::FaceConfiguration::MultiSided, std::nullopt);
+        m.sign_types.get_mut(type)->faces.resize(3);
+        constexpr std::size_t kSide = 20;
+        std::vector<lib_model::graph::NodeIndex> grid;
+        for (std::size_t s = 0; s < kInspectionSigns; ++s) {
+            const Pos2 at{static_cast<float>(s % kSide) * 22.0f, static_cast<float>(s / kSide) * 22.0f};
+            auto id = m.add_pathpoint_at_level_pos2_id(out->level, std::nullopt, at);
+            const auto index = *m.pathpoint_index_by_id(*id);
+            (*m.pathpoint_mut(index))->kind = PathPointKind::DecisionPoint;
+            grid.push_back(index);
+            if (s % kSide != 0) (void)m.add_pathsegment(grid[s - 1], index);
+            if (s >= kSide) (void)m.add_pathsegment(grid[s - kSide], index);
+        }
+        for (std::size_t t = 0; t < kInspectionTargets; ++t) {
+            lib_model::dest_dict::model::Destination d;
+            d.id = lib_model::DestinationId(lib_utils::Uuid::new_v4());
+            d.level_key = out->level;
+            d.msg.text = "Destination " + std::to_string(t);
+            const auto destination = m.destination_dictionary.insert_destination(std::move(d));
+            auto id = m.add_pathpoint_at_level_pos2_id(
+                out->level, std::nullopt, Pos2{static_cast<float>(t % kSide) * 22.0f + static_cast<float>(t / kSide) * 5.0f, -20.0f});
+            const auto index = *m.pathpoint_index_by_id(*id);
+            auto* point = *m.pathpoint_mut(index);
+            point->kind = PathPointKind::TargetPoint;
+            point->destination_id = destination;
+            (void)m.add_pathsegment(grid[t % kSide], index);
+            if (t == 0) out->target = *id;
+        }
+        for (std::size_t s = 0; s < kInspectionSigns; ++s) {
+            lib_model::sign::SignPrototype prototype;
+            prototype.category = sign_type::SignCategory::Direction;
+            prototype.sign_type_key = type;
+            prototype.decision_point = (*m.pathpoint(grid[s]))->id;
+            prototype.pp_pos = (*m.pathpoint(grid[s]))->pos2;
+            prototype.pos = Pos2{prototype.pp_pos.x + 2.0f, prototype.pp_pos.y + 2.0f};
+            (void)lib_model::model::sign_new_from_prototype(m, prototype);
+        }
+        out->messages = m.sign_messages.size();
+        out->model = lib_model::commands::ModelHandle(std::move(m));
+        return out;
+    }();
+    return *made;
+}
+
+void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
+    auto& level = routed_inspection_level();
+    std::size_t signs = 0;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        const auto model = level.model.read();
+        auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level.level, level.target, true);
+        signs = data ? data->signs.size() : 0;
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["signs"] = static_cast<double>(signs);
+    state.counters["messages"] = static_cast<double>(level.messages);
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond);
 
 // --- The drawing import ---------------------------------------------------------------
 

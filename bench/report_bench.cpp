@@ -8,6 +8,10 @@
 // BM_BoqCountPerType: counting each type by its own scan of every sign.
 // BM_BoqCsv: the whole BoQ file, compatible dialect.
 // BM_ScheduleRebuild: the message schedule pane's rows over every face of the model.
+// BM_ScheduleFirstRebuild: the same rows as the pane first builds them, once, with
+// whatever the process sets up on first use (collators, the model's texts); meaningful
+// alone in a fresh process:
+//   report_bench --benchmark_filter=BM_ScheduleFirstRebuild --benchmark_repetitions=1
 // BM_ScheduleFrame/signs: one headless frame of the schedule table over the rows of a
 // model of that many signs (the rows in view found by prefix sums): 4,000 signs as
 // above, and 9,750 signs for the goal's 18,000 rows; counter "rows".
@@ -20,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
@@ -148,6 +153,19 @@ void BM_ScheduleRebuild(benchmark::State& state) {
     state.counters["faces"] = static_cast<double>(schedule.rows().size());
 }
 BENCHMARK(BM_ScheduleRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_ScheduleFirstRebuild(benchmark::State& state) {
+    ReportProject& p = schedule_project();
+    lib_model::messenger::MsgDispatcher dispatcher;
+    std::optional<lib_gui::sign::message_schedule::MessageSchedule> schedule;
+    for (auto _ : state) {
+        // The pane builds its rows when it is made.
+        schedule.emplace(p.handle, p.settings, dispatcher.add_sender());
+        benchmark::DoNotOptimize(schedule->rows().data());
+    }
+    state.counters["faces"] = static_cast<double>(schedule->rows().size());
+}
+BENCHMARK(BM_ScheduleFirstRebuild)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScheduleFrame(benchmark::State& state) {
     ReportProject& p = schedule_project(static_cast<std::size_t>(state.range(0)));

@@ -210,6 +210,12 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
     ASSERT_EQ(data->signs.size(), 2u);
     EXPECT_TRUE(data->pinned);
     EXPECT_FALSE(h.vp().build_target_message_overlay_data(target, false)->pinned) << "the pin is the caller's";
+    // While the model stays, every frame shares the data built (no copy), pinned or not.
+    const auto shared = h.vp().build_target_message_overlay_data(target, false);
+    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, false).get(), shared.get());
+    EXPECT_TRUE(h.vp().build_target_message_overlay_data(target, true)->pinned);
+    EXPECT_FALSE(shared->pinned) << "data handed out earlier keeps its pin";
+    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs, shared->signs);
 
     // The model changed: the overlay is built again and shows the change.
     (void)h.model().write()->signs.remove(m.second);

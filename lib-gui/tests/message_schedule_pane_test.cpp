@@ -1,16 +1,24 @@
 // The message schedule pane: rows of varying height found by prefix sums, the rows it
-// lists, its filters, selection over the bus and the arrow keys.
+// lists, its filters, selection over the bus and the arrow keys; its rebuild against a
+// face-by-face reference on random projects.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
+#include "lib_gui/model/sign_inspector/face_order.hpp"
+#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
 #include "lib_gui/sign/message_schedule.hpp"
 #include "lib_gui/table/row_offsets.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/channel.hpp"
 #include "sign_inspector_fixture.hpp"
 
@@ -193,6 +201,219 @@ TEST(MessageSchedulePane, SelectionFromTheBusAndByClickWithoutEcho) {
     const auto got = bus.received(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], (Msg{Msg::SignFaceSelected{source->rows()[0].face}}));
+}
+
+// The rows as the pane first built them, one face at a time: each face ordered on its
+// own and each message's target resolved again for its missing mark.
+std::vector<schedule::DataRow> reference_schedule_rows(const lib_model::model::Model& model,
+                                                       const std::optional<std::vector<lib_model::LevelKey>>& levels,
+                                                       std::string_view filter_text) {
+    const auto fold = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    };
+    const auto first = filter_text.find_first_not_of(" \t\n\r\f\v");
+    const std::string filter =
+        first == std::string_view::npos
+            ? std::string()
+            : fold(filter_text.substr(first, filter_text.find_last_not_of(" \t\n\r\f\v") - first + 1));
+    std::vector<schedule::DataRow> rows;
+    for (const auto& [face, record] : model.sign_faces_iter()) {
+        (void)record;
+        if (!lib_gui::model::sign_inspector::message_schedule_csv::signface_matches_levels(model, face, levels)) continue;
+        const auto* sign = model.signs.get(face.sign);
+        const auto* type = sign != nullptr ? model.sign_types.get(sign->id.stk) : nullptr;
+        if (type == nullptr) continue;
+        schedule::DataRow row;
+        row.face = face;
+        row.is_fingerpost = type->face_configuration == lib_model::sign::sign_type::FaceConfiguration::FingerPost;
+        row.sign_id = model.sign_display_code(face.sign).value_or(std::string{});
+        if (!filter.empty() && fold(row.sign_id).find(filter) == std::string::npos) continue;
+        row.side = type->face_suffix(face.face_idx);
+        row.face_sort_key = lib_gui::model::sign_inspector::sign_face_sort_key(*type, face.face_idx, row.side);
+        row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
+        switch (sign->id.category) {
+            case lib_model::sign::sign_type::enums::SignCategory::Navigation: row.category_id = "category-navigation"; break;
+            case lib_model::sign::sign_type::enums::SignCategory::Direction: row.category_id = "category-direction"; break;
+            case lib_model::sign::sign_type::enums::SignCategory::Identification:
+                row.category_id = "category-identification";
+                break;
+        }
+        const auto ordered = lib_model::model::ordered_sign_messages(model, face, true);
+        EXPECT_TRUE(ordered.has_value());
+        if (ordered) {
+            for (const auto& entry : ordered->messages) {
+                schedule::MessageData data;
+                data.text = entry.content;
+                data.direction = entry.direction;
+                const auto* message = model.sign_messages.find(entry.sign_msg_key);
+                data.missing_target = message == nullptr || !model.sign_message_content(*message).has_value();
+                row.messages.push_back(std::move(data));
+            }
+        }
+        if (row.is_fingerpost && row.messages.empty()) continue;
+        row.line_count = static_cast<std::uint32_t>(row.messages.size());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// A random project: signs of every kind on both levels, messages of each kind shown and
+// hidden, targets that resolve to a destination, to a point name, or to nothing, texts
+// that differ by case, accents and digits (one of them the unknown-target text itself),
+// and manual orders on some faces. Enough signs give more faces than the pane orders at
+// once.
+struct RandomScheduleProject : sign_inspector_fixture::SignedModel {
+    using DestinationId = lib_model::DestinationId;
+    using DestinationNodeRef = lib_model::dest_dict::model::DestinationNodeRef;
+    using Direction = lib_model::sign::sign_type::enums::Direction;
+    using SignFaceRef = lib_model::SignFaceRef;
+    using SignKey = lib_model::SignKey;
+    using SignMsgKey = lib_model::SignMsgKey;
+    using SignTypeKey = lib_model::SignTypeKey;
+
+    std::mt19937 rng;
+
+    RandomScheduleProject(std::uint32_t seed, int signs) : rng(seed) {
+        using lib_model::sign_msg::SignMsgDirAuto;
+        using lib_model::sign_msg::SignMsgNavAuto;
+        const std::string unknown =
+            lib_i18n::Catalogues::bundled().ui("en-GB").text(lib_model::sign_msg::kUnknownTargetPointText);
+        const std::vector<std::string> texts{"Reception", "reception", "Réception", "Ward 10", "Ward 9", "Ward 09",
+                                             "  ",         "",          unknown,     "Äußere Klinik", "X-ray", "x ray"};
+        std::vector<std::optional<DestinationId>> sources{std::nullopt};
+        for (int i = 0; i < 10; ++i) sources.push_back(destination(pick(texts), chance(30) ? pick(texts) : ""));
+        std::vector<lib_model::PathPointId> targets;
+        for (int i = 0; i < 12; ++i) {
+            const auto id = target(static_cast<float>(i), pick(sources));
+            (*model.pathpoint_mut(*model.pathpoint_index_by_id(id)))->name = pick(texts);
+            targets.push_back(id);
+        }
+        const auto upper_point = point({5.0f, 5.0f}, lib_model::path::PathPointKind::DecisionPoint, &upper);
+        const std::vector<SignTypeKey> types{single, double_sided, fingerpost, identification};
+        for (int s = 0; s < signs; ++s) {
+            const SignKey key = sign(chance(50) ? at : upper_point, pick(types));
+            for (const auto& face_record : model.signs.get(key)->faces) {
+                const SignFaceRef face{key, face_record.face_idx};
+                std::vector<SignMsgKey> shown;
+                for (int m = pick_index(7); m > 0; --m) {
+                    const bool is_shown = chance(75);
+                    const auto direction = static_cast<Direction>(pick_index(lib_model::sign::sign_type::enums::kDirections.size()));
+                    const auto display = pick(sources);
+                    SignMsgKey message_key;
+                    switch (pick_index(4)) {
+                        case 0:
+                            message_key = manual(face, pick(sources),
+                                                 chance(50) ? std::optional(direction) : std::nullopt,
+                                                 static_cast<float>(pick_index(30)), is_shown);
+                            break;
+                        case 1: {
+                            message_key = identification_message(face, pick(targets));
+                            (void)model.sign_messages.modify(message_key, [&](lib_model::sign_msg::SignMsgType& message) {
+                                std::get<lib_model::sign_msg::SignMsgIdAuto>(message.kind).selected = is_shown;
+                            });
+                            break;
+                        }
+                        case 2: {
+                            SignMsgDirAuto d;
+                            d.sfk = face;
+                            d.target_point = pick(targets);
+                            d.distance = static_cast<float>(pick_index(50));
+                            d.direction = direction;
+                            if (display) d.destination_display_ref = DestinationNodeRef::destination(*display);
+                            d.selected = is_shown;
+                            message_key = SignMsgKey::new_v4();
+                            (void)model.sign_messages.insert(message_key, lib_model::sign_msg::SignMsgType{d});
+                            break;
+                        }
+                        default: {
+                            SignMsgNavAuto n;
+                            n.sfk = face;
+                            n.target_point = pick(targets);
+                            n.distance = static_cast<float>(pick_index(50));
+                            if (display) n.destination_display_ref = DestinationNodeRef::destination(*display);
+                            n.selected = is_shown;
+                            message_key = SignMsgKey::new_v4();
+                            (void)model.sign_messages.insert(message_key, lib_model::sign_msg::SignMsgType{n});
+                            break;
+                        }
+                    }
+                    if (is_shown) shown.push_back(message_key);
+                }
+                if (shown.size() >= 2 && chance(40)) {
+                    std::ranges::shuffle(shown, rng);
+                    std::vector<lib_model::message_sorting::MessageOrderIdentity> order;
+                    for (const SignMsgKey& k : shown) {
+                        if (auto identity = model.sign_messages.find(k)->message_order_identity(k)) order.push_back(*identity);
+                    }
+                    model.signs.get_mut(key)->face_mut(face.face_idx)->manual_message_order = std::move(order);
+                }
+            }
+        }
+    }
+
+    std::size_t pick_index(std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(rng); }
+    bool chance(int percent) { return static_cast<int>(pick_index(100)) < percent; }
+    template <class T>
+    const T& pick(const std::vector<T>& values) {
+        return values[pick_index(values.size())];
+    }
+};
+
+TEST(MessageSchedulePane, RebuildMatchesTheFaceByFaceReference) {
+    const std::string unknown =
+        lib_i18n::Catalogues::bundled().ui("en-GB").text(lib_model::sign_msg::kUnknownTargetPointText);
+    std::size_t missing = 0;
+    std::size_t unknown_but_resolved = 0;
+    std::size_t most_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        RandomScheduleProject project(seed, seed == 1 ? 1'200 : 40);
+        most_faces = std::max(most_faces, project.model.sign_faces_iter().size());
+        const std::vector<lib_model::LevelKey> ground{project.ground};
+        const std::vector<lib_model::LevelKey> upper{project.upper};
+        auto handle = lib_model::commands::ModelHandle(std::move(project.model));
+        lib_utils::Shared<lib_settings::settings::Settings> settings;
+        lib_model::messenger::MsgDispatcher dispatcher;
+        schedule::MessageSchedule pane(handle, settings, dispatcher.add_sender());
+        struct Case {
+            std::optional<std::vector<lib_model::LevelKey>> levels;
+            std::string filter;
+        };
+        for (const Case& c : {Case{std::nullopt, ""}, Case{ground, ""}, Case{upper, ""},
+                              Case{std::vector<lib_model::LevelKey>{}, ""}, Case{std::nullopt, " i0 "},
+                              Case{ground, "d04"}, Case{std::nullopt, "L1"}, Case{upper, "zz"}}) {
+            pane.set_level_filter(c.levels);
+            pane.set_filter_text(c.filter);
+            const auto expected = reference_schedule_rows(*handle.read(), c.levels, c.filter);
+            const auto& rows = pane.rows();
+            ASSERT_EQ(rows.size(), expected.size()) << "seed " << seed << " filter '" << c.filter << "'";
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const schedule::DataRow& got = rows[i];
+                const schedule::DataRow& want = expected[i];
+                SCOPED_TRACE(::testing::Message() << "seed " << seed << " filter '" << c.filter << "' row " << i);
+                EXPECT_EQ(got.face, want.face);
+                EXPECT_EQ(got.sign_id, want.sign_id);
+                EXPECT_EQ(got.category, want.category);
+                EXPECT_EQ(got.category_id, want.category_id);
+                EXPECT_EQ(got.side, want.side);
+                EXPECT_EQ(got.face_sort_key, want.face_sort_key);
+                EXPECT_EQ(got.messages, want.messages);
+                EXPECT_EQ(got.line_count, want.line_count);
+                EXPECT_EQ(got.is_fingerpost, want.is_fingerpost);
+                for (const auto& message : want.messages) {
+                    missing += message.missing_target;
+                    unknown_but_resolved += !message.missing_target && message.text == unknown;
+                }
+            }
+        }
+    }
+    EXPECT_GT(most_faces, 2'100u);
+    // The projects hold both kinds of message that show the unknown-target text.
+    EXPECT_GT(missing, 0u);
+    EXPECT_GT(unknown_but_resolved, 0u);
 }
 
 // The arrow keys move over the table's display order while nothing else holds the

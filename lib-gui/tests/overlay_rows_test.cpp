@@ -3,6 +3,7 @@
 // overlay's sections and the signs whose messages lead to an inspected target point.
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_model/routing/route_choices.hpp"
 #include "sign_inspector_fixture.hpp"
 
 namespace overlay_rows_test {
@@ -230,6 +233,140 @@ TEST(TargetMessageOverlayData, SignsWhoseMessagesLeadToTheTarget) {
     const auto upstairs = m.point({0.0f, 0.0f}, lib_model::path::PathPointKind::TargetPoint, &m.upper);
     EXPECT_FALSE(overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, m.id_of(upstairs), false));
     EXPECT_FALSE(overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, PathPointId::new_v4(), false));
+}
+
+// The target overlay as it was built before it shared one planning context between
+// the signs of its level, planned only signs with routed messages and ordered only
+// faces with two or more rows: every sign planned afresh, every face ordered.
+std::optional<lib_gui::pathnet::TargetMessageOverlayData> literal_target_message_overlay_data(
+    const lib_model::model::Model& model, const lib_model::LevelKey& level, const PathPointId& target, bool pinned) {
+    using namespace lib_gui::pathnet;
+    const auto point = model.pathpoint_by_id(target);
+    if (!point || (*point)->level_key != level) return std::nullopt;
+    TargetMessageOverlayData data;
+    data.target = target;
+    data.pinned = pinned;
+    for (const auto& [key, sign] : model.signs_iter_for_level(level)) {
+        auto title = model.sign_display_code(key);
+        if (!title) continue;
+        const auto context = overlay_rows_inspection::build_overlay_face_context(model, key);
+        if (!context) continue;
+        auto all_choices = lib_model::routing::route_choice_diagnostics_for_dp_id(model, sign->decision_point);
+        const auto choices = all_choices ? std::move(*all_choices) : std::vector<lib_model::routing::RouteChoiceDiagnostics>{};
+        const lib_model::routing::RouteChoiceDiagnostics* choice = nullptr;
+        for (const auto& c : choices) {
+            if (c.target_point_id == target) {
+                choice = &c;
+                break;
+            }
+        }
+        TargetMessageOverlaySignData sign_data;
+        sign_data.title = std::move(*title);
+        sign_data.sign = key;
+        for (const auto& face : context->face_refs) {
+            const auto label = context->face_labels.find(face);
+            if (label == context->face_labels.end()) continue;
+            auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+            if (!ordered) continue;
+            const auto found_plan = context->plans.find(face);
+            const auto* plan = found_plan == context->plans.end() ? nullptr : &found_plan->second;
+            SignOverlayFaceSection section;
+            section.label = label->second;
+            for (const auto& entry : ordered->messages) {
+                const SignMsgType* message = model.sign_messages.find(entry.sign_msg_key);
+                if (message == nullptr) continue;
+                std::optional<overlay_rows_inspection::RouteAggregatedMessage> aggregated;
+                std::vector<overlay_rows_inspection::RouteAggregationTrace> traces;
+                std::optional<RouteAggregationTelemetry> telemetry;
+                if (plan != nullptr) {
+                    aggregated = overlay_rows_inspection::matching_aggregation_message_for_target(*message, *plan, target);
+                    if (aggregated) {
+                        traces = overlay_rows_inspection::matching_aggregation_traces(*aggregated, *plan);
+                        telemetry = RouteAggregationTelemetry::of(*plan);
+                    }
+                }
+                if (!overlay_rows_inspection::sign_message_points_to_target(model, *message, target, aggregated)) continue;
+                std::optional<std::vector<PathPointId>> path;
+                if (choice != nullptr) {
+                    path = choice->accepted.path.to_vector();
+                } else if (const auto* dir = message->get_if<SignMsgDirAuto>()) {
+                    path = dir->path.to_vector();
+                }
+                section.rows.push_back(overlay_rows_inspection::sign_overlay_row_from_msg(
+                    model, *message, context->fingerpost, std::move(path), std::move(aggregated), std::move(traces),
+                    telemetry, choice != nullptr ? std::optional(*choice) : std::nullopt));
+                if (message->marked()) ++section.selected_count;
+            }
+            if (!section.rows.empty()) sign_data.sections.push_back(std::move(section));
+        }
+        if (!sign_data.sections.empty()) data.signs.push_back(std::move(sign_data));
+    }
+    std::ranges::stable_sort(data.signs, [](const auto& a, const auto& b) { return a.title < b.title; });
+    return data;
+}
+
+// Random levels: two decision points, five targets (one unbound, one past the second
+// point), signs of every type at both points with their generated messages (some faces
+// limited so that messages overflow), and manual and identification messages added
+// at random: the overlay of every target, pinned or not, is the one the signs built
+// one by one give.
+TEST(TargetMessageOverlayData, SharedPlanningGivesWhatEachSignPlannedAloneGives) {
+    using lib_model::sign::sign_type::enums::Direction;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+        OverlayRowsCrossing m;
+        const auto second = m.point({40.0f, 0.0f});
+        m.join(m.model.pathpoint_index_by_id(m.east).value(), second);
+        const auto south_destination = m.destination("South 10");
+        const auto west_destination = m.destination("South 9");
+        const auto south = m.point({40.0f, -20.0f}, lib_model::path::PathPointKind::TargetPoint);
+        (*m.model.pathpoint_mut(south))->destination_id = south_destination;
+        m.join(second, south);
+        const auto west = m.point({-20.0f, 0.0f}, lib_model::path::PathPointKind::TargetPoint);
+        (*m.model.pathpoint_mut(west))->destination_id = west_destination;
+        m.join(m.at, west);
+        const auto unbound = m.point({0.0f, -20.0f}, lib_model::path::PathPointKind::TargetPoint);
+        m.join(m.at, unbound);
+        if (pick(2) == 0) m.limit_single_face_to(1);
+
+        const lib_model::SignTypeKey types[] = {m.single, m.double_sided, m.fingerpost, m.identification};
+        const lib_model::graph::NodeIndex points[] = {m.at, second};
+        std::vector<SignKey> signs;
+        for (int i = 0; i < 6; ++i) signs.push_back(m.sign(points[pick(2)], types[pick(4)], static_cast<float>(pick(4)) * 90.0f));
+        const lib_model::DestinationId destinations[] = {m.north_destination, m.east_destination, south_destination,
+                                                         west_destination};
+        const PathPointId targets[] = {m.north, m.east, m.id_of(south), m.id_of(west), m.id_of(unbound)};
+        for (int i = 0; i < 25; ++i) {
+            const SignKey sign = signs[pick(signs.size())];
+            const auto faces = m.model.sign_face_refs_for_sign(sign);
+            if (faces.empty()) continue;
+            const SignFaceRef face = faces[pick(faces.size())];
+            if (pick(4) == 0) {
+                (void)m.identification_message(face, targets[pick(5)]);
+                continue;
+            }
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = face;
+            if (pick(5) != 0) manual.source = lib_model::dest_dict::model::DestinationNodeRef::destination(destinations[pick(4)]);
+            if (pick(2) == 0) manual.direction = static_cast<Direction>(pick(3));
+            if (pick(3) == 0) manual.target_point = targets[pick(5)];
+            manual.distance = static_cast<float>(pick(30));
+            manual.selected = pick(3) != 0;
+            (void)m.model.sign_messages.insert(SignMsgKey::new_v4(), SignMsgType{manual});
+        }
+        std::vector<PathPointId> inspected(std::begin(targets), std::end(targets));
+        inspected.push_back(m.id_of(m.at));
+        for (const PathPointId& target : inspected) {
+            for (const bool pinned : {false, true}) {
+                const auto built = overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, target, pinned);
+                const auto literal = literal_target_message_overlay_data(m.model, m.ground, target, pinned);
+                ASSERT_EQ(built.has_value(), literal.has_value());
+                if (built) EXPECT_TRUE(*built == *literal) << "target " << (&target - inspected.data());
+            }
+        }
+    }
 }
 
 }  // namespace

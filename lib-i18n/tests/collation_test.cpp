@@ -1,6 +1,7 @@
 #include "lib_i18n/collation.hpp"
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,81 @@ TEST(Collation, OptionsOverrideTheLocale) {
     EXPECT_EQ(pinyin->compare("\u4e00", "\u5927"), std::weak_ordering::greater);
     EXPECT_EQ(stroke->compare("\u4e00", "\u5927"), std::weak_ordering::less);
 
+}
+
+// Keys against comparisons: for random texts of digits, letters of both cases, accents
+// (composed and combining), spaces, punctuation, Arabic, CJK, long digit runs and
+// ill-formed bytes, the byte order of two texts' keys is the collator's order of the
+// texts, under the root and a few locales, strengths and options, equivalent texts
+// included (digits of other scripts aside, see below).
+TEST(Collation, SortKeysOrderAsTheCollatorCompares) {
+    const char* const fragments[] = {
+        "", "0", "1", "2", "9", "10", "007", "12345678901234567890", "a", "A", "b", "B", "z", "Z",
+        "\u00e9", "e\u0301", "E\u0301", "\u00c5", "\u00f6", "\u00d6", "\u00df", "ss", " ", "-", ".",
+        "\u0627\u0644", "\u0639\u0631\u0628\u064a", "\u4e00", "\u5927", "\u4e2d",
+        "\u3042", "\U0001F600", "\xff", "\xc3", "Lobby ", "Ward ",
+    };
+    struct Setting {
+        const char* tag;
+        Collator::Options options;
+    };
+    const Setting settings[] = {
+        {"und", {.numeric = true}},
+        {"en-GB", {.numeric = true, .strength = Collator::Strength::Secondary, .alternate_shifted = false,
+                   .case_level = false}},
+        {"sv-SE", {.numeric = true, .strength = Collator::Strength::Secondary, .alternate_shifted = false,
+                   .case_level = false}},
+        {"ar", {.numeric = true, .strength = Collator::Strength::Secondary, .alternate_shifted = false,
+                .case_level = false}},
+        {"zh-TW-u-co-stroke", {.numeric = true, .strength = Collator::Strength::Secondary}},
+        {"de", {.strength = Collator::Strength::Primary, .alternate_shifted = true}},
+        {"en-u-kf-upper", {.numeric = false, .strength = Collator::Strength::Tertiary, .case_level = true}},
+    };
+    std::mt19937 random(43);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (std::size_t n = random() % 5; n > 0; --n) text += fragments[random() % std::size(fragments)];
+        texts.push_back(text);
+    }
+    texts.push_back(texts[7]);  // the same text twice
+    texts.push_back("Ward 2");
+    texts.push_back("ward 02");  // equivalent at secondary strength with numeric ordering
+    const auto sign = [](auto c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.tag);
+        auto collator = Collator::create(setting.tag, setting.options);
+        ASSERT_TRUE(collator);
+        std::vector<std::string> keys;
+        for (const std::string& text : texts) keys.push_back(collator->sort_key(text));
+        int mismatches = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            // A key holds no zero byte (so it never ends early when handled as a C string).
+            EXPECT_EQ(keys[i].find('\0'), std::string::npos);
+            for (std::size_t j = 0; j < texts.size(); ++j) {
+                const int by_collator = sign(collator->compare(texts[i], texts[j]));
+                const int by_keys = sign(keys[i].compare(keys[j]));
+                if (by_collator != by_keys && ++mismatches <= 5) {
+                    ADD_FAILURE() << "\"" << texts[i] << "\" vs \"" << texts[j] << "\": " << by_collator << " by the collator, "
+                                  << by_keys << " by keys";
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    // Where the pairwise comparison of a tailored locale is no order (a shared run of
+    // ASCII digits followed by a digit of another script: "10\u0661" is 101, yet it
+    // compares below "10o" while "10o" < "100" < "10\u0661"), keys order the numbers.
+    auto swedish = Collator::create("sv-SE", {.numeric = true, .strength = Collator::Strength::Secondary});
+    ASSERT_TRUE(swedish);
+    EXPECT_LT(swedish->sort_key("10o"), swedish->sort_key("100"));
+    EXPECT_LT(swedish->sort_key("100"), swedish->sort_key("10\u0661"));
+
+    // Keys longer than the first buffer are whole.
+    const std::string long_text(500, 'x');
+    const Collator& root = Collator::root_numeric();
+    EXPECT_LT(root.sort_key(long_text + "a"), root.sort_key(long_text + "b"));
+    EXPECT_EQ(root.sort_key(long_text), root.sort_key(long_text));
 }
 
 TEST(TextUtils, NfcComposes) {

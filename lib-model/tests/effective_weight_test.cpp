@@ -47,8 +47,9 @@ float literal_weight(const DestinationDictionary& d, const DestinationId& id) {
 }
 
 TEST(EffectiveWeight, DestinationsTakeTheWeightOfTheirActiveGroups) {
-    // Random ids, and ids that share their last twelve bits with one asked for (the
-    // pass sieves rows by those bits); a row count that is not a multiple of four.
+    // Random ids, and ids that share their last twelve bits with one asked for; a row
+    // count that is not a multiple of four; groups met on many rows, and rows naming a
+    // group or a destination without a record.
     std::mt19937_64 rng(5);
     DestinationDictionary d;
     std::vector<DestinationGroupId> groups;
@@ -65,6 +66,7 @@ TEST(EffectiveWeight, DestinationsTakeTheWeightOfTheirActiveGroups) {
         d.add_membership({groups[rng() % groups.size()], destinations[rng() % destinations.size()]});
     }
     d.add_membership({groups[0], DestinationId::new_v4()});  // a row naming no record
+    d.add_membership({DestinationGroupId::new_v4(), destinations[0]});  // a group without a record
 
     std::vector<DestinationId> asked{destinations[0], destinations[7], destinations[300], destinations[7],
                                      DestinationId::new_v4()};

@@ -348,6 +348,59 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
     EXPECT_GT(planned_faces, 400);
 }
 
+// One target's route choice at a point is that target's entry among all the point's
+// diagnostics (none where it has none), errors included: every point and an unknown id
+// asked about every point id and an unknown one, of a context that answers the other
+// questions in between and of a fresh one.
+TEST(GenerationDifferential, OneTargetsRouteChoiceIsItsEntryAmongAllOnRandomProjects) {
+    namespace routing = lib_model::routing;
+    int entries = 0;
+    int with_rejected = 0;
+    int with_filtered = 0;
+    int errors = 0;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const auto& model = random.project.model;
+        sm::GenerationContext context(model);
+        std::vector<PathPointId> ids;
+        for (const auto& [index, point] : model.paths.nodes()) ids.push_back(point.id);
+        ids.push_back(PathPointId(lib_utils::Uuid::from_u64_pair(seed, 7)));
+
+        for (const PathPointId& point : ids) {
+            const auto all = routing::route_choice_diagnostics_for_dp_id(model, point);
+            for (const PathPointId& target : ids) {
+                SCOPED_TRACE(fmt::format("point {} target {}", point, target));
+                for (const bool fresh : {false, true}) {
+                    const auto one = fresh ? routing::route_choice_diagnostics_for_dp_target(model, point, target)
+                                           : context.routes().route_choice_diagnostics_for_dp_target(point, target);
+                    ASSERT_EQ(one.has_value(), all.has_value());
+                    if (!one) {
+                        EXPECT_EQ(one.error().message, all.error().message);
+                        ++errors;
+                        continue;
+                    }
+                    const auto found = std::ranges::find(*all, target, &routing::RouteChoiceDiagnostics::target_point_id);
+                    const auto expected =
+                        found == all->end() ? std::optional<routing::RouteChoiceDiagnostics>{} : std::optional(*found);
+                    EXPECT_TRUE(*one == expected) << "fresh context: " << fresh;
+                    if (fresh || !expected) continue;
+                    ++entries;
+                    if (!expected->rejected.empty()) ++with_rejected;
+                    if (!expected->filtered.empty()) ++with_filtered;
+                }
+            }
+            // The full diagnostics in between, on the shared context.
+            (void)context.routes().route_choice_diagnostics_for_dp_id(point);
+        }
+    }
+    // The random projects reach every kind of entry.
+    EXPECT_GT(entries, 1000);
+    EXPECT_GT(with_rejected, 100);
+    EXPECT_GT(with_filtered, 100);
+    EXPECT_GT(errors, 1000);
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,8 @@
 // The identity check of a face's shown messages, the checks of manual and automatic
 // orders, and whether a face may be reordered.
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,51 @@ TEST(MessageOrderValidation, IdentityCheckOfTheShownMessages) {
         face, [](const SignMsgType& m) { return !m.marked(); });
     EXPECT_EQ(hidden_only.entries.size(), 1u);
     EXPECT_EQ(hidden_only.diagnostics.size(), 1u);
+}
+
+// Faces of a few messages and of many (two ways of sorting), with identities drawn from
+// a small pool: the messages come out ordered by identity, keys ascending among equal
+// identities, one collision per identity held twice or more, and the messages without
+// an identity listed first in key order.
+TEST(MessageOrderValidation, IdentityCheckOfFewAndManyMessages) {
+    std::mt19937 random(7);
+    std::vector<PathPointId> pool;
+    for (int i = 0; i < 5; ++i) pool.push_back(PathPointId::new_v4());
+    std::vector<MessageOrderIdentity> identities;
+    for (const PathPointId& point : pool) identities.push_back(MessageOrderIdentity::id_auto(point));
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{6}, std::size_t{16}, std::size_t{17},
+                                    std::size_t{40}}) {
+        SCOPED_TRACE(count);
+        std::vector<sign_msg::MessageIdentityRef> messages;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t drawn = random() % (identities.size() + 1);  // the last: none
+            messages.push_back({msg_key(static_cast<std::uint8_t>(i + 1)), SignMsgKind::IdAuto,
+                                drawn < identities.size() ? &identities[drawn] : nullptr,
+                                MessageOrderIdentityIssue::MissingOrderProvenance});
+        }
+        std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+        const auto diagnostics = sign_msg::message_order_identity_diagnostics(messages, by_identity);
+
+        std::vector<MessageOrderIdentityDiagnostic> expected;
+        for (const auto& m : messages) {
+            if (m.identity == nullptr) expected.push_back({Unavailable{m.key, m.kind, m.issue}});
+        }
+        std::vector<const sign_msg::MessageIdentityRef*> expected_order;
+        std::vector<MessageOrderIdentity> sorted_pool = identities;  // drawn in no particular order
+        std::ranges::sort(sorted_pool);
+        for (const auto& identity : sorted_pool) {
+            Collision collision{identity, {}};
+            for (const auto& m : messages) {
+                if (m.identity != nullptr && *m.identity == identity) {
+                    expected_order.push_back(&m);
+                    collision.sign_msg_keys.push_back(m.key);
+                }
+            }
+            if (collision.sign_msg_keys.size() >= 2) expected.push_back({std::move(collision)});
+        }
+        EXPECT_EQ(by_identity, expected_order);
+        EXPECT_EQ(diagnostics, expected);
+    }
 }
 
 TEST(MessageOrderValidation, ManualOrderMustBeAPermutationOfTheShownIdentities) {

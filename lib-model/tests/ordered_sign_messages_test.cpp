@@ -11,6 +11,8 @@
 
 #include "message_ordering_fixture.hpp"
 #include "lib_model/generation/effective_weight.hpp"
+#include "lib_i18n/collation.hpp"
+#include "lib_i18n/text_utils.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
 namespace ordered_sign_messages_test {
@@ -444,6 +446,102 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
                 }
             }
         }
+
+        // One ordering over the same faces in batches of several sizes, with a project of
+        // another locale ordered between the batches (which drops the thread's kept
+        // collation keys): each face still gives what it gives alone.
+        Project other;
+        other.model.project_locale = *ProjectLocale::from_bcp47_tag("sv-SE");
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{5}, faces.size()}) {
+            SCOPED_TRACE(batch);
+            model::SignFaceOrdering ordering(p.model);
+            for (std::size_t start = 0; start < faces.size(); start += batch) {
+                const std::size_t count = std::min(batch, faces.size() - start);
+                const auto batched = ordering.order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
+                ASSERT_EQ(batched.size(), count);
+                EXPECT_FALSE(ordered_sign_messages(other.model, {sign_key(1), 0}, true).has_value());
+                for (std::size_t i = 0; i < count; ++i) {
+                    const auto alone = ordered_sign_messages(p.model, faces[start + i], true);
+                    ASSERT_EQ(batched[i].has_value(), alone.has_value());
+                    if (alone) EXPECT_EQ(*batched[i], *alone) << "face " << start + i;
+                }
+            }
+        }
+    }
+}
+
+// Random texts against the locale's collator asked pair by pair: faces whose messages
+// tie on every rule but the text come out in the order of the collator's comparison of
+// their NFC texts, then of the NFC bytes, whatever the mix of digits, case, accents
+// (composed or combining), Arabic, CJK and equal texts, and again when the same faces
+// are ordered a second time and after the locale changed in between. (Digits of other
+// scripts right after a shared run of ASCII digits are left out of the mix: there the
+// collator's pairwise comparison of a tailored locale is not an order at all, see the
+// last check.)
+TEST(OrderedSignMessages, TextsFollowTheCollatorsComparison) {
+    const char* const fragments[] = {
+        "0", "2", "9", "10", "02", "123", "a", "A", "b", "B", "z", "Z", " ", "-", "\u00e9", "e\u0301", "E",
+        "\u00c5", "\u00f6", "\u00d6", "o", "\u00df", "ss", "\u0627\u0644", "\u0639\u0631\u0628", "\u4e00", "\u5927", "\u4e2d", "Ward ", "ward ",
+    };
+    const char* const locales[] = {"en-GB", "sv-SE", "ar-EG", "zh-TW-u-co-stroke", "en-GB"};
+    std::mt19937 random(43);
+    Project p;
+    std::vector<SignFaceRef> faces;
+    std::vector<std::string> texts{"Ward 2", "ward 02"};
+    std::uint8_t n = 0;
+    for (std::uint8_t s = 1; s <= 4; ++s) {
+        faces.push_back({p.sign(s), 0});
+        for (int m = 0; m < 50; ++m) {
+            std::string text;
+            if (m % 7 == 6) {
+                text = texts[random() % texts.size()];  // the same text again
+            } else {
+                for (std::size_t k = 1 + random() % 4; k > 0; --k) text += fragments[random() % std::size(fragments)];
+            }
+            texts.push_back(text);
+            ++n;
+            p.dir(n, faces.back(), p.point(n, text), 1.0f, Direction::Left);
+        }
+    }
+    for (const char* tag : locales) {
+        SCOPED_TRACE(tag);
+        p.model.project_locale = *ProjectLocale::from_bcp47_tag(tag);
+        // The collation the project's locale asks for: accents count, case does not,
+        // spaces and punctuation count, digit runs by value.
+        auto collator = lib_i18n::collation::Collator::create(
+            p.model.project_locale.bcp47_tag(), {.numeric = true,
+                  .strength = lib_i18n::collation::Collator::Strength::Secondary,
+                  .alternate_shifted = false,
+                  .case_level = false});
+        ASSERT_TRUE(collator);
+        for (int round = 0; round < 2; ++round) {
+            for (const SignFaceRef& face : faces) {
+                std::vector<std::string> ordered;
+                for (const std::string& text : contents(p.model, face, false)) {
+                    ordered.push_back(lib_i18n::text_utils::to_nfc(text));
+                }
+                std::vector<std::string> expected = ordered;
+                std::ranges::stable_sort(expected, [&](const std::string& a, const std::string& b) {
+                    if (const auto c = collator->compare(a, b); c != 0) return c < 0;
+                    return a < b;
+                });
+                EXPECT_EQ(ordered, expected) << "face of sign " << &face - faces.data();
+            }
+        }
+    }
+
+    // A digit run mixing ASCII and Arabic-Indic digits ("10\u0661" is 101): under a
+    // tailored locale the pairwise comparison goes round in a circle (10\u0661 < 10o <
+    // 100 < 10\u0661), so a sort by it depends on where the texts start; the order is
+    // the one of the numbers, as under the root collation, wherever they start.
+    Project q;
+    const SignFaceRef face{q.sign(1), 0};
+    const char* const mixed[] = {"10\u0661", "100", "10o"};
+    for (std::uint8_t i = 0; i < 3; ++i) q.dir(i + 1, face, q.point(i + 1, mixed[i]), 1.0f, Direction::Left);
+    for (const char* tag : {"en-GB", "sv-SE"}) {
+        SCOPED_TRACE(tag);
+        q.model.project_locale = *ProjectLocale::from_bcp47_tag(tag);
+        EXPECT_EQ(contents(q.model, face), (std::vector<std::string>{"10o", "100", "10\u0661"}));
     }
 }
 

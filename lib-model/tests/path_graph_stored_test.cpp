@@ -1,5 +1,6 @@
 #include "lib_model/path/path_graph.hpp"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,78 @@ TEST(PathGraphStored, ACraftedGraphIsRefusedWithTheReason) {
         ASSERT_FALSE(s) << c.text;
         EXPECT_EQ(s.error().message, c.error) << c.text;
         EXPECT_EQ(target, before) << c.text;
+    }
+}
+
+TEST(PathGraphStored, ReadingFromTheTextRefusesAsTheDocumentDoesAtTheSamePlace) {
+    // The faults found once every edge is in (a second edge between two nodes) name the
+    // entry they stand at, whether the edges come after the nodes, as written, or
+    // before them.
+    const std::string a = point("a", 0), b = point("b", 1), c = point("c", 2);
+    const std::string s = segment(0);
+    const std::string joined_twice = "[[0,1,{0}],[1,2,{0}],null,[1,0,{0}],\n[0,1,{0}],[2,1,{0}]]";
+    const std::string texts[] = {
+        graph_text({a, b, c}, "[]", fmt::format(fmt::runtime(joined_twice), s)),
+        fmt::format(R"({{"edges":{},"edge_property":"undirected","node_holes":[],"nodes":[{},{},{}]}})",
+                    fmt::format(fmt::runtime(joined_twice), s), a, b, c),
+        fmt::format(R"({{"nodes":[{},{},{}],"edges":{},"edge_property":"undirected"}})", a, b, c,
+                    fmt::format(fmt::runtime(joined_twice), s)),
+        graph_text({a, b, c}, "[]", fmt::format("[[0,1,{0}],[1,1,{0}],[1,0,{0}]]", s)),
+        graph_text({a, b, c}, "[]", fmt::format("[[0,1,{0}],[1,0,{0}],[1,7,{0}]]", s)),
+        graph_text({a, b, c}, "[]", fmt::format("[[0,1,{0}],[1,2,{0}],[2,0,{0}]]", s)),
+    };
+    for (const std::string& text : texts) {
+        auto streamed = json::from_text<PathGraph>(text);
+        auto v = json::parse(text);
+        ASSERT_TRUE(v) << text;
+        auto documented = json::read<PathGraph>(*v);
+        ASSERT_EQ(streamed.has_value(), documented.has_value()) << text;
+        if (!streamed) {
+            EXPECT_EQ(streamed.error(), documented.error()) << text;
+        } else {
+            EXPECT_EQ(*streamed, *documented) << text;
+        }
+    }
+    EXPECT_EQ(json::from_text<PathGraph>(texts[0]).error().text(),
+              "invalid value: edge index `3` joins node index `1` and node index `0` already joined by edge index "
+              "`0` at line 1 column " +
+                  std::to_string(texts[0].find("[1,0,") + 1));
+    EXPECT_EQ(json::from_text<PathGraph>(texts[1]).error().text(),
+              "invalid value: edge index `3` joins node index `1` and node index `0` already joined by edge index "
+              "`0` at line 1 column " +
+                  std::to_string(texts[1].find("[1,0,") + 1));
+}
+
+TEST(PathGraphStored, AReadGraphListsEachNodesEdgesAsTheGraphItWasWrittenFrom) {
+    // Random networks with removed points and segments: read back, every point lists
+    // the same segments in the same order as in the graph that was written.
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 20; ++round) {
+        PathGraph g;
+        const int points = 5 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < points; ++i) (void)g.add_node(named("p"));
+        for (int i = 0; i < points * 4; ++i) {
+            const NodeIndex x(static_cast<std::uint32_t>(rng() % points));
+            const NodeIndex y(static_cast<std::uint32_t>(rng() % points));
+            if (x != y && !g.find_edge(x, y)) (void)g.add_edge(x, y, PathSegment{});
+        }
+        for (int i = 0; i < points / 4; ++i) {
+            if (rng() % 2 == 0) {
+                (void)g.remove_node(NodeIndex(static_cast<std::uint32_t>(rng() % points)));
+            } else {
+                (void)g.remove_edge(EdgeIndex(static_cast<std::uint32_t>(rng() % g.edge_bound())));
+            }
+        }
+        const std::string text = write(g);
+        const auto back = json::from_text<PathGraph>(text);
+        ASSERT_TRUE(back) << back.error().text();
+        ASSERT_EQ(back->occupied_node_bound(), g.occupied_node_bound());
+        for (std::uint32_t n = 0; n < g.occupied_node_bound(); ++n) {
+            const auto want = g.incident(NodeIndex(n));
+            const auto got = back->incident(NodeIndex(n));
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin(), got.end())) << "round " << round << " node " << n;
+        }
+        EXPECT_EQ(write(*back), text);
     }
 }
 

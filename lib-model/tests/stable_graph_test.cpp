@@ -174,6 +174,37 @@ TEST(StableGraph, SlotsAppendedAtTheEndQueueTheirVacanciesHighestFirst) {
     EXPECT_EQ(join(g, NodeIndex(0), NodeIndex(1)), EdgeIndex(0));
 }
 
+TEST(StableGraph, EdgesLinkedAllAtOnceListAsEdgesLinkedOneByOne) {
+    // The same slots appended two ways, a self-loop and a second edge between two nodes
+    // among them: linked one by one, and from the third edge on appended unlinked and
+    // linked at once.
+    const std::pair<int, int> ends[] = {{0, 1}, {2, 1}, {1, 3}, {3, 3}, {0, 1}, {4, 0}, {2, 4}, {1, 2}};
+    Graph one_by_one;
+    Graph at_once;
+    for (Graph* g : {&one_by_one, &at_once}) {
+        for (int i = 0; i < 5; ++i) (void)g->append_node_slot(fmt::format("n{}", i));
+    }
+    for (std::size_t i = 0; i < std::size(ends); ++i) {
+        const NodeIndex a(static_cast<std::uint32_t>(ends[i].first));
+        const NodeIndex b(static_cast<std::uint32_t>(ends[i].second));
+        if (i == 5) {
+            (void)one_by_one.append_edge_slot();
+            (void)at_once.append_edge_slot();
+        }
+        ASSERT_TRUE(one_by_one.append_edge_slot(a, b, static_cast<int>(i)));
+        const auto added = i < 2 ? at_once.append_edge_slot(a, b, static_cast<int>(i))
+                                 : at_once.append_unlinked_edge_slot(a, b, static_cast<int>(i));
+        ASSERT_TRUE(added);
+    }
+    EXPECT_FALSE(at_once.append_unlinked_edge_slot(NodeIndex(0), NodeIndex(9), 0));
+    at_once.link_edges_from(EdgeIndex(2));
+    EXPECT_EQ(at_once, one_by_one);
+    for (std::uint32_t n = 0; n < 5; ++n) {
+        EXPECT_EQ(at_once.incident(NodeIndex(n)).size(), one_by_one.incident(NodeIndex(n)).size()) << n;
+    }
+    EXPECT_EQ(at_once.find_edge(NodeIndex(1), NodeIndex(0)), EdgeIndex(0));
+}
+
 TEST(StableGraph, AdditionsBeyondTheSlotLimitFailAndChangeNothing) {
     Graph g(Graph::Limits{.max_nodes = 2, .max_edges = 1});
     const NodeIndex a = add(g, "a"), b = add(g, "b");

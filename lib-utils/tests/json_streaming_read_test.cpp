@@ -3,11 +3,15 @@
 // the same positions, for every shape the stored forms use.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -15,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "json_fixtures.hpp"
@@ -340,34 +345,217 @@ TEST(JsonStreamingRead, RefusesWhatTheDocumentRefusesWithTheSameError) {
     }
 }
 
-TEST(JsonStreamingRead, AgreesWithTheDocumentOnEditedTexts) {
-    // Single edits of well-formed texts: deletions, insertions and replacements of
-    // the characters that make JSON, and members given twice.
-    std::mt19937 rng(20240611);
+// A record of the scalars whose values are read straight from the text: numbers of
+// every width, flags, ids and nullable ones.
+struct Measures {
+    float length = 0.0f;
+    double span = 0.0;
+    std::uint8_t small = 0;
+    std::int32_t offset = 0;
+    std::uint64_t count = 0;
+    std::int64_t delta = 0;
+    bool shown = false;
+    Uuid id;
+    std::optional<float> width;
+    std::optional<Uuid> parent;
+    std::vector<float> steps;
+    bool operator==(const Measures&) const = default;
+};
+
+constexpr stored::Record kMeasures{"Measures", [](auto& f, auto& m) {
+    f("length", m.length);
+    f("span", m.span, stored::kDefault);
+    f("small", m.small, stored::kDefault);
+    f("offset", m.offset, stored::kDefault);
+    f("count", m.count, stored::kDefault);
+    f("delta", m.delta, stored::kDefault);
+    f("shown", m.shown, stored::kDefault);
+    f("id", m.id, stored::kDefault);
+    f("width", m.width);
+    f("parent", m.parent);
+    f("steps", m.steps, stored::kDefault);
+}};
+
+json::ReadStatus from_json(const json::Value& v, Measures& out) { return json::read_record(v, kMeasures, out); }
+
+const char* const kGoodMeasures[] = {
+    R"({"length":0.70710677,"span":-1.5e-3,"small":255,"offset":-2147483648,"count":18446744073709551615,)"
+    R"("delta":-9223372036854775808,"shown":true,"id":"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1","width":null,)"
+    R"("parent":"0B7B6D3E-5D2A-4C55-9A0E-6D6A33E2F0A2","steps":[1,-0,0.5,1e22,1e23,3.4028235e38,123456789012345678901234]})",
+    R"({"parent":null,"width":2,"length":-0.0,"shown":false,"id":"0b7b6d3e5d2a4c559a0e6d6a33e2f0a1","span":9007199254740993})",
+    R"({ "length" : 1E+2 , "width" : 4.9e-324 , "parent" : "{0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1}" , "span" : 2.2250738585072011e-308 })",
+    R"({"length":0.1,"width":0.30000000000000004,"parent":"urn:uuid:0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1","count":0,"small":0})",
+    R"([1.5,2.5,7,-7,7,-7,false,"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0a1",1.25e-5,null,[]])",
+};
+
+TEST(JsonStreamingRead, ScalarsReadStraightFromTheTextAreTheDocumentsScalars) {
+    for (const char* text : kGoodMeasures) {
+        ASSERT_TRUE(json::from_text<Measures>(text)) << text << "\n" << outcome(json::from_text<Measures>(text));
+        expect_same<Measures>(text);
+    }
+    // Each fault of a scalar, with the error at its place.
+    const struct {
+        const char* text;
+        const char* error;
+    } faults[] = {
+        {R"({"length":1e39,"width":null,"parent":null})", "invalid value: floating point `1e39`, expected a finite f32 at line 1 column 14"},
+        {R"({"length":-1e39,"width":null,"parent":null})", "invalid value: floating point `-1e39`, expected a finite f32 at line 1 column 15"},
+        {R"({"length":1,"width":1e39,"parent":null})", "invalid value: floating point `1e39`, expected a finite f32 at line 1 column 24"},
+        {R"({"length":1,"small":256,"width":null,"parent":null})", "invalid value: integer `256`, expected u8 at line 1 column 23"},
+        {R"({"length":1,"small":-1,"width":null,"parent":null})", "invalid value: integer `-1`, expected u8 at line 1 column 22"},
+        {R"({"length":1,"small":1.0,"width":null,"parent":null})", "invalid type: floating point `1.0`, expected u8 at line 1 column 23"},
+        {R"({"length":1,"offset":2147483648,"width":null,"parent":null})", "invalid value: integer `2147483648`, expected i32 at line 1 column 31"},
+        {R"({"length":1,"offset":-2147483649,"width":null,"parent":null})", "invalid value: integer `-2147483649`, expected i32 at line 1 column 32"},
+        {R"({"length":1,"count":-1,"width":null,"parent":null})", "invalid value: integer `-1`, expected u64 at line 1 column 22"},
+        {R"({"length":1,"count":18446744073709551616,"width":null,"parent":null})",
+         "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 40"},
+        {R"({"length":1,"delta":9223372036854775808,"width":null,"parent":null})",
+         "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 39"},
+        {R"({"length":1,"delta":-0,"width":null,"parent":null})", "invalid type: floating point `-0.0`, expected i64 at line 1 column 22"},
+        {R"({"length":"1","width":null,"parent":null})", "invalid type: string \"1\", expected f32 at line 1 column 13"},
+        {R"({"length":true,"width":null,"parent":null})", "invalid type: boolean `true`, expected f32 at line 1 column 14"},
+        {R"({"length":1,"shown":1,"width":null,"parent":null})", "invalid type: integer `1`, expected a boolean at line 1 column 21"},
+        {R"({"length":1,"shown":null,"width":null,"parent":null})", "invalid type: null, expected a boolean at line 1 column 24"},
+        {R"({"length":1,"id":7,"width":null,"parent":null})", "invalid type: integer `7`, expected a UUID string at line 1 column 18"},
+        {R"({"length":1,"id":"0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0aX","width":null,"parent":null})",
+         "UUID parsing failed: invalid UUID `0b7b6d3e-5d2a-4c55-9a0e-6d6a33e2f0aX`: invalid character `X` at position 36 at line 1 column 55"},
+        {R"({"length":1,"width":"x","parent":null})", "invalid type: string \"x\", expected f32 at line 1 column 23"},
+        {R"({"length":1,"width":null,"parent":false})", "invalid type: boolean `false`, expected a UUID string at line 1 column 39"},
+        {R"({"length":1,"width":null,"parent":"nil"})", "UUID parsing failed: invalid UUID length 3: expected the hyphenated form (36 characters), 32 "
+         "hexadecimal digits, the braced form or the urn:uuid: form at line 1 column 39"},
+        {R"({"length":1,"width":null,"parent":null,"steps":[1,2,1e39]})", "invalid value: floating point `1e39`, expected a finite f32 at line 1 column 56"},
+        {R"({"width":null,"parent":null})", "missing field `length` at line 1 column 1"},
+        {R"({"length":1,"parent":null})", "(read)"},
+        // Malformed scalars: the parser's fault.
+        {R"({"length":1.,"width":null,"parent":null})", "invalid number at line 1 column 13"},
+        {R"({"length":-,"width":null,"parent":null})", "invalid number at line 1 column 12"},
+        {R"({"length":1e,"width":null,"parent":null})", "invalid number at line 1 column 13"},
+        {R"({"length":1,"shown":tru,"width":null,"parent":null})", "expected value at line 1 column 24"},
+        {R"({"length":1,"width":nul,"parent":null})", "expected value at line 1 column 24"},
+        {R"({"length":1,"width":null,"parent":nullx})", "expected `,` or `}` at line 1 column 39"},
+    };
+    for (const auto& c : faults) {
+        EXPECT_EQ(outcome(json::from_text<Measures>(c.text)), c.error) << c.text;
+        expect_same<Measures>(c.text);
+    }
+}
+
+TEST(JsonStreamingRead, NumbersReadStraightFromTheTextAreTheCorrectlyRoundedValues) {
+    // Numbers of every shape as doubles, floats and integers: each as its document
+    // reads it, each double the nearest to its decimal text.
+    std::mt19937_64 rng(20261215);
+    std::vector<std::string> texts = {"0",     "-0",    "0.0",  "-0.0",     "1",         "1.5",      "0.1",
+                                      "1e22",  "1e23",  "1E-7", "123.456e-5", "2.5e-324", "1e-400",  "9007199254740993",
+                                      "9007199254740993.0", "0.000000000000000000000000000001234",
+                                      "18446744073709551615", "18446744073709551616", "-9223372036854775809",
+                                      "1.7976931348623157e308", "4.9406564584124654e-324", "12345678901234567890.5e-3"};
+    texts.push_back("17976931348623157" + std::string(292, '0'));
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t bits = rng();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        texts.push_back(fmt::format("{}", d));
+        texts.push_back(fmt::format("{:.17g}", d));
+        texts.push_back(fmt::format("{:.{}g}", static_cast<double>(rng() % 100000) / 1000.0, 1 + static_cast<int>(rng() % 12)));
+        texts.push_back(fmt::format("{}e{}", static_cast<std::int64_t>(rng() % 2000000) - 1000000,
+                                    static_cast<int>(rng() % 60) - 30));
+    }
+    for (const std::string& text : texts) {
+        expect_same<double>(text);
+        expect_same<float>(text);
+        expect_same<std::int64_t>(text);
+        expect_same<std::uint32_t>(text);
+        expect_same<std::vector<double>>("[" + text + "]");
+        const auto read = json::from_text<double>(text);
+        if (read) EXPECT_EQ(*read, std::strtod(text.c_str(), nullptr)) << text;
+        if (HasFailure()) return;
+    }
+}
+
+// What `expected_room` says once the fourth element of an array was read, for a
+// reader keeping 16 bytes per element.
+struct Room {
+    std::size_t elements = 0;
+    std::size_t room = 0;
+};
+json::ReadStatus from_json(const json::Value& v, Room& out) {
+    Room r;
+    auto s = json::each_element(v, [&](const json::Value&) -> json::ReadStatus {
+        if (++r.elements == 4) r.room = json::expected_room(v, 4, 16);
+        return {};
+    });
+    if (!s) return s;
+    out = r;
+    return {};
+}
+struct RoomHolder {
+    Room room;
+    std::string tail;
+};
+constexpr stored::Record kRoomHolder{"RoomHolder", [](auto& f, auto& h) {
+    f("room", h.room);
+    f("tail", h.tail, stored::kDefault);
+}};
+json::ReadStatus from_json(const json::Value& v, RoomHolder& out) { return json::read_record(v, kRoomHolder, out); }
+
+TEST(JsonStreamingRead, RoomForAnArrayFollowsTheTextAndStaysWithinIt) {
+    const auto elements = [](std::size_t n, const char* element) {
+        std::string list;
+        for (std::size_t i = 0; i < n; ++i) list += (i == 0 ? "" : ",") + std::string(element);
+        return "[" + list + "]";
+    };
+    // Alike elements: room for all of them and at most an eighth more.
+    const auto alike = json::from_text<Room>(elements(4000, R"({"x":1.5,"y":2.5})"));
+    ASSERT_TRUE(alike);
+    EXPECT_GE(alike->room, 4000u);
+    EXPECT_LE(alike->room, 4000u + 4000u / 8 + 8);
+    // A document's array: its size.
+    const auto document = json::parse(elements(40, "7"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(json::expected_room(*document, 4, 16), 40u);
+    // Short first elements before a long text: never room for more memory than the
+    // rest of the text takes (16 bytes an element).
+    const std::string tail(200000, 'a');
+    const auto holder = json::from_text<RoomHolder>(R"({"room":)" + elements(10, "0") + R"(,"tail":")" + tail + R"("})");
+    ASSERT_TRUE(holder);
+    EXPECT_GE(holder->room.room, 4u);
+    EXPECT_LE(holder->room.room, 4u + (tail.size() + 64) / 16);
+}
+
+// Single edits of well-formed texts: deletions, insertions and replacements of the
+// characters that make JSON, and stretches copied elsewhere (members given twice).
+template <class T>
+void expect_same_after_edits(std::span<const char* const> goods, std::uint32_t seed) {
+    std::mt19937 rng(seed);
     const std::string alphabet = "{}[]\":,0123456789-.eE tfnul\\ax";
-    for (const char* good : kGood) {
+    for (const char* good : goods) {
         const std::string text = good;
         for (int round = 0; round < 1500; ++round) {
             std::string edited = text;
             for (int edits = 1 + static_cast<int>(rng() % 2); edits > 0 && !edited.empty(); --edits) {
-            const std::size_t at = rng() % edited.size();
-            switch (rng() % 4) {
-            case 0: edited.erase(at, 1 + rng() % 3); break;
-            case 1: edited.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
-            case 2: edited[at] = alphabet[rng() % alphabet.size()]; break;
-            default: {
-                // A stretch copied elsewhere: repeated members, misplaced values.
-                const std::size_t from = rng() % edited.size();
-                const std::size_t length = std::min<std::size_t>(1 + rng() % 24, edited.size() - from);
-                edited.insert(at, edited.substr(from, length));
-                break;
+                const std::size_t at = rng() % edited.size();
+                switch (rng() % 4) {
+                case 0: edited.erase(at, 1 + rng() % 3); break;
+                case 1: edited.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 2: edited[at] = alphabet[rng() % alphabet.size()]; break;
+                default: {
+                    const std::size_t from = rng() % edited.size();
+                    const std::size_t length = std::min<std::size_t>(1 + rng() % 24, edited.size() - from);
+                    edited.insert(at, edited.substr(from, length));
+                    break;
+                }
+                }
             }
-            }
-            }
-            expect_same<Shapes>(edited);
-            if (HasFatalFailure()) return;
+            expect_same<T>(edited);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
+}
+
+TEST(JsonStreamingRead, AgreesWithTheDocumentOnEditedTexts) {
+    expect_same_after_edits<Shapes>(kGood, 20240611);
+    expect_same_after_edits<Measures>(kGoodMeasures, 20261215);
 }
 
 TEST(JsonStreamingRead, NestingBeyondTheCapIsRefusedAsTheParserRefusesIt) {

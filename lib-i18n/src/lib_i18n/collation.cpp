@@ -5,6 +5,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
 #include "lib_utils/fatal.hpp"
@@ -65,6 +66,24 @@ std::weak_ordering Collator::compare(std::string_view a, std::string_view b) con
     case UCOL_LESS: return std::weak_ordering::less;
     case UCOL_GREATER: return std::weak_ordering::greater;
     default: return std::weak_ordering::equivalent;
+    }
+}
+
+std::string Collator::sort_key(std::string_view text) const {
+    const icu::UnicodeString source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    // ICU writes the key with a terminating zero byte (no other byte of a key is zero)
+    // and reports the length it needs, that byte included, when the buffer is short.
+    std::string key(64, '\0');
+    for (;;) {
+        const std::int32_t length = impl_->collator->getSortKey(
+            source, reinterpret_cast<std::uint8_t*>(key.data()), static_cast<std::int32_t>(key.size()));
+        if (length <= 0) return {};
+        if (static_cast<std::size_t>(length) <= key.size()) {
+            key.resize(static_cast<std::size_t>(length) - 1);
+            return key;
+        }
+        key.resize(static_cast<std::size_t>(length));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib_utils/error.hpp"
@@ -47,6 +48,13 @@ public:
     // Compares two UTF-8 texts (ill-formed bytes compare as U+FFFD). Texts that the
     // collation finds equal give `equivalent` even when their bytes differ.
     std::weak_ordering compare(std::string_view a, std::string_view b) const;
+
+    // The collation key of a UTF-8 text (ill-formed bytes as U+FFFD, as in `compare`):
+    // comparing two keys byte by byte (as unsigned bytes, a prefix first) orders their
+    // texts exactly as `compare` does, equal keys meaning equivalent texts. A key costs
+    // about one comparison to make; sorting many texts, or the same texts again and
+    // again, is cheaper by keys made once per text.
+    std::string sort_key(std::string_view text) const;
 
 private:
     struct Impl;

@@ -13,6 +13,10 @@ namespace {
 
 template <class K>
 json::ReadStatus read_uuid_only(const json::Value& v, K& out) {
+    if (const auto plain = json::hyphenated_uuid_in_text(v)) {
+        out = K(*plain);
+        return {};
+    }
     auto id = json::read<Uuid>(v);
     if (!id) return std::unexpected(std::move(id).error());
     out = K(*id);
@@ -21,6 +25,10 @@ json::ReadStatus read_uuid_only(const json::Value& v, K& out) {
 
 template <class K>
 json::ReadStatus read_with_slot_reference(const json::Value& v, std::uint64_t ns, K& out) {
+    if (const auto plain = json::hyphenated_uuid_in_text(v)) {
+        out = K(*plain);
+        return {};
+    }
     auto id = legacy_keys::read_uuid_or_legacy(v, ns);
     if (!id) return std::unexpected(std::move(id).error());
     out = K(*id);
@@ -31,6 +39,10 @@ json::ReadStatus read_with_slot_reference(const json::Value& v, std::uint64_t ns
 template <class K>
 json::ReadStatus read_with_path_index(const json::Value& v, std::uint64_t ns, std::string_view expected,
                                       K& out) {
+    if (const auto plain = json::hyphenated_uuid_in_text(v)) {
+        out = K(*plain);
+        return {};
+    }
     switch (v.kind()) {
     case json::Kind::String: return read_uuid_only(v, out);
     case json::Kind::UInt:

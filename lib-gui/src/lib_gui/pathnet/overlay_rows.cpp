@@ -8,6 +8,7 @@
 
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_model/generation/aggregate.hpp"
+#include "lib_model/generation/generation_context.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/routing/route_choices.hpp"
@@ -58,17 +59,47 @@ bool contains(const Ids& ids, const Id& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::optional<RouteAggregatedMessage> match(const Routed& r, const RouteAggregationPlan& plan, const PathPointId& target) {
-    const auto& list = r.selected ? plan.messages : plan.overflow_messages;
-    const RouteAggregatedMessage* kept = nullptr;
+// A plan's messages that cover one target, in the plan's order: the shown ones and the
+// overflow.
+struct CoveringMessages {
+    std::vector<const RouteAggregatedMessage*> shown;
+    std::vector<const RouteAggregatedMessage*> overflow;
+};
+
+void collect_covering(const std::vector<RouteAggregatedMessage>& list, const PathPointId& target,
+                      std::vector<const RouteAggregatedMessage*>& out) {
+    out.clear();
     for (const auto& m : list) {
-        if (!contains(m.covered_target_point_ids, target)) continue;
-        if (m.destination_display_ref != r.reference) continue;
-        if (r.direction && m.direction != r.direction) continue;
-        if (kept == nullptr || std::abs(m.distance - r.distance) < std::abs(kept->distance - r.distance)) kept = &m;
+        if (contains(m.covered_target_point_ids, target)) out.push_back(&m);
+    }
+}
+
+CoveringMessages covering_messages(const RouteAggregationPlan& plan, const PathPointId& target) {
+    CoveringMessages covering;
+    collect_covering(plan.messages, target, covering.shown);
+    collect_covering(plan.overflow_messages, target, covering.overflow);
+    return covering;
+}
+
+// The routed message's match among the covering messages of its list (shown when it is
+// selected, else the overflow): same display reference, same direction when it has one,
+// the nearest distance, the first of equals.
+std::optional<RouteAggregatedMessage> closest_covering(const Routed& r, const CoveringMessages& covering) {
+    const RouteAggregatedMessage* kept = nullptr;
+    for (const RouteAggregatedMessage* m : r.selected ? covering.shown : covering.overflow) {
+        if (m->destination_display_ref != r.reference) continue;
+        if (r.direction && m->direction != r.direction) continue;
+        if (kept == nullptr || std::abs(m->distance - r.distance) < std::abs(kept->distance - r.distance)) kept = m;
     }
     if (kept == nullptr) return std::nullopt;
     return *kept;
+}
+
+std::optional<RouteAggregatedMessage> match(const Routed& r, const RouteAggregationPlan& plan, const PathPointId& target) {
+    CoveringMessages covering;
+    collect_covering(r.selected ? plan.messages : plan.overflow_messages, target,
+                     r.selected ? covering.shown : covering.overflow);
+    return closest_covering(r, covering);
 }
 
 template <class A, class B>
@@ -118,13 +149,13 @@ std::vector<lib_model::routing::RouteChoiceDiagnostics> route_choices_at(const l
     return std::move(*choices);
 }
 
-const lib_model::routing::RouteChoiceDiagnostics* first_choice_for(
-    const std::vector<lib_model::routing::RouteChoiceDiagnostics>& choices, const std::optional<PathPointId>& target) {
-    if (!target) return nullptr;
-    for (const auto& choice : choices) {
-        if (choice.target_point_id == *target) return &choice;
-    }
-    return nullptr;
+// The decision point's route choice for one target, none when it has none or it cannot
+// be had.
+std::optional<lib_model::routing::RouteChoiceDiagnostics> route_choice_at(
+    lib_model::routing::RouteChoiceContext& routes, const lib_model::sign::Sign& sign, const PathPointId& target) {
+    auto choice = routes.route_choice_diagnostics_for_dp_target(sign.decision_point, target);
+    if (!choice) return std::nullopt;
+    return std::move(*choice);
 }
 
 // The row of `message` against the face's plan (if any) and its route choice.
@@ -152,16 +183,12 @@ const RouteAggregationPlan* plan_of(const OverlayFaceContext& context, const lib
     return it == context.plans.end() ? nullptr : &it->second;
 }
 
-}  // namespace
-
-std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
-                                                             const lib_model::SignKey& sign) {
-    if (model.signs.empty()) return std::nullopt;
-    const auto* record = model.signs.get(sign);
-    if (record == nullptr) return std::nullopt;
+// The sign's faces in display order, their labels and the fingerpost flag; no plans.
+OverlayFaceContext overlay_face_order(const lib_model::model::Model& model, const lib_model::SignKey& sign,
+                                      const lib_model::sign::Sign& record) {
     OverlayFaceContext context;
     context.face_refs = model.sign_face_refs_for_sign(sign);
-    const auto* type = model.sign_types.empty() ? nullptr : model.sign_types.get(record->id.stk);
+    const auto* type = model.sign_types.empty() ? nullptr : model.sign_types.get(record.id.stk);
     context.fingerpost =
         type != nullptr && type->face_configuration == lib_model::sign::sign_type::FaceConfiguration::FingerPost;
     for (const auto& face : context.face_refs) {
@@ -178,11 +205,70 @@ std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::mo
         std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) context.face_refs[i] = keyed[i].second;
     }
-    if (record->id.category != lib_model::sign::sign_type::SignCategory::Identification) {
-        if (auto plans = lib_model::model::sign_messages::route_aggregation_plans_for_sign_final(model, sign)) {
-            for (auto& plan : *plans) context.plans.insert_or_assign(plan.sign_face, std::move(plan));
-        }
+    return context;
+}
+
+// The final plan of every face of the sign into `context` (none for an identification
+// sign; a failure to plan leaves them out), planned in `planning`.
+void plan_overlay_faces(lib_model::model::sign_messages::GenerationContext& planning, const lib_model::SignKey& sign,
+                        const lib_model::sign::Sign& record, OverlayFaceContext& context) {
+    if (record.id.category == lib_model::sign::sign_type::SignCategory::Identification) return;
+    if (auto plans = lib_model::model::sign_messages::route_aggregation_plans_for_sign_final(planning, sign)) {
+        for (auto& plan : *plans) context.plans.insert_or_assign(plan.sign_face, std::move(plan));
     }
+}
+
+// The destination the target point is bound to (none: unbound, or no such point).
+std::optional<lib_model::DestinationId> target_point_destination(const lib_model::model::Model& model,
+                                                                 const PathPointId& target) {
+    auto point = model.pathpoint_by_id(target);
+    if (!point || !(*point)->destination_id) return std::nullopt;
+    return *(*point)->destination_id;
+}
+
+// `sign_message_points_to_target` with the target's bound destination looked up once
+// by the caller.
+bool message_points_to_target(const lib_model::model::Model& model, const SignMsgType& message,
+                              const PathPointId& target, const std::optional<lib_model::DestinationId>& bound,
+                              const std::optional<RouteAggregatedMessage>& matched) {
+    if (matched) return true;
+    std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
+    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
+    if (const auto r = routed(message)) {
+        if (r->target_point == target) return true;
+        reference = r->reference;
+    } else if (const auto* manual = message.get_if<SignMsgManual>()) {
+        if (manual->target_point == target) return true;
+        reference = manual->source;
+    }
+    if (!reference || !bound) return false;
+    if (const auto* destination = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
+        return destination->id == *bound;
+    }
+    if (const auto* group = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
+        const auto members = model.destination_dictionary.destination_ids_for_group(group->id);
+        return std::find(members.begin(), members.end(), *bound) != members.end();
+    }
+    return false;
+}
+
+// A message of a face that leads to the inspected target, with the plan's message for it.
+struct TargetOverlayMessage {
+    lib_model::SignMsgKey key;
+    const SignMsgType* message = nullptr;
+    std::optional<RouteAggregatedMessage> aggregated;
+};
+
+}  // namespace
+
+std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
+                                                             const lib_model::SignKey& sign) {
+    if (model.signs.empty()) return std::nullopt;
+    const auto* record = model.signs.get(sign);
+    if (record == nullptr) return std::nullopt;
+    OverlayFaceContext context = overlay_face_order(model, sign, *record);
+    lib_model::model::sign_messages::GenerationContext planning(model);
+    plan_overlay_faces(planning, sign, *record, context);
     return context;
 }
 
@@ -193,9 +279,13 @@ std::optional<SignOverlayRow> build_sign_overlay_row(const lib_model::model::Mod
     const auto context = build_overlay_face_context(model, sign);
     if (!context) return std::nullopt;
     const auto target = message_target_point(message);
-    const auto choices = target ? route_choices_at(model, *record) : std::vector<lib_model::routing::RouteChoiceDiagnostics>{};
+    std::optional<lib_model::routing::RouteChoiceDiagnostics> choice;
+    if (target) {
+        lib_model::routing::RouteChoiceContext routes(model);
+        choice = route_choice_at(routes, *record, *target);
+    }
     return matched_row(model, message, context->fingerpost, plan_of(*context, message.sfk()),
-                       first_choice_for(choices, target));
+                       choice ? &*choice : nullptr);
 }
 
 std::optional<SignOverlayData> build_sign_overlay_data(const lib_model::model::Model& model,
@@ -248,56 +338,94 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
     TargetMessageOverlayData data;
     data.target = target;
     data.pinned = pinned;
+    // One planning context for the whole level: its route graph, the dictionary's facts
+    // and the destinations' weights are made once for all its signs.
+    lib_model::model::sign_messages::GenerationContext planning(model);
+    const std::optional<lib_model::DestinationId> bound = target_point_destination(model, target);
+    std::vector<TargetOverlayMessage> leading;
+    std::vector<TargetOverlayMessage> in_order;
     for (const auto& [key, sign] : model.signs_iter_for_level(level)) {
         auto title = model.sign_display_code(key);
         if (!title) continue;
-        const auto context = build_overlay_face_context(model, key);
-        if (!context) continue;
-        const auto choices = route_choices_at(model, *sign);
-        const auto* choice = first_choice_for(choices, target);
+        OverlayFaceContext context = overlay_face_order(model, key, *sign);
+        // What only some signs need is made on first need: the plans when a routed
+        // message is met (no other kind matches a planned message), the decision
+        // point's route choice for the target when a row is made.
+        bool planned = false;
+        bool choice_made = false;
+        std::optional<lib_model::routing::RouteChoiceDiagnostics> choice;
         TargetMessageOverlaySignData sign_data;
         sign_data.title = std::move(*title);
         sign_data.sign = key;
-        for (const auto& face : context->face_refs) {
-            const auto label = context->face_labels.find(face);
-            if (label == context->face_labels.end()) continue;
-            auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
-            if (!ordered) {
-                OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
-                        "Unable to order target-overlay messages: {}", ordered.error().message);
-                continue;
-            }
-            const RouteAggregationPlan* plan = plan_of(*context, face);
-            SignOverlayFaceSection section;
-            section.label = label->second;
-            for (const auto& entry : ordered->messages) {
-                const SignMsgType* message = model.sign_messages.find(entry.sign_msg_key);
-                if (message == nullptr) continue;
+        for (const auto& face : context.face_refs) {
+            const auto label = context.face_labels.find(face);
+            if (label == context.face_labels.end()) continue;
+            // The face's messages that lead to the target, in key order; the plan's
+            // messages covering the target picked out once for all of them.
+            leading.clear();
+            std::optional<CoveringMessages> covering;
+            for (const auto& entry : model.sign_messages.entries_for_face(face)) {
                 std::optional<RouteAggregatedMessage> aggregated;
-                std::vector<RouteAggregationTrace> traces;
-                std::optional<RouteAggregationTelemetry> telemetry;
-                if (plan != nullptr) {
-                    aggregated = matching_aggregation_message_for_target(*message, *plan, target);
-                    if (aggregated) {
-                        traces = matching_aggregation_traces(*aggregated, *plan);
-                        telemetry = RouteAggregationTelemetry::of(*plan);
+                if (const auto r = routed(*entry.message)) {
+                    if (!planned) {
+                        plan_overlay_faces(planning, key, *sign, context);
+                        planned = true;
+                    }
+                    if (const RouteAggregationPlan* plan = plan_of(context, face)) {
+                        if (!covering) covering = covering_messages(*plan, target);
+                        aggregated = closest_covering(*r, *covering);
                     }
                 }
-                if (!sign_message_points_to_target(model, *message, target, aggregated)) continue;
+                if (!message_points_to_target(model, *entry.message, target, bound, aggregated)) continue;
+                leading.push_back({entry.key, entry.message, std::move(aggregated)});
+            }
+            if (leading.empty()) continue;
+            if (leading.size() >= 2) {
+                // In the face's display order (shown, then hidden); one needs no order.
+                // The face is the sign's own, so ordering fails only where the project's
+                // locale has no collator.
+                auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+                if (!ordered) {
+                    OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
+                            "Unable to order target-overlay messages: {}", ordered.error().message);
+                    continue;
+                }
+                in_order.clear();
+                for (const auto& entry : ordered->messages) {
+                    const auto found = std::ranges::find(leading, entry.sign_msg_key, &TargetOverlayMessage::key);
+                    if (found != leading.end()) in_order.push_back(std::move(*found));
+                }
+                std::swap(leading, in_order);
+            }
+            if (!choice_made) {
+                choice = route_choice_at(planning.routes(), *sign, target);
+                choice_made = true;
+            }
+            const RouteAggregationPlan* plan = plan_of(context, face);
+            SignOverlayFaceSection section;
+            section.label = label->second;
+            section.rows.reserve(leading.size());
+            for (TargetOverlayMessage& lead : leading) {
+                const SignMsgType& message = *lead.message;
+                std::vector<RouteAggregationTrace> traces;
+                std::optional<RouteAggregationTelemetry> telemetry;
+                if (lead.aggregated && plan != nullptr) {
+                    traces = matching_aggregation_traces(*lead.aggregated, *plan);
+                    telemetry = RouteAggregationTelemetry::of(*plan);
+                }
                 std::optional<std::vector<PathPointId>> path;
-                if (choice != nullptr) {
+                if (choice) {
                     path = choice->accepted.path.to_vector();
-                } else if (const auto* dir = message->get_if<SignMsgDirAuto>()) {
+                } else if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
                     path = dir->path.to_vector();
                 }
-                const bool shown = message->marked();
                 section.rows.push_back(sign_overlay_row_from_msg(
-                    model, *message, context->fingerpost, std::move(path), std::move(aggregated), std::move(traces),
+                    model, message, context.fingerpost, std::move(path), std::move(lead.aggregated), std::move(traces),
                     telemetry,
-                    choice != nullptr ? std::optional(*choice) : std::optional<lib_model::routing::RouteChoiceDiagnostics>{}));
-                if (shown) ++section.selected_count;
+                    choice));
+                if (message.marked()) ++section.selected_count;
             }
-            if (!section.rows.empty()) sign_data.sections.push_back(std::move(section));
+            sign_data.sections.push_back(std::move(section));
         }
         if (!sign_data.sections.empty()) data.signs.push_back(std::move(sign_data));
     }
@@ -371,28 +499,7 @@ std::optional<std::vector<PathPointId>> overlay_path_for_msg(const SignMsgType& 
 
 bool sign_message_points_to_target(const lib_model::model::Model& model, const SignMsgType& message,
                                    const PathPointId& target, const std::optional<RouteAggregatedMessage>& matched) {
-    if (matched) return true;
-    std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
-    if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
-    if (const auto r = routed(message)) {
-        if (r->target_point == target) return true;
-        reference = r->reference;
-    } else if (const auto* manual = message.get_if<SignMsgManual>()) {
-        if (manual->target_point == target) return true;
-        reference = manual->source;
-    }
-    if (!reference) return false;
-    auto point = model.pathpoint_by_id(target);
-    if (!point || !(*point)->destination_id) return false;
-    const auto& bound = *(*point)->destination_id;
-    if (const auto* destination = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
-        return destination->id == bound;
-    }
-    if (const auto* group = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
-        const auto members = model.destination_dictionary.destination_ids_for_group(group->id);
-        return std::find(members.begin(), members.end(), bound) != members.end();
-    }
-    return false;
+    return message_points_to_target(model, message, target, target_point_destination(model, target), matched);
 }
 
 SignOverlayRow sign_overlay_row_from_msg(const lib_model::model::Model& model, const SignMsgType& message, bool fingerpost,

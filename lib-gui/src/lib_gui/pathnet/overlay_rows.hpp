@@ -16,7 +16,10 @@
 // Whole signs: `build_overlay_face_context` gathers what the rows of one sign share
 // (faces in display order, face labels, each face's final plan); the viewport's
 // overlays (`build_sign_overlay_data`, `build_target_message_overlay_data`) match
-// once per sign and face and assemble the rows with `sign_overlay_row_from_msg`;
+// once per sign and face and assemble the rows with `sign_overlay_row_from_msg` (the
+// target overlay plans the signs of its level in one planning context, plans a sign
+// only when one of its routed messages needs a plan, and orders a face only when two
+// or more of its messages lead to the target);
 // `build_sign_overlay_row` explains one stored message on its own (the sign
 // inspector's tooltip), building its sign's context afresh.
 

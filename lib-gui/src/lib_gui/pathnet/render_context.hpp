@@ -15,6 +15,7 @@
 // points; screen = model × (s, −s) + offset, and screen angles are model angles with
 // their sign flipped (the y axis points down on the screen).
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -96,7 +97,8 @@ public:
     // and whether it is held, so that an unpinned overlay that lost the pointer closes.
     virtual void finalize_sign_overlay_frame(const lib_model::SignKey& sign, bool label_engaged,
                                              bool label_held) = 0;
-    virtual std::optional<TargetMessageOverlayData> active_target_message_overlay_data() = 0;
+    // The target overlay's data, shared with the view's cache (none: no target overlay).
+    virtual std::shared_ptr<const TargetMessageOverlayData> active_target_message_overlay_data() = 0;
     virtual void finalize_target_message_overlay_frame(const lib_model::PathPointId& target, bool label_engaged,
                                                        bool label_held) = 0;
     virtual std::optional<SignOverlayRow> externally_hovered_sign_row() const = 0;

@@ -20,7 +20,9 @@
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_model/model/ui_texts.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/file_names.hpp"
 #include "lib_utils/log.hpp"
 
@@ -51,6 +53,17 @@ lib_i18n::MessageId schedule_category_id(SignCategory category) {
         case SignCategory::Identification: return "category-identification";
     }
     return "category-navigation";
+}
+
+// How many faces are ordered together: the ordered messages held at once stay small
+// (the texts and weights looked up for one batch are kept for the next).
+constexpr std::size_t kScheduleOrderingBatch = 2048;
+
+// The text ordering gives a message whose target names nothing (the model's own).
+const std::string& schedule_unknown_target_text() {
+    static const std::string text =
+        lib_model::model::model_ui_context().text(lib_model::sign_msg::kUnknownTargetPointText);
+    return text;
 }
 
 std::string ascii_folded(std::string_view text) {
@@ -124,40 +137,68 @@ void MessageSchedule::rebuild_rows() {
     std::string first_error;
     {
         auto model = model_.read();
-        for (const auto& [face, record] : model->sign_faces_iter()) {
-            (void)record;
-            if (!csv::signface_matches_levels(*model, face, level_filter_)) continue;
-            const auto* sign = model->signs.get(face.sign);
-            if (sign == nullptr) continue;
-            const auto* type = model->sign_types.get(sign->id.stk);
-            if (type == nullptr) continue;
-            DataRow row;
-            row.face = face;
-            row.is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
-            row.sign_id = model->sign_display_code(face.sign).value_or(std::string{});
-            if (!filter.empty() && ascii_folded(row.sign_id).find(filter) == std::string::npos) continue;
-            row.side = type->face_suffix(face.face_idx);
-            row.face_sort_key = model::sign_inspector::sign_face_sort_key(*type, face.face_idx, row.side);
-            row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
-            row.category_id = schedule_category_id(sign->id.category);
-            auto ordered = lib_model::model::ordered_sign_messages(*model, face, true);
-            if (ordered) {
-                row.messages.reserve(ordered->messages.size());
-                for (const auto& entry : ordered->messages) {
-                    MessageData data;
-                    data.text = entry.content;
-                    data.direction = entry.direction;
-                    const auto* message = model->sign_messages.find(entry.sign_msg_key);
-                    data.missing_target = message == nullptr || !model->sign_message_content(*message).has_value();
-                    row.messages.push_back(std::move(data));
-                }
-            } else {
-                if (unordered_faces++ == 0) first_error = ordered.error().message;
+        // The listed faces in the model's face order (each sign's faces in turn), with
+        // what their sign gives them worked out once per sign.
+        std::vector<SignFaceRef> faces;
+        for (const auto& [key, sign] : model->signs) {
+            if (sign.faces.empty()) continue;
+            if (!csv::signface_matches_levels(*model, SignFaceRef{key, sign.faces.front().face_idx}, level_filter_)) {
+                continue;
             }
-            if (row.is_fingerpost && row.messages.empty()) continue;
-            row.line_count = static_cast<std::uint32_t>(row.messages.size());
-            rows_.push_back(std::move(row));
+            const auto* type = model->sign_types.get(sign.id.stk);
+            if (type == nullptr) continue;
+            if (!filter.empty() && ascii_folded(sign.id_code).find(filter) == std::string::npos) continue;
+            const bool is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
+            const std::string_view category = lib_model::sign::sign_type::enums::display_text(sign.id.category);
+            const lib_i18n::MessageId category_id = schedule_category_id(sign.id.category);
+            for (const auto& sign_face : sign.faces) {
+                DataRow& row = rows_.emplace_back();
+                row.face = SignFaceRef{key, sign_face.face_idx};
+                row.is_fingerpost = is_fingerpost;
+                row.sign_id = sign.id_code;
+                row.side = type->face_suffix(sign_face.face_idx);
+                row.face_sort_key = model::sign_inspector::sign_face_sort_key(*type, sign_face.face_idx, row.side);
+                row.category = category;
+                row.category_id = category_id;
+                faces.push_back(row.face);
+            }
         }
+
+        // Their messages, a batch of faces ordered at a time; a fingerpost face left
+        // without messages goes, the others keep their order.
+        const std::string& unknown_target = schedule_unknown_target_text();
+        std::size_t kept = 0;
+        lib_model::model::SignFaceOrdering ordering(*model);
+        for (std::size_t start = 0; start < faces.size(); start += kScheduleOrderingBatch) {
+            const std::size_t count = std::min(kScheduleOrderingBatch, faces.size() - start);
+            auto ordered = ordering.order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
+            for (std::size_t i = 0; i < count; ++i) {
+                DataRow& row = rows_[start + i];
+                if (ordered[i]) {
+                    row.messages.reserve(ordered[i]->messages.size());
+                    for (auto& entry : ordered[i]->messages) {
+                        MessageData& data = row.messages.emplace_back();
+                        // Ordering shows the unknown-target text for a message whose
+                        // target names nothing: only such a text needs its target
+                        // resolved again.
+                        if (entry.content == unknown_target) {
+                            const auto* message = model->sign_messages.find(entry.sign_msg_key);
+                            data.missing_target =
+                                message == nullptr || !model->sign_message_content(*message).has_value();
+                        }
+                        data.text = std::move(entry.content);
+                        data.direction = entry.direction;
+                    }
+                } else if (unordered_faces++ == 0) {
+                    first_error = ordered[i].error().message;
+                }
+                if (row.is_fingerpost && row.messages.empty()) continue;
+                row.line_count = static_cast<std::uint32_t>(row.messages.size());
+                if (kept != start + i) rows_[kept] = std::move(row);
+                ++kept;
+            }
+        }
+        rows_.resize(kept);
     }
     // One warning per rebuild, however many faces failed.
     if (unordered_faces == 1) OVX_WARN("Unable to order message-schedule rows: {}", first_error);

@@ -1,12 +1,11 @@
 #include "lib_model/generation/effective_weight.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "lib_model/model/path_network.hpp"
+#include "lib_model/planner/id_index.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::model::sign_messages {
@@ -45,85 +44,62 @@ float effective_destination_priority_weight(const DestinationDictionary& diction
 
 std::vector<float> effective_destination_priority_weights(const DestinationDictionary& dictionary,
                                                           std::span<const DestinationId> destinations) {
-    std::vector<DestinationId> wanted(destinations.begin(), destinations.end());
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    // Each distinct destination numbered once, with its own weight; the rows then raise
+    // the weights of the numbered ones, each row's group looked up once per call.
+    lib_model::messaging::IdIndex<DestinationId> wanted;
+    std::vector<std::uint32_t> number_of_input;
+    number_of_input.reserve(destinations.size());
     std::vector<float> weights;
-    weights.reserve(wanted.size());
-    for (const DestinationId& id : wanted) weights.push_back(own_weight(dictionary, id));
-    if (!wanted.empty()) {
-        // A bit for each value of the ids' last 12 bits (random in every generated id):
-        // almost every row fails this test with two byte loads, so the pass is bounded by
-        // reading the rows, four at a time.
-        std::array<std::uint64_t, 64> filter{};
-        auto slot = [](const DestinationId& id) {
-            std::uint16_t last;
-            std::memcpy(&last, id.uuid().bytes().data() + 14, sizeof last);
-            return static_cast<unsigned>(last & 0x0fff);
-        };
-        auto passes = [&](const DestinationGroupMembership& row) {
-            const unsigned s = slot(row.dest_id);
-            return (filter[s >> 6] >> (s & 63)) & 1;
-        };
-        for (const DestinationId& id : wanted) {
-            const unsigned s = slot(id);
-            filter[s >> 6] |= std::uint64_t{1} << (s & 63);
-        }
-        auto take = [&](const DestinationGroupMembership& row) {
-            const auto at = std::lower_bound(wanted.begin(), wanted.end(), row.dest_id);
-            if (at == wanted.end() || !(*at == row.dest_id)) return;
-            const auto* group = dictionary.find_group(row.group_id);
-            if (group == nullptr || !group->is_active) return;
-            float& weight = weights[static_cast<std::size_t>(at - wanted.begin())];
-            weight = std::max(weight, static_cast<float>(group->weight));
-        };
-        const std::span<const DestinationGroupMembership> rows(dictionary.memberships);
-        std::size_t i = 0;
-        for (; i + 4 <= rows.size(); i += 4) {
-            if ((passes(rows[i]) | passes(rows[i + 1]) | passes(rows[i + 2]) | passes(rows[i + 3])) == 0) continue;
-            for (std::size_t j = i; j < i + 4; ++j) {
-                if (passes(rows[j])) take(rows[j]);
+    for (const DestinationId& id : destinations) {
+        const std::uint32_t number = wanted.insert(id);
+        if (number == weights.size()) weights.push_back(own_weight(dictionary, id));
+        number_of_input.push_back(number);
+    }
+    if (!weights.empty()) {
+        // A looked-up group's weight, absent when it is missing or inactive.
+        lib_model::messaging::IdIndex<DestinationGroupId> seen_groups;
+        std::vector<std::optional<float>> group_weights;
+        for (const DestinationGroupMembership& row : dictionary.memberships) {
+            const std::uint32_t number = wanted.find(row.dest_id);
+            if (number == lib_model::messaging::IdIndex<DestinationId>::kNone) continue;
+            const std::uint32_t group_number = seen_groups.insert(row.group_id);
+            if (group_number == group_weights.size()) {
+                const auto* group = dictionary.find_group(row.group_id);
+                group_weights.push_back(group != nullptr && group->is_active
+                                            ? std::optional<float>(static_cast<float>(group->weight))
+                                            : std::nullopt);
             }
-        }
-        for (; i < rows.size(); ++i) {
-            if (passes(rows[i])) take(rows[i]);
+            if (const auto& group_weight = group_weights[group_number]) {
+                float& weight = weights[number];
+                weight = std::max(weight, *group_weight);
+            }
         }
     }
     std::vector<float> result;
     result.reserve(destinations.size());
-    for (const DestinationId& id : destinations) {
-        const auto at = std::lower_bound(wanted.begin(), wanted.end(), id);
-        result.push_back(weights[static_cast<std::size_t>(at - wanted.begin())]);
-    }
+    for (const std::uint32_t number : number_of_input) result.push_back(weights[number]);
     return result;
+}
+
+std::optional<MessageWeightSource> reference_weight_source(const DestinationDictionary& dictionary,
+                                                           const DestinationNodeRef& ref) {
+    return source_of_reference(dictionary, ref);
+}
+
+std::optional<DestinationId> target_weight_destination(const path::PathGraph& paths,
+                                                       const path::PathPointIdMap& pathpoint_id_map,
+                                                       PathPointId point) {
+    auto found = path_network::pathpoint_by_id(paths, pathpoint_id_map, point);
+    if (!found) return std::nullopt;
+    return (*found)->destination_id;
 }
 
 MessageWeightSource sign_message_weight_source(const DestinationDictionary& dictionary, const path::PathGraph& paths,
                                                const path::PathPointIdMap& pathpoint_id_map,
                                                const SignMsgType& message) {
-    auto by_reference_then_target = [&](const std::optional<DestinationNodeRef>& ref,
-                                        const std::optional<PathPointId>& target) {
-        if (ref) {
-            if (auto source = source_of_reference(dictionary, *ref)) return *source;
-        }
-        if (target) {
-            auto found = path_network::pathpoint_by_id(paths, pathpoint_id_map, *target);
-            if (found && (*found)->destination_id) return MessageWeightSource{0.0f, (*found)->destination_id};
-        }
-        return MessageWeightSource{};
-    };
-    return std::visit(
-        lib_utils::overloaded{
-            [&](const SignMsgIdAuto& m) { return by_reference_then_target(std::nullopt, m.target_point); },
-            [&](const SignMsgManual& m) { return by_reference_then_target(m.source, m.target_point); },
-            [&](const auto& routed) {
-                if (routed.order_provenance) {
-                    return MessageWeightSource{routed.order_provenance->priority_weight, std::nullopt};
-                }
-                return by_reference_then_target(routed.destination_display_ref, routed.target_point);
-            },
-        },
-        message.kind);
+    return sign_message_weight_source_with(
+        message, [&](const DestinationNodeRef& ref) { return source_of_reference(dictionary, ref); },
+        [&](PathPointId point) { return target_weight_destination(paths, pathpoint_id_map, point); });
 }
 
 float sign_message_effective_weight(const DestinationDictionary& dictionary, const path::PathGraph& paths,

@@ -46,6 +46,46 @@ struct MessageWeightSource {
     bool operator==(const MessageWeightSource&) const = default;
 };
 
+// The weight source a destination reference gives on its own (a recorded destination,
+// a recorded group's weight), none when it names nothing recorded.
+std::optional<MessageWeightSource> reference_weight_source(const dest_dict::model::DestinationDictionary& dictionary,
+                                                           const dest_dict::model::DestinationNodeRef& ref);
+// The destination bound to the target point, none when the point is missing or has none.
+std::optional<DestinationId> target_weight_destination(const path::PathGraph& paths,
+                                                       const path::PathPointIdMap& pathpoint_id_map,
+                                                       PathPointId point);
+
+// `sign_message_weight_source` with its two look-ups given (`reference_weight_source`
+// and `target_weight_destination` of the message's reference and point), for callers
+// that keep their answers.
+template <class ByReference, class ByTarget>
+MessageWeightSource sign_message_weight_source_with(const sign_msg::SignMsgType& message, ByReference&& by_reference,
+                                                    ByTarget&& by_target) {
+    auto by_reference_then_target = [&](const std::optional<dest_dict::model::DestinationNodeRef>& ref,
+                                        const std::optional<PathPointId>& target) -> MessageWeightSource {
+        if (ref) {
+            if (std::optional<MessageWeightSource> source = by_reference(*ref)) return *source;
+        }
+        if (target) {
+            if (std::optional<DestinationId> destination = by_target(*target)) {
+                return MessageWeightSource{0.0f, *destination};
+            }
+        }
+        return MessageWeightSource{};
+    };
+    if (const auto* m = message.get_if<sign_msg::SignMsgIdAuto>()) {
+        return by_reference_then_target(std::nullopt, m->target_point);
+    }
+    if (const auto* m = message.get_if<sign_msg::SignMsgManual>()) return by_reference_then_target(m->source, m->target_point);
+    if (const auto* m = message.get_if<sign_msg::SignMsgDirAuto>()) {
+        if (m->order_provenance) return MessageWeightSource{m->order_provenance->priority_weight, std::nullopt};
+        return by_reference_then_target(m->destination_display_ref, m->target_point);
+    }
+    const auto& m = std::get<sign_msg::SignMsgNavAuto>(message.kind);
+    if (m.order_provenance) return MessageWeightSource{m.order_provenance->priority_weight, std::nullopt};
+    return by_reference_then_target(m.destination_display_ref, m.target_point);
+}
+
 MessageWeightSource sign_message_weight_source(const dest_dict::model::DestinationDictionary& dictionary,
                                                const path::PathGraph& paths,
                                                const path::PathPointIdMap& pathpoint_id_map,

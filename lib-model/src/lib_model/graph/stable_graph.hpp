@@ -32,6 +32,9 @@
 // the end, occupied or vacant, without taking vacant slots; vacant slots appended this
 // way are queued as if vacated in ascending order, so the highest is reused first.
 // `insert_vacant_node_slots` places such vacant slots among node slots appended before.
+// A reader that appends many edges may leave them out of the incidence lists
+// (`append_unlinked_edge_slot`) and link them all at once (`link_edges_from`): each
+// list then grows once, to its exact length, and ends as linking one by one leaves it.
 //
 // Equality compares every slot and the order in which vacant slots will be reused.
 
@@ -413,6 +416,49 @@ public:
         link(EdgeIndex(i), first, second);
         ++edge_count_;
         return EdgeIndex(i);
+    }
+
+    // Adds one occupied edge slot at the end like `append_edge_slot`, without entering
+    // it in its ends' incidence lists: until `link_edges_from` links it, the graph is
+    // being rebuilt and nothing but further appends may be asked of it.
+    [[nodiscard]] std::optional<EdgeIndex> append_unlinked_edge_slot(NodeIndex first, NodeIndex second, E weight) {
+        if (!contains_node(first) || !contains_node(second)) return std::nullopt;
+        if (edges_.size() >= limits_.max_edges) return std::nullopt;
+        const auto i = static_cast<std::uint32_t>(edges_.size());
+        EdgeSlot& slot = edges_.emplace_back();
+        slot.weight.emplace(std::move(weight));
+        slot.ends = {first, second};
+        ++edge_count_;
+        return EdgeIndex(i);
+    }
+
+    // Links the occupied edge slots from `first` on, all appended unlinked (every edge
+    // linked before has a lower index): each incidence list is made room for its new
+    // entries once, then takes them in ascending edge index.
+    void link_edges_from(EdgeIndex first) {
+        std::vector<std::uint32_t> added(nodes_.size(), 0);
+        for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
+            const EdgeSlot& slot = edges_[i];
+            if (!slot.weight) continue;
+            ++added[slot.ends.first.slot()];
+            if (slot.ends.second != slot.ends.first) ++added[slot.ends.second.slot()];
+        }
+        for (std::size_t n = 0; n < nodes_.size(); ++n) {
+            if (added[n] != 0) nodes_[n].incident.reserve(nodes_[n].incident.size() + added[n]);
+        }
+        for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
+            const EdgeSlot& slot = edges_[i];
+            if (!slot.weight) continue;
+            const EdgeIndex e(static_cast<std::uint32_t>(i));
+            assert(nodes_[slot.ends.first.slot()].incident.empty() ||
+                   nodes_[slot.ends.first.slot()].incident.back().edge < e);
+            nodes_[slot.ends.first.slot()].incident.push_back({e, slot.ends.second});
+            if (slot.ends.second != slot.ends.first) {
+                assert(nodes_[slot.ends.second.slot()].incident.empty() ||
+                       nodes_[slot.ends.second.slot()].incident.back().edge < e);
+                nodes_[slot.ends.second.slot()].incident.push_back({e, slot.ends.first});
+            }
+        }
     }
 
     bool operator==(const StableGraph&) const = default;

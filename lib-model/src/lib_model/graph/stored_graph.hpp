@@ -86,8 +86,11 @@ std::string second_edge_message(std::size_t edge, std::uint32_t first, std::uint
 // they are read, one occupied slot after the other, and the vacant slots are placed
 // among them once the holes are known, so that the edges that follow (as written,
 // after them) go straight into the graph too; edges met before are kept until then.
-// Room for the nodes and the edges is made once a first stretch of them was read, for
-// as many as the rest of the text could hold (room never used is never touched).
+// The edges enter the nodes' incidence lists all at once when the last one is in
+// (each list grows once, to its length), and only then is a second edge between two
+// nodes looked for. Room for the nodes and the edges is made once a first stretch of
+// them was read, for as many as the rest of the text suggests (room never used is
+// never touched).
 template <class N, class E>
 class GraphReading {
 public:
@@ -105,7 +108,7 @@ public:
         }
         nodes_seen_ = true;
         return json::each_element(v, [&](const json::Value& e) -> json::ReadStatus {
-            if (++node_count_ == node_room_at_) graph_.reserve(room(v, node_room_at_), 0);
+            if (++node_count_ == node_room_at_) graph_.reserve(room(v, node_room_at_, sizeof(N)), 0);
             if (node_error_) return {};
             N node{};
             if (auto s = from_json(e, node); !s) {
@@ -152,9 +155,9 @@ public:
         // As written, the nodes and the holes come first: the edges then go straight
         // into the graph.
         const bool direct = holes_seen_ && place_nodes();
-        return json::each_element(v, [&](const json::Value& entry) -> json::ReadStatus {
+        auto s = json::each_element(v, [&](const json::Value& entry) -> json::ReadStatus {
             const std::size_t index = edge_count_++;
-            if (direct && edge_count_ == edge_room_at_) graph_.reserve(0, room(v, edge_room_at_));
+            if (direct && edge_count_ == edge_room_at_) graph_.reserve(0, room(v, edge_room_at_, sizeof(E)));
             if (edge_error_ || (!direct && !nodes_ok())) return {};
             if (entry.is_null()) {
                 if (direct) {
@@ -178,6 +181,13 @@ public:
             }
             return {};
         });
+        if (!s) return s;
+        if (direct && !edge_error_) {
+            // The second edge's position: its entry, read again from the array (a fault
+            // only).
+            link_edges([&](std::size_t index) { return v[index].position(); });
+        }
+        return {};
     }
 
     // The checks in the order the form states them, then the graph.
@@ -205,6 +215,7 @@ public:
             }
             add_edge(i, p.first, p.second, std::move(*p.weight), [&] { return p.at; });
         }
+        if (!pending_.empty() && !edge_error_) link_edges([&](std::size_t index) { return pending_[index].at; });
         if (edge_error_) return std::unexpected(std::move(*edge_error_));
         if (second_edge_error_) return std::unexpected(std::move(*second_edge_error_));
         return std::move(graph_);
@@ -254,12 +265,23 @@ private:
             fail_edge(index, ReadError{self_loop_message(index, first), at()});
             return;
         }
-        if (!second_edge_error_) {
-            if (const auto earlier = graph_.find_edge(NodeIndex(first), NodeIndex(second))) {
-                second_edge_error_ = ReadError{second_edge_message(index, first, second, earlier->value()), at()};
+        (void)graph_.append_unlinked_edge_slot(NodeIndex(first), NodeIndex(second), std::move(weight));
+    }
+
+    // Links every edge added (all of them sound), then notes the lowest edge that joins
+    // two nodes an earlier edge joins already; `at(index)` gives its entry's position.
+    template <class At>
+    void link_edges(At at) {
+        graph_.link_edges_from(EdgeIndex(0));
+        for (const auto edge : std::as_const(graph_).edges()) {
+            const auto earlier = graph_.find_edge(edge.first, edge.second);
+            if (earlier && *earlier != edge.index) {
+                second_edge_error_ = ReadError{second_edge_message(edge.index.value(), edge.first.value(),
+                                                                   edge.second.value(), earlier->value()),
+                                               at(edge.index.value())};
+                return;
             }
         }
-        (void)graph_.append_edge_slot(NodeIndex(first), NodeIndex(second), std::move(weight));
     }
 
     void fail_edge(std::size_t index, ReadError error) {
@@ -268,11 +290,11 @@ private:
         edge_error_index_ = index;
     }
 
-    // Room for the elements of `array` once `at` of them were read: for as many as the
-    // text suggests, at most 64 times as many as were read (`at` then grows as much,
-    // so that a text whose first elements are short asks for room step by step).
-    static std::size_t room(const json::Value& array, std::size_t& at) {
-        const std::size_t wanted = std::min(json::expected_count(array, at), at * 64);
+    // Room for the elements of `array` once `at` of them were read, `element_bytes`
+    // each: for as many as the text suggests (`json::expected_room`), asked again once
+    // 64 times as many were read (`at` grows as much), should the text hold more.
+    static std::size_t room(const json::Value& array, std::size_t& at, std::size_t element_bytes) {
+        const std::size_t wanted = json::expected_room(array, at, element_bytes);
         at *= 64;
         return wanted;
     }

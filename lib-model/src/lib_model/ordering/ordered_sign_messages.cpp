@@ -13,19 +13,28 @@
 // (a topological merge that always takes the message earliest in automatic order).
 //
 // Speed: views ask for a face every frame, so the collator of each registry locale is
-// built once per process and kept (a pure function of the locale's tag), the face's
-// messages come from the map's face index, each text is brought to NFC once per call,
-// and the destination weights of all the face's messages take one pass over the
-// dictionary's membership rows; asked for several faces at once (a whole sign), all
-// their messages share that one pass.
+// built once per process and kept (a pure function of the locale's tag); texts are
+// compared by their collation keys, each made once per thread and text and kept for
+// later calls (the same texts are ordered again and again), so a comparison is a byte
+// comparison and not a collator call; the face's
+// messages come from the map's face index, the text of each destination, group and
+// target point is looked up and brought to NFC once per call, and the destination
+// weights of all the face's messages take one pass over the dictionary's membership
+// rows; asked for several faces at once (a whole sign), all their messages share that
+// one pass, and a `SignFaceOrdering` keeps texts and weights from one batch of faces to
+// the next.
 
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -38,6 +47,7 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/generation/effective_weight.hpp"
+#include "lib_model/planner/id_index.hpp"
 #include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -93,6 +103,43 @@ Result<Collator> message_collator(std::string_view tag) {
     return *slot.collator;
 }
 
+// --- Collation keys of texts ----------------------------------------------------------------
+
+// Heterogeneous look-up of texts by view.
+struct MessageTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// A thread's collation keys of the message texts it has ordered, for one locale at a
+// time (a key is a pure function of the locale's tag and the text). A key handed out
+// stays valid until the thread's next call starts: only `for_call` empties the cache,
+// when the locale differs from the last call's or the cache has reached its cap.
+class MessageTextCollationKeys {
+public:
+    static MessageTextCollationKeys& for_call(std::string_view tag) {
+        thread_local MessageTextCollationKeys keys;
+        if (keys.tag_ != tag || keys.keys_.size() >= kMessageTextCollationKeysCap) {
+            keys.keys_.clear();
+            keys.tag_.assign(tag);
+        }
+        return keys;
+    }
+
+    std::string_view key(const Collator& collator, std::string_view text) {
+        auto found = keys_.find(text);
+        if (found == keys_.end()) found = keys_.emplace(std::string(text), collator.sort_key(text)).first;
+        return found->second;
+    }
+
+private:
+    // About a few MiB at most; a project's message texts are far fewer.
+    static constexpr std::size_t kMessageTextCollationKeysCap = 1 << 15;
+
+    std::string tag_;
+    std::unordered_map<std::string, std::string, MessageTextHash, std::equal_to<>> keys_;
+};
+
 // --- Texts ------------------------------------------------------------------------------
 
 const std::string& unknown_target_point_text() {
@@ -101,31 +148,145 @@ const std::string& unknown_target_point_text() {
     return text;
 }
 
-// The display text of messages, with the two look-ups it needs made once per call.
+// A message's display text with its NFC form.
+struct OrderingMessageText {
+    std::string text;
+    std::string nfc;  // the NFC form of `text` when that differs from it
+    // The collation key of `sort_text()`, looked up when a comparison first needs it
+    // (a copy: the thread's kept keys may be dropped by another call between batches).
+    mutable std::optional<std::string> collation_key;
+
+    explicit OrderingMessageText(std::string shown) : text(std::move(shown)) {
+        if (!lib_i18n::text_utils::is_nfc(text)) nfc = lib_i18n::text_utils::to_nfc(text);
+    }
+    std::string_view sort_text() const { return nfc.empty() ? std::string_view(text) : nfc; }
+};
+
+// The display text of messages (`sign_message_content`'s choice: a message's label
+// when it resolves, else its target point's content; the unknown-target text when
+// neither gives one), each destination, group and target point of one call looked up
+// and brought to NFC once, the texts kept for the call.
 class ContentResolver {
 public:
     explicit ContentResolver(const Model& model)
-        : label_([&dictionary = model.destination_dictionary](const dest_dict::model::DestinationNodeRef& ref) {
-              return dictionary.node_label(ref);
-          }),
-          target_content_([&model, this](PathPointId point) {
-              std::optional<sign_msg::TargetPoint> target;
-              if (auto found = path_network::pathpoint_by_id(model.paths, model.pathpoint_id_map, point)) {
-                  target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
-              }
-              return sign_msg::signmsg_target_content(target, label_);
-          }) {}
+        : model_(model), unknown_(&texts_.emplace_back(unknown_target_point_text())) {}
     ContentResolver(const ContentResolver&) = delete;
     ContentResolver& operator=(const ContentResolver&) = delete;
 
-    std::string content(const SignMsgType& message) const {
-        auto text = sign_msg::sign_message_content(message, label_, target_content_);
-        return text ? std::move(*text) : unknown_target_point_text();
+    const OrderingMessageText& content(const SignMsgType& message) {
+        const OrderingMessageText* text = std::visit(
+            lib_utils::overloaded{
+                [&](const sign_msg::SignMsgIdAuto& i) { return target(i.target_point); },
+                [&](const sign_msg::SignMsgManual& m) { return label_or_target(m.source, m.target_point); },
+                [&](const auto& routed) {
+                    return label_or_target(routed.destination_display_ref, routed.target_point);
+                },
+            },
+            message.kind);
+        return text != nullptr ? *text : *unknown_;
     }
 
 private:
-    sign_msg::DestinationLabel label_;
-    sign_msg::TargetContent target_content_;
+    // A text looked up for an id, numbered by `ids`; nullptr when there is none.
+    template <class Id>
+    struct Lookups {
+        lib_model::messaging::IdIndex<Id> ids;
+        std::vector<const OrderingMessageText*> texts;
+    };
+
+    const OrderingMessageText* label_or_target(const std::optional<dest_dict::model::DestinationNodeRef>& ref,
+                                       const std::optional<PathPointId>& point) {
+        if (ref) {
+            if (const OrderingMessageText* text = label(*ref)) return text;
+        }
+        return point ? target(*point) : nullptr;
+    }
+
+    const OrderingMessageText* kept(std::optional<std::string> text) {
+        return text ? &texts_.emplace_back(std::move(*text)) : nullptr;
+    }
+
+    template <class Id, class Make>
+    const OrderingMessageText* looked_up(Lookups<Id>& lookups, const Id& id, Make make) {
+        const std::uint32_t number = lookups.ids.insert(id);
+        if (number == lookups.texts.size()) lookups.texts.push_back(kept(make()));
+        return lookups.texts[number];
+    }
+
+    const OrderingMessageText* label(const dest_dict::model::DestinationNodeRef& ref) {
+        const auto& dictionary = model_.destination_dictionary;
+        if (const auto* destination = ref.get_if<dest_dict::model::DestinationNodeRef::Destination>()) {
+            return looked_up(destinations_, destination->id, [&] { return dictionary.node_label(ref); });
+        }
+        if (const auto* group = ref.get_if<dest_dict::model::DestinationNodeRef::Group>()) {
+            return looked_up(groups_, group->id, [&] { return dictionary.node_label(ref); });
+        }
+        return kept(dictionary.node_label(ref));
+    }
+
+    const OrderingMessageText* target(PathPointId point) {
+        return looked_up(points_, point, [&] {
+            std::optional<sign_msg::TargetPoint> target;
+            if (auto found = path_network::pathpoint_by_id(model_.paths, model_.pathpoint_id_map, point)) {
+                target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
+            }
+            return sign_msg::signmsg_target_content(target, [this](const dest_dict::model::DestinationNodeRef& ref) {
+                const OrderingMessageText* text = label(ref);
+                return text != nullptr ? std::optional<std::string>(text->text) : std::nullopt;
+            });
+        });
+    }
+
+    const Model& model_;
+    std::deque<OrderingMessageText> texts_;  // every text handed out, at a fixed address
+    const OrderingMessageText* unknown_;
+    Lookups<DestinationId> destinations_;
+    Lookups<DestinationGroupId> groups_;
+    Lookups<PathPointId> points_;
+};
+
+// Where messages' weights come from (`sign_message_weight_source`), each destination,
+// group and target point looked up once.
+class KeptWeightSources {
+public:
+    sign_messages::MessageWeightSource of(const Model& model, const SignMsgType& message) {
+        using dest_dict::model::DestinationNodeRef;
+        const auto by_reference = [&](const DestinationNodeRef& ref) {
+            const auto& dictionary = model.destination_dictionary;
+            if (const auto* destination = ref.get_if<DestinationNodeRef::Destination>()) {
+                return kept(destinations_, destination->id,
+                            [&] { return sign_messages::reference_weight_source(dictionary, ref); });
+            }
+            if (const auto* group = ref.get_if<DestinationNodeRef::Group>()) {
+                return kept(groups_, group->id, [&] { return sign_messages::reference_weight_source(dictionary, ref); });
+            }
+            return sign_messages::reference_weight_source(dictionary, ref);
+        };
+        const auto by_target = [&](PathPointId point) {
+            return kept(points_, point, [&] {
+                return sign_messages::target_weight_destination(model.paths, model.pathpoint_id_map, point);
+            });
+        };
+        return sign_messages::sign_message_weight_source_with(message, by_reference, by_target);
+    }
+
+private:
+    template <class Id, class Value>
+    struct Kept {
+        lib_model::messaging::IdIndex<Id> ids;
+        std::vector<Value> values;  // by number in `ids`
+    };
+
+    template <class Id, class Value, class Make>
+    static Value kept(Kept<Id, Value>& lookups, const Id& id, Make make) {
+        const std::uint32_t number = lookups.ids.insert(id);
+        if (number == lookups.values.size()) lookups.values.push_back(make());
+        return lookups.values[number];
+    }
+
+    Kept<DestinationId, std::optional<sign_messages::MessageWeightSource>> destinations_;
+    Kept<DestinationGroupId, std::optional<sign_messages::MessageWeightSource>> groups_;
+    Kept<PathPointId, std::optional<DestinationId>> points_;
 };
 
 // --- Projections and their comparison ----------------------------------------------------
@@ -134,13 +295,13 @@ private:
 // its direction's rank.
 struct Projection {
     OrderedSignMessage message;
-    std::string nfc;  // the NFC form of `message.content` when that differs from it
+    const OrderingMessageText* text = nullptr;  // `message.content` with its NFC form
     std::optional<std::size_t> direction_rank;
     // Set: `effective_weight` is this destination's priority weight, worked out for all
     // projections together.
     std::optional<DestinationId> weight_destination;
 
-    std::string_view sort_text() const { return nfc.empty() ? std::string_view(message.content) : nfc; }
+    std::string_view sort_text() const { return text->sort_text(); }
 };
 
 // The IEEE 754 total order of 32-bit floats as signed integers: -NaN < -inf < ... < -0
@@ -157,8 +318,9 @@ int three_way(const T& a, const T& b) {
 
 class ProjectionOrder {
 public:
-    ProjectionOrder(const Collator& collator, std::span<const message_sorting::MessageSortRule> rules)
-        : collator_(collator), rules_(rules) {}
+    ProjectionOrder(const Collator& collator, MessageTextCollationKeys& keys,
+                    std::span<const message_sorting::MessageSortRule> rules)
+        : collator_(collator), keys_(keys), rules_(rules) {}
 
     int compare(const Projection& a, const Projection& b) const {
         for (const auto& rule : rules_) {
@@ -193,12 +355,15 @@ private:
         return total_order_key(*p.message.distance);
     }
 
-    // The collation, then the NFC bytes (a prefix first).
+    std::string_view collation_key(const Projection& p) const {
+        if (!p.text->collation_key) p.text->collation_key.emplace(keys_.key(collator_, p.sort_text()));
+        return *p.text->collation_key;
+    }
+
+    // The collation (by the texts' keys), then the NFC bytes (a prefix first).
     int compare_text(const Projection& a, const Projection& b) const {
-        const std::string_view x = a.sort_text();
-        const std::string_view y = b.sort_text();
-        if (const auto c = collator_.compare(x, y); c != 0) return c < 0 ? -1 : 1;
-        const int c = x.compare(y);
+        if (const int c = collation_key(a).compare(collation_key(b)); c != 0) return c < 0 ? -1 : 1;
+        const int c = a.sort_text().compare(b.sort_text());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
 
@@ -237,6 +402,7 @@ private:
     }
 
     const Collator& collator_;
+    MessageTextCollationKeys& keys_;
     std::span<const message_sorting::MessageSortRule> rules_;
 };
 
@@ -258,9 +424,8 @@ DirectionRanks direction_ranks(const message_sorting::DirectionPresentationSpec&
     return ranks;
 }
 
-Projection project(const Model& model, const ContentResolver& contents, const DirectionRanks& ranks,
-                   SignMsgKey key, const SignMsgType& message) {
-    Projection p;
+void project(const Model& model, ContentResolver& contents, KeptWeightSources& sources, const DirectionRanks& ranks,
+             SignMsgKey key, const SignMsgType& message, Projection& p) {
     OrderedSignMessage& m = p.message;
     m.sign_msg_key = key;
     m.kind = sign_msg::sign_msg_kind(message);
@@ -269,8 +434,8 @@ Projection project(const Model& model, const ContentResolver& contents, const Di
     } else {
         m.identity_issue = identity.error();
     }
-    m.content = contents.content(message);
-    if (!lib_i18n::text_utils::is_nfc(m.content)) p.nfc = lib_i18n::text_utils::to_nfc(m.content);
+    p.text = &contents.content(message);
+    m.content = p.text->text;
     std::visit(lib_utils::overloaded{
                    [&](const sign_msg::SignMsgDirAuto& d) {
                        m.distance = d.distance;
@@ -282,24 +447,20 @@ Projection project(const Model& model, const ContentResolver& contents, const Di
                },
                message.kind);
     m.selected = message.marked();
-    const auto source = sign_messages::sign_message_weight_source(model.destination_dictionary, model.paths,
-                                                                  model.pathpoint_id_map, message);
+    const auto source = sources.of(model, message);
     m.effective_weight = source.weight;
     p.weight_destination = source.destination;
     if (m.direction) p.direction_rank = ranks[static_cast<std::size_t>(*m.direction)];
-    return p;
 }
 
 // The shown projections as the identity check sees them (in key order).
-std::vector<sign_msg::MessageIdentityRef> shown_identities(std::span<const Projection> projections) {
-    std::vector<sign_msg::MessageIdentityRef> shown;
-    shown.reserve(projections.size());
+void shown_identities(std::span<const Projection> projections, std::vector<sign_msg::MessageIdentityRef>& shown) {
+    shown.clear();
     for (const Projection& p : projections) {
         if (!p.message.selected) continue;
         shown.push_back({p.message.sign_msg_key, p.message.kind, p.message.identity ? &*p.message.identity : nullptr,
                          p.message.identity_issue.value_or(sign_msg::MessageOrderIdentityIssue::MissingOrderProvenance)});
     }
-    return shown;
 }
 
 // --- Reconciliation -----------------------------------------------------------------------
@@ -381,8 +542,8 @@ struct ProjectedFace {
 };
 
 // The face's messages from the map's face index, projected in key order.
-Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, const ContentResolver& contents,
-                                   const DirectionRanks& ranks, const SignFaceRef& face) {
+Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, ContentResolver& contents,
+                                   KeptWeightSources& sources, const DirectionRanks& ranks, const SignFaceRef& face) {
     const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
@@ -390,49 +551,88 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
     const auto entries = messages.entries_for_face(face);
     projected.projections.reserve(entries.size());
     for (const SignMsgMap::Entry& entry : entries) {
-        projected.projections.push_back(project(model, contents, ranks, entry.key, *entry.message));
+        project(model, contents, sources, ranks, entry.key, *entry.message, projected.projections.emplace_back());
     }
     return projected;
 }
 
-// The destination weights of the projections of every face, with one pass over the
-// dictionary's membership rows for all of them.
-void weigh_projected_faces(const Model& model, std::span<ProjectedFace* const> faces) {
-    std::vector<DestinationId> weighed;
-    for (const ProjectedFace* face : faces) {
-        for (const Projection& p : face->projections) {
-            if (p.weight_destination) weighed.push_back(*p.weight_destination);
+// The priority weights of the destinations met so far, each worked out once.
+class KeptDestinationWeights {
+public:
+    // The weights of the projections of every face, with one pass over the dictionary's
+    // membership rows for all their destinations not met before.
+    void weigh(const Model& model, std::span<ProjectedFace* const> faces) {
+        std::vector<DestinationId> unweighed;
+        numbers_.clear();
+        for (const ProjectedFace* face : faces) {
+            for (const Projection& p : face->projections) {
+                if (!p.weight_destination) continue;
+                const std::uint32_t number = ids_.insert(*p.weight_destination);
+                if (number == weights_.size() + unweighed.size()) unweighed.push_back(*p.weight_destination);
+                numbers_.push_back(number);
+            }
+        }
+        if (!unweighed.empty()) {
+            const std::vector<float> weights =
+                sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
+            weights_.insert(weights_.end(), weights.begin(), weights.end());
+        }
+        std::size_t next = 0;
+        for (ProjectedFace* face : faces) {
+            for (Projection& p : face->projections) {
+                if (p.weight_destination) p.message.effective_weight = weights_[numbers_[next++]];
+            }
         }
     }
-    if (weighed.empty()) return;
-    const std::vector<float> weights =
-        sign_messages::effective_destination_priority_weights(model.destination_dictionary, weighed);
-    std::size_t next = 0;
-    for (ProjectedFace* face : faces) {
-        for (Projection& p : face->projections) {
-            if (p.weight_destination) p.message.effective_weight = weights[next++];
-        }
+
+private:
+    lib_model::messaging::IdIndex<DestinationId> ids_;
+    std::vector<float> weights_;         // by number in `ids_`
+    std::vector<std::uint32_t> numbers_;  // of the weighed projections in turn, in `weigh`
+};
+
+// The display order of one projected and weighed face.
+// The working lists of one face's ordering, kept for the next face of the call.
+struct FaceOrderingScratch {
+    std::vector<sign_msg::MessageIdentityRef> shown;
+    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
+    std::vector<Projection*> sorted;
+    std::vector<SignMsgKey> automatic_order;
+};
+
+// A stable sort by `order`: insertion for the few messages of a usual face (no buffer to
+// allocate), the library's stable sort beyond; both give the one stable order.
+void stable_sort_projections(std::vector<Projection*>& sorted, const ProjectionOrder& order) {
+    constexpr std::size_t kInsertionSortedProjections = 16;
+    const auto before = [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; };
+    if (sorted.size() > kInsertionSortedProjections) {
+        std::stable_sort(sorted.begin(), sorted.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        Projection* const moving = sorted[i];
+        std::size_t at = i;
+        for (; at > 0 && before(moving, sorted[at - 1]); --at) sorted[at] = sorted[at - 1];
+        sorted[at] = moving;
     }
 }
 
-// The display order of one projected and weighed face.
-OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, ProjectedFace& face,
-                                         bool visible_only) {
+OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, MessageTextCollationKeys& keys,
+                                         ProjectedFace& face, bool visible_only, FaceOrderingScratch& scratch) {
     std::vector<Projection>& projections = face.projections;
     // The identity check needs the key order the projections are still in.
-    const std::vector<sign_msg::MessageIdentityRef> shown = shown_identities(projections);
-    std::vector<const sign_msg::MessageIdentityRef*> by_identity;
-    auto diagnostics = sign_msg::message_order_identity_diagnostics(shown, by_identity);
+    shown_identities(projections, scratch.shown);
+    std::vector<const sign_msg::MessageIdentityRef*>& by_identity = scratch.by_identity;
+    auto diagnostics = sign_msg::message_order_identity_diagnostics(scratch.shown, by_identity);
 
-    std::vector<Projection*> sorted;
-    sorted.reserve(projections.size());
+    std::vector<Projection*>& sorted = scratch.sorted;
+    sorted.clear();
     for (Projection& p : projections) sorted.push_back(&p);
-    const ProjectionOrder order(collator, model.message_sort_spec.rules);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const Projection* a, const Projection* b) { return order.compare(*a, *b) < 0; });
+    const ProjectionOrder order(collator, keys, model.message_sort_spec.rules);
+    stable_sort_projections(sorted, order);
 
-    std::vector<SignMsgKey> automatic_order;
-    automatic_order.reserve(sorted.size());
+    std::vector<SignMsgKey>& automatic_order = scratch.automatic_order;
+    automatic_order.clear();
     for (const Projection* p : sorted) {
         if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
     }
@@ -470,31 +670,52 @@ OrderedSignMessages order_projected_face(const Model& model, const Collator& col
     return result;
 }
 
-std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(const Model& model, const SignMsgMap& messages,
-                                                       std::span<const SignFaceRef> faces, bool visible_only) {
+// What ordering keeps from one call to the next over one model and message map.
+struct FaceOrderingState {
+    const Model& model;
+    const SignMsgMap& messages;
+    std::string_view tag;
+    Result<Collator> collator;
+    DirectionRanks ranks;
+    ContentResolver contents;
+    KeptWeightSources sources;
+    KeptDestinationWeights weights;
+
+    FaceOrderingState(const Model& ordered_model, const SignMsgMap& sign_messages)
+        : model(ordered_model),
+          messages(sign_messages),
+          tag(ordered_model.project_locale.bcp47_tag()),
+          collator(message_collator(tag)),
+          ranks(direction_ranks(ordered_model.direction_presentation_spec)),
+          contents(ordered_model) {}
+};
+
+std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(FaceOrderingState& state,
+                                                                 std::span<const SignFaceRef> faces,
+                                                                 bool visible_only) {
     std::vector<Result<OrderedSignMessages>> results;
     results.reserve(faces.size());
-    const Result<Collator> collator = message_collator(model.project_locale.bcp47_tag());
-    if (!collator) {
-        for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(collator.error()));
+    if (!state.collator) {
+        for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(state.collator.error()));
         return results;
     }
-    const auto ranks = direction_ranks(model.direction_presentation_spec);
-    const ContentResolver contents(model);
     std::vector<Result<ProjectedFace>> projected;
     projected.reserve(faces.size());
     std::vector<ProjectedFace*> found;
     found.reserve(faces.size());
     for (const SignFaceRef& face : faces) {
-        projected.push_back(project_face(model, messages, contents, ranks, face));
+        projected.push_back(project_face(state.model, state.messages, state.contents, state.sources, state.ranks, face));
         if (projected.back()) found.push_back(&*projected.back());
     }
-    weigh_projected_faces(model, found);
+    state.weights.weigh(state.model, found);
+    MessageTextCollationKeys& keys = MessageTextCollationKeys::for_call(state.tag);
+    FaceOrderingScratch scratch;
     for (Result<ProjectedFace>& face : projected) {
         if (!face) {
             results.emplace_back(std::unexpected(std::move(face).error()));
         } else {
-            results.emplace_back(order_projected_face(model, *collator, *face, visible_only));
+            results.emplace_back(
+                order_projected_face(state.model, *state.collator, keys, *face, visible_only, scratch));
         }
     }
     return results;
@@ -508,13 +729,27 @@ Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const Sign
 
 Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
                                                            const SignFaceRef& face, bool visible_only) {
-    return std::move(order_faces_of_one_call(model, messages, std::span(&face, 1), visible_only).front());
+    FaceOrderingState state(model, messages);
+    return std::move(order_faces_of_one_call(state, std::span(&face, 1), visible_only).front());
 }
 
 std::vector<Result<OrderedSignMessages>> ordered_sign_messages_for_faces(const Model& model,
                                                                          std::span<const SignFaceRef> faces,
                                                                          bool visible_only) {
-    return order_faces_of_one_call(model, model.sign_messages, faces, visible_only);
+    return SignFaceOrdering(model).order(faces, visible_only);
+}
+
+struct SignFaceOrdering::State : FaceOrderingState {
+    using FaceOrderingState::FaceOrderingState;
+};
+
+SignFaceOrdering::SignFaceOrdering(const Model& model) : state_(std::make_unique<State>(model, model.sign_messages)) {}
+
+SignFaceOrdering::~SignFaceOrdering() = default;
+
+std::vector<Result<OrderedSignMessages>> SignFaceOrdering::order(std::span<const SignFaceRef> faces,
+                                                                 bool visible_only) {
+    return order_faces_of_one_call(*state_, faces, visible_only);
 }
 
 Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(

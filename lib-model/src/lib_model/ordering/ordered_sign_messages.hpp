@@ -11,6 +11,7 @@
 // Debug forms: the type name and the fields in declaration order.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +97,26 @@ struct Model;
 // exactly what `ordered_sign_messages` gives for it alone.
 [[nodiscard]] std::vector<lib_utils::Result<ordered_messages::OrderedSignMessages>> ordered_sign_messages_for_faces(
     const Model& model, std::span<const SignFaceRef> faces, bool visible_only);
+// Orders the faces of one model batch after batch (a view's rows over many faces): the
+// texts and destination weights looked up for one batch are kept for the next, so each
+// is worked out once however the faces are split. The model must stay unchanged while
+// this is in use (hold its lock for the whole time). Each face's result is exactly what
+// `ordered_sign_messages` gives for it alone.
+class SignFaceOrdering {
+public:
+    explicit SignFaceOrdering(const Model& model);
+    ~SignFaceOrdering();
+    SignFaceOrdering(const SignFaceOrdering&) = delete;
+    SignFaceOrdering& operator=(const SignFaceOrdering&) = delete;
+
+    // `ordered_sign_messages` of each of `faces`, in their order.
+    [[nodiscard]] std::vector<lib_utils::Result<ordered_messages::OrderedSignMessages>> order(
+        std::span<const SignFaceRef> faces, bool visible_only);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 // Merges the face's manual order into `automatic_order` (the keys of the face's shown
 // messages): each message keeps its automatic place unless a predecessor in the manual
 // order is not yet placed. Not applied while the face's identities have diagnostics.

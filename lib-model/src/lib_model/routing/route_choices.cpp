@@ -20,6 +20,26 @@ using path::PathPoint;
 using path::PathPointKind;
 using path::PathSegment;
 
+namespace {
+
+// Why `rejected` lost against `accepted`, the accepted route of its target.
+RouteChoiceRejectReason route_choice_reject_reason(const RouteChoiceCandidate& accepted,
+                                                   const RouteChoiceCandidate& rejected) {
+    RouteChoiceRejectReason reason;
+    if (lib_utils::float_total_cmp(accepted.first_hop_weight, rejected.first_hop_weight) > 0) {
+        reason.kind = RouteChoiceRejectReason::FirstHopWeight{accepted.first_hop_weight, rejected.first_hop_weight};
+    } else if (lib_utils::float_total_cmp(accepted.distance, rejected.distance) < 0) {
+        reason.kind = RouteChoiceRejectReason::EqualWeightDistance{accepted.first_hop_weight, accepted.distance,
+                                                                   rejected.distance};
+    } else {
+        reason.kind = RouteChoiceRejectReason::DeterministicTieBreak{accepted.first_hop_segment_id,
+                                                                     rejected.first_hop_segment_id};
+    }
+    return reason;
+}
+
+}  // namespace
+
 RouteChoiceContext::RouteChoiceContext(const model::Model& model, MembershipSource membership_source)
     : model_(model),
       meters_per_unit_(units::meters_per_unit(model.length_unit)),
@@ -370,19 +390,7 @@ lib_utils::Result<std::vector<RouteChoiceDiagnostics>> RouteChoiceContext::route
         entry.accepted = accepted;
         std::size_t j = i + 1;
         for (; j < candidates.size() && candidates[j].target_point_id == accepted.target_point_id; ++j) {
-            const RouteChoiceCandidate& rejected = candidates[j];
-            RouteChoiceRejectReason reason;
-            if (lib_utils::float_total_cmp(accepted.first_hop_weight, rejected.first_hop_weight) > 0) {
-                reason.kind = RouteChoiceRejectReason::FirstHopWeight{accepted.first_hop_weight,
-                                                                      rejected.first_hop_weight};
-            } else if (lib_utils::float_total_cmp(accepted.distance, rejected.distance) < 0) {
-                reason.kind = RouteChoiceRejectReason::EqualWeightDistance{accepted.first_hop_weight,
-                                                                           accepted.distance, rejected.distance};
-            } else {
-                reason.kind = RouteChoiceRejectReason::DeterministicTieBreak{accepted.first_hop_segment_id,
-                                                                             rejected.first_hop_segment_id};
-            }
-            entry.rejected.push_back({rejected, reason});
+            entry.rejected.push_back({candidates[j], route_choice_reject_reason(accepted, candidates[j])});
         }
         // Filtered routes are sorted by target as well: skip those of earlier targets
         // (targets all of whose routes were filtered) and take this target's.
@@ -398,6 +406,111 @@ lib_utils::Result<std::vector<RouteChoiceDiagnostics>> RouteChoiceContext::route
         i = j;
     }
     return result;
+}
+
+lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::route_choice_diagnostics_for_dp_target(
+    const PathPointId& decision_point, const PathPointId& target) {
+    const auto& paths = model_.paths;
+    const auto index = pn::pathpoint_index_by_id(model_.pathpoint_id_map, decision_point);
+    if (!index) return std::unexpected(index.error());
+    const auto point = pn::pathpoint(paths, *index);
+    if (!point) return std::unexpected(point.error());
+    std::optional<RouteChoiceDiagnostics> none;
+    const PathPoint& dp = **point;
+    if (dp.kind != PathPointKind::DecisionPoint) return none;
+
+    const Level& level = level_reaching(dp.level_key, *index);
+    const LevelGraph& graph = level.graph;
+    const std::uint32_t excluded = local_of_slot_[index->slot()];
+    // The target's local number when it is a target point of the graph searched (the
+    // part of the level the decision point reaches, or the whole level).
+    std::uint32_t local_target = kNoLocalPoint;
+    if (const auto target_index = pn::pathpoint_index_by_id(model_.pathpoint_id_map, target)) {
+        const std::size_t slot = target_index->slot();
+        const std::uint32_t local = slot < local_of_slot_.size() ? local_of_slot_[slot] : kNoLocalPoint;
+        if (local < graph.size() && graph.nodes[local] == *target_index && graph.is_target[local] != 0) {
+            local_target = local;
+        }
+    }
+
+    // The target's routes through each first hop in the enumeration's order, those past
+    // the signing distance set aside.
+    RouteChoiceAvailability routes;
+    if (hop_searches_.empty()) hop_searches_.resize(1);
+    LevelSearch& search = hop_searches_.front();
+    for (const auto& step : paths.incident(*index)) {
+        const auto segment = pn::pathsegment(paths, step.edge);
+        if (!segment) return std::unexpected(segment.error());
+        const auto first_hop = pn::pathpoint(paths, step.other);
+        if (!first_hop) return std::unexpected(first_hop.error());
+        if (step.other == *index) continue;
+        const PathSegment& s = **segment;
+        const PathPoint& start = **first_hop;
+        RouteChoiceCandidate candidate;
+        std::optional<float> limit;
+        if (start.level_key != dp.level_key) {
+            // Nothing lies beyond a first hop on another level: a route only when it is
+            // the target itself.
+            if (start.kind != PathPointKind::TargetPoint || start.id != target) continue;
+            candidate.distance = 0.0f + s.length;
+            candidate.path = RoutePath{dp.id, start.id};
+            if (start.destination_id) {
+                limit = effective_destination_signing_distance_in_model_units(*start.destination_id);
+            }
+        } else {
+            if (local_target == kNoLocalPoint) continue;
+            search.run(graph, local_of_slot_[step.other.slot()], excluded);
+            if (!search.reached(local_target)) continue;
+            candidate.distance = search.cost(local_target) + s.length;
+            reversed_.clear();
+            for (std::uint32_t p = local_target; p != kNoLocalPoint; p = search.predecessor(p)) {
+                reversed_.push_back(graph.ids[p]);
+            }
+            reversed_.push_back(dp.id);
+            std::reverse(reversed_.begin(), reversed_.end());
+            candidate.path = RoutePath(std::span<const PathPointId>(reversed_));
+            limit = level.limits[local_target];
+        }
+        candidate.decision_point_id = dp.id;
+        candidate.target_point_id = target;
+        candidate.first_hop_segment_id = s.id;
+        candidate.first_hop_point_id = start.id;
+        candidate.first_hop_weight = s.weight;
+        if (limit && candidate.distance > *limit) {
+            const float distance = candidate.distance;
+            routes.filtered.push_back({std::move(candidate), {RouteChoiceFilterReason::SigningDistance{*limit, distance}}});
+        } else {
+            routes.candidates.push_back(std::move(candidate));
+        }
+    }
+    auto& candidates = routes.candidates;
+    if (candidates.empty()) return none;
+
+    // Ranked as the whole list ranks them; where the point keeps only its best route,
+    // the others are set aside behind the signing-distance entries.
+    const auto ranked = [](const RouteChoiceCandidate& a, const RouteChoiceCandidate& b) {
+        return cmp_route_choice_candidates(a, b) < 0;
+    };
+    std::stable_sort(candidates.begin(), candidates.end(), ranked);
+    if (dp.only_keep_best_route_per_target) {
+        const RouteChoiceFilterReason::KeepBestRoutePerTarget reason{candidates.front().first_hop_weight,
+                                                                     candidates.front().distance};
+        for (std::size_t i = 1; i < candidates.size(); ++i) routes.filtered.push_back({std::move(candidates[i]), {reason}});
+        candidates.resize(1);
+    }
+    auto& filtered = routes.filtered;
+    std::stable_sort(filtered.begin(), filtered.end(),
+                     [&](const auto& a, const auto& b) { return ranked(a.candidate, b.candidate); });
+
+    RouteChoiceDiagnostics entry;
+    entry.decision_point_id = decision_point;
+    entry.target_point_id = target;
+    entry.accepted = candidates.front();
+    for (std::size_t j = 1; j < candidates.size(); ++j) {
+        entry.rejected.push_back({candidates[j], route_choice_reject_reason(entry.accepted, candidates[j])});
+    }
+    entry.filtered = std::move(filtered);
+    return std::optional(std::move(entry));
 }
 
 lib_utils::Result<RouteChoiceAvailability> available_route_choice_availability_for_dp(const model::Model& model,
@@ -416,6 +529,12 @@ lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_
     const model::Model& model, const PathPointId& decision_point) {
     RouteChoiceContext context(model);
     return context.route_choice_diagnostics_for_dp_id(decision_point);
+}
+
+lib_utils::Result<std::optional<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_target(
+    const model::Model& model, const PathPointId& decision_point, const PathPointId& target) {
+    RouteChoiceContext context(model);
+    return context.route_choice_diagnostics_for_dp_target(decision_point, target);
 }
 
 }  // namespace lib_model::routing

@@ -96,6 +96,12 @@ public:
         const DestinationId& destination);
     [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
         const PathPointId& decision_point);
+    // The diagnostics of one target: the entry of `route_choice_diagnostics_for_dp_id`
+    // for `target`, none when it has none, and the same errors. Only the routes to that
+    // target are made: one search per first hop over the level's compact graph, the
+    // paths of that target alone.
+    [[nodiscard]] lib_utils::Result<std::optional<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_target(
+        const PathPointId& decision_point, const PathPointId& target);
 
 private:
     const model::Model& model_;
@@ -150,5 +156,7 @@ private:
     const model::Model& model, const DestinationId& destination);
 [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
     const model::Model& model, const PathPointId& decision_point);
+[[nodiscard]] lib_utils::Result<std::optional<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_target(
+    const model::Model& model, const PathPointId& decision_point, const PathPointId& target);
 
 }  // namespace lib_model::routing

@@ -60,6 +60,9 @@ std::vector<MessageOrderIdentityDiagnostic> message_order_identity_diagnostics(
     std::span<const MessageIdentityRef> messages, std::vector<const MessageIdentityRef*>& by_identity) {
     using Diagnostic = MessageOrderIdentityDiagnostic;
     std::vector<Diagnostic> diagnostics;
+    // Room for every unavailable identity at once (a diagnostic is large to move).
+    const auto unavailable = std::ranges::count(messages, nullptr, &MessageIdentityRef::identity);
+    if (unavailable > 0) diagnostics.reserve(static_cast<std::size_t>(unavailable));
     // The messages come in ascending key order, so the unavailable ones are listed sorted.
     by_identity.clear();
     by_identity.reserve(messages.size());
@@ -72,8 +75,20 @@ std::vector<MessageOrderIdentityDiagnostic> message_order_identity_diagnostics(
     }
     // Shared identities: a stable sort by identity keeps the keys ascending within each
     // identity; one collision per run of two or more.
-    std::stable_sort(by_identity.begin(), by_identity.end(),
-                     [](const auto* a, const auto* b) { return *a->identity < *b->identity; });
+    // (Insertion for the few messages of a usual face, with no buffer to allocate; both
+    // give the one stable order.)
+    const auto before = [](const MessageIdentityRef* a, const MessageIdentityRef* b) { return *a->identity < *b->identity; };
+    constexpr std::size_t kInsertionSortedIdentities = 16;
+    if (by_identity.size() > kInsertionSortedIdentities) {
+        std::stable_sort(by_identity.begin(), by_identity.end(), before);
+    } else {
+        for (std::size_t i = 1; i < by_identity.size(); ++i) {
+            const MessageIdentityRef* const moving = by_identity[i];
+            std::size_t at = i;
+            for (; at > 0 && before(moving, by_identity[at - 1]); --at) by_identity[at] = by_identity[at - 1];
+            by_identity[at] = moving;
+        }
+    }
     for (std::size_t i = 0; i < by_identity.size();) {
         std::size_t end = i + 1;
         while (end < by_identity.size() && *by_identity[end]->identity == *by_identity[i]->identity) ++end;

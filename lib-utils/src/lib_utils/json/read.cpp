@@ -1,6 +1,7 @@
 #include "lib_utils/json/read.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -46,6 +47,16 @@ std::unexpected<ReadError> error_at(const Value& v, std::string message) {
 }
 
 ReadStatus from_json(const Value& value, bool& out) {
+    if (detail::Unread* u = detail::UnreadAccess::unread(value)) {
+        if (u->tokens->take_literal(*u, "true")) {
+            out = true;
+            return {};
+        }
+        if (u->tokens->take_literal(*u, "false")) {
+            out = false;
+            return {};
+        }
+    }
     return detail::read_scalar(value, [&out](const Value& v) -> ReadStatus {
         if (!v.is_bool()) return invalid_type(v, "a boolean");
         out = v.as_bool();
@@ -57,6 +68,20 @@ ReadStatus from_json(const Value& value, bool& out) {
 // an infinity, which can't be written again, so a record holding one could be opened
 // but never saved.
 ReadStatus from_json(const Value& number, float& out) {
+    detail::Number n{};
+    if (detail::take_number(number, n)) {
+        float value = 0.0f;
+        switch (n.tag) {
+        case detail::Tag::UInt: value = static_cast<float>(n.payload); break;
+        case detail::Tag::Int: value = static_cast<float>(static_cast<std::int64_t>(n.payload)); break;
+        default: value = static_cast<float>(std::bit_cast<double>(n.payload)); break;
+        }
+        // A value beyond the 32-bit range: its error, from the general reading below.
+        if (std::isfinite(value)) {
+            out = value;
+            return {};
+        }
+    }
     return detail::read_scalar(number, [&out](const Value& v) -> ReadStatus {
         float value = 0.0f;
         switch (v.kind()) {
@@ -72,6 +97,15 @@ ReadStatus from_json(const Value& number, float& out) {
 }
 
 ReadStatus from_json(const Value& number, double& out) {
+    detail::Number n{};
+    if (detail::take_number(number, n)) {
+        switch (n.tag) {
+        case detail::Tag::UInt: out = static_cast<double>(n.payload); break;
+        case detail::Tag::Int: out = static_cast<double>(static_cast<std::int64_t>(n.payload)); break;
+        default: out = std::bit_cast<double>(n.payload); break;
+        }
+        return {};
+    }
     return detail::read_scalar(number, [&out](const Value& v) -> ReadStatus {
         if (!v.is_number()) return invalid_type(v, "f64");
         out = v.as_double();
@@ -91,12 +125,15 @@ ReadStatus from_json(const Value& text, std::string& out) {
     });
 }
 
+std::optional<Uuid> hyphenated_uuid_in_text(const Value& v) {
+    if (const auto plain = detail::plain_string(v)) return Uuid::from_hyphenated(*plain);
+    return std::nullopt;
+}
+
 ReadStatus from_json(const Value& text, Uuid& out) {
-    if (const auto plain = detail::plain_string(text)) {
-        if (auto id = Uuid::from_hyphenated(*plain)) {
-            out = *id;
-            return {};
-        }
+    if (auto id = hyphenated_uuid_in_text(text)) {
+        out = *id;
+        return {};
     }
     return detail::read_scalar(text, [&out](const Value& v) -> ReadStatus {
         if (!v.is_string()) return invalid_type(v, "a UUID string");
@@ -211,6 +248,14 @@ std::size_t expected_count(const Value& v, std::size_t read) {
     if (read == 0 || taken == 0) return read;
     const auto left = static_cast<std::size_t>(t.text_end - t.at);
     return read + left / std::max<std::size_t>(taken / read, 1) + 1;
+}
+
+std::size_t expected_room(const Value& v, std::size_t read, std::size_t element_bytes) {
+    const detail::Unread* u = detail::UnreadAccess::unread(v);
+    if (u == nullptr) return v.is_array() ? v.size() : read;
+    const std::size_t expected = expected_count(v, read);
+    const auto left = static_cast<std::size_t>(u->tokens->text_end - u->tokens->at);
+    return std::max(read, std::min(expected + expected / 8, read + left / std::max<std::size_t>(element_bytes, 1)));
 }
 
 namespace detail {

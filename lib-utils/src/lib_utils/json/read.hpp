@@ -80,6 +80,10 @@ ReadStatus from_json(const Value& v, double& out);
 ReadStatus from_json(const Value& v, std::string& out);
 // UUID text in any accepted form ("UUID parsing failed: ..." otherwise).
 ReadStatus from_json(const Value& v, Uuid& out);
+// The UUID a value still in the text holds in its hyphenated form, read straight from
+// the text (the short way for readers that take other forms too); nothing for anything
+// else, which such a reader then reads its usual way.
+std::optional<Uuid> hyphenated_uuid_in_text(const Value& v);
 // A copy of the value, unread.
 ReadStatus from_json(const Value& v, Value& out);
 // The value itself, to be read later (it lives as long as the document; a value read
@@ -102,6 +106,21 @@ using stored::detail::IsOptional;
 template <std::integral I>
     requires(!std::same_as<I, bool>)
 ReadStatus from_json(const Value& v, I& out) {
+    detail::Number n{};
+    if (detail::take_number(v, n)) {
+        // In range: taken; anything else (and its error) as the general reading reads it.
+        if (n.tag == detail::Tag::UInt && n.payload <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) {
+            out = static_cast<I>(n.payload);
+            return {};
+        }
+        if constexpr (std::is_signed_v<I>) {
+            if (n.tag == detail::Tag::Int &&
+                static_cast<std::int64_t>(n.payload) >= static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
+                out = static_cast<I>(static_cast<std::int64_t>(n.payload));
+                return {};
+            }
+        }
+    }
     return detail::read_scalar(v, [&out](const Value& n) { return stored::detail::read_integer(n, out); });
 }
 
@@ -116,6 +135,20 @@ ReadResult<T> read(const Value& v) {
 // null reads as empty.
 template <class T>
 ReadStatus from_json(const Value& v, std::optional<T>& out) {
+    if (detail::Unread* u = detail::UnreadAccess::unread(v); u != nullptr && u->resolved == nullptr) {
+        // Straight from the text: the literal null, or a value whose first character
+        // says it is no null.
+        if (u->tokens->take_literal(*u, "null")) {
+            out.reset();
+            return {};
+        }
+        if (u->start < u->tokens->text_end && *u->start != 'n') {
+            T x{};
+            if (auto s = from_json(v, x); !s) return s;
+            out = std::move(x);
+            return {};
+        }
+    }
     if (v.is_null()) {
         out.reset();
         return {};
@@ -184,6 +217,14 @@ ReadStatus each_element(const Value& v, Visit&& visit) {
 // text, as many as the rest of the text could hold at the length the elements read so
 // far took (more than there are, for making room that is never touched when unused).
 std::size_t expected_count(const Value& v, std::size_t read);
+
+// How many elements of the array `v` to make room for once its first `read` elements
+// were read, for a reader that keeps about `element_bytes` of memory per element: a
+// document's array, its size; an array read from the text, `expected_count` and an
+// eighth more (a later stretch may be written more tightly; room never used is never
+// touched), but never room for more memory than the rest of the text takes, so that a
+// text whose first elements are short does not reserve out of all proportion.
+std::size_t expected_room(const Value& v, std::size_t read, std::size_t element_bytes);
 
 namespace detail {
 // Reads every element of an array with `add(element) -> ReadStatus`; an element's
@@ -491,16 +532,22 @@ ReadStatus read_remaining_members(const Value& v, std::span<const FieldSlot> slo
                                   std::uint64_t fields_read, std::size_t next_field);
 
 // `InOrderFields` for a record's object still in the text: the same short way, reading
-// each member's value from the text as its field comes.
+// each member's value from the text as its field comes. The next member is moved to
+// when the next field asks for it, expecting that field's name (`settle` moves to it
+// after the last field).
 class StreamedFields {
 public:
-    explicit StreamedFields(MemberStream& members) : members_(members) { more_ = members_.next(); }
+    explicit StreamedFields(MemberStream& members) : members_(members) {}
 
     template <class M>
     void operator()(std::string_view name, M& member, stored::FieldOptions options = {}) {
         const std::size_t field = field_++;
         if (field == stored::detail::kMaxFields) stored::detail::too_many_fields(name);
         if (failed_) return;
+        if (pending_) {
+            more_ = members_.next(name);
+            pending_ = false;
+        }
         if (more_ && stored::detail::same_name(name, members_.key())) {
             if (auto s = from_json(members_.value(), member); !s) {
                 error_ = std::move(s).error();
@@ -509,11 +556,19 @@ public:
             }
             seen_ |= std::uint64_t{1} << field;
             after_ = field + 1;
-            more_ = members_.next();
+            pending_ = true;
             return;
         }
         if (missing_.empty() && options.missing == stored::Missing::Required && !IsOptional<M>::value) {
             missing_ = name;
+        }
+    }
+
+    // Moves to the member after the last one read, once every field was asked for.
+    void settle() {
+        if (pending_) {
+            more_ = members_.next();
+            pending_ = false;
         }
     }
 
@@ -527,6 +582,7 @@ public:
 
 private:
     MemberStream& members_;
+    bool pending_ = true;
     bool more_ = false;
     std::size_t field_ = 0;
     std::size_t after_ = 0;
@@ -544,6 +600,7 @@ ReadStatus stream_record(Unread& u, const Value& v, const stored::Record<Fields>
     StreamedFields in_order(members);
     record.fields(in_order, value);
     if (in_order.failed()) return std::unexpected(in_order.take_error());
+    in_order.settle();
     if (t.gave_up) return t.give_up();
     if (in_order.all_read()) {
         if (!in_order.first_missing().empty()) {

@@ -61,22 +61,25 @@ std::uint64_t float_bits(double d) {
     return bits;
 }
 
-// What a number's text reads as, in a document: its tag and payload.
-struct Number {
-    Tag tag;
-    std::uint64_t payload;
-};
-
 // Reads the well-formed number at `p` as a document would hold it; returns its end, or
 // nullptr when the text there is not a number that the document parser's first reader
-// takes (a malformed one, or one beyond the double range).
+// takes (a malformed one, or one beyond the double range). One pass: the digits are
+// gathered as they are checked, and a number whose significant digits and power of
+// ten are both exact doubles is worked out at once (one multiplication or division
+// rounds correctly, as `decimal_value` does); any other goes to `decimal_value`.
 const char* scan_number(const char* p, const char* end, Number& out) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* const start = p;
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     if (p == end || !is_digit(*p)) return nullptr;
     std::uint64_t magnitude = 0;
     bool fits = true;
+    // Digits gathered into `magnitude` after its first non-zero one (at most 19 are
+    // gathered for a fraction's fast way; `fits` tells for the integer part).
+    int significant = 0;
     if (*p == '0') {
         ++p;
     } else {
@@ -84,45 +87,69 @@ const char* scan_number(const char* p, const char* end, Number& out) {
             const auto d = static_cast<std::uint64_t>(*p - '0');
             if (magnitude > (UINT64_MAX - d) / 10) fits = false;
             if (fits) magnitude = magnitude * 10 + d;
+            ++significant;
             ++p;
         }
     }
-    bool integer = true;
-    if (p < end && *p == '.') {
-        integer = false;
-        ++p;
-        if (p == end || !is_digit(*p)) return nullptr;
-        while (p < end && is_digit(*p)) ++p;
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        integer = false;
-        ++p;
-        if (p < end && (*p == '+' || *p == '-')) ++p;
-        if (p == end || !is_digit(*p)) return nullptr;
-        while (p < end && is_digit(*p)) ++p;
-    }
     constexpr std::uint64_t kMostNegative = std::uint64_t{1} << 63;
-    if (integer && fits && !negative) {
-        out = {Tag::UInt, magnitude};
-        return p;
-    }
-    if (integer && fits && magnitude <= kMostNegative) {
-        // "-0" is the float -0.0: an integer could not keep its sign.
-        if (magnitude == 0) {
-            out = {Tag::Float, float_bits(-0.0)};
-        } else {
-            const std::int64_t value = magnitude == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
-            out = {Tag::Int, static_cast<std::uint64_t>(value)};
+    if (p == end || (*p != '.' && *p != 'e' && *p != 'E')) {
+        if (fits && !negative) {
+            out = {Tag::UInt, magnitude};
+            return p;
         }
-        return p;
-    }
-    double value = 0;
-    if (integer) {
+        if (fits && magnitude <= kMostNegative) {
+            // "-0" is the float -0.0: an integer could not keep its sign.
+            if (magnitude == 0) {
+                out = {Tag::Float, float_bits(-0.0)};
+            } else {
+                const std::int64_t value = magnitude == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+                out = {Tag::Int, static_cast<std::uint64_t>(value)};
+            }
+            return p;
+        }
         // Beyond 64 bits: the value of the digits, when finite.
+        double value = 0;
         if (read_decimal(std::string_view(start, static_cast<std::size_t>(p - start)), value) != std::errc() ||
             !std::isfinite(value)) {
             return nullptr;
         }
+        out = {Tag::Float, float_bits(value)};
+        return p;
+    }
+    bool exact = fits && significant <= 19;
+    int fraction_digits = 0;
+    if (*p == '.') {
+        ++p;
+        if (p == end || !is_digit(*p)) return nullptr;
+        while (p < end && is_digit(*p)) {
+            if (exact) {
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+                if (magnitude != 0) ++significant;
+                ++fraction_digits;
+                exact = significant <= 19;
+            }
+            ++p;
+        }
+    }
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool exponent_negative = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        if (p == end || !is_digit(*p)) return nullptr;
+        while (p < end && is_digit(*p)) {
+            if (exponent <= 1000) exponent = exponent * 10 + (*p - '0');
+            ++p;
+        }
+        if (exponent > 1000) exact = false;
+        if (exponent_negative) exponent = -exponent;
+    }
+    double value = 0;
+    const int scale = exponent - fraction_digits;
+    if (exact && magnitude <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+        const auto digits = static_cast<double>(magnitude);
+        const double size = scale < 0 ? digits / kPowersOfTen[-scale] : digits * kPowersOfTen[scale];
+        value = negative ? -size : size;
     } else if (!decimal_value(start, p, value)) {
         return nullptr;
     }
@@ -262,6 +289,15 @@ bool Tokens::skip_string() {
     const char* end = decode_string(at, nullptr);
     if (end == nullptr) return false;
     at = end;
+    return true;
+}
+
+bool Tokens::take_number(Unread& u, Number& out) {
+    if (u.resolved != nullptr) return false;
+    const char* end = scan_number(u.start, text_end, out);
+    if (end == nullptr) return false;
+    u.fresh = false;
+    u.end = end;
     return true;
 }
 

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -46,6 +47,12 @@ using stored::ReadError;
 using stored::ReadStatus;
 
 class Tokens;
+
+// What a number's text reads as, in a document: its tag and payload.
+struct Number {
+    Tag tag;
+    std::uint64_t payload;
+};
 
 // A value still in the text.
 class Unread {
@@ -185,6 +192,21 @@ public:
     // The text of the plain string `u` holds (no escape, no control character, UTF-8),
     // a view into the text; nothing for anything else (the general reading takes it).
     std::optional<std::string_view> plain_string(Unread& u);
+    // The number `u` holds, read straight from the text as a document would hold it
+    // (`u` then ends after it); false, nothing taken, for anything else and for a value
+    // read already (the general reading takes those).
+    bool take_number(Unread& u, Number& out);
+    // The literal `word` ("true", "false", "null") when `u` holds it and was not read
+    // yet (`u` then ends after it).
+    bool take_literal(Unread& u, std::string_view word) {
+        if (u.resolved != nullptr || static_cast<std::size_t>(text_end - u.start) < word.size() ||
+            std::memcmp(u.start, word.data(), word.size()) != 0) {
+            return false;
+        }
+        u.fresh = false;
+        u.end = u.start + word.size();
+        return true;
+    }
     Tag shape(Unread& u);
     Position position(Unread& u);
     // The position after the text up to `p` (a key's: just after its closing quote).
@@ -243,7 +265,10 @@ public:
     MemberStream(const MemberStream&) = delete;
     MemberStream& operator=(const MemberStream&) = delete;
 
-    bool next() {
+    // `expected`: the key the caller looks for next, a plain name (no quote, backslash
+    // or control character), compared with the text's bytes at once; a key written
+    // otherwise is read as any key is.
+    bool next(std::string_view expected = {}) {
         if (!ok_) return false;
         if (started_) {
             if (!t_.pass(value_)) return false;
@@ -261,7 +286,14 @@ public:
             if (c != '"') return fail();
         }
         const char* const key_start = t_.at;
-        if (!t_.key(key_text_)) return false;
+        const std::size_t n = expected.size();
+        if (n != 0 && static_cast<std::size_t>(t_.text_end - key_start) > n + 1 && key_start[n + 1] == '"' &&
+            std::memcmp(key_start + 1, expected.data(), n) == 0) {
+            key_text_ = std::string_view(key_start + 1, n);
+            t_.at = key_start + n + 2;
+        } else if (!t_.key(key_text_)) {
+            return false;
+        }
         key_.reset(t_, key_start, object_.depth + 1);
         key_.end = t_.at;
         t_.skip_space();
@@ -395,6 +427,13 @@ ReadStatus read_scalar(const Value& v, Read&& read) {
     auto status = read(u->tokens->scalar(*u, v));
     if (status) return status;
     return read(u->tokens->placed_scalar(*u, v));
+}
+
+// The number an unread value holds, read from the text (see `Tokens::take_number`);
+// false for any other value.
+inline bool take_number(const Value& v, Number& out) {
+    Unread* u = UnreadAccess::unread(v);
+    return u != nullptr && u->tokens->take_number(*u, out);
 }
 
 // The text of the plain string an unread value holds, read from the text (see

@@ -21,11 +21,11 @@ std::optional<SignOverlayData> LevelViewport::active_sign_overlay_data() {
     return data;
 }
 
-std::optional<TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() {
+std::shared_ptr<const TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() {
     const auto& active = inspection.active_inspection_overlay;
-    if (inspection.inspection_suppressed || !active) return std::nullopt;
+    if (inspection.inspection_suppressed || !active) return nullptr;
     const auto* target = active->target.get_if<InspectionTarget::TargetMessages>();
-    if (target == nullptr) return std::nullopt;
+    if (target == nullptr) return nullptr;
     const PathPointId point = target->target;
     const bool pinned = active->pinned;
     if (pinned) {
@@ -35,11 +35,12 @@ std::optional<TargetMessageOverlayData> LevelViewport::active_target_message_ove
                                      targetpoint_id_for_index(*selection.pathpoints.begin()) == point;
         if (!only_that_point) {
             inspection.close_target_overlay();
-            return std::nullopt;
+            return nullptr;
         }
     }
-    // Cached per model revision (build_target_message_overlay_data below).
-    std::optional<TargetMessageOverlayData> data = build_target_message_overlay_data(point, pinned);
+    // Cached per model revision (build_target_message_overlay_data in
+    // inspection_state/overlay_data.cpp).
+    std::shared_ptr<const TargetMessageOverlayData> data = build_target_message_overlay_data(point, pinned);
     if (!data && !pinned) inspection.close_target_overlay();
     return data;
 }

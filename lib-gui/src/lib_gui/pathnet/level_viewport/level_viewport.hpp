@@ -346,10 +346,10 @@ public:
     std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
     // A message hovered in another view (none: the hover ended).
     void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
-    // The target overlay's data, cached per model revision while its target, pin and
-    // level stay.
-    std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
-                                                                              bool pinned) const;
+    // The target overlay's data (none: it cannot be built), cached per model revision
+    // while its target and level stay: the frames between share it, uncopied.
+    std::shared_ptr<const TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
+                                                                                      bool pinned) const;
     // The sign overlay's data, cached per model revision while its sign stays (its
     // route plans take far longer than a frame).
     std::optional<SignOverlayData> build_sign_overlay_data(const SignKey& sign) const;
@@ -468,7 +468,7 @@ public:
     std::optional<UiMode> ui_mode(Context& ctx) const override { return current_ui_mode(ctx); }
     std::optional<SignOverlayData> active_sign_overlay_data() override;
     void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
-    std::optional<TargetMessageOverlayData> active_target_message_overlay_data() override;
+    std::shared_ptr<const TargetMessageOverlayData> active_target_message_overlay_data() override;
     void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
                                                bool label_held) override;
     std::optional<SignOverlayRow> externally_hovered_sign_row() const override { return externally_hovered_sign_row_; }
@@ -575,7 +575,7 @@ private:
         PathPointId target;
         bool pinned = false;
         std::uint64_t revision = 0;
-        std::optional<TargetMessageOverlayData> data;
+        std::shared_ptr<const TargetMessageOverlayData> data;
     };
     mutable std::optional<TargetOverlayCache> target_overlay_cache_;
     // The latest sign overlay built, for its sign and model revision.

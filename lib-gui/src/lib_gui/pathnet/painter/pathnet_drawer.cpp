@@ -181,7 +181,8 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.kind = PendingInspectionOverlay::Kind::Target;
                 entry.sign = key;
                 entry.target = target_overlay->target;
-                entry.target_data = target_overlay->signs[in_target->second];
+                entry.target_data = std::shared_ptr<const TargetMessageOverlaySignData>(
+                    target_overlay, &target_overlay->signs[in_target->second]);
                 entry.anchor = screen;
                 entry.offset = offset;
                 entry.font_size = font_size;

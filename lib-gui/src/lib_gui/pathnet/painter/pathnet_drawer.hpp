@@ -49,7 +49,8 @@ struct PendingInspectionOverlay {
     lib_model::SignKey sign;
     std::optional<lib_model::PathPointId> target;
     std::optional<SignOverlayData> sign_data;
-    std::optional<TargetMessageOverlaySignData> target_data;
+    // A sign of the view's target overlay, sharing (not copying) the view's data.
+    std::shared_ptr<const TargetMessageOverlaySignData> target_data;
     lib_geometry::Pos2 anchor;
     lib_geometry::Vec2 offset;
     float font_size = 0.0f;

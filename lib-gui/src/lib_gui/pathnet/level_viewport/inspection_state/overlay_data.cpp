@@ -1,6 +1,7 @@
 // The sign and target-message overlays' data, kept while the model has not changed,
 // and the sign pulses of a selected target.
 #include <algorithm>
+#include <memory>
 
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
@@ -14,10 +15,11 @@ constexpr double kSignPulseRetentionSeconds = 0.45;
 
 }  // namespace
 
-std::optional<TargetMessageOverlayData> LevelViewport::build_target_message_overlay_data(const PathPointId& target,
-                                                                                         bool pinned) const {
+std::shared_ptr<const TargetMessageOverlayData> LevelViewport::build_target_message_overlay_data(
+    const PathPointId& target, bool pinned) const {
     // Rebuilt only when the model changed since it was built (every sign of the level
-    // is scanned); a shown overlay costs a copy in the frames between.
+    // is scanned); the frames between share the data built, and a change of the pin
+    // alone costs one copy.
     const std::uint64_t revision = model_.revision();
     if (!target_overlay_cache_ || target_overlay_cache_->target != target || target_overlay_cache_->revision != revision) {
         std::optional<TargetMessageOverlayData> built;
@@ -25,11 +27,18 @@ std::optional<TargetMessageOverlayData> LevelViewport::build_target_message_over
             const auto model = model_.read();
             built = inspection::build_target_message_overlay_data(*model, level_, target, pinned);
         }
-        target_overlay_cache_ = TargetOverlayCache{target, pinned, revision, std::move(built)};
+        std::shared_ptr<const TargetMessageOverlayData> data;
+        if (built) data = std::make_shared<const TargetMessageOverlayData>(std::move(*built));
+        target_overlay_cache_ = TargetOverlayCache{target, pinned, revision, std::move(data)};
     }
-    auto data = target_overlay_cache_->data;
-    if (data) data->pinned = pinned;
-    return data;
+    TargetOverlayCache& cache = *target_overlay_cache_;
+    if (cache.data && cache.data->pinned != pinned) {
+        auto repinned = std::make_shared<TargetMessageOverlayData>(*cache.data);
+        repinned->pinned = pinned;
+        cache.data = std::move(repinned);
+    }
+    cache.pinned = pinned;
+    return cache.data;
 }
 
 std::optional<SignOverlayData> LevelViewport::build_sign_overlay_data(const SignKey& sign) const {
