@@ -56,7 +56,8 @@ public:
     // `write_rows`; 0 on failure.
     virtual std::uint64_t create_empty(std::uint32_t /*width*/, std::uint32_t /*height*/) { return 0; }
     // Sets the `rows` rows from `first_row` down (0 is the top) of a texture `width`
-    // pixels wide from `rgba` (rows × width × 4 bytes); false on failure.
+    // pixels wide from `rgba`: rows × width × 4 bytes of RGBA, or × 3 bytes of 8-bit RGB
+    // that the texture takes as opaque RGBA; false on failure.
     virtual bool write_rows(std::uint64_t /*texture*/, std::uint32_t /*width*/, std::uint32_t /*first_row*/,
                             std::uint32_t /*rows*/, std::span<const std::uint8_t> /*rgba*/) {
         return false;
@@ -96,7 +97,7 @@ private:
     std::shared_ptr<const Owner> owner_;
 };
 
-// An 8-bit RGBA image on its way into a texture (`TextureRegistry::begin_banded_upload`).
+// An 8-bit RGBA or RGB image on its way into a texture (`TextureRegistry::begin_banded_upload`).
 class BandedUpload {
 public:
     BandedUpload() = default;
@@ -130,12 +131,13 @@ public:
     void release(TextureId id) override;
     std::uint32_t max_texture_size() const override;
 
-    // Makes the texture of `image` (8-bit RGBA; other layouts are converted first) with
-    // the checks of `upload`; its rows follow with `continue_banded_upload`.
+    // Makes the texture of `image` (8-bit RGBA or RGB, sent as they are; other layouts
+    // are converted to RGBA and sent whole at once) with the checks of `upload`; its rows
+    // follow with `continue_banded_upload`.
     lib_utils::Result<BandedUpload> begin_banded_upload(std::string_view name,
                                                         std::shared_ptr<const lib_utils::image::DynamicImage> image);
-    // Sends the next rows of `upload`: as many as `budget_bytes` of pixels hold, at least
-    // one. An error (and nothing sent) when the texture has been released meanwhile or
+    // Sends the next rows of `upload`: as many as `budget_bytes` of the image's pixels
+    // hold, at least one. An error (and nothing sent) when the texture has been released meanwhile or
     // the graphics system refuses the rows. Nothing to do once complete.
     lib_utils::Status continue_banded_upload(BandedUpload& upload, std::size_t budget_bytes);
     // Whether `id` is a texture of this registry that has not been released.
