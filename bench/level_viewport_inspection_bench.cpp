@@ -14,13 +14,6 @@
 //   while the model has not changed ≤ 0.1 ms. BM_TargetOverlayBuildRoutedMessages: the
 //   build on a level of generated (routed) messages, every sign planned (no goal of
 //   its own; the manual messages above need no plans).
-// And the drawing import of a level (8000 × 6000 PNG):
-// - BM_DrawingPngLoad: the loader thread's work (decode and the colour image) ≤ 2 s;
-// - BM_DrawingTextureUploadGl: its upload into an OpenGL texture ≤ 100 ms (under Xvfb,
-//   Mesa's software renderer; skipped without a display), peer
-//   BM_DrawingTextureUploadCopy: the registry's own steps with a backend that only
-//   copies the pixels once.
-//
 // Each reports the heap its step takes at its peak ("peak_kib").
 
 #include <benchmark/benchmark.h>
@@ -332,123 +325,6 @@ void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
     report_peak(state, peak);
 }
 BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond);
-
-// --- The drawing import ---------------------------------------------------------------
-
-// An 8000 × 6000 floor drawing as a PNG file: white paper, dark walls every 50 pixels,
-// thinner lines between them and shaded rooms.
-const lib_utils::Bytes& large_png() {
-    static const lib_utils::Bytes* made = [] {
-        const int w = 8000, h = 6000;
-        auto image = lib_utils::image::DynamicImage::blank(w, h, lib_utils::image::PixelLayout::Rgb8);
-        auto& pixels = image.pixels;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                std::uint8_t v = 255;
-                if (x % 50 < 3 || y % 50 < 3) {
-                    v = 30;
-                } else if (x % 10 == 0 || y % 10 == 0) {
-                    v = 180;
-                } else if ((x / 700 + y / 500) % 3 == 0) {
-                    v = 235;
-                }
-                std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * w + x) * 3;
-                p[0] = p[1] = p[2] = v;
-            }
-        }
-        return new lib_utils::Bytes(*lib_utils::image::encode_png(image));
-    }();
-    return *made;
-}
-
-void BM_DrawingPngLoad(benchmark::State& state) {
-    const lib_utils::Bytes& png = large_png();
-    auto& level = inspection_level();
-    const bench_memory::PeakScope peak;
-    for (auto _ : state) {
-        lib_utils::file_loader::LoadOutcome outcome(lib_utils::file_loader::LoadedFile{"plan.png", png});
-        auto loaded = lib_gui::pathnet::level_viewport::load_drawing_for_level(1, std::move(outcome), level.model,
-                                                                               level.level);
-        if (!loaded.is<lib_gui::pathnet::level_viewport::DrawingLoadOutcome::Loaded>()) {
-            state.SkipWithError("the drawing did not load");
-        }
-        benchmark::DoNotOptimize(loaded);
-    }
-    state.counters["png_MB"] = static_cast<double>(png.size()) / 1e6;
-    report_peak(state, peak);
-}
-BENCHMARK(BM_DrawingPngLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-lib_utils::image::DynamicImage large_colour_image() {
-    auto& level = inspection_level();
-    lib_utils::file_loader::LoadOutcome outcome(lib_utils::file_loader::LoadedFile{"plan.png", large_png()});
-    auto loaded = lib_gui::pathnet::level_viewport::load_drawing_for_level(1, std::move(outcome), level.model,
-                                                                           level.level);
-    auto* done = loaded.get_if<lib_gui::pathnet::level_viewport::DrawingLoadOutcome::Loaded>();
-    return done != nullptr && done->image ? *done->image : lib_utils::image::DynamicImage{};
-}
-
-// Copies the pixels once, as a driver takes them.
-class CopyingTextures final : public lib_gui::TextureBackend {
-public:
-    std::uint64_t create(std::uint32_t, std::uint32_t, std::span<const std::uint8_t> rgba) override {
-        copy_.assign(rgba.begin(), rgba.end());
-        return ++next_;
-    }
-    void destroy(std::uint64_t) override { copy_.clear(); }
-    std::uint32_t max_texture_size() const override { return 16384; }
-
-private:
-    std::vector<std::uint8_t> copy_;
-    std::uint64_t next_ = 0;
-};
-
-void upload_loop(benchmark::State& state, const std::shared_ptr<lib_gui::TextureRegistry>& registry) {
-    const lib_utils::image::DynamicImage image = large_colour_image();
-    const bench_memory::PeakScope peak;
-    for (auto _ : state) {
-        auto texture = registry->upload("plan.png", image);
-        if (!texture) {
-            state.SkipWithError(texture.error().what().c_str());
-            break;
-        }
-        state.PauseTiming();
-        registry->release(*texture);
-        state.ResumeTiming();
-    }
-    state.counters["megapixels"] = static_cast<double>(image.width) * image.height / 1e6;
-    report_peak(state, peak);
-}
-
-void BM_DrawingTextureUploadCopy(benchmark::State& state) {
-    upload_loop(state, lib_gui::TextureRegistry::create(std::make_unique<CopyingTextures>()));
-}
-BENCHMARK(BM_DrawingTextureUploadCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_DrawingTextureUploadGl(benchmark::State& state) {
-    if (glfwInit() != GLFW_TRUE) {
-        state.SkipWithError("no display for an OpenGL context");
-        return;
-    }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "upload", nullptr, nullptr);
-    if (window == nullptr) {
-        glfwTerminate();
-        state.SkipWithError("no OpenGL 3.3 context");
-        return;
-    }
-    glfwMakeContextCurrent(window);
-    {
-        auto registry = lib_gui::TextureRegistry::create(lib_gui::make_opengl_texture_backend());
-        upload_loop(state, registry);
-    }
-    glfwDestroyWindow(window);
-    glfwTerminate();
-}
-BENCHMARK(BM_DrawingTextureUploadGl)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -108,6 +108,59 @@ std::array<unsigned char, 3> pixel_at(Pos2 p) {
     return rgb;
 }
 
+// A drawing texture sent in bands of rows holds the image, row for row: read back from
+// the graphics system and compared with the pixels (RGB rows widened to opaque RGBA),
+// and with the same image sent whole.
+TEST(XvfbSmoke, ADrawingTextureSentInBandsHoldsTheImage) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    using lib_utils::image::DynamicImage;
+    using lib_utils::image::PixelLayout;
+    constexpr std::uint32_t kBandedWidth = 1501;  // odd: RGB rows of any length
+    constexpr std::uint32_t kBandedHeight = 1003;
+    auto registry = lib_gui::TextureRegistry::create(lib_gui::make_opengl_texture_backend());
+    const auto texture_pixels = [](lib_gui::TextureId id) {
+        std::vector<std::uint8_t> pixels(std::size_t{kBandedWidth} * kBandedHeight * 4);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id.value));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return pixels;
+    };
+    for (const PixelLayout layout : {PixelLayout::Rgba8, PixelLayout::Rgb8}) {
+        SCOPED_TRACE(lib_utils::image::layout_name(layout));
+        auto image = std::make_shared<DynamicImage>(DynamicImage::blank(kBandedWidth, kBandedHeight, layout));
+        const std::size_t channels = layout == PixelLayout::Rgb8 ? 3 : 4;
+        for (std::uint32_t y = 0; y < kBandedHeight; ++y) {
+            for (std::uint32_t x = 0; x < kBandedWidth; ++x) {
+                std::uint8_t* p = image->pixels.data() + (std::size_t{y} * kBandedWidth + x) * channels;
+                p[0] = static_cast<std::uint8_t>(x);
+                p[1] = static_cast<std::uint8_t>(y);
+                p[2] = static_cast<std::uint8_t>(x / 256 + y / 256 * 8);
+                if (channels == 4) p[3] = static_cast<std::uint8_t>(255 - (x + y) % 7);
+            }
+        }
+        const std::vector<std::uint8_t> want = lib_utils::image::to_rgba8(*image).pixels;
+
+        auto banded = registry->begin_banded_upload("banded", image);
+        ASSERT_TRUE(banded) << banded.error().message;
+        int bands = 0;
+        while (!banded->complete() && bands < 100) {
+            auto sent = registry->continue_banded_upload(*banded, std::size_t{kBandedWidth} * channels * 97);
+            ASSERT_TRUE(sent) << sent.error().message;
+            ++bands;
+        }
+        EXPECT_EQ(bands, 11);  // 97 rows a band
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_TRUE(texture_pixels(banded->texture().id()) == want);
+
+        auto whole = registry->upload_handle("whole", *image);
+        ASSERT_TRUE(whole) << whole.error().message;
+        EXPECT_TRUE(texture_pixels(whole->id()) == want);
+    }
+}
+
 TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     GlWindow gl;

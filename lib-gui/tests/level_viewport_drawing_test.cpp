@@ -57,7 +57,7 @@ bool logged(const lib_utils::test_help::CaptureLogger& log, std::string_view tex
 class DrawingFixture {
 public:
     explicit DrawingFixture(std::optional<Drawing> level_drawing = std::nullopt) : h_(make_model(level_drawing), ground_) {
-        h_.ctx().set_texture_backend(std::make_unique<lib_gui::test_help::FakeTextures>(live_, 16384));
+        h_.ctx().set_texture_backend(std::make_unique<lib_gui::test_help::FakeTextures>(live_, 16384, &bands_));
         h_.gui().frame([] {});
         baseline_ = live_.size();
         lib_utils::file_dialog::install_file_dialogs(dialogs_);
@@ -75,6 +75,8 @@ public:
     const LevelKey& ground() const { return ground_; }
     // Drawing textures alive (the font atlas is one texture from the start).
     std::size_t live_textures() const { return live_.size() - baseline_; }
+    // The bands of rows written into textures so far.
+    const std::vector<lib_gui::test_help::FakeTextureBand>& bands() const { return bands_; }
 
     std::filesystem::path file(const std::string& name, std::string_view bytes) {
         const auto path = dir_ / name;
@@ -126,6 +128,7 @@ private:
 
     LevelKey ground_;
     std::set<std::uint64_t> live_;
+    std::vector<lib_gui::test_help::FakeTextureBand> bands_;
     std::size_t baseline_ = 0;
     Harness h_;
     std::shared_ptr<ScriptedFileDialogs> dialogs_ = std::make_shared<ScriptedFileDialogs>();
@@ -181,6 +184,7 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
         } else {
             EXPECT_FALSE(f.h().mode());
         }
+        if (c.calibrating) (void)f.texture();  // a large drawing goes up over several frames
         EXPECT_EQ(f.h().vp().drawing_texture.has_value(), c.texture_size.has_value());
         if (c.texture_size) {
             EXPECT_EQ(f.h().vp().drawing_texture_size(), *c.texture_size);
@@ -232,6 +236,69 @@ TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
     ASSERT_TRUE(f.texture());
     EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8000, 2000}));
     EXPECT_EQ(f.live_textures(), 1u);  // the old one was freed
+}
+
+// The bands a texture received, as (first row, rows) pairs.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> rows_of(const std::vector<lib_gui::test_help::FakeTextureBand>& bands,
+                                                             std::uint64_t texture) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
+    for (const auto& band : bands) {
+        if (band.texture == texture) rows.emplace_back(band.first_row, band.rows);
+    }
+    return rows;
+}
+
+// Runs frames until the viewport has written `count` bands (the image is made on the
+// builder thread first).
+std::optional<lib_gui::TextureId> frames_until_bands(DrawingFixture& f, std::size_t count) {
+    std::optional<lib_gui::TextureId> shown;
+    for (int i = 0; i < 4000 && f.bands().size() < count; ++i) {
+        f.h().gui().frame([&] { shown = f.h().vp().level_drawing_texture(f.h().ctx()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(f.bands().size(), count);
+    return shown;
+}
+
+TEST(LevelDrawingTexture, ALargeDrawingGoesUpInBandsAFrameAndShowsOnceComplete) {
+    // RGB rows of 12 KiB, sent as they are: the viewport's 16 MiB bands hold 1365 rows.
+    DrawingFixture f(raster(4096, 1400));
+    f.h().vp().drawing_texture_dirty->store(true);
+    EXPECT_FALSE(frames_until_bands(f, 1));  // not shown while rows are missing
+    EXPECT_TRUE(f.h().vp().drawing_texture_building());
+    const std::uint64_t texture = f.bands()[0].texture;
+    // Asked twice in a frame, the viewport still sends one band.
+    std::optional<lib_gui::TextureId> shown;
+    f.h().gui().frame([&] {
+        shown = f.h().vp().level_drawing_texture(f.h().ctx());
+        shown = f.h().vp().level_drawing_texture(f.h().ctx());
+    });
+    EXPECT_EQ(rows_of(f.bands(), texture), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1365}, {1365, 35}}));
+    EXPECT_EQ(f.bands().size(), 2u);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->value, texture);
+    EXPECT_FALSE(f.h().vp().drawing_texture_building());
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4096, 1400}));
+    EXPECT_EQ(f.live_textures(), 1u);
+}
+
+TEST(LevelDrawingTexture, ATextureReleasedDuringItsUploadIsBuiltAgain) {
+    auto& log = lib_utils::test_help::CaptureLogger::install();
+    log.clear();
+    DrawingFixture f(raster(4096, 3000));  // three bands
+    f.h().vp().drawing_texture_dirty->store(true);
+    (void)frames_until_bands(f, 1);
+    const std::uint64_t released = f.bands()[0].texture;
+    f.h().ctx().textures()->release(lib_gui::TextureId{released});
+    const auto shown = f.texture();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->value, released);
+    EXPECT_EQ(rows_of(f.bands(), released), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1365}}));
+    EXPECT_EQ(rows_of(f.bands(), shown->value),
+              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1365}, {1365, 1365}, {2730, 270}}));
+    EXPECT_TRUE(logged(log, "was released"));
+    EXPECT_EQ(f.live_textures(), 1u);
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4096, 3000}));
 }
 
 TEST(LevelDrawingCalibration, RectangleAndSizeRules) {

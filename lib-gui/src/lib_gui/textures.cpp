@@ -1,5 +1,7 @@
 #include "lib_gui/textures.hpp"
 
+#include <algorithm>
+
 #include "lib_utils/log.hpp"
 
 namespace lib_gui {
@@ -68,13 +70,82 @@ Result<TextureId> TextureRegistry::upload(std::string_view name, const DynamicIm
 Result<TextureHandle> TextureRegistry::upload_handle(std::string_view name, const DynamicImage& image) {
     auto id = upload(name, image);
     if (!id) return std::unexpected(id.error());
+    return make_handle(*id, image.width, image.height);
+}
+
+TextureHandle TextureRegistry::make_handle(TextureId id, std::uint32_t width, std::uint32_t height) {
     auto owner = std::make_shared<TextureHandle::Owner>();
     owner->registry = weak_from_this();
-    owner->id = *id;
-    owner->width = image.width;
-    owner->height = image.height;
+    owner->id = id;
+    owner->width = width;
+    owner->height = height;
     return TextureHandle(std::move(owner));
 }
+
+Result<BandedUpload> TextureRegistry::begin_banded_upload(std::string_view name,
+                                                          std::shared_ptr<const DynamicImage> image) {
+    if (!image) return lib_utils::fail("The texture {} has no image", name);
+    // 8-bit RGB rows go as they are: the graphics system widens them as it takes them.
+    const bool rows_as_they_are = image->layout == PixelLayout::Rgba8 || image->layout == PixelLayout::Rgb8;
+    if (!backend_->writes_rows() || !rows_as_they_are) {
+        // The whole image at once (converted where needed).
+        auto handle = upload_handle(name, *image);
+        if (!handle) return std::unexpected(handle.error());
+        BandedUpload upload;
+        upload.texture_ = std::move(*handle);
+        upload.next_row_ = image->height;
+        return upload;
+    }
+    if (!on_owner_thread()) {
+        return lib_utils::fail("The texture {} can't be uploaded outside the main thread", name);
+    }
+    const std::uint32_t width = image->width;
+    const std::uint32_t height = image->height;
+    if (width == 0 || height == 0) return lib_utils::fail("The texture {} is empty", name);
+    if (width > max_size_ || height > max_size_) {
+        return lib_utils::fail("The texture {} ({} x {}) exceeds the largest texture size {}", name, width, height,
+                               max_size_);
+    }
+    if (image->pixels.size() != image->row_bytes() * height) {
+        return lib_utils::fail("The texture {} has {} bytes for {} x {} pixels", name, image->pixels.size(), width,
+                               height);
+    }
+    const std::uint64_t id = backend_->create_empty(width, height);
+    if (id == 0) return lib_utils::fail("The graphics system refused the texture {}", name);
+    names_.insert_or_assign(id, std::string(name));
+    BandedUpload upload;
+    upload.texture_ = make_handle(TextureId{id}, width, height);
+    upload.image_ = std::move(image);
+    return upload;
+}
+
+lib_utils::Status TextureRegistry::continue_banded_upload(BandedUpload& upload, std::size_t budget_bytes) {
+    if (upload.complete()) return lib_utils::ok();
+    const TextureId id = upload.texture_.id();
+    if (!on_owner_thread()) {
+        return lib_utils::fail("The texture {} can't be uploaded outside the main thread", id.value);
+    }
+    const bool ours = upload.texture_.owner_ && upload.texture_.owner_->registry.lock().get() == this;
+    if (!ours || !contains(id)) {
+        return lib_utils::fail("The texture {} was released before its upload was complete", id.value);
+    }
+    const lib_utils::image::DynamicImage& image = *upload.image_;
+    const std::size_t row_bytes = image.row_bytes();
+    const std::uint32_t left = image.height - upload.next_row_;
+    const auto rows = static_cast<std::uint32_t>(
+        std::clamp<std::size_t>(budget_bytes / row_bytes, 1, left));
+    const std::size_t first = row_bytes * upload.next_row_;
+    if (!backend_->write_rows(id.value, image.width, upload.next_row_, rows,
+                             {image.pixels.data() + first, row_bytes * rows})) {
+        return lib_utils::fail("The graphics system refused rows {} to {} of the texture {}", upload.next_row_,
+                               upload.next_row_ + rows, name(id));
+    }
+    upload.next_row_ += rows;
+    if (upload.complete()) upload.image_.reset();
+    return lib_utils::ok();
+}
+
+bool TextureRegistry::contains(TextureId id) const { return names_.contains(id.value); }
 
 void TextureRegistry::release(TextureId id) {
     if (id.value == 0) return;

@@ -12,6 +12,13 @@
 // `upload_handle` gives a `TextureHandle` that frees its texture when the last copy
 // of the handle goes; textures from `upload` are freed with `release`.
 //
+// A large image can go up in bands of rows over several frames, so that no frame
+// waits for the whole of it: `begin_banded_upload` makes the texture (its content not
+// yet set), each `continue_banded_upload` sends the next rows within a budget of bytes,
+// and the texture is complete once every row is there. A texture released before that
+// ends its upload with an error. A backend that cannot write rows takes the whole image
+// at the start.
+//
 // The graphics calls are behind `TextureBackend`: the window installs the OpenGL one
 // (`make_opengl_texture_backend`, with the window's GL context current); headless
 // tests use a fake.
@@ -42,6 +49,19 @@ public:
                                  std::span<const std::uint8_t> rgba) = 0;
     virtual void destroy(std::uint64_t texture) = 0;
     virtual std::uint32_t max_texture_size() const = 0;
+
+    // Whether the backend makes textures whose rows are written later (the two below).
+    virtual bool writes_rows() const { return false; }
+    // A new texture of `width` × `height` RGBA pixels whose content is set with
+    // `write_rows`; 0 on failure.
+    virtual std::uint64_t create_empty(std::uint32_t /*width*/, std::uint32_t /*height*/) { return 0; }
+    // Sets the `rows` rows from `first_row` down (0 is the top) of a texture `width`
+    // pixels wide from `rgba`: rows × width × 4 bytes of RGBA, or × 3 bytes of 8-bit RGB
+    // that the texture takes as opaque RGBA; false on failure.
+    virtual bool write_rows(std::uint64_t /*texture*/, std::uint32_t /*width*/, std::uint32_t /*first_row*/,
+                            std::uint32_t /*rows*/, std::span<const std::uint8_t> /*rgba*/) {
+        return false;
+    }
 };
 
 // The OpenGL textures of the current GL context (reads GL_MAX_TEXTURE_SIZE once).
@@ -77,6 +97,23 @@ private:
     std::shared_ptr<const Owner> owner_;
 };
 
+// An 8-bit RGBA or RGB image on its way into a texture (`TextureRegistry::begin_banded_upload`).
+class BandedUpload {
+public:
+    BandedUpload() = default;
+    // The texture; its content is complete once `complete()`.
+    const TextureHandle& texture() const { return texture_; }
+    bool complete() const { return image_ == nullptr || next_row_ >= image_->height; }
+    // The rows sent so far, from the top.
+    std::uint32_t rows_done() const { return next_row_; }
+
+private:
+    friend class TextureRegistry;
+    TextureHandle texture_;
+    std::shared_ptr<const lib_utils::image::DynamicImage> image_;  // null once complete
+    std::uint32_t next_row_ = 0;
+};
+
 class TextureRegistry final : public lib_res::TextureUploader,
                               public std::enable_shared_from_this<TextureRegistry> {
 public:
@@ -94,6 +131,18 @@ public:
     void release(TextureId id) override;
     std::uint32_t max_texture_size() const override;
 
+    // Makes the texture of `image` (8-bit RGBA or RGB, sent as they are; other layouts
+    // are converted to RGBA and sent whole at once) with the checks of `upload`; its rows
+    // follow with `continue_banded_upload`.
+    lib_utils::Result<BandedUpload> begin_banded_upload(std::string_view name,
+                                                        std::shared_ptr<const lib_utils::image::DynamicImage> image);
+    // Sends the next rows of `upload`: as many as `budget_bytes` of the image's pixels
+    // hold, at least one. An error (and nothing sent) when the texture has been released meanwhile or
+    // the graphics system refuses the rows. Nothing to do once complete.
+    lib_utils::Status continue_banded_upload(BandedUpload& upload, std::size_t budget_bytes);
+    // Whether `id` is a texture of this registry that has not been released.
+    bool contains(TextureId id) const;
+
     // Frees the textures released from other threads. Main thread, between frames.
     void collect_released();
 
@@ -104,6 +153,7 @@ public:
 private:
     explicit TextureRegistry(std::unique_ptr<TextureBackend> backend);
     bool on_owner_thread() const { return std::this_thread::get_id() == owner_; }
+    TextureHandle make_handle(TextureId id, std::uint32_t width, std::uint32_t height);
 
     std::unique_ptr<TextureBackend> backend_;
     std::thread::id owner_;

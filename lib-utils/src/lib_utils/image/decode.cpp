@@ -71,6 +71,8 @@ namespace {
 Result<DynamicImage> decode_as(std::span<const std::uint8_t> bytes, ImageFormat format) {
     switch (format) {
         case ImageFormat::Png:
+            if (auto fast = detail::decode_png_fast(bytes)) return std::move(*fast);
+            return detail::decode_stb(bytes, format);
         case ImageFormat::Jpeg:
         case ImageFormat::Gif: return detail::decode_stb(bytes, format);
         case ImageFormat::Bmp:

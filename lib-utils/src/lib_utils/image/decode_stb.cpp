@@ -41,21 +41,6 @@ std::uint32_t read_u32be(std::span<const std::uint8_t> b, std::size_t at) {
            std::uint32_t{b[at + 3]};
 }
 
-PixelLayout layout_for(int channels, bool sixteen);
-
-// stb refuses large PNG images in its own header check with a vague reason; the size
-// is read from the IHDR chunk here first so that the limit error names it.
-Status check_png_header(std::span<const std::uint8_t> b) {
-    if (b.size() < 26 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return ok();
-    const std::uint32_t width = read_u32be(b, 16);
-    const std::uint32_t height = read_u32be(b, 20);
-    const int depth = b[24];
-    const int color = b[25];
-    // A palette image may become RGBA (with a transparency chunk): count it as such.
-    const int channels = color == 3 ? 4 : (color & 2 ? 3 : 1) + (color & 4 ? 1 : 0);
-    return check_image_size(width, height, layout_for(channels, depth == 16));
-}
-
 PixelLayout layout_for(int channels, bool sixteen) {
     switch (channels) {
         case 1: return sixteen ? PixelLayout::L16 : PixelLayout::L8;
@@ -71,6 +56,17 @@ struct StbFree {
 
 }  // namespace
 
+Status check_png_header_size(std::span<const std::uint8_t> b) {
+    if (b.size() < 26 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return ok();
+    const std::uint32_t width = read_u32be(b, 16);
+    const std::uint32_t height = read_u32be(b, 20);
+    const int depth = b[24];
+    const int color = b[25];
+    // A palette image may become RGBA (with a transparency chunk): count it as such.
+    const int channels = color == 3 ? 4 : (color & 2 ? 3 : 1) + (color & 4 ? 1 : 0);
+    return check_image_size(width, height, layout_for(channels, depth == 16));
+}
+
 Result<DynamicImage> decode_stb(std::span<const std::uint8_t> bytes, ImageFormat format) {
     const std::string_view name = format_name(format);
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -79,7 +75,7 @@ Result<DynamicImage> decode_stb(std::span<const std::uint8_t> bytes, ImageFormat
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     if (format == ImageFormat::Png) {
-        if (auto fits = check_png_header(bytes); !fits) return std::unexpected(fits.error());
+        if (auto fits = check_png_header_size(bytes); !fits) return std::unexpected(fits.error());
     }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {

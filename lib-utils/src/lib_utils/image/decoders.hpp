@@ -27,6 +27,12 @@ auto catching_allocation_failure(std::string_view message, Step&& step) -> declt
     }
 }
 
+// stb refuses large PNG images in its own header check with a vague reason; the size
+// is read from the IHDR chunk first so that the limit error names it.
+Status check_png_header_size(std::span<const std::uint8_t> bytes);
+// PNG files of the common 8-bit forms (decode_png.cpp): nothing for the forms and the
+// data it leaves to stb_image. Checks the size with check_png_header_size first.
+std::optional<Result<DynamicImage>> decode_png_fast(std::span<const std::uint8_t> bytes);
 // PNG, JPEG, GIF and BMP.
 Result<DynamicImage> decode_stb(std::span<const std::uint8_t> bytes, ImageFormat format);
 // The uncompressed BMP forms written by encode_bmp (and most others' 8, 24 and 32-bit

@@ -424,9 +424,11 @@ public:
     // The texture to show: the pending drawing's, else the level's drawing's. Rebuilt
     // when dirty; an SVG is rasterised (at most 8000 pixels a side) and a raster image
     // converted on a builder thread, so a new texture may take a few frames, during
-    // which `drawing_texture_building` is true and the earlier texture stays.
+    // which `drawing_texture_building` is true and the earlier texture stays. The colour
+    // image then goes up in bands of rows, one band a frame, and is shown once complete
+    // (`drawing_texture_building` stays true meanwhile, with no texture shown).
     std::optional<TextureId> level_drawing_texture(Context& ctx);
-    bool drawing_texture_building() const { return texture_building_; }
+    bool drawing_texture_building() const { return texture_building_ || drawing_upload_.has_value(); }
     // The current texture's size in pixels; (0, 0) without one.
     Vec2 drawing_texture_size() const;
 
@@ -553,8 +555,11 @@ private:
     // The drawing texture's steps: a finished colour image uploaded (or its error
     // logged), and a new build started for the current content.
     void install_drawing_image(Context& ctx, const std::string& name,
-                               lib_utils::Result<lib_utils::image::DynamicImage> image);
+                               lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image);
     void start_drawing_texture_build(Context& ctx);
+    // Sends the next band of the texture being uploaded (once a frame); shows the
+    // texture once complete.
+    void continue_drawing_upload(Context& ctx);
 
     lib_utils::Uuid id_;
     LevelKey level_;
@@ -603,6 +608,9 @@ private:
     std::uint64_t texture_generation_ = 0;
     bool texture_building_ = false;
     bool texture_settled_ = false;
+    // The texture on its way up, and the frame that sent its latest band.
+    std::optional<BandedUpload> drawing_upload_;
+    std::uint64_t drawing_upload_frame_ = 0;
     std::pair<lib_utils::Sender<DrawingImageBuild>, lib_utils::Receiver<DrawingImageBuild>> texture_builds_ =
         lib_utils::channel<DrawingImageBuild>();
 };

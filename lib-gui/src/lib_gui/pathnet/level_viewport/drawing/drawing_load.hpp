@@ -5,6 +5,7 @@
 // them on the main thread at the start of a frame.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -26,11 +27,11 @@ struct DrawingLoadOutcome {
         std::string name;
         lib_utils::Error error;
     };
-    // The drawing, with the colour image its texture is made of (decoded or rasterised
+    // The drawing, with the image its texture is made of (`drawing_texture_image`, made
     // on the loader thread; an error leaves the drawing without a texture).
     struct Loaded {
         lib_model::level::drawing::Drawing drawing;
-        lib_utils::Result<lib_utils::image::DynamicImage> image;
+        lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image;
         std::string name;
         std::string level;
     };
@@ -41,11 +42,17 @@ struct DrawingLoadOutcome {
     OVX_VARIANT_HOLDER(kind)
 };
 
-// The colour image of a drawing built for the texture numbered `generation`.
+// The image a drawing's texture is made of: the drawing's own pixels when they are 8-bit
+// RGB or RGBA (shared, not copied: the texture takes them as they are), else its colour
+// image (an SVG rasterised, another layout converted to RGBA).
+lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> drawing_texture_image(
+    const lib_model::level::drawing::DrawingImage& image);
+
+// The texture image of a drawing built for the texture numbered `generation`.
 struct DrawingImageBuild {
     std::uint64_t generation = 0;
     std::string name;
-    lib_utils::Result<lib_utils::image::DynamicImage> image;
+    lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image;
 };
 
 }  // namespace lib_gui::pathnet::level_viewport

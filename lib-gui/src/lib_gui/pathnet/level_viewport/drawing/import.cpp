@@ -47,7 +47,7 @@ DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_
     // The file's bytes are not needed past this point (an SVG keeps its own copy).
     outcome->bytes = {};
     if (!drawing) return DrawingLoadOutcome{import, DrawingLoadOutcome::Undecodable{name, std::move(drawing).error()}};
-    auto image = drawing->image.color_image();
+    auto image = drawing_texture_image(drawing->image);
     return DrawingLoadOutcome{import,
                               DrawingLoadOutcome::Loaded{std::move(*drawing), std::move(image), name, level_text}};
 }

@@ -1,7 +1,8 @@
 // The texture of the drawing a level viewport shows: the imported drawing while it
 // waits for its calibration, else the level's own drawing from the model. Built once
 // and kept until marked dirty; the colour image (an SVG rasterised, a raster image
-// converted) is made on a builder thread, the upload happens on the main thread.
+// converted) is made on a builder thread, the upload happens on the main thread, in
+// bands of rows over several frames so that no frame waits for a whole large image.
 #include <fmt/format.h>
 
 #include "lib_gui/context.hpp"
@@ -14,36 +15,81 @@ namespace lib_gui::pathnet::level_viewport {
 namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
+// The pixels a frame sends of a drawing texture on its way up: an 8000 × 6000 drawing
+// goes up in twelve bands.
+constexpr std::size_t kDrawingUploadBandBytes = std::size_t{16} << 20;
 
 }  // namespace
 
+lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> drawing_texture_image(
+    const lib_model::level::drawing::DrawingImage& image) {
+    using lib_utils::image::PixelLayout;
+    if (const auto* raster = image.get_if<lib_model::level::drawing::DynImage>();
+        raster != nullptr && raster->image &&
+        (raster->image->layout == PixelLayout::Rgb8 || raster->image->layout == PixelLayout::Rgba8)) {
+        return raster->image;
+    }
+    auto colour = image.color_image();
+    if (!colour) return std::unexpected(std::move(colour).error());
+    return std::make_shared<const lib_utils::image::DynamicImage>(std::move(*colour));
+}
+
 void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
-                                          lib_utils::Result<lib_utils::image::DynamicImage> image) {
+                                          lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image) {
     ++texture_generation_;
     texture_building_ = false;
     texture_settled_ = true;
     drawing_texture_dirty->store(false);
     drawing_texture_owner_ = TextureHandle{};
     drawing_texture.reset();
+    drawing_upload_.reset();
     if (!image) {
         OVX_ERROR("Can't build the drawing texture {}: {}", name, image.error().message);
         return;
     }
     const auto& registry = ctx.textures();
     if (!registry) return;
-    auto handle = registry->upload_handle(name, *image);
-    if (!handle) {
-        OVX_ERROR("Can't upload the drawing texture {}: {}", name, handle.error().message);
+    auto upload = registry->begin_banded_upload(name, std::move(*image));
+    if (!upload) {
+        OVX_ERROR("Can't upload the drawing texture {}: {}", name, upload.error().message);
         return;
     }
-    drawing_texture_owner_ = std::move(*handle);
+    drawing_upload_ = std::move(*upload);
+    drawing_upload_frame_ = 0;
+    continue_drawing_upload(ctx);  // the first band in this frame: a small image is shown at once
+}
+
+void LevelViewport::continue_drawing_upload(Context& ctx) {
+    if (!drawing_upload_) return;
+    const std::uint64_t frame = ctx.frame_number();
+    if (drawing_upload_frame_ == frame && drawing_upload_->rows_done() > 0) return;  // one band a frame
+    drawing_upload_frame_ = frame;
+    const auto& registry = ctx.textures();
+    const TextureId id = drawing_upload_->texture().id();
+    const bool released = !registry || !registry->contains(id);
+    auto sent = released ? lib_utils::Status(lib_utils::fail("the texture was released"))
+                         : registry->continue_banded_upload(*drawing_upload_, kDrawingUploadBandBytes);
+    if (!sent) {
+        OVX_ERROR("Can't upload the drawing texture: {}", sent.error().message);
+        drawing_upload_.reset();
+        // A texture released elsewhere is built again, as a dropped one is.
+        if (released) texture_settled_ = false;
+        return;
+    }
+    if (!drawing_upload_->complete()) {
+        ctx.request_repaint();
+        return;
+    }
+    drawing_texture_owner_ = drawing_upload_->texture();
     drawing_texture = drawing_texture_owner_.id();
+    drawing_upload_.reset();
 }
 
 void LevelViewport::start_drawing_texture_build(Context& ctx) {
     // The texture shown so far stays until the new one is uploaded, so the plan does
     // not blink while an image is rasterised; it goes at once when nothing is left.
     const std::uint64_t generation = ++texture_generation_;
+    drawing_upload_.reset();  // made for content since replaced
     texture_building_ = false;
     texture_settled_ = true;
     std::optional<lib_model::level::drawing::DrawingImage> source;
@@ -71,7 +117,7 @@ void LevelViewport::start_drawing_texture_build(Context& ctx) {
     texture_settled_ = false;
     // The image shares the drawing's pixels or bytes: the copy is cheap.
     auto build = [generation, name, image = std::move(*source)] {
-        return DrawingImageBuild{generation, name, image.color_image()};
+        return DrawingImageBuild{generation, name, drawing_texture_image(image)};
     };
     const auto started = lib_utils::spawn_detached(
         [build, tx = texture_builds_.first, repaint = ctx.repaint()]() mutable {
@@ -89,6 +135,7 @@ std::optional<TextureId> LevelViewport::level_drawing_texture(Context& ctx) {
         if (built->generation != texture_generation_) continue;  // made for content since replaced
         install_drawing_image(ctx, built->name, std::move(built->image));
     }
+    continue_drawing_upload(ctx);
     // The handle follows the id: a texture dropped elsewhere is freed and rebuilt.
     const bool dropped = drawing_texture_owner_ && (!drawing_texture || *drawing_texture != drawing_texture_owner_.id());
     if (dropped) {
