@@ -9,6 +9,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,8 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/testing/notice_log.hpp"
 #include "lib_utils/clipboard.hpp"
+#include "lib_utils/image/export_font_scope.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 
 namespace level_viewport_clipboard_test {
 
@@ -513,20 +516,27 @@ TEST(LevelViewportClipboard, AnImageDrawnInBandsIsTheOnePassImage) {
     const auto svg = lib_gui::pathnet::exporter::selection_svg(h.vp(), lib_gui::i18n::fallback_context());
     ASSERT_TRUE(svg) << svg.error().message;
     const auto* fonts = &lib_gui::pathnet::exporter::export_font_set();
-    for (const float pixels_per_point : {1.0f, 1.5f, 3.0f}) {
+    for (const float pixels_per_point : {1.5f, 3.0f, 4.25f}) {
         SCOPED_TRACE(pixels_per_point);
-        const auto one_pass =
-            rasterize_selection_image(*svg, pixels_per_point, lib_utils::image::SvgBands{1, fonts});
+        // The image as first drawn: a canvas of its own on this thread, in the export fonts.
+        const CopyImagePlan plan = copy_image_plan(svg->width, svg->height, pixels_per_point);
+        const auto one_pass = [&] {
+            const lib_utils::image::ExportFontScope in_fonts(*fonts);
+            return lib_utils::image::rasterize_svg(
+                std::span(reinterpret_cast<const std::uint8_t*>(svg->svg.data()), svg->svg.size()),
+                lib_utils::image::SvgScaledCanvas{plan.width, plan.height, plan.scale},
+                lib_utils::image::SvgAlpha::Premultiplied);
+        }();
         ASSERT_TRUE(one_pass) << one_pass.error().message;
         ASSERT_GE(one_pass->height, 2 * lib_utils::image::kSvgMinBandRows) << "too small for bands";
-        for (const std::size_t threads : {2u, 4u, 8u}) {
+        for (const std::size_t threads : {1u, 2u, 4u, 8u}) {
             SCOPED_TRACE(threads);
             const auto bands =
                 rasterize_selection_image(*svg, pixels_per_point, lib_utils::image::SvgBands{threads, fonts});
             ASSERT_TRUE(bands) << bands.error().message;
             EXPECT_EQ(bands->width, one_pass->width);
             EXPECT_EQ(bands->height, one_pass->height);
-            EXPECT_TRUE(bands->rgba == one_pass->rgba) << "the banded image differs";
+            EXPECT_TRUE(bands->rgba == one_pass->pixels) << "the image differs from the one-pass drawing";
         }
     }
 }
