@@ -45,7 +45,7 @@ using lib_model::model::Model;
 
 // One group in ten also becomes part of an unrelated group: its members join that group.
 void add_second_parents(Model& model) {
-    auto& dictionary = model.destination_dictionary;
+    auto& dictionary = model.destination_dictionary_mut();
     std::vector<DestinationGroupId> groups;
     for (const auto& [id, group] : dictionary.groups) groups.push_back(id);
     const auto memberships = dictionary.memberships;
@@ -105,7 +105,7 @@ const Model& hospital_25k() {
 const Model& diamond() {
     static const Model m = [] {
         Model model;
-        auto& dictionary = model.destination_dictionary;
+        auto& dictionary = model.destination_dictionary_mut();
         std::uint64_t next = 1;
         const auto destination = [&] {
             lib_model::dest_dict::model::Destination d;

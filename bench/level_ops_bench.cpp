@@ -69,7 +69,7 @@ void copy_level(benchmark::State& state, LevelDestinationHandling handling) {
         }
         state.PauseTiming();
         (void)m.level_remove(copy);
-        m.destination_dictionary = dictionary;  // without the clones
+        m.destination_dictionary_mut() = dictionary;  // without the clones
         state.ResumeTiming();
     }
     describe(state, peak);

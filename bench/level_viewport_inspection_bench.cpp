@@ -91,7 +91,7 @@ InspectionLevel& inspection_level() {
             d.id = lib_model::DestinationId(lib_utils::Uuid::new_v4());
             d.level_key = out->level;
             d.msg.text = "Destination " + std::to_string(t);
-            const auto destination = m.destination_dictionary.insert_destination(std::move(d));
+            const auto destination = m.destination_dictionary_mut().insert_destination(std::move(d));
             auto id = m.add_pathpoint_at_level_pos2_id(out->level, std::nullopt,
                                                        Pos2{static_cast<float>(t) * 9.0f, 480.0f});
             const auto index = *m.pathpoint_index_by_id(*id);

@@ -182,7 +182,7 @@ SignFaceRef add_busy_face(Building& b, std::mt19937_64& rng, const std::vector<D
 Building build_building() {
     Building b;
     std::mt19937_64 rng(7);
-    auto& dictionary = b.model.destination_dictionary;
+    auto& dictionary = b.model.destination_dictionary_mut();
     std::vector<DestinationGroupId> groups;
     for (std::size_t g = 0; g < kGroups; ++g) {
         dd::DestinationGroup group;

@@ -7,15 +7,18 @@
 //     the model's read lock, the commands built and sent on the bus); peer: reading the
 //     same content from its payload text (BM_PastePayloadRead), which a paste from
 //     another program does first.
-//   - copy as image at the 4096-pixel cap ≤ 1 s: BM_CopyAsImage/wide (a 5000 × 1000
-//     selection at 2 pixels per point: 4096 × 820) and BM_CopyAsImage/square (3000 ×
+//   - copy as image at the 4096-pixel cap ≤ 1 s: BM_CopyAsImage/wide_* (a 5000 × 1000
+//     selection at 2 pixels per point: 4096 × 820) and BM_CopyAsImage/square_* (3000 ×
 //     3000: 4096 × 4096, the hardest case), each a plan of 2,000 points, 2,000
-//     segments, 500 signs and 200 labels; peer: the same SVG drawn by the drawing
-//     texture's fit to 4096 pixels (BM_SvgFitPeer). The whole command as the Edit menu
-//     runs it on a viewport of the dock (the exporter's SVG of the selection, drawn,
-//     put on the clipboard): BM_CopySelectionAsImage/wide and /square, a level of 2,000
-//     points (a third of them target points with their labels), 2,000 segments and 500
-//     signs, all selected, spread over 6000 × 1200 and 3000 × 3000 points.
+//     segments, 500 signs and 200 labels, drawn in one pass and in bands on the
+//     machine's threads (wall time); peer: the same SVG drawn by the drawing texture's
+//     fit to 4096 pixels (BM_SvgFitPeer). The whole command as the Edit menu runs it on
+//     a viewport of the dock (the exporter's SVG of the selection, drawn straight into
+//     the image, put on the clipboard): BM_CopySelectionAsImage/wide and /square (wall time), a level
+//     of 2,000 points (a third of them target points with their labels), 2,000
+//     segments and 500 signs, all selected, spread over 6000 × 1200 and 3000 × 3000
+//     points; peers: the same SVG drawn into a canvas of its own and copied (as it was
+//     first written) and in bands on the machine's threads (BM_CopySelectionAsImagePeer).
 // Counters: peak_heap_KB (largest heap growth in one iteration), pixels.
 
 #include <benchmark/benchmark.h>
@@ -33,6 +36,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/pathnet/clipboard.hpp"
+#include "lib_gui/pathnet/exporter/plan_files.hpp"
 #include "lib_gui/pathnet/exporter/selection_export.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/pathnet/level_viewport/selection/plan_clipboard.hpp"
@@ -41,7 +45,9 @@
 #include "lib_model/level/levels.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/clipboard.hpp"
+#include "lib_utils/image/export_font_scope.hpp"
 #include "lib_utils/image/svg_raster.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace {
 
@@ -178,13 +184,14 @@ SelectionSvg make_selection_svg(float width, float height) {
     return SelectionSvg{std::move(svg), width, height};
 }
 
-void BM_CopyAsImage(benchmark::State& state, float width, float height) {
+void BM_CopyAsImage(benchmark::State& state, float width, float height, std::size_t threads) {
     const SelectionSvg selection = make_selection_svg(width, height);
     std::int64_t peak = 0;
     double pixels = 0.0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
-        auto image = lib_gui::pathnet::level_viewport::rasterize_selection_image(selection, 2.0f);
+        auto image = lib_gui::pathnet::level_viewport::rasterize_selection_image(
+            selection, 2.0f, lib_utils::image::SvgBands{threads, nullptr});
         if (!image) {
             state.SkipWithError(image.error().message.c_str());
             return;
@@ -196,8 +203,14 @@ void BM_CopyAsImage(benchmark::State& state, float width, float height) {
     state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
     state.counters["pixels"] = pixels;
 }
-BENCHMARK_CAPTURE(BM_CopyAsImage, wide, 5000.0f, 1000.0f)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CopyAsImage, square, 3000.0f, 3000.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAsImage, wide_one_pass, 5000.0f, 1000.0f, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAsImage, square_one_pass, 3000.0f, 3000.0f, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopyAsImage, wide_bands, 5000.0f, 1000.0f, lib_utils::hardware_threads())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CopyAsImage, square_bands, 3000.0f, 3000.0f, lib_utils::hardware_threads())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A level holding 2,000 points on a `width_m` × `height_m` area shown at 10 points per
 // metre, the segments joining them in a ring and 500 signs, everything selected, the
@@ -268,8 +281,52 @@ void BM_CopySelectionAsImage(benchmark::State& state, float width_m, float heigh
     state.counters["height"] = image->height;
     lib_utils::clipboard::install_clipboard(nullptr);
 }
-BENCHMARK_CAPTURE(BM_CopySelectionAsImage, wide, 600.0f, 120.0f)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CopySelectionAsImage, square, 300.0f, 300.0f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopySelectionAsImage, wide, 600.0f, 120.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CopySelectionAsImage, square, 300.0f, 300.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Peers: the same command's SVG drawn as before, into a canvas of its own that is then
+// copied into the image (`threads` 0), or in bands on `threads` threads.
+void BM_CopySelectionAsImagePeer(benchmark::State& state, float width_m, float height_m, std::size_t threads) {
+    PlanSelectionScene scene(width_m, height_m);
+    const auto& fonts = lib_gui::pathnet::exporter::export_font_set();
+    double pixels = 0.0;
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        auto svg = lib_gui::pathnet::exporter::selection_svg(*scene.base.vp, lib_gui::i18n::fallback_context());
+        if (!svg) {
+            state.SkipWithError(svg.error().message.c_str());
+            return;
+        }
+        const auto plan = lib_gui::pathnet::level_viewport::copy_image_plan(svg->width, svg->height,
+                                                                            scene.ctx->pixels_per_point());
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(svg->svg.data()),
+                                                  svg->svg.size());
+        const lib_utils::image::SvgScaledCanvas canvas{plan.width, plan.height, plan.scale};
+        auto image = [&] {
+            if (threads > 0) {
+                return lib_utils::image::rasterize_svg_in_bands(bytes, canvas, lib_utils::image::SvgAlpha::Premultiplied,
+                                                                lib_utils::image::SvgBands{threads, &fonts});
+            }
+            const lib_utils::image::ExportFontScope in_fonts(fonts);
+            return lib_utils::image::rasterize_svg(bytes, canvas, lib_utils::image::SvgAlpha::Premultiplied);
+        }();
+        if (!image) {
+            state.SkipWithError(image.error().message.c_str());
+            return;
+        }
+        pixels = static_cast<double>(image->width) * image->height;
+        benchmark::DoNotOptimize(image);
+        peak = std::max(peak, scope.peak_bytes());
+    }
+    state.counters["pixels"] = pixels;
+    state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK_CAPTURE(BM_CopySelectionAsImagePeer, wide_own_canvas, 600.0f, 120.0f, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopySelectionAsImagePeer, square_own_canvas, 300.0f, 300.0f, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CopySelectionAsImagePeer, square_bands, 300.0f, 300.0f, lib_utils::hardware_threads())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SvgFitPeer(benchmark::State& state) {
     const SelectionSvg selection = make_selection_svg(6000.0f, 6000.0f);

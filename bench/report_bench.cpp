@@ -69,7 +69,11 @@ ReportProject& report_project() {
         std::size_t n = 0;
         std::vector<SignKey> keys;
         for (const auto& [key, sign] : m.signs) keys.push_back(key);
-        for (const SignKey& key : keys) m.signs.get_mut(key)->id.stk = types[n++ % types.size()];
+        for (const SignKey& key : keys) {
+            auto id = m.signs.get(key)->id;
+            id.stk = types[n++ % types.size()];
+            (void)m.signs.set_id(key, id, m.signs.get(key)->id_code);
+        }
         std::size_t i = 0;
         for (const auto& [key, level] : m.levels.iter()) {
             if (i++ % 2 == 0) p->half_of_levels.push_back(key);

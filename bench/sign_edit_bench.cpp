@@ -20,12 +20,17 @@
 // its messages generated): UndoHideBatch/auto_update:1 is the undo of hiding 1,000 shown
 // automatic messages spread over the building (one selection batch), with the default
 // settings; the refresh it owes goes to the regeneration job (whose delay is set beyond
-// the run here, so the job's work is not in the figure). Goal: at most 10 ms. Its peer
+// the run here, so the job's work is not in the figure). The undone command is dropped
+// inside the timed step (as the undo history drops it); the redo it hands back and the
+// hide command the run built are dropped untimed. Goal: at most 10 ms. Its peer
 // in the same run, UndoHideBatch/auto_update:0, is the same undo with automatic updating
 // off. The hide itself runs untimed before each undo.
 //
 // Reported: min and median over the repetitions, `messages`, `peak_heap_KB` (the largest
 // heap growth of one step, counting allocator) and `peak_rss_MB` of the process.
+//
+// The kept indexes' self-checks (lib_model/kept_index_checks.hpp, on wherever assertions
+// are) are turned off: the figures are those of the product's path.
 
 #include <sys/resource.h>
 
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +52,7 @@
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/debouncer/signmsg_regen.hpp"
+#include "lib_model/kept_index_checks.hpp"
 
 namespace {
 
@@ -242,8 +249,14 @@ void UndoHideBatch(benchmark::State& state) {
     UserSettings user;
     user.auto_update_sign_msgs = state.range(0) != 0;
     std::int64_t peak = 0;
+    // What the undo hands back (the redo, which the undo history would keep) and the hide
+    // command the run built: dropped untimed, at the next round's start.
+    std::optional<lib_model::commands::Executed> kept_redo;
+    std::optional<lib_model::commands::model::ModelCmd> kept_hide;
     for (auto _ : state) {
         state.PauseTiming();
+        kept_redo.reset();
+        kept_hide.reset();
         auto hide = lib_model::commands::model::ModelCmd::set_sign_messages_visibility(*b.model.read(), b.hidden, false);
         if (!hide) {
             state.SkipWithError(hide.error().message.c_str());
@@ -262,6 +275,8 @@ void UndoHideBatch(benchmark::State& state) {
             state.SkipWithError(undone.error().message.c_str());
             break;
         }
+        kept_redo = std::move(*undone);
+        kept_hide = std::move(*hide);
     }
     state.counters["hidden"] = static_cast<double>(b.hidden.size());
     state.counters["messages"] = static_cast<double>(b.model.read()->sign_messages.size());
@@ -289,4 +304,11 @@ OVX_SIGN_EDIT_BENCH(UndoHideBatch)->ArgName("auto_update")->Arg(1)->Arg(0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    lib_model::set_kept_index_checks(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -282,7 +282,7 @@ TEST(PathPointMenuBinding, ACommittedNameCreatesTheDestinationOrShowsTheHint) {
 
 TEST(PathPointMenuBinding, BindableDestinationsAreOnTheLevelAndFree) {
     model_fixture::SmallModel m;
-    auto& dictionary = m.model.destination_dictionary;
+    auto& dictionary = m.model.destination_dictionary_mut();
     const auto add = [&](std::uint64_t n, std::optional<lib_model::LevelKey> level) {
         lib_model::dest_dict::model::Destination d;
         d.id = DestinationId(cm_logic_uuid(n));

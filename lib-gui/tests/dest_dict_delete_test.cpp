@@ -212,7 +212,7 @@ TEST(DictionaryDelete, AFailingLastItemLeavesTheModelAsItWas) {
     ASSERT_TRUE(command);
     // The destination goes meanwhile: the item run last (its removal) fails after the
     // bindings, messages and rows were taken away.
-    run.project->model().write()->destination_dictionary.destinations.erase(d1);
+    run.project->model().write()->destination_dictionary_mut().destinations.erase(d1);
     const auto dictionary_before = run.model().destination_dictionary;
     const auto messages_before = run.model().sign_messages;
     std::vector<std::optional<DestinationId>> bindings_before;

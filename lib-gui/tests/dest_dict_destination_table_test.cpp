@@ -259,7 +259,7 @@ TEST(DestinationTableCells, AnEditOfADeletedDestinationSendsNothing) {
     CellBench bench(ids.d2);
     bench.frame(dde::show_destination_active_cell);
     const ImVec2 at = bench.centre();
-    bench.over->model.write()->destination_dictionary.destinations.erase(ids.d2);
+    bench.over->model.write()->destination_dictionary_mut().destinations.erase(ids.d2);
     bench.frame(dde::show_destination_active_cell, Input(at, true));
     bench.frame(dde::show_destination_active_cell, Input(at, false));
     EXPECT_TRUE(commands_of(bench.over->sent()).empty());

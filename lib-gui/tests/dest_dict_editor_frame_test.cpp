@@ -275,7 +275,7 @@ TEST(DictionaryFrameDriver, RowsBuiltOnceFollowTheModelTheFiltersAndTheGroupSele
     // A change written to the model shows in the next frame.
     {
         auto guard = f.over->model.write();
-        guard->destination_dictionary.destinations.at(f.tree.d7).msg.text = "Zenith";
+        guard->destination_dictionary_mut().destinations.at(f.tree.d7).msg.text = "Zenith";
     }
     f.frame();
     EXPECT_NE(f.ed->frame_cache.revision, revision);
@@ -293,7 +293,7 @@ TEST(DictionaryFrameDriver, RowsBuiltOnceFollowTheModelTheFiltersAndTheGroupSele
     f.frame();
     EXPECT_EQ(f.ed->state.destination_selection, (std::set<DestinationId>{f.tree.d2}));
     // A dictionary change is seen also when the group selection stays.
-    f.over->model.write()->destination_dictionary.destinations.erase(f.tree.d2);
+    f.over->model.write()->destination_dictionary_mut().destinations.erase(f.tree.d2);
     f.frame();
     EXPECT_EQ(shown_ids(), (std::set<std::string>{"Cafe"}));
     EXPECT_TRUE(f.ed->state.destination_selection.empty());

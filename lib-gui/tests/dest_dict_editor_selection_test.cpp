@@ -257,7 +257,7 @@ TEST(DictionarySelection, RepairDropsHiddenAndDeletedRows) {
     EXPECT_EQ(s.destination_anchor_row, 1u);
     // The last selected group deleted elsewhere: the root row, no anchor.
     s.group_anchor_row = 1;
-    over.model.write()->destination_dictionary.groups.erase(b);
+    over.model.write()->destination_dictionary_mut().groups.erase(b);
     (void)over.ed().repair_selection(over.ed().collect_view_data(false));
     EXPECT_EQ(s.group_tree_selection, std::set{GroupTreeSelection::root()});
     EXPECT_FALSE(s.group_anchor_row);
@@ -290,7 +290,7 @@ TEST(DictionaryContext, ContextIdsAndDragPayloads) {
     // An unselected group: its subtree alone.
     EXPECT_EQ(ed.destination_drag_payload_for_groups(b), (std::vector{d2, d3}));
     // A group without destinations below it: nothing to drag.
-    over.model.write()->destination_dictionary.insert_group([&] {
+    over.model.write()->destination_dictionary_mut().insert_group([&] {
         lib_model::dest_dict::model::DestinationGroup empty;
         empty.id = DestinationGroupId(dest_dict_fixture::ordered_uuid(2, 77));
         return empty;
@@ -399,8 +399,8 @@ TEST(CollapsedGroups, TwoEditorsFollowEachOtherThroughTheBus) {
     EXPECT_EQ(window.state.collapsed_groups, std::set{a});
     // A dictionary change prunes both sets in memory only.
     window.state.filter_collapsed_groups = {b};
-    over.model.write()->destination_dictionary.groups.erase(a);
-    over.model.write()->destination_dictionary.groups.erase(b);
+    over.model.write()->destination_dictionary_mut().groups.erase(a);
+    over.model.write()->destination_dictionary_mut().groups.erase(b);
     over.probe.notify_dispatcher(Msg{Msg::DestinationDictionaryChanged{}});
     (void)over.sent();
     window.drain_messages();

@@ -257,15 +257,15 @@ TEST(PropsDialog, ApplyCommandFromTheCurrentModel) {
     auto several = state(PropsInput{PropsInput::Destinations{{tree.d1, tree.d2}}});
     several.draft.weight.value = 70;
     several.draft.weight.touched = true;
-    handle.write()->destination_dictionary.destinations.erase(tree.d2);
+    handle.write()->destination_dictionary_mut().destinations.erase(tree.d2);
     command = dde::props_editor_apply_command(handle, several);
     ASSERT_TRUE(command);
     EXPECT_EQ(dest_dict_fixture::label_of(*command), "history-update-destination-properties");
     // Both deleted: nothing is left to apply.
-    handle.write()->destination_dictionary.destinations.erase(tree.d1);
+    handle.write()->destination_dictionary_mut().destinations.erase(tree.d1);
     EXPECT_FALSE(dde::props_editor_apply_command(handle, several));
     // The membership's group deleted meanwhile: nothing is left of the change.
-    handle.write()->destination_dictionary.groups.erase(tree.a);
+    handle.write()->destination_dictionary_mut().groups.erase(tree.a);
     EXPECT_FALSE(dde::props_editor_apply_command(handle, joined));
 }
 

@@ -53,7 +53,7 @@ struct DragScene {
         d.id = DestinationId::new_v4();
         d.msg.text = text;
         if (level) d.level_key = *level;
-        return small.model.destination_dictionary.insert_destination(std::move(d));
+        return small.model.destination_dictionary_mut().insert_destination(std::move(d));
     }
 
     std::optional<lib_gui::pathnet::destination_drag::DragCardPaint> frame(std::optional<Pos2> pointer,
@@ -188,12 +188,12 @@ TEST(DestinationDrag, EscapeEndsThePlacementAndKeepsWhatWasPlaced) {
 TEST(DestinationDrag, DeletedDestinationsLeaveTheSession) {
     DragScene s;
     s.drag.start_destination_drag({s.first, s.second}, s.views.views());
-    s.views.model().write()->destination_dictionary.destinations.erase(s.first);
+    s.views.model().write()->destination_dictionary_mut().destinations.erase(s.first);
     auto card = s.frame(kOverGroundPlan);
     ASSERT_TRUE(card);
     EXPECT_EQ(s.drag.destination_drag()->destination_ids, std::vector<DestinationId>{s.second});
     EXPECT_EQ(card->text.title, "Second");
-    s.views.model().write()->destination_dictionary.destinations.erase(s.second);
+    s.views.model().write()->destination_dictionary_mut().destinations.erase(s.second);
     EXPECT_FALSE(s.frame(kOverGroundPlan));
     EXPECT_FALSE(s.drag.active());
 }

@@ -38,7 +38,7 @@ struct DropScene {
         d.id = DestinationId::new_v4();
         d.msg.text = text;
         if (level) d.level_key = *level;
-        return small.model.destination_dictionary.insert_destination(std::move(d));
+        return small.model.destination_dictionary_mut().insert_destination(std::move(d));
     }
 };
 

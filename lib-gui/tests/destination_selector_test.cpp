@@ -221,7 +221,7 @@ TEST(DestinationSelectorItems, CacheFollowsTheModelRevision) {
     EXPECT_EQ(&cache.items(model).front(), first);  // unchanged model: the same list
     {
         auto write = model.write();
-        write->destination_dictionary.destinations.erase(f.d5);
+        write->destination_dictionary_mut().destinations.erase(f.d5);
     }
     EXPECT_EQ(cache.items(model).size(), 6u);
     // Another handle with the same revision is not mistaken for the first.

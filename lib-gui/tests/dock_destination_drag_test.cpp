@@ -65,7 +65,7 @@ struct DockDragScene {
         d.id = DestinationId::new_v4();
         d.msg.text = text;
         d.level_key = small.ground;
-        return small.model.destination_dictionary.insert_destination(std::move(d));
+        return small.model.destination_dictionary_mut().insert_destination(std::move(d));
     }
 
     // One frame of the planner's window: NoMove like the project window, so a press on a

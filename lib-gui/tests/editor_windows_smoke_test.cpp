@@ -482,12 +482,12 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
         Destination d;
         d.msg.text = name;
         d.level_key = ground;
-        const auto id = model.destination_dictionary.insert_destination(std::move(d));
+        const auto id = model.destination_dictionary_mut().insert_destination(std::move(d));
         if (!pick) pick = DestinationNodeRef::destination(id);
     }
     DestinationGroup wing;
     wing.msg.text = "East wing";
-    (void)model.destination_dictionary.insert_group(std::move(wing));
+    (void)model.destination_dictionary_mut().insert_group(std::move(wing));
     lib_utils::Shared<lib_model::model::Model> shared(std::move(model));
     const lib_gui::Id salt = lib_gui::Id::from_text("smoke_selector");
     const auto draw_selector = [&] {

@@ -80,11 +80,11 @@ struct GroupPassDictionary : model_fixture::SmallModel {
         const auto plain = point({30.0f, 30.0f}, PathPointKind::PathPoint);
         (*model.pathpoint_mut(plain))->destination_id = a;
     }
-    DestinationGroupId group() { return model.destination_dictionary.insert_group({}); }
+    DestinationGroupId group() { return model.destination_dictionary_mut().insert_group({}); }
     DestinationId destination(DestinationGroupId first, std::optional<DestinationGroupId> second = std::nullopt) {
-        const auto id = model.destination_dictionary.insert_destination({});
-        model.destination_dictionary.add_membership({first, id});
-        if (second) model.destination_dictionary.add_membership({*second, id});
+        const auto id = model.destination_dictionary_mut().insert_destination({});
+        model.destination_dictionary_mut().add_membership({first, id});
+        if (second) model.destination_dictionary_mut().add_membership({*second, id});
         return id;
     }
     void target(Pos2 at, const DestinationId& bound) {

@@ -148,7 +148,7 @@ TEST(ImportDialogRequests, ConfirmPlansAgainFromTheCurrentModel) {
     std::optional<DestinationImportDialogState> dialog = dde::open_import_dialog(model, f.loaded());
     ASSERT_FALSE(dialog->plan.has_errors());
     // The group is deleted meanwhile (another editor, an undo): the shown plan is stale.
-    model.write()->destination_dictionary.groups.erase(f.g1);
+    model.write()->destination_dictionary_mut().groups.erase(f.g1);
     EXPECT_EQ(dde::apply_import_requests(dialog, model, {.confirm = true}), std::nullopt);
     // The dialog stays open and shows why.
     ASSERT_TRUE(dialog.has_value());

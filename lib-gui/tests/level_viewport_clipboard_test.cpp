@@ -3,10 +3,24 @@
 // its commands and what the pasted items keep) and copy as image (sizes and the cap).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
 
 #include "level_viewport_harness.hpp"
+#include "lib_geometry/plan.hpp"
+#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/pathnet/exporter/plan_files.hpp"
+#include "lib_gui/pathnet/exporter/selection_export.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -14,6 +28,8 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/testing/notice_log.hpp"
 #include "lib_utils/clipboard.hpp"
+#include "lib_utils/image/export_font_scope.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 
 namespace level_viewport_clipboard_test {
 
@@ -318,6 +334,211 @@ TEST(LevelViewportClipboard, PasteCommandsRunInTheirOrderWithTheKindBeforeTheNam
     EXPECT_EQ(signs[0].first.rot, 0.25f);
     EXPECT_EQ(signs[0].first.decision_point, paste.selection.pathpoints[0]);
     EXPECT_EQ(signs[0].second, paste.selection.signs[0]);
+}
+
+// The paste as first written: each kind of command gathered in a list of its own, the
+// lists joined at the end, every fresh id drawn on its own. The commands of a paste
+// must stay exactly these.
+lib_gui::pathnet::level_viewport::PasteCommands reference_paste_commands(const Clipboard& buffer,
+                                                                         const lib_model::LevelKey& level, Vec2 offset,
+                                                                         const std::function<bool(const lib_model::SignTypeKey&)>& sign_type_exists) {
+    using lib_geometry::LabelPosition;
+    const Vec2 point_label_start{0.70710677f, -0.70710677f};
+    const Vec2 sign_label_start{0.70710677f, 0.70710677f};
+    lib_gui::pathnet::level_viewport::PasteCommands out;
+    std::unordered_map<PathPointId, PathPointId> new_point_ids;
+    std::vector<CompositeItem> creations;
+    std::vector<CompositeItem> point_changes;
+    for (const auto& point : buffer.pathpoints) {
+        const auto id = PathPointId::new_v4();
+        new_point_ids.insert_or_assign(point.id, id);
+        creations.push_back(CompositeItem{PathPointCmd{PathPointCmd::PathPointCreate{level, point.pos + offset, id}}});
+        if (auto position = lib_geometry::label_position_try_from(point.label_rayon);
+            position && *position != LabelPosition::NorthEast) {
+            point_changes.push_back(
+                CompositeItem{PathPointCmd{PathPointCmd::SetLabelPosition{id, point_label_start, *position}}});
+        }
+        if (!point.comment.empty()) {
+            point_changes.push_back(CompositeItem{PathPointCmd{PathPointCmd::PathPointSetComment{id, {}, point.comment}}});
+        }
+        if (!point.name.empty()) {
+            point_changes.push_back(CompositeItem{PathPointCmd{PathPointCmd::PathPointSetName{id, {}, point.name}}});
+        }
+        if (point.kind != PathPointKind::PathPoint) {
+            point_changes.push_back(
+                CompositeItem{PathPointCmd{PathPointCmd::PathPointSetKind{id, PathPointKind::PathPoint, point.kind}}});
+        }
+        out.selection.pathpoints.push_back(id);
+    }
+    const auto new_id_of = [&](const PathPointId& old) -> const PathPointId* {
+        const auto it = new_point_ids.find(old);
+        return it == new_point_ids.end() ? nullptr : &it->second;
+    };
+    std::vector<CompositeItem> segments;
+    for (const auto& segment : buffer.pathsegments) {
+        const auto* from = new_id_of(segment.from);
+        const auto* to = new_id_of(segment.to);
+        if (from == nullptr || to == nullptr) continue;
+        const auto id = lib_model::PathSegmentId::new_v4();
+        if (std::abs(segment.weight - 1.0f) > lib_gui::pathnet::level_viewport::kPasteWeightEpsilon) {
+            segments.push_back(
+                CompositeItem{PathSegmentCmd{PathSegmentCmd::PathSegmentSetWeight{id, 1.0f, segment.weight}}});
+        }
+        segments.push_back(CompositeItem{PathSegmentCmd{PathSegmentCmd::PathSegmentCreate{*from, *to, id}}});
+        out.selection.pathsegments.push_back(id);
+    }
+    std::vector<std::pair<lib_model::sign::SignPrototype, lib_model::SignKey>> prototypes;
+    std::vector<CompositeItem> sign_labels;
+    std::unordered_map<PathPointId, Pos2> point_positions;
+    for (const auto& point : buffer.pathpoints) point_positions.insert_or_assign(point.id, point.pos);
+    std::unordered_set<lib_model::SignTypeKey> missing;
+    for (const auto& sign : buffer.signs) {
+        const auto* decision_point = new_id_of(sign.decision_point);
+        if (decision_point == nullptr) continue;
+        if (!sign_type_exists(sign.sign_type_key)) {
+            if (missing.insert(sign.sign_type_key).second) out.missing_sign_types.push_back(sign.sign_type_key);
+            continue;
+        }
+        const auto key = lib_model::SignKey::new_v4();
+        lib_model::sign::SignPrototype prototype;
+        prototype.category = sign.category;
+        prototype.sign_type_key = sign.sign_type_key;
+        prototype.decision_point = *decision_point;
+        prototype.pp_pos = point_positions.at(sign.decision_point) + offset;
+        prototype.pos = sign.pos + offset;
+        prototype.rot = sign.rot;
+        prototypes.emplace_back(prototype, key);
+        if (auto position = lib_geometry::label_position_try_from(sign.label_rayon);
+            position && *position != LabelPosition::SouthEast) {
+            sign_labels.push_back(CompositeItem{SignCmd{SignCmd::SignSetLabelPosition{key, sign_label_start, *position}}});
+        }
+        out.selection.signs.push_back(key);
+    }
+    for (auto& item : sign_labels) out.commands.push_back(std::move(item));
+    if (!prototypes.empty()) out.commands.push_back(CompositeItem{SignCmd{SignCmd::SignCreateBatch{std::move(prototypes)}}});
+    for (auto& item : segments) out.commands.push_back(std::move(item));
+    for (auto& item : point_changes) out.commands.push_back(std::move(item));
+    for (auto& item : creations) out.commands.push_back(std::move(item));
+    return out;
+}
+
+// A paste's commands and selection as text, every id replaced by the order in which it
+// first appears ("#0", "#1", ...), so that two pastes with different fresh ids compare.
+std::vector<std::string> paste_with_ids_numbered(const lib_gui::pathnet::level_viewport::PasteCommands& paste) {
+    std::vector<std::string> lines;
+    for (const auto& item : paste.commands) lines.push_back(lib_model::commands::debug_text(item));
+    for (const auto& id : paste.selection.pathpoints) lines.push_back(fmt::format("point {}", id.uuid()));
+    for (const auto& id : paste.selection.pathsegments) lines.push_back(fmt::format("segment {}", id.uuid()));
+    for (const auto& key : paste.selection.signs) lines.push_back(fmt::format("sign {}", key.uuid()));
+    for (const auto& key : paste.missing_sign_types) lines.push_back(fmt::format("missing {}", key.uuid()));
+    const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
+    std::map<std::string, std::size_t> numbers;
+    for (auto& line : lines) {
+        std::string numbered;
+        auto from = line.cbegin();
+        for (std::sregex_iterator it(line.begin(), line.end(), uuid), end; it != end; ++it) {
+            numbered.append(from, line.cbegin() + it->position());
+            const auto [found, added] = numbers.try_emplace(it->str(), numbers.size());
+            numbered += fmt::format("#{}", found->second);
+            from = line.cbegin() + it->position() + it->length();
+        }
+        numbered.append(from, line.cend());
+        line = std::move(numbered);
+    }
+    return lines;
+}
+
+TEST(LevelViewportClipboard, PasteCommandsAreThoseOfTheFirstWayOfBuildingThem) {
+    // A buffer with a bit of everything: every kind of point, names, comments, each
+    // label direction and one that is none, a point listed twice, segments with and
+    // without a weight or an end, signs of a known and an unknown type, signs whose
+    // decision point is not in the buffer.
+    const Vec2 rayons[] = {{0.70710677f, -0.70710677f}, {0, 1},  {-1, 0}, {0.70710677f, 0.70710677f},
+                           {1, 0},                      {0, -1}, {0.3f, 0.3f}};
+    const PathPointKind kinds[] = {PathPointKind::PathPoint, PathPointKind::DecisionPoint, PathPointKind::TargetPoint};
+    const auto known = lib_model::SignTypeKey::new_v4();
+    const auto unknown = lib_model::SignTypeKey::new_v4();
+    Clipboard buffer;
+    for (int i = 0; i < 60; ++i) {
+        buffer.pathpoints.push_back(ClipboardPathPoint{i % 4 == 0 ? fmt::format("Room {}", i) : "",
+                                                       i % 5 == 0 ? "by the stairs" : "", PathPointId::new_v4(),
+                                                       Pos2{1.5f * i, 0.25f * i}, rayons[i % 7], kinds[i % 3]});
+    }
+    buffer.pathpoints.push_back(buffer.pathpoints[10]);
+    buffer.pathpoints.back().pos = Pos2{99, 99};  // a second entry for point 10: the last one counts
+    for (int i = 0; i < 70; ++i) {
+        const PathPointId to = i % 9 == 8 ? PathPointId::new_v4() : buffer.pathpoints[(i * 7 + 3) % 60].id;
+        buffer.pathsegments.push_back(ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), buffer.pathpoints[i % 60].id,
+                                                           to, i % 3 == 0 ? 1.0f : 1.0f + 0.5f * (i % 4)});
+    }
+    for (int i = 0; i < 25; ++i) {
+        const PathPointId dp = i % 6 == 5 ? PathPointId::new_v4() : buffer.pathpoints[(i * 3) % 60].id;
+        buffer.signs.push_back(ClipboardSign{i % 4 == 3 ? unknown : known, dp, Pos2{}, Pos2{0.5f * i, 2.0f}, 0.1f * i,
+                                             lib_model::sign::sign_type::enums::SignCategory::Direction,
+                                             lib_model::SignKey::new_v4(), rayons[(i + 2) % 7]});
+    }
+    buffer.compute_bounds();
+    const auto exists = [&](const lib_model::SignTypeKey& key) { return key == known; };
+    const auto level = lib_model::LevelKey::new_v4();
+
+    struct DiffCase {
+        const char* name;
+        Clipboard buffer;
+    };
+    Clipboard points_only = buffer;
+    points_only.pathsegments.clear();
+    points_only.signs.clear();
+    const DiffCase cases[] = {{"everything", buffer}, {"points only", points_only}, {"empty", Clipboard{}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paste = build_paste_commands(c.buffer, level, Vec2{2, -3}, exists);
+        const auto reference = reference_paste_commands(c.buffer, level, Vec2{2, -3}, exists);
+        EXPECT_EQ(paste_with_ids_numbered(paste), paste_with_ids_numbered(reference));
+        // Fresh ids are all different from each other and from the copied ones.
+        std::set<lib_utils::Uuid> ids;
+        for (const auto& id : paste.selection.pathpoints) ids.insert(id.uuid());
+        for (const auto& id : paste.selection.pathsegments) ids.insert(id.uuid());
+        for (const auto& key : paste.selection.signs) ids.insert(key.uuid());
+        for (const auto& p : c.buffer.pathpoints) EXPECT_FALSE(ids.contains(p.id.uuid()));
+        EXPECT_EQ(ids.size(),
+                  paste.selection.pathpoints.size() + paste.selection.pathsegments.size() + paste.selection.signs.size());
+    }
+}
+
+TEST(LevelViewportClipboard, AnImageDrawnInBandsIsTheOnePassImage) {
+    // The exporter's document of a small selection (points with labels, a segment, a
+    // sign with its badge), drawn large enough for several bands, in the export fonts.
+    ClipboardScene s;
+    Harness h(std::move(s.small.model), s.small.ground);
+    h.vp().set_ps_selected(s.ab, true);
+    h.vp().select_sign(s.sign);
+    h.vp().set_pp_selected(s.c, true);
+    const auto svg = lib_gui::pathnet::exporter::selection_svg(h.vp(), lib_gui::i18n::fallback_context());
+    ASSERT_TRUE(svg) << svg.error().message;
+    const auto* fonts = &lib_gui::pathnet::exporter::export_font_set();
+    for (const float pixels_per_point : {1.5f, 3.0f, 4.25f}) {
+        SCOPED_TRACE(pixels_per_point);
+        // The image as first drawn: a canvas of its own on this thread, in the export fonts.
+        const CopyImagePlan plan = copy_image_plan(svg->width, svg->height, pixels_per_point);
+        const auto one_pass = [&] {
+            const lib_utils::image::ExportFontScope in_fonts(*fonts);
+            return lib_utils::image::rasterize_svg(
+                std::span(reinterpret_cast<const std::uint8_t*>(svg->svg.data()), svg->svg.size()),
+                lib_utils::image::SvgScaledCanvas{plan.width, plan.height, plan.scale},
+                lib_utils::image::SvgAlpha::Premultiplied);
+        }();
+        ASSERT_TRUE(one_pass) << one_pass.error().message;
+        ASSERT_GE(one_pass->height, 2 * lib_utils::image::kSvgMinBandRows) << "too small for bands";
+        for (const std::size_t threads : {1u, 2u, 4u, 8u}) {
+            SCOPED_TRACE(threads);
+            const auto bands =
+                rasterize_selection_image(*svg, pixels_per_point, lib_utils::image::SvgBands{threads, fonts});
+            ASSERT_TRUE(bands) << bands.error().message;
+            EXPECT_EQ(bands->width, one_pass->width);
+            EXPECT_EQ(bands->height, one_pass->height);
+            EXPECT_TRUE(bands->rgba == one_pass->pixels) << "the image differs from the one-pass drawing";
+        }
+    }
 }
 
 TEST(LevelViewportClipboard, APlainPointPastesAsOneCommand) {

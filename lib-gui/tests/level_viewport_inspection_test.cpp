@@ -141,7 +141,7 @@ TEST(InspectionFrameEnd, AnUnpinnedOverlayLivesWhileThePointerRestsOnItsItemOrLa
 
 TEST(InspectionHover, AMessageNamesItsDestinationsBoundTargetsOnThisLevelAndItsGroup) {
     model_fixture::SmallModel small;
-    auto& dictionary = small.model.destination_dictionary;
+    auto& dictionary = small.model.destination_dictionary_mut();
     const auto destination = [&](std::uint64_t n) {
         lib_model::dest_dict::model::Destination d;
         d.id = lib_model::DestinationId(lib_utils::Uuid::from_u64_pair(0x4000, 500 + n));

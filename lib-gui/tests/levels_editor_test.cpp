@@ -307,7 +307,7 @@ struct DictionaryModel {
     lib_model::SignMsgKey to_destination, to_group, plain;
 
     DictionaryModel() {
-        auto& dict = small.model.destination_dictionary;
+        auto& dict = small.model.destination_dictionary_mut();
         for (const DestinationId id : {a, b, elsewhere}) {
             lib_model::dest_dict::model::Destination d;
             d.id = id;

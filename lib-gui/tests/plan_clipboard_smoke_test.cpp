@@ -149,7 +149,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
         d.id = lib_model::DestinationId::new_v4();
         d.msg.text = text;
         d.level_key = small.ground;
-        small.model.destination_dictionary.insert_destination(std::move(d));
+        small.model.destination_dictionary_mut().insert_destination(std::move(d));
     }
     const LevelKey ground = small.ground;
     PlanViews views(std::move(small.model), {ground});

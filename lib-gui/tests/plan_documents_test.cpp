@@ -126,7 +126,7 @@ TEST(PlanPdf, PageOfTheViewBoxWithTheFacesItsTextsNeed) {
         auto model = source.model.write();
         lib_model::dest_dict::model::Destination destination;
         destination.msg.text = "\xD9\x85\xD8\xAF\xD8\xAE\xD9\x84 \xE5\x85\xA5\xE5\x8F\xA3";  // Arabic and Chinese
-        const auto id = model->destination_dictionary.insert_destination(std::move(destination));
+        const auto id = model->destination_dictionary_mut().insert_destination(std::move(destination));
         (*model->pathpoint_mut(target))->destination_id = id;
     }
     flags.include_target_points = true;

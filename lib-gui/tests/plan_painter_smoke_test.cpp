@@ -200,7 +200,7 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
         d.msg.text = text;
         d.level_key = small.ground;
         d.level_code = "L0";
-        const auto id = small.model.destination_dictionary.insert_destination(std::move(d));
+        const auto id = small.model.destination_dictionary_mut().insert_destination(std::move(d));
         const auto point = small.point(at, PathPointKind::TargetPoint);
         (*small.model.pathpoint_mut(point))->destination_id = id;
         small.join(dp, point);

@@ -438,13 +438,13 @@ TEST(PlanExport, TargetLabelsAreEscapedAndCheckedAgainstTheReportFonts) {
 
     lib_model::dest_dict::model::Destination destination;
     destination.msg.text = "A & <B>";
-    const auto id = f.small.model.destination_dictionary.insert_destination(std::move(destination));
+    const auto id = f.small.model.destination_dictionary_mut().insert_destination(std::move(destination));
     (*f.small.model.pathpoint_mut(target))->destination_id = id;
     svg = f.plan(flags);
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
     EXPECT_TRUE(plan_text_has(*svg, "A &amp; &lt;B&gt;")) << *svg;
 
-    f.small.model.destination_dictionary.destinations.at(id).msg.text = "\xE0\xB8\x81\xE0\xB8\x82";  // Thai
+    f.small.model.destination_dictionary_mut().destinations.at(id).msg.text = "\xE0\xB8\x81\xE0\xB8\x82";  // Thai
     svg = f.plan(flags);
     ASSERT_FALSE(svg.has_value());
     EXPECT_EQ(svg.error().message, "Available report fonts cannot render U+0E01, U+0E02");

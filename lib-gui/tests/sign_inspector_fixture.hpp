@@ -51,7 +51,7 @@ struct SignedModel : model_fixture::SmallModel {
         if (!msg_2.empty()) d.msg_2 = text_atom(msg_2);
         d.level_key = ground;
         d.level_code = "L0";
-        return model.destination_dictionary.insert_destination(std::move(d));
+        return model.destination_dictionary_mut().insert_destination(std::move(d));
     }
 
     // A target point on the ground level, bound to `bound` when given.

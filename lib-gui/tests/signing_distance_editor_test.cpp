@@ -27,7 +27,7 @@ lib_model::model::Model model_with(std::initializer_list<std::optional<float>> d
         lib_model::dest_dict::model::Destination d;
         d.id = DestinationId::new_v4();
         d.signing_distance_m = distance;
-        model.destination_dictionary.destinations.emplace(d.id, d);
+        model.destination_dictionary_mut().destinations.emplace(d.id, d);
     }
     return model;
 }

@@ -13,6 +13,7 @@
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/model/serialization.hpp"
 #include "lib_model/testing/bus_listener.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -60,7 +61,7 @@ DestinationGroup group(DestinationGroupId id, std::string text) {
 // both (three rows, the first repeated at the end), a group "Wing" and one override.
 ModelHandle small_model() {
     lib_model::model::Model m;
-    auto& d = m.destination_dictionary;
+    auto& d = m.destination_dictionary_mut();
     d.insert_destination(destination(kWard, "Ward A"));
     d.insert_destination(destination(kBlank, "  "));
     d.insert_group(group(kZone, "Zone"));
@@ -72,12 +73,24 @@ ModelHandle small_model() {
 
 std::string stored(const ModelHandle& model) { return json_text::write(*model.read()); }
 
+// The stored form, once the dictionary facts that generation keeps for the dictionary's
+// revision are found to hold the dictionary as it is: so every change took a new
+// revision. Fetched at every step, so that facts are kept across each change.
+std::string stored_with_kept_facts_checked(const ModelHandle& model) {
+    const auto project = model.read();
+    const auto facts = project->dictionary_facts->facts(project->destination_dictionary,
+                                                        project->destination_dictionary_revision(), 1.0f);
+    EXPECT_TRUE(facts->dictionary == project->destination_dictionary) << "the dictionary changed without a new revision";
+    return json_text::write(*project);
+}
+
 std::string label(const CommandDescription& description) { return description.label(); }
 
 }  // namespace
 
 // Every command executed, undone and redone: the stored form after undo is the original,
-// after redo the changed one; the description names the record by its main message.
+// after redo the changed one; the description names the record by its main message; the
+// dictionary facts generation keeps are made again after each step.
 TEST(DictionaryCommand, RoundTripsThroughUndoAndRedo) {
     using DC = DestinationCmd;
     using GC = DestinationGroupCmd;
@@ -110,7 +123,8 @@ TEST(DictionaryCommand, RoundTripsThroughUndoAndRedo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command->debug_text());
         const ModelHandle model = small_model();
-        const auto trip = undo_round_trip::run(*c.command, model, {.settings = kUser, .stored = stored});
+        const auto trip =
+            undo_round_trip::run(*c.command, model, {.settings = kUser, .stored = stored_with_kept_facts_checked});
         ASSERT_TRUE(trip);
         EXPECT_EQ(label(trip->done().description), c.label);
         EXPECT_NE(trip->after, trip->before);

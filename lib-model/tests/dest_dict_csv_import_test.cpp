@@ -78,7 +78,7 @@ struct Fixture {
     SignMsgKey free_message;
 
     Fixture() {
-        auto& d = m.model.destination_dictionary;
+        auto& d = m.model.destination_dictionary_mut();
         Destination ward;
         ward.id = id<DestinationId>(kWard);
         ward.msg.text = "Ward";
@@ -519,7 +519,7 @@ TEST(DictionaryCsvImport, ExportedBundleImportsAsNoChange) {
 // cell updates its record without dropping the text of a number it keeps.
 TEST(DictionaryCsvImport, NumberMessagesKeepingATextImportAsNoChange) {
     Fixture f;
-    auto& d = f.m.model.destination_dictionary;
+    auto& d = f.m.model.destination_dictionary_mut();
     MessageAtom room{MessageAtomMode::Text, "Room 12", std::nullopt};
     ASSERT_TRUE(room.switch_mode(MessageAtomMode::Integer));
     ASSERT_EQ(room, (MessageAtom{MessageAtomMode::Integer, "12", 12}));
@@ -670,7 +670,7 @@ TEST(DictionaryCsvImport, SyncUnbindingOfAnotherKindOfPointUndoesExactly) {
         point.destination_id = id<DestinationId>(kLab);
         point.name = "Junction";
     }
-    f.m.model.destination_dictionary.destinations.at(id<DestinationId>(kLab)).level_key = f.m.upper;
+    f.m.model.destination_dictionary_mut().destinations.at(id<DestinationId>(kLab)).level_key = f.m.upper;
     const auto plan = f.plan(kHeader + kWardRow + kDeskRow + kZoneRow + kWingRow, std::nullopt, true, true);
     ASSERT_FALSE(plan.has_errors());
 

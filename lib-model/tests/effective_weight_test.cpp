@@ -83,7 +83,7 @@ TEST(EffectiveWeight, DestinationsTakeTheWeightOfTheirActiveGroups) {
 
 TEST(EffectiveWeight, TheFirstRuleThatAppliesGivesAMessageItsWeight) {
     Project p;
-    DestinationDictionary& d = p.model.destination_dictionary;
+    DestinationDictionary& d = p.model.destination_dictionary_mut();
     const DestinationGroupId inactive = add_group(d, 80, false);
     const DestinationGroupId active = add_group(d, 30, true);
     const DestinationId low = add_destination(d, 10);

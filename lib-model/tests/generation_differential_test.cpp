@@ -119,7 +119,7 @@ private:
             d.weight = static_cast<std::uint32_t>(pick(0, 4));
             d.signing_distance_m = maybe_distance();
             d.msg.text = fmt::format("d{}", pick(0, 5));
-            destinations.push_back(p.model.destination_dictionary.insert_destination(d));
+            destinations.push_back(p.model.destination_dictionary_mut().insert_destination(d));
         }
         std::vector<DestinationGroupId> groups;
         for (int i = pick(0, 6); i > 0 && !destinations.empty(); --i) {
@@ -131,19 +131,19 @@ private:
             g.is_active = chance(80);
             if (chance(40)) g.expand_on_ambiguity_override = chance(50) ? dd::AmbiguityOverride::Collapse : dd::AmbiguityOverride::Expand;
             g.msg.text = fmt::format("g{}", pick(0, 3));
-            const auto id = p.model.destination_dictionary.insert_group(g);
+            const auto id = p.model.destination_dictionary_mut().insert_group(g);
             groups.push_back(id);
             for (const auto& d : destinations) {
-                if (chance(dense_ ? 60 : 45)) p.model.destination_dictionary.add_membership({id, d});
+                if (chance(dense_ ? 60 : 45)) p.model.destination_dictionary_mut().add_membership({id, d});
             }
-            if (chance(10)) p.model.destination_dictionary.add_membership({id, DestinationId(uuid())});
+            if (chance(10)) p.model.destination_dictionary_mut().add_membership({id, DestinationId(uuid())});
         }
         for (int i = groups.empty() ? 0 : pick(0, 3); i > 0; --i) {
             dd::DestinationNodeRef to = chance(60) ? dd::DestinationNodeRef::group(one_of(groups))
                                                    : (destinations.empty() || chance(20)
                                                           ? dd::DestinationNodeRef::destination(DestinationId(uuid()))
                                                           : dd::DestinationNodeRef::destination(one_of(destinations)));
-            p.model.destination_dictionary.add_hierarchy_override({one_of(groups), to});
+            p.model.destination_dictionary_mut().add_hierarchy_override({one_of(groups), to});
         }
 
         // Points on a small grid (many equal lengths), a few on another level.
@@ -610,8 +610,10 @@ const std::vector<std::pair<std::string, DictionaryEdit>>& dictionary_edits() {
 }  // namespace
 
 // The dictionary facts a model keeps between runs follow every change of its
-// dictionary: after an edit of each kind, plans made with them equal the literal steps
-// over the changed dictionary, and runs over an unchanged dictionary share one set.
+// dictionary: after an edit of each kind (made through the model, which gives the
+// dictionary a new revision), the facts are made again and equal a fresh build, plans
+// made with them equal the literal steps over the changed dictionary, and runs over an
+// unchanged dictionary share one set.
 TEST(GenerationDifferential, KeptDictionaryFactsFollowEveryDictionaryChange) {
     std::mt19937 rng(5);
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
@@ -620,14 +622,20 @@ TEST(GenerationDifferential, KeptDictionaryFactsFollowEveryDictionaryChange) {
         const auto& edits = dictionary_edits();
         const auto& [name, edit] = edits[seed % edits.size()];
         SCOPED_TRACE(fmt::format("seed {}, {}", seed, name));
+        const float units_per_metre = 1.0f / lib_model::units::meters_per_unit(model.length_unit);
+        const auto kept_facts = [&] {
+            return model.dictionary_facts->facts(model.destination_dictionary, model.destination_dictionary_revision(),
+                                                 units_per_metre);
+        };
         {
             // Planned once before the change, so that facts are kept.
             sm::GenerationContext before(model);
             for (const SignKey& key : random.signs) (void)sm::route_aggregation_plans_for_sign_final(before, key);
         }
-        const auto kept = model.dictionary_facts->facts(model.destination_dictionary,
-                                                        1.0f / lib_model::units::meters_per_unit(model.length_unit));
-        edit(model.destination_dictionary, rng);
+        const auto kept = kept_facts();
+        const std::uint64_t revision = model.destination_dictionary_revision();
+        edit(model.destination_dictionary_mut(), rng);
+        EXPECT_NE(model.destination_dictionary_revision(), revision);
         sm::GenerationContext context(model);
         for (const auto& [index, point] : model.paths.nodes()) {
             EXPECT_TRUE(same(sm::route_aggregation_plans_for_signs_at_decision_point(context, index),
@@ -639,14 +647,14 @@ TEST(GenerationDifferential, KeptDictionaryFactsFollowEveryDictionaryChange) {
             EXPECT_TRUE(same(sm::route_aggregation_plans_for_sign_final(context, key),
                              literal_generation::route_aggregation_plans_for_sign_final(model, key)));
         }
-        const auto after = model.dictionary_facts->facts(model.destination_dictionary,
-                                                         1.0f / lib_model::units::meters_per_unit(model.length_unit));
-        EXPECT_EQ(after == kept, model.destination_dictionary == kept->dictionary);
-        EXPECT_TRUE(after->dictionary == model.destination_dictionary);
+        const auto after = kept_facts();
+        EXPECT_NE(after, kept);
+        const sm::DictionaryFacts fresh(model.destination_dictionary, units_per_metre);
+        EXPECT_TRUE(after->dictionary == fresh.dictionary);
+        EXPECT_EQ(after->membership_groups, fresh.membership_groups);
+        EXPECT_EQ(after->units_per_metre, fresh.units_per_metre);
         // Unchanged since: the same facts again.
-        EXPECT_EQ(model.dictionary_facts->facts(model.destination_dictionary,
-                                                1.0f / lib_model::units::meters_per_unit(model.length_unit)),
-                  after);
+        EXPECT_EQ(kept_facts(), after);
     }
 }
 

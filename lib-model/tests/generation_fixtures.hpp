@@ -75,17 +75,17 @@ struct TestProject {
         d.msg.text = std::move(text);
         d.weight = weight;
         d.signing_distance_m = signing_distance_m;
-        return model.destination_dictionary.insert_destination(std::move(d));
+        return model.destination_dictionary_mut().insert_destination(std::move(d));
     }
     DestinationGroupId group(std::vector<DestinationId> members, std::uint32_t weight = 1, std::string text = "") {
         dd::DestinationGroup g;
         g.msg.text = std::move(text);
         g.weight = weight;
-        const auto id = model.destination_dictionary.insert_group(std::move(g));
+        const auto id = model.destination_dictionary_mut().insert_group(std::move(g));
         for (const auto& m : members) model.destination_dictionary.add_membership({id, m});
         return id;
     }
-    dd::DestinationGroup& group_record(const DestinationGroupId& id) { return model.destination_dictionary.groups.at(id); }
+    dd::DestinationGroup& group_record(const DestinationGroupId& id) { return model.destination_dictionary_mut().groups.at(id); }
 
     // --- Sign types and signs -----------------------------------------------------------
     SignTypeKey sign_type(SignType type, std::optional<SignTypeKey> with_key = std::nullopt) {

@@ -64,7 +64,7 @@ lib_utils::Result<bool> literal_migration(Model& m) {
         }
         return false;
     };
-    auto& dict = m.destination_dictionary;
+    auto& dict = m.destination_dictionary_mut();
     for (const Target& t : targets) {
         DestinationId use;
         if (t.bound) {
@@ -140,7 +140,7 @@ void build(Model& m, std::uint64_t seed) {
         d.id = DestinationId(uuid());
         if (below(2)) d.level_key = levels[below(3)];
         d.msg = MessageAtom{MessageAtomMode::Text, names[below(names.size())], std::nullopt};
-        destinations.push_back(m.destination_dictionary.insert_destination(d));
+        destinations.push_back(m.destination_dictionary_mut().insert_destination(d));
     }
     destinations.push_back(DestinationId(uuid()));  // without a record
     const auto type = m.sign_types.create_new(std::nullopt, sign::sign_type::SignCategory::Direction,

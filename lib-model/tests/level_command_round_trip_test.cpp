@@ -82,7 +82,7 @@ struct Project {
         (void)m.manual_message({sign, 0}, 12.0f);
         lib_model::dest_dict::model::Destination lift;
         lift.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Lift", std::nullopt};
-        const auto lift_id = model.destination_dictionary.insert_destination(lift);
+        const auto lift_id = model.destination_dictionary_mut().insert_destination(lift);
         EXPECT_TRUE(model.set_pathpoint_destination_id(target, lift_id));
         // The messages' regeneration state is no part of what undo gives back.
         model.sign_msgs_state_dirty = true;

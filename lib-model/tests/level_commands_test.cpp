@@ -222,7 +222,7 @@ TEST(LevelCopyUndoCmd, UndoRefusesWhatItCannotTakeOutAndChangesNothing) {
         m.join(t, m.point({4.0f, 1.0f}));
         lib_model::dest_dict::model::Destination lift;
         lift.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Lift", std::nullopt};
-        const auto lift_id = m.model.destination_dictionary.insert_destination(lift);
+        const auto lift_id = m.model.destination_dictionary_mut().insert_destination(lift);
         ASSERT_TRUE(m.model.set_pathpoint_destination_id(m.id_of(t), lift_id));
         const ModelHandle handle(std::move(m.model));
         LevelDestinationCloneOptions options;

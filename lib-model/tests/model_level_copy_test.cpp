@@ -50,7 +50,9 @@ struct CopyModel : model_fixture::SmallModel {
         join(d, p);
         join(p, t2);
         signed_key = sign(d, double_sided);
-        model.signs.get_mut(signed_key)->id.num = 7;
+        auto renumbered = model.signs.get(signed_key)->id;
+        renumbered.num = 7;
+        (void)model.signs.set_id(signed_key, renumbered, model.signs.get(signed_key)->id_code);
         model.sign_types.get_mut(double_sided)->code = "W1";
         prototype = LevelPrototype::from(*model.levels.find(ground));
         prototype.code = "L2";
@@ -224,7 +226,7 @@ TEST(LevelCopy, MessagesAndOrders) {
 
 TEST(LevelCopy, ClonesDestinationsAndBindsTheCopies) {
     CopyModel m;
-    auto& dict = m.model.destination_dictionary;
+    auto& dict = m.model.destination_dictionary_mut();
     Destination lift;
     lift.msg = MessageAtom{MessageAtomMode::Text, "Lift", std::nullopt};
     Destination atrium;

@@ -48,11 +48,12 @@ TEST(LevelPrototypes, DefaultAndCreation) {
 TEST(LevelUpdate, DuplicatesAndRenaming) {
     SmallModel m;
     const auto sign = m.sign(m.point({1, 1}), m.single);
-    m.model.signs.get_mut(sign)->id.num = 3;
-    m.model.signs.get_mut(sign)->id_code = "D01-L0.03";
+    auto renumbered = m.model.signs.get(sign)->id;
+    renumbered.num = 3;
+    ASSERT_TRUE(m.model.signs.set_id(sign, renumbered, "D01-L0.03"));
     lib_model::dest_dict::model::Destination recorded;
     recorded.level_code = "L0";
-    const auto dest = m.model.destination_dictionary.insert_destination(recorded);
+    const auto dest = m.model.destination_dictionary_mut().insert_destination(recorded);
 
     LevelPrototype same = LevelPrototype::from(*m.model.levels.find(m.ground));
     EXPECT_TRUE(m.model.level_update_from_prototype(m.ground, same));

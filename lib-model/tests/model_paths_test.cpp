@@ -34,7 +34,7 @@ BoundTarget bound_target(SmallModel& m) {
     Destination destination;
     destination.level_key = m.ground;
     destination.level_code = "L0";
-    const DestinationId id = m.model.destination_dictionary.insert_destination(destination);
+    const DestinationId id = m.model.destination_dictionary_mut().insert_destination(destination);
     const NodeIndex point = m.point({1.0f, 1.0f}, PathPointKind::TargetPoint);
     auto& p = **m.model.pathpoint_mut(point);
     p.destination_id = id;

@@ -231,8 +231,8 @@ TEST(ModelSigns, WhatAMessageShows) {
     SmallModel m;
     Destination named;
     named.msg.text = "  Pharmacy ";
-    const auto pharmacy = m.model.destination_dictionary.insert_destination(named);
-    const auto unnamed = m.model.destination_dictionary.insert_destination(Destination{});
+    const auto pharmacy = m.model.destination_dictionary_mut().insert_destination(named);
+    const auto unnamed = m.model.destination_dictionary_mut().insert_destination(Destination{});
     const auto target = m.point({0.0f, 0.0f}, PathPointKind::TargetPoint);
     (*m.model.pathpoint_mut(target))->name = " Stairs ";
     const auto target_id = m.id_of(target);

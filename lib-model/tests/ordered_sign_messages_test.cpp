@@ -351,7 +351,7 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
         const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
         const auto chance = [&](int percent) { return static_cast<int>(pick(100)) < percent; };
         Project p;
-        auto& dictionary = p.model.destination_dictionary;
+        auto& dictionary = p.model.destination_dictionary_mut();
         std::vector<DestinationId> destinations;
         for (int i = 0; i < 24; ++i) {
             dest_dict::model::Destination d;

@@ -64,7 +64,7 @@ struct PathNet {
         dp2_target = (*m.model.pathsegment(m.join(b, t)))->id;
         const auto sign = m.sign(a, m.single);
         m.manual_message(m.model.sign_face_refs_for_sign(sign).front(), 4.0f);
-        auto& dict = m.model.destination_dictionary;
+        auto& dict = m.model.destination_dictionary_mut();
         lift = dict.insert_destination(named("Lift"));
         // On the target's level already: binding it changes nothing of the destination.
         auto on_ground = named("Stairs");

@@ -223,7 +223,7 @@ TEST(PathPointCommands, LabelPositionInverseAndMissingPoints) {
 
 TEST(PathPointCommands, AnnouncementsAndTheirDeferralInABatch) {
     Line line;
-    auto& dict = line.m.model.destination_dictionary;
+    auto& dict = line.m.model.destination_dictionary_mut();
     lib_model::dest_dict::model::Destination lift;
     lift.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Lift", std::nullopt};
     const auto destination = dict.insert_destination(lift);

@@ -69,7 +69,7 @@ struct Plan {
         sign = m.sign(a, m.single);
         m.model.signs.get_mut(sign)->face_mut(0)->manual_message_order =
             std::vector{MessageOrderIdentity::id_auto(reception), MessageOrderIdentity::id_auto(lift_point)};
-        auto& dict = m.model.destination_dictionary;
+        auto& dict = m.model.destination_dictionary_mut();
         lift = dict.insert_destination(named("Lift"));
         cafe = dict.insert_destination(named("Cafe"));
         EXPECT_TRUE(m.model.set_pathpoint_destination_id(lift_point, lift).has_value());

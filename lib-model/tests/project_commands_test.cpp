@@ -66,7 +66,7 @@ struct Plan {
         b = m.id_of(m.point({0, 10}, PathPointKind::TargetPoint));
         upper_point = m.id_of(m.point({5, 5}, PathPointKind::TargetPoint, &m.upper));
         sign = m.sign(d, m.single);
-        auto& dict = m.model.destination_dictionary;
+        auto& dict = m.model.destination_dictionary_mut();
         lift = dict.insert_destination(named("Lift"));
         cafe = dict.insert_destination(named("Cafe"));
         roof = dict.insert_destination(named("Roof", m.upper));
@@ -207,7 +207,7 @@ TEST(DestinationDrop, TenDropsInOneLiveBatchPayOnce) {
     Plan p;
     std::vector<DestinationId> dropped;
     for (int i = 0; i < 10; ++i) {
-        dropped.push_back(p.m.model.destination_dictionary.insert_destination(named(fmt::format("Room {}", i))));
+        dropped.push_back(p.m.model.destination_dictionary_mut().insert_destination(named(fmt::format("Room {}", i))));
     }
     const ModelHandle model(std::move(p.m.model));
     Listener listener(*model.write());
@@ -329,7 +329,7 @@ TEST(MessageSorting, BuiltOnlyForAChangeAndRefusedWhenStale) {
 
 TEST(SigningDistanceDefaults, UpdatesTheEntriesTheSelectionReaches) {
     SmallModel m;
-    auto& dict = m.model.destination_dictionary;
+    auto& dict = m.model.destination_dictionary_mut();
     auto with_distance = [](std::string name, std::optional<float> distance) {
         Destination d = named(std::move(name));
         d.signing_distance_m = distance;

@@ -196,7 +196,9 @@ TEST(SignMessageGeneration, StagingOneFaceTwiceIsRefused) {
 TEST(SignMessageGeneration, RegenerationRoundTripKeepsManualOrders) {
     Crossing c;
     const auto big = c.p.flat_type(SignCategory::Direction, {kAll});
-    c.p.model.signs.get_mut(c.direction)->id.stk = big;
+    auto retyped = c.p.model.signs.get(c.direction)->id;
+    retyped.stk = big;
+    ASSERT_TRUE(c.p.model.signs.set_id(c.direction, retyped, c.p.model.signs.get(c.direction)->id_code));
     ASSERT_TRUE(signmsg_generate_all(c.p.model, true, true));
     const SignFaceRef face{c.direction, 0};
     std::vector<lib_model::message_sorting::MessageOrderIdentity> order;

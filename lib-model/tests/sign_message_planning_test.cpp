@@ -104,7 +104,7 @@ TEST(DestinationPlanner, GroupsThatContainEachOtherGetFiniteDepths) {
     const auto d2 = p.destination();
     const auto a = p.group({d1});
     const auto b = p.group({d2});
-    auto& dictionary = p.model.destination_dictionary;
+    auto& dictionary = p.model.destination_dictionary_mut();
     dictionary.add_hierarchy_override({a, lib_model::dest_dict::model::DestinationNodeRef::group(b)});
     dictionary.add_hierarchy_override({b, lib_model::dest_dict::model::DestinationNodeRef::group(a)});
     const auto groups = planner::PlannerGroups::build(dictionary, 1.0f);

@@ -1,6 +1,8 @@
 #include "lib_model/sign/sign.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -469,6 +471,74 @@ TEST(SignMap, TheSignsOfAPointFollowInsertionsReplacementsAndRemovals) {
         const auto a = copy.keys_at_point(point);
         const auto b = map.keys_at_point(point);
         EXPECT_EQ(std::vector<SignKey>(a.begin(), a.end()), std::vector<SignKey>(b.begin(), b.end()));
+    }
+}
+
+TEST(SignMap, TheHighestNumberOfATypeOnALevelFollowsEveryChange) {
+    // Random insertions (new signs and replacements), id changes, removals and clears,
+    // each followed by a check of every type and level against a walk over all signs,
+    // and of the next number the map hands out.
+    std::mt19937 random(11);
+    std::vector<SignKey> keys;
+    for (std::uint64_t i = 0; i < 30; ++i) keys.push_back(SignKey(lib_utils::Uuid::from_u64_pair(i % 4, i * 104729)));
+    // The largest key sorts last among the signs of a type and level with equal numbers.
+    keys.push_back(SignKey(lib_utils::Uuid::from_u64_pair(std::numeric_limits<std::uint64_t>::max(),
+                                                          std::numeric_limits<std::uint64_t>::max())));
+    std::vector<SignTypeKey> types;
+    std::vector<LevelKey> levels;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        types.push_back(SignTypeKey(lib_utils::Uuid::from_u64_pair(50, i)));
+        levels.push_back(LevelKey(lib_utils::Uuid::from_u64_pair(60, i)));
+    }
+    const auto any_id = [&] {
+        SignId id;
+        id.stk = types[random() % types.size()];
+        id.lk = levels[random() % levels.size()];
+        id.num = static_cast<std::uint32_t>(random() % 6);
+        if (random() % 50 == 0) id.num = std::numeric_limits<std::uint32_t>::max();
+        return id;
+    };
+    SignMap map;
+    const auto check = [&](int step) {
+        for (const SignTypeKey& stk : types) {
+            for (const LevelKey& lk : levels) {
+                std::uint32_t walked = 0;
+                for (const auto& [key, sign] : map) {
+                    if (sign.id.stk == stk && sign.id.lk == lk) walked = std::max(walked, sign.id.num);
+                }
+                ASSERT_EQ(map.highest_num(stk, lk), walked) << "step " << step;
+                const auto next = next_sign_num(map, stk, lk);
+                if (walked == std::numeric_limits<std::uint32_t>::max()) {
+                    ASSERT_FALSE(next.has_value()) << "step " << step;
+                } else {
+                    ASSERT_TRUE(next.has_value()) << "step " << step;
+                    ASSERT_EQ(*next, walked + 1) << "step " << step;
+                }
+            }
+        }
+    };
+    for (int step = 0; step < 800; ++step) {
+        const SignKey& key = keys[random() % keys.size()];
+        const int what = static_cast<int>(random() % 30);
+        if (what < 14) {
+            Sign sign;
+            sign.id = any_id();
+            map.insert(key, sign);
+        } else if (what < 22) {
+            const bool present = map.contains(key);
+            EXPECT_EQ(map.set_id(key, any_id(), "X-1.01"), present);
+            if (present) EXPECT_EQ(map.get(key)->id_code, "X-1.01");
+        } else if (what < 29) {
+            (void)map.remove(key);
+        } else {
+            map.clear();
+        }
+        check(step);
+    }
+    // A copy carries its own index.
+    const SignMap copy = map;
+    for (const SignTypeKey& stk : types) {
+        for (const LevelKey& lk : levels) EXPECT_EQ(copy.highest_num(stk, lk), map.highest_num(stk, lk));
     }
 }
 

@@ -29,7 +29,7 @@ Destination named(std::string name, std::optional<lib_model::LevelKey> level = s
 
 TEST(TargetBinding, Rules) {
     SmallModel m;
-    auto& dict = m.model.destination_dictionary;
+    auto& dict = m.model.destination_dictionary_mut();
     const auto decision = m.point({0, 0});
     const auto target = m.point({1, 0}, PathPointKind::TargetPoint);
     const auto second = m.point({2, 0}, PathPointKind::TargetPoint);
@@ -68,7 +68,7 @@ TEST(TargetBinding, Rules) {
 
 TEST(LegacyMigration, TargetsAndManualMessages) {
     SmallModel m;
-    auto& dict = m.model.destination_dictionary;
+    auto& dict = m.model.destination_dictionary_mut();
     const auto first = m.point({0, 0}, PathPointKind::TargetPoint);
     const auto second = m.point({1, 0}, PathPointKind::TargetPoint);
     const auto cased = m.point({2, 0}, PathPointKind::TargetPoint);

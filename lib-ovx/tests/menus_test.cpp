@@ -171,8 +171,8 @@ TEST(EditOperations, PasteArmsTheDuplicateCheckOnlyIntoALaidOutTabAndItRunsOnce)
     model_fixture::SmallModel small;
     const auto first = small.sign(small.point({1.0f, 1.0f}), small.single);
     const auto second = small.sign(small.point({2.0f, 1.0f}), small.single);
-    small.model.signs.get_mut(second)->id = small.model.signs.get(first)->id;
-    small.model.signs.get_mut(second)->id_code = small.model.signs.get(first)->id_code;
+    ASSERT_TRUE(small.model.signs.set_id(second, small.model.signs.get(first)->id,
+                                         small.model.signs.get(first)->id_code));
     FakeLevelDock* dock = nullptr;
     auto project = project_of(std::move(small.model),
                               lib_ovx::project_window::with_project_window([&](const lib_project::project::ViewsArgs&) {

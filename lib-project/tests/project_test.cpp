@@ -351,8 +351,8 @@ TEST(ProjectCommands, DuplicateSignIdsAreCheckedOnceAfterAPaste) {
     const auto p2 = small.point({2.0f, 1.0f});
     const lib_model::SignKey first = small.sign(p1, small.single);
     const lib_model::SignKey second = small.sign(p2, small.single);
-    small.model.signs.get_mut(second)->id = small.model.signs.get(first)->id;
-    small.model.signs.get_mut(second)->id_code = small.model.signs.get(first)->id_code;
+    ASSERT_TRUE(small.model.signs.set_id(second, small.model.signs.get(first)->id,
+                                         small.model.signs.get(first)->id_code));
     Harness h(std::move(small.model));
 
     h.send(Msg{Msg::ExecuteModelCommand{rename("", "a")}});
@@ -407,8 +407,9 @@ TEST(ProjectCommands, DuplicateSignIdCheckRaisesAtMostOneNotice) {
             const auto point = small.point({static_cast<float>(k), 0.0f}, lib_model::path::PathPointKind::DecisionPoint,
                                            at.upper ? &small.upper : &small.ground);
             const lib_model::SignKey key = small.sign(point, small.single);
-            small.model.signs.get_mut(key)->id.num = at.number;
-            small.model.signs.get_mut(key)->id_code = at.id_code;
+            auto renumbered = small.model.signs.get(key)->id;
+            renumbered.num = at.number;
+            ASSERT_TRUE(small.model.signs.set_id(key, renumbered, at.id_code));
         }
         Harness h(std::move(small.model));
         h.project->warn_on_duplicate_sign_ids();
@@ -433,7 +434,7 @@ TEST(ProjectBatches, TenDestinationDropsAreOneUndoStep) {
     for (int i = 0; i < 10; ++i) {
         lib_model::dest_dict::model::Destination destination;
         destination.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, fmt::format("Room {}", i), std::nullopt};
-        dropped.push_back(small.model.destination_dictionary.insert_destination(destination));
+        dropped.push_back(small.model.destination_dictionary_mut().insert_destination(destination));
     }
     const LevelKey ground = small.ground;
     Harness h(std::move(small.model));

@@ -268,7 +268,7 @@ struct Desks {
         q = m.id_of(at_q);
         lib_model::dest_dict::model::Destination d;
         d.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Desk", std::nullopt};
-        desk = m.model.destination_dictionary.insert_destination(d);
+        desk = m.model.destination_dictionary_mut().insert_destination(d);
         EXPECT_TRUE(m.model.set_pathpoint_destination_id(p, desk));
         (*m.model.pathpoint_mut(*m.model.pathpoint_index_by_id(p)))->name = "Front desk";
         (*m.model.pathpoint_mut(at_q))->name = "Lobby";
@@ -483,7 +483,7 @@ TEST(UndoExactness, ALevelChangeIsUndoneToTheCapturedLevels) {
          }},
         {"a bound target whose destination names an old level code",
          [](OpenProject& o, const Desks& d) {
-             o.model().write()->destination_dictionary.destinations.at(d.desk).level_code = "Old";
+             o.model().write()->destination_dictionary_mut().destinations.at(d.desk).level_code = "Old";
              return d.p;
          }},
     };
@@ -554,7 +554,7 @@ TEST(UndoExactness, ALevelCodeChangeIsUndoneToTheCapturedIdsAndCodes) {
             lib_model::dest_dict::model::Destination other;
             other.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, "Annex", std::nullopt};
             other.level_code = "L9";
-            d.m.model.destination_dictionary.insert_destination(other);
+            d.m.model.destination_dictionary_mut().insert_destination(other);
         }
         const auto ground = d.m.ground;
         const auto upper = d.m.upper;

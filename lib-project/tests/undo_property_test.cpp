@@ -33,6 +33,7 @@
 #include "lib_model/testing/notice_log.hpp"
 #include "../../lib-model/tests/undo_round_trip.hpp"
 #include "lib_model/commands/multi.hpp"
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "project_fixture.hpp"
 
@@ -179,7 +180,7 @@ lib_model::model::Model starting_model() {
     m.join(b, t);
     (void)u;
     m.sign(a, m.single);
-    auto& dict = m.model.destination_dictionary;
+    auto& dict = m.model.destination_dictionary_mut();
     for (const char* text : {"Lift", "Cafe", "Ward", "Desk"}) {
         lib_model::dest_dict::model::Destination d;
         d.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, text, std::nullopt};
@@ -217,6 +218,7 @@ public:
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
             one_step(step);
             expect_signs_listed_at_their_points();
+            expect_kept_indexes_to_match();
         }
     }
 
@@ -709,6 +711,33 @@ private:
             EXPECT_EQ(std::vector<SignKey>(listed.begin(), listed.end()), keys)
                 << trail() << "\nat point " << fmt::format("{:?}", point);
         }
+    }
+
+    // What the model keeps beside its data follows every command, undo and redo: the
+    // highest sign number of each type and level (a walk over every sign says the same),
+    // and the dictionary facts generation keeps (those of the dictionary's revision
+    // hold the dictionary as it is, so every change took a new revision; fetching them
+    // here keeps facts across the next step).
+    void expect_kept_indexes_to_match() {
+        const auto model = p_.model().read();
+        std::map<std::pair<lib_model::SignTypeKey, lib_model::LevelKey>, std::uint32_t> walked;
+        for (const auto& [key, sign] : model->signs) {
+            auto& highest = walked[{sign.id.stk, sign.id.lk}];
+            highest = std::max(highest, sign.id.num);
+        }
+        for (const auto& [type, record] : model->sign_types) {
+            for (const auto& [level, entry] : model->levels.iter()) walked.try_emplace({type, level}, 0u);
+        }
+        for (const auto& [at, highest] : walked) {
+            EXPECT_EQ(model->signs.highest_num(at.first, at.second), highest)
+                << trail() << "\nsign type " << fmt::format("{:?}", at.first) << " on "
+                << fmt::format("{:?}", at.second);
+        }
+        const auto facts = model->dictionary_facts->facts(
+            model->destination_dictionary, model->destination_dictionary_revision(),
+            1.0f / lib_model::units::meters_per_unit(model->length_unit));
+        EXPECT_TRUE(facts->dictionary == model->destination_dictionary)
+            << trail() << "\nthe dictionary changed without a new revision";
     }
 
     void note(int step, std::string text) {

@@ -1,6 +1,9 @@
 #include "lib_utils/image/svg_raster.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,92 @@ TEST(SvgRaster, AScaledCanvasKeepsItsSizeAndOneScale) {
     EXPECT_EQ(pixel(*image, 5, 6)[3], 0);
     for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_FALSE(rasterize_svg(doc, SvgScaledCanvas{15, 8, bad}).has_value());
+    }
+}
+
+// Where two images of the same size differ: the number of samples and the largest
+// difference of one sample.
+struct ImageDifference {
+    std::size_t samples = 0;
+    int largest = 0;
+};
+ImageDifference image_difference(const DynamicImage& a, const DynamicImage& b) {
+    ImageDifference d;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+        const int delta = std::abs(int{a.pixels[i]} - int{b.pixels[i]});
+        if (delta == 0) continue;
+        ++d.samples;
+        d.largest = std::max(d.largest, delta);
+    }
+    return d;
+}
+
+TEST(SvgRaster, BandsDrawTheOnePassPixels) {
+    // Shapes, strokes, curves, a rotation, transparency, a group with opacity and text,
+    // many of them across the rows where bands meet, at scales that put edges between
+    // pixels.
+    std::string body = "<rect width=\"140\" height=\"230\" fill=\"#ffffff\" fill-opacity=\"0.7\"/>";
+    for (int i = 0; i < 40; ++i) {
+        body += "<line x1=\"" + std::to_string(3 * i) + "\" y1=\"" + std::to_string(5 * i % 230) + "\" x2=\"" +
+                std::to_string(140 - 2 * i) + "\" y2=\"" + std::to_string((7 * i + 60) % 230) +
+                ".5\" stroke=\"#3060ff\" stroke-width=\"1.7\"/>";
+        body += "<circle cx=\"" + std::to_string(11 * i % 140) + ".3\" cy=\"" + std::to_string(6 * i + 1) +
+                "\" r=\"4.6\" fill=\"#202020\" stroke=\"#ffffff\"/>";
+    }
+    body += "<g opacity=\"0.6\"><rect x=\"20\" y=\"40\" width=\"60\" height=\"30\" fill=\"#e0a000\" "
+            "transform=\"rotate(30 50 55)\"/></g>";
+    body += "<text x=\"10\" y=\"120\" font-family=\"sans-serif\" font-size=\"14\">Room 12 → Lobby</text>";
+    body += "<text x=\"30\" y=\"63\" font-family=\"sans-serif\" font-size=\"21\">Hall</text>";
+    const Bytes doc = svg("width=\"140\" height=\"230\"", body);
+    struct BandCase {
+        const char* name;
+        SvgTarget target;
+        SvgAlpha alpha;
+    };
+    const BandCase cases[] = {
+        {"at the document size", SvgScale{1.0f}, SvgAlpha::Straight},
+        {"scaled up, premultiplied", SvgScaledCanvas{310, 509, 2.2f}, SvgAlpha::Premultiplied},
+        {"scaled down into a larger canvas", SvgScaledCanvas{200, 300, 1.17f}, SvgAlpha::Straight},
+        {"fitted", SvgFit{220}, SvgAlpha::Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto one_pass = rasterize_svg(doc, c.target, c.alpha);
+        ASSERT_TRUE(one_pass.has_value()) << one_pass.error().what();
+        for (std::size_t threads : {1u, 2u, 3u, 8u, 50u}) {
+            SCOPED_TRACE(threads);
+            const auto bands = rasterize_svg_in_bands(doc, c.target, c.alpha, SvgBands{threads, nullptr});
+            ASSERT_TRUE(bands.has_value()) << bands.error().what();
+            EXPECT_EQ(bands->width, one_pass->width);
+            EXPECT_EQ(bands->height, one_pass->height);
+            EXPECT_EQ(bands->layout, one_pass->layout);
+            const ImageDifference d = image_difference(*bands, *one_pass);
+            EXPECT_EQ(d.samples, 0u) << "largest difference " << d.largest;
+        }
+    }
+}
+
+TEST(SvgRaster, BandsFailAsTheOnePassDoes) {
+    const Bytes square = svg("width=\"10\" height=\"10\"", "");
+    struct FailCase {
+        const char* name;
+        Bytes doc;
+        SvgTarget target;
+    };
+    const FailCase cases[] = {
+        {"not svg", test_support::bytes_of("this is not svg"), SvgScale{1.0f}},
+        {"empty", Bytes{}, SvgScale{1.0f}},
+        {"too large", svg("width=\"1000\" height=\"1000\"", ""), SvgScale{100.0f}},
+        {"no scale", square, SvgScaledCanvas{15, 8, 0.0f}},
+        {"not a number", square, SvgScale{std::numeric_limits<float>::quiet_NaN()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto one_pass = rasterize_svg(c.doc, c.target);
+        const auto bands = rasterize_svg_in_bands(c.doc, c.target, SvgAlpha::Straight, SvgBands{4, nullptr});
+        ASSERT_FALSE(one_pass.has_value());
+        ASSERT_FALSE(bands.has_value());
+        EXPECT_EQ(bands.error().what(), one_pass.error().what());
     }
 }
 

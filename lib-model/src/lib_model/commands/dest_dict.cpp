@@ -134,7 +134,7 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                 auto id = record.id;
                 {
                     const auto project = model.write();
-                    auto& dictionary = project->destination_dictionary;
+                    auto& dictionary = project->destination_dictionary_mut();
                     if (record.id.is_nil() || !R::records(dictionary).contains(record.id)) {
                         id = R::insert(dictionary, record);
                         stored = true;
@@ -150,7 +150,7 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                 std::optional<Record> taken;
                 {
                     const auto project = model.write();
-                    auto& records = R::records(project->destination_dictionary);
+                    auto& records = R::records(project->destination_dictionary_mut());
                     if (auto node = records.extract(c.id)) taken = std::move(node.mapped());
                 }
                 auto record = required(std::move(taken), fmt::format(fmt::runtime(R::kNotFound), c.id));
@@ -164,7 +164,7 @@ ExecuteResult execute_record_command(const typename R::Command& command, const M
                 std::optional<Record> found;
                 {
                     const auto project = model.write();
-                    auto& records = R::records(project->destination_dictionary);
+                    auto& records = R::records(project->destination_dictionary_mut());
                     if (const auto at = records.find(c.id); at != records.end()) {
                         // Stored under its key: a record whose own id differed from it would
                         // make the project file unreadable.
@@ -215,7 +215,7 @@ public:
     [[nodiscard]] ExecuteResult execute(ModelHandle model, const UserSettings&) const override {
         {
             const auto project = model.write();
-            auto& rows = R::rows(project->destination_dictionary);
+            auto& rows = R::rows(project->destination_dictionary_mut());
             for (const std::size_t place : places_) {
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(place, rows.size())), row_);
             }
@@ -243,7 +243,7 @@ ExecuteResult execute_row_command(const typename R::Command& command, const Mode
                 bool added = false;
                 {
                     const auto project = model.write();
-                    auto& rows = R::rows(project->destination_dictionary);
+                    auto& rows = R::rows(project->destination_dictionary_mut());
                     if (std::find(rows.begin(), rows.end(), c.row) == rows.end()) {
                         rows.push_back(c.row);
                         added = true;
@@ -257,7 +257,7 @@ ExecuteResult execute_row_command(const typename R::Command& command, const Mode
                 std::vector<std::size_t> places;
                 {
                     const auto project = model.write();
-                    auto& rows = R::rows(project->destination_dictionary);
+                    auto& rows = R::rows(project->destination_dictionary_mut());
                     for (std::size_t i = 0; i < rows.size(); ++i) {
                         if (rows[i] == c.row) places.push_back(i);
                     }

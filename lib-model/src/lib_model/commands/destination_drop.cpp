@@ -183,7 +183,7 @@ lib_utils::Result<ModelCmd> apply_model_destination_drop_restore(const ModelHand
                 return std::unexpected(std::move(s).error());
             }
         }
-        auto& destinations = project->destination_dictionary.destinations;
+        auto& destinations = project->destination_dictionary_mut().destinations;
         if (const auto found = destinations.find(restore.destination_id); found != destinations.end()) {
             found->second.level_key = restore.previous_level_key;
             found->second.level_code = restore.previous_level_code;

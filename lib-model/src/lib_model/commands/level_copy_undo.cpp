@@ -79,14 +79,14 @@ lib_utils::Status undo_copy(const LevelCopyUndoState& state, const ModelHandle& 
     const auto& changes = state.destination_changes;
     {
         const auto project = model.write();
-        auto& rows = project->destination_dictionary.hierarchy_overrides;
+        auto& rows = project->destination_dictionary_mut().hierarchy_overrides;
         for (const auto& row : changes.hierarchy_overrides) {
             if (std::erase(rows, row) == 0) return lib_utils::fail("hierarchy override {} not found", dd::debug_text(row));
         }
     }
     {
         const auto project = model.write();
-        auto& memberships = project->destination_dictionary.memberships;
+        auto& memberships = project->destination_dictionary_mut().memberships;
         for (const auto& membership : changes.memberships) {
             if (std::erase(memberships, membership) == 0) {
                 return lib_utils::fail("membership {} not found", dd::debug_text(membership));
@@ -98,7 +98,7 @@ lib_utils::Status undo_copy(const LevelCopyUndoState& state, const ModelHandle& 
         std::ranges::stable_sort(groups, removal_before<dd::DestinationGroup>);
         const auto project = model.write();
         for (const auto& group : groups) {
-            if (project->destination_dictionary.groups.erase(group.id) == 0) {
+            if (project->destination_dictionary_mut().groups.erase(group.id) == 0) {
                 return lib_utils::fail("destination group {} not found", group.id);
             }
         }
@@ -108,7 +108,7 @@ lib_utils::Status undo_copy(const LevelCopyUndoState& state, const ModelHandle& 
         std::ranges::stable_sort(destinations, removal_before<dd::Destination>);
         const auto project = model.write();
         for (const auto& destination : destinations) {
-            if (project->destination_dictionary.destinations.erase(destination.id) == 0) {
+            if (project->destination_dictionary_mut().destinations.erase(destination.id) == 0) {
                 return lib_utils::fail("destination {} not found", destination.id);
             }
         }
@@ -121,12 +121,11 @@ lib_utils::Status redo_copy(const LevelCopyUndoState& state, const ModelHandle& 
     const auto& changes = state.destination_changes;
     {
         const auto project = model.write();
-        for (const auto& destination : changes.destinations) {
-            (void)project->destination_dictionary.insert_destination(destination);
-        }
-        for (const auto& group : changes.groups) (void)project->destination_dictionary.insert_group(group);
-        for (const auto& membership : changes.memberships) project->destination_dictionary.add_membership(membership);
-        for (const auto& row : changes.hierarchy_overrides) project->destination_dictionary.add_hierarchy_override(row);
+        auto& dictionary = project->destination_dictionary_mut();
+        for (const auto& destination : changes.destinations) (void)dictionary.insert_destination(destination);
+        for (const auto& group : changes.groups) (void)dictionary.insert_group(group);
+        for (const auto& membership : changes.memberships) dictionary.add_membership(membership);
+        for (const auto& row : changes.hierarchy_overrides) dictionary.add_hierarchy_override(row);
     }
     std::vector<std::pair<PathPointId, DestinationId>> bindings;
     {

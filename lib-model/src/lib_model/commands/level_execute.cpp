@@ -77,12 +77,9 @@ LevelCodeState capture_codes(const Model& project, const LevelKey& key, const st
 // Puts captured ids and codes back; signs and destinations that are gone are skipped.
 void install_codes(Model& project, const LevelCodeState& state) {
     for (const auto& captured : state.signs) {
-        if (::lib_model::sign::Sign* sign = project.signs.get_mut(captured.sign)) {
-            sign->id = captured.id;
-            sign->id_code = captured.id_code;
-        }
+        (void)project.signs.set_id(captured.sign, captured.id, captured.id_code);
     }
-    auto& destinations = project.destination_dictionary.destinations;
+    auto& destinations = project.destination_dictionary_mut().destinations;
     for (const auto& captured : state.destinations) {
         if (const auto it = destinations.find(captured.destination); it != destinations.end()) {
             it->second.level_code = captured.level_code;

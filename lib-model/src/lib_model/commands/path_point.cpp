@@ -217,7 +217,7 @@ lib_utils::Result<PathPointBindingRestore> apply_pathpoint_set_destination(
         if (!found) return std::unexpected(std::move(found.error()));
         overwritten.name = (*found)->name;
     }
-    auto& destinations = project->destination_dictionary.destinations;
+    auto& destinations = project->destination_dictionary_mut().destinations;
     // The destination whose level this step sets: the newly bound one, or on the
     // restoring path the one whose level the restore puts back.
     const std::optional<DestinationId>& moved = restore ? restore->bound : destination;
@@ -264,7 +264,7 @@ lib_utils::Result<std::pair<LevelKey, PathPointLevelRestore>> apply_pathpoint_se
     auto record = project->pathpoint_mut(*index);
     if (!record) return std::unexpected(std::move(record.error()));
     std::pair<LevelKey, PathPointLevelRestore> overwritten{(*record)->level_key, {}};
-    auto& destinations = project->destination_dictionary.destinations;
+    auto& destinations = project->destination_dictionary_mut().destinations;
     // The destination whose level this step sets: the point's own when it is a bound
     // target point, or on the restoring path the one whose level the restore puts back.
     std::optional<DestinationId> moved;

@@ -111,10 +111,10 @@ lib_utils::Result<SignSetTypeApplication> apply_sign_set_type(const ModelHandle&
             application.excluded_migration_count = capture->excluded_manual_order ? 1 : 0;
         }
 
+        if (!project->signs.set_id(key, planned->id, std::move(planned->id_code))) {
+            return lib_utils::fail("Sign not found");
+        }
         Sign* changed = project->signs.get_mut(key);
-        if (changed == nullptr) return lib_utils::fail("Sign not found");
-        changed->id = std::move(planned->id);
-        changed->id_code = std::move(planned->id_code);
         changed->faces.clear();
         for (std::size_t i = 0; i < planned->face_count; ++i) {
             changed->faces.push_back(lib_model::sign::SignFace::create(static_cast<std::uint8_t>(i)));

@@ -1,6 +1,9 @@
 #include "lib_model/generation/dictionary_facts.hpp"
 
 #include <algorithm>
+#include <cassert>
+
+#include "lib_model/kept_index_checks.hpp"
 
 namespace lib_model::model::sign_messages {
 
@@ -25,11 +28,14 @@ DictionaryFacts::DictionaryFacts(const dest_dict::model::DestinationDictionary& 
       planner_groups(messaging::destination::PlannerGroups::build(dictionary, units_per_metre, memberships)) {}
 
 std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::facts(
-    const dest_dict::model::DestinationDictionary& dictionary, float units_per_metre) const {
+    const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {
     const std::lock_guard lock(mutex_);
-    if (!kept_ || kept_->units_per_metre != units_per_metre || !(kept_->dictionary == dictionary)) {
+    if (!kept_ || kept_revision_ != revision || kept_->units_per_metre != units_per_metre) {
         kept_ = std::make_shared<const DictionaryFacts>(dictionary, units_per_metre);
+        kept_revision_ = revision;
     }
+    // A change of the dictionary that did not take a new revision shows here.
+    assert(!kept_index_checks() || kept_->dictionary == dictionary);
     return kept_;
 }
 

@@ -9,14 +9,18 @@
 // changes once made, so any number of threads may read them.
 //
 // `DictionaryFactsCache`: the model's one kept `DictionaryFacts` (`Model::dictionary_facts`).
-// `facts` hands out the kept facts when the dictionary equals the copy they were made
-// from (every field, so no change can slip past) and the unit is theirs; otherwise it
-// makes new ones and keeps those. A command that leaves the dictionary alone thus pays
-// one comparison instead of building the index and the groups again. The caller
-// holds the model lock (read or write), so the dictionary does not change during the
-// call; several threads under the read lock may call it at once (a mutex of its own
-// guards the kept facts: a leaf under the model lock).
+// `facts` hands out the kept facts when they were made from the dictionary's present
+// revision (`Model::destination_dictionary_revision`, new at every change of the
+// dictionary) in the same unit; otherwise it makes new ones and keeps those. A command
+// that leaves the dictionary alone thus pays neither a new index and groups nor a look
+// at the dictionary. With the kept index checks on (lib_model/kept_index_checks.hpp)
+// kept facts are also compared with the dictionary, field by field, and a difference
+// (a change that skipped the revision) stops the program. The caller holds the model
+// lock (read or write), so the dictionary does not change during the call; several
+// threads under the read lock may call it at once (a mutex of its own guards the kept
+// facts: a leaf under the model lock).
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,11 +49,12 @@ struct DictionaryFacts {
 class DictionaryFactsCache {
 public:
     [[nodiscard]] std::shared_ptr<const DictionaryFacts> facts(const dest_dict::model::DestinationDictionary& dictionary,
-                                                               float units_per_metre) const;
+                                                               std::uint64_t revision, float units_per_metre) const;
 
 private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const DictionaryFacts> kept_;
+    mutable std::uint64_t kept_revision_ = 0;  // the dictionary's revision when `kept_` was made
 };
 
 }  // namespace lib_model::model::sign_messages

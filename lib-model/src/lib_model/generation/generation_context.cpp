@@ -25,7 +25,10 @@ GenerationContext::GenerationContext(const Model& model)
       units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
 
 const DictionaryFacts& GenerationContext::dictionary_facts() {
-    if (!facts_) facts_ = model_.dictionary_facts->facts(model_.destination_dictionary, units_per_metre_);
+    if (!facts_) {
+        facts_ = model_.dictionary_facts->facts(model_.destination_dictionary, model_.destination_dictionary_revision(),
+                                                units_per_metre_);
+    }
     return *facts_;
 }
 

@@ -344,7 +344,7 @@ Result<LevelCopyDestinationPlan> plan_level_copy_destinations(const Model& model
 }
 
 Result<LevelCopyDestinationState> install_level_copy_destinations(Model& model, LevelCopyDestinationPlan plan) {
-    auto& dictionary = model.destination_dictionary;
+    auto& dictionary = model.destination_dictionary_mut();
     LevelCopyDestinationState state;
     for (auto& [old_id, group] : plan.groups) {
         const DestinationGroupId id = dictionary.insert_group(std::move(group));

@@ -154,7 +154,7 @@ Status Model::level_update_from_prototype(const LevelKey& key, const LevelProtot
     if (old_code != prototype.code) {
         update_destination_level_codes(old_code, prototype.code);
         for (const SignKey& sign_key : level_signs) {
-            sign::Sign* sign = signs.get_mut(sign_key);
+            const sign::Sign* sign = signs.get(sign_key);
             if (sign == nullptr) continue;
             sign::SignId id = sign->id;
             id.lk = key;
@@ -163,15 +163,14 @@ Status Model::level_update_from_prototype(const LevelKey& key, const LevelProtot
                 OVX_ERROR("Can't make the id code of sign {:?} on level {:?}: {}", sign_key, key, code.error().message);
                 continue;
             }
-            sign->id = id;
-            sign->id_code = std::move(*code);
+            (void)signs.set_id(sign_key, id, std::move(*code));
         }
     }
     return {};  // positions moved, ids and indices did not: the id maps stay as they are
 }
 
 void Model::update_destination_level_codes(const std::string& old_code, const std::string& new_code) {
-    for (auto& [id, destination] : destination_dictionary.destinations) {
+    for (auto& [id, destination] : destination_dictionary_mut().destinations) {
         if (destination.level_code && *destination.level_code == old_code) destination.level_code = new_code;
     }
 }

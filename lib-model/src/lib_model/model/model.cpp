@@ -1,5 +1,6 @@
 #include "lib_model/model/model.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -17,6 +18,9 @@ using units::LengthUnit;
 namespace {
 
 constexpr std::string_view kUnsavedStem = "ovx-project";
+
+// The last dictionary revision handed out in the process (by any model).
+std::atomic<std::uint64_t> model_last_dictionary_revision{0};
 
 bool finite(Pos2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -140,6 +144,11 @@ Status convert_length_unit(Model& model, LengthUnit unit, const MeasuredValues* 
 }  // namespace
 
 std::string default_group_name_prefix_default() { return "Group"; }
+
+dest_dict::model::DestinationDictionary& Model::destination_dictionary_mut() {
+    destination_dictionary_revision_ = model_last_dictionary_revision.fetch_add(1, std::memory_order_relaxed) + 1;
+    return destination_dictionary;
+}
 
 Status Model::set_length_unit(LengthUnit unit) {
     if (unit == length_unit) return {};

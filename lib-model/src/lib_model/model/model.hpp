@@ -30,6 +30,7 @@
 // Nothing that the model holds, and no command value, includes it.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -120,6 +121,7 @@ struct Model {
     path::PathGraph paths;
     sign::SignMap signs;
     sign_msg::SignMsgMap sign_messages;
+    // Read it here; change it through `destination_dictionary_mut`.
     dest_dict::model::DestinationDictionary destination_dictionary;
     // The automatic sign messages may be out of date with the rest of the model.
     bool sign_msgs_state_dirty = false;
@@ -154,6 +156,15 @@ struct Model {
     ~Model() = default;
 
     // --- Model-wide (model.cpp) ---------------------------------------------------------
+
+    // The dictionary for a change: every change of `destination_dictionary` goes through
+    // here, which gives the dictionary a new revision, so that what generation keeps from
+    // the dictionary (its facts) is made again. (A project read from its file is a new
+    // model, whose facts are made afresh.)
+    [[nodiscard]] dest_dict::model::DestinationDictionary& destination_dictionary_mut();
+    // The dictionary's revision: a new value (never one used before in the process) at
+    // each `destination_dictionary_mut`, 0 until the first.
+    [[nodiscard]] std::uint64_t destination_dictionary_revision() const { return destination_dictionary_revision_; }
 
     // Whether a sign-message batch is open (depth not 0).
     [[nodiscard]] bool is_signmsg_batch_active() const { return signmsg_batch.read()->depth != 0; }
@@ -494,6 +505,9 @@ struct Model {
     [[nodiscard]] lib_utils::Result<message_sorting::SignMessageOrderSnapshot> level_copy_message_order_snapshot(
         const SignKey& source_sign, const SignKey& copy_sign, const LevelCopyPointIdMap& point_mapping,
         const LevelCopyMessageKeyMap& manual_key_mapping) const;
+
+private:
+    std::uint64_t destination_dictionary_revision_ = 0;
 };
 
 }  // namespace lib_model::model

@@ -53,10 +53,10 @@ Result<NodeIndex> Model::move_pathpoint(NodeIndex index, lib_geometry::Pos2 pos)
 }
 
 Result<LevelKey> Model::set_pathpoint_level_key(const PathPointId& id, const LevelKey& level) {
-    auto& destinations = destination_dictionary.destinations;
     return path_network::set_pathpoint_level_key(
         network(), levels, id, level,
-        [&destinations](const DestinationId& destination, const LevelKey& to_key, const level::levels::Level& to) {
+        [this](const DestinationId& destination, const LevelKey& to_key, const level::levels::Level& to) {
+            auto& destinations = destination_dictionary_mut().destinations;
             const auto it = destinations.find(destination);
             if (it == destinations.end()) return;
             it->second.level_key = to_key;

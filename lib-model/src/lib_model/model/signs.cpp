@@ -180,9 +180,7 @@ Result<std::size_t> Model::sign_reenumerate_ids_with_settings(
             // The group's type and level exist (checked above), so the code can be made.
             auto code = sign_id_code(id);
             if (!code) return std::unexpected(std::move(code).error());
-            Sign& sign = *signs.get_mut(info.key);
-            sign.id = id;
-            sign.id_code = std::move(*code);
+            (void)signs.set_id(info.key, id, std::move(*code));
             renumbered.push_back(info.key);
         }
     }

@@ -73,7 +73,8 @@ Result<std::optional<DestinationId>> Model::set_pathpoint_destination_id(const P
     Destination* record = nullptr;
     if (destination) {
         if (p.kind != PathPointKind::TargetPoint) return fail("Only TargetPoint can be bound to destination");
-        const auto it = destination_dictionary.destinations.find(*destination);
+        // The record changes below when the binding is made.
+        const auto it = destination_dictionary_mut().destinations.find(*destination);
         if (it == destination_dictionary.destinations.end()) {
             return fail("Destination {} not found", destination->uuid().to_string());
         }
@@ -106,7 +107,7 @@ std::optional<std::string> Model::legacy_destination_level_code(const std::optio
 }
 
 DestinationId Model::create_legacy_destination(const std::string& name, const std::optional<LevelKey>& level) {
-    return destination_dictionary.insert_destination(
+    return destination_dictionary_mut().insert_destination(
         legacy_destination(name, level, legacy_destination_level_code(level)));
 }
 
@@ -157,11 +158,11 @@ Result<bool> Model::migrate_legacy_v1_v2_destination_wiring_to_v3() {
         if (target.destination_id) {
             use = *target.destination_id;
             std::optional<std::string> code = legacy_destination_level_code(target.level_key);
-            auto it = destination_dictionary.destinations.find(use);
+            auto it = destination_dictionary_mut().destinations.find(use);
             if (it == destination_dictionary.destinations.end()) {
                 Destination recreated = legacy_destination(target.name, target.level_key, std::move(code));
                 recreated.id = use;
-                (void)destination_dictionary.insert_destination(std::move(recreated));
+                (void)destination_dictionary_mut().insert_destination(std::move(recreated));
                 by_message[target.name].insert(use);
             } else {
                 Destination& d = it->second;
@@ -195,7 +196,7 @@ Result<bool> Model::migrate_legacy_v1_v2_destination_wiring_to_v3() {
         clear_name(point);
         if (point.destination_id != use) {
             point.destination_id = use;
-            Destination& d = destination_dictionary.destinations.at(use);
+            Destination& d = destination_dictionary_mut().destinations.at(use);
             d.level_key = point.level_key;
             d.level_code = legacy_destination_level_code(point.level_key);
         }

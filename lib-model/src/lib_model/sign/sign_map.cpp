@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include "lib_model/kept_index_checks.hpp"
 #include "lib_utils/json.hpp"
 
 namespace lib_model::sign {
@@ -24,12 +26,15 @@ std::optional<Sign> SignMap::insert(const SignKey& key, Sign sign) {
     auto [it, inserted] = signs_.try_emplace(key, std::move(sign));
     if (inserted) {
         add_to_point(key, it->second.decision_point);
+        numbers_.insert(numbered(key, it->second.id));
         return std::nullopt;
     }
     std::optional<Sign> replaced(std::move(it->second));
     it->second = std::move(sign);
     remove_from_point(key, replaced->decision_point);
     add_to_point(key, it->second.decision_point);
+    numbers_.erase(numbered(key, replaced->id));
+    numbers_.insert(numbered(key, it->second.id));
     return replaced;
 }
 
@@ -37,7 +42,40 @@ std::optional<Sign> SignMap::remove(const SignKey& key) {
     auto node = signs_.extract(key);
     if (node.empty()) return std::nullopt;
     remove_from_point(key, node.mapped().decision_point);
+    numbers_.erase(numbered(key, node.mapped().id));
     return std::move(node.mapped());
+}
+
+bool SignMap::set_id(const SignKey& key, const SignId& id, std::string id_code) {
+    const auto it = signs_.find(key);
+    if (it == signs_.end()) return false;
+    numbers_.erase(numbered(key, it->second.id));
+    it->second.id = id;
+    it->second.id_code = std::move(id_code);
+    numbers_.insert(numbered(key, id));
+    return true;
+}
+
+std::uint32_t SignMap::highest_num(const SignTypeKey& stk, const LevelKey& lk) const {
+    static const SignKey kLastSignKey(lib_utils::Uuid::from_u64_pair(std::numeric_limits<std::uint64_t>::max(),
+                                                                     std::numeric_limits<std::uint64_t>::max()));
+    std::uint32_t highest = 0;
+    auto it = numbers_.upper_bound({stk, lk, std::numeric_limits<std::uint32_t>::max(), kLastSignKey});
+    if (it != numbers_.begin()) {
+        --it;
+        if (std::get<0>(*it) == stk && std::get<1>(*it) == lk) highest = std::get<2>(*it);
+    }
+    // An id changed past `set_id` (through `get_mut` or the mutable walk) shows here.
+    assert(!kept_index_checks() || highest == walked_highest_num(stk, lk));
+    return highest;
+}
+
+std::uint32_t SignMap::walked_highest_num(const SignTypeKey& stk, const LevelKey& lk) const {
+    std::uint32_t highest = 0;
+    for (const auto& [key, sign] : signs_) {
+        if (sign.id.stk == stk && sign.id.lk == lk) highest = std::max(highest, sign.id.num);
+    }
+    return highest;
 }
 
 std::span<const SignKey> SignMap::keys_at_point(const PathPointId& point) const {
@@ -68,10 +106,7 @@ lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignT
     SignId highest{};
     highest.stk = stk;
     highest.lk = lk;
-    highest.num = 0;
-    for (const auto& [key, sign] : signs) {
-        if (sign.id.stk == stk && sign.id.lk == lk) highest.num = std::max(highest.num, sign.id.num);
-    }
+    highest.num = signs.highest_num(stk, lk);
     return next_sign_num(std::span<const SignId>(&highest, 1), stk, lk);
 }
 

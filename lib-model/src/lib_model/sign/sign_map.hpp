@@ -12,15 +12,21 @@
 // or not), fails with "duplicate key `<key>` in `signs`", so no sign is dropped.
 //
 // The map also keeps the keys of the signs standing at each decision point, so the
-// signs of one point are found without a walk over all signs. A sign's
-// `decision_point` is set when it is inserted: a sign that stands somewhere else is
-// inserted again (`get_mut` and the mutable walk may change anything else).
+// signs of one point are found without a walk over all signs, and the numbers in use
+// of each sign type on each level, so a new sign's number is found without one either.
+// A sign's `decision_point` is set when it is inserted: a sign that stands somewhere
+// else is inserted again. Its `id` changes only through insertion or `set_id`.
+// `get_mut` and the mutable walk may change anything else (with the kept index checks
+// on, lib_model/kept_index_checks.hpp, `highest_num` compares its answer with a walk).
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <set>
 #include <span>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +51,13 @@ public:
     void clear() {
         signs_.clear();
         by_point_.clear();
+        numbers_.clear();
     }
+    // Gives the sign under `key` a new id and id code; false when there is no such sign.
+    bool set_id(const SignKey& key, const SignId& id, std::string id_code);
+
+    // The highest `num` of the signs of type `stk` on level `lk`, 0 when there is none.
+    std::uint32_t highest_num(const SignTypeKey& stk, const LevelKey& lk) const;
 
     // The keys of the signs standing at `point`, ascending; valid until the next
     // insertion or removal.
@@ -66,12 +78,19 @@ public:
 private:
     void add_to_point(const SignKey& key, const PathPointId& point);
     void remove_from_point(const SignKey& key, const PathPointId& point);
+    std::uint32_t walked_highest_num(const SignTypeKey& stk, const LevelKey& lk) const;
+
+    // Type, level and number of a sign's id, then its key: the signs of one type and
+    // level are neighbours, the highest number last among them.
+    using NumberedSign = std::tuple<SignTypeKey, LevelKey, std::uint32_t, SignKey>;
+    static NumberedSign numbered(const SignKey& key, const SignId& id) { return {id.stk, id.lk, id.num, key}; }
 
     Map signs_;
     std::unordered_map<PathPointId, std::vector<SignKey>> by_point_;  // each ascending
+    std::set<NumberedSign> numbers_;                                  // one entry per sign
 };
 
-// `next_sign_num` over the ids of the signs in `signs` (one walk, nothing copied).
+// `next_sign_num` for the signs in `signs`, from their highest number (no walk).
 lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignTypeKey& stk, const LevelKey& lk);
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMap& out);

@@ -8,6 +8,7 @@
 // kMaxSvgRasterPixels pixels and kMaxSvgRasterSide pixels a side
 // (lib_utils/image/limits.hpp). Text uses the system's installed fonts.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <variant>
@@ -55,11 +56,31 @@ using SvgTarget = std::variant<SvgScale, SvgFit, SvgExactSize, SvgScaledCanvas>;
 // Colours of the result: straight (the planner's images) or premultiplied by alpha.
 enum class SvgAlpha { Straight, Premultiplied };
 
+// Drawing on several threads: the output is cut into horizontal bands of whole rows,
+// drawn by at most `threads` workers (the caller's thread among them, at most
+// kSvgMaxBandThreads), a few bands a worker. Each worker draws from its own reading of
+// the document (a read document never leaves its thread) straight into its bands' rows
+// of the result, the drawing moved up by the band's first row. With `fonts`, every
+// worker lays text out in that export font set (as an ExportFontScope on its thread
+// would); without, in the system's fonts.
+class ExportFontSet;
+struct SvgBands {
+    std::size_t threads = 1;
+    const ExportFontSet* fonts = nullptr;
+};
+inline constexpr std::size_t kSvgMaxBandThreads = 8;
+inline constexpr std::size_t kSvgBandsPerThread = 2;
+inline constexpr std::uint32_t kSvgMinBandRows = 64;
+
 Result<SvgSize> svg_document_size(std::span<const std::uint8_t> svg);
 
 // Draws the document from its top-left corner into a transparent Rgba8 image.
 // Errors: the parser's message, "Failed to create pixmap", the size-limit errors.
 Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgTarget& target,
                                    SvgAlpha alpha = SvgAlpha::Straight);
+
+// The same image as `rasterize_svg`, drawn in bands (see `SvgBands`); the same errors.
+Result<DynamicImage> rasterize_svg_in_bands(std::span<const std::uint8_t> svg, const SvgTarget& target,
+                                            SvgAlpha alpha, const SvgBands& bands);
 
 }  // namespace lib_utils::image

@@ -7,9 +7,6 @@
 
 #include <fmt/format.h>
 
-#ifndef XML_DTD
-#define XML_DTD 1  // the system's expat is built with it; the declarations below need it
-#endif
 #include <expat.h>
 
 #include "lib_utils/image/limits.hpp"

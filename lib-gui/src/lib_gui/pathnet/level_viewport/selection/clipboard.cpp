@@ -12,7 +12,7 @@
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/clipboard.hpp"
-#include "lib_utils/image/export_font_scope.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 #include "lib_utils/log.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
@@ -108,16 +108,30 @@ void LevelViewport::cut_selection_to_clipboard(Context& ctx) {
 }
 
 void LevelViewport::paste_from_clipboard(const Rect& pane) {
-    const lib_gui::clipboard::Clipboard buffer = *plan_clipboard.read();
-    if (buffer.is_empty() || !buffer.bounds || !buffer.centre) return;
-
+    // The shared buffer and the model are read one after the other, never together, and
+    // the buffer is not copied: first its placement and the sign types its signs name,
+    // then which of those the project has, then the commands from the buffer in place.
+    Rect bounds;
+    Pos2 centre;
+    std::unordered_set<lib_model::SignTypeKey> sign_types;
+    {
+        const auto buffer = plan_clipboard.read();
+        if (buffer->is_empty() || !buffer->bounds || !buffer->centre) return;
+        bounds = *buffer->bounds;
+        centre = *buffer->centre;
+        for (const auto& sign : buffer->signs) sign_types.insert(sign.sign_type_key);
+    }
     const Pos2 target = view.screen_to_model(pane.center());
-    const Vec2 offset = clamp_group_delta(*buffer.bounds, target - *buffer.centre);
-    PasteCommands paste;
+    const Vec2 offset = clamp_group_delta(bounds, target - centre);
     {
         const auto model = model_.read();
-        paste = build_paste_commands(buffer, level_, offset,
-                                     [&](const lib_model::SignTypeKey& key) { return model->sign_types.contains(key); });
+        std::erase_if(sign_types, [&](const lib_model::SignTypeKey& key) { return !model->sign_types.contains(key); });
+    }
+    PasteCommands paste;
+    {
+        const auto buffer = plan_clipboard.read();
+        paste = build_paste_commands(*buffer, level_, offset,
+                                     [&](const lib_model::SignTypeKey& key) { return sign_types.contains(key); });
     }
     if (!paste.missing_sign_types.empty()) {
         OVX_WARN("Pasted without the signs of sign types this project lacks: {}",
@@ -138,11 +152,11 @@ void LevelViewport::copy_selection_as_image(Context& ctx) {
         OVX_DEBUG("No image of the selection: {}", svg.error().message);
         return;
     }
-    auto image = [&] {
-        // Its text in the faces a PDF export of the plan embeds.
-        const lib_utils::image::ExportFontScope fonts(exporter::export_font_set());
-        return rasterize_selection_image(*svg, ctx.pixels_per_point());
-    }();
+    // Its text in the faces a PDF export of the plan embeds. One thread: every further
+    // thread starts its own font map and lays out all the text again, which costs more
+    // than its share of the rows saves (see the copy-as-image benchmark).
+    auto image = rasterize_selection_image(*svg, ctx.pixels_per_point(),
+                                           lib_utils::image::SvgBands{1, &exporter::export_font_set()});
     if (!image) {
         OVX_DEBUG("No image of the selection: {}", image.error().message);
         return;

@@ -14,7 +14,8 @@
 // `missing_sign_types`, each once, so the caller can say so): the rest is pasted whole.
 //
 // Copy as image: the selection's SVG is drawn at the GUI's pixels per point, scaled
-// down so that its longer side is at most `kCopyImageMaxSide` pixels.
+// down so that its longer side is at most `kCopyImageMaxSide` pixels, in horizontal
+// bands on several threads when asked (the same pixels as one pass).
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "lib_model/keys.hpp"
 #include "lib_utils/clipboard.hpp"
 #include "lib_utils/error.hpp"
+#include "lib_utils/image/svg_raster.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
 
@@ -67,8 +69,11 @@ struct CopyImagePlan {
 [[nodiscard]] CopyImagePlan copy_image_plan(float width, float height, float pixels_per_point);
 
 // The selection's SVG drawn as a clipboard image (premultiplied colours) by
-// `copy_image_plan`; the SVG reader's or the rasteriser's error otherwise.
+// `copy_image_plan`; the SVG reader's or the rasteriser's error otherwise. With more
+// than one thread in `drawing` it is drawn in bands; its text is laid out in
+// `drawing.fonts` when given, else in the calling thread's fonts (one thread) or the
+// system's (bands).
 [[nodiscard]] lib_utils::Result<lib_utils::clipboard::ClipboardImage> rasterize_selection_image(
-    const SelectionSvg& selection, float pixels_per_point);
+    const SelectionSvg& selection, float pixels_per_point, const lib_utils::image::SvgBands& drawing = {});
 
 }  // namespace lib_gui::pathnet::level_viewport
