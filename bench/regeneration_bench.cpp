@@ -14,9 +14,11 @@
 //   Goals: at most 700 ms on one thread, 250 ms on eight; peak heap at most 0.8 KB per
 //   message.
 // - Regenerate_Staging/threads:N: the planning of every decision and target point into
-//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed.
-// - Regenerate/Installation: `install_staged_signmsg_generation` of those staged
-//   messages: overrides carried, the map copied and its faces replaced, migration.
+//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed; with
+//   the processor time of all threads together (cpu_ms_all_threads).
+// - Regenerate_Installation/threads:N: `install_staged_signmsg_generation` of those
+//   staged messages on N threads: overrides carried, the map copied and its faces
+//   replaced, migration.
 // - Regenerate/Migration: the migration alone over the installed map (the automatic
 //   orders of the signs with migration work and their installation).
 // - Regenerate_PerMessage/levels:N: the same whole regeneration on one thread of a
@@ -238,18 +240,33 @@ BENCHMARK(Regenerate_Whole)
     ->ComputeStatistics("min", min_of)
     ->ReportAggregatesOnly(true);
 
+// The processor time of every thread of the process so far (user and system).
+double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void Regenerate_Staging(benchmark::State& state) {
     Project& p = ready_project();
     std::int64_t peak = 0;
     std::size_t faces = 0;
+    double cpu_ms = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope memory;
-        const auto staged = stage(p.building.model, static_cast<std::size_t>(state.range(0)));
+        const double cpu_before = process_cpu_ms();
+        {
+            const auto staged = stage(p.building.model, static_cast<std::size_t>(state.range(0)));
+            faces = staged.staged_faces.size();
+        }
+        cpu_ms += process_cpu_ms() - cpu_before;
         peak = std::max(peak, memory.peak_bytes());
-        faces = staged.staged_faces.size();
     }
     report(state, p, peak);
     state.counters["staged_faces"] = static_cast<double>(faces);
+    // The work of all threads together: beside the time, how much the threads add.
+    state.counters["cpu_ms_all_threads"] = cpu_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(Regenerate_Staging)
     ->ArgName("threads")
@@ -271,7 +288,8 @@ void Regenerate_Installation(benchmark::State& state) {
         auto copy = staged;
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
-        auto result = install_staged_signmsg_generation(p.building.model, std::move(copy));
+        auto result = install_staged_signmsg_generation(p.building.model, std::move(copy),
+                                                        static_cast<std::size_t>(state.range(0)));
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -281,7 +299,15 @@ void Regenerate_Installation(benchmark::State& state) {
     report(state, p, peak);
     restore(p);
 }
-BENCHMARK(Regenerate_Installation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Regenerate_Installation)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
 
 void Regenerate_Migration(benchmark::State& state) {
     Project& p = ready_project();
