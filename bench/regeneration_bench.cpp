@@ -14,11 +14,17 @@
 //   Goals: at most 700 ms on one thread, 250 ms on eight; peak heap at most 0.8 KB per
 //   message.
 // - Regenerate_Staging/threads:N: the planning of every decision and target point into
-//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed.
-// - Regenerate/Installation: `install_staged_signmsg_generation` of those staged
-//   messages: overrides carried, the map copied and its faces replaced, migration.
+//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed; with
+//   the processor time of all threads together (cpu_ms_all_threads).
+// - Regenerate_Installation/threads:N: `install_staged_signmsg_generation` of those
+//   staged messages on N threads: overrides carried, the map copied and its faces
+//   replaced, migration.
 // - Regenerate/Migration: the migration alone over the installed map (the automatic
 //   orders of the signs with migration work and their installation).
+// - Regenerate_PerMessage/levels:N: the same whole regeneration on one thread of a
+//   building of N levels (2 levels: about 39,000 messages, 23 levels: about 446,000), from
+//   its messages after one generation run; the figure that matters is ns_per_message.
+//   Goal: flat within 25 % from the small building to the large one.
 // - Peer/MapCopyAndReplace: the floor of the installation: copying the 35,000-message map
 //   and replacing each staged face's automatic messages by a scan of a plain ordered map.
 // Every figure reports the peak heap of one round (peak_heap_MB, counted by the replaced
@@ -29,8 +35,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -232,18 +240,33 @@ BENCHMARK(Regenerate_Whole)
     ->ComputeStatistics("min", min_of)
     ->ReportAggregatesOnly(true);
 
+// The processor time of every thread of the process so far (user and system).
+double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void Regenerate_Staging(benchmark::State& state) {
     Project& p = ready_project();
     std::int64_t peak = 0;
     std::size_t faces = 0;
+    double cpu_ms = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope memory;
-        const auto staged = stage(p.building.model, static_cast<std::size_t>(state.range(0)));
+        const double cpu_before = process_cpu_ms();
+        {
+            const auto staged = stage(p.building.model, static_cast<std::size_t>(state.range(0)));
+            faces = staged.staged_faces.size();
+        }
+        cpu_ms += process_cpu_ms() - cpu_before;
         peak = std::max(peak, memory.peak_bytes());
-        faces = staged.staged_faces.size();
     }
     report(state, p, peak);
     state.counters["staged_faces"] = static_cast<double>(faces);
+    // The work of all threads together: beside the time, how much the threads add.
+    state.counters["cpu_ms_all_threads"] = cpu_ms / static_cast<double>(state.iterations());
 }
 BENCHMARK(Regenerate_Staging)
     ->ArgName("threads")
@@ -265,7 +288,8 @@ void Regenerate_Installation(benchmark::State& state) {
         auto copy = staged;
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
-        auto result = install_staged_signmsg_generation(p.building.model, std::move(copy));
+        auto result = install_staged_signmsg_generation(p.building.model, std::move(copy),
+                                                        static_cast<std::size_t>(state.range(0)));
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -275,7 +299,15 @@ void Regenerate_Installation(benchmark::State& state) {
     report(state, p, peak);
     restore(p);
 }
-BENCHMARK(Regenerate_Installation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Regenerate_Installation)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
 
 void Regenerate_Migration(benchmark::State& state) {
     Project& p = ready_project();
@@ -305,6 +337,66 @@ void Regenerate_Migration(benchmark::State& state) {
     restore(p);
 }
 BENCHMARK(Regenerate_Migration)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A building of `levels` levels after one generation run, as the per-message figure
+// starts from it (kept for the process: the largest is built once).
+struct SizedBuilding {
+    Building building;
+    SignMsgMap messages;
+};
+
+SizedBuilding& sized_building(int levels) {
+    static std::map<int, std::unique_ptr<SizedBuilding>> built;
+    auto& entry = built[levels];
+    if (!entry) {
+        built.clear();  // one at a time: the largest holds most of a gigabyte
+        auto& fresh = built[levels];
+        fresh = std::make_unique<SizedBuilding>(
+            SizedBuilding{bench_large_building::make_large_building({.levels = levels}), {}});
+        if (!signmsg_generate_all(fresh->building.model, true, true)) std::abort();
+        fresh->messages = fresh->building.model.sign_messages;
+        return *fresh;
+    }
+    return *entry;
+}
+
+void Regenerate_PerMessage(benchmark::State& state) {
+    SizedBuilding& b = sized_building(static_cast<int>(state.range(0)));
+    lib_model::model::Model& m = b.building.model;
+    std::int64_t peak = 0;
+    std::chrono::steady_clock::duration timed{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.sign_messages = b.messages;
+        state.ResumeTiming();
+        const bench_memory::PeakScope memory;
+        const auto start = std::chrono::steady_clock::now();
+        auto result = signmsg_generate_all_result(m, true, true, 1);
+        timed += std::chrono::steady_clock::now() - start;
+        peak = std::max(peak, memory.peak_bytes());
+        if (!result) {
+            state.SkipWithError(result.error().message.c_str());
+            return;
+        }
+    }
+    const auto messages = static_cast<double>(std::max<std::size_t>(m.sign_messages.size(), 1));
+    state.counters["messages"] = messages;
+    state.counters["ns_per_message"] = std::chrono::duration<double, std::nano>(timed).count() /
+                                       (messages * static_cast<double>(state.iterations()));
+    state.counters["peak_heap_KB_per_message"] = static_cast<double>(peak) / 1024.0 / messages;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(Regenerate_PerMessage)
+    ->ArgName("levels")
+    ->Arg(2)
+    ->Arg(23)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
 
 // The floor of an installation: a plain ordered map of the messages copied, each staged
 // face's automatic messages found by a scan of its sign's range and replaced.

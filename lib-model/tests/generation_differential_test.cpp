@@ -7,6 +7,7 @@
 #include <iterator>
 #include <cstdint>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/generation/staging.hpp"
+#include "lib_model/ordering/migration.hpp"
+#include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "literal_generation.hpp"
@@ -558,6 +561,92 @@ TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
             EXPECT_EQ(staged_text(*one), staged_text(*many));
         }
     }
+}
+
+namespace {
+
+// A random project after one generation run, with a manual order (its shown identities
+// reversed) on about three in four faces showing two messages or more, and each sign with
+// such an order prepared for migration: a whole regeneration then migrates the orders.
+struct RegeneratedProject {
+    RandomProject random;
+    std::size_t ordered_faces = 0;
+
+    explicit RegeneratedProject(std::uint32_t seed) : random(seed) {
+        auto& model = random.project.model;
+        if (!lib_model::model::signmsg_generate_all_result(model, true, true, 1)) return;
+        std::mt19937 rng(seed);
+        std::vector<SignKey> ordered;
+        for (const SignKey& key : random.signs) {
+            const auto* sign = model.signs.get(key);
+            if (sign == nullptr) continue;
+            for (const auto& face : sign->faces) {
+                const lib_model::SignFaceRef ref{key, face.face_idx};
+                const auto messages = lib_model::model::ordered_sign_messages(model, ref, true);
+                if (!messages || messages->messages.size() < 2 || rng() % 4 == 0) continue;
+                std::vector<lib_model::message_sorting::MessageOrderIdentity> order;
+                for (auto it = messages->messages.rbegin(); it != messages->messages.rend(); ++it) {
+                    if (it->identity) order.push_back(*it->identity);
+                }
+                model.signs.get_mut(key)->face_mut(face.face_idx)->manual_message_order = std::move(order);
+                ++ordered_faces;
+                if (ordered.empty() || ordered.back() != key) ordered.push_back(key);
+            }
+        }
+        for (const SignKey& key : ordered) (void)lib_model::model::prepare_sign_message_order_migration(model, key);
+    }
+
+    // Everything a regeneration leaves behind, as text: its result, the messages of every
+    // face (keys left out: new messages get fresh random ones) and every sign, manual
+    // orders and migration states included.
+    std::vector<std::string> after_regeneration(bool keep_marked_state, bool keep_manual, std::size_t threads) {
+        auto& model = random.project.model;
+        std::vector<std::string> out;
+        const auto result = lib_model::model::signmsg_generate_all_result(model, keep_marked_state, keep_manual, threads);
+        if (!result) {
+            out.push_back("error: " + result.error().message);
+        } else {
+            out.push_back(fmt::format("signs: {}", result->regenerated_signs.size()));
+            if (result->migration_summary) {
+                const auto [signs, faces] = result->migration_summary->migrated_counts_where([](const SignKey&) { return true; });
+                out.push_back(fmt::format("migrated: {} signs, {} faces", signs, faces));
+            }
+        }
+        for (std::string& text : messages_by_face(random)) out.push_back(std::move(text));
+        // The fixture draws its sign types' keys at random: those are left out too.
+        static const std::regex kSignTypeKey("SignTypeKey\\([0-9a-f-]+\\)");
+        for (const SignKey& key : random.signs) {
+            if (const auto* sign = model.signs.get(key)) {
+                out.push_back(std::regex_replace(lib_model::sign::debug_text(*sign), kSignTypeKey, "SignTypeKey"));
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+// A whole regeneration on several threads (staging, carrying the marked state, the new
+// map's nodes, the migration's automatic orders) leaves the project exactly as one
+// thread leaves it, manual orders migrated alike, errors included.
+TEST(GenerationDifferential, WholeRegenerationOnThreadsEqualsOneThreadOnRandomProjects) {
+    std::size_t migrated = 0;
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const bool keep_marked_state = seed % 3 != 0;
+        const bool keep_manual = seed % 4 != 0;
+        RegeneratedProject reference(seed);
+        const auto one = reference.after_regeneration(keep_marked_state, keep_manual, 1);
+        for (const auto& line : one) migrated += line.starts_with("migrated: ") ? 1 : 0;
+        for (const std::size_t threads : {2u, 3u, 8u}) {
+            SCOPED_TRACE(fmt::format("{} threads", threads));
+            RegeneratedProject project(seed);
+            EXPECT_EQ(project.ordered_faces, reference.ordered_faces);
+            EXPECT_EQ(project.after_regeneration(keep_marked_state, keep_manual, threads), one);
+        }
+    }
+    // The random projects reach the migration.
+    EXPECT_GT(migrated, 10u);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // map as a copy, on random maps: the same messages under the same keys, the same face and
 // source indexes; and taking the change back gives the map as it was.
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,69 @@ TEST(SignMsgMapReplace, InPlaceEqualsTheCopyAndRestoreTakesItBack) {
         map.restore(std::move(replacement));
         EXPECT_EQ(map, before) << name;
         EXPECT_EQ(answers(map), before_answers) << name;
+    }
+}
+
+// The copy a whole regeneration builds on several threads (runs of additions made apart,
+// then spliced) equals the one-pass copy, whatever the number of threads: additions
+// with equal keys in one run and in different runs (the later counts), additions taking
+// kept keys, and one thread's single run with the kept messages put in at their places.
+TEST(SignMsgMapReplace, CopyOnThreadsEqualsTheOnePassCopy) {
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        RandomMessages make(seed);
+        SignMsgMap map;
+        const std::uint64_t count = make.below(60);
+        for (std::uint64_t i = 0; i < count; ++i) (void)map.insert(make.key(), make.message());
+        std::vector<SignFaceRef> faces;
+        for (std::uint64_t i = make.below(8); i > 0; --i) faces.push_back(make.face());  // repeats possible
+        const bool automatic_only = make.below(2) == 0;
+        const std::uint64_t added = make.below(50);
+        std::vector<SignMsgType> messages;
+        std::vector<SignMsgKey> keys;
+        for (std::uint64_t i = 0; i < added; ++i) {
+            messages.push_back(make.message());
+            keys.push_back(make.key());
+        }
+        const auto additions_of = [&](std::vector<SignMsgType>& own) {
+            std::vector<SignMsgMap::Addition> additions;
+            for (std::size_t i = 0; i < keys.size(); ++i) additions.push_back({keys[i], &own[i]});
+            return additions;
+        };
+        std::vector<SignMsgType> for_copy = messages;
+        const SignMsgMap expected = map.copy_replacing_faces(faces, automatic_only, additions_of(for_copy));
+        for (const std::size_t threads : {1u, 2u, 3u, 5u}) {
+            const std::string name = "seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads";
+            std::vector<SignMsgType> own = messages;
+            const SignMsgMap copied =
+                map.copy_replacing_faces_on_threads(faces, automatic_only, additions_of(own), threads);
+            EXPECT_EQ(copied, expected) << name;
+            EXPECT_EQ(answers(copied), answers(expected)) << name;
+        }
+    }
+}
+
+// Clearing on threads leaves an empty map with empty indexes, every message's own
+// allocations let go (the routes' shared path list is held by nobody else afterwards),
+// and the map takes new messages as before.
+TEST(SignMsgMapReplace, ClearingOnThreadsLetsEveryMessageGo) {
+    for (const std::size_t threads : {1u, 2u, 5u}) {
+        RandomMessages make(threads);
+        const std::shared_ptr<const PathPointId[]> storage = routing::path_storage_for_overwrite(4);
+        SignMsgMap map;
+        for (int i = 0; i < 40; ++i) {
+            SignMsgType message = make.message();
+            if (auto* d = message.get_if<SignMsgDirAuto>()) d->path = routing::RoutePath(storage, 1, 2);
+            (void)map.insert(make.key(), std::move(message));
+        }
+        ASSERT_GT(storage.use_count(), 1) << threads;
+        map.clear_on_threads(threads);
+        EXPECT_TRUE(map.empty()) << threads;
+        EXPECT_EQ(storage.use_count(), 1) << threads;
+        EXPECT_EQ(answers(map), answers(SignMsgMap{})) << threads;
+        const SignMsgKey key = make.key();
+        (void)map.insert(key, make.message());
+        EXPECT_EQ(map.size(), 1u) << threads;
+        EXPECT_EQ(map.entries_for_face(map.find(key)->sfk()).size(), 1u) << threads;
     }
 }
 

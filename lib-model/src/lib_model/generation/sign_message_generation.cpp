@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <utility>
 
 #include "lib_model/generation/sign_message_generation.hpp"
 
@@ -23,11 +25,35 @@ using sign_messages::SignMsgGenerationResult;
 namespace {
 constexpr std::string_view kLogTarget = "lib_model::model::sign_messages::aggregate";
 
+// The automatic orders of the installed signs with migration work over `messages`: on
+// several threads the signs are cut into runs of consecutive signs, each run's orders
+// worked out on its own and put together in sign order, the first error in sign order
+// returned, so the result is the one-thread result.
+lib_utils::Result<std::vector<message_order_migration::SignFaceAutomaticMessageOrder>> installed_automatic_orders(
+    const Model& model, const sign_msg::SignMsgMap& messages, std::span<const SignKey> signs, std::size_t threads) {
+    if (threads <= 1) return automatic_message_orders_for_installation(model, messages, signs);
+    using Orders = std::vector<message_order_migration::SignFaceAutomaticMessageOrder>;
+    // Signs with migration work are few and scattered: many more runs than threads.
+    const std::size_t runs = std::min(signs.size(), threads * 16);
+    std::vector<lib_utils::Result<Orders>> run_orders(runs);
+    lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
+        const std::size_t first = signs.size() * run / runs;
+        const std::size_t end = signs.size() * (run + 1) / runs;
+        run_orders[run] = automatic_message_orders_for_installation(model, messages, signs.subspan(first, end - first));
+    });
+    Orders orders;
+    for (auto& run : run_orders) {
+        if (!run) return std::unexpected(std::move(run).error());
+        std::move(run->begin(), run->end(), std::back_inserter(orders));
+    }
+    return orders;
+}
+
 // The message-order migration of the installed signs over `messages`, the map as it is
 // after the installation; its summary goes into `result`.
 lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsgMap& messages,
-                                           SignMsgGenerationResult& result) {
-    auto orders = automatic_message_orders_for_installation(model, messages, result.regenerated_signs);
+                                           SignMsgGenerationResult& result, std::size_t threads = 1) {
+    auto orders = installed_automatic_orders(model, messages, result.regenerated_signs, threads);
     if (!orders) return std::unexpected(orders.error());
     if (orders->empty()) return {};
     auto summary = process_message_order_migration_installation_from_map(model, messages, *orders);
@@ -62,7 +88,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
         if (!faces) return std::unexpected(faces.error());
         staged.staged_faces = std::move(*faces);
     }
-    auto result = install_staged_signmsg_generation(model, std::move(staged));
+    auto result = install_staged_signmsg_generation(model, std::move(staged), threads);
     if (!result) return result;
     model.sign_msgs_state_dirty = false;
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
@@ -97,13 +123,22 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
 }
 
 lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Model& model,
-                                                                            StagedSignMsgGeneration staged) {
+                                                                            StagedSignMsgGeneration staged,
+                                                                            std::size_t threads) {
     if (auto normalized = staged.normalize(); !normalized) return std::unexpected(normalized.error());
-    for (auto& entry : staged.staged_faces) {
-        if (entry.keep_marked_state) {
-            model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+    // Only a whole-project run is worth more threads.
+    if (!staged.whole_project) threads = 1;
+    // Each face's own messages take its marked state: faces in runs on the threads.
+    const std::size_t carry_runs = std::min(staged.staged_faces.size(), std::max<std::size_t>(threads, 1) * 4);
+    lib_utils::parallel_for_each(carry_runs, threads, [&](std::size_t, std::size_t run) {
+        const std::size_t count = staged.staged_faces.size();
+        for (std::size_t f = count * run / carry_runs; f < count * (run + 1) / carry_runs; ++f) {
+            auto& entry = staged.staged_faces[f];
+            if (entry.keep_marked_state) {
+                model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+            }
         }
-    }
+    });
     std::vector<SignFaceRef> faces;
     faces.reserve(staged.staged_faces.size());
     std::size_t new_messages = 0;
@@ -130,10 +165,14 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
             return std::unexpected(std::move(migrated).error());
         }
     } else {
-        sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions);
-        auto migrated = migrate_installed_orders(model, copy, result);
+        sign_msg::SignMsgMap copy =
+            threads <= 1 ? model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions)
+                         : model.sign_messages.copy_replacing_faces_on_threads(faces, staged.keep_manual, additions,
+                                                                               threads);
+        auto migrated = migrate_installed_orders(model, copy, result, threads);
         if (!migrated) return std::unexpected(std::move(migrated).error());
-        model.sign_messages = std::move(copy);
+        sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));
+        old.clear_on_threads(threads);
     }
     if (result.migration_summary) {
         model.model_dirty = true;

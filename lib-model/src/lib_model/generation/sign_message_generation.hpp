@@ -58,7 +58,10 @@ stage_signmsg_generate_for_sign_with_marked_state(const Model& model, const Sign
     Model& model, std::vector<std::pair<SignKey, bool>> requests);
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> signmsg_generate_for_signs_with_marked_state(
     Model& model, std::span<const SignKey> keys, bool keep_marked_state);
+// A whole-project installation on `threads` threads (the marked state carried face by
+// face, the new map's nodes made and the migration's automatic orders worked out sign by
+// sign on several threads) installs what one thread installs.
 [[nodiscard]] lib_utils::Result<sign_messages::SignMsgGenerationResult> install_staged_signmsg_generation(
-    Model& model, sign_messages::StagedSignMsgGeneration staged);
+    Model& model, sign_messages::StagedSignMsgGeneration staged, std::size_t threads = 1);
 
 }  // namespace lib_model::model

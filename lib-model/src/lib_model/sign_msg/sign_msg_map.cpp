@@ -6,6 +6,7 @@
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_model::sign_msg {
 namespace json = lib_utils::json;
@@ -192,6 +193,26 @@ void SignMsgMap::clear() {
     manual_by_source_.clear();
 }
 
+void SignMsgMap::clear_on_threads(std::size_t threads) {
+    if (threads > 1) {
+        std::vector<const std::vector<Entry>*> lists;
+        for (const auto& [sign, faces] : by_sign_) {
+            for (const FaceEntries& face : faces) lists.push_back(&face.entries);
+        }
+        const std::size_t runs = std::min(lists.size(), threads * 4);
+        lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
+            for (std::size_t l = lists.size() * run / runs; l < lists.size() * (run + 1) / runs; ++l) {
+                for (const Entry& entry : *lists[l]) {
+                    // The map's own message (not a const object): emptied in place; the
+                    // index goes with the map right below.
+                    const_cast<SignMsgType*>(entry.message)->kind.emplace<SignMsgIdAuto>();
+                }
+            }
+        });
+    }
+    clear();
+}
+
 void SignMsgMap::remove_for_sfk(const SignFaceRef& sfk, bool automatic_only) {
     std::vector<SignMsgKey> to_remove;
     for (const Entry& entry : entries_for_face(sfk)) {
@@ -263,6 +284,158 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
         }
         entries->push_back({additions[i].key, placed[i]});
         copy.add_to_source_index(additions[i].key, *placed[i]);
+    }
+    std::sort(grown.begin(), grown.end());
+    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
+    for (const SignFaceRef& face : grown) {
+        std::vector<Entry>& face_entries = copy.face_entries(face);
+        std::sort(face_entries.begin(), face_entries.end(),
+                  [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
+    }
+    return copy;
+}
+
+namespace {
+
+// An addition's key as two numbers whose order is the key order, with its place among
+// the additions: sorting these is much cheaper than comparing keys byte by byte.
+struct SignMsgMapSortedAddition {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::size_t index = 0;
+
+    bool operator<(const SignMsgMapSortedAddition& o) const {
+        if (high != o.high) return high < o.high;
+        if (low != o.low) return low < o.low;
+        return index < o.index;
+    }
+    bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
+};
+
+}  // namespace
+
+SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceRef> faces, bool automatic_only,
+                                                       std::span<const Addition> additions,
+                                                       std::size_t threads) const {
+    std::vector<SignFaceRef> sorted(faces.begin(), faces.end());
+    std::sort(sorted.begin(), sorted.end());
+    // The kept messages, found face by face through the index, by key: worked out on
+    // one thread while the others make the runs' nodes.
+    std::vector<Entry> kept;
+    const auto list_kept = [&] {
+        for (const auto& [sign, sign_faces] : by_sign_) {
+            for (const FaceEntries& face : sign_faces) {
+                const bool listed = std::binary_search(sorted.begin(), sorted.end(), SignFaceRef{sign, face.face_idx});
+                if (listed && !automatic_only) continue;
+                for (const Entry& entry : face.entries) {
+                    if (!listed || !entry.message->is_automatic()) kept.push_back(entry);
+                }
+            }
+        }
+        std::sort(kept.begin(), kept.end(),
+                  [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
+    };
+
+    // Each run: its additions by key (of equal keys the last), their nodes made in a map
+    // of the run's own, and the additions' places in key order. Nodes keep their
+    // addresses when they are spliced into the copy below.
+    const std::size_t runs = std::clamp<std::size_t>(threads > 1 ? threads - 1 : 1, 1,
+                                                     std::max<std::size_t>(additions.size(), 1));
+    std::vector<Messages> run_maps(runs);
+    std::vector<std::vector<std::size_t>> run_order(runs);
+    std::vector<const SignMsgType*> placed(additions.size(), nullptr);
+    lib_utils::parallel_for_each(runs + 1, threads, [&](std::size_t, std::size_t item) {
+        if (item == 0) {
+            list_kept();
+            return;
+        }
+        const std::size_t run = item - 1;
+        const std::size_t first = additions.size() * run / runs;
+        const std::size_t end = additions.size() * (run + 1) / runs;
+        std::vector<SignMsgMapSortedAddition> order;
+        order.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            const lib_utils::Uuid& id = additions[i].key.uuid();
+            order.push_back({id.high(), id.low(), i});
+        }
+        std::sort(order.begin(), order.end());
+        Messages& map = run_maps[run];
+        std::vector<std::size_t>& indices = run_order[run];
+        indices.reserve(order.size());
+        for (std::size_t o = 0; o < order.size(); ++o) {
+            if (o + 1 < order.size() && order[o + 1].same_key(order[o])) continue;
+            const std::size_t i = order[o].index;
+            placed[i] = &map.emplace_hint(map.end(), additions[i].key, std::move(*additions[i].message))->second;
+            indices.push_back(i);
+        }
+    });
+
+    SignMsgMap copy;
+    Messages& messages = copy.messages_;
+    const auto keep = [&](const Entry& entry, Messages::const_iterator at) {
+        const auto it = messages.emplace_hint(at, entry.key, *entry.message);
+        copy.add_to_index(entry.key, it->second);
+        copy.add_to_source_index(entry.key, it->second);
+    };
+    if (runs == 1 && kept.size() * 32 <= run_maps[0].size()) {
+        // One run and few kept messages: the run's map is the copy, each kept message
+        // put at its place unless an addition took its key.
+        messages = std::move(run_maps[0]);
+        for (const Entry& entry : kept) {
+            const auto at = messages.lower_bound(entry.key);
+            if (at == messages.end() || at->first != entry.key) keep(entry, at);
+        }
+    } else {
+        // The runs' nodes and the kept messages in key order, each appended at the end;
+        // of equal keys the addition of the latest run counts, and any addition beats a
+        // kept message.
+        std::vector<std::size_t> next(runs, 0);
+        auto next_kept = kept.begin();
+        for (;;) {
+            const SignMsgKey* smallest = nullptr;
+            for (std::size_t run = 0; run < runs; ++run) {
+                if (run_maps[run].empty()) continue;
+                const SignMsgKey& key = run_maps[run].begin()->first;
+                if (smallest == nullptr || SignMsgKeyOrder{}(key, *smallest)) smallest = &key;
+            }
+            if (next_kept != kept.end() && (smallest == nullptr || SignMsgKeyOrder{}(next_kept->key, *smallest))) {
+                keep(*next_kept++, messages.end());
+                continue;
+            }
+            if (smallest == nullptr) break;
+            const SignMsgKey key = *smallest;
+            if (next_kept != kept.end() && next_kept->key == key) ++next_kept;
+            std::size_t winner = runs;
+            for (std::size_t run = 0; run < runs; ++run) {
+                if (!run_maps[run].empty() && run_maps[run].begin()->first == key) winner = run;
+            }
+            for (std::size_t run = 0; run < runs; ++run) {
+                if (run_maps[run].empty() || run_maps[run].begin()->first != key) continue;
+                auto node = run_maps[run].extract(run_maps[run].begin());
+                const std::size_t index = run_order[run][next[run]++];
+                if (run == winner) {
+                    messages.insert(messages.end(), std::move(node));
+                } else {
+                    placed[index] = nullptr;
+                }
+            }
+        }
+    }
+    // The additions come face by face: each run of one face finds its entries once, and
+    // every face that took additions is put back in key order at the end. The face and
+    // kind are read from the moved-from addition (a move keeps both), which lies in
+    // addition order in memory, unlike the nodes.
+    std::vector<SignFaceRef> grown;
+    std::vector<Entry>* entries = nullptr;
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        if (placed[i] == nullptr) continue;
+        const SignFaceRef& face = additions[i].message->sfk();
+        if (grown.empty() || !(grown.back() == face)) {
+            entries = &copy.face_entries(face);
+            grown.push_back(face);
+        }
+        entries->push_back({additions[i].key, placed[i]});
+        if (!additions[i].message->is_automatic()) copy.add_to_source_index(additions[i].key, *placed[i]);
     }
     std::sort(grown.begin(), grown.end());
     grown.erase(std::unique(grown.begin(), grown.end()), grown.end());

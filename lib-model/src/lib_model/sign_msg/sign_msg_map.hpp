@@ -97,6 +97,10 @@ public:
     // Removes the message with that key and returns it (none when absent).
     std::optional<SignMsgType> remove(SignMsgKey key);
     void clear();
+    // The same as `clear`, the messages' own allocations (covered lists, shared paths)
+    // let go face by face on `threads` threads first; only the map's nodes go on the
+    // calling thread.
+    void clear_on_threads(std::size_t threads);
 
     // Calls `change(SignMsgType&)` on the message with that key; false when absent.
     template <class Change>
@@ -141,6 +145,15 @@ public:
     // the tree and every face's index grows at its end.
     SignMsgMap copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                     std::span<const Addition> additions) const;
+    // The same map as `copy_replacing_faces`, built for a whole regeneration: the
+    // additions cut into `threads` runs of consecutive additions, each run's map nodes
+    // made (and its messages moved in) on a thread of its own, then the runs' nodes
+    // spliced into one map in key order (a later run's addition wins an equal key, as a
+    // later addition does) with the kept messages, which are found through the face
+    // index rather than by a pass over the map. The additions' messages must not be
+    // shared between them.
+    SignMsgMap copy_replacing_faces_on_threads(std::span<const SignFaceRef> faces, bool automatic_only,
+                                               std::span<const Addition> additions, std::size_t threads) const;
 
     // What `replace_faces` took out and put in, so that `restore` can take it back.
     struct Replacement {
