@@ -353,8 +353,9 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
 
 // One target's route choice at a point is that target's entry among all the point's
 // diagnostics (none where it has none), errors included: every point and an unknown id
-// asked about every point id and an unknown one, of a context that answers the other
-// questions in between and of a fresh one.
+// asked about every point id and an unknown one, of a fresh context and of one that
+// answers the other questions in between (the kept candidates of this point or of
+// another, whose searches it may take again or must not).
 TEST(GenerationDifferential, OneTargetsRouteChoiceIsItsEntryAmongAllOnRandomProjects) {
     namespace routing = lib_model::routing;
     int entries = 0;
@@ -370,10 +371,19 @@ TEST(GenerationDifferential, OneTargetsRouteChoiceIsItsEntryAmongAllOnRandomProj
         for (const auto& [index, point] : model.paths.nodes()) ids.push_back(point.id);
         ids.push_back(PathPointId(lib_utils::Uuid::from_u64_pair(seed, 7)));
 
-        for (const PathPointId& point : ids) {
+        std::vector<NodeIndex> indices;
+        for (const auto& [index, point] : model.paths.nodes()) indices.push_back(index);
+        for (std::size_t p = 0; p < ids.size(); ++p) {
+            const PathPointId& point = ids[p];
             const auto all = routing::route_choice_diagnostics_for_dp_id(model, point);
-            for (const PathPointId& target : ids) {
+            for (std::size_t t = 0; t < ids.size(); ++t) {
+                const PathPointId& target = ids[t];
                 SCOPED_TRACE(fmt::format("point {} target {}", point, target));
+                if (p < indices.size() && t % 3 == 1) {
+                    (void)context.routes().available_route_choice_candidates_for_dp(indices[p]);
+                } else if (t % 3 == 2) {
+                    (void)context.routes().available_route_choice_candidates_for_dp(indices[(p + t) % indices.size()]);
+                }
                 for (const bool fresh : {false, true}) {
                     const auto one = fresh ? routing::route_choice_diagnostics_for_dp_target(model, point, target)
                                            : context.routes().route_choice_diagnostics_for_dp_target(point, target);
@@ -402,6 +412,45 @@ TEST(GenerationDifferential, OneTargetsRouteChoiceIsItsEntryAmongAllOnRandomProj
     EXPECT_GT(with_rejected, 100);
     EXPECT_GT(with_filtered, 100);
     EXPECT_GT(errors, 1000);
+}
+
+// A context first searches the part of a level its first decision point reaches; a point
+// outside that part makes it number the whole level afresh, even when that point's
+// question needs no search. The searches made before belong to the old numbering and
+// are not taken again.
+TEST(GenerationDifferential, OneTargetsRouteChoiceAfterTheLevelGraphWasRenumbered) {
+    namespace routing = lib_model::routing;
+    TestProject p;
+    // The far part first, so that it takes the lower numbers of the whole level.
+    const NodeIndex far = p.decision({20, 0});
+    p.join(far, p.target({21, 0}));
+    p.join(far, p.support({20, 1}));
+    const NodeIndex near = p.decision({0, 0});
+    const NodeIndex hop = p.support({1, 0});
+    const NodeIndex target = p.target({2, 0});
+    const NodeIndex side = p.support({0, 1});
+    p.join(near, hop);
+    p.join(hop, target);
+    p.join(near, side);
+    p.join(side, target);
+    p.at(near).only_keep_best_route_per_target = false;
+    const auto& model = p.model;
+    const auto all = routing::route_choice_diagnostics_for_dp_id(model, p.id(near));
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 1u);
+    ASSERT_EQ(all->front().rejected.size(), 1u);
+
+    routing::RouteChoiceContext context(model);
+    const auto first = context.route_choice_diagnostics_for_dp_target(p.id(near), p.id(target));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first == all->front());
+    // The far point with a target it cannot have: the whole level, no search.
+    const auto none = context.route_choice_diagnostics_for_dp_target(p.id(far), PathPointId::new_v4());
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+    const auto again = context.route_choice_diagnostics_for_dp_target(p.id(near), p.id(target));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again == all->front());
 }
 
 }  // namespace

@@ -218,6 +218,49 @@ void plan_overlay_faces(lib_model::model::sign_messages::GenerationContext& plan
     }
 }
 
+// The plans of the direction signs of each decision point met in one build, planned
+// together once (none where planning failed); each sign takes its own out once.
+using DirectionSignPlans =
+    std::map<PathPointId, std::optional<std::vector<lib_model::model::sign_messages::SignPlans>>>;
+
+// `plan_overlay_faces` with the direction signs of a decision point planned once for
+// all of them: a direction sign's plans are planned with those of every direction sign
+// of its point, whichever sign asks.
+void plan_overlay_faces_at_point(lib_model::model::sign_messages::GenerationContext& planning,
+                                 DirectionSignPlans& direction_plans, const lib_model::SignKey& sign,
+                                 const lib_model::sign::Sign& record, OverlayFaceContext& context) {
+    namespace sm = lib_model::model::sign_messages;
+    if (record.id.category != lib_model::sign::sign_type::SignCategory::Direction) {
+        plan_overlay_faces(planning, sign, record, context);
+        return;
+    }
+    const auto& model = planning.model();
+    // As the sign's own planning: no plans where its point cannot be found, empty ones
+    // where it is no decision point.
+    const auto index = model.pathpoint_index_by_id(record.decision_point);
+    if (!index) return;
+    const auto point = model.pathpoint(*index);
+    if (!point || (*point)->kind != lib_model::path::PathPointKind::DecisionPoint) {
+        plan_overlay_faces(planning, sign, record, context);
+        return;
+    }
+    auto [found, first] = direction_plans.try_emplace(record.decision_point);
+    if (first) {
+        auto candidates = planning.routes().available_route_choice_candidates_for_dp(*index);
+        if (candidates) {
+            auto all = sm::route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
+                planning, record.decision_point, *candidates, (*point)->pos2);
+            if (all) found->second = std::move(*all);
+        }
+    }
+    if (!found->second) return;
+    for (auto& entry : *found->second) {
+        if (entry.key != sign) continue;
+        for (auto& plan : entry.plans) context.plans.insert_or_assign(plan.sign_face, std::move(plan));
+        return;
+    }
+}
+
 // The destination the target point is bound to (none: unbound, or no such point).
 std::optional<lib_model::DestinationId> target_point_destination(const lib_model::model::Model& model,
                                                                  const PathPointId& target) {
@@ -339,8 +382,10 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
     data.target = target;
     data.pinned = pinned;
     // One planning context for the whole level: its route graph, the dictionary's facts
-    // and the destinations' weights are made once for all its signs.
+    // and the destinations' weights are made once for all its signs, and the direction
+    // signs of a decision point are planned once for all of them.
     lib_model::model::sign_messages::GenerationContext planning(model);
+    DirectionSignPlans direction_plans;
     const std::optional<lib_model::DestinationId> bound = target_point_destination(model, target);
     std::vector<TargetOverlayMessage> leading;
     std::vector<TargetOverlayMessage> in_order;
@@ -368,7 +413,7 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
                 std::optional<RouteAggregatedMessage> aggregated;
                 if (const auto r = routed(*entry.message)) {
                     if (!planned) {
-                        plan_overlay_faces(planning, key, *sign, context);
+                        plan_overlay_faces_at_point(planning, direction_plans, key, *sign, context);
                         planned = true;
                     }
                     if (const RouteAggregationPlan* plan = plan_of(context, face)) {

@@ -189,6 +189,7 @@ const RouteChoiceContext::Level& RouteChoiceContext::level_reaching(const LevelK
 }
 
 const RouteChoiceContext::Level& RouteChoiceContext::add_level(const LevelKey& key, LevelGraph graph) {
+    ++level_builds_;
     Level level{std::move(graph), {}};
     level.limits.resize(level.graph.size());
     for (std::uint32_t p = 0; p < level.graph.size(); ++p) {
@@ -218,6 +219,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     hops_.clear();
     searched_hops_.clear();
     off_level_.clear();
+    hops_searched_for_.reset();
     for (const auto& step : paths.incident(index)) {
         const auto segment = pn::pathsegment(paths, step.edge);
         if (!segment) return std::unexpected(segment.error());
@@ -242,6 +244,8 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         hop_searches_[hop].run(graph, local_of_slot_[step.other.slot()], excluded);
         searched_hops_.push_back(hop);
     }
+    hops_searched_for_ = index;
+    hops_level_build_ = level_builds_;
 
     // The path of a route: the decision point, then the search's predecessors from the
     // first hop to the target.
@@ -434,16 +438,20 @@ lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::rou
     }
 
     // The target's routes through each first hop in the enumeration's order, those past
-    // the signing distance set aside.
+    // the signing distance set aside. The first hops are numbered and searched as for
+    // the kept candidates, so that either takes the other's searches of one point.
+    const bool searched = hops_searched_for_ == *index && hops_level_build_ == level_builds_;
+    const bool run_searches = !searched && local_target != kNoLocalPoint;
+    if (run_searches) hops_searched_for_.reset();
+    std::uint32_t hop = 0;
     RouteChoiceAvailability routes;
-    if (hop_searches_.empty()) hop_searches_.resize(1);
-    LevelSearch& search = hop_searches_.front();
     for (const auto& step : paths.incident(*index)) {
         const auto segment = pn::pathsegment(paths, step.edge);
         if (!segment) return std::unexpected(segment.error());
         const auto first_hop = pn::pathpoint(paths, step.other);
         if (!first_hop) return std::unexpected(first_hop.error());
         if (step.other == *index) continue;
+        const std::uint32_t this_hop = hop++;
         const PathSegment& s = **segment;
         const PathPoint& start = **first_hop;
         RouteChoiceCandidate candidate;
@@ -459,7 +467,11 @@ lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::rou
             }
         } else {
             if (local_target == kNoLocalPoint) continue;
-            search.run(graph, local_of_slot_[step.other.slot()], excluded);
+            if (run_searches) {
+                if (hop_searches_.size() <= this_hop) hop_searches_.resize(this_hop + 1);
+                hop_searches_[this_hop].run(graph, local_of_slot_[step.other.slot()], excluded);
+            }
+            const LevelSearch& search = hop_searches_[this_hop];
             if (!search.reached(local_target)) continue;
             candidate.distance = search.cost(local_target) + s.length;
             reversed_.clear();
@@ -482,6 +494,10 @@ lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::rou
         } else {
             routes.candidates.push_back(std::move(candidate));
         }
+    }
+    if (run_searches) {
+        hops_searched_for_ = *index;
+        hops_level_build_ = level_builds_;
     }
     auto& candidates = routes.candidates;
     if (candidates.empty()) return none;

@@ -98,7 +98,8 @@ public:
         const PathPointId& decision_point);
     // The diagnostics of one target: the entry of `route_choice_diagnostics_for_dp_id`
     // for `target`, none when it has none, and the same errors. Only the routes to that
-    // target are made: one search per first hop over the level's compact graph, the
+    // target are made: one search per first hop over the level's compact graph (those
+    // of the last decision point searched are taken again when it is this one), the
     // paths of that target alone.
     [[nodiscard]] lib_utils::Result<std::optional<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_target(
         const PathPointId& decision_point, const PathPointId& target);
@@ -127,6 +128,11 @@ private:
     std::unordered_map<LevelKey, Level> levels_;   // built on first use
     std::vector<std::uint32_t> local_of_slot_;     // node slot -> local number in its level
     std::vector<LevelSearch> hop_searches_;        // one per first hop
+    // The decision point whose first hops `hop_searches_` hold, over the level graph of
+    // `hops_level_build_` (the count of graphs built when they were searched).
+    std::optional<NodeIndex> hops_searched_for_;
+    std::uint64_t hops_level_build_ = 0;
+    std::uint64_t level_builds_ = 0;
 
     // A decision point's first hop, and one of its routes.
     struct Hop {
