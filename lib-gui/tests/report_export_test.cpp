@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "lib_utils/testing/local_time.hpp"
 #include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
 #include "lib_gui/report/dialog.hpp"
 #include "lib_gui/report/fonts.hpp"
@@ -206,18 +207,6 @@ struct RecordingPlans {
     }
 };
 
-std::time_t report_local_time(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 struct BundleFixture : SelectorFixture {
     lib_utils::Shared<lib_settings::settings::Settings> settings;
     RecordingPlans plans;
@@ -234,7 +223,7 @@ struct BundleFixture : SelectorFixture {
         r.schedule_levels = {};
         r.csv_localised = localised;
         r.report = &report_context;
-        r.started = report_local_time(2025, 3, 14, 9, 30, 10);
+        r.started = lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10);
         r.plans = &exporter;
         return r;
     }
@@ -280,7 +269,7 @@ TEST(ReportBundle, EntriesInOrderWithTheExportsTimeAndRegularMode) {
     EXPECT_EQ(entries[1].text, fmt::format("<svg>{}</svg>", f.upper));
     EXPECT_TRUE(entries[4].text.starts_with("\xEF\xBB\xBF\"Sign Type\""));
     for (const auto& e : entries) {
-        EXPECT_EQ(e.time, report_local_time(2025, 3, 14, 9, 30, 10)) << e.name;
+        EXPECT_EQ(e.time, lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10)) << e.name;
         EXPECT_EQ(e.mode, 0100644u) << e.name;
     }
 }
@@ -374,7 +363,7 @@ struct DialogFixture : BundleFixture {
     report::dialog::ReportDialog dialog() {
         report::dialog::ReportDialog d(handle, settings);
         d.plans = exporter;
-        d.clock = [] { return report_local_time(2025, 3, 14, 9, 30, 10); };
+        d.clock = [] { return lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10); };
         return d;
     }
 };

@@ -4,6 +4,7 @@
 // how the writer used to work), byte for byte, and check that it never keeps the
 // finished entries uncompressed.
 
+#include "lib_utils/testing/local_time.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 #include <algorithm>
@@ -162,18 +163,6 @@ Bytes table_text(int rows) {
     return Bytes(text.begin(), text.end());
 }
 
-std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 struct OptionCase {
     const char* label;
     std::string name;
@@ -189,9 +178,9 @@ std::vector<OptionCase> option_cases() {
     cases.push_back({"level 9", "small.csv", EntryOptions{.compression_level = 9}});
     cases.push_back({"level 5", "middle.csv", EntryOptions{.compression_level = 5}});
     cases.push_back({"DOS time", "dated.csv", EntryOptions{.modified = dos}});
-    cases.push_back({"local time", "local.csv", EntryOptions{.modification_time = local_time(2025, 3, 14, 9, 30, 15)}});
+    cases.push_back({"local time", "local.csv", EntryOptions{.modification_time = lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 15)}});
     cases.push_back({"DOS time over local time", "both.csv",
-                     EntryOptions{.modified = dos, .modification_time = local_time(2031, 1, 2, 3, 4, 5)}});
+                     EntryOptions{.modified = dos, .modification_time = lib_utils::test_help::local_time(2031, 1, 2, 3, 4, 5)}});
     cases.push_back({"folder", "data/", EntryOptions{.unix_mode = 040755}});
     cases.push_back({"symbolic link", "link", EntryOptions{.unix_mode = 0120777}});
     cases.push_back({"non-ASCII name", "Übersicht-列表.csv", {}});

@@ -6,6 +6,7 @@
 // order, modes and times must hold, and the same entry must give the same archive
 // however it was written.
 
+#include "lib_utils/testing/local_time.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 #include <cstdint>
@@ -159,18 +160,6 @@ std::size_t deflated_in_one_go(const Bytes& data, int level) {
     return size;
 }
 
-std::time_t local_time(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 }  // namespace
 
 // Sizes around the piece size and of many pieces (the largest beyond what an entry
@@ -179,7 +168,7 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
 // checksum is the content's, and every way gives the same archive.
 TEST(ZipWriterPieces, RoundTripsAroundThePieceSize) {
     const std::vector<std::size_t> sizes{0, 1, kPiece - 1, kPiece, kPiece + 1, 3 * kPiece, 9 * kPiece + 12'345};
-    const EntryOptions options{.compression_level = 6, .modification_time = local_time(2026, 5, 17, 14, 21, 8)};
+    const EntryOptions options{.compression_level = 6, .modification_time = lib_utils::test_help::local_time(2026, 5, 17, 14, 21, 8)};
     for (const std::size_t size : sizes) {
         for (const bool repetitive : {false, true}) {
             const Bytes data = repetitive ? repetitive_bytes(size) : random_bytes(size, static_cast<std::uint32_t>(size));
@@ -204,7 +193,7 @@ TEST(ZipWriterPieces, RoundTripsAroundThePieceSize) {
                 const auto info = reader->entry(1);
                 ASSERT_TRUE(info.has_value());
                 EXPECT_EQ(info->unix_mode, 0100644u);
-                EXPECT_EQ(info->modification_time, local_time(2026, 5, 17, 14, 21, 8));
+                EXPECT_EQ(info->modification_time, lib_utils::test_help::local_time(2026, 5, 17, 14, 21, 8));
 
                 const auto stored = stored_entry(*archive, 1);
                 ASSERT_TRUE(stored.has_value());

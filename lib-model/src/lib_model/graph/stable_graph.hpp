@@ -407,15 +407,9 @@ public:
     // Adds one occupied edge slot at the end; no index when an end is vacant or out of
     // range, or when every slot is taken.
     [[nodiscard]] std::optional<EdgeIndex> append_edge_slot(NodeIndex first, NodeIndex second, E weight) {
-        if (!contains_node(first) || !contains_node(second)) return std::nullopt;
-        if (edges_.size() >= limits_.max_edges) return std::nullopt;
-        const auto i = static_cast<std::uint32_t>(edges_.size());
-        EdgeSlot& slot = edges_.emplace_back();
-        slot.weight.emplace(std::move(weight));
-        slot.ends = {first, second};
-        link(EdgeIndex(i), first, second);
-        ++edge_count_;
-        return EdgeIndex(i);
+        const auto appended = append_unlinked_edge_slot(first, second, std::move(weight));
+        if (appended) link(*appended, first, second);
+        return appended;
     }
 
     // Adds one occupied edge slot at the end like `append_edge_slot`, without entering
