@@ -26,7 +26,7 @@ using lib_utils::image::detail::decode_png_fast;
 namespace {
 
 // A PNG written sample by sample: the filter of each row chosen by the test.
-struct PngSpec {
+struct PngLayout {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     int color_type = 0;
@@ -57,14 +57,14 @@ std::uint8_t paeth_predictor(int a, int b, int c) {
 }
 
 // The filtered rows, each after its filter type byte.
-Bytes filtered_rows(const PngSpec& spec) {
-    const std::size_t bpp = static_cast<std::size_t>(filter_channels(spec.color_type));
-    const std::size_t stride = spec.width * bpp;
+Bytes filtered_rows(const PngLayout& layout) {
+    const std::size_t bpp = static_cast<std::size_t>(filter_channels(layout.color_type));
+    const std::size_t stride = layout.width * bpp;
     Bytes out;
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-        const int filter = (spec.first_filter + static_cast<int>(y)) % 5;
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        const int filter = (layout.first_filter + static_cast<int>(y)) % 5;
         out.push_back(static_cast<std::uint8_t>(filter));
-        const std::uint8_t* row = spec.samples.data() + y * stride;
+        const std::uint8_t* row = layout.samples.data() + y * stride;
         for (std::size_t k = 0; k < stride; ++k) {
             const int a = k >= bpp ? row[k - bpp] : 0;
             const int b = y > 0 ? row[k - stride] : 0;
@@ -91,28 +91,28 @@ Bytes zlib_stream(const Bytes& data) {
     return packed;
 }
 
-Bytes png_around(const PngSpec& spec, const Bytes& stream) {
+Bytes png_around(const PngLayout& layout, const Bytes& stream) {
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     Bytes ihdr;
-    samples::put_be32(ihdr, spec.width);
-    samples::put_be32(ihdr, spec.height);
-    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(spec.depth), static_cast<std::uint8_t>(spec.color_type), 0, 0,
-                             static_cast<std::uint8_t>(spec.interlace)});
+    samples::put_be32(ihdr, layout.width);
+    samples::put_be32(ihdr, layout.height);
+    ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(layout.depth), static_cast<std::uint8_t>(layout.color_type), 0, 0,
+                             static_cast<std::uint8_t>(layout.interlace)});
     samples::png_chunk(out, "IHDR", ihdr);
-    if (spec.text_chunks) samples::png_chunk(out, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'p'});
-    if (!spec.palette.empty()) samples::png_chunk(out, "PLTE", spec.palette);
-    if (spec.transparency) samples::png_chunk(out, "tRNS", *spec.transparency);
-    const std::size_t part = spec.image_chunk_size == 0 ? stream.size() : spec.image_chunk_size;
+    if (layout.text_chunks) samples::png_chunk(out, "tEXt", {'T', 'i', 't', 'l', 'e', 0, 'p'});
+    if (!layout.palette.empty()) samples::png_chunk(out, "PLTE", layout.palette);
+    if (layout.transparency) samples::png_chunk(out, "tRNS", *layout.transparency);
+    const std::size_t part = layout.image_chunk_size == 0 ? stream.size() : layout.image_chunk_size;
     for (std::size_t at = 0; at < stream.size(); at += part) {
         const auto end = stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + part));
         samples::png_chunk(out, "IDAT", Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at), end));
-        if (spec.text_chunks) samples::png_chunk(out, "zzZz", {1, 2, 3});
+        if (layout.text_chunks) samples::png_chunk(out, "zzZz", {1, 2, 3});
     }
     samples::png_chunk(out, "IEND", {});
     return out;
 }
 
-Bytes make_png(const PngSpec& spec) { return png_around(spec, zlib_stream(filtered_rows(spec))); }
+Bytes make_png(const PngLayout& layout) { return png_around(layout, zlib_stream(filtered_rows(layout))); }
 
 // Samples that reach every branch of the predictors: a deterministic noise, half of it
 // from four close values (ties between the Paeth predictor's distances) and wrapping
@@ -189,24 +189,24 @@ TEST(PngReader, DecodesEveryEightBitFormAsStbImageDoes) {
     for (const Case& c : cases) {
         for (int first_filter = 0; first_filter < 5; ++first_filter) {
             SCOPED_TRACE(testing::Message() << c.name << ", first row filter " << first_filter);
-            PngSpec spec{c.width, c.height, c.color_type};
-            spec.samples = noise(std::size_t{c.width} * c.height * filter_channels(c.color_type),
+            PngLayout layout{c.width, c.height, c.color_type};
+            layout.samples = noise(std::size_t{c.width} * c.height * filter_channels(c.color_type),
                                  static_cast<std::uint32_t>(first_filter + c.width));
             if (c.color_type == 3) {
-                for (auto& index : spec.samples) index = static_cast<std::uint8_t>(index % 200);
+                for (auto& index : layout.samples) index = static_cast<std::uint8_t>(index % 200);
             }
             if (c.transparency && c.color_type != 3) {
                 // Some pixels of the key colour: all zero.
-                for (std::size_t i = 0; i < spec.samples.size(); i += 5 * filter_channels(c.color_type)) {
-                    for (int k = 0; k < filter_channels(c.color_type); ++k) spec.samples[i + k] = 0;
+                for (std::size_t i = 0; i < layout.samples.size(); i += 5 * filter_channels(c.color_type)) {
+                    for (int k = 0; k < filter_channels(c.color_type); ++k) layout.samples[i + k] = 0;
                 }
             }
-            spec.first_filter = first_filter;
-            spec.palette = c.palette;
-            spec.transparency = c.transparency;
-            spec.image_chunk_size = c.image_chunk_size;
-            spec.text_chunks = c.text_chunks;
-            const Bytes file = make_png(spec);
+            layout.first_filter = first_filter;
+            layout.palette = c.palette;
+            layout.transparency = c.transparency;
+            layout.image_chunk_size = c.image_chunk_size;
+            layout.text_chunks = c.text_chunks;
+            const Bytes file = make_png(layout);
 
             const std::optional<DynamicImage> want = stb_reference(file);
             ASSERT_TRUE(want.has_value()) << stbi_failure_reason();
@@ -224,13 +224,13 @@ TEST(PngReader, DecodesEveryEightBitFormAsStbImageDoes) {
 TEST(PngReader, LeavesOtherFormsToStbImage) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
     };
-    PngSpec sixteen{3, 2, 2, 16};
+    PngLayout sixteen{3, 2, 2, 16};
     sixteen.samples = noise(3 * 2 * 6, 1);
-    PngSpec interlaced{1, 1, 2, 8, 1};
+    PngLayout interlaced{1, 1, 2, 8, 1};
     interlaced.samples = {10, 20, 30};
-    PngSpec palette_past_end{4, 2, 3};
+    PngLayout palette_past_end{4, 2, 3};
     palette_past_end.samples = {0, 1, 2, 3, 3, 2, 1, 0};
     palette_past_end.palette = {1, 2, 3, 4, 5, 6};  // two entries: indices 2 and 3 point past them
     const Case cases[] = {
@@ -241,20 +241,20 @@ TEST(PngReader, LeavesOtherFormsToStbImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file;
-        if (c.spec.depth == 16) {
+        if (c.layout.depth == 16) {
             Bytes rows;  // unfiltered rows of 6 bytes a pixel
-            for (std::uint32_t y = 0; y < c.spec.height; ++y) {
+            for (std::uint32_t y = 0; y < c.layout.height; ++y) {
                 rows.push_back(0);
-                rows.insert(rows.end(), c.spec.samples.begin() + y * 18, c.spec.samples.begin() + (y + 1) * 18);
+                rows.insert(rows.end(), c.layout.samples.begin() + y * 18, c.layout.samples.begin() + (y + 1) * 18);
             }
-            file = png_around(c.spec, zlib_stream(rows));
+            file = png_around(c.layout, zlib_stream(rows));
         } else {
-            file = make_png(c.spec);
+            file = make_png(c.layout);
         }
         EXPECT_FALSE(decode_png_fast(file).has_value());
         const auto decoded = decode_image(file);
         ASSERT_TRUE(decoded.has_value()) << decoded.error().what();
-        if (c.spec.color_type == 3) {
+        if (c.layout.color_type == 3) {
             // stb_image reads entries past the palette from memory it never set: only the
             // size and layout can be compared.
             EXPECT_EQ(decoded->layout, PixelLayout::Rgb8);
@@ -262,7 +262,7 @@ TEST(PngReader, LeavesOtherFormsToStbImage) {
         } else {
             const auto want = stb_reference(file);
             ASSERT_TRUE(want.has_value());
-            if (c.spec.depth == 16) {
+            if (c.layout.depth == 16) {
                 EXPECT_EQ(decoded->layout, PixelLayout::Rgb16);
             } else {
                 EXPECT_EQ(*decoded, *want);
@@ -272,10 +272,10 @@ TEST(PngReader, LeavesOtherFormsToStbImage) {
 }
 
 TEST(PngReader, DamagedFilesAreErrors) {
-    PngSpec spec{6, 4, 2};
-    spec.samples = noise(6 * 4 * 3, 3);
-    spec.first_filter = 4;
-    const Bytes good = make_png(spec);
+    PngLayout layout{6, 4, 2};
+    layout.samples = noise(6 * 4 * 3, 3);
+    layout.first_filter = 4;
+    const Bytes good = make_png(layout);
     ASSERT_TRUE(decode_image(good).has_value());
     const std::size_t idat = chunk_at(good, "IDAT");
     const std::uint32_t idat_length = std::uint32_t{good[idat + 2]} << 8 | good[idat + 3];
@@ -285,7 +285,7 @@ TEST(PngReader, DamagedFilesAreErrors) {
     // The zlib stream of all rows without its final block.
     Bytes unfinished;
     {
-        const Bytes rows = filtered_rows(spec);
+        const Bytes rows = filtered_rows(layout);
         z_stream z{};
         deflateInit(&z, 6);
         unfinished.resize(rows.size() + 64);
@@ -297,7 +297,7 @@ TEST(PngReader, DamagedFilesAreErrors) {
         unfinished.resize(unfinished.size() - z.avail_out);
         deflateEnd(&z);
     }
-    PngSpec bad_filter = spec;
+    PngLayout bad_filter = layout;
     bad_filter.first_filter = 0;
     Bytes bad_filter_rows = filtered_rows(bad_filter);
     bad_filter_rows[(6 * 3 + 1) * 2] = 5;  // the third row's filter byte
@@ -325,26 +325,26 @@ TEST(PngReader, DamagedFilesAreErrors) {
     cases.push_back({"cut after the image data", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(chunk_at(good, "IEND"))),
                      "Format error decoding PNG: the file ends before its last chunk"});
     cases.push_back({"image data for half the rows",
-                     png_around(spec, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2))),
+                     png_around(layout, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2))),
                      "Format error decoding PNG: the image data ends after"});
     {
-        PngSpec taller = spec;
+        PngLayout taller = layout;
         taller.height = 9;
         cases.push_back({"a header taller than the image data", png_around(taller, stream),
                          "Format error decoding PNG: the image data ends after 4 of its 9 rows"});
     }
-    cases.push_back({"a compressed stream without its end", png_around(spec, unfinished),
+    cases.push_back({"a compressed stream without its end", png_around(layout, unfinished),
                      "Format error decoding PNG: the image data is cut off after the last row"});
-    cases.push_back({"an unknown filter type", png_around(spec, zlib_stream(bad_filter_rows)),
+    cases.push_back({"an unknown filter type", png_around(layout, zlib_stream(bad_filter_rows)),
                      "Format error decoding PNG: row 2 has the unknown filter type 5"});
     {
         Bytes garbage = stream;
         for (std::size_t i = 2; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(0xFF - i);
-        cases.push_back({"compressed data zlib refuses (stb_image answers)", png_around(spec, garbage),
+        cases.push_back({"compressed data zlib refuses (stb_image answers)", png_around(layout, garbage),
                          "Format error decoding PNG: "});
     }
     {
-        PngSpec wide = spec;
+        PngLayout wide = layout;
         wide.width = 0;
         cases.push_back({"no pixels", png_around(wide, stream), "The image has no pixels: 0x4"});
     }
