@@ -7,7 +7,9 @@
 // signs' types spread over the 300), with and without a level filter; peer
 // BM_BoqCountPerType: counting each type by its own scan of every sign.
 // BM_BoqCsv: the whole BoQ file, compatible dialect.
-// BM_ScheduleRebuild: the message schedule pane's rows over every face of the model.
+// BM_ScheduleRebuild/threads: the message schedule pane's rows over every face of the
+// model, its faces ordered on that many threads (1, 2, 4) or split as the pane splits
+// them (0: the machine's threads, at most 8; counter "threads").
 // BM_ScheduleFirstRebuild: the same rows as the pane first builds them, once, with
 // whatever the process sets up on first use (collators, the model's texts); meaningful
 // alone in a fresh process:
@@ -148,6 +150,10 @@ void BM_ScheduleRebuild(benchmark::State& state) {
     ReportProject& p = schedule_project();
     lib_model::messenger::MsgDispatcher dispatcher;
     lib_gui::sign::message_schedule::MessageSchedule schedule(p.handle, p.settings, dispatcher.add_sender());
+    auto split = lib_gui::sign::message_schedule::default_ordering_split();
+    if (state.range(0) > 0) split.threads = static_cast<std::size_t>(state.range(0));
+    schedule.set_ordering_split(split);
+    schedule.rebuild_rows();
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         schedule.rebuild_rows();
@@ -155,8 +161,9 @@ void BM_ScheduleRebuild(benchmark::State& state) {
     }
     report_bench_peak(state, peak);
     state.counters["faces"] = static_cast<double>(schedule.rows().size());
+    state.counters["threads"] = static_cast<double>(split.threads);
 }
-BENCHMARK(BM_ScheduleRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleRebuild)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ScheduleFirstRebuild(benchmark::State& state) {
     ReportProject& p = schedule_project();

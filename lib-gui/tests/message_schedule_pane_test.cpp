@@ -416,6 +416,60 @@ TEST(MessageSchedulePane, RebuildMatchesTheFaceByFaceReference) {
     EXPECT_GT(unknown_but_resolved, 0u);
 }
 
+// Each row of `rows` is the reference's row at its place, field by field.
+void expect_rows_as_reference(const std::vector<schedule::DataRow>& rows,
+                              const std::vector<schedule::DataRow>& expected) {
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "row " << i);
+        EXPECT_EQ(rows[i].face, expected[i].face);
+        EXPECT_EQ(rows[i].sign_id, expected[i].sign_id);
+        EXPECT_EQ(rows[i].category, expected[i].category);
+        EXPECT_EQ(rows[i].category_id, expected[i].category_id);
+        EXPECT_EQ(rows[i].side, expected[i].side);
+        EXPECT_EQ(rows[i].face_sort_key, expected[i].face_sort_key);
+        EXPECT_EQ(rows[i].messages, expected[i].messages);
+        EXPECT_EQ(rows[i].line_count, expected[i].line_count);
+        EXPECT_EQ(rows[i].is_fingerpost, expected[i].is_fingerpost);
+    }
+}
+
+// However the faces are split into batches and the batches over threads, the rows are
+// the face-by-face rows: batches of one face, of a few faces (batches that end inside a
+// sign), of more faces than a small project has, and the pane's own split; one to eight
+// threads, more threads than batches among them. The same pane is rebuilt again and
+// again, so each split starts where another left off.
+TEST(MessageSchedulePane, RebuildOnThreadsMatchesTheFaceByFaceReference) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        RandomScheduleProject project(seed, seed == 1 ? 1'200 : 40);
+        const std::vector<lib_model::LevelKey> ground{project.ground};
+        auto handle = lib_model::commands::ModelHandle(std::move(project.model));
+        lib_utils::Shared<lib_settings::settings::Settings> settings;
+        lib_model::messenger::MsgDispatcher dispatcher;
+        schedule::MessageSchedule pane(handle, settings, dispatcher.add_sender());
+        struct Filter {
+            std::optional<std::vector<lib_model::LevelKey>> levels;
+            std::string text;
+        };
+        for (const Filter& filter : {Filter{std::nullopt, ""}, Filter{ground, ""}, Filter{std::nullopt, " i0 "}}) {
+            pane.set_level_filter(filter.levels);
+            pane.set_filter_text(filter.text);
+            const auto expected = reference_schedule_rows(*handle.read(), filter.levels, filter.text);
+            const std::size_t default_batch = schedule::default_ordering_split().faces_per_batch;
+            for (const std::size_t faces_per_batch : {std::size_t{1}, std::size_t{7}, default_batch}) {
+                for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+                    SCOPED_TRACE(::testing::Message() << "seed " << seed << " filter '" << filter.text << "' "
+                                                      << faces_per_batch << " faces a batch on " << threads
+                                                      << " threads");
+                    pane.set_ordering_split({.threads = threads, .faces_per_batch = faces_per_batch});
+                    pane.rebuild_rows();
+                    expect_rows_as_reference(pane.rows(), expected);
+                }
+            }
+        }
+    }
+}
+
 // The arrow keys move over the table's display order while nothing else holds the
 // keyboard, in a frame of the real table.
 TEST(MessageSchedulePane, ArrowKeysMoveOverTheDisplayOrder) {

@@ -14,6 +14,7 @@
 #include "lib_i18n/collation.hpp"
 #include "lib_i18n/text_utils.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace ordered_sign_messages_test {
 
@@ -447,11 +448,14 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
             }
         }
 
-        // One ordering over the same faces in batches of several sizes, with a project of
-        // another locale ordered between the batches (which drops the thread's kept
-        // collation keys): each face still gives what it gives alone.
+        // One ordering over the same faces in batches of several sizes, with a face of a
+        // project of another locale ordered between the batches (whose keys empty the
+        // kept collation keys): each face still gives what it gives alone.
         Project other;
         other.model.project_locale = *ProjectLocale::from_bcp47_tag("sv-SE");
+        const SignFaceRef other_face{other.sign(1), 0};
+        other.dir(1, other_face, other.point(1, "\u00d6stra"), 1.0f, Direction::Left);
+        other.dir(2, other_face, other.point(2, "Zon"), 1.0f, Direction::Left);
         for (const std::size_t batch : {std::size_t{1}, std::size_t{2}, std::size_t{5}, faces.size()}) {
             SCOPED_TRACE(batch);
             model::SignFaceOrdering ordering(p.model);
@@ -459,7 +463,7 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
                 const std::size_t count = std::min(batch, faces.size() - start);
                 const auto batched = ordering.order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
                 ASSERT_EQ(batched.size(), count);
-                EXPECT_FALSE(ordered_sign_messages(other.model, {sign_key(1), 0}, true).has_value());
+                EXPECT_EQ(contents(other.model, other_face), (std::vector<std::string>{"Zon", "\u00d6stra"}));
                 for (std::size_t i = 0; i < count; ++i) {
                     const auto alone = ordered_sign_messages(p.model, faces[start + i], true);
                     ASSERT_EQ(batched[i].has_value(), alone.has_value());
@@ -467,6 +471,47 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
                 }
             }
         }
+    }
+}
+
+// Faces ordered on several threads at once, from projects of two locales in turn, give
+// what each gives ordered alone: the collation keys the threads share are each
+// locale's own, whichever thread made them.
+TEST(OrderedSignMessages, OrderingOnSeveralThreadsAtOnceMatchesOrderingAlone) {
+    const char* const names[] = {"\u00d6rebro", "Zug", "Ostra", "Zebra", "\u00c5re", "Aby", "\u00e4lv", "Alv"};
+    constexpr std::size_t kFaces = 8;
+    Project projects[2];
+    projects[1].model.project_locale = *ProjectLocale::from_bcp47_tag("sv-SE");
+    for (Project& p : projects) {
+        const SignKey sign = p.sign(1, kFaces);
+        for (std::uint8_t n = 1; n <= 200; ++n) {
+            const std::string name = std::string(names[(n / kFaces) % 8]) + " " + std::to_string(n);
+            p.dir(n, {sign, static_cast<std::uint8_t>(n % kFaces)}, p.point(n, name), 1.0f, Direction::Left);
+        }
+    }
+    std::vector<OrderedSignMessages> alone;
+    for (const Project& p : projects) {
+        for (std::uint8_t f = 0; f < kFaces; ++f) {
+            auto ordered = ordered_sign_messages(p.model, {sign_key(1), f}, true);
+            ASSERT_TRUE(ordered.has_value());
+            alone.push_back(std::move(*ordered));
+        }
+    }
+    // The two locales order the same texts differently.
+    ASSERT_NE(keys(alone.front()), keys(alone[kFaces]));
+
+    constexpr std::size_t kRounds = 24;
+    std::vector<lib_utils::Result<OrderedSignMessages>> on_threads(kRounds * alone.size(),
+                                                                   lib_utils::fail("not ordered"));
+    lib_utils::parallel_for_each(on_threads.size(), 8, [&](std::size_t, std::size_t item) {
+        const std::size_t which = item % alone.size();
+        const Project& p = projects[which / kFaces];
+        on_threads[item] =
+            ordered_sign_messages(p.model, {sign_key(1), static_cast<std::uint8_t>(which % kFaces)}, true);
+    });
+    for (std::size_t item = 0; item < on_threads.size(); ++item) {
+        ASSERT_TRUE(on_threads[item].has_value()) << "item " << item;
+        EXPECT_EQ(*on_threads[item], alone[item % alone.size()]) << "item " << item;
     }
 }
 

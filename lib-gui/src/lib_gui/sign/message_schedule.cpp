@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -25,6 +26,7 @@
 #include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/file_names.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_gui::sign::message_schedule {
 namespace {
@@ -55,9 +57,15 @@ lib_i18n::MessageId schedule_category_id(SignCategory category) {
     return "category-navigation";
 }
 
-// How many faces are ordered together: the ordered messages held at once stay small
-// (the texts and weights looked up for one batch are kept for the next).
-constexpr std::size_t kScheduleOrderingBatch = 2048;
+// The faces of one batch that could not be ordered: how many, and the first one's error.
+struct ScheduleBatchFailures {
+    std::size_t faces = 0;
+    std::string first_error;
+};
+
+// The most threads a rebuild orders on: beyond that the threads' start-up and the texts
+// each looks up again outweigh what they share out.
+constexpr std::size_t kScheduleMostOrderingThreads = 8;
 
 // The text ordering gives a message whose target names nothing (the model's own).
 const std::string& schedule_unknown_target_text() {
@@ -93,6 +101,10 @@ std::optional<std::size_t> arrow_key_target(std::optional<std::size_t> selected,
     return std::min(*selected + 1, count - 1);
 }
 
+OrderingSplit default_ordering_split() {
+    return OrderingSplit{.threads = std::min(lib_utils::hardware_threads(), kScheduleMostOrderingThreads)};
+}
+
 MessageSchedule::MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger)
     : model_(std::move(model)),
       settings_(std::move(settings)),
@@ -123,6 +135,10 @@ void MessageSchedule::set_level_filter(std::optional<std::vector<lib_model::Leve
               levels ? fmt::format("Some({})", levels->size()) : std::string("None"));
     level_filter_ = std::move(levels);
     rebuild_rows();
+}
+
+void MessageSchedule::set_ordering_split(OrderingSplit split) {
+    ordering_split_ = OrderingSplit{std::max<std::size_t>(1, split.threads), std::max<std::size_t>(1, split.faces_per_batch)};
 }
 
 void MessageSchedule::set_filter_text(std::string text) {
@@ -164,41 +180,64 @@ void MessageSchedule::rebuild_rows() {
             }
         }
 
-        // Their messages, a batch of faces ordered at a time; a fingerpost face left
-        // without messages goes, the others keep their order.
+        // Their messages, a batch of faces ordered at a time, the batches on the
+        // threads (each its own ordering state, each batch its own rows).
+        // Batches no larger than the split asks, and no fewer than the threads, so that
+        // each thread takes its share of the faces.
+        const std::size_t wanted_threads = std::max<std::size_t>(1, ordering_split_.threads);
+        const std::size_t per_batch =
+            std::clamp<std::size_t>((faces.size() + wanted_threads - 1) / wanted_threads, 1,
+                                    std::max<std::size_t>(1, ordering_split_.faces_per_batch));
+        const std::size_t batches = (faces.size() + per_batch - 1) / per_batch;
+        const std::size_t threads = std::clamp<std::size_t>(wanted_threads, 1, std::max<std::size_t>(batches, 1));
+        std::vector<std::unique_ptr<lib_model::model::SignFaceOrdering>> orderings(threads);
+        std::vector<ScheduleBatchFailures> failures(batches);
+        const lib_model::model::Model& ordered_model = *model;
         const std::string& unknown_target = schedule_unknown_target_text();
-        std::size_t kept = 0;
-        lib_model::model::SignFaceOrdering ordering(*model);
-        for (std::size_t start = 0; start < faces.size(); start += kScheduleOrderingBatch) {
-            const std::size_t count = std::min(kScheduleOrderingBatch, faces.size() - start);
-            auto ordered = ordering.order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
+        lib_utils::parallel_for_each(batches, threads, [&](std::size_t worker, std::size_t batch) {
+            auto& ordering = orderings[worker];
+            if (!ordering) ordering = std::make_unique<lib_model::model::SignFaceOrdering>(ordered_model);
+            const std::size_t start = batch * per_batch;
+            const std::size_t count = std::min(per_batch, faces.size() - start);
+            auto ordered = ordering->order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
             for (std::size_t i = 0; i < count; ++i) {
-                DataRow& row = rows_[start + i];
-                if (ordered[i]) {
-                    row.messages.reserve(ordered[i]->messages.size());
-                    for (auto& entry : ordered[i]->messages) {
-                        MessageData& data = row.messages.emplace_back();
-                        // Ordering shows the unknown-target text for a message whose
-                        // target names nothing: only such a text needs its target
-                        // resolved again.
-                        if (entry.content == unknown_target) {
-                            const auto* message = model->sign_messages.find(entry.sign_msg_key);
-                            data.missing_target =
-                                message == nullptr || !model->sign_message_content(*message).has_value();
-                        }
-                        data.text = std::move(entry.content);
-                        data.direction = entry.direction;
-                    }
-                } else if (unordered_faces++ == 0) {
-                    first_error = ordered[i].error().message;
+                if (!ordered[i]) {
+                    if (failures[batch].faces++ == 0) failures[batch].first_error = ordered[i].error().message;
+                    continue;
                 }
-                if (row.is_fingerpost && row.messages.empty()) continue;
-                row.line_count = static_cast<std::uint32_t>(row.messages.size());
-                if (kept != start + i) rows_[kept] = std::move(row);
-                ++kept;
+                DataRow& row = rows_[start + i];
+                row.messages.reserve(ordered[i]->messages.size());
+                for (auto& entry : ordered[i]->messages) {
+                    MessageData& data = row.messages.emplace_back();
+                    // Ordering shows the unknown-target text for a message whose target
+                    // names nothing: only such a text needs its target resolved again.
+                    if (entry.content == unknown_target) {
+                        const auto* message = ordered_model.sign_messages.find(entry.sign_msg_key);
+                        data.missing_target =
+                            message == nullptr || !ordered_model.sign_message_content(*message).has_value();
+                    }
+                    data.text = std::move(entry.content);
+                    data.direction = entry.direction;
+                }
             }
+        });
+        for (const ScheduleBatchFailures& batch : failures) {
+            if (batch.faces > 0 && unordered_faces == 0) first_error = batch.first_error;
+            unordered_faces += batch.faces;
+        }
+
+        // A fingerpost face left without messages goes, the others keep their order.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            DataRow& row = rows_[i];
+            if (row.is_fingerpost && row.messages.empty()) continue;
+            row.line_count = static_cast<std::uint32_t>(row.messages.size());
+            if (kept != i) rows_[kept] = std::move(row);
+            ++kept;
         }
         rows_.resize(kept);
+        // The ordering states are let go while the model is still read-locked.
+        orderings.clear();
     }
     // One warning per rebuild, however many faces failed.
     if (unordered_faces == 1) OVX_WARN("Unable to order message-schedule rows: {}", first_error);

@@ -13,7 +13,9 @@
 // case). They are rebuilt once per drain of the bus when signs, texts or the message
 // order changed; a fingerpost face without shown messages has no row. A face whose
 // messages cannot be ordered keeps its row without messages, and a rebuild logs one
-// warning for all such faces.
+// warning for all such faces. The faces are ordered a batch at a time, the batches
+// shared out over a few threads that live for the rebuild (each its own ordering state);
+// the rows come out in face order, the same however the faces are split.
 //
 // Selection: a sign selected elsewhere selects its preferred face here, a face
 // selection that face; a click or an arrow key selects a row and announces the face
@@ -81,6 +83,16 @@ struct ArrowKeys {
 [[nodiscard]] std::optional<std::size_t> arrow_key_target(std::optional<std::size_t> selected, std::size_t count,
                                                           ArrowKeys keys);
 
+// How a rebuild splits its faces: at most `faces_per_batch` faces ordered together (and
+// fewer when that leaves a thread without faces), the batches on up to `threads`
+// threads (the caller's among them; never more threads than batches).
+struct OrderingSplit {
+    std::size_t threads = 1;
+    std::size_t faces_per_batch = 2048;
+};
+// The split a pane starts with: the machine's threads (at most 8), 2,048 faces a batch.
+[[nodiscard]] OrderingSplit default_ordering_split();
+
 class MessageSchedule : public sorted_table::SortedTableDataSource<DataRow> {
 public:
     MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger);
@@ -93,6 +105,8 @@ public:
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
     void rebuild_rows();
     void set_filter_text(std::string text);
+    // Changes how later rebuilds split their faces (a zero is taken as one).
+    void set_ordering_split(OrderingSplit split);
 
     // --- The table's data source --------------------------------------------------------
     const std::vector<sorted_table::ColumnDef<DataRow>>& columns() const { return column_defs_; }
@@ -143,6 +157,7 @@ private:
     std::optional<std::vector<lib_model::LevelKey>> level_filter_;
     std::vector<DataRow> rows_;  // the row key is the index
     std::optional<SignFaceRef> selected_face_;
+    OrderingSplit ordering_split_ = default_ordering_split();
     bool rows_changed_ = true;
 };
 

@@ -14,9 +14,9 @@
 //
 // Speed: views ask for a face every frame, so the collator of each registry locale is
 // built once per process and kept (a pure function of the locale's tag); texts are
-// compared by their collation keys, each made once per thread and text and kept for
-// later calls (the same texts are ordered again and again), so a comparison is a byte
-// comparison and not a collator call; the face's
+// compared by their collation keys, each made once per text and kept for later calls
+// on any thread (the same texts are ordered again and again), so a comparison is a
+// byte comparison and not a collator call; the face's
 // messages come from the map's face index, the text of each destination, group and
 // target point is looked up and brought to NFC once per call, and the destination
 // weights of all the face's messages take one pass over the dictionary's membership
@@ -32,6 +32,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -111,33 +112,50 @@ struct MessageTextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-// A thread's collation keys of the message texts it has ordered, for one locale at a
-// time (a key is a pure function of the locale's tag and the text). A key handed out
-// stays valid until the thread's next call starts: only `for_call` empties the cache,
-// when the locale differs from the last call's or the cache has reached its cap.
+// The collation keys of the message texts ordered so far, for one locale at a time,
+// shared by every thread (a key is a pure function of the locale's tag and the text):
+// threads that order faces at once, each with its own ordering state, make each text's
+// key once between them, and a thread started for one call finds the keys of earlier
+// calls. A key is handed out as a copy. The kept keys are emptied when a key of another
+// locale is kept, or when they have reached their cap.
 class MessageTextCollationKeys {
 public:
-    static MessageTextCollationKeys& for_call(std::string_view tag) {
-        thread_local MessageTextCollationKeys keys;
-        if (keys.tag_ != tag || keys.keys_.size() >= kMessageTextCollationKeysCap) {
-            keys.keys_.clear();
-            keys.tag_.assign(tag);
-        }
-        return keys;
-    }
+    // Keys for texts of the locale `tag` (a view that outlives this object).
+    explicit MessageTextCollationKeys(std::string_view tag) : tag_(tag) {}
 
-    std::string_view key(const Collator& collator, std::string_view text) {
-        auto found = keys_.find(text);
-        if (found == keys_.end()) found = keys_.emplace(std::string(text), collator.sort_key(text)).first;
-        return found->second;
+    std::string key(const Collator& collator, std::string_view text) const {
+        Store& store = kept_store();
+        {
+            const std::shared_lock lock(store.mutex);
+            if (store.tag == tag_) {
+                if (const auto found = store.keys.find(text); found != store.keys.end()) return found->second;
+            }
+        }
+        std::string key = collator.sort_key(text);
+        const std::unique_lock lock(store.mutex);
+        if (store.tag != tag_ || store.keys.size() >= kMessageTextCollationKeysCap) {
+            store.keys.clear();
+            store.tag.assign(tag_);
+        }
+        store.keys.emplace(std::string(text), key);
+        return key;
     }
 
 private:
     // About a few MiB at most; a project's message texts are far fewer.
     static constexpr std::size_t kMessageTextCollationKeysCap = 1 << 15;
 
-    std::string tag_;
-    std::unordered_map<std::string, std::string, MessageTextHash, std::equal_to<>> keys_;
+    struct Store {
+        std::shared_mutex mutex;
+        std::string tag;
+        std::unordered_map<std::string, std::string, MessageTextHash, std::equal_to<>> keys;
+    };
+    static Store& kept_store() {
+        static Store store;
+        return store;
+    }
+
+    std::string_view tag_;
 };
 
 // --- Texts ------------------------------------------------------------------------------
@@ -153,7 +171,7 @@ struct OrderingMessageText {
     std::string text;
     std::string nfc;  // the NFC form of `text` when that differs from it
     // The collation key of `sort_text()`, looked up when a comparison first needs it
-    // (a copy: the thread's kept keys may be dropped by another call between batches).
+    // (a copy: the kept keys may be emptied by another call between batches).
     mutable std::optional<std::string> collation_key;
 
     explicit OrderingMessageText(std::string shown) : text(std::move(shown)) {
@@ -318,7 +336,7 @@ int three_way(const T& a, const T& b) {
 
 class ProjectionOrder {
 public:
-    ProjectionOrder(const Collator& collator, MessageTextCollationKeys& keys,
+    ProjectionOrder(const Collator& collator, const MessageTextCollationKeys& keys,
                     std::span<const message_sorting::MessageSortRule> rules)
         : collator_(collator), keys_(keys), rules_(rules) {}
 
@@ -402,7 +420,7 @@ private:
     }
 
     const Collator& collator_;
-    MessageTextCollationKeys& keys_;
+    const MessageTextCollationKeys& keys_;
     std::span<const message_sorting::MessageSortRule> rules_;
 };
 
@@ -617,7 +635,7 @@ void stable_sort_projections(std::vector<Projection*>& sorted, const ProjectionO
     }
 }
 
-OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, MessageTextCollationKeys& keys,
+OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, const MessageTextCollationKeys& keys,
                                          ProjectedFace& face, bool visible_only, FaceOrderingScratch& scratch) {
     std::vector<Projection>& projections = face.projections;
     // The identity check needs the key order the projections are still in.
@@ -708,7 +726,7 @@ std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(FaceOrderingSta
         if (projected.back()) found.push_back(&*projected.back());
     }
     state.weights.weigh(state.model, found);
-    MessageTextCollationKeys& keys = MessageTextCollationKeys::for_call(state.tag);
+    const MessageTextCollationKeys keys(state.tag);
     FaceOrderingScratch scratch;
     for (Result<ProjectedFace>& face : projected) {
         if (!face) {
