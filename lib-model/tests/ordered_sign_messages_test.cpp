@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -469,6 +470,34 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
                     ASSERT_EQ(batched[i].has_value(), alone.has_value());
                     if (alone) EXPECT_EQ(*batched[i], *alone) << "face " << start + i;
                 }
+            }
+        }
+
+        // The shown messages handed out as views, batch after batch: each face's keys,
+        // texts and directions as it gives them alone, a missing face its error.
+        for (const std::size_t batch : {std::size_t{1}, std::size_t{3}, faces.size()}) {
+            SCOPED_TRACE(batch);
+            model::SignFaceOrdering ordering(p.model);
+            for (std::size_t start = 0; start < faces.size(); start += batch) {
+                const std::size_t count = std::min(batch, faces.size() - start);
+                std::vector<std::size_t> received;
+                ordering.order_shown(
+                    std::span<const SignFaceRef>(faces).subspan(start, count),
+                    [&](std::size_t i, const lib_utils::Result<std::span<const model::ordered_messages::ShownSignMessage>>& shown) {
+                        received.push_back(i);
+                        const auto alone = ordered_sign_messages(p.model, faces[start + i], true);
+                        ASSERT_EQ(shown.has_value(), alone.has_value()) << "face " << start + i;
+                        if (!alone) {
+                            EXPECT_EQ(shown.error().message, alone.error().message);
+                            return;
+                        }
+                        std::vector<model::ordered_messages::ShownSignMessage> expected;
+                        for (const auto& m : alone->messages) expected.push_back({m.sign_msg_key, m.content, m.direction});
+                        EXPECT_EQ(std::vector(shown->begin(), shown->end()), expected) << "face " << start + i;
+                    });
+                std::vector<std::size_t> in_order(count);
+                std::iota(in_order.begin(), in_order.end(), std::size_t{0});
+                EXPECT_EQ(received, in_order);
             }
         }
     }

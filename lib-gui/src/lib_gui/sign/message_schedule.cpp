@@ -35,6 +35,7 @@ constexpr std::string_view kLogTarget = "lib_gui::sign::message_schedule";
 
 using lib_model::messenger::ModelState;
 using lib_model::messenger::Msg;
+using lib_model::model::ordered_messages::ShownSignMessage;
 using lib_model::sign::sign_type::FaceConfiguration;
 using lib_model::sign::sign_type::enums::SignCategory;
 using sorted_table::ColumnDataType;
@@ -147,7 +148,9 @@ void MessageSchedule::set_filter_text(std::string text) {
 }
 
 void MessageSchedule::rebuild_rows() {
-    rows_.clear();
+    // The rows of the last rebuild are filled again in place, their texts and message
+    // lists reusing the room they have.
+    std::size_t listed = 0;
     const std::string filter = ascii_folded(trimmed(filter_text_));
     std::size_t unordered_faces = 0;
     std::string first_error;
@@ -156,6 +159,7 @@ void MessageSchedule::rebuild_rows() {
         // The listed faces in the model's face order (each sign's faces in turn), with
         // what their sign gives them worked out once per sign.
         std::vector<SignFaceRef> faces;
+        faces.reserve(rows_.size());
         for (const auto& [key, sign] : model->signs) {
             if (sign.faces.empty()) continue;
             if (!csv::signface_matches_levels(*model, SignFaceRef{key, sign.faces.front().face_idx}, level_filter_)) {
@@ -168,17 +172,20 @@ void MessageSchedule::rebuild_rows() {
             const std::string_view category = lib_model::sign::sign_type::enums::display_text(sign.id.category);
             const lib_i18n::MessageId category_id = schedule_category_id(sign.id.category);
             for (const auto& sign_face : sign.faces) {
-                DataRow& row = rows_.emplace_back();
+                DataRow& row = listed < rows_.size() ? rows_[listed] : rows_.emplace_back();
+                ++listed;
                 row.face = SignFaceRef{key, sign_face.face_idx};
                 row.is_fingerpost = is_fingerpost;
-                row.sign_id = sign.id_code;
+                row.sign_id.assign(sign.id_code);
                 row.side = type->face_suffix(sign_face.face_idx);
                 row.face_sort_key = model::sign_inspector::sign_face_sort_key(*type, sign_face.face_idx, row.side);
-                row.category = category;
+                row.category.assign(category);
                 row.category_id = category_id;
+                row.line_count = 0;
                 faces.push_back(row.face);
             }
         }
+        rows_.resize(listed);
 
         // Their messages, a batch of faces ordered at a time, the batches on the
         // threads (each its own ordering state, each batch its own rows).
@@ -199,27 +206,31 @@ void MessageSchedule::rebuild_rows() {
             if (!ordering) ordering = std::make_unique<lib_model::model::SignFaceOrdering>(ordered_model);
             const std::size_t start = batch * per_batch;
             const std::size_t count = std::min(per_batch, faces.size() - start);
-            auto ordered = ordering->order(std::span<const SignFaceRef>(faces).subspan(start, count), true);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (!ordered[i]) {
-                    if (failures[batch].faces++ == 0) failures[batch].first_error = ordered[i].error().message;
-                    continue;
-                }
-                DataRow& row = rows_[start + i];
-                row.messages.reserve(ordered[i]->messages.size());
-                for (auto& entry : ordered[i]->messages) {
-                    MessageData& data = row.messages.emplace_back();
-                    // Ordering shows the unknown-target text for a message whose target
-                    // names nothing: only such a text needs its target resolved again.
-                    if (entry.content == unknown_target) {
-                        const auto* message = ordered_model.sign_messages.find(entry.sign_msg_key);
-                        data.missing_target =
-                            message == nullptr || !ordered_model.sign_message_content(*message).has_value();
+            ordering->order_shown(
+                std::span<const SignFaceRef>(faces).subspan(start, count),
+                [&](std::size_t i, const lib_utils::Result<std::span<const ShownSignMessage>>& shown) {
+                    DataRow& row = rows_[start + i];
+                    if (!shown) {
+                        row.messages.clear();
+                        if (failures[batch].faces++ == 0) failures[batch].first_error = shown.error().message;
+                        return;
                     }
-                    data.text = std::move(entry.content);
-                    data.direction = entry.direction;
-                }
-            }
+                    row.messages.resize(shown->size());
+                    for (std::size_t m = 0; m < shown->size(); ++m) {
+                        const ShownSignMessage& entry = (*shown)[m];
+                        MessageData& data = row.messages[m];
+                        // Ordering shows the unknown-target text for a message whose target
+                        // names nothing: only such a text needs its target resolved again.
+                        data.missing_target = false;
+                        if (entry.content == unknown_target) {
+                            const auto* message = ordered_model.sign_messages.find(entry.sign_msg_key);
+                            data.missing_target =
+                                message == nullptr || !ordered_model.sign_message_content(*message).has_value();
+                        }
+                        data.text.assign(entry.content);
+                        data.direction = entry.direction;
+                    }
+                });
         });
         for (const ScheduleBatchFailures& batch : failures) {
             if (batch.faces > 0 && unordered_faces == 0) first_error = batch.first_error;
@@ -232,7 +243,7 @@ void MessageSchedule::rebuild_rows() {
             DataRow& row = rows_[i];
             if (row.is_fingerpost && row.messages.empty()) continue;
             row.line_count = static_cast<std::uint32_t>(row.messages.size());
-            if (kept != i) rows_[kept] = std::move(row);
+            if (kept != i) std::swap(rows_[kept], row);  // the dropped row keeps its room till the end
             ++kept;
         }
         rows_.resize(kept);

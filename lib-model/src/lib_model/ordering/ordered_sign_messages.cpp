@@ -452,8 +452,7 @@ void project(const Model& model, ContentResolver& contents, KeptWeightSources& s
     } else {
         m.identity_issue = identity.error();
     }
-    p.text = &contents.content(message);
-    m.content = p.text->text;
+    p.text = &contents.content(message);  // `m.content` is filled when the entry is handed out
     std::visit(lib_utils::overloaded{
                    [&](const sign_msg::SignMsgDirAuto& d) {
                        m.distance = d.distance;
@@ -553,23 +552,26 @@ ReconciledFaceMessageOrder reconcile(const sign::SignFace& face, std::span<const
 
 // --- One call over one or more faces -------------------------------------------------------
 
-// A face found for ordering, with its messages projected (in key order).
+// A face found for ordering, with its messages projected (in key order): a range of
+// the batch's projections.
 struct ProjectedFace {
     const sign::SignFace* face = nullptr;
-    std::vector<Projection> projections;
+    std::size_t first = 0;  // in the batch's projections
+    std::size_t count = 0;
 };
 
-// The face's messages from the map's face index, projected in key order.
+// The face's messages from the map's face index, projected in key order onto the end of
+// `projections`.
 Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& messages, ContentResolver& contents,
-                                   KeptWeightSources& sources, const DirectionRanks& ranks, const SignFaceRef& face) {
+                                   KeptWeightSources& sources, const DirectionRanks& ranks, const SignFaceRef& face,
+                                   std::vector<Projection>& projections) {
     const sign::Sign* sign = model.signs.get(face.sign);
     const sign::SignFace* sign_face = sign != nullptr ? sign->face(face.face_idx) : nullptr;
     if (sign_face == nullptr) return fail("Sign face not found");
-    ProjectedFace projected{sign_face, {}};
     const auto entries = messages.entries_for_face(face);
-    projected.projections.reserve(entries.size());
+    ProjectedFace projected{sign_face, projections.size(), entries.size()};
     for (const SignMsgMap::Entry& entry : entries) {
-        project(model, contents, sources, ranks, entry.key, *entry.message, projected.projections.emplace_back());
+        project(model, contents, sources, ranks, entry.key, *entry.message, projections.emplace_back());
     }
     return projected;
 }
@@ -577,18 +579,16 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
 // The priority weights of the destinations met so far, each worked out once.
 class KeptDestinationWeights {
 public:
-    // The weights of the projections of every face, with one pass over the dictionary's
-    // membership rows for all their destinations not met before.
-    void weigh(const Model& model, std::span<ProjectedFace* const> faces) {
+    // The weights of `projections` (of every face of a batch), with one pass over the
+    // dictionary's membership rows for all their destinations not met before.
+    void weigh(const Model& model, std::span<Projection> projections) {
         std::vector<DestinationId> unweighed;
         numbers_.clear();
-        for (const ProjectedFace* face : faces) {
-            for (const Projection& p : face->projections) {
-                if (!p.weight_destination) continue;
-                const std::uint32_t number = ids_.insert(*p.weight_destination);
-                if (number == weights_.size() + unweighed.size()) unweighed.push_back(*p.weight_destination);
-                numbers_.push_back(number);
-            }
+        for (const Projection& p : projections) {
+            if (!p.weight_destination) continue;
+            const std::uint32_t number = ids_.insert(*p.weight_destination);
+            if (number == weights_.size() + unweighed.size()) unweighed.push_back(*p.weight_destination);
+            numbers_.push_back(number);
         }
         if (!unweighed.empty()) {
             const std::vector<float> weights =
@@ -596,10 +596,8 @@ public:
             weights_.insert(weights_.end(), weights.begin(), weights.end());
         }
         std::size_t next = 0;
-        for (ProjectedFace* face : faces) {
-            for (Projection& p : face->projections) {
-                if (p.weight_destination) p.message.effective_weight = weights_[numbers_[next++]];
-            }
+        for (Projection& p : projections) {
+            if (p.weight_destination) p.message.effective_weight = weights_[numbers_[next++]];
         }
     }
 
@@ -609,13 +607,13 @@ private:
     std::vector<std::uint32_t> numbers_;  // of the weighed projections in turn, in `weigh`
 };
 
-// The display order of one projected and weighed face.
-// The working lists of one face's ordering, kept for the next face of the call.
+// The working lists of one face's ordering, kept for the next face and the next call.
 struct FaceOrderingScratch {
     std::vector<sign_msg::MessageIdentityRef> shown;
     std::vector<const sign_msg::MessageIdentityRef*> by_identity;
     std::vector<Projection*> sorted;
     std::vector<SignMsgKey> automatic_order;
+    std::vector<Projection*> display;
 };
 
 // A stable sort by `order`: insertion for the few messages of a usual face (no buffer to
@@ -635,9 +633,17 @@ void stable_sort_projections(std::vector<Projection*>& sorted, const ProjectionO
     }
 }
 
-OrderedSignMessages order_projected_face(const Model& model, const Collator& collator, const MessageTextCollationKeys& keys,
-                                         ProjectedFace& face, bool visible_only, FaceOrderingScratch& scratch) {
-    std::vector<Projection>& projections = face.projections;
+// What the display order of a face was decided with besides its automatic order.
+struct FaceOrderOutcome {
+    std::vector<sign_msg::MessageOrderIdentityDiagnostic> diagnostics;
+    bool manual_order_applied = false;
+};
+
+// The display order of one projected and weighed face: its projections in that order in
+// `scratch.display` (the hidden ones last unless `visible_only`).
+FaceOrderOutcome display_order(const Model& model, const Collator& collator, const MessageTextCollationKeys& keys,
+                               const sign::SignFace& face, std::span<Projection> projections, bool visible_only,
+                               FaceOrderingScratch& scratch) {
     // The identity check needs the key order the projections are still in.
     shown_identities(projections, scratch.shown);
     std::vector<const sign_msg::MessageIdentityRef*>& by_identity = scratch.by_identity;
@@ -655,15 +661,10 @@ OrderedSignMessages order_projected_face(const Model& model, const Collator& col
         if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
     }
     // The automatic order holds each shown message once by construction.
-    ReconciledFaceMessageOrder reconciled =
-        reconcile(*face.face, automatic_order, std::move(diagnostics), by_identity);
+    ReconciledFaceMessageOrder reconciled = reconcile(face, automatic_order, std::move(diagnostics), by_identity);
 
-    OrderedSignMessages result;
-    result.messages.reserve(sorted.size());
-    auto append = [&](Projection& p) {
-        result.messages.push_back(std::move(p.message));
-        result.messages.back().position = result.messages.size();
-    };
+    std::vector<Projection*>& display = scratch.display;
+    display.clear();
     if (reconciled.manual_order_applied) {
         // The projections in key order (as they were made) give each key's projection.
         for (const SignMsgKey& key : reconciled.order) {
@@ -671,20 +672,32 @@ OrderedSignMessages order_projected_face(const Model& model, const Collator& col
                                              [](const Projection& p, const SignMsgKey& k) {
                                                  return p.message.sign_msg_key < k;
                                              });
-            append(*at);
+            display.push_back(&*at);
         }
     } else {
         for (Projection* p : sorted) {
-            if (p->message.selected) append(*p);
+            if (p->message.selected) display.push_back(p);
         }
     }
     if (!visible_only) {
         for (Projection* p : sorted) {
-            if (!p->message.selected) append(*p);
+            if (!p->message.selected) display.push_back(p);
         }
     }
-    result.diagnostics = std::move(reconciled.diagnostics);
-    result.manual_order_applied = reconciled.manual_order_applied;
+    return FaceOrderOutcome{std::move(reconciled.diagnostics), reconciled.manual_order_applied};
+}
+
+// The face's entries in display order, each projection's message handed over.
+OrderedSignMessages ordered_entries(FaceOrderOutcome outcome, std::span<Projection* const> display) {
+    OrderedSignMessages result;
+    result.messages.reserve(display.size());
+    for (Projection* p : display) {
+        p->message.content = p->text->text;
+        result.messages.push_back(std::move(p->message));
+        result.messages.back().position = result.messages.size();
+    }
+    result.diagnostics = std::move(outcome.diagnostics);
+    result.manual_order_applied = outcome.manual_order_applied;
     return result;
 }
 
@@ -698,6 +711,12 @@ struct FaceOrderingState {
     ContentResolver contents;
     KeptWeightSources sources;
     KeptDestinationWeights weights;
+    // The working lists of a call, kept for the next: the projections of all its faces,
+    // each face's range of them, one face's ordering and the shown messages handed out.
+    std::vector<Projection> projections;
+    std::vector<Result<ProjectedFace>> projected;
+    FaceOrderingScratch scratch;
+    std::vector<ordered_messages::ShownSignMessage> shown;
 
     FaceOrderingState(const Model& ordered_model, const SignMsgMap& sign_messages)
         : model(ordered_model),
@@ -708,34 +727,49 @@ struct FaceOrderingState {
           contents(ordered_model) {}
 };
 
-std::vector<Result<OrderedSignMessages>> order_faces_of_one_call(FaceOrderingState& state,
-                                                                 std::span<const SignFaceRef> faces,
-                                                                 bool visible_only) {
+// Orders the faces of one call, in their order: `ordered(i, outcome, display)` for a
+// face found (its projections in display order), `failed(i, error)` for the others.
+template <class Ordered, class Failed>
+void order_faces_of_one_call(FaceOrderingState& state, std::span<const SignFaceRef> faces, bool visible_only,
+                             Ordered&& ordered, Failed&& failed) {
+    if (!state.collator) {
+        for (std::size_t i = 0; i < faces.size(); ++i) failed(i, state.collator.error());
+        return;
+    }
+    std::vector<Projection>& projections = state.projections;
+    projections.clear();
+    std::vector<Result<ProjectedFace>>& projected = state.projected;
+    projected.clear();
+    for (const SignFaceRef& face : faces) {
+        projected.push_back(
+            project_face(state.model, state.messages, state.contents, state.sources, state.ranks, face, projections));
+    }
+    state.weights.weigh(state.model, projections);
+    const MessageTextCollationKeys keys(state.tag);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        if (!projected[i]) {
+            failed(i, projected[i].error());
+            continue;
+        }
+        const ProjectedFace& face = *projected[i];
+        FaceOrderOutcome outcome =
+            display_order(state.model, *state.collator, keys, *face.face,
+                          std::span(projections).subspan(face.first, face.count), visible_only, state.scratch);
+        ordered(i, std::move(outcome), std::span<Projection* const>(state.scratch.display));
+    }
+}
+
+std::vector<Result<OrderedSignMessages>> ordered_faces_of_one_call(FaceOrderingState& state,
+                                                                   std::span<const SignFaceRef> faces,
+                                                                   bool visible_only) {
     std::vector<Result<OrderedSignMessages>> results;
     results.reserve(faces.size());
-    if (!state.collator) {
-        for (std::size_t i = 0; i < faces.size(); ++i) results.emplace_back(std::unexpected(state.collator.error()));
-        return results;
-    }
-    std::vector<Result<ProjectedFace>> projected;
-    projected.reserve(faces.size());
-    std::vector<ProjectedFace*> found;
-    found.reserve(faces.size());
-    for (const SignFaceRef& face : faces) {
-        projected.push_back(project_face(state.model, state.messages, state.contents, state.sources, state.ranks, face));
-        if (projected.back()) found.push_back(&*projected.back());
-    }
-    state.weights.weigh(state.model, found);
-    const MessageTextCollationKeys keys(state.tag);
-    FaceOrderingScratch scratch;
-    for (Result<ProjectedFace>& face : projected) {
-        if (!face) {
-            results.emplace_back(std::unexpected(std::move(face).error()));
-        } else {
-            results.emplace_back(
-                order_projected_face(state.model, *state.collator, keys, *face, visible_only, scratch));
-        }
-    }
+    order_faces_of_one_call(
+        state, faces, visible_only,
+        [&](std::size_t, FaceOrderOutcome outcome, std::span<Projection* const> display) {
+            results.emplace_back(ordered_entries(std::move(outcome), display));
+        },
+        [&](std::size_t, const lib_utils::Error& error) { results.emplace_back(std::unexpected(error)); });
     return results;
 }
 
@@ -748,7 +782,7 @@ Result<OrderedSignMessages> ordered_sign_messages(const Model& model, const Sign
 Result<OrderedSignMessages> ordered_sign_messages_from_map(const Model& model, const SignMsgMap& messages,
                                                            const SignFaceRef& face, bool visible_only) {
     FaceOrderingState state(model, messages);
-    return std::move(order_faces_of_one_call(state, std::span(&face, 1), visible_only).front());
+    return std::move(ordered_faces_of_one_call(state, std::span(&face, 1), visible_only).front());
 }
 
 std::vector<Result<OrderedSignMessages>> ordered_sign_messages_for_faces(const Model& model,
@@ -767,7 +801,21 @@ SignFaceOrdering::~SignFaceOrdering() = default;
 
 std::vector<Result<OrderedSignMessages>> SignFaceOrdering::order(std::span<const SignFaceRef> faces,
                                                                  bool visible_only) {
-    return order_faces_of_one_call(*state_, faces, visible_only);
+    return ordered_faces_of_one_call(*state_, faces, visible_only);
+}
+
+void SignFaceOrdering::order_shown(std::span<const SignFaceRef> faces, const ShownMessagesReceiver& receive) {
+    std::vector<ordered_messages::ShownSignMessage>& shown = state_->shown;
+    order_faces_of_one_call(
+        *state_, faces, true,
+        [&](std::size_t i, const FaceOrderOutcome&, std::span<Projection* const> display) {
+            shown.clear();
+            for (const Projection* p : display) {
+                shown.push_back({p->message.sign_msg_key, p->text->text, p->message.direction});
+            }
+            receive(i, Result<std::span<const ordered_messages::ShownSignMessage>>(shown));
+        },
+        [&](std::size_t i, const lib_utils::Error& error) { receive(i, std::unexpected(error)); });
 }
 
 Result<ReconciledFaceMessageOrder> reconcile_signface_message_order_from_map(

@@ -6,15 +6,19 @@
 // - `OrderedSignMessage`: one message with its 1-based position and what the order
 //   was decided by (content, distance, effective weight, direction, identity).
 // - `OrderedSignMessages` {messages, diagnostics, manual_order_applied}.
+// - `ShownSignMessage` {sign_msg_key, content, direction}: a shown message handed out
+//   without copies by `SignFaceOrdering::order_shown`.
 // - `ReconciledFaceMessageOrder` {order, diagnostics, manual_order_applied}: the face's
 //   manual order merged into an automatic order of its shown messages.
 // Debug forms: the type name and the fields in declaration order.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib_model/keys.hpp"
@@ -58,6 +62,16 @@ struct OrderedSignMessages {
     bool manual_order_applied = false;
 
     bool operator==(const OrderedSignMessages&) const = default;
+};
+
+// A shown message of a face as `SignFaceOrdering::order_shown` hands it out: its key,
+// text and direction as its `OrderedSignMessage` holds them, the text a view.
+struct ShownSignMessage {
+    SignMsgKey sign_msg_key;
+    std::string_view content;
+    std::optional<Direction> direction;
+
+    bool operator==(const ShownSignMessage&) const = default;
 };
 
 struct ReconciledFaceMessageOrder {
@@ -112,6 +126,14 @@ public:
     // `ordered_sign_messages` of each of `faces`, in their order.
     [[nodiscard]] std::vector<lib_utils::Result<ordered_messages::OrderedSignMessages>> order(
         std::span<const SignFaceRef> faces, bool visible_only);
+
+    // The same order of the shown messages alone, handed out face by face without copies:
+    // `receive(i, messages)` for `faces[i]`, in their order, the messages what
+    // `order(faces, true)` gives for it (or its error). The messages stay valid until
+    // `receive` returns, their texts while this ordering lives.
+    using ShownMessagesReceiver = std::function<void(
+        std::size_t, const lib_utils::Result<std::span<const ordered_messages::ShownSignMessage>>&)>;
+    void order_shown(std::span<const SignFaceRef> faces, const ShownMessagesReceiver& receive);
 
 private:
     struct State;
