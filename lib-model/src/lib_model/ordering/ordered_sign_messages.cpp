@@ -180,14 +180,53 @@ struct OrderingMessageText {
     std::string_view sort_text() const { return nfc.empty() ? std::string_view(text) : nfc; }
 };
 
+// The destinations and target points one ordering meets, each numbered once, with what
+// ordering has asked of each kept under its number: a message's destination or point
+// is hashed once for its text, its weight source and its weight together.
+inline constexpr std::uint32_t kNoKeptDestination = lib_model::messaging::IdIndex<DestinationId>::kNone;
+
+struct KeptDestination {
+    const OrderingMessageText* label = nullptr;
+    bool label_known = false;
+    std::optional<sign_messages::MessageWeightSource> source;  // as a reference
+    bool source_known = false;
+    float weight = 0.0f;  // the priority weight
+    bool weight_known = false;
+};
+
+struct KeptPoint {
+    const OrderingMessageText* content = nullptr;
+    bool content_known = false;
+    std::uint32_t weight_destination = kNoKeptDestination;  // the number of its bound destination
+    bool weight_destination_known = false;
+};
+
+struct KeptIds {
+    lib_model::messaging::IdIndex<DestinationId> destination_ids;
+    std::vector<KeptDestination> destinations;  // by number
+    lib_model::messaging::IdIndex<PathPointId> point_ids;
+    std::vector<KeptPoint> points;  // by number
+
+    std::uint32_t destination(const DestinationId& id) {
+        const std::uint32_t number = destination_ids.insert(id);
+        if (number == destinations.size()) destinations.emplace_back();
+        return number;
+    }
+    std::uint32_t point(PathPointId id) {
+        const std::uint32_t number = point_ids.insert(id);
+        if (number == points.size()) points.emplace_back();
+        return number;
+    }
+};
+
 // The display text of messages (`sign_message_content`'s choice: a message's label
 // when it resolves, else its target point's content; the unknown-target text when
 // neither gives one), each destination, group and target point of one call looked up
 // and brought to NFC once, the texts kept for the call.
 class ContentResolver {
 public:
-    explicit ContentResolver(const Model& model)
-        : model_(model), unknown_(&texts_.emplace_back(unknown_target_point_text())) {}
+    ContentResolver(const Model& model, KeptIds& ids)
+        : model_(model), ids_(ids), unknown_(&texts_.emplace_back(unknown_target_point_text())) {}
     ContentResolver(const ContentResolver&) = delete;
     ContentResolver& operator=(const ContentResolver&) = delete;
 
@@ -234,7 +273,13 @@ private:
     const OrderingMessageText* label(const dest_dict::model::DestinationNodeRef& ref) {
         const auto& dictionary = model_.destination_dictionary;
         if (const auto* destination = ref.get_if<dest_dict::model::DestinationNodeRef::Destination>()) {
-            return looked_up(destinations_, destination->id, [&] { return dictionary.node_label(ref); });
+            const std::uint32_t number = ids_.destination(destination->id);
+            if (!ids_.destinations[number].label_known) {
+                const OrderingMessageText* text = kept(dictionary.node_label(ref));
+                ids_.destinations[number].label = text;
+                ids_.destinations[number].label_known = true;
+            }
+            return ids_.destinations[number].label;
         }
         if (const auto* group = ref.get_if<dest_dict::model::DestinationNodeRef::Group>()) {
             return looked_up(groups_, group->id, [&] { return dictionary.node_label(ref); });
@@ -243,49 +288,88 @@ private:
     }
 
     const OrderingMessageText* target(PathPointId point) {
-        return looked_up(points_, point, [&] {
+        const std::uint32_t number = ids_.point(point);
+        if (!ids_.points[number].content_known) {
             std::optional<sign_msg::TargetPoint> target;
             if (auto found = path_network::pathpoint_by_id(model_.paths, model_.pathpoint_id_map, point)) {
                 target = sign_msg::TargetPoint{(*found)->name, (*found)->destination_id};
             }
-            return sign_msg::signmsg_target_content(target, [this](const dest_dict::model::DestinationNodeRef& ref) {
-                const OrderingMessageText* text = label(ref);
-                return text != nullptr ? std::optional<std::string>(text->text) : std::nullopt;
-            });
-        });
+            const OrderingMessageText* text = kept(
+                sign_msg::signmsg_target_content(target, [this](const dest_dict::model::DestinationNodeRef& ref) {
+                    const OrderingMessageText* label_text = label(ref);
+                    return label_text != nullptr ? std::optional<std::string>(label_text->text) : std::nullopt;
+                }));
+            ids_.points[number].content = text;
+            ids_.points[number].content_known = true;
+        }
+        return ids_.points[number].content;
     }
 
     const Model& model_;
+    KeptIds& ids_;  // destinations' labels and points' contents
     std::deque<OrderingMessageText> texts_;  // every text handed out, at a fixed address
     const OrderingMessageText* unknown_;
-    Lookups<DestinationId> destinations_;
     Lookups<DestinationGroupId> groups_;
-    Lookups<PathPointId> points_;
+};
+
+// Where a message's weight comes from: a weight of its own, or the priority weight of a
+// kept destination (its number).
+struct WeightOrigin {
+    float weight = sign_messages::kUnresolvedMessageWeight;
+    std::uint32_t destination = kNoKeptDestination;
 };
 
 // Where messages' weights come from (`sign_message_weight_source`), each destination,
 // group and target point looked up once.
 class KeptWeightSources {
 public:
-    sign_messages::MessageWeightSource of(const Model& model, const SignMsgType& message) {
+    explicit KeptWeightSources(KeptIds& ids) : ids_(ids) {}
+
+    WeightOrigin of(const Model& model, const SignMsgType& message) {
         using dest_dict::model::DestinationNodeRef;
-        const auto by_reference = [&](const DestinationNodeRef& ref) {
+        // The number of the destination the source below names, set by whichever
+        // look-up gave it.
+        std::uint32_t number = kNoKeptDestination;
+        const auto by_reference = [&](const DestinationNodeRef& ref) -> std::optional<sign_messages::MessageWeightSource> {
             const auto& dictionary = model.destination_dictionary;
             if (const auto* destination = ref.get_if<DestinationNodeRef::Destination>()) {
-                return kept(destinations_, destination->id,
-                            [&] { return sign_messages::reference_weight_source(dictionary, ref); });
+                const std::uint32_t n = ids_.destination(destination->id);
+                KeptDestination& kept_destination = ids_.destinations[n];
+                if (!kept_destination.source_known) {
+                    kept_destination.source = sign_messages::reference_weight_source(dictionary, ref);
+                    kept_destination.source_known = true;
+                }
+                const std::optional<sign_messages::MessageWeightSource> source = kept_destination.source;
+                if (source && source->destination) {
+                    // A recorded destination is its own source.
+                    number = *source->destination == destination->id ? n : ids_.destination(*source->destination);
+                }
+                return source;
             }
             if (const auto* group = ref.get_if<DestinationNodeRef::Group>()) {
                 return kept(groups_, group->id, [&] { return sign_messages::reference_weight_source(dictionary, ref); });
             }
-            return sign_messages::reference_weight_source(dictionary, ref);
+            auto source = sign_messages::reference_weight_source(dictionary, ref);
+            if (source && source->destination) number = ids_.destination(*source->destination);
+            return source;
         };
-        const auto by_target = [&](PathPointId point) {
-            return kept(points_, point, [&] {
-                return sign_messages::target_weight_destination(model.paths, model.pathpoint_id_map, point);
-            });
+        const auto by_target = [&](PathPointId point) -> std::optional<DestinationId> {
+            const std::uint32_t n = ids_.point(point);
+            if (!ids_.points[n].weight_destination_known) {
+                const auto destination =
+                    sign_messages::target_weight_destination(model.paths, model.pathpoint_id_map, point);
+                const std::uint32_t bound = destination ? ids_.destination(*destination) : kNoKeptDestination;
+                ids_.points[n].weight_destination = bound;
+                ids_.points[n].weight_destination_known = true;
+            }
+            const std::uint32_t bound = ids_.points[n].weight_destination;
+            if (bound == kNoKeptDestination) return std::nullopt;
+            number = bound;
+            return ids_.destination_ids.id(bound);
         };
-        return sign_messages::sign_message_weight_source_with(message, by_reference, by_target);
+        const sign_messages::MessageWeightSource source =
+            sign_messages::sign_message_weight_source_with(message, by_reference, by_target);
+        return WeightOrigin{source.weight, source.destination ? number : kNoKeptDestination};
     }
 
 private:
@@ -302,9 +386,8 @@ private:
         return lookups.values[number];
     }
 
-    Kept<DestinationId, std::optional<sign_messages::MessageWeightSource>> destinations_;
+    KeptIds& ids_;  // destinations' sources and points' bound destinations
     Kept<DestinationGroupId, std::optional<sign_messages::MessageWeightSource>> groups_;
-    Kept<PathPointId, std::optional<DestinationId>> points_;
 };
 
 // --- Projections and their comparison ----------------------------------------------------
@@ -315,9 +398,9 @@ struct Projection {
     OrderedSignMessage message;
     const OrderingMessageText* text = nullptr;  // `message.content` with its NFC form
     std::optional<std::size_t> direction_rank;
-    // Set: `effective_weight` is this destination's priority weight, worked out for all
-    // projections together.
-    std::optional<DestinationId> weight_destination;
+    // Set: `effective_weight` is the priority weight of this kept destination (its
+    // number), worked out for all projections together.
+    std::uint32_t weight_destination = kNoKeptDestination;
 
     std::string_view sort_text() const { return text->sort_text(); }
 };
@@ -464,9 +547,9 @@ void project(const Model& model, ContentResolver& contents, KeptWeightSources& s
                },
                message.kind);
     m.selected = message.marked();
-    const auto source = sources.of(model, message);
-    m.effective_weight = source.weight;
-    p.weight_destination = source.destination;
+    const WeightOrigin origin = sources.of(model, message);
+    m.effective_weight = origin.weight;
+    p.weight_destination = origin.destination;
     if (m.direction) p.direction_rank = ranks[static_cast<std::size_t>(*m.direction)];
 }
 
@@ -576,36 +659,31 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
     return projected;
 }
 
-// The priority weights of the destinations met so far, each worked out once.
-class KeptDestinationWeights {
-public:
-    // The weights of `projections` (of every face of a batch), with one pass over the
-    // dictionary's membership rows for all their destinations not met before.
-    void weigh(const Model& model, std::span<Projection> projections) {
-        std::vector<DestinationId> unweighed;
-        numbers_.clear();
-        for (const Projection& p : projections) {
-            if (!p.weight_destination) continue;
-            const std::uint32_t number = ids_.insert(*p.weight_destination);
-            if (number == weights_.size() + unweighed.size()) unweighed.push_back(*p.weight_destination);
-            numbers_.push_back(number);
-        }
-        if (!unweighed.empty()) {
-            const std::vector<float> weights =
-                sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
-            weights_.insert(weights_.end(), weights.begin(), weights.end());
-        }
-        std::size_t next = 0;
-        for (Projection& p : projections) {
-            if (p.weight_destination) p.message.effective_weight = weights_[numbers_[next++]];
+// The weights of `projections` (of every face of a batch): the priority weights of their
+// destinations not weighed before, with one pass over the dictionary's membership rows,
+// kept with the destinations.
+void weigh_projections(const Model& model, KeptIds& ids, std::span<Projection> projections) {
+    std::vector<DestinationId> unweighed;
+    std::vector<std::uint32_t> unweighed_numbers;
+    for (const Projection& p : projections) {
+        if (p.weight_destination == kNoKeptDestination) continue;
+        KeptDestination& destination = ids.destinations[p.weight_destination];
+        if (destination.weight_known) continue;
+        destination.weight_known = true;  // filled in below
+        unweighed.push_back(ids.destination_ids.id(p.weight_destination));
+        unweighed_numbers.push_back(p.weight_destination);
+    }
+    if (!unweighed.empty()) {
+        const std::vector<float> weights =
+            sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
+        for (std::size_t i = 0; i < weights.size(); ++i) ids.destinations[unweighed_numbers[i]].weight = weights[i];
+    }
+    for (Projection& p : projections) {
+        if (p.weight_destination != kNoKeptDestination) {
+            p.message.effective_weight = ids.destinations[p.weight_destination].weight;
         }
     }
-
-private:
-    lib_model::messaging::IdIndex<DestinationId> ids_;
-    std::vector<float> weights_;         // by number in `ids_`
-    std::vector<std::uint32_t> numbers_;  // of the weighed projections in turn, in `weigh`
-};
+}
 
 // The working lists of one face's ordering, kept for the next face and the next call.
 struct FaceOrderingScratch {
@@ -708,9 +786,9 @@ struct FaceOrderingState {
     std::string_view tag;
     Result<Collator> collator;
     DirectionRanks ranks;
+    KeptIds ids;
     ContentResolver contents;
     KeptWeightSources sources;
-    KeptDestinationWeights weights;
     // The working lists of a call, kept for the next: the projections of all its faces,
     // each face's range of them, one face's ordering and the shown messages handed out.
     std::vector<Projection> projections;
@@ -724,7 +802,8 @@ struct FaceOrderingState {
           tag(ordered_model.project_locale.bcp47_tag()),
           collator(message_collator(tag)),
           ranks(direction_ranks(ordered_model.direction_presentation_spec)),
-          contents(ordered_model) {}
+          contents(ordered_model, ids),
+          sources(ids) {}
 };
 
 // Orders the faces of one call, in their order: `ordered(i, outcome, display)` for a
@@ -744,7 +823,7 @@ void order_faces_of_one_call(FaceOrderingState& state, std::span<const SignFaceR
         projected.push_back(
             project_face(state.model, state.messages, state.contents, state.sources, state.ranks, face, projections));
     }
-    state.weights.weigh(state.model, projections);
+    weigh_projections(state.model, state.ids, projections);
     const MessageTextCollationKeys keys(state.tag);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         if (!projected[i]) {
