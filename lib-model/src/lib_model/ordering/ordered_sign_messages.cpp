@@ -733,13 +733,20 @@ FaceOrderOutcome display_order(const Model& model, const Collator& collator, con
     const ProjectionOrder order(collator, keys, model.message_sort_spec.rules);
     stable_sort_projections(sorted, order);
 
-    std::vector<SignMsgKey>& automatic_order = scratch.automatic_order;
-    automatic_order.clear();
-    for (const Projection* p : sorted) {
-        if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
+    // A manual order applies only with no diagnostics and two or more identities (what
+    // `reconcile` asks first): without one the automatic order is not even copied.
+    ReconciledFaceMessageOrder reconciled;
+    if (diagnostics.empty() && face.manual_message_order && face.manual_message_order->size() >= 2) {
+        std::vector<SignMsgKey>& automatic_order = scratch.automatic_order;
+        automatic_order.clear();
+        for (const Projection* p : sorted) {
+            if (p->message.selected) automatic_order.push_back(p->message.sign_msg_key);
+        }
+        // The automatic order holds each shown message once by construction.
+        reconciled = reconcile(face, automatic_order, std::move(diagnostics), by_identity);
+    } else {
+        reconciled.diagnostics = std::move(diagnostics);
     }
-    // The automatic order holds each shown message once by construction.
-    ReconciledFaceMessageOrder reconciled = reconcile(face, automatic_order, std::move(diagnostics), by_identity);
 
     std::vector<Projection*>& display = scratch.display;
     display.clear();
