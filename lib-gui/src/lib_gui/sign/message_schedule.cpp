@@ -67,6 +67,10 @@ struct ScheduleBatchFailures {
 // The most threads a rebuild orders on: beyond that the threads' start-up and the texts
 // each looks up again outweigh what they share out.
 constexpr std::size_t kScheduleMostOrderingThreads = 8;
+// The fewest faces a batch of a split rebuild holds (unless the split's batches are
+// smaller): a small project is ordered on the calling thread alone, with no thread
+// started and no texts looked up twice.
+constexpr std::size_t kScheduleLeastFacesPerThread = 256;
 
 // The text ordering gives a message whose target names nothing (the model's own).
 const std::string& schedule_unknown_target_text() {
@@ -190,11 +194,13 @@ void MessageSchedule::rebuild_rows() {
         // Their messages, a batch of faces ordered at a time, the batches on the
         // threads (each its own ordering state, each batch its own rows).
         // Batches no larger than the split asks, and no fewer than the threads, so that
-        // each thread takes its share of the faces.
+        // each thread takes its share of the faces, but none smaller than a thread is
+        // worth starting for.
         const std::size_t wanted_threads = std::max<std::size_t>(1, ordering_split_.threads);
+        const std::size_t largest_batch = std::max<std::size_t>(1, ordering_split_.faces_per_batch);
         const std::size_t per_batch =
-            std::clamp<std::size_t>((faces.size() + wanted_threads - 1) / wanted_threads, 1,
-                                    std::max<std::size_t>(1, ordering_split_.faces_per_batch));
+            std::clamp<std::size_t>((faces.size() + wanted_threads - 1) / wanted_threads,
+                                    std::min(kScheduleLeastFacesPerThread, largest_batch), largest_batch);
         const std::size_t batches = (faces.size() + per_batch - 1) / per_batch;
         const std::size_t threads = std::clamp<std::size_t>(wanted_threads, 1, std::max<std::size_t>(batches, 1));
         std::vector<std::unique_ptr<lib_model::model::SignFaceOrdering>> orderings(threads);

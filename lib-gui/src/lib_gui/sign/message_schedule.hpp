@@ -84,8 +84,9 @@ struct ArrowKeys {
                                                           ArrowKeys keys);
 
 // How a rebuild splits its faces: at most `faces_per_batch` faces ordered together (and
-// fewer when that leaves a thread without faces), the batches on up to `threads`
-// threads (the caller's among them; never more threads than batches).
+// fewer when that leaves a thread without faces, but not fewer than 256 unless
+// `faces_per_batch` is), the batches on up to `threads` threads (the caller's among
+// them; never more threads than batches).
 struct OrderingSplit {
     std::size_t threads = 1;
     std::size_t faces_per_batch = 2048;
