@@ -7,7 +7,7 @@
 //   was decided by (content, distance, effective weight, direction, identity).
 // - `OrderedSignMessages` {messages, diagnostics, manual_order_applied}.
 // - `ShownSignMessage` {sign_msg_key, content, direction}: a shown message handed out
-//   without copies by `SignFaceOrdering::order_shown`.
+//   without copies by `SignFaceOrdering::order_shown` (a view, with no debug form).
 // - `ReconciledFaceMessageOrder` {order, diagnostics, manual_order_applied}: the face's
 //   manual order merged into an automatic order of its shown messages.
 // Debug forms: the type name and the fields in declaration order.
