@@ -11,8 +11,14 @@
 //   the driver widens), and reports the whole upload, the texture's creation (its
 //   first frame, "create_ms") and its longest band ("longest_band_ms"), each finished
 //   with glFinish as its frame would be; BM_DrawingTextureUploadGl sends it whole as
-//   RGBA in one call. Under Xvfb that is
-//   Mesa's software renderer; both are skipped without a display. Peer:
+//   RGBA in one call. BM_DrawingTextureUploadGlTiled/<side> sends it as the level
+//   viewport does: tiles of at most <side> pixels a side (the viewport's is
+//   kDrawingTileSide), one tile's texture made a frame and its rows sent in the viewport's
+//   bands, and reports the whole upload, its longest frame ("longest_frame_ms"; in the
+//   repetition's first upload, before the allocator keeps freed tiles' memory for
+//   reuse: "first_upload_longest_frame_ms"), its first ("first_frame_ms") and the frames
+//   ("frames"). Under Xvfb that is
+//   Mesa's software renderer; all three are skipped without a display. Peer:
 //   BM_DrawingTextureUploadCopy, the registry's own steps with a backend that only
 //   copies the pixels once.
 //
@@ -31,6 +37,7 @@
 #include <memory>
 
 #include "counting_allocator.hpp"
+#include "lib_gui/pathnet/level_viewport/drawing/texture_upload.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_model/model/model.hpp"
@@ -41,8 +48,8 @@ namespace {
 
 using lib_gui::pathnet::level_viewport::DrawingLoadOutcome;
 
-// The pixels the level viewport sends a frame (drawing/texture.cpp).
-constexpr std::size_t kBenchBandBytes = std::size_t{16} << 20;
+// The pixels the level viewport sends a frame.
+constexpr std::size_t kBenchBandBytes = lib_gui::pathnet::level_viewport::kDrawingUploadBandBytes;
 
 void report_peak(benchmark::State& state, const bench_memory::PeakScope& scope) {
     state.counters["peak_kib"] = static_cast<double>(scope.peak_bytes()) / 1024.0;
@@ -256,6 +263,61 @@ void BM_DrawingTextureUploadGlBanded(benchmark::State& state) {
     report_peak(state, peak);
 }
 BENCHMARK(BM_DrawingTextureUploadGlBanded)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DrawingTextureUploadGlTiled(benchmark::State& state) {
+    GlContext gl;
+    if (!gl) {
+        state.SkipWithError("no display for an OpenGL 3.3 context");
+        return;
+    }
+    auto registry = lib_gui::TextureRegistry::create(lib_gui::make_opengl_texture_backend());
+    const auto image = large_texture_image();
+    const auto tile_side = static_cast<std::uint32_t>(state.range(0));
+    double longest_frame = 0.0;
+    double first_frame = 0.0;
+    double first_upload_longest_frame = 0.0;  // of the repetition's first upload
+    std::size_t frames = 0;
+    std::size_t tiles = 0;
+    bool first_upload = true;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        frames = 0;
+        auto upload = registry->begin_tiled_upload("plan.png", image, tile_side);
+        if (!upload) {
+            state.SkipWithError(upload.error().what().c_str());
+            break;
+        }
+        while (!upload->complete()) {
+            const auto frame_at = std::chrono::steady_clock::now();
+            if (auto sent = registry->continue_tiled_upload(*upload, kBenchBandBytes); !sent) {
+                state.SkipWithError(sent.error().what().c_str());
+                break;
+            }
+            glFinish();
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frame_at).count();
+            if (frames == 0) first_frame = std::max(first_frame, took);
+            longest_frame = std::max(longest_frame, took);
+            if (first_upload) first_upload_longest_frame = std::max(first_upload_longest_frame, took);
+            ++frames;
+        }
+        first_upload = false;
+        tiles = upload->tiles_made();
+        state.PauseTiming();
+        *upload = {};
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["tiles"] = static_cast<double>(tiles);
+    state.counters["longest_frame_ms"] = longest_frame * 1000.0;
+    state.counters["first_frame_ms"] = first_frame * 1000.0;
+    state.counters["first_upload_longest_frame_ms"] = first_upload_longest_frame * 1000.0;
+    report_peak(state, peak);
+}
+BENCHMARK(BM_DrawingTextureUploadGlTiled)
+    ->Arg(lib_gui::pathnet::level_viewport::kDrawingTileSide)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // imported and its calibration cancelled. With OVX_SMOKE_SHOTS set to a folder, the
 // calibration view and the plan are written there as PPM pictures.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -22,6 +23,7 @@
 
 #include "lib_gui/context.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/shapes.hpp"
 #include "lib_gui/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/level.hpp"
@@ -159,6 +161,113 @@ TEST(XvfbSmoke, ADrawingTextureSentInBandsHoldsTheImage) {
         ASSERT_TRUE(whole) << whole.error().message;
         EXPECT_TRUE(texture_pixels(whole->id()) == want);
     }
+}
+
+// A drawing cut into tiles looks as the same drawing in one texture: both are drawn with
+// the toolkit's painter, magnified, at 1:1 on whole and half points, reduced, stretched
+// unevenly and far larger than the window, and read back. Magnified and at 1:1 they are
+// the same pixel for pixel. Otherwise a channel may be off by one (two where the alpha
+// blends it), in a few places: each quad's texture coordinates are interpolated in floats
+// of their own, and the software sampler keeps 8 bits of a texel position's fraction, so
+// a position on the edge of a step may land one step apart. A seam would be far more:
+// neighbouring pixels of this drawing differ by up to 255.
+TEST(XvfbSmoke, ATiledDrawingLooksAsTheSameDrawingInOneTexture) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    GlWindow gl;
+    ASSERT_NE(gl.window, nullptr);
+    using lib_utils::image::DynamicImage;
+    using lib_utils::image::PixelLayout;
+    auto ctx = lib_gui::Context::create();
+    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
+    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGuiIO& io = ImGui::GetIO();
+    const auto& registry = ctx->textures();
+    ASSERT_TRUE(registry);
+    // Draws `paint` on the background of one frame and reads the window back.
+    const auto drawn = [&](const std::function<void(lib_gui::Painter&)>& paint) {
+        ctx->prepare_frame();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui_ImplOpenGL3_NewFrame();
+        ctx->begin_frame();
+        lib_gui::Painter painter(*ctx, ImGui::GetBackgroundDrawList());
+        paint(painter);
+        ctx->end_frame();
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.1f, 0.3f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        return read_back();
+    };
+    const Rect unit{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t tile_side;
+        Rect rect;
+        bool exact;  // else: channels at most 2 apart in at most 1 % of the values
+    };
+    const Case cases[] = {
+        {301, 203, 64, Rect{{17.3f, 11.6f}, {17.3f + 301 * 3.2f, 11.6f + 203 * 3.2f}}, true},  // magnified
+        {301, 203, 64, Rect{{100.0f, 100.0f}, {401.0f, 303.0f}}, true},                          // 1:1
+        {301, 203, 64, Rect{{100.5f, 100.5f}, {401.5f, 303.5f}}, true},                          // 1:1 between pixels
+        {301, 203, 64, Rect{{40.2f, 60.7f}, {40.2f + 301 * 0.37f, 60.7f + 203 * 0.37f}}, false},  // reduced
+        {301, 203, 64, Rect{{5.0f, 300.0f}, {995.0f, 340.0f}}, false},                             // stretched unevenly
+        {301, 203, 64, Rect{{-2000.7f, -1500.2f}, {2500.0f, 2000.0f}}, false},                     // far larger
+        {40, 30, 3, Rect{{3.1f, 2.9f}, {3.1f + 40 * 17.5f, 2.9f + 30 * 17.5f}}, true},          // one-pixel tiles
+    };
+    const auto nothing = drawn([](lib_gui::Painter&) {});
+    std::uint32_t seed = 12345;
+    for (const PixelLayout layout : {PixelLayout::Rgba8, PixelLayout::Rgb8}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << lib_utils::image::layout_name(layout) << " " << c.width << " x "
+                                            << c.height << " in tiles of " << c.tile_side << " over " << c.rect.min.x
+                                            << ", " << c.rect.min.y);
+            auto image = std::make_shared<DynamicImage>(DynamicImage::blank(c.width, c.height, layout));
+            for (std::uint8_t& byte : image->pixels) {
+                seed ^= seed << 13;
+                seed ^= seed >> 17;
+                seed ^= seed << 5;
+                byte = static_cast<std::uint8_t>(seed >> 24);
+            }
+            auto whole = registry->upload_handle("whole", *image);
+            ASSERT_TRUE(whole) << whole.error().message;
+            auto tiled = registry->begin_tiled_upload("tiled", image, c.tile_side);
+            ASSERT_TRUE(tiled) << tiled.error().message;
+            for (int i = 0; i < 10000 && !tiled->complete(); ++i) {
+                auto sent = registry->continue_tiled_upload(*tiled, 4096);
+                ASSERT_TRUE(sent) << sent.error().message;
+            }
+            ASSERT_TRUE(tiled->complete());
+            ASSERT_GT(tiled->texture().textures.size(), 1u);
+            const auto one = drawn([&](lib_gui::Painter& painter) { painter.image(whole->id(), c.rect, unit); });
+            const auto tiles = drawn([&](lib_gui::Painter& painter) { painter.tiled_image(tiled->texture(), c.rect); });
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            std::size_t differ = 0;
+            std::size_t first = one.size();
+            int most = 0;
+            for (std::size_t i = 0; i < one.size(); ++i) {
+                if (one[i] != tiles[i]) {
+                    ++differ;
+                    first = std::min(first, i);
+                    most = std::max(most, std::abs(int{one[i]} - int{tiles[i]}));
+                }
+            }
+            const std::string where = fmt::format("{} values differ, by up to {}, the first at x {}, y {}", differ,
+                                                  most, first / 3 % kWidth, kHeight - 1 - first / 3 / kWidth);
+            if (c.exact) {
+                EXPECT_EQ(differ, 0u) << where;
+            } else {
+                EXPECT_LE(most, 2) << where;
+                EXPECT_LE(differ, one.size() / 100) << where;
+            }
+            EXPECT_TRUE(one != nothing);  // the drawing is on the screen
+        }
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ctx.reset();
 }
 
 TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/pathnet/level_viewport/drawing/calibration_view.hpp"
+#include "lib_gui/pathnet/level_viewport/drawing/texture_upload.hpp"
 #include "lib_gui/testing/fake_texture_backend.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_utils/file_dialog.hpp"
@@ -29,6 +31,7 @@ using lib_gui::pathnet::level_viewport::calibration_frame_box;
 using lib_gui::pathnet::level_viewport::calibration_image_placement;
 using lib_gui::pathnet::level_viewport::calibration_rect_large_enough;
 using lib_gui::pathnet::level_viewport::kCalibrationSizeEpsilon;
+using lib_gui::pathnet::level_viewport::kDrawingTileSide;
 using lib_model::commands::level::LevelCmd;
 using lib_model::level::drawing::CalibrationInput;
 using lib_model::level::drawing::CalibrationInputImage;
@@ -57,7 +60,8 @@ bool logged(const lib_utils::test_help::CaptureLogger& log, std::string_view tex
 class DrawingFixture {
 public:
     explicit DrawingFixture(std::optional<Drawing> level_drawing = std::nullopt) : h_(make_model(level_drawing), ground_) {
-        h_.ctx().set_texture_backend(std::make_unique<lib_gui::test_help::FakeTextures>(live_, 16384, &bands_));
+        h_.ctx().set_texture_backend(
+            std::make_unique<lib_gui::test_help::FakeTextures>(live_, 16384, nullptr, &contents_));
         h_.gui().frame([] {});
         baseline_ = live_.size();
         lib_utils::file_dialog::install_file_dialogs(dialogs_);
@@ -75,8 +79,8 @@ public:
     const LevelKey& ground() const { return ground_; }
     // Drawing textures alive (the font atlas is one texture from the start).
     std::size_t live_textures() const { return live_.size() - baseline_; }
-    // The bands of rows written into textures so far.
-    const std::vector<lib_gui::test_help::FakeTextureBand>& bands() const { return bands_; }
+    // Every texture made so far (the font atlas's too), with its pixels.
+    const std::map<std::uint64_t, lib_gui::test_help::FakeTextureContent>& contents() const { return contents_; }
 
     std::filesystem::path file(const std::string& name, std::string_view bytes) {
         const auto path = dir_ / name;
@@ -128,7 +132,7 @@ private:
 
     LevelKey ground_;
     std::set<std::uint64_t> live_;
-    std::vector<lib_gui::test_help::FakeTextureBand> bands_;
+    std::map<std::uint64_t, lib_gui::test_help::FakeTextureContent> contents_;
     std::size_t baseline_ = 0;
     Harness h_;
     std::shared_ptr<ScriptedFileDialogs> dialogs_ = std::make_shared<ScriptedFileDialogs>();
@@ -235,70 +239,131 @@ TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
     f.h().vp().drawing_texture_dirty->store(true);
     ASSERT_TRUE(f.texture());
     EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8000, 2000}));
-    EXPECT_EQ(f.live_textures(), 1u);  // the old one was freed
+    // The old one was freed; the new one is tiles.
+    EXPECT_EQ(f.live_textures(), lib_gui::texture_tiles(8000, 2000, kDrawingTileSide).size());
 }
 
-// The bands a texture received, as (first row, rows) pairs.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> rows_of(const std::vector<lib_gui::test_help::FakeTextureBand>& bands,
-                                                             std::uint64_t texture) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows;
-    for (const auto& band : bands) {
-        if (band.texture == texture) rows.emplace_back(band.first_row, band.rows);
-    }
-    return rows;
+// A drawing of 8-bit RGB pixels that differ from their neighbours.
+Drawing patterned_raster(std::uint32_t w, std::uint32_t h) {
+    DynamicImage image = DynamicImage::blank(w, h, PixelLayout::Rgb8);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 4099);
+    Drawing drawing;
+    drawing.image = DrawingImage::dyn_image(std::move(image));
+    return drawing;
 }
 
-// Runs frames until the viewport has written `count` bands (the image is made on the
-// builder thread first).
-std::optional<lib_gui::TextureId> frames_until_bands(DrawingFixture& f, std::size_t count) {
+// The drawing textures made so far (the font atlas is made before).
+std::size_t textures_made(DrawingFixture& f) { return f.contents().size() - 1; }
+
+// Runs frames until the viewport has made `count` drawing textures (the image is made
+// on the builder thread first), checking that no frame makes more than one.
+std::optional<lib_gui::TextureId> frames_until_made(DrawingFixture& f, std::size_t count) {
     std::optional<lib_gui::TextureId> shown;
-    for (int i = 0; i < 4000 && f.bands().size() < count; ++i) {
+    for (int i = 0; i < 4000 && textures_made(f) < count; ++i) {
+        const std::size_t before = textures_made(f);
         f.h().gui().frame([&] { shown = f.h().vp().level_drawing_texture(f.h().ctx()); });
+        EXPECT_LE(textures_made(f), before + 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(f.bands().size(), count);
+    EXPECT_EQ(textures_made(f), count);
     return shown;
 }
 
-TEST(LevelDrawingTexture, ALargeDrawingGoesUpInBandsAFrameAndShowsOnceComplete) {
-    // RGB rows of 12 KiB, sent as they are: the viewport's 16 MiB bands hold 1365 rows.
-    DrawingFixture f(raster(4096, 1400));
+// Each tile's texture holds the drawing's pixels of its rectangle, each row written once.
+void expect_tiles_hold_the_drawing(DrawingFixture& f, const Drawing& drawing) {
+    const auto* raster = drawing.image.get_if<lib_model::level::drawing::DynImage>();
+    ASSERT_TRUE(raster != nullptr && raster->image);
+    const DynamicImage& image = *raster->image;
+    const auto tiles = lib_gui::texture_tiles(image.width, image.height, kDrawingTileSide);
+    const auto& live = f.h().ctx().textures();
+    // The shown texture is the first tile's; the others follow it, made in order.
+    ASSERT_TRUE(f.h().vp().drawing_texture);
+    std::uint64_t id = f.h().vp().drawing_texture->value;
+    for (const auto& tile : tiles) {
+        SCOPED_TRACE(testing::Message() << "tile at " << tile.shown.x << ", " << tile.shown.y);
+        ASSERT_TRUE(live->contains(lib_gui::TextureId{id}));
+        const auto& content = f.contents().at(id++);
+        ASSERT_EQ(content.width, tile.texture.width);
+        ASSERT_EQ(content.height, tile.texture.height);
+        EXPECT_TRUE(std::ranges::all_of(content.row_writes, [](int n) { return n == 1; }));
+        bool same = true;
+        for (std::uint32_t y = 0; y < tile.texture.height && same; ++y) {
+            for (std::uint32_t x = 0; x < tile.texture.width && same; ++x) {
+                const std::uint8_t* want =
+                    image.pixels.data() + ((std::size_t{tile.texture.y} + y) * image.width + tile.texture.x + x) * 3;
+                const std::uint8_t* got = content.rgba.data() + (std::size_t{y} * tile.texture.width + x) * 4;
+                same = got[0] == want[0] && got[1] == want[1] && got[2] == want[2] && got[3] == 255;
+            }
+        }
+        EXPECT_TRUE(same);
+    }
+}
+
+TEST(LevelDrawingTexture, ALargeDrawingGoesUpATileAFrameAndShowsOnceComplete) {
+    // Tiles small enough for one band each: a tile a frame.
+    const Drawing drawing = patterned_raster(4096, 1400);
+    const std::size_t tiles = lib_gui::texture_tiles(4096, 1400, kDrawingTileSide).size();
+    ASSERT_GT(tiles, 2u);
+    DrawingFixture f(drawing);
     f.h().vp().drawing_texture_dirty->store(true);
-    EXPECT_FALSE(frames_until_bands(f, 1));  // not shown while rows are missing
+    EXPECT_FALSE(frames_until_made(f, 1));  // not shown while tiles are missing
     EXPECT_TRUE(f.h().vp().drawing_texture_building());
-    const std::uint64_t texture = f.bands()[0].texture;
-    // Asked twice in a frame, the viewport still sends one band.
     std::optional<lib_gui::TextureId> shown;
-    f.h().gui().frame([&] {
-        shown = f.h().vp().level_drawing_texture(f.h().ctx());
-        shown = f.h().vp().level_drawing_texture(f.h().ctx());
-    });
-    EXPECT_EQ(rows_of(f.bands(), texture), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1365}, {1365, 35}}));
-    EXPECT_EQ(f.bands().size(), 2u);
+    for (std::size_t made = 2; made <= tiles; ++made) {
+        // Asked twice in a frame, the viewport still makes one tile.
+        f.h().gui().frame([&] {
+            shown = f.h().vp().level_drawing_texture(f.h().ctx());
+            shown = f.h().vp().level_drawing_texture(f.h().ctx());
+        });
+        EXPECT_EQ(textures_made(f), made);
+        EXPECT_EQ(shown.has_value(), made == tiles) << made;
+    }
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->value, texture);
     EXPECT_FALSE(f.h().vp().drawing_texture_building());
     EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4096, 1400}));
-    EXPECT_EQ(f.live_textures(), 1u);
+    EXPECT_EQ(f.live_textures(), tiles);
+    expect_tiles_hold_the_drawing(f, drawing);
+    // Kept: no further texture is made.
+    EXPECT_EQ(f.texture(), shown);
+    EXPECT_EQ(textures_made(f), tiles);
 }
 
 TEST(LevelDrawingTexture, ATextureReleasedDuringItsUploadIsBuiltAgain) {
     auto& log = lib_utils::test_help::CaptureLogger::install();
     log.clear();
-    DrawingFixture f(raster(4096, 3000));  // three bands
+    const Drawing drawing = patterned_raster(4096, 3000);
+    const std::size_t tiles = lib_gui::texture_tiles(4096, 3000, kDrawingTileSide).size();
+    DrawingFixture f(drawing);
     f.h().vp().drawing_texture_dirty->store(true);
-    (void)frames_until_bands(f, 1);
-    const std::uint64_t released = f.bands()[0].texture;
+    (void)frames_until_made(f, 2);
+    const std::uint64_t released = f.contents().rbegin()->first - 1;  // the first tile
     f.h().ctx().textures()->release(lib_gui::TextureId{released});
     const auto shown = f.texture();
     ASSERT_TRUE(shown);
     EXPECT_NE(shown->value, released);
-    EXPECT_EQ(rows_of(f.bands(), released), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1365}}));
-    EXPECT_EQ(rows_of(f.bands(), shown->value),
-              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1365}, {1365, 1365}, {2730, 270}}));
     EXPECT_TRUE(logged(log, "was released"));
-    EXPECT_EQ(f.live_textures(), 1u);
+    EXPECT_EQ(textures_made(f), 2u + tiles);  // no third tile for the old upload; all anew
+    EXPECT_EQ(f.live_textures(), tiles);      // the old upload's other tile was freed
     EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4096, 3000}));
+    expect_tiles_hold_the_drawing(f, drawing);
+}
+
+TEST(LevelDrawingTexture, ANewerBuildCancelsAnUploadOnItsWay) {
+    DrawingFixture f(patterned_raster(4096, 3000));
+    f.h().vp().drawing_texture_dirty->store(true);
+    (void)frames_until_made(f, 2);
+    const Drawing small = patterned_raster(10, 5);
+    f.h().model().write()->levels.find_mut(f.ground())->drawing = small;
+    f.h().vp().drawing_texture_dirty->store(true);
+    // The frame that sees the mark sends its step of the old upload, then drops it.
+    f.h().gui().frame([&] { (void)f.h().vp().level_drawing_texture(f.h().ctx()); });
+    EXPECT_EQ(textures_made(f), 3u);
+    EXPECT_EQ(f.live_textures(), 0u);
+    ASSERT_TRUE(f.texture());
+    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{10, 5}));
+    EXPECT_EQ(textures_made(f), 4u);  // the old upload made nothing more
+    EXPECT_EQ(f.live_textures(), 1u);
+    expect_tiles_hold_the_drawing(f, small);
 }
 
 TEST(LevelDrawingCalibration, RectangleAndSizeRules) {

@@ -61,16 +61,21 @@ public:
         return make(width, height, nullptr);
     }
 
-    bool write_rows(std::uint64_t texture, std::uint32_t width, std::uint32_t first_row, std::uint32_t rows,
-                    std::span<const std::uint8_t> rgba) override {
-        // RGBA rows, or 8-bit RGB rows that the graphics system widens to opaque RGBA.
-        const std::size_t pixels = std::size_t{width} * rows;
-        const bool rgb = rgba.size() == pixels * 3;
-        if (!rgb && rgba.size() != pixels * 4) return false;
+    bool write_rows(std::uint64_t texture, std::uint32_t first_row, const PixelRows& rows) override {
+        // RGBA rows, or 8-bit RGB rows that the graphics system widens to opaque RGBA; each
+        // row `stride` bytes after the one before (a whole number of pixels).
+        const bool rgb = rows.channels == 3;
+        if ((!rgb && rows.channels != 4) || rows.rows == 0 || rows.stride % rows.channels != 0 ||
+            rows.stride < std::size_t{rows.width} * rows.channels ||
+            rows.bytes.size() < rows.stride * (rows.rows - 1) + std::size_t{rows.width} * rows.channels) {
+            return false;
+        }
         BoundGlTexture bound(static_cast<GLuint>(texture));
         if (rgb) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(first_row), static_cast<GLsizei>(width),
-                        static_cast<GLsizei>(rows), rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const auto row_length = static_cast<GLint>(rows.stride / rows.channels);
+        if (row_length != static_cast<GLint>(rows.width)) glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(first_row), static_cast<GLsizei>(rows.width),
+                        static_cast<GLsizei>(rows.rows), rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, rows.bytes.data());
         return glGetError() == GL_NO_ERROR;
     }
 

@@ -124,6 +124,14 @@ void Painter::image(TextureId texture, const Rect& rect, const Rect& uv, GuiColo
                     tint.to_imgui());
 }
 
+void Painter::tiled_image(const TiledTexture& image, const Rect& rect, GuiColor tint) {
+    for (std::size_t i = 0; i < image.tiles.size() && i < image.textures.size(); ++i) {
+        const TileQuad quad = tile_quad(image.tiles[i], image.width, image.height, rect);
+        list_->AddImage(imgui_texture_id(image.textures[i].id()), im(quad.rect.min), im(quad.rect.max),
+                        im(quad.uv.min), im(quad.uv.max), tint.to_imgui());
+    }
+}
+
 void Painter::add(const Shape& shape) {
     std::visit(
         [&](const auto& s) {

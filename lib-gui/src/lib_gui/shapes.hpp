@@ -109,6 +109,9 @@ public:
                             GuiColor color);
     void image(TextureId texture, const lib_geometry::Rect& rect, const lib_geometry::Rect& uv,
                GuiColor tint = GuiColor::from_rgb(255, 255, 255));
+    // A tiled image stretched over `rect`: each tile's texture over its part (`tile_quad`).
+    void tiled_image(const TiledTexture& image, const lib_geometry::Rect& rect,
+                     GuiColor tint = GuiColor::from_rgb(255, 255, 255));
 
     ImDrawList* draw_list() const { return list_; }
 

@@ -19,6 +19,13 @@
 // ends its upload with an error. A backend that cannot write rows takes the whole image
 // at the start.
 //
+// A larger image still goes up as several textures, one per tile (`texture_tiles.hpp`):
+// `begin_tiled_upload` cuts it into tiles and makes nothing yet; each
+// `continue_tiled_upload` makes at most one tile's texture (a graphics system may fill a
+// new texture's storage, which takes time in proportion to its size) and sends rows of
+// the tile in hand within a budget of bytes. The image is complete, and drawn with
+// `Painter::tiled_image`, once every tile's rows are there.
+//
 // The graphics calls are behind `TextureBackend`: the window installs the OpenGL one
 // (`make_opengl_texture_backend`, with the window's GL context current); headless
 // tests use a fake.
@@ -33,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib_gui/texture_tiles.hpp"
 #include "lib_res/image_context.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
@@ -40,6 +48,20 @@
 namespace lib_gui {
 
 using lib_res::TextureId;
+
+// Rows of 8-bit pixels in memory: `rows` rows of `width` pixels of `channels` bytes (4:
+// RGBA; 3: RGB, which a texture takes as opaque RGBA), each row starting `stride` bytes
+// after the one before (rows of a wider image: a rectangle of it). `bytes` runs from the
+// first row's first pixel to the last row's last pixel.
+struct PixelRows {
+    std::span<const std::uint8_t> bytes;
+    std::uint32_t width = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t channels = 4;
+    std::size_t stride = 0;
+    // The bytes of the pixels themselves, without what lies between the rows.
+    std::size_t pixel_bytes() const { return std::size_t{width} * rows * channels; }
+};
 
 class TextureBackend {
 public:
@@ -55,11 +77,9 @@ public:
     // A new texture of `width` × `height` RGBA pixels whose content is set with
     // `write_rows`; 0 on failure.
     virtual std::uint64_t create_empty(std::uint32_t /*width*/, std::uint32_t /*height*/) { return 0; }
-    // Sets the `rows` rows from `first_row` down (0 is the top) of a texture `width`
-    // pixels wide from `rgba`: rows × width × 4 bytes of RGBA, or × 3 bytes of 8-bit RGB
-    // that the texture takes as opaque RGBA; false on failure.
-    virtual bool write_rows(std::uint64_t /*texture*/, std::uint32_t /*width*/, std::uint32_t /*first_row*/,
-                            std::uint32_t /*rows*/, std::span<const std::uint8_t> /*rgba*/) {
+    // Sets whole rows of a texture `rows.width` pixels wide, from `first_row` down (0 is
+    // the top), from `rows`; false on failure.
+    virtual bool write_rows(std::uint64_t /*texture*/, std::uint32_t /*first_row*/, const PixelRows& /*rows*/) {
         return false;
     }
 };
@@ -97,13 +117,14 @@ private:
     std::shared_ptr<const Owner> owner_;
 };
 
-// An 8-bit RGBA or RGB image on its way into a texture (`TextureRegistry::begin_banded_upload`).
+// An 8-bit RGBA or RGB image, or a rectangle of one, on its way into a texture
+// (`TextureRegistry::begin_banded_upload`).
 class BandedUpload {
 public:
     BandedUpload() = default;
     // The texture; its content is complete once `complete()`.
     const TextureHandle& texture() const { return texture_; }
-    bool complete() const { return image_ == nullptr || next_row_ >= image_->height; }
+    bool complete() const { return image_ == nullptr || next_row_ >= region_.height; }
     // The rows sent so far, from the top.
     std::uint32_t rows_done() const { return next_row_; }
 
@@ -111,7 +132,35 @@ private:
     friend class TextureRegistry;
     TextureHandle texture_;
     std::shared_ptr<const lib_utils::image::DynamicImage> image_;  // null once complete
+    PixelRect region_;  // the image's pixels the texture takes
     std::uint32_t next_row_ = 0;
+};
+
+// An image shown as one texture per tile, drawn with `Painter::tiled_image`.
+struct TiledTexture {
+    std::uint32_t width = 0;  // the whole image's
+    std::uint32_t height = 0;
+    std::vector<TextureTile> tiles;
+    std::vector<TextureHandle> textures;  // the tiles' textures, in the tiles' order
+};
+
+// An image on its way into a tiled texture (`TextureRegistry::begin_tiled_upload`).
+class TiledUpload {
+public:
+    TiledUpload() = default;
+    // The tiles and the textures made so far (from the first tile on); the textures'
+    // content is complete once `complete()`.
+    const TiledTexture& texture() const { return texture_; }
+    bool complete() const { return image_ == nullptr; }
+    // The tiles whose texture has been made, from the first.
+    std::size_t tiles_made() const { return texture_.textures.size(); }
+
+private:
+    friend class TextureRegistry;
+    TiledTexture texture_;
+    std::string name_;
+    std::shared_ptr<const lib_utils::image::DynamicImage> image_;  // null once complete
+    BandedUpload tile_;  // the rows of the latest tile made
 };
 
 class TextureRegistry final : public lib_res::TextureUploader,
@@ -140,6 +189,19 @@ public:
     // hold, at least one. An error (and nothing sent) when the texture has been released meanwhile or
     // the graphics system refuses the rows. Nothing to do once complete.
     lib_utils::Status continue_banded_upload(BandedUpload& upload, std::size_t budget_bytes);
+    // Cuts `image` into tiles whose textures are at most `max_tile_side` (and the largest
+    // texture size) a side, without making any texture; one tile when it fits. 8-bit
+    // RGBA or RGB pixels are sent as they are, other layouts converted to RGBA first. An
+    // error when the image is empty, has too few pixels for its size, or cannot be cut.
+    lib_utils::Result<TiledUpload> begin_tiled_upload(std::string_view name,
+                                                      std::shared_ptr<const lib_utils::image::DynamicImage> image,
+                                                      std::uint32_t max_tile_side);
+    // Makes the next tile's texture once the rows of the one before are all sent (at
+    // most one texture a call), then sends the next rows of the tile in hand as
+    // `continue_banded_upload` does. An error (and nothing made or sent) when a texture
+    // of the upload has been released meanwhile or the graphics system refuses.
+    // Nothing to do once complete.
+    lib_utils::Status continue_tiled_upload(TiledUpload& upload, std::size_t budget_bytes);
     // Whether `id` is a texture of this registry that has not been released.
     bool contains(TextureId id) const;
 
@@ -154,6 +216,11 @@ private:
     explicit TextureRegistry(std::unique_ptr<TextureBackend> backend);
     bool on_owner_thread() const { return std::this_thread::get_id() == owner_; }
     TextureHandle make_handle(TextureId id, std::uint32_t width, std::uint32_t height);
+    // The texture of `region` of `image` (8-bit RGBA or RGB; any layout when the
+    // backend takes whole images, which the region must then be), its rows to follow.
+    lib_utils::Result<BandedUpload> begin_banded_region(std::string_view name,
+                                                        std::shared_ptr<const lib_utils::image::DynamicImage> image,
+                                                        PixelRect region);
 
     std::unique_ptr<TextureBackend> backend_;
     std::thread::id owner_;

@@ -425,12 +425,16 @@ public:
     // when dirty; an SVG is rasterised (at most 8000 pixels a side) and a raster image
     // converted on a builder thread, so a new texture may take a few frames, during
     // which `drawing_texture_building` is true and the earlier texture stays. The colour
-    // image then goes up in bands of rows, one band a frame, and is shown once complete
-    // (`drawing_texture_building` stays true meanwhile, with no texture shown).
+    // image then goes up as tiles of at most `kDrawingTileSide` pixels a side, one tile's
+    // texture made a frame and its rows sent in bands, one band a frame, and is shown
+    // once every tile is complete (`drawing_texture_building` stays true meanwhile, with
+    // no texture shown). The id stands for the whole drawing (its first tile's texture).
     std::optional<TextureId> level_drawing_texture(Context& ctx);
     bool drawing_texture_building() const { return texture_building_ || drawing_upload_.has_value(); }
     // The current texture's size in pixels; (0, 0) without one.
     Vec2 drawing_texture_size() const;
+    // Paints the drawing's texture stretched over `rect`, tile by tile.
+    void paint_drawing_texture(Painter& painter, const Rect& rect) const;
 
     // The calibration view, run by the frame instead of the plan while the mode is
     // `Calibration`, inside the calibration's numeric edit scope.
@@ -557,8 +561,8 @@ private:
     void install_drawing_image(Context& ctx, const std::string& name,
                                lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image);
     void start_drawing_texture_build(Context& ctx);
-    // Sends the next band of the texture being uploaded (once a frame); shows the
-    // texture once complete.
+    // Makes the next tile's texture or sends the next band of rows of the drawing being
+    // uploaded (once a frame); shows the drawing once complete.
     void continue_drawing_upload(Context& ctx);
 
     lib_utils::Uuid id_;
@@ -602,15 +606,15 @@ private:
     std::uint64_t drawing_import_ = 0;
     std::pair<lib_utils::Sender<DrawingLoadOutcome>, lib_utils::Receiver<DrawingLoadOutcome>> drawing_loads_ =
         lib_utils::channel<DrawingLoadOutcome>();
-    // The texture: the handle that owns it, the number of the content it was built
+    // The texture: the tiles that own it, the number of the content it was built
     // for, whether a build runs, and whether the current content has had its build.
-    TextureHandle drawing_texture_owner_;
+    TiledTexture drawing_tiles_;
     std::uint64_t texture_generation_ = 0;
     bool texture_building_ = false;
     bool texture_settled_ = false;
-    // The texture on its way up, and the frame that sent its latest band.
-    std::optional<BandedUpload> drawing_upload_;
-    std::uint64_t drawing_upload_frame_ = 0;
+    // The texture on its way up, and the frame that made its latest tile or band.
+    std::optional<TiledUpload> drawing_upload_;
+    std::optional<std::uint64_t> drawing_upload_frame_;
     std::pair<lib_utils::Sender<DrawingImageBuild>, lib_utils::Receiver<DrawingImageBuild>> texture_builds_ =
         lib_utils::channel<DrawingImageBuild>();
 };

@@ -99,7 +99,10 @@ void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
                 area = Rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
             }
         }
-        if (area && area->is_finite()) Painter(ctx).image(*drawing_texture, *area, Rect{{0.0f, 0.0f}, {1.0f, 1.0f}});
+        if (area && area->is_finite()) {
+            Painter painter(ctx);
+            paint_drawing_texture(painter, *area);
+        }
     }
     painter_->draw(ctx, r, canvas, *this);
 }

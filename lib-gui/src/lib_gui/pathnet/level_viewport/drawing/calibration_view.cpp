@@ -112,7 +112,7 @@ void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
             painter.text(c - caption_size * 0.5f, mono, caption, kFrameRed);
         }
         placement = calibration_image_placement(shrink(frame, 1.5f * t), size);
-        painter.image(*texture, placement->ss_drawing_rect, Rect{{0.0f, 0.0f}, {1.0f, 1.0f}});
+        paint_drawing_texture(painter, placement->ss_drawing_rect);
     }
 
     // 3. A new placement (a resized pane, another texture) starts the selection anew.

@@ -1,12 +1,17 @@
 // The texture of the drawing a level viewport shows: the imported drawing while it
 // waits for its calibration, else the level's own drawing from the model. Built once
 // and kept until marked dirty; the colour image (an SVG rasterised, a raster image
-// converted) is made on a builder thread, the upload happens on the main thread, in
-// bands of rows over several frames so that no frame waits for a whole large image.
+// converted) is made on a builder thread, the upload happens on the main thread, tile
+// by tile and in bands of rows over several frames so that no frame waits for a whole
+// large image.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "lib_gui/context.hpp"
+#include "lib_gui/pathnet/level_viewport/drawing/texture_upload.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/shapes.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
@@ -15,9 +20,6 @@ namespace lib_gui::pathnet::level_viewport {
 namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
-// The pixels a frame sends of a drawing texture on its way up: an 8000 × 6000 drawing
-// goes up in twelve bands.
-constexpr std::size_t kDrawingUploadBandBytes = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -40,7 +42,7 @@ void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
     texture_building_ = false;
     texture_settled_ = true;
     drawing_texture_dirty->store(false);
-    drawing_texture_owner_ = TextureHandle{};
+    drawing_tiles_ = TiledTexture{};
     drawing_texture.reset();
     drawing_upload_.reset();
     if (!image) {
@@ -49,26 +51,28 @@ void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
     }
     const auto& registry = ctx.textures();
     if (!registry) return;
-    auto upload = registry->begin_banded_upload(name, std::move(*image));
+    auto upload = registry->begin_tiled_upload(name, std::move(*image), kDrawingTileSide);
     if (!upload) {
         OVX_ERROR("Can't upload the drawing texture {}: {}", name, upload.error().message);
         return;
     }
     drawing_upload_ = std::move(*upload);
-    drawing_upload_frame_ = 0;
-    continue_drawing_upload(ctx);  // the first band in this frame: a small image is shown at once
+    drawing_upload_frame_.reset();
+    continue_drawing_upload(ctx);  // the first tile in this frame: a small image is shown at once
 }
 
 void LevelViewport::continue_drawing_upload(Context& ctx) {
     if (!drawing_upload_) return;
     const std::uint64_t frame = ctx.frame_number();
-    if (drawing_upload_frame_ == frame && drawing_upload_->rows_done() > 0) return;  // one band a frame
+    if (drawing_upload_frame_ == frame) return;  // one tile or band a frame
     drawing_upload_frame_ = frame;
     const auto& registry = ctx.textures();
-    const TextureId id = drawing_upload_->texture().id();
-    const bool released = !registry || !registry->contains(id);
+    const auto& made = drawing_upload_->texture().textures;
+    const bool released = !registry || std::ranges::any_of(made, [&](const TextureHandle& texture) {
+                              return !registry->contains(texture.id());
+                          });
     auto sent = released ? lib_utils::Status(lib_utils::fail("the texture was released"))
-                         : registry->continue_banded_upload(*drawing_upload_, kDrawingUploadBandBytes);
+                         : registry->continue_tiled_upload(*drawing_upload_, kDrawingUploadBandBytes);
     if (!sent) {
         OVX_ERROR("Can't upload the drawing texture: {}", sent.error().message);
         drawing_upload_.reset();
@@ -80,8 +84,8 @@ void LevelViewport::continue_drawing_upload(Context& ctx) {
         ctx.request_repaint();
         return;
     }
-    drawing_texture_owner_ = drawing_upload_->texture();
-    drawing_texture = drawing_texture_owner_.id();
+    drawing_tiles_ = drawing_upload_->texture();
+    drawing_texture = drawing_tiles_.textures.front().id();
     drawing_upload_.reset();
 }
 
@@ -106,7 +110,7 @@ void LevelViewport::start_drawing_texture_build(Context& ctx) {
         const auto model = model_.read();
         const auto* level = model->levels.find(level_);
         if (level == nullptr || !level->drawing) {  // nothing to show, no message
-            drawing_texture_owner_ = TextureHandle{};
+            drawing_tiles_ = TiledTexture{};
             drawing_texture.reset();
             return;
         }
@@ -136,10 +140,11 @@ std::optional<TextureId> LevelViewport::level_drawing_texture(Context& ctx) {
         install_drawing_image(ctx, built->name, std::move(built->image));
     }
     continue_drawing_upload(ctx);
-    // The handle follows the id: a texture dropped elsewhere is freed and rebuilt.
-    const bool dropped = drawing_texture_owner_ && (!drawing_texture || *drawing_texture != drawing_texture_owner_.id());
+    // The tiles follow the id: a texture dropped elsewhere is freed and rebuilt.
+    const bool dropped = !drawing_tiles_.textures.empty() &&
+                         (!drawing_texture || *drawing_texture != drawing_tiles_.textures.front().id());
     if (dropped) {
-        drawing_texture_owner_ = TextureHandle{};
+        drawing_tiles_ = TiledTexture{};
         drawing_texture.reset();
         texture_settled_ = false;
     }
@@ -148,7 +153,17 @@ std::optional<TextureId> LevelViewport::level_drawing_texture(Context& ctx) {
 }
 
 Vec2 LevelViewport::drawing_texture_size() const {
-    return Vec2{static_cast<float>(drawing_texture_owner_.width()), static_cast<float>(drawing_texture_owner_.height())};
+    return Vec2{static_cast<float>(drawing_tiles_.width), static_cast<float>(drawing_tiles_.height)};
+}
+
+void LevelViewport::paint_drawing_texture(Painter& painter, const Rect& rect) const {
+    if (!drawing_texture) return;
+    if (!drawing_tiles_.textures.empty() && drawing_tiles_.textures.front().id() == *drawing_texture) {
+        painter.tiled_image(drawing_tiles_, rect);
+        return;
+    }
+    // A texture set from elsewhere: one texture over the whole rectangle.
+    painter.image(*drawing_texture, rect, Rect{{0.0f, 0.0f}, {1.0f, 1.0f}});
 }
 
 }  // namespace lib_gui::pathnet::level_viewport
