@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <zip.h>
@@ -258,16 +260,56 @@ ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::spa
     return out;
 }
 
-// An entry's Deflate stream as it is made: what is compressed so far, and what is
-// written but not compressed yet.
+struct ZipBackgroundRun;
+
+// An entry's Deflate stream as it is made: what is compressed so far, what is being
+// compressed on threads of its own, and what is written but not compressed yet.
 struct ZipDeflateStream {
     Bytes pending;   // written, not compressed yet; starts at a piece's start
-    Bytes window;    // the last 32 KiB compressed (the next piece's dictionary)
+    Bytes window;    // the last 32 KiB compressed or handed to a run (the next piece's dictionary)
     std::vector<Bytes> deflated;  // the compressed pieces, in order
     std::uint64_t deflated_bytes = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;  // the bytes compressed
+    // Whole pieces being compressed in the background, oldest first; they follow
+    // `deflated` and come before `pending`.
+    std::vector<std::unique_ptr<ZipBackgroundRun>> running;
 };
+
+// Whole pieces of an entry compressed on a thread of their own: their bytes (taken
+// over from the entry), their compressed part of the stream, whether zlib succeeded.
+struct ZipBackgroundRun {
+    Bytes data;
+    ZipDeflateStream part;  // starts from the stream's window at the run's start
+    bool ok = false;
+    std::jthread thread;  // declared last: joined before the rest goes
+};
+
+// Appends a compressed part of the stream (which starts where `stream` ends) to it.
+void append_zip_stream_part(ZipDeflateStream& stream, ZipDeflateStream& part) {
+    for (Bytes& piece : part.deflated) stream.deflated.push_back(std::move(piece));
+    stream.deflated_bytes += part.deflated_bytes;
+    stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, part.crc, static_cast<z_off_t>(part.size)));
+    stream.size += part.size;
+}
+
+// Waits for the oldest `count` background runs of the stream and appends their
+// pieces to it, in order; false when one of them failed (the others are still joined).
+bool join_zip_background_runs(ZipDeflateStream& stream, std::size_t count) {
+    count = std::min(count, stream.running.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        ZipBackgroundRun& run = *stream.running[i];
+        if (run.thread.joinable()) run.thread.join();
+        if (run.ok && ok) {
+            append_zip_stream_part(stream, run.part);
+        } else {
+            ok = false;
+        }
+    }
+    stream.running.erase(stream.running.begin(), stream.running.begin() + static_cast<std::ptrdiff_t>(count));
+    return ok;
+}
 
 // `data`, which follows what `stream` holds compressed, to be compressed into it.
 // `last`: `data` ends the entry (its last piece ends the stream); otherwise it is a
@@ -294,6 +336,18 @@ struct ZipDeflateJob {
     }
 };
 
+// The window after `data` has followed the bytes it holds.
+void advance_zip_window(Bytes& window, std::span<const std::uint8_t> data) {
+    if (data.size() >= kZipDeflateWindowBytes) {
+        window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
+        return;
+    }
+    window.insert(window.end(), data.begin(), data.end());
+    if (window.size() > kZipDeflateWindowBytes) {
+        window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
+    }
+}
+
 // Compresses the jobs' pieces together on the machine's threads (the pieces of every
 // job at once: independent entries are compressed side by side), then appends each
 // job's pieces to its stream in order. Whether each job succeeded: zlib fails only
@@ -311,6 +365,11 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const ZipDeflateJob& job = jobs[j];
         ZipDeflateStream& stream = *job.stream;
+        // The pieces still compressed in the background come before these.
+        if (!join_zip_background_runs(stream, stream.running.size())) {
+            succeeded[j] = false;
+            continue;
+        }
         for (std::size_t i = 0; i < job.pieces(); ++i) {
             ZipDeflatedPiece& piece = out[first_piece[j] + i];
             if (!piece.ok) piece = job.deflate_piece(i);
@@ -324,16 +383,7 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
             stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
             stream.size += size;
         }
-        const auto data = job.data;
-        if (data.size() >= kZipDeflateWindowBytes) {
-            stream.window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
-        } else {
-            stream.window.insert(stream.window.end(), data.begin(), data.end());
-            if (stream.window.size() > kZipDeflateWindowBytes) {
-                stream.window.erase(stream.window.begin(),
-                                    stream.window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
-            }
-        }
+        advance_zip_window(stream.window, job.data);
     }
     return succeeded;
 }
@@ -341,6 +391,36 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
 bool deflate_zip_stream(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, bool last) {
     const ZipDeflateJob job{&stream, data, level, last};
     return deflate_zip_streams(std::span(&job, 1))[0];
+}
+
+// Hands the whole pieces at the start of `stream.pending` (its first `whole` bytes) to
+// a thread of their own, which compresses them while the entry is still written; the
+// rest stays pending. With `limit` runs going already, the oldest are waited for first.
+// False when one of those failed. A thread the system refuses to start leaves the
+// pieces to the caller's thread, at once.
+bool start_zip_background_run(ZipDeflateStream& stream, std::size_t whole, int level, std::size_t limit) {
+    bool ok = true;
+    if (stream.running.size() >= limit) ok = join_zip_background_runs(stream, stream.running.size() + 1 - limit);
+    auto run = std::make_unique<ZipBackgroundRun>();
+    run->part.window = stream.window;
+    Bytes rest;
+    rest.reserve(stream.pending.capacity());  // the room the pending bytes had, for the next writes
+    rest.assign(stream.pending.begin() + static_cast<std::ptrdiff_t>(whole), stream.pending.end());
+    run->data = std::move(stream.pending);
+    run->data.resize(whole);
+    stream.pending = std::move(rest);
+    advance_zip_window(stream.window, run->data);
+    ZipBackgroundRun* const started = run.get();
+    const auto compress = [started, level] {
+        started->ok = deflate_zip_stream(started->part, started->data, level, false);
+    };
+    try {
+        run->thread = std::jthread(compress);
+    } catch (const std::system_error&) {
+        compress();
+    }
+    stream.running.push_back(std::move(run));
+    return ok;
 }
 
 void put_zip_u16(Bytes& out, std::uint32_t value) {
@@ -451,10 +531,11 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 // Each entry is compressed into an archive of its own; `finish` copies the compressed
 // entries into the final archive without inflating them. An entry is deflated here, in
 // pieces on threads (see `kZipDeflatePieceBytes`): an entry added whole at once, from
-// the caller's bytes; one written in parts a piece at a time while it is written, and
-// its rest (or a buffer handed over whole) once it is complete, when `kZipWaitingBytes`
-// of such rests wait or at `finish`, beside the others (independent entries on the
-// same threads). An entry of one piece is compressed as libzip compresses it, so that
+// the caller's bytes; one written in parts a piece at a time while it is written (on
+// a thread of its own per piece, while the caller goes on, when the writer was asked
+// to: `ZipWriterOptions::pieces_in_background`), and its rest (or a buffer handed over
+// whole) once it is complete, when `kZipWaitingBytes` of such rests wait or at
+// `finish`, beside the others (independent entries on the same threads). An entry of one piece is compressed as libzip compresses it, so that
 // its archive is the one libzip writes from all the uncompressed entries at once, byte
 // for byte. An encrypted entry (and an empty one) is compressed by libzip alone and
 // encrypted as the final archive is written (its ciphertext starts with random bytes,
@@ -470,6 +551,7 @@ struct ZipWriter::Impl {
         bool waiting = false;
         bool deflated_here() const { return options.password.empty(); }
     };
+    ZipWriterOptions writer_options;
     std::vector<Entry> entries;
     bool last_complete = false;
     std::size_t waiting_bytes = 0;
@@ -529,14 +611,22 @@ struct ZipWriter::Impl {
     }
 
     // Compresses the complete pieces of the entry being written once it holds more
-    // than `kZipStreamHoldBytes` uncompressed; at least one byte stays for the last.
+    // than `kZipStreamHoldBytes` uncompressed (at once, or in the background when the
+    // writer was asked to); at least one byte stays for the last.
     void compress_held_pieces() {
         Entry& entry = entries.back();
         Bytes& pending = entry.stream.pending;
         if (failure || !entry.deflated_here() || pending.size() <= kZipStreamHoldBytes) return;
         const std::size_t whole = (pending.size() - 1) / kZipDeflatePieceBytes * kZipDeflatePieceBytes;
-        if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole),
-                                zip_deflate_level(entry.options.compression_level), false)) {
+        const int level = zip_deflate_level(entry.options.compression_level);
+        if (writer_options.pieces_in_background > 0) {
+            if (!start_zip_background_run(entry.stream, whole, level, writer_options.pieces_in_background)) {
+                failure = error_text_of_code(ZIP_ER_ZLIB);
+                entry.stream = {};
+            }
+            return;
+        }
+        if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole), level, false)) {
             failure = error_text_of_code(ZIP_ER_ZLIB);
             entry.stream = {};
             return;
@@ -561,7 +651,7 @@ struct ZipWriter::Impl {
     }
 
     static Result<Bytes> compress_entry(Entry& entry, std::span<const std::uint8_t> data) {
-        if (!entry.deflated_here() || (entry.stream.size == 0 && data.empty())) {
+        if (!entry.deflated_here() || (entry.stream.size == 0 && entry.stream.running.empty() && data.empty())) {
             return one_entry_zip_archive(entry.name, data, entry.options);
         }
         const int level = zip_deflate_level(entry.options.compression_level);
@@ -571,6 +661,7 @@ struct ZipWriter::Impl {
 };
 
 ZipWriter::ZipWriter() : impl_(std::make_unique<Impl>()) {}
+ZipWriter::ZipWriter(ZipWriterOptions options) : impl_(std::make_unique<Impl>()) { impl_->writer_options = options; }
 ZipWriter::~ZipWriter() = default;
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;

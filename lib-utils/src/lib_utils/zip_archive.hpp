@@ -16,7 +16,9 @@
 // and its rest (or the whole of a buffer handed over in one `write`) waits once it is
 // complete, to be compressed beside the other waiting entries when 4 MiB of them wait
 // or at `finish`. So the writer holds little more than a piece of the entry being
-// written, besides the buffers it was handed and the waiting rests.
+// written, besides the buffers it was handed and the waiting rests. A writer asked to
+// (`ZipWriterOptions`) compresses the pieces of an entry written in parts in the
+// background instead, while the caller goes on making the rest of the entry.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
 // Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
@@ -27,6 +29,7 @@
 // never read.
 
 #include <cstdint>
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -79,9 +82,20 @@ struct EntryInfo {
 
 inline constexpr std::string_view kInvalidChecksum = "Invalid checksum";
 
+// How a writer spends its time while an entry is written in parts.
+struct ZipWriterOptions {
+    // 0: each complete piece is compressed inside the `write` that completes it.
+    // Otherwise each complete piece is compressed on a thread of its own while the
+    // caller goes on writing, up to this many pieces at once (a `write` that completes
+    // one more first waits for the oldest); the writer then holds those pieces too.
+    // The archive is the same either way.
+    std::size_t pieces_in_background = 0;
+};
+
 class ZipWriter {
 public:
     ZipWriter();
+    explicit ZipWriter(ZipWriterOptions options);
     ~ZipWriter();
     ZipWriter(ZipWriter&&) noexcept;
     ZipWriter& operator=(ZipWriter&&) noexcept;
