@@ -13,6 +13,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zip.h>
@@ -284,6 +285,87 @@ TEST(ZipWriterPieces, EntriesWrittenInPartsOneAfterAnotherInTheBackground) {
             EXPECT_TRUE(reader->read(i, 1 << 24) == entries[i].data);
         }
     }
+}
+
+// Entries compressed apart, on threads of their own, and added later among entries
+// written as usual: the archive the writer gives when every entry is added whole.
+TEST(ZipWriterPieces, EntriesCompressedApartGiveTheSameArchive) {
+    struct Written {
+        std::string name;
+        EntryOptions options;
+        Bytes data;
+        bool apart;
+    };
+    const std::vector<Written> entries{
+        {"a.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(3 * kPiece + 17), true},
+        {"b.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(kPiece + 1), false},
+        {"c.txt", EntryOptions{.compression_level = 9, .modified = dos_date_time_utc(1'767'225'600)},
+         random_bytes(1'000, 3), true},
+        {"d.csv", EntryOptions{}, {}, true},
+        {"e.csv", EntryOptions{.compression_level = 1,
+                               .modification_time = lib_utils::test_help::local_time(2026, 5, 17, 14, 21, 8)},
+         random_bytes(2 * kPiece, 4), true},
+        {"f.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(100), false},
+    };
+    ZipWriter whole;
+    for (const Written& e : entries) ASSERT_TRUE(whole.add_entry(e.name, e.options, e.data).has_value());
+    const auto reference = whole.finish();
+    ASSERT_TRUE(reference.has_value()) << reference.error().message;
+
+    std::vector<std::optional<Result<CompressedZipEntry>>> compressed(entries.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].apart) continue;
+            threads.emplace_back([&, i] {
+                compressed[i] = CompressedZipEntry::compress(entries[i].name, entries[i].options, entries[i].data);
+            });
+        }
+    }
+    ZipWriter writer;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        if (!entries[i].apart) {
+            ASSERT_TRUE(writer.start_entry(entries[i].name, entries[i].options).has_value());
+            ASSERT_TRUE(writer.write(std::span<const std::uint8_t>(entries[i].data)).has_value());
+            continue;
+        }
+        ASSERT_TRUE(compressed[i].has_value() && compressed[i]->has_value());
+        ASSERT_TRUE(writer.add_entry(std::move(**compressed[i])).has_value());
+        // Complete: nothing more goes into it.
+        EXPECT_FALSE(writer.write(std::span<const std::uint8_t>(entries[i].data)).has_value());
+    }
+    const auto archive = writer.finish();
+    ASSERT_TRUE(archive.has_value()) << archive.error().message;
+    EXPECT_TRUE(*archive == *reference);
+}
+
+// An entry compressed apart is refused as `start_entry` refuses it, and a spent writer
+// takes none.
+TEST(ZipWriterPieces, EntriesCompressedApartAreCheckedAsEntriesStarted) {
+    struct Case {
+        const char* what;
+        std::string name;
+        EntryOptions options;
+    };
+    const std::vector<Case> cases{
+        {"no name", "", EntryOptions{}},
+        {"a time before 1980", "a.csv", EntryOptions{.modification_time = std::time_t{0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto apart = CompressedZipEntry::compress(c.name, c.options, Bytes{'x'});
+        ZipWriter writer;
+        const auto started = writer.start_entry(c.name, c.options);
+        ASSERT_FALSE(apart.has_value());
+        ASSERT_FALSE(started.has_value());
+        EXPECT_EQ(apart.error().message, started.error().message);
+    }
+    ZipWriter spent;
+    ASSERT_TRUE(spent.finish().has_value());
+    auto entry = CompressedZipEntry::compress("a.csv", {}, Bytes{'x'});
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_FALSE(spent.add_entry(std::move(*entry)).has_value());
 }
 
 // Each piece starts from the bytes before it: repetitive bytes in many pieces compress

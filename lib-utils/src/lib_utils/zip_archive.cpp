@@ -526,7 +526,44 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
     return archive;
 }
 
+// An archive of the entry alone, `data` being the rest of its content after what
+// `stream` holds (compressed, being compressed or pending) for an entry deflated here.
+Result<Bytes> compress_zip_entry(const std::string& name, const EntryOptions& options, ZipDeflateStream& stream,
+                                 std::span<const std::uint8_t> data) {
+    if (!options.password.empty() || (stream.size == 0 && stream.running.empty() && data.empty())) {
+        return one_entry_zip_archive(name, data, options);
+    }
+    const int level = zip_deflate_level(options.compression_level);
+    if (!deflate_zip_stream(stream, data, level, true)) return fail(error_text_of_code(ZIP_ER_ZLIB));
+    return one_deflated_entry_zip_archive(name, stream, options, level);
+}
+
+// Whether an entry may start with that name and those options.
+Status check_zip_entry_start(const std::string& name, const EntryOptions& options) {
+    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
+    return ok();
+}
+
 }  // namespace
+
+Result<CompressedZipEntry> CompressedZipEntry::compress(std::string name, EntryOptions options,
+                                                        std::span<const std::uint8_t> data) {
+    if (auto can_start = check_zip_entry_start(name, options); !can_start) return std::unexpected(can_start.error());
+    CompressedZipEntry entry;
+    ZipDeflateStream stream;
+    auto archive = compress_zip_entry(name, options, stream, data);
+    if (archive) {
+        entry.archive_ = std::move(*archive);
+    } else {
+        entry.failure_ = archive.error().message;
+    }
+    entry.name_ = std::move(name);
+    entry.options_ = std::move(options);
+    return entry;
+}
 
 // Each entry is compressed into an archive of its own; `finish` copies the compressed
 // entries into the final archive without inflating them. An entry is deflated here, in
@@ -651,12 +688,7 @@ struct ZipWriter::Impl {
     }
 
     static Result<Bytes> compress_entry(Entry& entry, std::span<const std::uint8_t> data) {
-        if (!entry.deflated_here() || (entry.stream.size == 0 && entry.stream.running.empty() && data.empty())) {
-            return one_entry_zip_archive(entry.name, data, entry.options);
-        }
-        const int level = zip_deflate_level(entry.options.compression_level);
-        if (!deflate_zip_stream(entry.stream, data, level, true)) return fail(error_text_of_code(ZIP_ER_ZLIB));
-        return one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options, level);
+        return compress_zip_entry(entry.name, entry.options, entry.stream, data);
     }
 };
 
@@ -670,10 +702,7 @@ Status ZipWriter::start_entry(std::string name) { return start_entry(std::move(n
 
 Status ZipWriter::start_entry(std::string name, EntryOptions options) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
-    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
-        return fail(error_text_of_code(ZIP_ER_INVAL));
-    }
+    if (auto can_start = check_zip_entry_start(name, options); !can_start) return can_start;
     impl_->complete_last_entry();
     impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}, {}, false});
     impl_->last_complete = false;
@@ -683,6 +712,16 @@ Status ZipWriter::start_entry(std::string name, EntryOptions options) {
 Status ZipWriter::add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data) {
     if (auto started = start_entry(std::move(name), std::move(options)); !started) return started;
     impl_->complete_last_entry_from(data);
+    return ok();
+}
+
+Status ZipWriter::add_entry(CompressedZipEntry entry) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    impl_->complete_last_entry();
+    if (entry.failure_ && !impl_->failure) impl_->failure = std::move(*entry.failure_);
+    impl_->entries.push_back(
+        Impl::Entry{std::move(entry.name_), std::move(entry.options_), {}, {}, std::move(entry.archive_), false});
+    impl_->last_complete = true;
     return ok();
 }
 

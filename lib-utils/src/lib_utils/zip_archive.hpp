@@ -92,6 +92,26 @@ struct ZipWriterOptions {
     std::size_t pieces_in_background = 0;
 };
 
+// An entry compressed apart from any writer (on the caller's thread, its pieces on the
+// machine's threads), to be put into an archive later by `ZipWriter::add_entry`: the
+// archive is then the one `add_entry` with the same name, options and bytes gives.
+// Entries of one archive can so be compressed on several threads at once.
+class CompressedZipEntry {
+public:
+    // Fails as `ZipWriter::start_entry` fails for that name and those options; a failure
+    // while compressing is reported by the `finish` of the writer it is added to.
+    static Result<CompressedZipEntry> compress(std::string name, EntryOptions options,
+                                               std::span<const std::uint8_t> data);
+
+private:
+    friend class ZipWriter;
+    CompressedZipEntry() = default;
+    std::string name_;
+    EntryOptions options_;
+    Bytes archive_;  // an archive of this entry alone
+    std::optional<std::string> failure_;
+};
+
 class ZipWriter {
 public:
     ZipWriter();
@@ -112,6 +132,8 @@ public:
     // the same as `start_entry` followed by one `write`. The entry is complete: a
     // `write` before the next `start_entry` fails with libzip's "Invalid argument".
     Status add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data);
+    // Adds an entry compressed already; it is complete, as above.
+    Status add_entry(CompressedZipEntry entry);
     // Compresses the last entry and returns the complete archive. The writer is spent.
     // A failure while compressing an earlier entry is reported here.
     Result<Bytes> finish();

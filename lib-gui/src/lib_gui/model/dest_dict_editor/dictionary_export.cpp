@@ -141,12 +141,23 @@ lib_utils::Result<StartedDictionaryExport> start_dictionary_export(const lib_mod
     StartedDictionaryExport out{stem + suffix + ".zip", model.file_path,
                                 lib_utils::zip::ZipWriter({.pieces_in_background = lib_utils::hardware_threads()})};
 
-    // The memberships file is made meanwhile on a thread of its own (on this one, after
-    // the destinations, when the system refuses a thread).
-    std::optional<lib_utils::Result<std::string>> memberships;
-    std::jthread memberships_thread;  // declared after its result: joined before it goes
+    // The memberships file is made and compressed meanwhile on a thread of its own (on
+    // this one, after the destinations, when the system refuses a thread).
+    const std::string memberships_name = csv::memberships_file_name(stem, suffix);
+    std::optional<lib_utils::Result<std::string>> memberships_text;
+    std::optional<lib_utils::Result<lib_utils::zip::CompressedZipEntry>> memberships;
+    const auto make_memberships = [&] {
+        memberships_text = csv::memberships_file_text(dictionary, delimiter, bom);
+        if (!*memberships_text) return;
+        std::string& text = **memberships_text;
+        memberships = lib_utils::zip::CompressedZipEntry::compress(
+            memberships_name, export_entry_options(modified),
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        std::string().swap(text);  // compressed: the text is not needed any more
+    };
+    std::jthread memberships_thread;  // declared after its results: joined before they go
     try {
-        memberships_thread = std::jthread([&] { memberships = csv::memberships_file_text(dictionary, delimiter, bom); });
+        memberships_thread = std::jthread(make_memberships);
     } catch (const std::system_error&) {
     }
 
@@ -166,13 +177,20 @@ lib_utils::Result<StartedDictionaryExport> start_dictionary_export(const lib_mod
         return lib_utils::fail(zip_failure ? std::move(*zip_failure)
                                            : export_csv_failure(kind, destinations.error().message));
     }
-    if (memberships_thread.joinable()) memberships_thread.join();
-    if (!memberships) memberships = csv::memberships_file_text(dictionary, delimiter, bom);
-    if (!*memberships) return lib_utils::fail(export_csv_failure(kind, memberships->error().message));
-
-    std::vector<csv::CsvFile> rest;
-    rest.push_back({csv::memberships_file_name(stem, suffix), std::move(**memberships)});
-    if (auto added = add_export_files(out.writer, rest, modified, kind); !added) return std::unexpected(added.error());
+    if (memberships_thread.joinable()) {
+        memberships_thread.join();
+    } else {
+        make_memberships();
+    }
+    if (!*memberships_text) return lib_utils::fail(export_csv_failure(kind, memberships_text->error().message));
+    if (!*memberships) {
+        return lib_utils::fail(
+            fmt::format("Failed to create {} ZIP entry: {}", export_words(kind), memberships->error().message));
+    }
+    if (auto added = out.writer.add_entry(std::move(**memberships)); !added) {
+        return lib_utils::fail(
+            fmt::format("Failed to create {} ZIP entry: {}", export_words(kind), added.error().message));
+    }
     return out;
 }
 
