@@ -3,40 +3,11 @@
 #include "lib_utils/csv/delimiter.hpp"
 #include "lib_utils/utf8.hpp"
 
-#include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 namespace lib_utils::csv {
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-constexpr std::uint64_t kCsvWriterOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kCsvWriterHighBits = 0x8080808080808080ull;
-
-// Whether one of the eight bytes of `chunk` is `byte`.
-bool csv_chunk_holds(std::uint64_t chunk, char byte) {
-    const std::uint64_t x = chunk ^ (kCsvWriterOnes * static_cast<unsigned char>(byte));
-    return ((x - kCsvWriterOnes) & ~x & kCsvWriterHighBits) != 0;
-}
-
-// Whether the field holds the delimiter, a double quote, CR or LF (eight bytes at a time).
-bool csv_field_needs_quotes(std::string_view field, char delimiter) {
-    std::size_t i = 0;
-    for (; i + 8 <= field.size(); i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, field.data() + i, 8);
-        if (csv_chunk_holds(chunk, delimiter) || csv_chunk_holds(chunk, kQuote) || csv_chunk_holds(chunk, '\n') ||
-            csv_chunk_holds(chunk, '\r')) {
-            return true;
-        }
-    }
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c == delimiter || c == kQuote || c == '\n' || c == '\r') return true;
-    }
-    return false;
-}
 }  // namespace
 
 template <class Text>
@@ -60,7 +31,15 @@ void BasicWriter<Text>::append(char c) {
 
 template <class Text>
 void BasicWriter<Text>::write_field(std::string_view field) {
-    const bool quote = options_.quoting == Quoting::Always || csv_field_needs_quotes(field, options_.delimiter);
+    bool quote = options_.quoting == Quoting::Always;
+    if (!quote) {
+        for (const char c : field) {
+            if (c == options_.delimiter || c == kQuote || c == '\n' || c == '\r') {
+                quote = true;
+                break;
+            }
+        }
+    }
     if (!quote) {
         append(field);
         return;
