@@ -287,6 +287,18 @@ TEST(ZipWriterPieces, EntriesWrittenInPartsOneAfterAnotherInTheBackground) {
     }
 }
 
+// A writer compressing in the background that is let go in the middle of an entry
+// (a piece full, the next one begun) stops its threads instead of waiting on them.
+TEST(ZipWriterPieces, AWriterLetGoMidEntryStopsItsThreads) {
+    for (const std::size_t size : {std::size_t{10}, kPiece, kPiece + 5, 3 * kPiece + 1}) {
+        SCOPED_TRACE(size);
+        const Bytes data = repetitive_bytes(size);
+        ZipWriter writer({.pieces_in_background = 2});
+        ASSERT_TRUE(writer.start_entry("a.csv", EntryOptions{.compression_level = 6}).has_value());
+        ASSERT_TRUE(writer.write(std::span<const std::uint8_t>(data)).has_value());
+    }
+}
+
 // Entries compressed apart, on threads of their own, and added later among entries
 // written as usual: the archive the writer gives when every entry is added whole.
 TEST(ZipWriterPieces, EntriesCompressedApartGiveTheSameArchive) {

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -260,54 +264,191 @@ ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::spa
     return out;
 }
 
-struct ZipBackgroundRun;
+struct ZipLivePiece;
 
 // An entry's Deflate stream as it is made: what is compressed so far, what is being
 // compressed on threads of its own, and what is written but not compressed yet.
 struct ZipDeflateStream {
     Bytes pending;   // written, not compressed yet; starts at a piece's start
-    Bytes window;    // the last 32 KiB compressed or handed to a run (the next piece's dictionary)
+    Bytes window;    // the last 32 KiB compressed (the next piece's dictionary)
     std::vector<Bytes> deflated;  // the compressed pieces, in order
     std::uint64_t deflated_bytes = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;  // the bytes compressed
-    // Whole pieces being compressed in the background, oldest first; they follow
-    // `deflated` and come before `pending`.
-    std::vector<std::unique_ptr<ZipBackgroundRun>> running;
+    // Pieces compressed on threads of their own as they are written, oldest first (the
+    // last one may still take bytes); they follow `deflated`.
+    std::vector<std::unique_ptr<ZipLivePiece>> live;
 };
 
-// Whole pieces of an entry compressed on a thread of their own: their bytes (taken
-// over from the entry), their compressed part of the stream, whether zlib succeeded.
-struct ZipBackgroundRun {
-    Bytes data;
-    ZipDeflateStream part;  // starts from the stream's window at the run's start
-    bool ok = false;
-    std::jthread thread;  // declared last: joined before the rest goes
-};
+// One piece compressed on a thread of its own while it is written: the writer copies
+// bytes into `bytes` and publishes how many there are; the thread deflates what is
+// published as it comes (a Deflate stream's output does not depend on how its input
+// is handed in), and ends the piece as it is told: byte-aligned, or ending the stream
+// when it is the entry's last piece.
+struct ZipLivePiece {
+    enum class End : std::uint8_t { Open, Piece, Last };
 
-// Appends a compressed part of the stream (which starts where `stream` ends) to it.
-void append_zip_stream_part(ZipDeflateStream& stream, ZipDeflateStream& part) {
-    for (Bytes& piece : part.deflated) stream.deflated.push_back(std::move(piece));
-    stream.deflated_bytes += part.deflated_bytes;
-    stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, part.crc, static_cast<z_off_t>(part.size)));
-    stream.size += part.size;
-}
+    std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kZipDeflatePieceBytes);
+    std::size_t filled = 0;  // the writer's count
+    Bytes dictionary;        // the 32 KiB before the piece
+    int level = Z_BEST_COMPRESSION;
 
-// Waits for the oldest `count` background runs of the stream and appends their
-// pieces to it, in order; false when one of them failed (the others are still joined).
-bool join_zip_background_runs(ZipDeflateStream& stream, std::size_t count) {
-    count = std::min(count, stream.running.size());
-    bool ok = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        ZipBackgroundRun& run = *stream.running[i];
-        if (run.thread.joinable()) run.thread.join();
-        if (run.ok && ok) {
-            append_zip_stream_part(stream, run.part);
-        } else {
-            ok = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t published = 0;  // under `mutex`
+    End end = End::Open;        // under `mutex`
+
+    ZipDeflatedPiece result;  // the thread's, once joined
+    bool started = false;     // whether the thread runs
+    std::jthread thread;      // declared last: joined before the rest goes
+
+    ZipLivePiece() = default;
+    ZipLivePiece(const ZipLivePiece&) = delete;
+    ZipLivePiece& operator=(const ZipLivePiece&) = delete;
+    // A piece let go unended (the entry given up) is ended, so that its thread stops.
+    ~ZipLivePiece() {
+        if (end == End::Open) publish(End::Piece);
+    }
+
+    std::span<const std::uint8_t> data() const { return {bytes.get(), filled}; }
+
+    void publish(End new_end) {
+        {
+            const std::lock_guard lock(mutex);
+            published = filled;
+            end = new_end;
+        }
+        changed.notify_one();
+    }
+
+    // The thread's work: deflates the bytes as they are published, then ends the piece.
+    void compress() {
+        z_stream z{};
+        if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        if (!dictionary.empty() &&
+            deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK) {
+            deflateEnd(&z);
+            return;
+        }
+        result.data.resize(kZipDeflatePieceBytes / 4);
+        std::size_t taken = 0;
+        std::uint32_t crc = 0;
+        bool ok = true;
+        for (;;) {
+            std::size_t ready = 0;
+            End now = End::Open;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return published > taken || end != End::Open; });
+                ready = published;
+                now = end;
+            }
+            if (ready > taken) {
+                crc = static_cast<std::uint32_t>(crc32_z(crc, bytes.get() + taken, ready - taken));
+                ok = deflate_live(z, bytes.get() + taken, ready - taken, Z_NO_FLUSH);
+                taken = ready;
+                if (!ok) break;
+                continue;  // the end is acted on once every byte before it is taken
+            }
+            ok = deflate_live(z, nullptr, 0, now == End::Last ? Z_FINISH : Z_SYNC_FLUSH);
+            break;
+        }
+        result.crc = crc;
+        result.ok = ok;
+        result.data.resize(z.total_out);
+        result.data.shrink_to_fit();
+        deflateEnd(&z);
+    }
+
+    // Deflates `size` more bytes at `in` with `flush`, growing the output as needed.
+    bool deflate_live(z_stream& z, const std::uint8_t* in, std::size_t size, int flush) {
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (result.data.size() - z.total_out < 64) result.data.resize(result.data.size() * 2);
+            z.next_out = result.data.data() + z.total_out;
+            z.avail_out = static_cast<uInt>(result.data.size() - z.total_out);
+            const int status = deflate(&z, flush);
+            if (flush == Z_FINISH) {
+                if (status == Z_STREAM_END) return true;
+            } else if (z.avail_in == 0 && z.avail_out != 0 && (status == Z_OK || status == Z_BUF_ERROR)) {
+                return true;
+            }
+            if ((status != Z_OK && status != Z_BUF_ERROR) || z.avail_out != 0) return false;
+            result.data.resize(result.data.size() * 2);
         }
     }
-    stream.running.erase(stream.running.begin(), stream.running.begin() + static_cast<std::ptrdiff_t>(count));
+};
+
+// Appends a compressed piece of `size` bytes (which follows what `stream` holds) to it.
+void append_zip_piece(ZipDeflateStream& stream, ZipDeflatedPiece& piece, std::size_t size) {
+    stream.deflated_bytes += piece.data.size();
+    stream.deflated.push_back(std::move(piece.data));
+    stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
+    stream.size += size;
+}
+
+// Waits for the oldest `count` live pieces of the stream (ended already) and appends
+// them to it, in order; a piece whose thread failed (or never ran) is compressed on
+// the caller's thread. False when zlib fails (the others are still joined).
+bool join_zip_live_pieces(ZipDeflateStream& stream, std::size_t count) {
+    count = std::min(count, stream.live.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        ZipLivePiece& piece = *stream.live[i];
+        if (piece.thread.joinable()) piece.thread.join();
+        if (!ok) continue;
+        if (!piece.result.ok) {
+            piece.result = deflate_zip_piece(piece.data(), piece.dictionary, piece.level, piece.end == ZipLivePiece::End::Last);
+        }
+        if (!piece.result.ok) {
+            ok = false;
+            continue;
+        }
+        append_zip_piece(stream, piece.result, piece.filled);
+    }
+    stream.live.erase(stream.live.begin(), stream.live.begin() + static_cast<std::ptrdiff_t>(count));
+    return ok;
+}
+
+// Copies `data` into the stream's live pieces, starting a piece (and its thread) where
+// one is full and more follows; at most `limit` pieces live at once (the oldest are
+// waited for first). False when zlib failed on a piece waited for.
+bool write_zip_live_pieces(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, std::size_t limit) {
+    bool ok = true;
+    while (!data.empty()) {
+        ZipLivePiece* open = stream.live.empty() || stream.live.back()->end != ZipLivePiece::End::Open
+                                 ? nullptr
+                                 : stream.live.back().get();
+        if (open != nullptr && open->filled == kZipDeflatePieceBytes) {
+            open->publish(ZipLivePiece::End::Piece);  // more follows: not the last piece
+            open = nullptr;
+        }
+        if (open == nullptr) {
+            auto piece = std::make_unique<ZipLivePiece>();
+            piece->level = level;
+            if (!stream.live.empty()) {
+                // The 32 KiB before this piece: the end of the (full) piece before it.
+                const auto before = stream.live.back()->data();
+                piece->dictionary.assign(before.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), before.end());
+            }
+            if (stream.live.size() >= limit && !join_zip_live_pieces(stream, stream.live.size() + 1 - limit)) ok = false;
+            ZipLivePiece* const started = piece.get();
+            try {
+                piece->thread = std::jthread([started] { started->compress(); });
+                piece->started = true;
+            } catch (const std::system_error&) {
+                // Compressed when it is waited for, on the caller's thread.
+            }
+            stream.live.push_back(std::move(piece));
+            open = started;
+        }
+        const std::size_t n = std::min(data.size(), kZipDeflatePieceBytes - open->filled);
+        std::memcpy(open->bytes.get() + open->filled, data.data(), n);
+        open->filled += n;
+        open->publish(ZipLivePiece::End::Open);
+        data = data.subspan(n);
+    }
     return ok;
 }
 
@@ -365,11 +506,6 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         const ZipDeflateJob& job = jobs[j];
         ZipDeflateStream& stream = *job.stream;
-        // The pieces still compressed in the background come before these.
-        if (!join_zip_background_runs(stream, stream.running.size())) {
-            succeeded[j] = false;
-            continue;
-        }
         for (std::size_t i = 0; i < job.pieces(); ++i) {
             ZipDeflatedPiece& piece = out[first_piece[j] + i];
             if (!piece.ok) piece = job.deflate_piece(i);
@@ -391,36 +527,6 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
 bool deflate_zip_stream(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, bool last) {
     const ZipDeflateJob job{&stream, data, level, last};
     return deflate_zip_streams(std::span(&job, 1))[0];
-}
-
-// Hands the whole pieces at the start of `stream.pending` (its first `whole` bytes) to
-// a thread of their own, which compresses them while the entry is still written; the
-// rest stays pending. With `limit` runs going already, the oldest are waited for first.
-// False when one of those failed. A thread the system refuses to start leaves the
-// pieces to the caller's thread, at once.
-bool start_zip_background_run(ZipDeflateStream& stream, std::size_t whole, int level, std::size_t limit) {
-    bool ok = true;
-    if (stream.running.size() >= limit) ok = join_zip_background_runs(stream, stream.running.size() + 1 - limit);
-    auto run = std::make_unique<ZipBackgroundRun>();
-    run->part.window = stream.window;
-    Bytes rest;
-    rest.reserve(stream.pending.capacity());  // the room the pending bytes had, for the next writes
-    rest.assign(stream.pending.begin() + static_cast<std::ptrdiff_t>(whole), stream.pending.end());
-    run->data = std::move(stream.pending);
-    run->data.resize(whole);
-    stream.pending = std::move(rest);
-    advance_zip_window(stream.window, run->data);
-    ZipBackgroundRun* const started = run.get();
-    const auto compress = [started, level] {
-        started->ok = deflate_zip_stream(started->part, started->data, level, false);
-    };
-    try {
-        run->thread = std::jthread(compress);
-    } catch (const std::system_error&) {
-        compress();
-    }
-    stream.running.push_back(std::move(run));
-    return ok;
 }
 
 void put_zip_u16(Bytes& out, std::uint32_t value) {
@@ -530,7 +636,7 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 // `stream` holds (compressed, being compressed or pending) for an entry deflated here.
 Result<Bytes> compress_zip_entry(const std::string& name, const EntryOptions& options, ZipDeflateStream& stream,
                                  std::span<const std::uint8_t> data) {
-    if (!options.password.empty() || (stream.size == 0 && stream.running.empty() && data.empty())) {
+    if (!options.password.empty() || (stream.size == 0 && data.empty())) {
         return one_entry_zip_archive(name, data, options);
     }
     const int level = zip_deflate_level(options.compression_level);
@@ -568,11 +674,13 @@ Result<CompressedZipEntry> CompressedZipEntry::compress(std::string name, EntryO
 // Each entry is compressed into an archive of its own; `finish` copies the compressed
 // entries into the final archive without inflating them. An entry is deflated here, in
 // pieces on threads (see `kZipDeflatePieceBytes`): an entry added whole at once, from
-// the caller's bytes; one written in parts a piece at a time while it is written (on
-// a thread of its own per piece, while the caller goes on, when the writer was asked
-// to: `ZipWriterOptions::pieces_in_background`), and its rest (or a buffer handed over
-// whole) once it is complete, when `kZipWaitingBytes` of such rests wait or at
-// `finish`, beside the others (independent entries on the same threads). An entry of one piece is compressed as libzip compresses it, so that
+// the caller's bytes; one written in parts a piece at a time while it is written, and
+// its rest (or a buffer handed over whole) once it is complete, when `kZipWaitingBytes`
+// of such rests wait or at `finish`, beside the others (independent entries on the
+// same threads). A writer asked to (`ZipWriterOptions::pieces_in_background`) gives
+// each piece of an entry written in parts a thread of its own that compresses its
+// bytes as they are written (`ZipLivePiece`); the entry then waits only for its last
+// piece's end. An entry of one piece is compressed as libzip compresses it, so that
 // its archive is the one libzip writes from all the uncompressed entries at once, byte
 // for byte. An encrypted entry (and an empty one) is compressed by libzip alone and
 // encrypted as the final archive is written (its ciphertext starts with random bytes,
@@ -584,7 +692,8 @@ struct ZipWriter::Impl {
         Bytes data;               // an encrypted entry being written
         ZipDeflateStream stream;  // any other entry being written
         Bytes compressed;         // once complete: an archive of this entry alone
-        // Complete, its rest (`stream.pending`) waiting to be compressed beside others.
+        // Complete, its rest (`stream.pending`) waiting to be compressed beside others, or
+        // its last piece (`stream.live`) still being compressed.
         bool waiting = false;
         bool deflated_here() const { return options.password.empty(); }
     };
@@ -605,6 +714,14 @@ struct ZipWriter::Impl {
     void complete_last_entry() {
         if (entries.empty() || last_complete) return;
         Entry& entry = entries.back();
+        if (entry.deflated_here() && !failure && !entry.stream.live.empty()) {
+            // Its last piece is still being compressed: it is waited for later.
+            last_complete = true;
+            entry.waiting = true;
+            ZipLivePiece& last = *entry.stream.live.back();
+            if (last.end == ZipLivePiece::End::Open) last.publish(ZipLivePiece::End::Last);
+            return;
+        }
         if (entry.deflated_here() && !failure && !entry.stream.pending.empty()) {
             // The rest of an entry written in parts waits, so that it is compressed
             // beside the entries completed after it, on the same threads.
@@ -618,24 +735,31 @@ struct ZipWriter::Impl {
         complete_last_entry_from(entry.deflated_here() ? entry.stream.pending : entry.data);
     }
 
-    // Compresses the rests of the waiting entries together.
+    // Compresses the rests of the waiting entries together, and waits for the pieces of
+    // those compressed as they were written.
     void compress_waiting_entries() {
         std::vector<ZipDeflateJob> jobs;
         std::vector<Entry*> waiting;
         for (Entry& entry : entries) {
             if (!entry.waiting) continue;
-            jobs.push_back({&entry.stream, entry.stream.pending, zip_deflate_level(entry.options.compression_level), true});
             waiting.push_back(&entry);
+            if (!entry.stream.live.empty()) continue;
+            jobs.push_back({&entry.stream, entry.stream.pending, zip_deflate_level(entry.options.compression_level), true});
         }
         waiting_bytes = 0;
-        if (jobs.empty()) return;
+        if (waiting.empty()) return;
         const std::vector<bool> succeeded = failure ? std::vector<bool>(jobs.size(), false) : deflate_zip_streams(jobs);
-        for (std::size_t j = 0; j < jobs.size(); ++j) {
-            Entry& entry = *waiting[j];
+        std::size_t j = 0;
+        for (Entry* const waiting_entry : waiting) {
+            Entry& entry = *waiting_entry;
+            const int level = zip_deflate_level(entry.options.compression_level);
+            const bool compressed_here = entry.stream.live.empty()
+                                             ? succeeded[j++]
+                                             : join_zip_live_pieces(entry.stream, entry.stream.live.size());
             if (!failure) {
-                auto compressed = succeeded[j] ? one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options,
-                                                                                jobs[j].level)
-                                               : Result<Bytes>(fail(error_text_of_code(ZIP_ER_ZLIB)));
+                auto compressed = compressed_here ? one_deflated_entry_zip_archive(entry.name, entry.stream,
+                                                                                   entry.options, level)
+                                                  : Result<Bytes>(fail(error_text_of_code(ZIP_ER_ZLIB)));
                 if (compressed) {
                     entry.compressed = std::move(*compressed);
                 } else {
@@ -648,21 +772,13 @@ struct ZipWriter::Impl {
     }
 
     // Compresses the complete pieces of the entry being written once it holds more
-    // than `kZipStreamHoldBytes` uncompressed (at once, or in the background when the
-    // writer was asked to); at least one byte stays for the last.
+    // than `kZipStreamHoldBytes` uncompressed; at least one byte stays for the last.
     void compress_held_pieces() {
         Entry& entry = entries.back();
         Bytes& pending = entry.stream.pending;
         if (failure || !entry.deflated_here() || pending.size() <= kZipStreamHoldBytes) return;
         const std::size_t whole = (pending.size() - 1) / kZipDeflatePieceBytes * kZipDeflatePieceBytes;
         const int level = zip_deflate_level(entry.options.compression_level);
-        if (writer_options.pieces_in_background > 0) {
-            if (!start_zip_background_run(entry.stream, whole, level, writer_options.pieces_in_background)) {
-                failure = error_text_of_code(ZIP_ER_ZLIB);
-                entry.stream = {};
-            }
-            return;
-        }
         if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole), level, false)) {
             failure = error_text_of_code(ZIP_ER_ZLIB);
             entry.stream = {};
@@ -729,6 +845,15 @@ Status ZipWriter::write(std::span<const std::uint8_t> data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
+    Impl::Entry& entry = impl_->entries.back();
+    if (impl_->writer_options.pieces_in_background > 0 && entry.deflated_here()) {
+        if (!write_zip_live_pieces(entry.stream, data, zip_deflate_level(entry.options.compression_level),
+                                   impl_->writer_options.pieces_in_background)) {
+            impl_->failure = error_text_of_code(ZIP_ER_ZLIB);
+            entry.stream = {};
+        }
+        return ok();
+    }
     Bytes& target = impl_->written_bytes();
     const std::size_t needed = target.size() + data.size();
     if (impl_->entries.back().deflated_here() && needed > target.capacity()) {
@@ -744,7 +869,8 @@ Status ZipWriter::write(Bytes&& data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     Bytes& target = impl_->written_bytes();
-    if (target.empty() && !impl_->failure) {
+    const bool compressed_as_written = impl_->writer_options.pieces_in_background > 0;
+    if (target.empty() && !impl_->failure && !compressed_as_written) {
         // Handed over whole: held as it is (no more than the caller held), so that the
         // whole of it is compressed in one go, beside the other waiting entries.
         target = std::move(data);

@@ -17,8 +17,8 @@
 // complete, to be compressed beside the other waiting entries when 4 MiB of them wait
 // or at `finish`. So the writer holds little more than a piece of the entry being
 // written, besides the buffers it was handed and the waiting rests. A writer asked to
-// (`ZipWriterOptions`) compresses the pieces of an entry written in parts in the
-// background instead, while the caller goes on making the rest of the entry.
+// (`ZipWriterOptions`) compresses each piece of an entry written in parts on a thread
+// of its own as its bytes are written, while the caller goes on making the rest.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
 // Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
@@ -85,10 +85,11 @@ inline constexpr std::string_view kInvalidChecksum = "Invalid checksum";
 // How a writer spends its time while an entry is written in parts.
 struct ZipWriterOptions {
     // 0: each complete piece is compressed inside the `write` that completes it.
-    // Otherwise each complete piece is compressed on a thread of its own while the
-    // caller goes on writing, up to this many pieces at once (a `write` that completes
-    // one more first waits for the oldest); the writer then holds those pieces too.
-    // The archive is the same either way.
+    // Otherwise each piece is compressed on a thread of its own while it is written,
+    // its bytes as they come, so that little is left to compress once the entry is
+    // complete; up to this many pieces at once (a `write` that begins one more first
+    // waits for the oldest), which the writer holds meanwhile. The archive is the same
+    // either way.
     std::size_t pieces_in_background = 0;
 };
 
