@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -298,8 +298,7 @@ struct ZipLivePiece {
     std::size_t published = 0;  // under `mutex`
     End end = End::Open;        // under `mutex`
 
-    ZipDeflatedPiece result;  // the thread's, once joined
-    bool started = false;     // whether the thread runs
+    ZipDeflatedPiece result;  // the thread's, once joined (not `ok`: compressed again)
     std::jthread thread;      // declared last: joined before the rest goes
 
     ZipLivePiece() = default;
@@ -436,7 +435,6 @@ bool write_zip_live_pieces(ZipDeflateStream& stream, std::span<const std::uint8_
             ZipLivePiece* const started = piece.get();
             try {
                 piece->thread = std::jthread([started] { started->compress(); });
-                piece->started = true;
             } catch (const std::system_error&) {
                 // Compressed when it is waited for, on the caller's thread.
             }
