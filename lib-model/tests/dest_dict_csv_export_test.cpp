@@ -1,6 +1,8 @@
 // Writing the destination dictionary as its CSV bundle, and the template bundle.
 #include <algorithm>
 #include <limits>
+#include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,41 @@ TEST(DictionaryCsvExport, DestinationsHandedOnInPartsAreTheWholeFile) {
                 EXPECT_TRUE(std::ranges::none_of(parts, [](const std::string& part) { return part.empty(); }));
             }
         }
+    }
+}
+
+// The memberships file's order against a plain stable sort of its rows by their texts
+// (parent id, then destinations before groups, then target id), memberships listed
+// before overrides: random rows over few ids, so that equal parents, equal targets and
+// repeated rows abound, and ids that differ only in their later bytes.
+TEST(DictionaryCsvExport, MembershipRowsFollowAPlainStableSortOfTheirTexts) {
+    std::mt19937 rng(40);
+    const auto id = [&](std::uint64_t kind) {
+        const std::uint64_t n = rng() % 6;
+        return lib_utils::Uuid::from_u64_pair((kind << 48) | 0x4000 | (n % 2), 0x8000'0000'0000'0000ull | (n * 0x1000'0001ull));
+    };
+    for (int round = 0; round < 40; ++round) {
+        DestinationDictionary d;
+        const int memberships = static_cast<int>(rng() % 60);
+        const int overrides = static_cast<int>(rng() % 60);
+        for (int i = 0; i < memberships; ++i) d.memberships.push_back({DestinationGroupId(id(2)), DestinationId(id(1))});
+        for (int i = 0; i < overrides; ++i) {
+            const DestinationNodeRef to = rng() % 2 == 0 ? DestinationNodeRef::destination(DestinationId(id(1)))
+                                                         : DestinationNodeRef::group(DestinationGroupId(id(1)));
+            d.hierarchy_overrides.push_back({DestinationGroupId(id(2)), to});
+        }
+        std::vector<DestinationHierarchyCsvExportRow> expected;
+        for (const auto& m : d.memberships) {
+            expected.push_back({"membership", "group", m.group_id.uuid().to_string(), "dest", m.dest_id.uuid().to_string()});
+        }
+        for (const auto& o : d.hierarchy_overrides) {
+            const auto [kind, text] = node_ref_sort_key(o.to_ref);
+            expected.push_back({"override", "group", o.from_group_id.uuid().to_string(), kind == 0 ? "dest" : "group", text});
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.from_id, a.to_kind, a.to_id) < std::tie(b.from_id, b.to_kind, b.to_id);
+        });
+        EXPECT_EQ(hierarchy_csv_export_rows(d), expected) << "round " << round;
     }
 }
 

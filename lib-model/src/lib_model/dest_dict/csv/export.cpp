@@ -124,18 +124,25 @@ public:
     // equal rows keep their list order. Positions follow exactly that last rule, so
     // they break every tie.
     std::vector<std::uint32_t> order() const {
-        std::vector<std::uint32_t> entries(size());
-        for (std::uint32_t i = 0; i < entries.size(); ++i) entries[i] = i;
-        std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const lib_utils::Uuid& from_a = from(a);
-            const lib_utils::Uuid& from_b = from(b);
-            if (from_a != from_b) return from_a < from_b;
-            const Target to_a = to(a);
-            const Target to_b = to(b);
-            if (to_a.kind != to_b.kind) return to_a.kind < to_b.kind;
-            if (*to_a.id != *to_b.id) return *to_a.id < *to_b.id;
-            return a < b;
-        });
+        // Each entry's ends worked out once, as big-endian halves that compare as the ids do.
+        struct Key {
+            std::uint64_t from_high;
+            std::uint64_t from_low;
+            std::uint64_t to_kind;
+            std::uint64_t to_high;
+            std::uint64_t to_low;
+            std::uint32_t entry;
+            auto operator<=>(const Key&) const = default;
+        };
+        std::vector<Key> keys(size());
+        for (std::uint32_t i = 0; i < keys.size(); ++i) {
+            const Target target = to(i);
+            keys[i] = {from(i).high(), from(i).low(), static_cast<std::uint64_t>(target.kind), target.id->high(),
+                       target.id->low(), i};
+        }
+        std::sort(keys.begin(), keys.end());
+        std::vector<std::uint32_t> entries(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
         return entries;
     }
 
