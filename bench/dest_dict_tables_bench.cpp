@@ -8,8 +8,11 @@
 //   bar, layout and both tables, rows kept from the previous frame).
 // - Export/Zip1MB: the dictionary's ZIP bundle of a dictionary whose two CSV files come to
 //   about 1 MB: the archive alone (Deflate level 6, the export's setting) from CSV files
-//   built once, the CSV files alone, and both. Peers in the same run: the same archive
-//   at Deflate levels 1 and 9.
+//   built once (and written 32 KiB at a time into a writer that compresses each piece
+//   as it is written), the CSV files alone, both one after the other, and the whole
+//   export as the planner runs it (`WholeExport`: the CSV text compressed while it is
+//   written).
+//   Peers in the same run: the same archive at Deflate levels 1 and 9.
 // - Import/Hospital25k: the import of the 25k dictionary's own bundle (its destinations
 //   and memberships CSV files zipped at level 6) into the same model: the archive read
 //   and inflated as the loader does, then the import plan built (`BundleAndPlan`, the
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <vector>
 
 #include "counting_allocator.hpp"
@@ -36,6 +40,7 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/bus.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/parallel.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace {
@@ -197,6 +202,38 @@ void Export_Zip1MB_Archive(benchmark::State& state) {
 }
 BENCHMARK(Export_Zip1MB_Archive)->Unit(benchmark::kMillisecond);
 
+// The same archive from the same files written into their entries 32 KiB at a time by
+// a writer compressing each piece as it is written (the export's writer), without
+// the CSV text being made meanwhile.
+void Export_Zip1MB_ArchiveWrittenInParts(benchmark::State& state) {
+    const auto files = export_files();
+    std::int64_t peak = 0;
+    std::size_t archive = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        lib_utils::zip::ZipWriter writer({.pieces_in_background = lib_utils::hardware_threads()});
+        for (const auto& file : files) {
+            lib_utils::zip::EntryOptions options;
+            options.compression_level = 6;
+            options.modified = kExportBenchTime;
+            if (!writer.start_entry(file.name, std::move(options))) state.SkipWithError("no entry");
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+            for (std::size_t at = 0; at < file.bytes.size(); at += std::size_t{32} << 10) {
+                const std::size_t n = std::min(std::size_t{32} << 10, file.bytes.size() - at);
+                if (!writer.write(std::span<const std::uint8_t>(bytes + at, n))) state.SkipWithError("no write");
+            }
+        }
+        auto zipped = writer.finish();
+        if (!zipped) state.SkipWithError("the archive failed");
+        archive = zipped ? zipped->size() : 0;
+        peak = std::max(peak, scope.peak_bytes());
+        benchmark::DoNotOptimize(zipped);
+    }
+    state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+BENCHMARK(Export_Zip1MB_ArchiveWrittenInParts)->Unit(benchmark::kMillisecond);
+
 void Export_Zip1MB_CsvFiles(benchmark::State& state) {
     std::int64_t peak = 0;
     std::size_t bytes = 0;
@@ -224,6 +261,32 @@ void Export_Zip1MB_CsvAndArchive(benchmark::State& state) {
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 BENCHMARK(Export_Zip1MB_CsvAndArchive)->Unit(benchmark::kMillisecond);
+
+// The export as the planner runs it: the destinations CSV written straight into its
+// entry (its pieces compressed meanwhile), the memberships CSV on a thread of its own,
+// then the archive finished. The same archive as the files first, then the archive
+// (`CsvAndArchive`).
+void Export_Zip1MB_WholeExport(benchmark::State& state) {
+    std::int64_t peak = 0;
+    std::size_t archive = 0;
+    for (auto _ : state) {
+        const auto scope = bench_memory::PeakScope();
+        auto started = dde::start_dictionary_export(export_model(), lib_settings::settings::Settings{},
+                                                    dde::DictionaryExportKind::Bundle, kExportBenchTime);
+        if (!started) {
+            state.SkipWithError(started.error().message.c_str());
+            break;
+        }
+        auto zipped = dde::finish_dictionary_export(*started, dde::DictionaryExportKind::Bundle);
+        if (!zipped) state.SkipWithError("the archive failed");
+        archive = zipped ? zipped->size() : 0;
+        peak = std::max(peak, scope.peak_bytes());
+        benchmark::DoNotOptimize(zipped);
+    }
+    state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+BENCHMARK(Export_Zip1MB_WholeExport)->Unit(benchmark::kMillisecond);
 
 // Peers: the same entries at another Deflate level.
 void Export_Zip1MB_ArchiveAtLevel(benchmark::State& state) {

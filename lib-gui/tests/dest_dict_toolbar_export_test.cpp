@@ -169,6 +169,111 @@ TEST(DictionaryExport, ArchiveReadsBackWithItsOrderBytesModesAndTime) {
     }
 }
 
+// A dictionary for the export: `destinations` destinations (messages that need quotes,
+// numbers, other scripts), a group for every 20 of them with 12 members each, and a
+// few hierarchy rows.
+void fill_export_dictionary(dest_dict_fixture::Dictionary& f, int destinations) {
+    const std::vector<std::string> words{"Ward", "Clinic, east", "Lab \"B\"", " Ärztezimmer ", "放射科", "Room 12"};
+    std::vector<lib_model::DestinationId> ids;
+    for (int i = 1; i <= destinations; ++i) {
+        const auto id = f.destination("d" + std::to_string(i), words[i % words.size()] + " " + std::to_string(i * 7919 % 1000));
+        if (i % 5 == 0) {
+            auto& d = f.dictionary().destinations.at(id);
+            d.msg = {dest_dict_fixture::MessageAtomMode::Integer, "n", i % 97 - 40};
+            d.signing_distance_m = static_cast<float>(i % 50) / 4.0f;
+        }
+        ids.push_back(id);
+    }
+    std::vector<lib_model::DestinationGroupId> groups;
+    for (int g = 1; g <= std::max(1, destinations / 20); ++g) {
+        groups.push_back(f.group("g" + std::to_string(g), "Group " + words[g % words.size()]));
+        for (int m = 0; m < 12 && !ids.empty(); ++m) f.member(groups.back(), ids[(g * 31 + m * 17) % ids.size()]);
+    }
+    if (groups.size() > 1) f.hierarchy(groups[0], dest_dict_fixture::DestinationNodeRef::group(groups[1]));
+    if (!ids.empty()) f.hierarchy(groups[0], dest_dict_fixture::DestinationNodeRef::destination(ids.back()));
+}
+
+// The export as the planner runs it (the destinations CSV compressed while its later
+// rows are written, the memberships CSV made meanwhile) gives the archive of the files
+// made first and zipped after, byte for byte, with the same names: small and empty
+// dictionaries, one whose destinations file runs to many pieces, both kinds, several
+// delimiters, marks and suffixes.
+TEST(DictionaryExport, WrittenWhileCompressedIsTheArchiveOfTheFilesMadeFirst) {
+    struct Case {
+        const char* what;
+        int destinations;
+        char delimiter;
+        bool bom;
+        std::string suffix;
+    };
+    const std::vector<Case> cases{
+        {"empty", 0, ',', false, "-dd"},
+        {"empty, marked", 0, ';', true, "-dd"},
+        {"small", 3, ',', false, "-dd"},
+        {"small, semicolons, marked", 40, ';', true, ""},
+        {"many pieces", 12'000, ',', false, "-dd"},
+        {"many pieces, tabs, marked", 12'000, '\t', true, "/x"},
+    };
+    const lib_utils::zip::DosDateTime at = lib_utils::zip::dos_date_time_utc(1'767'225'600);
+    for (const Case& c : cases) {
+        dest_dict_fixture::Dictionary f;
+        fill_export_dictionary(f, c.destinations);
+        lib_settings::settings::Settings settings;
+        settings.user.csv_delimiter = static_cast<std::uint8_t>(c.delimiter);
+        settings.user.csv_include_utf8_bom = c.bom;
+        settings.user.destination_dictionary_suffix = c.suffix;
+        for (const DictionaryExportKind kind : {DictionaryExportKind::Bundle, DictionaryExportKind::Template}) {
+            SCOPED_TRACE(std::string(c.what) + (kind == DictionaryExportKind::Bundle ? ", bundle" : ", template"));
+            auto collected = dde::collect_dictionary_export(f.model, settings, kind);
+            ASSERT_TRUE(collected.has_value()) << collected.error().message;
+            std::size_t csv_bytes = 0;
+            for (const auto& file : collected->files) csv_bytes += file.bytes.size();
+            if (c.destinations >= 12'000 && kind == DictionaryExportKind::Bundle) {
+                EXPECT_GT(csv_bytes, std::size_t{5} << 18) << "fewer than five pieces";
+            }
+            const auto reference = dde::zip_dictionary_export(collected->files, at, kind);
+            ASSERT_TRUE(reference.has_value()) << reference.error().message;
+
+            auto started = dde::start_dictionary_export(f.model, settings, kind, at);
+            ASSERT_TRUE(started.has_value()) << started.error().message;
+            EXPECT_EQ(started->archive_name, collected->archive_name);
+            EXPECT_EQ(started->start_path, collected->start_path);
+            const auto archive = dde::finish_dictionary_export(*started, kind);
+            ASSERT_TRUE(archive.has_value()) << archive.error().message;
+            EXPECT_TRUE(*archive == *reference) << "not the archive of the files made first";
+        }
+    }
+}
+
+// A dictionary whose CSV cannot be written fails the export with the line the files
+// made first give, and no archive.
+TEST(DictionaryExport, WrittenWhileCompressedFailsAsTheFilesMadeFirst) {
+    struct Case {
+        const char* what;
+        bool broken_message;
+        char delimiter;
+    };
+    const std::vector<Case> cases{
+        {"a message that is not UTF-8", true, ','},
+        {"a delimiter that cannot separate fields", false, '"'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dest_dict_fixture::Dictionary f;
+        fill_export_dictionary(f, 5'000);
+        if (c.broken_message) (void)f.destination("d9000", "Bad \xC3");
+        lib_settings::settings::Settings settings;
+        settings.user.csv_delimiter = static_cast<std::uint8_t>(c.delimiter);
+        const auto collected = dde::collect_dictionary_export(f.model, settings, DictionaryExportKind::Bundle);
+        ASSERT_FALSE(collected.has_value());
+        const auto started =
+            dde::start_dictionary_export(f.model, settings, DictionaryExportKind::Bundle, lib_utils::zip::DosDateTime{});
+        ASSERT_FALSE(started.has_value());
+        EXPECT_EQ(started.error().message,
+                  "Failed to export destination dictionary CSV bundle: " + collected.error().message);
+    }
+}
+
 }  // namespace
 
 }  // namespace dest_dict_toolbar_export_test

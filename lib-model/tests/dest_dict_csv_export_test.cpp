@@ -1,6 +1,8 @@
 // Writing the destination dictionary as its CSV bundle, and the template bundle.
 #include <algorithm>
 #include <limits>
+#include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,136 @@ TEST(DictionaryCsvExport, WritesNonFiniteDistancesAsWords) {
     EXPECT_EQ(distance_text(1e-7f), "0.0000001");
     EXPECT_EQ(distance_text(std::numeric_limits<float>::quiet_NaN()), "NaN");
     EXPECT_EQ(distance_text(std::numeric_limits<float>::infinity()), "inf");
+}
+
+// A dictionary whose destinations file runs to many parts: destinations on both levels,
+// a deleted one and none, texts that need quotes, numbers, groups, memberships.
+DestinationDictionary large_dictionary(std::size_t destinations) {
+    DestinationDictionary d = fixture();
+    const std::vector<std::optional<LevelKey>> levels{kUpper, kLower, kDeleted, std::nullopt};
+    const std::vector<std::string> words{"Ward", "Clinic, east", "Lab \"B\"", "Room\n2", " Ärztezimmer ", "放射科"};
+    std::vector<DestinationId> ids;
+    for (std::size_t i = 0; i < destinations; ++i) {
+        Destination x;
+        x.id = DestinationId(lib_utils::Uuid::from_u64_pair(0x1000'0000'0000'4000ull + i, 0x8000'0000'0000'0000ull | i));
+        x.msg.text = words[i % words.size()] + " " + std::to_string(i * 7919 % 1000);
+        if (i % 5 == 0) x.msg = {MessageAtomMode::Integer, "n", static_cast<std::int64_t>(i % 97) - 40};
+        if (i % 3 == 0) x.msg_1 = MessageAtom{MessageAtomMode::Text, words[(i + 1) % words.size()], std::nullopt};
+        x.level_key = levels[i % levels.size()];
+        if (i % 7 == 0) x.level_code = " X" + std::to_string(i % 4);
+        x.weight = static_cast<std::uint32_t>(1 + i % 100);
+        if (i % 2 == 0) x.signing_distance_m = static_cast<float>(i % 50) / 4.0f;
+        x.is_active = i % 11 != 0;
+        ids.push_back(d.insert_destination(x));
+    }
+    for (std::size_t g = 0; g < destinations / 20; ++g) {
+        DestinationGroup group;
+        group.id = DestinationGroupId(lib_utils::Uuid::from_u64_pair(0x2000'0000'0000'4000ull + g, 0x8000'0000'0000'0000ull | g));
+        group.msg.text = "Group " + words[g % words.size()];
+        d.insert_group(group);
+        for (std::size_t m = 0; m < 12; ++m) d.memberships.push_back({group.id, ids[(g * 31 + m * 17) % ids.size()]});
+    }
+    return d;
+}
+
+// The destinations file handed on in parts: the parts joined are the file the bundle
+// holds, whatever the dictionary, delimiter and byte-order mark; a large file comes in
+// many parts (so its first parts can be used while the rest is written), none empty.
+TEST(DictionaryCsvExport, DestinationsHandedOnInPartsAreTheWholeFile) {
+    struct Case {
+        const char* what;
+        DestinationDictionary dictionary;
+        bool many_parts;
+    };
+    const std::vector<Case> cases{
+        {"empty", {}, false},
+        {"fixture", fixture(), false},
+        {"large", large_dictionary(6'000), true},
+    };
+    for (const Case& c : cases) {
+        for (const char delimiter : {',', ';', '\t'}) {
+            for (const bool bom : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + ", delimiter " + delimiter + (bom ? ", mark" : ""));
+                const auto files = destination_dictionary_export_files(c.dictionary, two_levels(), "P", "-dd", delimiter, bom);
+                ASSERT_TRUE(files) << files.error().message;
+                std::vector<std::string> parts;
+                const auto written = write_destinations_csv(c.dictionary, two_levels(), delimiter, bom,
+                                                            [&](std::string_view part) {
+                                                                parts.emplace_back(part);
+                                                                return lib_utils::ok();
+                                                            });
+                ASSERT_TRUE(written) << written.error().message;
+                std::string joined;
+                for (const std::string& part : parts) joined += part;
+                EXPECT_EQ(joined, (*files)[0].bytes);
+                EXPECT_EQ(parts.size() > 4, c.many_parts) << parts.size() << " parts";
+                EXPECT_TRUE(std::ranges::none_of(parts, [](const std::string& part) { return part.empty(); }));
+            }
+        }
+    }
+}
+
+// The memberships file's order against a plain stable sort of its rows by their texts
+// (parent id, then destinations before groups, then target id), memberships listed
+// before overrides: random rows over few ids, so that equal parents, equal targets and
+// repeated rows abound, and ids that differ only in their later bytes.
+TEST(DictionaryCsvExport, MembershipRowsFollowAPlainStableSortOfTheirTexts) {
+    std::mt19937 rng(40);
+    const auto id = [&](std::uint64_t kind) {
+        const std::uint64_t n = rng() % 6;
+        return lib_utils::Uuid::from_u64_pair((kind << 48) | 0x4000 | (n % 2), 0x8000'0000'0000'0000ull | (n * 0x1000'0001ull));
+    };
+    for (int round = 0; round < 40; ++round) {
+        DestinationDictionary d;
+        const int memberships = static_cast<int>(rng() % 60);
+        const int overrides = static_cast<int>(rng() % 60);
+        for (int i = 0; i < memberships; ++i) d.memberships.push_back({DestinationGroupId(id(2)), DestinationId(id(1))});
+        for (int i = 0; i < overrides; ++i) {
+            const DestinationNodeRef to = rng() % 2 == 0 ? DestinationNodeRef::destination(DestinationId(id(1)))
+                                                         : DestinationNodeRef::group(DestinationGroupId(id(1)));
+            d.hierarchy_overrides.push_back({DestinationGroupId(id(2)), to});
+        }
+        std::vector<DestinationHierarchyCsvExportRow> expected;
+        for (const auto& m : d.memberships) {
+            expected.push_back({"membership", "group", m.group_id.uuid().to_string(), "dest", m.dest_id.uuid().to_string()});
+        }
+        for (const auto& o : d.hierarchy_overrides) {
+            const auto [kind, text] = node_ref_sort_key(o.to_ref);
+            expected.push_back({"override", "group", o.from_group_id.uuid().to_string(), kind == 0 ? "dest" : "group", text});
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.from_id, a.to_kind, a.to_id) < std::tie(b.from_id, b.to_kind, b.to_id);
+        });
+        EXPECT_EQ(hierarchy_csv_export_rows(d), expected) << "round " << round;
+    }
+}
+
+// Failures while handing on in parts: the writer's error is the whole file's; a sink
+// that refuses a part stops the writing with its error.
+TEST(DictionaryCsvExport, DestinationsInPartsStopAtTheFirstError) {
+    const auto ignore = [](std::string_view) { return lib_utils::ok(); };
+    DestinationDictionary broken = large_dictionary(3'000);
+    Destination bad = destination("ffffffff-0000-4000-8000-000000000001", "Bad \xC3", kUpper);
+    broken.insert_destination(bad);
+    const auto whole = export_destinations_csv(broken, two_levels(), ',');
+    ASSERT_FALSE(whole);
+    const auto in_parts = write_destinations_csv(broken, two_levels(), ',', false, ignore);
+    ASSERT_FALSE(in_parts);
+    EXPECT_EQ(in_parts.error().message, whole.error().message);
+
+    const auto bad_delimiter = write_destinations_csv(fixture(), two_levels(), '"', false, ignore);
+    ASSERT_FALSE(bad_delimiter);
+    EXPECT_EQ(bad_delimiter.error().message, export_destinations_csv(fixture(), two_levels(), '"').error().message);
+
+    int calls = 0;
+    const auto refused = write_destinations_csv(large_dictionary(3'000), two_levels(), ',', false,
+                                                [&](std::string_view) -> lib_utils::Status {
+                                                    ++calls;
+                                                    return lib_utils::fail("no room");
+                                                });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "no room");
+    EXPECT_EQ(calls, 1);
 }
 
 // The template bundle, byte for byte.

@@ -124,6 +124,39 @@ TEST(CsvWriter, QuotesExactlyTheFieldsThatNeedIt) {
     EXPECT_EQ(write_all({{""}, {"a"}}, {}), "\"\"\na\n");
 }
 
+// Long fields are looked through several bytes at a time: a byte that needs quotes is
+// found at every place of fields up to 27 bytes long, whatever the characters around
+// it (ASCII, other scripts, bytes one off the special ones); fields without one stay
+// bare.
+TEST(CsvWriter, QuotesLongFieldsWhereverTheByteStands) {
+    const std::vector<std::string> fillers{"x", "\xC3\xA9", "x\xE5\x8C\x97", "+", "!", "\x0B", "\x0C", "<", ":", "\x0E"};
+    const auto repeated = [](const std::string& filler, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += filler;
+        return text;
+    };
+    for (const char delimiter : {',', ';', '\t', '|', ' '}) {
+        for (const std::string& filler : fillers) {
+            for (std::size_t count = 1; count * filler.size() <= 26; ++count) {
+                const std::string bare = repeated(filler, count);
+                EXPECT_EQ(write_all({{bare, "z"}}, {.delimiter = delimiter}), bare + delimiter + "z\n")
+                    << testing::PrintToString(bare);
+                for (const char special : {delimiter, '"', '\n', '\r'}) {
+                    for (std::size_t before = 0; before <= count; ++before) {
+                        const std::string field =
+                            repeated(filler, before) + special + repeated(filler, count - before);
+                        std::string quoted = "\"";
+                        for (const char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                        quoted += '"';
+                        EXPECT_EQ(write_all({{field, "z"}}, {.delimiter = delimiter}), quoted + delimiter + "z\n")
+                            << testing::PrintToString(field);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(CsvWriter, RoundTripsEveryFieldInEveryDialect) {
     const std::vector<std::string> fields = {
         "plain", "", " spaced ", "a,b", "a;b", "tab\there", "q\"uote", "\"", "\"\"", "line\nbreak",

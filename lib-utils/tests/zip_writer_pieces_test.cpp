@@ -13,6 +13,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zip.h>
@@ -54,7 +55,7 @@ Bytes repetitive_bytes(std::size_t size) {
     return bytes;
 }
 
-enum class Way { Whole, HandedOver, SpansOf100k, OneSpan };
+enum class Way { Whole, HandedOver, SpansOf100k, OneSpan, SpansOf4099 };
 
 std::string way_name(Way way) {
     switch (way) {
@@ -62,13 +63,15 @@ std::string way_name(Way way) {
         case Way::HandedOver: return "one buffer handed over";
         case Way::SpansOf100k: return "spans of 100,000 bytes";
         case Way::OneSpan: return "one span";
+        case Way::SpansOf4099: return "spans of 4,099 bytes";
     }
     return {};
 }
 
 // An archive of a small entry, the entry under test, and another small entry.
-Result<Bytes> archive_with(const Bytes& data, const EntryOptions& options, Way way) {
-    ZipWriter writer;
+Result<Bytes> archive_with(const Bytes& data, const EntryOptions& options, Way way,
+                           ZipWriterOptions writer_options = {}) {
+    ZipWriter writer(writer_options);
     if (auto added = writer.add_entry("before.txt", {}, Bytes{'b'}); !added) return std::unexpected(added.error());
     if (way == Way::Whole) {
         if (auto added = writer.add_entry("entry.csv", options, data); !added) return std::unexpected(added.error());
@@ -81,8 +84,9 @@ Result<Bytes> archive_with(const Bytes& data, const EntryOptions& options, Way w
                 return std::unexpected(written.error());
             }
         } else {
-            for (std::size_t at = 0; at < data.size(); at += 100'000) {
-                const std::size_t n = std::min<std::size_t>(100'000, data.size() - at);
+            const std::size_t span = way == Way::SpansOf4099 ? 4'099 : 100'000;
+            for (std::size_t at = 0; at < data.size(); at += span) {
+                const std::size_t n = std::min<std::size_t>(span, data.size() - at);
                 if (auto written = writer.write(std::span<const std::uint8_t>(data.data() + at, n)); !written) {
                     return std::unexpected(written.error());
                 }
@@ -205,6 +209,175 @@ TEST(ZipWriterPieces, RoundTripsAroundThePieceSize) {
             }
         }
     }
+}
+
+// Pieces compressed in the background while the entry is still written (one, two or
+// eight at once) give the archive the entry added whole gives, byte for byte, however
+// the entry is written.
+TEST(ZipWriterPieces, PiecesCompressedInTheBackgroundGiveTheSameArchive) {
+    const std::vector<std::size_t> sizes{0, 1, kPiece, kPiece + 1, 2 * kPiece + 5, 9 * kPiece + 12'345};
+    const EntryOptions options{.compression_level = 6, .modified = dos_date_time_utc(1'767'225'600)};
+    for (const std::size_t size : sizes) {
+        for (const bool repetitive : {false, true}) {
+            const Bytes data = repetitive ? repetitive_bytes(size) : random_bytes(size, static_cast<std::uint32_t>(size));
+            const auto reference = archive_with(data, options, Way::Whole);
+            ASSERT_TRUE(reference.has_value()) << reference.error().message;
+            for (const std::size_t at_once : {1, 2, 8}) {
+                for (const Way way : {Way::SpansOf100k, Way::SpansOf4099, Way::OneSpan, Way::HandedOver}) {
+                    SCOPED_TRACE(std::to_string(size) + " bytes, " + (repetitive ? "repetitive, " : "random, ") +
+                                 way_name(way) + ", " + std::to_string(at_once) + " at once");
+                    const auto archive = archive_with(data, options, way, {.pieces_in_background = at_once});
+                    ASSERT_TRUE(archive.has_value()) << archive.error().message;
+                    EXPECT_TRUE(*archive == *reference) << "not the archive the entry added whole gives";
+                }
+            }
+        }
+    }
+}
+
+// Long entries written in parts one after another, with others between them, by a
+// writer compressing in the background: the same archive as the default writer, and
+// every entry reads back.
+TEST(ZipWriterPieces, EntriesWrittenInPartsOneAfterAnotherInTheBackground) {
+    struct Written {
+        std::string name;
+        EntryOptions options;
+        Bytes data;
+        bool in_parts;
+    };
+    const std::vector<Written> entries{
+        {"a.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(3 * kPiece + 17), true},
+        {"b.csv", EntryOptions{.compression_level = 1}, random_bytes(5 * kPiece + 1, 5), true},
+        {"c.txt", EntryOptions{.compression_level = 9}, repetitive_bytes(kPiece + 2), false},
+        {"d.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(2 * kPiece), true},
+        {"e.csv", EntryOptions{}, {}, true},
+    };
+    const auto write_all = [&](ZipWriterOptions writer_options) -> Result<Bytes> {
+        ZipWriter writer(writer_options);
+        for (const Written& e : entries) {
+            if (!e.in_parts) {
+                if (auto added = writer.add_entry(e.name, e.options, e.data); !added) return std::unexpected(added.error());
+                continue;
+            }
+            if (auto started = writer.start_entry(e.name, e.options); !started) return std::unexpected(started.error());
+            for (std::size_t at = 0; at < e.data.size(); at += 65'536) {
+                const std::size_t n = std::min<std::size_t>(65'536, e.data.size() - at);
+                if (auto written = writer.write(std::span<const std::uint8_t>(e.data.data() + at, n)); !written) {
+                    return std::unexpected(written.error());
+                }
+            }
+        }
+        return writer.finish();
+    };
+    const auto reference = write_all({});
+    ASSERT_TRUE(reference.has_value()) << reference.error().message;
+    for (const std::size_t at_once : {1, 3, 16}) {
+        SCOPED_TRACE(at_once);
+        const auto archive = write_all({.pieces_in_background = at_once});
+        ASSERT_TRUE(archive.has_value()) << archive.error().message;
+        EXPECT_TRUE(*archive == *reference);
+        const auto reader = ZipReader::open(*archive);
+        ASSERT_TRUE(reader.has_value());
+        ASSERT_EQ(reader->entry_count(), entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(entries[i].name);
+            EXPECT_EQ(reader->entry(i)->name, entries[i].name);
+            EXPECT_TRUE(reader->read(i, 1 << 24) == entries[i].data);
+        }
+    }
+}
+
+// A writer compressing in the background that is let go in the middle of an entry
+// (a piece full, the next one begun) stops its threads instead of waiting on them.
+TEST(ZipWriterPieces, AWriterLetGoMidEntryStopsItsThreads) {
+    for (const std::size_t size : {std::size_t{10}, kPiece, kPiece + 5, 3 * kPiece + 1}) {
+        SCOPED_TRACE(size);
+        const Bytes data = repetitive_bytes(size);
+        ZipWriter writer({.pieces_in_background = 2});
+        ASSERT_TRUE(writer.start_entry("a.csv", EntryOptions{.compression_level = 6}).has_value());
+        ASSERT_TRUE(writer.write(std::span<const std::uint8_t>(data)).has_value());
+    }
+}
+
+// Entries compressed apart, on threads of their own, and added later among entries
+// written as usual: the archive the writer gives when every entry is added whole.
+TEST(ZipWriterPieces, EntriesCompressedApartGiveTheSameArchive) {
+    struct Written {
+        std::string name;
+        EntryOptions options;
+        Bytes data;
+        bool apart;
+    };
+    const std::vector<Written> entries{
+        {"a.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(3 * kPiece + 17), true},
+        {"b.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(kPiece + 1), false},
+        {"c.txt", EntryOptions{.compression_level = 9, .modified = dos_date_time_utc(1'767'225'600)},
+         random_bytes(1'000, 3), true},
+        {"d.csv", EntryOptions{}, {}, true},
+        {"e.csv", EntryOptions{.compression_level = 1,
+                               .modification_time = lib_utils::test_help::local_time(2026, 5, 17, 14, 21, 8)},
+         random_bytes(2 * kPiece, 4), true},
+        {"f.csv", EntryOptions{.compression_level = 6}, repetitive_bytes(100), false},
+    };
+    ZipWriter whole;
+    for (const Written& e : entries) ASSERT_TRUE(whole.add_entry(e.name, e.options, e.data).has_value());
+    const auto reference = whole.finish();
+    ASSERT_TRUE(reference.has_value()) << reference.error().message;
+
+    std::vector<std::optional<Result<CompressedZipEntry>>> compressed(entries.size());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].apart) continue;
+            threads.emplace_back([&, i] {
+                compressed[i] = CompressedZipEntry::compress(entries[i].name, entries[i].options, entries[i].data);
+            });
+        }
+    }
+    ZipWriter writer;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        if (!entries[i].apart) {
+            ASSERT_TRUE(writer.start_entry(entries[i].name, entries[i].options).has_value());
+            ASSERT_TRUE(writer.write(std::span<const std::uint8_t>(entries[i].data)).has_value());
+            continue;
+        }
+        ASSERT_TRUE(compressed[i].has_value() && compressed[i]->has_value());
+        ASSERT_TRUE(writer.add_entry(std::move(**compressed[i])).has_value());
+        // Complete: nothing more goes into it.
+        EXPECT_FALSE(writer.write(std::span<const std::uint8_t>(entries[i].data)).has_value());
+    }
+    const auto archive = writer.finish();
+    ASSERT_TRUE(archive.has_value()) << archive.error().message;
+    EXPECT_TRUE(*archive == *reference);
+}
+
+// An entry compressed apart is refused as `start_entry` refuses it, and a spent writer
+// takes none.
+TEST(ZipWriterPieces, EntriesCompressedApartAreCheckedAsEntriesStarted) {
+    struct Case {
+        const char* what;
+        std::string name;
+        EntryOptions options;
+    };
+    const std::vector<Case> cases{
+        {"no name", "", EntryOptions{}},
+        {"a time before 1980", "a.csv", EntryOptions{.modification_time = std::time_t{0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto apart = CompressedZipEntry::compress(c.name, c.options, Bytes{'x'});
+        ZipWriter writer;
+        const auto started = writer.start_entry(c.name, c.options);
+        ASSERT_FALSE(apart.has_value());
+        ASSERT_FALSE(started.has_value());
+        EXPECT_EQ(apart.error().message, started.error().message);
+    }
+    ZipWriter spent;
+    ASSERT_TRUE(spent.finish().has_value());
+    auto entry = CompressedZipEntry::compress("a.csv", {}, Bytes{'x'});
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_FALSE(spent.add_entry(std::move(*entry)).has_value());
 }
 
 // Each piece starts from the bytes before it: repetitive bytes in many pieces compress

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <zip.h>
@@ -258,8 +264,10 @@ ZipDeflatedPiece deflate_zip_piece(std::span<const std::uint8_t> piece, std::spa
     return out;
 }
 
-// An entry's Deflate stream as it is made: what is compressed so far, and what is
-// written but not compressed yet.
+struct ZipLivePiece;
+
+// An entry's Deflate stream as it is made: what is compressed so far, what is being
+// compressed on threads of its own, and what is written but not compressed yet.
 struct ZipDeflateStream {
     Bytes pending;   // written, not compressed yet; starts at a piece's start
     Bytes window;    // the last 32 KiB compressed (the next piece's dictionary)
@@ -267,7 +275,180 @@ struct ZipDeflateStream {
     std::uint64_t deflated_bytes = 0;
     std::uint32_t crc = 0;
     std::uint64_t size = 0;  // the bytes compressed
+    // Pieces compressed on threads of their own as they are written, oldest first (the
+    // last one may still take bytes); they follow `deflated`.
+    std::vector<std::unique_ptr<ZipLivePiece>> live;
 };
+
+// One piece compressed on a thread of its own while it is written: the writer copies
+// bytes into `bytes` and publishes how many there are; the thread deflates what is
+// published as it comes (a Deflate stream's output does not depend on how its input
+// is handed in), and ends the piece as it is told: byte-aligned, or ending the stream
+// when it is the entry's last piece.
+struct ZipLivePiece {
+    enum class End : std::uint8_t { Open, Piece, Last };
+
+    std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kZipDeflatePieceBytes);
+    std::size_t filled = 0;  // the writer's count
+    Bytes dictionary;        // the 32 KiB before the piece
+    int level = Z_BEST_COMPRESSION;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t published = 0;  // under `mutex`
+    End end = End::Open;        // under `mutex`
+
+    ZipDeflatedPiece result;  // the thread's, once joined (not `ok`: compressed again)
+    std::jthread thread;      // declared last: joined before the rest goes
+
+    ZipLivePiece() = default;
+    ZipLivePiece(const ZipLivePiece&) = delete;
+    ZipLivePiece& operator=(const ZipLivePiece&) = delete;
+    // A piece let go unended (the entry given up) is ended, so that its thread stops.
+    ~ZipLivePiece() {
+        if (end == End::Open) publish(End::Piece);
+    }
+
+    std::span<const std::uint8_t> data() const { return {bytes.get(), filled}; }
+
+    void publish(End new_end) {
+        {
+            const std::lock_guard lock(mutex);
+            published = filled;
+            end = new_end;
+        }
+        changed.notify_one();
+    }
+
+    // The thread's work: deflates the bytes as they are published, then ends the piece.
+    void compress() {
+        z_stream z{};
+        if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        if (!dictionary.empty() &&
+            deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) != Z_OK) {
+            deflateEnd(&z);
+            return;
+        }
+        result.data.resize(kZipDeflatePieceBytes / 4);
+        std::size_t taken = 0;
+        std::uint32_t crc = 0;
+        bool ok = true;
+        for (;;) {
+            std::size_t ready = 0;
+            End now = End::Open;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return published > taken || end != End::Open; });
+                ready = published;
+                now = end;
+            }
+            if (ready > taken) {
+                crc = static_cast<std::uint32_t>(crc32_z(crc, bytes.get() + taken, ready - taken));
+                ok = deflate_live(z, bytes.get() + taken, ready - taken, Z_NO_FLUSH);
+                taken = ready;
+                if (!ok) break;
+                continue;  // the end is acted on once every byte before it is taken
+            }
+            ok = deflate_live(z, nullptr, 0, now == End::Last ? Z_FINISH : Z_SYNC_FLUSH);
+            break;
+        }
+        result.crc = crc;
+        result.ok = ok;
+        result.data.resize(z.total_out);
+        result.data.shrink_to_fit();
+        deflateEnd(&z);
+    }
+
+    // Deflates `size` more bytes at `in` with `flush`, growing the output as needed.
+    bool deflate_live(z_stream& z, const std::uint8_t* in, std::size_t size, int flush) {
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (result.data.size() - z.total_out < 64) result.data.resize(result.data.size() * 2);
+            z.next_out = result.data.data() + z.total_out;
+            z.avail_out = static_cast<uInt>(result.data.size() - z.total_out);
+            const int status = deflate(&z, flush);
+            if (flush == Z_FINISH) {
+                if (status == Z_STREAM_END) return true;
+            } else if (z.avail_in == 0 && z.avail_out != 0 && (status == Z_OK || status == Z_BUF_ERROR)) {
+                return true;
+            }
+            if ((status != Z_OK && status != Z_BUF_ERROR) || z.avail_out != 0) return false;
+            result.data.resize(result.data.size() * 2);
+        }
+    }
+};
+
+// Appends a compressed piece of `size` bytes (which follows what `stream` holds) to it.
+void append_zip_piece(ZipDeflateStream& stream, ZipDeflatedPiece& piece, std::size_t size) {
+    stream.deflated_bytes += piece.data.size();
+    stream.deflated.push_back(std::move(piece.data));
+    stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
+    stream.size += size;
+}
+
+// Waits for the oldest `count` live pieces of the stream (ended already) and appends
+// them to it, in order; a piece whose thread failed (or never ran) is compressed on
+// the caller's thread. False when zlib fails (the others are still joined).
+bool join_zip_live_pieces(ZipDeflateStream& stream, std::size_t count) {
+    count = std::min(count, stream.live.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        ZipLivePiece& piece = *stream.live[i];
+        if (piece.thread.joinable()) piece.thread.join();
+        if (!ok) continue;
+        if (!piece.result.ok) {
+            piece.result = deflate_zip_piece(piece.data(), piece.dictionary, piece.level, piece.end == ZipLivePiece::End::Last);
+        }
+        if (!piece.result.ok) {
+            ok = false;
+            continue;
+        }
+        append_zip_piece(stream, piece.result, piece.filled);
+    }
+    stream.live.erase(stream.live.begin(), stream.live.begin() + static_cast<std::ptrdiff_t>(count));
+    return ok;
+}
+
+// Copies `data` into the stream's live pieces, starting a piece (and its thread) where
+// one is full and more follows; at most `limit` pieces live at once (the oldest are
+// waited for first). False when zlib failed on a piece waited for.
+bool write_zip_live_pieces(ZipDeflateStream& stream, std::span<const std::uint8_t> data, int level, std::size_t limit) {
+    bool ok = true;
+    while (!data.empty()) {
+        ZipLivePiece* open = stream.live.empty() || stream.live.back()->end != ZipLivePiece::End::Open
+                                 ? nullptr
+                                 : stream.live.back().get();
+        if (open != nullptr && open->filled == kZipDeflatePieceBytes) {
+            open->publish(ZipLivePiece::End::Piece);  // more follows: not the last piece
+            open = nullptr;
+        }
+        if (open == nullptr) {
+            auto piece = std::make_unique<ZipLivePiece>();
+            piece->level = level;
+            if (!stream.live.empty()) {
+                // The 32 KiB before this piece: the end of the (full) piece before it.
+                const auto before = stream.live.back()->data();
+                piece->dictionary.assign(before.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), before.end());
+            }
+            if (stream.live.size() >= limit && !join_zip_live_pieces(stream, stream.live.size() + 1 - limit)) ok = false;
+            ZipLivePiece* const started = piece.get();
+            try {
+                piece->thread = std::jthread([started] { started->compress(); });
+            } catch (const std::system_error&) {
+                // Compressed when it is waited for, on the caller's thread.
+            }
+            stream.live.push_back(std::move(piece));
+            open = started;
+        }
+        const std::size_t n = std::min(data.size(), kZipDeflatePieceBytes - open->filled);
+        std::memcpy(open->bytes.get() + open->filled, data.data(), n);
+        open->filled += n;
+        open->publish(ZipLivePiece::End::Open);
+        data = data.subspan(n);
+    }
+    return ok;
+}
 
 // `data`, which follows what `stream` holds compressed, to be compressed into it.
 // `last`: `data` ends the entry (its last piece ends the stream); otherwise it is a
@@ -293,6 +474,18 @@ struct ZipDeflateJob {
         return deflate_zip_piece(piece(i), dictionary(i), level, last && i + 1 == pieces());
     }
 };
+
+// The window after `data` has followed the bytes it holds.
+void advance_zip_window(Bytes& window, std::span<const std::uint8_t> data) {
+    if (data.size() >= kZipDeflateWindowBytes) {
+        window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
+        return;
+    }
+    window.insert(window.end(), data.begin(), data.end());
+    if (window.size() > kZipDeflateWindowBytes) {
+        window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
+    }
+}
 
 // Compresses the jobs' pieces together on the machine's threads (the pieces of every
 // job at once: independent entries are compressed side by side), then appends each
@@ -324,16 +517,7 @@ std::vector<bool> deflate_zip_streams(std::span<const ZipDeflateJob> jobs) {
             stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, piece.crc, static_cast<z_off_t>(size)));
             stream.size += size;
         }
-        const auto data = job.data;
-        if (data.size() >= kZipDeflateWindowBytes) {
-            stream.window.assign(data.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes), data.end());
-        } else {
-            stream.window.insert(stream.window.end(), data.begin(), data.end());
-            if (stream.window.size() > kZipDeflateWindowBytes) {
-                stream.window.erase(stream.window.begin(),
-                                    stream.window.end() - static_cast<std::ptrdiff_t>(kZipDeflateWindowBytes));
-            }
-        }
+        advance_zip_window(stream.window, job.data);
     }
     return succeeded;
 }
@@ -446,7 +630,44 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
     return archive;
 }
 
+// An archive of the entry alone, `data` being the rest of its content after what
+// `stream` holds (compressed, being compressed or pending) for an entry deflated here.
+Result<Bytes> compress_zip_entry(const std::string& name, const EntryOptions& options, ZipDeflateStream& stream,
+                                 std::span<const std::uint8_t> data) {
+    if (!options.password.empty() || (stream.size == 0 && data.empty())) {
+        return one_entry_zip_archive(name, data, options);
+    }
+    const int level = zip_deflate_level(options.compression_level);
+    if (!deflate_zip_stream(stream, data, level, true)) return fail(error_text_of_code(ZIP_ER_ZLIB));
+    return one_deflated_entry_zip_archive(name, stream, options, level);
+}
+
+// Whether an entry may start with that name and those options.
+Status check_zip_entry_start(const std::string& name, const EntryOptions& options) {
+    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
+    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
+    return ok();
+}
+
 }  // namespace
+
+Result<CompressedZipEntry> CompressedZipEntry::compress(std::string name, EntryOptions options,
+                                                        std::span<const std::uint8_t> data) {
+    if (auto can_start = check_zip_entry_start(name, options); !can_start) return std::unexpected(can_start.error());
+    CompressedZipEntry entry;
+    ZipDeflateStream stream;
+    auto archive = compress_zip_entry(name, options, stream, data);
+    if (archive) {
+        entry.archive_ = std::move(*archive);
+    } else {
+        entry.failure_ = archive.error().message;
+    }
+    entry.name_ = std::move(name);
+    entry.options_ = std::move(options);
+    return entry;
+}
 
 // Each entry is compressed into an archive of its own; `finish` copies the compressed
 // entries into the final archive without inflating them. An entry is deflated here, in
@@ -454,7 +675,10 @@ Result<zip_t*> open_zip_entry_archive(const Bytes& bytes) {
 // the caller's bytes; one written in parts a piece at a time while it is written, and
 // its rest (or a buffer handed over whole) once it is complete, when `kZipWaitingBytes`
 // of such rests wait or at `finish`, beside the others (independent entries on the
-// same threads). An entry of one piece is compressed as libzip compresses it, so that
+// same threads). A writer asked to (`ZipWriterOptions::pieces_in_background`) gives
+// each piece of an entry written in parts a thread of its own that compresses its
+// bytes as they are written (`ZipLivePiece`); the entry then waits only for its last
+// piece's end. An entry of one piece is compressed as libzip compresses it, so that
 // its archive is the one libzip writes from all the uncompressed entries at once, byte
 // for byte. An encrypted entry (and an empty one) is compressed by libzip alone and
 // encrypted as the final archive is written (its ciphertext starts with random bytes,
@@ -466,10 +690,12 @@ struct ZipWriter::Impl {
         Bytes data;               // an encrypted entry being written
         ZipDeflateStream stream;  // any other entry being written
         Bytes compressed;         // once complete: an archive of this entry alone
-        // Complete, its rest (`stream.pending`) waiting to be compressed beside others.
+        // Complete, its rest (`stream.pending`) waiting to be compressed beside others, or
+        // its last piece (`stream.live`) still being compressed.
         bool waiting = false;
         bool deflated_here() const { return options.password.empty(); }
     };
+    ZipWriterOptions writer_options;
     std::vector<Entry> entries;
     bool last_complete = false;
     std::size_t waiting_bytes = 0;
@@ -486,6 +712,14 @@ struct ZipWriter::Impl {
     void complete_last_entry() {
         if (entries.empty() || last_complete) return;
         Entry& entry = entries.back();
+        if (entry.deflated_here() && !failure && !entry.stream.live.empty()) {
+            // Its last piece is still being compressed: it is waited for later.
+            last_complete = true;
+            entry.waiting = true;
+            ZipLivePiece& last = *entry.stream.live.back();
+            if (last.end == ZipLivePiece::End::Open) last.publish(ZipLivePiece::End::Last);
+            return;
+        }
         if (entry.deflated_here() && !failure && !entry.stream.pending.empty()) {
             // The rest of an entry written in parts waits, so that it is compressed
             // beside the entries completed after it, on the same threads.
@@ -499,24 +733,31 @@ struct ZipWriter::Impl {
         complete_last_entry_from(entry.deflated_here() ? entry.stream.pending : entry.data);
     }
 
-    // Compresses the rests of the waiting entries together.
+    // Compresses the rests of the waiting entries together, and waits for the pieces of
+    // those compressed as they were written.
     void compress_waiting_entries() {
         std::vector<ZipDeflateJob> jobs;
         std::vector<Entry*> waiting;
         for (Entry& entry : entries) {
             if (!entry.waiting) continue;
-            jobs.push_back({&entry.stream, entry.stream.pending, zip_deflate_level(entry.options.compression_level), true});
             waiting.push_back(&entry);
+            if (!entry.stream.live.empty()) continue;
+            jobs.push_back({&entry.stream, entry.stream.pending, zip_deflate_level(entry.options.compression_level), true});
         }
         waiting_bytes = 0;
-        if (jobs.empty()) return;
+        if (waiting.empty()) return;
         const std::vector<bool> succeeded = failure ? std::vector<bool>(jobs.size(), false) : deflate_zip_streams(jobs);
-        for (std::size_t j = 0; j < jobs.size(); ++j) {
-            Entry& entry = *waiting[j];
+        std::size_t j = 0;
+        for (Entry* const waiting_entry : waiting) {
+            Entry& entry = *waiting_entry;
+            const int level = zip_deflate_level(entry.options.compression_level);
+            const bool compressed_here = entry.stream.live.empty()
+                                             ? succeeded[j++]
+                                             : join_zip_live_pieces(entry.stream, entry.stream.live.size());
             if (!failure) {
-                auto compressed = succeeded[j] ? one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options,
-                                                                                jobs[j].level)
-                                               : Result<Bytes>(fail(error_text_of_code(ZIP_ER_ZLIB)));
+                auto compressed = compressed_here ? one_deflated_entry_zip_archive(entry.name, entry.stream,
+                                                                                   entry.options, level)
+                                                  : Result<Bytes>(fail(error_text_of_code(ZIP_ER_ZLIB)));
                 if (compressed) {
                     entry.compressed = std::move(*compressed);
                 } else {
@@ -535,8 +776,8 @@ struct ZipWriter::Impl {
         Bytes& pending = entry.stream.pending;
         if (failure || !entry.deflated_here() || pending.size() <= kZipStreamHoldBytes) return;
         const std::size_t whole = (pending.size() - 1) / kZipDeflatePieceBytes * kZipDeflatePieceBytes;
-        if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole),
-                                zip_deflate_level(entry.options.compression_level), false)) {
+        const int level = zip_deflate_level(entry.options.compression_level);
+        if (!deflate_zip_stream(entry.stream, std::span<const std::uint8_t>(pending.data(), whole), level, false)) {
             failure = error_text_of_code(ZIP_ER_ZLIB);
             entry.stream = {};
             return;
@@ -561,16 +802,12 @@ struct ZipWriter::Impl {
     }
 
     static Result<Bytes> compress_entry(Entry& entry, std::span<const std::uint8_t> data) {
-        if (!entry.deflated_here() || (entry.stream.size == 0 && data.empty())) {
-            return one_entry_zip_archive(entry.name, data, entry.options);
-        }
-        const int level = zip_deflate_level(entry.options.compression_level);
-        if (!deflate_zip_stream(entry.stream, data, level, true)) return fail(error_text_of_code(ZIP_ER_ZLIB));
-        return one_deflated_entry_zip_archive(entry.name, entry.stream, entry.options, level);
+        return compress_zip_entry(entry.name, entry.options, entry.stream, data);
     }
 };
 
 ZipWriter::ZipWriter() : impl_(std::make_unique<Impl>()) {}
+ZipWriter::ZipWriter(ZipWriterOptions options) : impl_(std::make_unique<Impl>()) { impl_->writer_options = options; }
 ZipWriter::~ZipWriter() = default;
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
@@ -579,10 +816,7 @@ Status ZipWriter::start_entry(std::string name) { return start_entry(std::move(n
 
 Status ZipWriter::start_entry(std::string name, EntryOptions options) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
-    if (name.empty()) return fail(error_text_of_code(ZIP_ER_INVAL));
-    if (options.modification_time && !in_zip_time_range(*options.modification_time)) {
-        return fail(error_text_of_code(ZIP_ER_INVAL));
-    }
+    if (auto can_start = check_zip_entry_start(name, options); !can_start) return can_start;
     impl_->complete_last_entry();
     impl_->entries.push_back(Impl::Entry{std::move(name), std::move(options), {}, {}, {}, false});
     impl_->last_complete = false;
@@ -595,10 +829,29 @@ Status ZipWriter::add_entry(std::string name, EntryOptions options, std::span<co
     return ok();
 }
 
+Status ZipWriter::add_entry(CompressedZipEntry entry) {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    impl_->complete_last_entry();
+    if (entry.failure_ && !impl_->failure) impl_->failure = std::move(*entry.failure_);
+    impl_->entries.push_back(
+        Impl::Entry{std::move(entry.name_), std::move(entry.options_), {}, {}, std::move(entry.archive_), false});
+    impl_->last_complete = true;
+    return ok();
+}
+
 Status ZipWriter::write(std::span<const std::uint8_t> data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     if (impl_->failure) return ok();  // the archive is lost already: `finish` says why
+    Impl::Entry& entry = impl_->entries.back();
+    if (impl_->writer_options.pieces_in_background > 0 && entry.deflated_here()) {
+        if (!write_zip_live_pieces(entry.stream, data, zip_deflate_level(entry.options.compression_level),
+                                   impl_->writer_options.pieces_in_background)) {
+            impl_->failure = error_text_of_code(ZIP_ER_ZLIB);
+            entry.stream = {};
+        }
+        return ok();
+    }
     Bytes& target = impl_->written_bytes();
     const std::size_t needed = target.size() + data.size();
     if (impl_->entries.back().deflated_here() && needed > target.capacity()) {
@@ -614,7 +867,8 @@ Status ZipWriter::write(Bytes&& data) {
     if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
     if (impl_->entries.empty() || impl_->last_complete) return fail(error_text_of_code(ZIP_ER_INVAL));
     Bytes& target = impl_->written_bytes();
-    if (target.empty() && !impl_->failure) {
+    const bool compressed_as_written = impl_->writer_options.pieces_in_background > 0;
+    if (target.empty() && !impl_->failure && !compressed_as_written) {
         // Handed over whole: held as it is (no more than the caller held), so that the
         // whole of it is compressed in one go, beside the other waiting entries.
         target = std::move(data);

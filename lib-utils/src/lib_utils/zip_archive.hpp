@@ -16,7 +16,9 @@
 // and its rest (or the whole of a buffer handed over in one `write`) waits once it is
 // complete, to be compressed beside the other waiting entries when 4 MiB of them wait
 // or at `finish`. So the writer holds little more than a piece of the entry being
-// written, besides the buffers it was handed and the waiting rests.
+// written, besides the buffers it was handed and the waiting rests. A writer asked to
+// (`ZipWriterOptions`) compresses each piece of an entry written in parts on a thread
+// of its own as its bytes are written, while the caller goes on making the rest.
 // The reader accepts entries stored without compression or with Deflate; it never
 // reads more of an entry than the caller's limit, whatever the entry's header says.
 // Error texts are libzip's ("No such file", "Not a zip archive", ...), except that
@@ -27,6 +29,7 @@
 // never read.
 
 #include <cstdint>
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -79,9 +82,41 @@ struct EntryInfo {
 
 inline constexpr std::string_view kInvalidChecksum = "Invalid checksum";
 
+// How a writer spends its time while an entry is written in parts.
+struct ZipWriterOptions {
+    // 0: each complete piece is compressed inside the `write` that completes it.
+    // Otherwise each piece is compressed on a thread of its own while it is written,
+    // its bytes as they come, so that little is left to compress once the entry is
+    // complete; up to this many pieces at once (a `write` that begins one more first
+    // waits for the oldest), which the writer holds meanwhile. The archive is the same
+    // either way.
+    std::size_t pieces_in_background = 0;
+};
+
+// An entry compressed apart from any writer (on the caller's thread, its pieces on the
+// machine's threads), to be put into an archive later by `ZipWriter::add_entry`: the
+// archive is then the one `add_entry` with the same name, options and bytes gives.
+// Entries of one archive can so be compressed on several threads at once.
+class CompressedZipEntry {
+public:
+    // Fails as `ZipWriter::start_entry` fails for that name and those options; a failure
+    // while compressing is reported by the `finish` of the writer it is added to.
+    static Result<CompressedZipEntry> compress(std::string name, EntryOptions options,
+                                               std::span<const std::uint8_t> data);
+
+private:
+    friend class ZipWriter;
+    CompressedZipEntry() = default;
+    std::string name_;
+    EntryOptions options_;
+    Bytes archive_;  // an archive of this entry alone
+    std::optional<std::string> failure_;
+};
+
 class ZipWriter {
 public:
     ZipWriter();
+    explicit ZipWriter(ZipWriterOptions options);
     ~ZipWriter();
     ZipWriter(ZipWriter&&) noexcept;
     ZipWriter& operator=(ZipWriter&&) noexcept;
@@ -98,6 +133,8 @@ public:
     // the same as `start_entry` followed by one `write`. The entry is complete: a
     // `write` before the next `start_entry` fails with libzip's "Invalid argument".
     Status add_entry(std::string name, EntryOptions options, std::span<const std::uint8_t> data);
+    // Adds an entry compressed already; it is complete, as above.
+    Status add_entry(CompressedZipEntry entry);
     // Compresses the last entry and returns the complete archive. The writer is spent.
     // A failure while compressing an earlier entry is reported here.
     Result<Bytes> finish();

@@ -124,18 +124,25 @@ public:
     // equal rows keep their list order. Positions follow exactly that last rule, so
     // they break every tie.
     std::vector<std::uint32_t> order() const {
-        std::vector<std::uint32_t> entries(size());
-        for (std::uint32_t i = 0; i < entries.size(); ++i) entries[i] = i;
-        std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const lib_utils::Uuid& from_a = from(a);
-            const lib_utils::Uuid& from_b = from(b);
-            if (from_a != from_b) return from_a < from_b;
-            const Target to_a = to(a);
-            const Target to_b = to(b);
-            if (to_a.kind != to_b.kind) return to_a.kind < to_b.kind;
-            if (*to_a.id != *to_b.id) return *to_a.id < *to_b.id;
-            return a < b;
-        });
+        // Each entry's ends worked out once, as big-endian halves that compare as the ids do.
+        struct Key {
+            std::uint64_t from_high;
+            std::uint64_t from_low;
+            std::uint64_t to_kind;
+            std::uint64_t to_high;
+            std::uint64_t to_low;
+            std::uint32_t entry;
+            auto operator<=>(const Key&) const = default;
+        };
+        std::vector<Key> keys(size());
+        for (std::uint32_t i = 0; i < keys.size(); ++i) {
+            const Target target = to(i);
+            keys[i] = {from(i).high(), from(i).low(), static_cast<std::uint64_t>(target.kind), target.id->high(),
+                       target.id->low(), i};
+        }
+        std::sort(keys.begin(), keys.end());
+        std::vector<std::uint32_t> entries(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) entries[i] = keys[i].entry;
         return entries;
     }
 
@@ -194,24 +201,45 @@ lib_utils::Status write_header(Writer& writer, const std::array<std::string_view
     return writer.write_record(std::span<const std::string_view>(header));
 }
 
+// Text handed on in parts is handed on once this much of it is written.
+constexpr std::size_t kDestinationsCsvPartBytes = std::size_t{32} << 10;
+
+// The destinations file's records, written after whatever `writer` holds; with `sink`,
+// the text written so far is handed on (and let go) whenever a part's worth of it is
+// written.
+lib_utils::Status write_destination_records(Writer& writer, const DestinationDictionary& dictionary,
+                                            const Levels& levels, const CsvTextSink* sink) {
+    const NodeOrder order = node_order(dictionary, levels);
+    if (order.empty()) return lib_utils::ok();
+    writer.reserve(sink != nullptr ? kDestinationsCsvPartBytes + 4096
+                                   : (order.destinations.size() + order.groups.size() + 2) * 128);
+    const auto hand_on = [&]() -> lib_utils::Status {
+        if (sink == nullptr || writer.written().size() < kDestinationsCsvPartBytes) return lib_utils::ok();
+        if (auto handed = (*sink)(writer.written()); !handed) return handed;
+        writer.clear_written();
+        return lib_utils::ok();
+    };
+    if (auto s = write_header(writer, kDestinationColumns); !s) return s;
+    DestinationCsvExportRow row;
+    for (const auto& [destination, id] : order.destinations) {
+        fill_destination_row(row, levels, *destination, id);
+        if (auto s = write_row(writer, row); !s) return s;
+        if (auto s = hand_on(); !s) return s;
+    }
+    for (const DestinationGroup* group : order.groups) {
+        fill_group_row(row, *group);
+        if (auto s = write_row(writer, row); !s) return s;
+        if (auto s = hand_on(); !s) return s;
+    }
+    return lib_utils::ok();
+}
+
 // The texts of the two files. The byte-order mark, when asked, is written first: the
 // same bytes as adding it to the finished text, without moving the text.
 lib_utils::Result<std::string> destinations_text(const DestinationDictionary& dictionary, const Levels& levels,
                                                  char delimiter, bool byte_order_mark) {
     Writer writer({.delimiter = delimiter, .byte_order_mark = byte_order_mark});
-    const NodeOrder order = node_order(dictionary, levels);
-    if (order.empty()) return std::move(writer).finish();
-    writer.reserve((order.destinations.size() + order.groups.size() + 2) * 128);
-    if (auto s = write_header(writer, kDestinationColumns); !s) return std::unexpected(s.error());
-    DestinationCsvExportRow row;
-    for (const auto& [destination, id] : order.destinations) {
-        fill_destination_row(row, levels, *destination, id);
-        if (auto s = write_row(writer, row); !s) return std::unexpected(s.error());
-    }
-    for (const DestinationGroup* group : order.groups) {
-        fill_group_row(row, *group);
-        if (auto s = write_row(writer, row); !s) return std::unexpected(s.error());
-    }
+    if (auto s = write_destination_records(writer, dictionary, levels, nullptr); !s) return std::unexpected(s.error());
     return std::move(writer).finish();
 }
 
@@ -294,6 +322,21 @@ std::vector<DestinationHierarchyCsvExportRow> hierarchy_csv_export_rows(const De
 lib_utils::Result<std::string> export_destinations_csv(const DestinationDictionary& dictionary, const Levels& levels,
                                                        char delimiter) {
     return destinations_text(dictionary, levels, delimiter, false);
+}
+
+lib_utils::Status write_destinations_csv(const DestinationDictionary& dictionary, const Levels& levels, char delimiter,
+                                         bool include_utf8_bom, const CsvTextSink& sink) {
+    Writer writer({.delimiter = delimiter, .byte_order_mark = include_utf8_bom});
+    if (auto s = write_destination_records(writer, dictionary, levels, &sink); !s) return s;
+    auto rest = std::move(writer).finish();
+    if (!rest) return std::unexpected(rest.error());
+    if (rest->empty()) return lib_utils::ok();
+    return sink(*rest);
+}
+
+lib_utils::Result<std::string> memberships_file_text(const DestinationDictionary& dictionary, char delimiter,
+                                                     bool include_utf8_bom) {
+    return hierarchy_text(dictionary, delimiter, include_utf8_bom);
 }
 
 lib_utils::Result<std::string> export_hierarchy_csv(const DestinationDictionary& dictionary, char delimiter) {

@@ -17,6 +17,7 @@
 // its levels and the file stem.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,22 @@ struct DestinationCsvSortKey {
                                                                      const Levels& levels, char delimiter);
 [[nodiscard]] lib_utils::Result<std::string> export_hierarchy_csv(const model::DestinationDictionary& dictionary,
                                                                   char delimiter);
+
+// Text handed on a part at a time.
+using CsvTextSink = std::function<lib_utils::Status(std::string_view)>;
+
+// The destinations file (with the byte-order mark when asked) handed to `sink` in parts
+// as its records are written, about 32 KiB at a time, the rest at the end: together
+// the bytes of the file `destination_dictionary_export_files` makes. The writer's error
+// or the sink's stops the writing; the parts handed on before it are then no whole file.
+[[nodiscard]] lib_utils::Status write_destinations_csv(const model::DestinationDictionary& dictionary,
+                                                       const Levels& levels, char delimiter, bool include_utf8_bom,
+                                                       const CsvTextSink& sink);
+
+// The memberships file's bytes as `destination_dictionary_export_files` makes them
+// (with the byte-order mark when asked).
+[[nodiscard]] lib_utils::Result<std::string> memberships_file_text(const model::DestinationDictionary& dictionary,
+                                                                   char delimiter, bool include_utf8_bom);
 
 // The destinations file and the memberships file, in that order, each with the
 // byte-order mark when asked; the first error instead of a partial list.
