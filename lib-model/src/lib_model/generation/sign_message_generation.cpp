@@ -99,6 +99,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     const Model& model, const SignKey& key, bool keep_marked_state) {
     GenerationContext context(model);
+    context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
 
@@ -107,6 +108,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     StagedSignMsgGeneration staged;
     {
         GenerationContext context(model);
+        context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());
         staged = std::move(*built);
