@@ -225,6 +225,25 @@ SignMsgMap SignMsgMap::copy_without_faces(std::span<const SignFaceRef> faces, bo
     return copy_replacing_faces(faces, automatic_only, {});
 }
 
+namespace {
+
+// An addition's key as two numbers whose order is the key order, with its place among
+// the additions: sorting these is much cheaper than comparing keys byte by byte.
+struct SignMsgMapSortedAddition {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::size_t index = 0;
+
+    bool operator<(const SignMsgMapSortedAddition& o) const {
+        if (high != o.high) return high < o.high;
+        if (low != o.low) return low < o.low;
+        return index < o.index;
+    }
+    bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
+};
+
+}  // namespace
+
 SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                             std::span<const Addition> additions) const {
     std::vector<SignFaceRef> sorted(faces.begin(), faces.end());
@@ -234,17 +253,13 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
                std::binary_search(sorted.begin(), sorted.end(), message.sfk());
     };
     // The additions by key; of equal keys only the last counts, as with inserting in turn.
-    struct Added {
-        SignMsgKey key;
-        std::size_t index = 0;
-    };
-    std::vector<Added> added;
+    std::vector<SignMsgMapSortedAddition> added;
     added.reserve(additions.size());
-    for (std::size_t i = 0; i < additions.size(); ++i) added.push_back({additions[i].key, i});
-    std::sort(added.begin(), added.end(), [](const Added& a, const Added& b) {
-        if (a.key != b.key) return SignMsgKeyOrder{}(a.key, b.key);
-        return a.index < b.index;
-    });
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const lib_utils::Uuid& id = additions[i].key.uuid();
+        added.push_back({id.high(), id.low(), i});
+    }
+    std::sort(added.begin(), added.end());
     SignMsgMap copy;
     // Keys come in ascending order: each one goes at the end, a kept message's index
     // entry at the end of its face's.
@@ -256,9 +271,13 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
     // Appends the additions up to `bound` (all when none), each key once (its last).
     auto next = added.begin();
     const auto append_additions_through = [&](const SignMsgKey* bound) {
-        for (; next != added.end() && (bound == nullptr || !SignMsgKeyOrder{}(*bound, next->key)); ++next) {
-            if (std::next(next) != added.end() && std::next(next)->key == next->key) continue;
-            placed[next->index] = &append(next->key, std::move(*additions[next->index].message));
+        const unsigned __int128 limit = bound == nullptr ? 0 : bound->as_u128();
+        for (; next != added.end() &&
+               (bound == nullptr || ((static_cast<unsigned __int128>(next->high) << 64) | next->low) <= limit);
+             ++next) {
+            if (std::next(next) != added.end() && std::next(next)->same_key(*next)) continue;
+            const SignMsgKey& key = additions[next->index].key;
+            placed[next->index] = &append(key, std::move(*additions[next->index].message));
         }
     };
     for (const auto& [key, message] : messages_) {
@@ -294,25 +313,6 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
     }
     return copy;
 }
-
-namespace {
-
-// An addition's key as two numbers whose order is the key order, with its place among
-// the additions: sorting these is much cheaper than comparing keys byte by byte.
-struct SignMsgMapSortedAddition {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::size_t index = 0;
-
-    bool operator<(const SignMsgMapSortedAddition& o) const {
-        if (high != o.high) return high < o.high;
-        if (low != o.low) return low < o.low;
-        return index < o.index;
-    }
-    bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
-};
-
-}  // namespace
 
 SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceRef> faces, bool automatic_only,
                                                        std::span<const Addition> additions,
