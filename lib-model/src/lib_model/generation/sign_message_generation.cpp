@@ -167,10 +167,10 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
             return std::unexpected(std::move(migrated).error());
         }
     } else {
-        sign_msg::SignMsgMap copy =
-            threads <= 1 ? model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions)
-                         : model.sign_messages.copy_replacing_faces_on_threads(faces, staged.keep_manual, additions,
-                                                                               threads);
+        // Built from the additions and the kept messages found through the face index
+        // (one thread too): no pass over the old map.
+        sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces_on_threads(
+            faces, staged.keep_manual, additions, std::max<std::size_t>(threads, 1));
         auto migrated = migrate_installed_orders(model, copy, result, threads);
         if (!migrated) return std::unexpected(std::move(migrated).error());
         sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));
