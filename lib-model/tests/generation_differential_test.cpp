@@ -617,7 +617,9 @@ TEST(GenerationDifferential, PlansForMessagesAloneEqualTracedPlansOnRandomProjec
             auto full = sm::route_aggregation_plans_for_sign_final(traced, key);
             const auto lean = sm::route_aggregation_plans_for_sign_final(messages_only, key);
             ASSERT_EQ(full.has_value(), lean.has_value());
-            if (full) EXPECT_TRUE(untraced(std::move(*full)) == *lean);
+            if (full) {
+                EXPECT_TRUE(untraced(std::move(*full)) == *lean);
+            }
         }
 
         for (const bool keep_marked_state : {true, false}) {
@@ -639,7 +641,9 @@ TEST(GenerationDifferential, PlansForMessagesAloneEqualTracedPlansOnRandomProjec
         chosen_lean.set_plan_detail(PlanDetail::MessagesOnly);
         const auto lean = sm::stage_signmsg_generate_for_signs_with_marked_state(chosen_lean, requests);
         ASSERT_EQ(full.has_value(), lean.has_value());
-        if (full) EXPECT_EQ(staged_text(full->staged_faces), staged_text(lean->staged_faces));
+        if (full) {
+            EXPECT_EQ(staged_text(full->staged_faces), staged_text(lean->staged_faces));
+        }
     }
     // The projects plan traces and hold fingerposts past their sign-wide limit.
     EXPECT_GT(traces, 1500u);

@@ -336,91 +336,62 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
                   [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
     };
 
-    // Each run: its additions by key (of equal keys the last), their nodes made in a map
-    // of the run's own, and the additions' places in key order. Nodes keep their
-    // addresses when they are spliced into the copy below.
+    // Each run: the additions whose keys lie in its range of keys (runs cut the range of
+    // a key's first 64 bits into equal parts: new keys are random, so the runs are alike
+    // in size, and equal keys fall into one run), sorted by key (of equal keys the last
+    // counts), each made into a map node of its own. The runs in order then hold every
+    // added node in key order.
     const std::size_t runs = std::clamp<std::size_t>(threads > 1 ? threads - 1 : 1, 1,
                                                      std::max<std::size_t>(additions.size(), 1));
-    std::vector<Messages> run_maps(runs);
-    std::vector<std::vector<std::size_t>> run_order(runs);
+    std::vector<std::vector<Messages::node_type>> run_nodes(runs);
     std::vector<const SignMsgType*> placed(additions.size(), nullptr);
+    const auto run_of = [runs](std::uint64_t high) {
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(high) * runs) >> 64);
+    };
     lib_utils::parallel_for_each(runs + 1, threads, [&](std::size_t, std::size_t item) {
         if (item == 0) {
             list_kept();
             return;
         }
         const std::size_t run = item - 1;
-        const std::size_t first = additions.size() * run / runs;
-        const std::size_t end = additions.size() * (run + 1) / runs;
         std::vector<SignMsgMapSortedAddition> order;
-        order.reserve(end - first);
-        for (std::size_t i = first; i < end; ++i) {
+        for (std::size_t i = 0; i < additions.size(); ++i) {
             const lib_utils::Uuid& id = additions[i].key.uuid();
-            order.push_back({id.high(), id.low(), i});
+            if (runs == 1 || run_of(id.high()) == run) order.push_back({id.high(), id.low(), i});
         }
         std::sort(order.begin(), order.end());
-        Messages& map = run_maps[run];
-        std::vector<std::size_t>& indices = run_order[run];
-        indices.reserve(order.size());
+        std::vector<Messages::node_type>& nodes = run_nodes[run];
+        nodes.reserve(order.size());
+        Messages scratch;  // makes one node at a time
         for (std::size_t o = 0; o < order.size(); ++o) {
             if (o + 1 < order.size() && order[o + 1].same_key(order[o])) continue;
             const std::size_t i = order[o].index;
-            placed[i] = &map.emplace_hint(map.end(), additions[i].key, std::move(*additions[i].message))->second;
-            indices.push_back(i);
+            const auto made = scratch.emplace(additions[i].key, std::move(*additions[i].message)).first;
+            placed[i] = &made->second;
+            nodes.push_back(scratch.extract(made));
         }
     });
 
+    // The added nodes and the kept messages in key order, each appended at the end; an
+    // addition beats a kept message with its key.
     SignMsgMap copy;
     Messages& messages = copy.messages_;
-    const auto keep = [&](const Entry& entry, Messages::const_iterator at) {
-        const auto it = messages.emplace_hint(at, entry.key, *entry.message);
-        copy.add_to_index(entry.key, it->second);
-        copy.add_to_source_index(entry.key, it->second);
-    };
-    if (runs == 1 && kept.size() * 32 <= run_maps[0].size()) {
-        // One run and few kept messages: the run's map is the copy, each kept message
-        // put at its place unless an addition took its key.
-        messages = std::move(run_maps[0]);
-        for (const Entry& entry : kept) {
-            const auto at = messages.lower_bound(entry.key);
-            if (at == messages.end() || at->first != entry.key) keep(entry, at);
+    auto next_kept = kept.begin();
+    const auto keep_before = [&](const SignMsgKey* bound) {
+        for (; next_kept != kept.end() && (bound == nullptr || SignMsgKeyOrder{}(next_kept->key, *bound)); ++next_kept) {
+            const auto it = messages.emplace_hint(messages.end(), next_kept->key, *next_kept->message);
+            copy.add_to_index(next_kept->key, it->second);
+            copy.add_to_source_index(next_kept->key, it->second);
         }
-    } else {
-        // The runs' nodes and the kept messages in key order, each appended at the end;
-        // of equal keys the addition of the latest run counts, and any addition beats a
-        // kept message.
-        std::vector<std::size_t> next(runs, 0);
-        auto next_kept = kept.begin();
-        for (;;) {
-            const SignMsgKey* smallest = nullptr;
-            for (std::size_t run = 0; run < runs; ++run) {
-                if (run_maps[run].empty()) continue;
-                const SignMsgKey& key = run_maps[run].begin()->first;
-                if (smallest == nullptr || SignMsgKeyOrder{}(key, *smallest)) smallest = &key;
-            }
-            if (next_kept != kept.end() && (smallest == nullptr || SignMsgKeyOrder{}(next_kept->key, *smallest))) {
-                keep(*next_kept++, messages.end());
-                continue;
-            }
-            if (smallest == nullptr) break;
-            const SignMsgKey key = *smallest;
-            if (next_kept != kept.end() && next_kept->key == key) ++next_kept;
-            std::size_t winner = runs;
-            for (std::size_t run = 0; run < runs; ++run) {
-                if (!run_maps[run].empty() && run_maps[run].begin()->first == key) winner = run;
-            }
-            for (std::size_t run = 0; run < runs; ++run) {
-                if (run_maps[run].empty() || run_maps[run].begin()->first != key) continue;
-                auto node = run_maps[run].extract(run_maps[run].begin());
-                const std::size_t index = run_order[run][next[run]++];
-                if (run == winner) {
-                    messages.insert(messages.end(), std::move(node));
-                } else {
-                    placed[index] = nullptr;
-                }
-            }
+    };
+    for (auto& nodes : run_nodes) {
+        for (auto& node : nodes) {
+            keep_before(&node.key());
+            if (next_kept != kept.end() && next_kept->key == node.key()) ++next_kept;
+            messages.insert(messages.end(), std::move(node));
         }
     }
+    keep_before(nullptr);
     // The additions come face by face: each run of one face finds its entries once, and
     // every face that took additions is put back in key order at the end. The face and
     // kind are read from the moved-from addition (a move keeps both), which lies in
