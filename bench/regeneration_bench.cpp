@@ -18,6 +18,8 @@
 // Both with the processor time of all threads together (cpu_ms_all_threads) and the
 // page faults of a round (page_faults: mostly first touches of memory the allocator
 // took fresh from the system).
+// - Regenerate_Steps/threads:N: Regenerate_Whole's staging and installation timed apart
+//   (staging_ms, installation_ms).
 // - Regenerate_Installation/threads:N: `install_staged_signmsg_generation` of those
 //   staged messages on N threads: overrides carried, the map copied and its faces
 //   replaced, migration.
@@ -293,6 +295,41 @@ void Regenerate_Staging(benchmark::State& state) {
     state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
 }
 BENCHMARK(Regenerate_Staging)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
+
+// The steps of Regenerate_Whole one by one, each timed: where a whole regeneration's
+// time goes (staging_ms, installation_ms), in the state the whole regeneration meets.
+void Regenerate_Steps(benchmark::State& state) {
+    Project& p = project();
+    const auto threads = static_cast<std::size_t>(state.range(0));
+    double staging_ms = 0;
+    double installation_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(p);
+        state.ResumeTiming();
+        if (!p.building.model.update_all_pathsegment_length()) std::abort();
+        const auto start = std::chrono::steady_clock::now();
+        sm::StagedSignMsgGeneration staged = stage(p.building.model, threads);
+        const auto staged_at = std::chrono::steady_clock::now();
+        auto result = install_staged_signmsg_generation(p.building.model, std::move(staged), threads);
+        const auto installed_at = std::chrono::steady_clock::now();
+        if (!result) std::abort();
+        staging_ms += std::chrono::duration<double, std::milli>(staged_at - start).count();
+        installation_ms += std::chrono::duration<double, std::milli>(installed_at - staged_at).count();
+    }
+    state.counters["staging_ms"] = staging_ms / static_cast<double>(state.iterations());
+    state.counters["installation_ms"] = installation_ms / static_cast<double>(state.iterations());
+    restore(p);
+}
+BENCHMARK(Regenerate_Steps)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)
