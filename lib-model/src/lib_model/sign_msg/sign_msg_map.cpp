@@ -392,29 +392,52 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
         }
     }
     keep_before(nullptr);
-    // The additions come face by face: each run of one face finds its entries once, and
-    // every face that took additions is put back in key order at the end. The face and
-    // kind are read from the moved-from addition (a move keeps both), which lies in
-    // addition order in memory, unlike the nodes.
-    std::vector<SignFaceRef> grown;
-    std::vector<Entry>* entries = nullptr;
+    // The additions come face by face. The faces that took additions get their index
+    // entries made first, one after the other (which may move a sign's faces); then, on
+    // the threads, each such face takes its added entries and is put back in key order.
+    // The face and kind are read from the moved-from addition (a move keeps both), which
+    // lies in addition order in memory, unlike the nodes.
+    struct FaceRun {
+        SignFaceRef face;
+        std::size_t begin = 0;  // in `additions`
+        std::size_t end = 0;
+        std::vector<Entry>* entries = nullptr;
+    };
+    std::vector<FaceRun> face_runs;
     for (std::size_t i = 0; i < additions.size(); ++i) {
         if (placed[i] == nullptr) continue;
         const SignFaceRef& face = additions[i].message->sfk();
-        if (grown.empty() || !(grown.back() == face)) {
-            entries = &copy.face_entries(face);
-            grown.push_back(face);
-        }
-        entries->push_back({additions[i].key, placed[i]});
+        if (face_runs.empty() || !(face_runs.back().face == face)) face_runs.push_back({face, i, i, nullptr});
+        face_runs.back().end = i + 1;
         if (!additions[i].message->is_automatic()) copy.add_to_source_index(additions[i].key, *placed[i]);
     }
-    std::sort(grown.begin(), grown.end());
-    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
-    for (const SignFaceRef& face : grown) {
-        std::vector<Entry>& face_entries = copy.face_entries(face);
-        std::sort(face_entries.begin(), face_entries.end(),
-                  [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
+    // A face met in several runs is filled by one worker: runs by face.
+    std::stable_sort(face_runs.begin(), face_runs.end(),
+                     [](const FaceRun& a, const FaceRun& b) { return a.face < b.face; });
+    for (FaceRun& run : face_runs) (void)copy.face_entries(run.face);
+    for (FaceRun& run : face_runs) run.entries = &copy.face_entries(run.face);  // none made any more
+    std::vector<std::size_t> face_starts;  // the first run of each face
+    for (std::size_t r = 0; r < face_runs.size(); ++r) {
+        if (r == 0 || !(face_runs[r].face == face_runs[r - 1].face)) face_starts.push_back(r);
     }
+    face_starts.push_back(face_runs.size());
+    const std::size_t face_count = face_starts.size() - 1;
+    const std::size_t fill_runs = std::min(face_count, std::max<std::size_t>(threads, 1) * 4);
+    lib_utils::parallel_for_each(fill_runs, threads, [&](std::size_t, std::size_t fill) {
+        for (std::size_t f = face_count * fill / fill_runs; f < face_count * (fill + 1) / fill_runs; ++f) {
+            std::vector<Entry>& entries = *face_runs[face_starts[f]].entries;
+            for (std::size_t r = face_starts[f]; r < face_starts[f + 1]; ++r) {
+                for (std::size_t i = face_runs[r].begin; i < face_runs[r].end; ++i) {
+                    if (placed[i] != nullptr) entries.push_back({additions[i].key, placed[i]});
+                }
+            }
+            std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+                const lib_utils::Uuid& x = a.key.uuid();
+                const lib_utils::Uuid& y = b.key.uuid();
+                return x.high() != y.high() ? x.high() < y.high() : x.low() < y.low();
+            });
+        }
+    });
     return copy;
 }
 
