@@ -56,7 +56,7 @@ lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsg
     auto orders = installed_automatic_orders(model, messages, result.regenerated_signs, threads);
     if (!orders) return std::unexpected(orders.error());
     if (orders->empty()) return {};
-    auto summary = process_message_order_migration_installation_from_map(model, messages, *orders);
+    auto summary = process_message_order_migration_installation_from_map(model, messages, *orders, threads);
     if (!summary) return std::unexpected(summary.error());
     result.migration_summary = std::move(*summary);
     return {};
