@@ -149,14 +149,18 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
         new_messages += entry.messages.size();
     }
     SignMsgGenerationResult result;
-    const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
     std::vector<sign_msg::SignMsgMap::Addition> additions;
-    additions.reserve(new_messages);
-    for (auto& entry : staged.staged_faces) {
-        if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
-            result.regenerated_signs.push_back(entry.sign_face.sign);
+    {
+        // The new keys, let go once the additions hold them: they would add to the peak
+        // of the copy below.
+        const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
+        additions.reserve(new_messages);
+        for (auto& entry : staged.staged_faces) {
+            if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
+                result.regenerated_signs.push_back(entry.sign_face.sign);
+            }
+            for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
         }
-        for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
     }
     if (!staged.whole_project) {
         // Changed where they are, taken back when the migration fails.

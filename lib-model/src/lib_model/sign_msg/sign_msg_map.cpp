@@ -390,6 +390,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
             if (next_kept != kept.end() && next_kept->key == node.key()) ++next_kept;
             messages.insert(messages.end(), std::move(node));
         }
+        std::vector<Messages::node_type>().swap(nodes);  // linked: its list goes
     }
     keep_before(nullptr);
     // The additions come face by face. The faces that took additions get their index
