@@ -56,7 +56,7 @@ lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsg
     auto orders = installed_automatic_orders(model, messages, result.regenerated_signs, threads);
     if (!orders) return std::unexpected(orders.error());
     if (orders->empty()) return {};
-    auto summary = process_message_order_migration_installation_from_map(model, messages, *orders);
+    auto summary = process_message_order_migration_installation_from_map(model, messages, *orders, threads);
     if (!summary) return std::unexpected(summary.error());
     result.migration_summary = std::move(*summary);
     return {};
@@ -99,6 +99,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     const Model& model, const SignKey& key, bool keep_marked_state) {
     GenerationContext context(model);
+    context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
 
@@ -107,6 +108,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     StagedSignMsgGeneration staged;
     {
         GenerationContext context(model);
+        context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());
         staged = std::move(*built);
@@ -147,14 +149,18 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
         new_messages += entry.messages.size();
     }
     SignMsgGenerationResult result;
-    const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
     std::vector<sign_msg::SignMsgMap::Addition> additions;
-    additions.reserve(new_messages);
-    for (auto& entry : staged.staged_faces) {
-        if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
-            result.regenerated_signs.push_back(entry.sign_face.sign);
+    {
+        // The new keys, let go once the additions hold them: they would add to the peak
+        // of the copy below.
+        const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
+        additions.reserve(new_messages);
+        for (auto& entry : staged.staged_faces) {
+            if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
+                result.regenerated_signs.push_back(entry.sign_face.sign);
+            }
+            for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
         }
-        for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
     }
     if (!staged.whole_project) {
         // Changed where they are, taken back when the migration fails.
@@ -165,10 +171,10 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
             return std::unexpected(std::move(migrated).error());
         }
     } else {
-        sign_msg::SignMsgMap copy =
-            threads <= 1 ? model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions)
-                         : model.sign_messages.copy_replacing_faces_on_threads(faces, staged.keep_manual, additions,
-                                                                               threads);
+        // Built from the additions and the kept messages found through the face index
+        // (one thread too): no pass over the old map.
+        sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces_on_threads(
+            faces, staged.keep_manual, additions, std::max<std::size_t>(threads, 1));
         auto migrated = migrate_installed_orders(model, copy, result, threads);
         if (!migrated) return std::unexpected(std::move(migrated).error());
         sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_model::model {
 
@@ -142,7 +144,8 @@ Result<std::vector<SignFaceAutomaticMessageOrder>> automatic_message_orders_for_
 }
 
 Result<MessageOrderMigrationInstallationSummary> process_message_order_migration_installation_from_map(
-    Model& model, const SignMsgMap& messages, std::span<const SignFaceAutomaticMessageOrder> automatic_orders) {
+    Model& model, const SignMsgMap& messages, std::span<const SignFaceAutomaticMessageOrder> automatic_orders,
+    std::size_t threads) {
     // 1. The orders by face (by sign, then face index), none twice.
     std::map<SignFaceRef, const SignFaceAutomaticMessageOrder*> by_face;
     for (const SignFaceAutomaticMessageOrder& order : automatic_orders) {
@@ -150,6 +153,25 @@ Result<MessageOrderMigrationInstallationSummary> process_message_order_migration
             return fail("Message-order installation contains a duplicate sign face");
         }
     }
+    // The validation of each face's order, in the order of `by_face`: worked out on the
+    // threads beforehand when there are several (each reads the model and the map alone).
+    std::vector<const SignFaceRef*> faces;
+    std::vector<std::optional<Result<FaceMessageOrderIdentityValidation>>> validated;
+    const auto validate = [&](const SignFaceRef& face) {
+        return model.validate_signface_automatic_message_order_from_map(messages, face, by_face.at(face)->message_keys);
+    };
+    if (threads > 1 && by_face.size() > 1) {
+        for (const auto& [face, order] : by_face) faces.push_back(&face);
+        validated.resize(faces.size());
+        const std::size_t runs = std::min(faces.size(), threads * 4);
+        lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
+            for (std::size_t f = faces.size() * run / runs; f < faces.size() * (run + 1) / runs; ++f) {
+                validated[f] = validate(*faces[f]);
+            }
+        });
+    }
+    std::size_t position = 0;  // of the next face of `by_face`
+    std::size_t next_validated = 0;
     // 2. Every check, sign by sign in key order.
     MessageOrderMigrationInstallationSummary summary;
     std::map<SignFaceRef, FaceMessageOrderIdentityValidation> validations;
@@ -158,7 +180,8 @@ Result<MessageOrderMigrationInstallationSummary> process_message_order_migration
         const sign::Sign* sign = model.signs.get(key);
         if (sign == nullptr) return fail("Sign not found");
         std::set<SignFaceRef> listed;
-        for (; it != by_face.end() && it->first.sign == key; ++it) listed.insert(it->first);
+        next_validated = position;
+        for (; it != by_face.end() && it->first.sign == key; ++it, ++position) listed.insert(it->first);
         std::set<SignFaceRef> current;
         for (const sign::SignFace& face : sign->faces) current.insert(SignFaceRef{key, face.face_idx});
         if (listed != current) return fail("Message-order installation must include every current face of each sign");
@@ -166,8 +189,8 @@ Result<MessageOrderMigrationInstallationSummary> process_message_order_migration
         if (!before) return std::unexpected(std::move(before).error());
         summary.before_snapshots.push_back(std::move(*before));
         for (const SignFaceRef& face : listed) {
-            auto validation = model.validate_signface_automatic_message_order_from_map(messages, face,
-                                                                                       by_face.at(face)->message_keys);
+            // `listed` holds this sign's faces of `by_face`, in its order.
+            auto validation = validated.empty() ? validate(face) : std::move(*validated[next_validated++]);
             if (!validation) return std::unexpected(std::move(validation).error());
             validations.emplace(face, std::move(*validation));
         }

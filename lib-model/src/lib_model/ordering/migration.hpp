@@ -38,10 +38,13 @@ automatic_message_orders_for_installation(const Model& model, const sign_msg::Si
 // over the new map and returns the summary; on any error nothing changed
 // ("Message-order installation contains a duplicate sign face", "Sign not found",
 // "Message-order installation must include every current face of each sign", and the
-// validation and snapshot errors).
+// validation and snapshot errors). On several `threads` the faces' orders are validated
+// on the threads first; the checks then meet them in the same order, so the result and
+// the first error are the one-thread ones.
 [[nodiscard]] lib_utils::Result<message_order_migration::MessageOrderMigrationInstallationSummary>
 process_message_order_migration_installation_from_map(
     Model& model, const sign_msg::SignMsgMap& messages,
-    std::span<const message_order_migration::SignFaceAutomaticMessageOrder> automatic_orders);
+    std::span<const message_order_migration::SignFaceAutomaticMessageOrder> automatic_orders,
+    std::size_t threads = 1);
 
 }  // namespace lib_model::model
