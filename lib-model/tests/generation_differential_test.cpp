@@ -908,4 +908,33 @@ TEST(GenerationDifferential, StagingWithKeptLevelGraphsEqualsAFreshContextAfterE
     lib_model::set_kept_index_checks(checks);
 }
 
+// The representative leaf that staging looks up through a plan's leaves indexed by
+// target is the one the plain scan over the leaves picks, for every message of every
+// plan of random projects (ties between equally good leaves included).
+TEST(GenerationDifferential, IndexedRepresentativeLeafIsThePlainScansOnRandomProjects) {
+    int looked_up = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        RandomProject random(seed);
+        sm::GenerationContext context(random.project.model);
+        for (const NodeIndex point : random.points) {
+            const auto signs = sm::route_aggregation_plans_for_signs_at_decision_point(context, point);
+            if (!signs) continue;
+            for (const auto& entry : *signs) {
+                for (const auto& plan : entry.plans) {
+                    const sm::RepresentativeLeaves indexed(plan.leaves);
+                    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+                        for (const auto& message : *list) {
+                            EXPECT_EQ(indexed.find(message),
+                                      sm::representative_leaf_candidate_for_aggregated(plan.leaves, message));
+                            ++looked_up;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(looked_up, 1000);
+}
+
 }  // namespace generation_differential_test
