@@ -25,6 +25,7 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/ordering/migration.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_model/kept_index_checks.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "literal_generation.hpp"
@@ -881,6 +882,146 @@ TEST(GenerationDifferential, KeptDictionaryFactsFollowEveryDictionaryChange) {
         // Unchanged since: the same facts again.
         EXPECT_EQ(kept_facts(), after);
     }
+}
+
+namespace {
+
+// One change of what the route search's level graphs are built from, as a user's edit
+// makes it: the path network (points, segments, kinds, lengths, levels), the
+// dictionary's signing distances and the length unit.
+using KeptGraphEdit = void (*)(RandomProject&, std::mt19937_64&);
+
+NodeIndex any_point(const RandomProject& random, std::mt19937_64& rng) {
+    return random.points[rng() % random.points.size()];
+}
+
+const std::vector<std::pair<std::string, KeptGraphEdit>>& kept_graph_edits() {
+    static const std::vector<std::pair<std::string, KeptGraphEdit>> kEdits{
+        {"nothing", [](RandomProject&, std::mt19937_64&) {}},
+        {"a point turns target or path point",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto point = r.project.model.pathpoint_mut(any_point(r, rng));
+             if (!point || (*point)->kind == PathPointKind::DecisionPoint) return;
+             (*point)->kind = (*point)->kind == PathPointKind::TargetPoint ? PathPointKind::PathPoint
+                                                                              : PathPointKind::TargetPoint;
+         }},
+        {"a point moves to another level",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto point = r.project.model.pathpoint_mut(any_point(r, rng));
+             if (point) (*point)->level_key = LevelKey(lib_utils::Uuid::from_u64_pair(rng(), 1));
+         }},
+        {"a segment's length changes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const auto bound = r.project.model.paths.edge_bound();
+             if (bound == 0) return;
+             if (auto* segment = r.project.model.paths.edge_weight(EdgeIndex(static_cast<std::uint32_t>(rng() % bound)))) {
+                 segment->length = static_cast<float>(rng() % 9) + 0.5f;
+             }
+         }},
+        {"a segment goes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const auto bound = r.project.model.paths.edge_bound();
+             if (bound != 0) (void)r.project.model.remove_pathsegment(EdgeIndex(static_cast<std::uint32_t>(rng() % bound)));
+         }},
+        {"a segment is added",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const NodeIndex a = any_point(r, rng);
+             const NodeIndex b = any_point(r, rng);
+             if (a != b && !r.project.model.paths.find_edge(a, b)) (void)r.project.model.add_pathsegment(a, b);
+         }},
+        {"a path point goes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const NodeIndex at = any_point(r, rng);
+             const auto* point = r.project.model.paths.node_weight(std::as_const(at));
+             if (point != nullptr && point->kind == PathPointKind::PathPoint) (void)r.project.model.remove_pathpoint(at);
+         }},
+        {"a destination's signing distance changes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto& dictionary = r.project.model.destination_dictionary_mut();
+             if (dictionary.destinations.empty()) return;
+             auto it = dictionary.destinations.begin();
+             std::advance(it, static_cast<std::ptrdiff_t>(rng() % dictionary.destinations.size()));
+             it->second.signing_distance_m = static_cast<float>(rng() % 6);
+         }},
+        {"the length unit changes",
+         [](RandomProject& r, std::mt19937_64&) {
+             auto& unit = r.project.model.length_unit;
+             unit = unit == lib_model::units::LengthUnit::Meter ? lib_model::units::LengthUnit::Foot
+                                                                 : lib_model::units::LengthUnit::Meter;
+         }},
+    };
+    return kEdits;
+}
+
+}  // namespace
+
+// Staging one sign with the level graphs the model keeps between runs stages what a
+// fresh context stages, after every kind of change of what the graphs were built from,
+// errors included: as the product runs it (the kept graphs trusted by their revisions)
+// and with the kept index checks on (every graph taken also compared with a fresh one).
+TEST(GenerationDifferential, StagingWithKeptLevelGraphsEqualsAFreshContextAfterEveryEdit) {
+    const bool checks = lib_model::kept_index_checks();
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "kept index checks on" : "kept index checks off");
+        lib_model::set_kept_index_checks(checked);
+        int staged = 0;
+        for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+            SCOPED_TRACE(fmt::format("seed {}", seed));
+            RandomProject random(seed);
+            if (random.points.empty() || random.signs.empty()) continue;
+            std::mt19937_64 rng(seed);
+            auto& model = random.project.model;
+            for (int round = 0; round < 12; ++round) {
+                const auto& [name, edit] = kept_graph_edits()[rng() % kept_graph_edits().size()];
+                SCOPED_TRACE(name);
+                edit(random, rng);
+                for (int k = 0; k < 3; ++k) {
+                    const SignKey sign = random.signs[rng() % random.signs.size()];
+                    auto kept = lib_model::model::stage_signmsg_generate_for_sign_with_marked_state(model, sign, true);
+                    sm::GenerationContext context(model);
+                    auto fresh = sm::stage_signmsg_generate_for_sign_with_marked_state(context, sign, true);
+                    ASSERT_EQ(kept.has_value(), fresh.has_value());
+                    if (!kept) {
+                        EXPECT_EQ(kept.error().message, fresh.error().message);
+                        continue;
+                    }
+                    EXPECT_EQ(staged_text(kept->staged_faces), staged_text(fresh->staged_faces));
+                    ++staged;
+                }
+            }
+        }
+        EXPECT_GT(staged, 1000);
+    }
+    lib_model::set_kept_index_checks(checks);
+}
+
+// The representative leaf that staging looks up through a plan's leaves indexed by
+// target is the one the plain scan over the leaves picks, for every message of every
+// plan of random projects (ties between equally good leaves included).
+TEST(GenerationDifferential, IndexedRepresentativeLeafIsThePlainScansOnRandomProjects) {
+    int looked_up = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        RandomProject random(seed);
+        sm::GenerationContext context(random.project.model);
+        for (const NodeIndex point : random.points) {
+            const auto signs = sm::route_aggregation_plans_for_signs_at_decision_point(context, point);
+            if (!signs) continue;
+            for (const auto& entry : *signs) {
+                for (const auto& plan : entry.plans) {
+                    const sm::RepresentativeLeaves indexed(plan.leaves);
+                    for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
+                        for (const auto& message : *list) {
+                            EXPECT_EQ(indexed.find(message),
+                                      sm::representative_leaf_candidate_for_aggregated(plan.leaves, message));
+                            ++looked_up;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(looked_up, 1000);
 }
 
 }  // namespace generation_differential_test

@@ -1,5 +1,7 @@
 #include "lib_model/graph/stable_graph.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,6 +241,83 @@ TEST(StableGraph, EqualityIncludesTheReuseOrder) {
     c.clear();
     EXPECT_EQ(c.node_count(), 0u);
     EXPECT_EQ(c, Graph());
+}
+
+// The revision names the graph's state: every change and every hand-out of write access
+// gives a new one, reading keeps it; a copy names the same state, a moved-from graph a
+// new one; equality ignores it.
+TEST(StableGraph, EveryChangeAndWriteAccessRenewsTheRevisionAndReadingKeepsIt) {
+    using Step = void (*)(Graph&);
+    const std::vector<std::pair<std::string, Step>> changes{
+        {"add_node", [](Graph& g) { (void)g.add_node("x"); }},
+        {"add_edge", [](Graph& g) { (void)g.add_edge(NodeIndex(0), NodeIndex(1), 5); }},
+        {"remove_edge", [](Graph& g) { (void)g.remove_edge(EdgeIndex(0)); }},
+        {"remove_node", [](Graph& g) { (void)g.remove_node(NodeIndex(2)); }},
+        {"clear", [](Graph& g) { g.clear(); }},
+        {"node_weight for writing", [](Graph& g) { (void)g.node_weight(NodeIndex(0)); }},
+        {"edge_weight for writing", [](Graph& g) { (void)g.edge_weight(EdgeIndex(0)); }},
+        {"nodes_mut", [](Graph& g) { (void)g.nodes_mut(); }},
+        {"edges_mut", [](Graph& g) { (void)g.edges_mut(); }},
+        {"append_node_slot", [](Graph& g) { (void)g.append_node_slot(std::nullopt); }},
+        {"insert_vacant_node_slots (on a graph of appended nodes only)",
+         [](Graph& g) {
+             Graph appended;
+             (void)appended.append_node_slot("n");
+             const std::uint64_t before = appended.revision().value();
+             const std::uint32_t holes[] = {0};
+             appended.insert_vacant_node_slots(holes);
+             EXPECT_NE(appended.revision().value(), before);
+             g = std::move(appended);
+         }},
+        {"append_edge_slot", [](Graph& g) { (void)g.append_edge_slot(); }},
+        {"append_edge_slot with ends", [](Graph& g) { (void)g.append_edge_slot(NodeIndex(0), NodeIndex(2), 1); }},
+        {"append_unlinked_edge_slot and link_edges_from",
+         [](Graph& g) {
+             const auto e = g.append_unlinked_edge_slot(NodeIndex(1), NodeIndex(2), 1);
+             const std::uint64_t appended = g.revision().value();
+             g.link_edges_from(*e);
+             EXPECT_NE(g.revision().value(), appended);
+         }},
+    };
+    const auto make = [] {
+        Graph g;
+        const NodeIndex a = add(g, "a");
+        const NodeIndex b = add(g, "b");
+        add(g, "c");
+        join(g, a, b, 3);
+        return g;
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Graph g = make();
+        const std::uint64_t before = g.revision().value();
+        const Graph& read = g;
+        (void)read.node_weight(NodeIndex(0));
+        (void)read.edge_weight(EdgeIndex(0));
+        for (const auto& n : read.nodes()) (void)n;
+        (void)read.incident(NodeIndex(0));
+        EXPECT_EQ(g.revision().value(), before);
+        change(g);
+        EXPECT_NE(g.revision().value(), before);
+    }
+
+    Graph g = make();
+    const Graph copy = g;
+    EXPECT_EQ(copy.revision().value(), g.revision().value());
+    EXPECT_EQ(copy, g);
+    const std::uint64_t named = g.revision().value();
+    Graph moved = std::move(g);
+    EXPECT_EQ(moved.revision().value(), named);
+    EXPECT_NE(g.revision().value(), named);
+    Graph assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.revision().value(), named);
+    EXPECT_NE(moved.revision().value(), named);
+    EXPECT_NE(moved.revision().value(), g.revision().value());
+    // Equal graphs of different revisions are equal.
+    Graph again = make();
+    EXPECT_NE(again.revision().value(), assigned.revision().value());
+    EXPECT_EQ(again, assigned);
 }
 
 }  // namespace stable_graph_test

@@ -15,13 +15,17 @@ using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgManual;
 using sign_msg::SignMsgNavAuto;
 
-GenerationContext::GenerationContext(const Model& model)
+GenerationContext::GenerationContext(const Model& model) : GenerationContext(model, nullptr) {}
+
+GenerationContext::GenerationContext(const Model& model, const routing::KeptLevelGraphs* kept)
     : model_(model),
-      routes_(model,
-              [this] {
-                  const auto& facts = dictionary_facts();
-                  return std::shared_ptr<const dest_dict::model::MembershipIndex>(facts_, &facts.memberships);
-              }),
+      routes_(
+          model,
+          [this] {
+              const auto& facts = dictionary_facts();
+              return std::shared_ptr<const dest_dict::model::MembershipIndex>(facts_, &facts.memberships);
+          },
+          kept),
       units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
 
 const DictionaryFacts& GenerationContext::dictionary_facts() {

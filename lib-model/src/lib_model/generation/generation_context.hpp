@@ -51,6 +51,9 @@ using sign::sign_type::enums::Direction;
 class GenerationContext {
 public:
     explicit GenerationContext(const Model& model);
+    // With `kept`, the route search takes the level graphs kept there when they still
+    // hold and keeps its own there when the context ends (lib_model/routing/route_choices.hpp).
+    GenerationContext(const Model& model, const routing::KeptLevelGraphs* kept);
     GenerationContext(const GenerationContext&) = delete;
     GenerationContext& operator=(const GenerationContext&) = delete;
 

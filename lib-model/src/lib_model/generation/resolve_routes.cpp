@@ -251,18 +251,30 @@ const RouteLeafCandidate* representative_leaf_candidate_for_aggregated(std::span
 
 RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves) : leaves_(leaves) {
     by_target_.reserve(leaves.size());
-    for (std::size_t i = 0; i < leaves.size(); ++i) by_target_.emplace_back(leaves[i].target_point_id, i);
-    std::sort(by_target_.begin(), by_target_.end());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const lib_utils::Uuid& id = leaves[i].target_point_id.uuid();
+        by_target_.push_back({id.high(), id.low(), i});
+    }
+    std::sort(by_target_.begin(), by_target_.end(), [](const ByTarget& a, const ByTarget& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return a.leaf < b.leaf;
+    });
 }
 
 const RouteLeafCandidate* RepresentativeLeaves::find(const RouteAggregatedMessage& message) const {
     std::optional<std::size_t> best_on_hop;
     std::optional<std::size_t> best;
     for (const PathPointId& target : message.covered_target_point_ids) {
-        const auto from = std::lower_bound(by_target_.begin(), by_target_.end(), target,
-                                           [](const auto& entry, const PathPointId& id) { return entry.first < id; });
-        for (auto it = from; it != by_target_.end() && it->first == target; ++it) {
-            const std::size_t i = it->second;
+        const std::uint64_t high = target.uuid().high();
+        const std::uint64_t low = target.uuid().low();
+        const auto from = std::lower_bound(by_target_.begin(), by_target_.end(), std::pair(high, low),
+                                           [](const ByTarget& entry, const std::pair<std::uint64_t, std::uint64_t>& id) {
+                                               return entry.high != id.first ? entry.high < id.first
+                                                                             : entry.low < id.second;
+                                           });
+        for (auto it = from; it != by_target_.end() && it->high == high && it->low == low; ++it) {
+            const std::size_t i = it->leaf;
             if (!best || represents_better(leaves_, i, *best)) best = i;
             if (leaves_[i].first_hop_point_id == message.first_hop_point_id &&
                 (!best_on_hop || represents_better(leaves_, i, *best_on_hop))) {

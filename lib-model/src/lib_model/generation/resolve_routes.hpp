@@ -25,6 +25,8 @@
 // message covers, the best by `cmp_for_representative` that leaves by the message's
 // first hop, or else the best of all of them (the earliest on a tie); none without one.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -77,8 +79,14 @@ public:
     [[nodiscard]] const RouteLeafCandidate* find(const messaging::RouteAggregatedMessage& message) const;
 
 private:
+    // A leaf's target as two numbers in the target's order, with the leaf's place.
+    struct ByTarget {
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        std::size_t leaf = 0;
+    };
     std::span<const RouteLeafCandidate> leaves_;
-    std::vector<std::pair<PathPointId, std::size_t>> by_target_;  // ascending
+    std::vector<ByTarget> by_target_;  // ascending by target, then place
 };
 
 }  // namespace lib_model::model::sign_messages

@@ -15,6 +15,7 @@
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
+#include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
 
@@ -98,7 +99,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
 
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     const Model& model, const SignKey& key, bool keep_marked_state) {
-    GenerationContext context(model);
+    GenerationContext context(model, &*model.kept_level_graphs);
     context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
@@ -107,7 +108,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     Model& model, std::vector<std::pair<SignKey, bool>> requests) {
     StagedSignMsgGeneration staged;
     {
-        GenerationContext context(model);
+        GenerationContext context(model, &*model.kept_level_graphs);
         context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());

@@ -37,6 +37,11 @@
 // list then grows once, to its exact length, and ends as linking one by one leaves it.
 //
 // Equality compares every slot and the order in which vacant slots will be reused.
+//
+// Revision. `revision()` names the graph's present state (lib_model/graph/revision.hpp):
+// every change renews it, and so does every hand-out of write access (a node's or an
+// edge's weight by pointer, the iteration of weights for writing), whether or not
+// anything is then written. Equality ignores it.
 
 #include <algorithm>
 #include <cassert>
@@ -49,6 +54,7 @@
 #include <vector>
 
 #include "lib_model/graph/index.hpp"
+#include "lib_model/graph/revision.hpp"
 
 namespace lib_model::graph {
 
@@ -227,9 +233,15 @@ public:
 
     // The weight at an index; null for a vacant slot or an index beyond the end.
     const N* node_weight(NodeIndex n) const { return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr; }
-    N* node_weight(NodeIndex n) { return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr; }
+    N* node_weight(NodeIndex n) {
+        revision_.renew();
+        return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr;
+    }
     const E* edge_weight(EdgeIndex e) const { return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr; }
-    E* edge_weight(EdgeIndex e) { return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr; }
+    E* edge_weight(EdgeIndex e) {
+        revision_.renew();
+        return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr;
+    }
 
     std::optional<Ends> edge_endpoints(EdgeIndex e) const {
         if (!contains_edge(e)) return std::nullopt;
@@ -261,6 +273,7 @@ public:
                 ConstNodeIterator(nodes_.data(), nodes_.size(), nodes_.size())};
     }
     Range<MutNodeIterator> nodes_mut() {
+        revision_.renew();
         return {MutNodeIterator(nodes_.data(), nodes_.size(), 0),
                 MutNodeIterator(nodes_.data(), nodes_.size(), nodes_.size())};
     }
@@ -269,6 +282,7 @@ public:
                 ConstEdgeIterator(edges_.data(), edges_.size(), edges_.size())};
     }
     Range<MutEdgeIterator> edges_mut() {
+        revision_.renew();
         return {MutEdgeIterator(edges_.data(), edges_.size(), 0),
                 MutEdgeIterator(edges_.data(), edges_.size(), edges_.size())};
     }
@@ -276,6 +290,7 @@ public:
     // Adds a node in the most recently vacated slot, or at the end; no index when
     // every slot is taken.
     [[nodiscard]] std::optional<NodeIndex> add_node(N weight) {
+        revision_.renew();
         if (vacant_node_ != kEndValue) {
             const std::uint32_t i = vacant_node_;
             NodeSlot& slot = nodes_[i];
@@ -292,6 +307,7 @@ public:
     // vacated edge slot, or at the end; no index when an end is vacant or out of range,
     // or when every slot is taken.
     [[nodiscard]] std::optional<EdgeIndex> add_edge(NodeIndex first, NodeIndex second, E weight) {
+        revision_.renew();
         if (!contains_node(first) || !contains_node(second)) return std::nullopt;
         if (vacant_edge_ != kEndValue) {
             const std::uint32_t i = vacant_edge_;
@@ -309,6 +325,7 @@ public:
 
     // Removes an edge and returns its weight; nothing for a vacant or missing slot.
     std::optional<E> remove_edge(EdgeIndex e) {
+        revision_.renew();
         if (!contains_edge(e)) return std::nullopt;
         EdgeSlot& slot = edges_[e.slot()];
         unlink(e, slot.ends.first);
@@ -325,6 +342,7 @@ public:
     // Removes a node with all its edges (ascending edge index) and returns its weight;
     // nothing for a vacant or missing slot.
     std::optional<N> remove_node(NodeIndex n) {
+        revision_.renew();
         if (!contains_node(n)) return std::nullopt;
         while (!nodes_[n.slot()].incident.empty()) (void)remove_edge(nodes_[n.slot()].incident.front().edge);
         NodeSlot& slot = nodes_[n.slot()];
@@ -339,6 +357,7 @@ public:
 
     // Removes everything; the limits stay.
     void clear() {
+        revision_.renew();
         nodes_.clear();
         edges_.clear();
         node_count_ = 0;
@@ -355,6 +374,7 @@ public:
     // Adds one node slot at the end, occupied by `weight` or vacant; no index when
     // every slot is taken.
     [[nodiscard]] std::optional<NodeIndex> append_node_slot(std::optional<N> weight) {
+        revision_.renew();
         if (nodes_.size() >= limits_.max_nodes) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(nodes_.size());
         NodeSlot& slot = nodes_.emplace_back();
@@ -373,6 +393,7 @@ public:
     // occupied slots moving up in their order, and queues them for reuse as appending
     // them would have. Only while every node slot is occupied and there is no edge.
     void insert_vacant_node_slots(std::span<const std::uint32_t> holes) {
+        revision_.renew();
         assert(edges_.empty() && node_count_ == nodes_.size());
         if (holes.empty()) return;
         std::size_t from = nodes_.size();
@@ -396,6 +417,7 @@ public:
 
     // Adds one vacant edge slot at the end; no index when every slot is taken.
     [[nodiscard]] std::optional<EdgeIndex> append_edge_slot() {
+        revision_.renew();
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());
         EdgeSlot& slot = edges_.emplace_back();
@@ -407,6 +429,7 @@ public:
     // Adds one occupied edge slot at the end; no index when an end is vacant or out of
     // range, or when every slot is taken.
     [[nodiscard]] std::optional<EdgeIndex> append_edge_slot(NodeIndex first, NodeIndex second, E weight) {
+        revision_.renew();
         const auto appended = append_unlinked_edge_slot(first, second, std::move(weight));
         if (appended) link(*appended, first, second);
         return appended;
@@ -416,6 +439,7 @@ public:
     // it in its ends' incidence lists: until `link_edges_from` links it, the graph is
     // being rebuilt and nothing but further appends may be asked of it.
     [[nodiscard]] std::optional<EdgeIndex> append_unlinked_edge_slot(NodeIndex first, NodeIndex second, E weight) {
+        revision_.renew();
         if (!contains_node(first) || !contains_node(second)) return std::nullopt;
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());
@@ -430,6 +454,7 @@ public:
     // linked before has a lower index): each incidence list is made room for its new
     // entries once, then takes them in ascending edge index.
     void link_edges_from(EdgeIndex first) {
+        revision_.renew();
         std::vector<std::uint32_t> added(nodes_.size(), 0);
         for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
             const EdgeSlot& slot = edges_[i];
@@ -455,7 +480,14 @@ public:
         }
     }
 
-    bool operator==(const StableGraph&) const = default;
+    // The revision of the graph's present state.
+    const Revision& revision() const { return revision_; }
+
+    bool operator==(const StableGraph& other) const {
+        return nodes_ == other.nodes_ && edges_ == other.edges_ && node_count_ == other.node_count_ &&
+               edge_count_ == other.edge_count_ && vacant_node_ == other.vacant_node_ &&
+               vacant_edge_ == other.vacant_edge_ && limits_ == other.limits_;
+    }
 
 private:
     // Most points of a path network have at most four segments: room for four at the
@@ -492,6 +524,7 @@ private:
     std::uint32_t vacant_node_ = kEndValue;  // head of the vacant node slots, most recent first
     std::uint32_t vacant_edge_ = kEndValue;
     Limits limits_;
+    Revision revision_;
 };
 
 }  // namespace lib_model::graph

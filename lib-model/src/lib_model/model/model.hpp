@@ -85,6 +85,10 @@ namespace lib_model::model::sign_messages {
 class DictionaryFactsCache;  // lib_model/generation/dictionary_facts.hpp (lib_model_generation)
 }  // namespace lib_model::model::sign_messages
 
+namespace lib_model::routing {
+class KeptLevelGraphs;  // lib_model/routing/route_choices.hpp (lib_model_generation)
+}  // namespace lib_model::routing
+
 namespace lib_model::model {
 
 using dest_dict::model::DestinationNodeRef;
@@ -134,6 +138,10 @@ struct Model {
     // What generation works out from the destination dictionary, kept while the
     // dictionary stays as it was (made on first use by generation).
     LayerSlot<sign_messages::DictionaryFactsCache> dictionary_facts;
+    // The level graphs of the last sign-by-sign generation's route search, kept while
+    // the path network and the dictionary stay as they were (made on first use by
+    // generation).
+    LayerSlot<routing::KeptLevelGraphs> kept_level_graphs;
     // The sign-message batches open now and the work they put off (commands open and
     // close batches; model operations inside one only mark what they owe).
     lib_utils::Shared<SignMsgBatchState> signmsg_batch;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "lib_model/model/model.hpp"
+#include "lib_model/kept_index_checks.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_utils/float_order.hpp"
 
@@ -40,10 +41,92 @@ RouteChoiceRejectReason route_choice_reject_reason(const RouteChoiceCandidate& a
 
 }  // namespace
 
-RouteChoiceContext::RouteChoiceContext(const model::Model& model, MembershipSource membership_source)
+struct KeptLevelGraphs::Held {
+    std::unordered_map<LevelKey, RouteChoiceContext::Level> levels;
+    std::vector<std::uint32_t> local_of_slot;
+    std::uint64_t level_builds = 0;
+    // The state the graphs were built from.
+    std::uint64_t paths_revision = 0;
+    std::uint64_t dictionary_revision = 0;
+    float meters_per_unit = 0.0f;
+};
+
+KeptLevelGraphs::KeptLevelGraphs() = default;
+KeptLevelGraphs::~KeptLevelGraphs() = default;
+
+namespace {
+
+bool same_level_graph(const LevelGraph& a, const LevelGraph& b) {
+    return a.nodes == b.nodes && a.ids == b.ids && a.is_target == b.is_target && a.step_begin == b.step_begin &&
+           a.step_to == b.step_to && a.step_length == b.step_length && a.targets_by_id == b.targets_by_id;
+}
+
+}  // namespace
+
+RouteChoiceContext::RouteChoiceContext(const model::Model& model, MembershipSource membership_source,
+                                       const KeptLevelGraphs* kept)
     : model_(model),
       meters_per_unit_(units::meters_per_unit(model.length_unit)),
-      membership_source_(std::move(membership_source)) {}
+      membership_source_(std::move(membership_source)),
+      kept_levels_(kept) {
+    if (kept_levels_ != nullptr) take_kept_levels();
+}
+
+RouteChoiceContext::~RouteChoiceContext() { keep_levels(); }
+
+void RouteChoiceContext::take_kept_levels() {
+    kept_lock_ = std::unique_lock<std::mutex>(kept_levels_->mutex_, std::try_to_lock);
+    if (!kept_lock_.owns_lock()) return;
+    auto& held = kept_levels_->held_;
+    if (!held) held = std::make_unique<KeptLevelGraphs::Held>();
+    const std::uint64_t paths_revision = model_.paths.revision().value();
+    const std::uint64_t dictionary_revision = model_.destination_dictionary_revision();
+    const bool holds = held->paths_revision == paths_revision && held->dictionary_revision == dictionary_revision &&
+                       held->meters_per_unit == meters_per_unit_;
+    if (holds) {
+        levels_ = std::move(held->levels);
+        local_of_slot_ = std::move(held->local_of_slot);
+        level_builds_ = held->level_builds;
+    }
+    held->levels.clear();
+    held->paths_revision = paths_revision;
+    held->dictionary_revision = dictionary_revision;
+    held->meters_per_unit = meters_per_unit_;
+    check_kept_ = holds && kept_index_checks() && !levels_.empty();
+}
+
+void RouteChoiceContext::check_kept_levels() {
+    check_kept_ = false;
+    // Each graph taken is the one its points build now, part or whole level, with the
+    // same signing limits and local numbers.
+    std::vector<std::uint32_t> scratch;
+    for (const auto& [key, kept] : levels_) {
+        const LevelGraph& graph = kept.graph;
+        bool same = false;
+        if (graph.size() > 0) {
+            same = same_level_graph(graph, LevelGraph::build_reachable(model_.paths, graph.nodes.front(), scratch));
+        }
+        if (!same) same = same_level_graph(graph, LevelGraph::build(model_.paths, key, scratch));
+        assert(same && "a kept level graph differs from the path network: a change skipped the graph's revision");
+        for (std::uint32_t p = 0; p < graph.size(); ++p) {
+            assert(local_of_slot_[graph.nodes[p].slot()] == p);
+            if (!graph.is_target[p]) continue;
+            const auto& destination = model_.paths.node_weight(graph.nodes[p])->destination_id;
+            const std::optional<float> limit =
+                destination ? effective_destination_signing_distance_in_model_units(*destination) : std::nullopt;
+            assert(limit == kept.limits[p] && "a kept signing limit differs: a change skipped the dictionary's revision");
+        }
+        (void)same;
+    }
+}
+
+void RouteChoiceContext::keep_levels() {
+    if (!kept_lock_.owns_lock()) return;
+    KeptLevelGraphs::Held& held = *kept_levels_->held_;
+    held.levels = std::move(levels_);
+    held.local_of_slot = std::move(local_of_slot_);
+    held.level_builds = level_builds_;
+}
 
 const dest_dict::model::MembershipIndex& RouteChoiceContext::memberships() {
     if (!memberships_) {
@@ -170,11 +253,13 @@ lib_utils::Result<RouteChoiceAvailability> RouteChoiceContext::available_route_c
 }
 
 const RouteChoiceContext::Level& RouteChoiceContext::level(const LevelKey& key) {
+    if (check_kept_) check_kept_levels();
     if (const auto it = levels_.find(key); it != levels_.end()) return it->second;
     return add_level(key, LevelGraph::build(model_.paths, key, local_of_slot_));
 }
 
 const RouteChoiceContext::Level& RouteChoiceContext::level_reaching(const LevelKey& key, NodeIndex point) {
+    if (check_kept_) check_kept_levels();
     if (const auto it = levels_.find(key); it != levels_.end()) {
         const LevelGraph& graph = it->second.graph;
         const std::uint32_t local = point.slot() < local_of_slot_.size() ? local_of_slot_[point.slot()] : kNoLocalPoint;

@@ -48,6 +48,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -68,12 +69,40 @@ namespace lib_model::routing {
 
 using graph::NodeIndex;
 
+class RouteChoiceContext;
+
+// The level graphs (with their points' signing limits) one context built, kept for the
+// next context over the same model (`Model::kept_level_graphs`): a context given them
+// takes them when the path network, the dictionary and the length unit are in the state
+// they were built from (the graph's and the dictionary's revisions), otherwise it drops
+// them; either way it hands back what it holds when it ends. One context at a time holds
+// them (a second one finds them taken and builds its own). With the kept index checks on
+// (lib_model/kept_index_checks.hpp) every graph taken is compared with one built afresh,
+// and a difference (a change that skipped the revision) stops the program.
+class KeptLevelGraphs {
+public:
+    KeptLevelGraphs();
+    ~KeptLevelGraphs();
+    KeptLevelGraphs(const KeptLevelGraphs&) = delete;
+    KeptLevelGraphs& operator=(const KeptLevelGraphs&) = delete;
+
+private:
+    friend class RouteChoiceContext;
+    struct Held;
+    mutable std::mutex mutex_;
+    mutable std::unique_ptr<Held> held_;
+};
+
 class RouteChoiceContext {
 public:
     // Hands out the membership index of a dictionary equal to the model's.
     using MembershipSource = std::function<std::shared_ptr<const dest_dict::model::MembershipIndex>()>;
 
-    explicit RouteChoiceContext(const model::Model& model, MembershipSource membership_source = {});
+    // With `kept`, the level graphs kept there are taken when they still hold, and what
+    // this context holds is kept there when it ends.
+    explicit RouteChoiceContext(const model::Model& model, MembershipSource membership_source = {},
+                                const KeptLevelGraphs* kept = nullptr);
+    ~RouteChoiceContext();
     RouteChoiceContext(const RouteChoiceContext&) = delete;
     RouteChoiceContext& operator=(const RouteChoiceContext&) = delete;
 
@@ -110,11 +139,18 @@ private:
     MembershipSource membership_source_;
     std::shared_ptr<const dest_dict::model::MembershipIndex> memberships_;
     std::unordered_map<DestinationId, std::optional<float>> signing_limits_;
+public:
     // A level's compact graph and each of its points' signing limit (targets only).
     struct Level {
         LevelGraph graph;
         std::vector<std::optional<float>> limits;
     };
+
+private:
+    void take_kept_levels();
+    // The graphs taken against fresh ones (kept index checks), at the first use.
+    void check_kept_levels();
+    void keep_levels();
     const Level& level(const LevelKey& key);
     // A graph of the level holding `point`, on the level `key`: the kept one when it
     // holds the point, else the part of the level the point reaches when none is kept,
@@ -133,6 +169,9 @@ private:
     std::optional<NodeIndex> hops_searched_for_;
     std::uint64_t hops_level_build_ = 0;
     std::uint64_t level_builds_ = 0;
+    const KeptLevelGraphs* kept_levels_ = nullptr;
+    std::unique_lock<std::mutex> kept_lock_;  // held while this context holds the kept graphs
+    bool check_kept_ = false;
 
     // A decision point's first hop, and one of its routes.
     struct Hop {

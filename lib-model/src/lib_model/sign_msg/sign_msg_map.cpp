@@ -445,28 +445,130 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
 SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                                   std::span<const Addition> additions) {
     Replacement replacement;
-    std::vector<SignMsgKey> going;
-    for (const SignFaceRef& face : faces) {
-        going.clear();
-        for (const Entry& entry : entries_for_face(face)) {
-            if (!automatic_only || entry.message->is_automatic()) going.push_back(entry.key);
-        }
-        for (const SignMsgKey key : going) {
-            if (auto removed = remove(key)) replacement.removed.emplace_back(key, std::move(*removed));
-        }
+    {
+        std::size_t held = 0;
+        for (const SignFaceRef& face : faces) held += entries_for_face(face).size();
+        replacement.removed.reserve(held + additions.size());
     }
-    replacement.inserted.reserve(additions.size());
-    for (const Addition& addition : additions) {
-        auto replaced = insert(addition.key, std::move(*addition.message));
-        if (!replaced) {
-            replacement.inserted.push_back(addition.key);
-        } else if (std::find(replacement.inserted.begin(), replacement.inserted.end(), addition.key) ==
-                   replacement.inserted.end()) {
-            // A kept message under the same key gave way; a replaced earlier addition is
-            // not kept.
-            replacement.removed.emplace_back(addition.key, std::move(*replaced));
-            replacement.inserted.push_back(addition.key);
+    // The nodes of the messages that go, kept for the additions: a node taken out of
+    // the tree and put back under a new key costs no allocation.
+    std::vector<Messages::node_type> spare;
+    for (const SignFaceRef& face : faces) {
+        const auto sign = by_sign_.find(face.sign);
+        if (sign == by_sign_.end()) continue;
+        std::vector<FaceEntries>& sign_faces = sign->second;
+        const auto f = std::find_if(sign_faces.begin(), sign_faces.end(),
+                                    [&](const FaceEntries& e) { return e.face_idx == face.face_idx; });
+        if (f == sign_faces.end()) continue;
+        // The face's entries that stay keep their order; the others go in key order.
+        std::vector<Entry>& entries = f->entries;
+        std::size_t staying = 0;
+        for (const Entry& entry : entries) {
+            if (automatic_only && !entry.message->is_automatic()) {
+                entries[staying++] = entry;
+                continue;
+            }
+            auto node = messages_.extract(entry.key);
+            remove_from_source_index(entry.key, node.mapped());
+            replacement.removed.emplace_back(entry.key, std::move(node.mapped()));
+            spare.push_back(std::move(node));
         }
+        entries.resize(staying);
+        if (!entries.empty()) continue;
+        sign_faces.erase(f);
+        if (sign_faces.empty()) by_sign_.erase(sign);
+    }
+
+    // The additions in turn. A new key's index entries are made together at the end,
+    // face by face (its message stays in its node, so a later addition under the same
+    // key changes it in place); a message under a key the map held before the additions
+    // gives way as `insert` would do it.
+    replacement.inserted.reserve(additions.size());
+    // A new key's entry with its face and its key as two numbers in key order, for
+    // sorting without reading the messages.
+    struct Fresh {
+        SignFaceRef face;
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        Entry entry;
+    };
+    std::vector<Fresh> fresh;
+    fresh.reserve(additions.size());
+    for (const Addition& addition : additions) {
+        Messages::iterator at;
+        bool placed = false;
+        if (!spare.empty()) {
+            Messages::node_type& node = spare.back();
+            node.key() = addition.key;
+            node.mapped() = std::move(*addition.message);
+            auto result = messages_.insert(std::move(node));
+            at = result.position;
+            placed = result.inserted;
+            if (placed) {
+                spare.pop_back();
+            } else {
+                // The key is taken: the node comes back with the addition in it.
+                spare.back() = std::move(result.node);
+                *addition.message = std::move(spare.back().mapped());
+            }
+        } else {
+            auto result = messages_.try_emplace(addition.key, std::move(*addition.message));
+            at = result.first;
+            placed = result.second;
+        }
+        if (placed) {
+            replacement.inserted.push_back(addition.key);
+            const lib_utils::Uuid& id = addition.key.uuid();
+            fresh.push_back({at->second.sfk(), id.high(), id.low(), {addition.key, &at->second}});
+            continue;
+        }
+        const bool added_here = std::find(replacement.inserted.begin(), replacement.inserted.end(), addition.key) !=
+                                replacement.inserted.end();
+        if (added_here) {
+            // An earlier addition gives way and is not kept. A new key's index entry is
+            // made from the message that takes its place; a key that took a kept
+            // message's place is indexed already and moves along.
+            const auto pending = std::find_if(fresh.begin(), fresh.end(),
+                                              [&](const Fresh& f) { return f.entry.key == addition.key; });
+            if (pending != fresh.end()) {
+                at->second = std::move(*addition.message);
+                pending->face = at->second.sfk();
+                continue;
+            }
+            const SignMsgType earlier = std::exchange(at->second, std::move(*addition.message));
+            if (!(earlier.sfk() == at->second.sfk())) move_in_index(addition.key, earlier.sfk(), at->second);
+            move_in_source_index(addition.key, manual_source(earlier), at->second);
+            continue;
+        }
+        // A kept message under the same key gives way.
+        SignMsgType replaced = std::exchange(at->second, std::move(*addition.message));
+        if (!(replaced.sfk() == at->second.sfk())) move_in_index(addition.key, replaced.sfk(), at->second);
+        move_in_source_index(addition.key, manual_source(replaced), at->second);
+        replacement.removed.emplace_back(addition.key, std::move(replaced));
+        replacement.inserted.push_back(addition.key);
+    }
+
+    // The new keys' entries: each face's run appended once and merged with the face's
+    // entries in key order.
+    std::sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) {
+        if (!(a.face == b.face)) return a.face < b.face;
+        if (a.high != b.high) return a.high < b.high;
+        return a.low < b.low;
+    });
+    for (std::size_t i = 0; i < fresh.size();) {
+        const SignFaceRef face = fresh[i].face;
+        std::size_t end = i + 1;
+        while (end < fresh.size() && fresh[end].face == face) ++end;
+        std::vector<Entry>& entries = face_entries(face);
+        const std::size_t middle = entries.size();
+        entries.reserve(middle + (end - i));
+        for (std::size_t k = i; k < end; ++k) entries.push_back(fresh[k].entry);
+        if (middle > 0 && !SignMsgKeyOrder{}(entries[middle - 1].key, entries[middle].key)) {
+            std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(middle), entries.end(),
+                               [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
+        }
+        for (std::size_t k = i; k < end; ++k) add_to_source_index(fresh[k].entry.key, *fresh[k].entry.message);
+        i = end;
     }
     return replacement;
 }
