@@ -12,8 +12,9 @@
 // - BM_TargetOverlayBuild: the target-message overlay's data built from the model
 //   (every sign of the level scanned) ≤ 5 ms; BM_TargetOverlayCached: asked again
 //   while the model has not changed ≤ 0.1 ms. BM_TargetOverlayBuildRoutedMessages: the
-//   build on a level of generated (routed) messages, every sign planned (no goal of
-//   its own; the manual messages above need no plans).
+//   build on a level of generated (routed) messages, every sign planned, its decision
+//   points shared out to the machine's threads (at most 8; wall-clock time), beside
+//   BM_TargetOverlayBuildRoutedMessagesOneThread, the same build on one thread.
 // Each reports the heap its step takes at its peak ("peak_kib").
 
 #include <benchmark/benchmark.h>
@@ -310,21 +311,32 @@ RoutedInspectionLevel& routed_inspection_level() {
     return *made;
 }
 
-void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
+// The build on the threads it takes unless told (the machine's, at most 8), timed on
+// the wall clock; the peer is the same build on the caller's thread alone.
+void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
     auto& level = routed_inspection_level();
     std::size_t signs = 0;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         const auto model = level.model.read();
-        auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level.level, level.target, true);
+        auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level.level, level.target,
+                                                                                   true, threads);
         signs = data ? data->signs.size() : 0;
         benchmark::DoNotOptimize(data);
     }
     state.counters["signs"] = static_cast<double>(signs);
     state.counters["messages"] = static_cast<double>(level.messages);
+    state.counters["threads"] = static_cast<double>(threads);
     report_peak(state, peak);
 }
-BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond);
+
+void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
+    run_routed_overlay_build(state, lib_gui::pathnet::inspection::target_message_overlay_threads());
+}
+BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TargetOverlayBuildRoutedMessagesOneThread(benchmark::State& state) { run_routed_overlay_build(state, 1); }
+BENCHMARK(BM_TargetOverlayBuildRoutedMessagesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
