@@ -141,9 +141,10 @@ InspectionLevel& inspection_level() {
 // A viewport of the level in a headless context, with full frames.
 class InspectionBench {
 public:
-    InspectionBench()
+    InspectionBench() : InspectionBench(inspection_level().model, inspection_level().level) {}
+    InspectionBench(const lib_model::commands::ModelHandle& model, const LevelKey& level)
         : ctx_(lib_gui::Context::create()),
-          viewport_(inspection_level().level, inspection_level().model,
+          viewport_(level, model,
                     lib_utils::Shared<lib_settings::settings::Settings>(lib_settings::settings::Settings{}), dispatcher_) {
         ctx_->install_image_loaders();
         ctx_->images().set_texture_uploader(std::make_shared<NullUploader>());
@@ -337,6 +338,76 @@ BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond)->U
 
 void BM_TargetOverlayBuildRoutedMessagesOneThread(benchmark::State& state) { run_routed_overlay_build(state, 1); }
 BENCHMARK(BM_TargetOverlayBuildRoutedMessagesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frames of the viewport on the routed level with the target's overlay pinned
+// (its point alone selected), after a model change: the frame that asks for the
+// overlay (its build goes off the frame; the earlier overlay is drawn) and the frame
+// after the build ended, which installs and draws it. The build runs, and ends, with
+// the timer paused.
+struct RoutedOverlayFrames {
+    InspectionBench bench{routed_inspection_level().model, routed_inspection_level().level};
+
+    RoutedOverlayFrames() {
+        auto& level = routed_inspection_level();
+        const auto index = *level.model.read()->pathpoint_index_by_id(level.target);
+        bench.vp().set_pp_selected(index, true);
+        bench.vp().inspection.active_inspection_overlay = lib_gui::pathnet::level_viewport::ActiveInspectionOverlay{
+            lib_gui::pathnet::level_viewport::InspectionTarget{
+                lib_gui::pathnet::level_viewport::InspectionTarget::TargetMessages{level.target}},
+            true};
+        bench.frame();
+        bench.vp().wait_for_target_overlay_build();
+        bench.frame();
+    }
+    // A write guard released: the model's revision moves, the overlay is stale.
+    static void change_model() { (void)routed_inspection_level().model.write(); }
+};
+
+void BM_TargetOverlayFrameAsks(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoutedOverlayFrames::change_model();
+        state.ResumeTiming();
+        frames.bench.frame();
+        state.PauseTiming();
+        frames.bench.vp().wait_for_target_overlay_build();
+        state.ResumeTiming();
+    }
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayFrameAsks)->Unit(benchmark::kMillisecond);
+
+void BM_TargetOverlayFrameInstalls(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    std::size_t signs = 0;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoutedOverlayFrames::change_model();
+        frames.bench.frame();
+        frames.bench.vp().wait_for_target_overlay_build_end();
+        state.ResumeTiming();
+        frames.bench.frame();
+        state.PauseTiming();
+        const auto data = frames.bench.vp().active_target_message_overlay_data();
+        signs = data ? data->signs.size() : 0;
+        state.ResumeTiming();
+    }
+    state.counters["signs"] = static_cast<double>(signs);
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayFrameInstalls)->Unit(benchmark::kMillisecond);
+
+// The peer: the same frame with the overlay current.
+void BM_TargetOverlayFrameCurrent(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) frames.bench.frame();
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayFrameCurrent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
