@@ -9,6 +9,10 @@
 //   trace never fires).
 // - BM_InspectorWindowFrame: a frame with one inspector window open on a sign ≤ 1 ms
 //   more than BM_PlanFrame, the same frame without the window (the peer).
+// - BM_TargetOverlayFrameAsks / BM_TargetOverlayFrameInstalls: on the routed level
+//   (below), the frame that asks for the overlay after a model change and the frame
+//   that installs it once built off the frame, each ≤ 5 ms more than its peer
+//   (BM_PlanFrameAfterModelChange, BM_TargetOverlayFrameCurrent).
 // - BM_TargetOverlayBuild: the target-message overlay's data built from the model
 //   (every sign of the level scanned) ≤ 5 ms; BM_TargetOverlayCached: asked again
 //   while the model has not changed ≤ 0.1 ms. BM_TargetOverlayBuildRoutedMessages: the
@@ -400,7 +404,23 @@ void BM_TargetOverlayFrameInstalls(benchmark::State& state) {
 }
 BENCHMARK(BM_TargetOverlayFrameInstalls)->Unit(benchmark::kMillisecond);
 
-// The peer: the same frame with the overlay current.
+// The peers: a frame of the routed level after a model change with no overlay shown
+// (what the frame that asks does besides asking), and the frame with the overlay
+// current.
+void BM_PlanFrameAfterModelChange(benchmark::State& state) {
+    InspectionBench bench{routed_inspection_level().model, routed_inspection_level().level};
+    bench.frame();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoutedOverlayFrames::change_model();
+        state.ResumeTiming();
+        bench.frame();
+    }
+    report_peak(state, peak);
+}
+BENCHMARK(BM_PlanFrameAfterModelChange)->Unit(benchmark::kMillisecond);
+
 void BM_TargetOverlayFrameCurrent(benchmark::State& state) {
     RoutedOverlayFrames frames;
     const bench_memory::PeakScope peak;

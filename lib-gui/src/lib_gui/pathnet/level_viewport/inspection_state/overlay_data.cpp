@@ -7,6 +7,7 @@
 #include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/fatal.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
 namespace {
@@ -48,7 +49,14 @@ std::shared_ptr<const TargetMessageOverlayData> LevelViewport::pinned_target_ove
 
 void LevelViewport::install_target_overlay(BuiltTargetOverlay built) {
     const bool pinned = built.data && built.data->pinned;
+    std::shared_ptr<const TargetMessageOverlayData> replaced;
+    if (target_overlay_cache_) replaced = std::move(target_overlay_cache_->data);
     target_overlay_cache_ = TargetOverlayCache{built.target, pinned, built.revision, std::move(built.data)};
+    // The replaced overlay (thousands of rows on a large level) is let go off the
+    // frame; here only when no thread can be had.
+    if (replaced && replaced.use_count() == 1) {
+        (void)lib_utils::spawn_detached([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+    }
 }
 
 LevelViewport::TargetOverlayForFrame LevelViewport::target_message_overlay_for_frame(const PathPointId& target,

@@ -1,5 +1,8 @@
 #include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/fatal.hpp"
@@ -36,8 +39,10 @@ void TargetOverlayBuilds::start(Request request) {
             const auto model = request.model.read();
             // Under the read lock the revision is the one of what is read.
             finished.built.revision = request.model.revision();
+            // One thread fewer than a build in the frame takes: the frames go on meanwhile.
+            const std::size_t threads = std::max<std::size_t>(inspection::target_message_overlay_threads(), 2) - 1;
             auto data = inspection::build_target_message_overlay_data(*model, request.level, request.target,
-                                                                      request.pinned);
+                                                                      request.pinned, threads);
             if (data) finished.built.data = std::make_shared<const TargetMessageOverlayData>(std::move(*data));
         }
         (void)sender.send(std::move(finished));

@@ -3,7 +3,7 @@
 // target it shows and keeps drawing without it (or with the overlay it had) until a
 // background thread has built it from the model under the model's read lock.
 //
-// One build runs at a time. A request made while one runs waits, and a later request
+// One build runs at a time, on the machine's threads but one (the frames keep theirs). A request made while one runs waits, and a later request
 // replaces the waiting one; a build whose request was replaced meanwhile is dropped
 // when it ends, so only the latest request's overlay is handed out. A finished build
 // asks for a repaint, so the frame that installs it comes without input. The thread
