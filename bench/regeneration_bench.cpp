@@ -14,8 +14,12 @@
 //   Goals: at most 700 ms on one thread, 250 ms on eight; peak heap at most 0.8 KB per
 //   message.
 // - Regenerate_Staging/threads:N: the planning of every decision and target point into
-//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed; with
-//   the processor time of all threads together (cpu_ms_all_threads).
+//   staged messages (`stage_signmsg_generate_all_on_threads`), nothing installed.
+// Both with the processor time of all threads together (cpu_ms_all_threads) and the
+// page faults of a round (page_faults: mostly first touches of memory the allocator
+// took fresh from the system).
+// - Regenerate_Steps/threads:N: Regenerate_Whole's staging and installation timed apart
+//   (staging_ms, installation_ms).
 // - Regenerate_Installation/threads:N: `install_staged_signmsg_generation` of those
 //   staged messages on N threads: overrides carried, the map copied and its faces
 //   replaced, migration.
@@ -206,16 +210,38 @@ void report(benchmark::State& state, const Project& p, std::int64_t peak) {
     state.counters["ordered_faces"] = static_cast<double>(p.ordered_faces);
 }
 
+// The processor time of every thread of the process so far (user and system).
+double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The page faults of the process so far that found their page in memory (a first touch
+// of fresh memory is one).
+double process_minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 void Regenerate_Whole(benchmark::State& state) {
     Project& p = project();
     std::int64_t peak = 0;
     std::size_t migrated = 0;
+    double cpu_ms = 0;
+    double faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         restore(p);
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
+        const double cpu_before = process_cpu_ms();
+        const double faults_before = process_minor_faults();
         auto result = signmsg_generate_all_result(p.building.model, true, true, static_cast<std::size_t>(state.range(0)));
+        cpu_ms += process_cpu_ms() - cpu_before;
+        faults += process_minor_faults() - faults_before;
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -226,6 +252,9 @@ void Regenerate_Whole(benchmark::State& state) {
     report(state, p, peak);
     state.counters["messages_after"] = static_cast<double>(p.building.model.sign_messages.size());
     state.counters["migrated_faces"] = static_cast<double>(migrated);
+    // The work of all threads together, and the first touches of fresh memory, per round.
+    state.counters["cpu_ms_all_threads"] = cpu_ms / static_cast<double>(state.iterations());
+    state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
     restore(p);
 }
 double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -240,35 +269,67 @@ BENCHMARK(Regenerate_Whole)
     ->ComputeStatistics("min", min_of)
     ->ReportAggregatesOnly(true);
 
-// The processor time of every thread of the process so far (user and system).
-double process_cpu_ms() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 void Regenerate_Staging(benchmark::State& state) {
     Project& p = ready_project();
     std::int64_t peak = 0;
     std::size_t faces = 0;
     double cpu_ms = 0;
+    double faults = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope memory;
         const double cpu_before = process_cpu_ms();
+        const double faults_before = process_minor_faults();
         {
             const auto staged = stage(p.building.model, static_cast<std::size_t>(state.range(0)));
             faces = staged.staged_faces.size();
         }
         cpu_ms += process_cpu_ms() - cpu_before;
+        faults += process_minor_faults() - faults_before;
         peak = std::max(peak, memory.peak_bytes());
     }
     report(state, p, peak);
     state.counters["staged_faces"] = static_cast<double>(faces);
     // The work of all threads together: beside the time, how much the threads add.
     state.counters["cpu_ms_all_threads"] = cpu_ms / static_cast<double>(state.iterations());
+    state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
 }
 BENCHMARK(Regenerate_Staging)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
+
+// The steps of Regenerate_Whole one by one, each timed: where a whole regeneration's
+// time goes (staging_ms, installation_ms), in the state the whole regeneration meets.
+void Regenerate_Steps(benchmark::State& state) {
+    Project& p = project();
+    const auto threads = static_cast<std::size_t>(state.range(0));
+    double staging_ms = 0;
+    double installation_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(p);
+        state.ResumeTiming();
+        if (!p.building.model.update_all_pathsegment_length()) std::abort();
+        const auto start = std::chrono::steady_clock::now();
+        sm::StagedSignMsgGeneration staged = stage(p.building.model, threads);
+        const auto staged_at = std::chrono::steady_clock::now();
+        auto result = install_staged_signmsg_generation(p.building.model, std::move(staged), threads);
+        const auto installed_at = std::chrono::steady_clock::now();
+        if (!result) std::abort();
+        staging_ms += std::chrono::duration<double, std::milli>(staged_at - start).count();
+        installation_ms += std::chrono::duration<double, std::milli>(installed_at - staged_at).count();
+    }
+    state.counters["staging_ms"] = staging_ms / static_cast<double>(state.iterations());
+    state.counters["installation_ms"] = installation_ms / static_cast<double>(state.iterations());
+    restore(p);
+}
+BENCHMARK(Regenerate_Steps)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(8)

@@ -565,6 +565,93 @@ TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
 
 namespace {
 
+// A traced plan as a plan for messages alone should be: no traces, no covered
+// destination lists.
+std::vector<lib_model::messaging::RouteAggregationPlan> untraced(std::vector<lib_model::messaging::RouteAggregationPlan> plans) {
+    for (auto& plan : plans) {
+        plan.traces.clear();
+        for (auto* list : {&plan.messages, &plan.overflow_messages}) {
+            for (auto& message : *list) message.covered_destination_ids.clear();
+        }
+    }
+    return plans;
+}
+
+}  // namespace
+
+// Plans made for messages alone are the traced plans without their traces and covered
+// destination lists, counters included (a fingerpost's sign-wide overflow too), before
+// and after the selection overrides; staging with them stages what traced plans stage,
+// keys of whole runs and of chosen signs alike.
+TEST(GenerationDifferential, PlansForMessagesAloneEqualTracedPlansOnRandomProjects) {
+    using lib_model::messaging::destination::PlanDetail;
+    std::uint64_t sign_wide_overflows = 0;
+    std::size_t traces = 0;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const auto& model = random.project.model;
+        sm::GenerationContext traced(model);
+        sm::GenerationContext messages_only(model);
+        messages_only.set_plan_detail(PlanDetail::MessagesOnly);
+
+        for (const auto& [index, point] : model.paths.nodes()) {
+            auto full = sm::route_aggregation_plans_for_signs_at_decision_point(traced, index);
+            const auto lean = sm::route_aggregation_plans_for_signs_at_decision_point(messages_only, index);
+            ASSERT_EQ(full.has_value(), lean.has_value());
+            if (!full) {
+                EXPECT_EQ(full.error().message, lean.error().message);
+                continue;
+            }
+            ASSERT_EQ(full->size(), lean->size());
+            for (std::size_t s = 0; s < full->size(); ++s) {
+                for (const auto& plan : (*full)[s].plans) {
+                    traces += plan.traces.size();
+                    sign_wide_overflows += plan.sign_wide_overflow_count;
+                }
+                EXPECT_EQ((*lean)[s].key, (*full)[s].key);
+                EXPECT_TRUE(untraced(std::move((*full)[s].plans)) == (*lean)[s].plans);
+            }
+        }
+        for (const SignKey& key : random.signs) {
+            auto full = sm::route_aggregation_plans_for_sign_final(traced, key);
+            const auto lean = sm::route_aggregation_plans_for_sign_final(messages_only, key);
+            ASSERT_EQ(full.has_value(), lean.has_value());
+            if (full) {
+                EXPECT_TRUE(untraced(std::move(*full)) == *lean);
+            }
+        }
+
+        for (const bool keep_marked_state : {true, false}) {
+            sm::GenerationContext whole(model);
+            const auto one = sm::stage_signmsg_generate_all(whole, keep_marked_state);
+            const auto lean = sm::stage_signmsg_generate_all_on_threads(model, keep_marked_state, false, 1);
+            ASSERT_EQ(one.has_value(), lean.has_value());
+            if (one) {
+                EXPECT_EQ(staged_text(*one), staged_text(*lean));
+            } else {
+                EXPECT_EQ(one.error().message, lean.error().message);
+            }
+        }
+        std::vector<std::pair<SignKey, bool>> requests;
+        for (const SignKey& key : random.signs) requests.emplace_back(key, seed % 2 == 0);
+        sm::GenerationContext chosen(model);
+        const auto full = sm::stage_signmsg_generate_for_signs_with_marked_state(chosen, requests);
+        sm::GenerationContext chosen_lean(model);
+        chosen_lean.set_plan_detail(PlanDetail::MessagesOnly);
+        const auto lean = sm::stage_signmsg_generate_for_signs_with_marked_state(chosen_lean, requests);
+        ASSERT_EQ(full.has_value(), lean.has_value());
+        if (full) {
+            EXPECT_EQ(staged_text(full->staged_faces), staged_text(lean->staged_faces));
+        }
+    }
+    // The projects plan traces and hold fingerposts past their sign-wide limit.
+    EXPECT_GT(traces, 1500u);
+    EXPECT_GT(sign_wide_overflows, 20u);
+}
+
+namespace {
+
 // A random project after one generation run, with a manual order (its shown identities
 // reversed) on about three in four faces showing two messages or more, and each sign with
 // such an order prepared for migration: a whole regeneration then migrates the orders.

@@ -40,8 +40,13 @@ public:
     explicit RandomMessages(std::uint64_t seed) : rng_(seed) {}
 
     std::uint64_t below(std::uint64_t n) { return rng_() % n; }
-    // Keys from a small pool, so that additions meet kept and removed keys.
-    SignMsgKey key() { return SignMsgKey(lib_utils::Uuid::from_u64_pair(7, 100 + below(40))); }
+    // Keys from a small pool, so that additions meet kept and removed keys, spread over
+    // the whole range of keys, so that a copy on threads cutting its runs by key ranges
+    // gives each of them some.
+    SignMsgKey key() {
+        const std::uint64_t k = below(40);
+        return SignMsgKey(lib_utils::Uuid::from_u64_pair(k * 0x0690'0000'0000'0001ull, 100 + k % 3));
+    }
     SignFaceRef face() { return all_faces()[below(all_faces().size())]; }
     SignMsgType message() {
         const SignFaceRef sfk = face();
@@ -145,9 +150,9 @@ TEST(SignMsgMapReplace, InPlaceEqualsTheCopyAndRestoreTakesItBack) {
 }
 
 // The copy a whole regeneration builds on several threads (runs of additions made apart,
-// then spliced) equals the one-pass copy, whatever the number of threads: additions
-// with equal keys in one run and in different runs (the later counts), additions taking
-// kept keys, and one thread's single run with the kept messages put in at their places.
+// then linked in key order) equals the one-pass copy, whatever the number of threads:
+// additions with equal keys (the later counts), additions taking kept keys, kept
+// messages between and around the runs' nodes, and one thread's single run.
 TEST(SignMsgMapReplace, CopyOnThreadsEqualsTheOnePassCopy) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         RandomMessages make(seed);

@@ -179,7 +179,7 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
     const GroupPointMap& sibling_first_hops_by_group) {
     const auto& dictionary = context.model().destination_dictionary;
     const RouteDisclosurePolicy first = route_disclosure_policy_for_signface(context, face, sign, 0);
-    const DestinationPlanner planner(dictionary, first, context.planner_groups());
+    const DestinationPlanner planner(dictionary, first, context.planner_groups(), context.plan_detail());
     auto prepared = planner.prepare(face, sign.decision_point, route_leaf_candidates_from_resolved(resolved),
                                     required_targets_by_group, sibling_first_hops_by_group);
 

@@ -279,8 +279,17 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
     const CapacityCutoff cutoff{last.covered_target_point_ids.size(), last.priority_weight, last.distance};
     const std::uint64_t retained = manual + cap < manual ? UINT64_MAX : manual + cap;
 
+    const bool traced = context.plan_detail() == messaging::destination::PlanDetail::Traced;
+    const auto is_sign_wide_overflow = [](const RouteAggregationTrace& trace) {
+        const auto* overflow = trace.detail.get_if<RouteAggregationTraceDetail::CapacityOverflow>();
+        return overflow != nullptr && overflow->sign_wide;
+    };
     for (std::size_t p = 0; p < plans.size(); ++p) {
         RouteAggregationPlan& plan = plans[p];
+        // The plan's sign-wide overflow traces: those it had and one per message moved
+        // below, counted alike whether the plan keeps traces or not.
+        std::uint64_t sign_wide =
+            static_cast<std::uint64_t>(std::count_if(plan.traces.begin(), plan.traces.end(), is_sign_wide_overflow));
         std::vector<RouteAggregatedMessage> messages;
         std::vector<RouteAggregatedMessage> overflow;
         for (std::size_t i = 0; i < plan.messages.size(); ++i) {
@@ -290,6 +299,14 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
             }
             RouteAggregatedMessage moved = std::move(plan.messages[i]);
             moved.reason = AggregationReason::Capacity;
+            ++sign_wide;
+            if (!traced) {
+                plan.overflow_target_point_ids.insert(plan.overflow_target_point_ids.end(),
+                                                      moved.covered_target_point_ids.begin(),
+                                                      moved.covered_target_point_ids.end());
+                overflow.push_back(std::move(moved));
+                continue;
+            }
             RouteAggregationTrace trace;
             trace.detail.kind = RouteAggregationTraceDetail::CapacityOverflow{cutoff, max, retained, total - cap, true};
             trace.stage = TraceStage::Capacity;
@@ -317,11 +334,7 @@ void enforce_fingerpost_signwide_capacity(GenerationContext& context, const Sign
         }
         plan.selected_count = plan.messages.size();
         plan.overflow_count = plan.overflow_messages.size();
-        plan.sign_wide_overflow_count = static_cast<std::uint64_t>(
-            std::count_if(plan.traces.begin(), plan.traces.end(), [](const RouteAggregationTrace& trace) {
-                const auto* overflow = trace.detail.get_if<RouteAggregationTraceDetail::CapacityOverflow>();
-                return overflow != nullptr && overflow->sign_wide;
-            }));
+        plan.sign_wide_overflow_count = sign_wide;
     }
 }
 

@@ -14,7 +14,10 @@
 // kept with its destination. The numbers stay inside planning: results carry ids.
 //
 // A generation run builds one for the whole run; single calls (the inspection overlays)
-// build one for the call. Everything is built on first use from the model as it is
+// build one for the call. Plans come traced unless the context is told that they only
+// become messages (`set_plan_detail(PlanDetail::MessagesOnly)`, what staging sets on
+// the contexts it makes): then they carry no traces and no covered destination lists
+// (lib_model/planner/destination/planner.hpp), and everything else is the same. Everything is built on first use from the model as it is
 // then; the model must not change while the context lives. Every order the context
 // hands out is by key (signs at a point ascending by sign key; overrides the first met
 // in ascending message key), so no result depends on hash-map order. Not for use from
@@ -121,6 +124,10 @@ public:
     void drop_overrides_of(const SignKey& sign) { overrides_dropped_.push_back(sign); }
     void drop_all_overrides() { all_overrides_dropped_ = true; }
 
+    // What the plans of this context hold beside their messages.
+    messaging::destination::PlanDetail plan_detail() const { return plan_detail_; }
+    void set_plan_detail(messaging::destination::PlanDetail detail) { plan_detail_ = detail; }
+
 private:
     // The overrides of the face's current messages (found through the map's face index).
     std::vector<FaceOverride> list_face_overrides(const SignFaceRef& face) const;
@@ -145,6 +152,7 @@ private:
     std::map<SignFaceRef, std::vector<FaceOverride>> overrides_by_face_;
     bool manual_messages_removed_ = false;
     bool all_overrides_dropped_ = false;
+    messaging::destination::PlanDetail plan_detail_ = messaging::destination::PlanDetail::Traced;
     std::vector<SignKey> overrides_dropped_;
 };
 

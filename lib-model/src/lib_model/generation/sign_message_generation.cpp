@@ -99,6 +99,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     const Model& model, const SignKey& key, bool keep_marked_state) {
     GenerationContext context(model);
+    context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
 
@@ -107,6 +108,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     StagedSignMsgGeneration staged;
     {
         GenerationContext context(model);
+        context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());
         staged = std::move(*built);
@@ -165,10 +167,10 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
             return std::unexpected(std::move(migrated).error());
         }
     } else {
-        sign_msg::SignMsgMap copy =
-            threads <= 1 ? model.sign_messages.copy_replacing_faces(faces, staged.keep_manual, additions)
-                         : model.sign_messages.copy_replacing_faces_on_threads(faces, staged.keep_manual, additions,
-                                                                               threads);
+        // Built from the additions and the kept messages found through the face index
+        // (one thread too): no pass over the old map.
+        sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces_on_threads(
+            faces, staged.keep_manual, additions, std::max<std::size_t>(threads, 1));
         auto migrated = migrate_installed_orders(model, copy, result, threads);
         if (!migrated) return std::unexpected(std::move(migrated).error());
         sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));

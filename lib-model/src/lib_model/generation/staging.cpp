@@ -233,6 +233,7 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
     const Model& model, bool keep_marked_state, bool manual_messages_removed, std::size_t threads) {
     const auto make_context = [&] {
         auto context = std::make_unique<GenerationContext>(model);
+        context->set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         context->set_manual_messages_removed(manual_messages_removed);
         return context;
     };

@@ -225,6 +225,25 @@ SignMsgMap SignMsgMap::copy_without_faces(std::span<const SignFaceRef> faces, bo
     return copy_replacing_faces(faces, automatic_only, {});
 }
 
+namespace {
+
+// An addition's key as two numbers whose order is the key order, with its place among
+// the additions: sorting these is much cheaper than comparing keys byte by byte.
+struct SignMsgMapSortedAddition {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::size_t index = 0;
+
+    bool operator<(const SignMsgMapSortedAddition& o) const {
+        if (high != o.high) return high < o.high;
+        if (low != o.low) return low < o.low;
+        return index < o.index;
+    }
+    bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
+};
+
+}  // namespace
+
 SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                             std::span<const Addition> additions) const {
     std::vector<SignFaceRef> sorted(faces.begin(), faces.end());
@@ -234,17 +253,13 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
                std::binary_search(sorted.begin(), sorted.end(), message.sfk());
     };
     // The additions by key; of equal keys only the last counts, as with inserting in turn.
-    struct Added {
-        SignMsgKey key;
-        std::size_t index = 0;
-    };
-    std::vector<Added> added;
+    std::vector<SignMsgMapSortedAddition> added;
     added.reserve(additions.size());
-    for (std::size_t i = 0; i < additions.size(); ++i) added.push_back({additions[i].key, i});
-    std::sort(added.begin(), added.end(), [](const Added& a, const Added& b) {
-        if (a.key != b.key) return SignMsgKeyOrder{}(a.key, b.key);
-        return a.index < b.index;
-    });
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const lib_utils::Uuid& id = additions[i].key.uuid();
+        added.push_back({id.high(), id.low(), i});
+    }
+    std::sort(added.begin(), added.end());
     SignMsgMap copy;
     // Keys come in ascending order: each one goes at the end, a kept message's index
     // entry at the end of its face's.
@@ -256,9 +271,13 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
     // Appends the additions up to `bound` (all when none), each key once (its last).
     auto next = added.begin();
     const auto append_additions_through = [&](const SignMsgKey* bound) {
-        for (; next != added.end() && (bound == nullptr || !SignMsgKeyOrder{}(*bound, next->key)); ++next) {
-            if (std::next(next) != added.end() && std::next(next)->key == next->key) continue;
-            placed[next->index] = &append(next->key, std::move(*additions[next->index].message));
+        const unsigned __int128 limit = bound == nullptr ? 0 : bound->as_u128();
+        for (; next != added.end() &&
+               (bound == nullptr || ((static_cast<unsigned __int128>(next->high) << 64) | next->low) <= limit);
+             ++next) {
+            if (std::next(next) != added.end() && std::next(next)->same_key(*next)) continue;
+            const SignMsgKey& key = additions[next->index].key;
+            placed[next->index] = &append(key, std::move(*additions[next->index].message));
         }
     };
     for (const auto& [key, message] : messages_) {
@@ -295,25 +314,6 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
     return copy;
 }
 
-namespace {
-
-// An addition's key as two numbers whose order is the key order, with its place among
-// the additions: sorting these is much cheaper than comparing keys byte by byte.
-struct SignMsgMapSortedAddition {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::size_t index = 0;
-
-    bool operator<(const SignMsgMapSortedAddition& o) const {
-        if (high != o.high) return high < o.high;
-        if (low != o.low) return low < o.low;
-        return index < o.index;
-    }
-    bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
-};
-
-}  // namespace
-
 SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceRef> faces, bool automatic_only,
                                                        std::span<const Addition> additions,
                                                        std::size_t threads) const {
@@ -336,114 +336,108 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
                   [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
     };
 
-    // Each run: its additions by key (of equal keys the last), their nodes made in a map
-    // of the run's own, and the additions' places in key order. Nodes keep their
-    // addresses when they are spliced into the copy below.
+    // Each run: the additions whose keys lie in its range of keys (runs cut the range of
+    // a key's first 64 bits into equal parts: new keys are random, so the runs are alike
+    // in size, and equal keys fall into one run), sorted by key (of equal keys the last
+    // counts), each made into a map node of its own. The runs in order then hold every
+    // added node in key order.
     const std::size_t runs = std::clamp<std::size_t>(threads > 1 ? threads - 1 : 1, 1,
                                                      std::max<std::size_t>(additions.size(), 1));
-    std::vector<Messages> run_maps(runs);
-    std::vector<std::vector<std::size_t>> run_order(runs);
+    std::vector<std::vector<Messages::node_type>> run_nodes(runs);
     std::vector<const SignMsgType*> placed(additions.size(), nullptr);
+    const auto run_of = [runs](std::uint64_t high) {
+        return static_cast<std::size_t>((static_cast<unsigned __int128>(high) * runs) >> 64);
+    };
     lib_utils::parallel_for_each(runs + 1, threads, [&](std::size_t, std::size_t item) {
         if (item == 0) {
             list_kept();
             return;
         }
         const std::size_t run = item - 1;
-        const std::size_t first = additions.size() * run / runs;
-        const std::size_t end = additions.size() * (run + 1) / runs;
         std::vector<SignMsgMapSortedAddition> order;
-        order.reserve(end - first);
-        for (std::size_t i = first; i < end; ++i) {
+        for (std::size_t i = 0; i < additions.size(); ++i) {
             const lib_utils::Uuid& id = additions[i].key.uuid();
-            order.push_back({id.high(), id.low(), i});
+            if (runs == 1 || run_of(id.high()) == run) order.push_back({id.high(), id.low(), i});
         }
         std::sort(order.begin(), order.end());
-        Messages& map = run_maps[run];
-        std::vector<std::size_t>& indices = run_order[run];
-        indices.reserve(order.size());
+        std::vector<Messages::node_type>& nodes = run_nodes[run];
+        nodes.reserve(order.size());
+        Messages scratch;  // makes one node at a time
         for (std::size_t o = 0; o < order.size(); ++o) {
             if (o + 1 < order.size() && order[o + 1].same_key(order[o])) continue;
             const std::size_t i = order[o].index;
-            placed[i] = &map.emplace_hint(map.end(), additions[i].key, std::move(*additions[i].message))->second;
-            indices.push_back(i);
+            const auto made = scratch.emplace(additions[i].key, std::move(*additions[i].message)).first;
+            placed[i] = &made->second;
+            nodes.push_back(scratch.extract(made));
         }
     });
 
+    // The added nodes and the kept messages in key order, each appended at the end; an
+    // addition beats a kept message with its key.
     SignMsgMap copy;
     Messages& messages = copy.messages_;
-    const auto keep = [&](const Entry& entry, Messages::const_iterator at) {
-        const auto it = messages.emplace_hint(at, entry.key, *entry.message);
-        copy.add_to_index(entry.key, it->second);
-        copy.add_to_source_index(entry.key, it->second);
-    };
-    if (runs == 1 && kept.size() * 32 <= run_maps[0].size()) {
-        // One run and few kept messages: the run's map is the copy, each kept message
-        // put at its place unless an addition took its key.
-        messages = std::move(run_maps[0]);
-        for (const Entry& entry : kept) {
-            const auto at = messages.lower_bound(entry.key);
-            if (at == messages.end() || at->first != entry.key) keep(entry, at);
+    auto next_kept = kept.begin();
+    const auto keep_before = [&](const SignMsgKey* bound) {
+        for (; next_kept != kept.end() && (bound == nullptr || SignMsgKeyOrder{}(next_kept->key, *bound)); ++next_kept) {
+            const auto it = messages.emplace_hint(messages.end(), next_kept->key, *next_kept->message);
+            copy.add_to_index(next_kept->key, it->second);
+            copy.add_to_source_index(next_kept->key, it->second);
         }
-    } else {
-        // The runs' nodes and the kept messages in key order, each appended at the end;
-        // of equal keys the addition of the latest run counts, and any addition beats a
-        // kept message.
-        std::vector<std::size_t> next(runs, 0);
-        auto next_kept = kept.begin();
-        for (;;) {
-            const SignMsgKey* smallest = nullptr;
-            for (std::size_t run = 0; run < runs; ++run) {
-                if (run_maps[run].empty()) continue;
-                const SignMsgKey& key = run_maps[run].begin()->first;
-                if (smallest == nullptr || SignMsgKeyOrder{}(key, *smallest)) smallest = &key;
-            }
-            if (next_kept != kept.end() && (smallest == nullptr || SignMsgKeyOrder{}(next_kept->key, *smallest))) {
-                keep(*next_kept++, messages.end());
-                continue;
-            }
-            if (smallest == nullptr) break;
-            const SignMsgKey key = *smallest;
-            if (next_kept != kept.end() && next_kept->key == key) ++next_kept;
-            std::size_t winner = runs;
-            for (std::size_t run = 0; run < runs; ++run) {
-                if (!run_maps[run].empty() && run_maps[run].begin()->first == key) winner = run;
-            }
-            for (std::size_t run = 0; run < runs; ++run) {
-                if (run_maps[run].empty() || run_maps[run].begin()->first != key) continue;
-                auto node = run_maps[run].extract(run_maps[run].begin());
-                const std::size_t index = run_order[run][next[run]++];
-                if (run == winner) {
-                    messages.insert(messages.end(), std::move(node));
-                } else {
-                    placed[index] = nullptr;
-                }
-            }
+    };
+    for (auto& nodes : run_nodes) {
+        for (auto& node : nodes) {
+            keep_before(&node.key());
+            if (next_kept != kept.end() && next_kept->key == node.key()) ++next_kept;
+            messages.insert(messages.end(), std::move(node));
         }
     }
-    // The additions come face by face: each run of one face finds its entries once, and
-    // every face that took additions is put back in key order at the end. The face and
-    // kind are read from the moved-from addition (a move keeps both), which lies in
-    // addition order in memory, unlike the nodes.
-    std::vector<SignFaceRef> grown;
-    std::vector<Entry>* entries = nullptr;
+    keep_before(nullptr);
+    // The additions come face by face. The faces that took additions get their index
+    // entries made first, one after the other (which may move a sign's faces); then, on
+    // the threads, each such face takes its added entries and is put back in key order.
+    // The face and kind are read from the moved-from addition (a move keeps both), which
+    // lies in addition order in memory, unlike the nodes.
+    struct FaceRun {
+        SignFaceRef face;
+        std::size_t begin = 0;  // in `additions`
+        std::size_t end = 0;
+        std::vector<Entry>* entries = nullptr;
+    };
+    std::vector<FaceRun> face_runs;
     for (std::size_t i = 0; i < additions.size(); ++i) {
         if (placed[i] == nullptr) continue;
         const SignFaceRef& face = additions[i].message->sfk();
-        if (grown.empty() || !(grown.back() == face)) {
-            entries = &copy.face_entries(face);
-            grown.push_back(face);
-        }
-        entries->push_back({additions[i].key, placed[i]});
+        if (face_runs.empty() || !(face_runs.back().face == face)) face_runs.push_back({face, i, i, nullptr});
+        face_runs.back().end = i + 1;
         if (!additions[i].message->is_automatic()) copy.add_to_source_index(additions[i].key, *placed[i]);
     }
-    std::sort(grown.begin(), grown.end());
-    grown.erase(std::unique(grown.begin(), grown.end()), grown.end());
-    for (const SignFaceRef& face : grown) {
-        std::vector<Entry>& face_entries = copy.face_entries(face);
-        std::sort(face_entries.begin(), face_entries.end(),
-                  [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
+    // A face met in several runs is filled by one worker: runs by face.
+    std::stable_sort(face_runs.begin(), face_runs.end(),
+                     [](const FaceRun& a, const FaceRun& b) { return a.face < b.face; });
+    for (FaceRun& run : face_runs) (void)copy.face_entries(run.face);
+    for (FaceRun& run : face_runs) run.entries = &copy.face_entries(run.face);  // none made any more
+    std::vector<std::size_t> face_starts;  // the first run of each face
+    for (std::size_t r = 0; r < face_runs.size(); ++r) {
+        if (r == 0 || !(face_runs[r].face == face_runs[r - 1].face)) face_starts.push_back(r);
     }
+    face_starts.push_back(face_runs.size());
+    const std::size_t face_count = face_starts.size() - 1;
+    const std::size_t fill_runs = std::min(face_count, std::max<std::size_t>(threads, 1) * 4);
+    lib_utils::parallel_for_each(fill_runs, threads, [&](std::size_t, std::size_t fill) {
+        for (std::size_t f = face_count * fill / fill_runs; f < face_count * (fill + 1) / fill_runs; ++f) {
+            std::vector<Entry>& entries = *face_runs[face_starts[f]].entries;
+            for (std::size_t r = face_starts[f]; r < face_starts[f + 1]; ++r) {
+                for (std::size_t i = face_runs[r].begin; i < face_runs[r].end; ++i) {
+                    if (placed[i] != nullptr) entries.push_back({additions[i].key, placed[i]});
+                }
+            }
+            std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+                const lib_utils::Uuid& x = a.key.uuid();
+                const lib_utils::Uuid& y = b.key.uuid();
+                return x.high() != y.high() ? x.high() < y.high() : x.low() < y.low();
+            });
+        }
+    });
     return copy;
 }
 

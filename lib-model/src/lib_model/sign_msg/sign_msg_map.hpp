@@ -146,12 +146,11 @@ public:
     SignMsgMap copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                     std::span<const Addition> additions) const;
     // The same map as `copy_replacing_faces`, built for a whole regeneration: the
-    // additions cut into `threads` runs of consecutive additions, each run's map nodes
-    // made (and its messages moved in) on a thread of its own, then the runs' nodes
-    // spliced into one map in key order (a later run's addition wins an equal key, as a
-    // later addition does) with the kept messages, which are found through the face
-    // index rather than by a pass over the map. The additions' messages must not be
-    // shared between them.
+    // additions cut into runs by ranges of their keys (equal keys in one run, where the
+    // later addition wins), each run's map nodes made (and its messages moved in) on a
+    // thread of its own, then the runs' nodes linked into one map in key order with the
+    // kept messages, which are found through the face index rather than by a pass over
+    // the map. The additions' messages must not be shared between them.
     SignMsgMap copy_replacing_faces_on_threads(std::span<const SignFaceRef> faces, bool automatic_only,
                                                std::span<const Addition> additions, std::size_t threads) const;
 

@@ -162,9 +162,9 @@ RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> lea
                           std::move(display_ref), stage, reason, start_weight, std::move(detail), leaves);
 }
 
-RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item) {
+RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item, bool with_destinations) {
     RouteAggregatedMessage message;
-    message.covered_destination_ids = sets.destinations(item.leaf_indices);
+    if (with_destinations) message.covered_destination_ids = sets.destinations(item.leaf_indices);
     message.covered_target_point_ids = sets.targets(item.leaf_indices);
     message.first_hop_point_id = item.first_hop_point_id;
     message.distance = item.distance;

@@ -59,7 +59,7 @@ RouteAggregationTrace trace_for(IdSets& sets, std::span<const std::uint64_t> lea
                                 AggregationReason reason, float start_weight, RouteAggregationTraceDetail detail,
                                 std::span<const RouteLeafCandidate> leaves);
 // The message of a planner item (not yet selected, no override), its id sets read off the
-// face's ranks.
-RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item);
+// face's ranks; its covered destinations left empty unless `with_destinations`.
+RouteAggregatedMessage message_for(IdSets& sets, const PlannerItem& item, bool with_destinations = true);
 
 }  // namespace lib_model::messaging::destination

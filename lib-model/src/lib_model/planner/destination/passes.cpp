@@ -210,6 +210,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
                                          std::vector<RouteLeafCandidate> leaves,
                                          const GroupPointMap& required_targets_by_group,
                                          const GroupPointMap& sibling_first_hops_by_group) const {
+    const bool traced = detail_ == PlanDetail::Traced;
     PreparedFace face;
     face.sign_face = sign_face;
     face.decision_point_id = decision_point_id;
@@ -288,7 +289,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
                                   start_weight, {std::move(detail)}, sorted);
         };
         const auto trace = [&](AggregationReason reason, Detail::Kind detail) {
-            face.traces.push_back(group_trace(reason, ctx.weight, std::move(detail)));
+            if (traced) face.traces.push_back(group_trace(reason, ctx.weight, std::move(detail)));
         };
 
         if (const auto required = required_targets_by_group.find(ctx.group_id);
@@ -302,17 +303,19 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
             const std::vector<PathPointId> made = is_set ? std::vector<PathPointId>{} : as_set(given);
             const std::vector<PathPointId>& listed = is_set ? given : made;
             if (!std::equal(listed.begin(), listed.end(), local.begin(), local.end(), same_id)) {
-                std::vector<PathPointId> missing;
-                std::set_difference(listed.begin(), listed.end(), local.begin(), local.end(),
-                                    std::back_inserter(missing));
-                trace(AggregationReason::Destination,
-                      Detail::PartialCoverage{std::move(missing), local.size(), listed.size()});
+                if (traced) {
+                    std::vector<PathPointId> missing;
+                    std::set_difference(listed.begin(), listed.end(), local.begin(), local.end(),
+                                        std::back_inserter(missing));
+                    trace(AggregationReason::Destination,
+                          Detail::PartialCoverage{std::move(missing), local.size(), listed.size()});
+                }
                 continue;
             }
         }
         if (const auto siblings = sibling_first_hops_by_group.find(ctx.group_id);
             siblings != sibling_first_hops_by_group.end()) {
-            trace(AggregationReason::Destination, Detail::FirstHopConflict{siblings->second});
+            if (traced) trace(AggregationReason::Destination, Detail::FirstHopConflict{siblings->second});
             continue;
         }
 
@@ -351,8 +354,10 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
                                           sorted, ctx.weight, allow);
         if (!item) continue;
         // The item holds the group's leaves (ascending without repeats already).
-        face.traces.push_back(group_trace(AggregationReason::Distance, item->priority_weight,
-                                          Detail::Collapsed{ctx.expand_distance, branch_count, distance}));
+        if (traced) {
+            face.traces.push_back(group_trace(AggregationReason::Distance, item->priority_weight,
+                                              Detail::Collapsed{ctx.expand_distance, branch_count, distance}));
+        }
         work.replace(covering, std::move(*item));
         ++face.groups_collapsed;
     }
@@ -404,7 +409,8 @@ struct RoundsSnapshot {
 // Stage 4 for one capacity: overflow, output order and the plan's lists and counts.
 // `owned`, when given, is `face` itself, whose leaves the plan may take over.
 void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, std::optional<std::uint64_t> capacity,
-                 const PreparedFace& face, PreparedFace* owned) {
+                 const PreparedFace& face, PreparedFace* owned, PlanDetail detail) {
+    const bool traced = detail == PlanDetail::Traced;
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
     IdSets sets(face.ranks);
     std::vector<PlannerItem> overflow;
@@ -433,21 +439,23 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, 
             const PlannerItem& last = retained.back();
             cutoff = CapacityCutoff{last.leaf_indices.size(), last.priority_weight, last.distance};
         }
-        for (const PlannerItem& item : overflow) {
-            plan.traces.push_back(trace_for(
-                sets, item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
-                {Detail::CapacityOverflow{cutoff, *capacity, *capacity, plan.face_overflow_count, false}}, leaves));
+        if (traced) {
+            for (const PlannerItem& item : overflow) {
+                plan.traces.push_back(trace_for(
+                    sets, item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
+                    {Detail::CapacityOverflow{cutoff, *capacity, *capacity, plan.face_overflow_count, false}}, leaves));
+            }
         }
     }
     const auto output_order = [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_output(a, b) < 0; };
     sort_items(retained, output_order);
     sort_items(overflow, output_order);
     plan.messages.reserve(retained.size());
-    for (const PlannerItem& item : retained) plan.messages.push_back(message_for(sets, item));
+    for (const PlannerItem& item : retained) plan.messages.push_back(message_for(sets, item, traced));
     plan.overflow_messages.reserve(overflow.size());
     std::vector<std::uint64_t> overflowed_leaves;
     for (const PlannerItem& item : overflow) {
-        plan.overflow_messages.push_back(message_for(sets, item));
+        plan.overflow_messages.push_back(message_for(sets, item, traced));
         overflowed_leaves.insert(overflowed_leaves.end(), item.leaf_indices.begin(), item.leaf_indices.end());
     }
     std::sort(overflowed_leaves.begin(), overflowed_leaves.end());
@@ -534,20 +542,22 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
             merge_candidates += candidates.size();
             if (candidates.empty()) break;
             const Candidate& chosen = candidates.front();
-            std::vector<RouteAggregationMergeCandidateTrace> traces;
-            traces.reserve(candidates.size());
-            for (const Candidate& candidate : candidates) {
-                auto trace = candidate.group->trace;
-                trace.reduction = candidate.score.reduction;
-                trace.selected = candidate.score.display_ref == chosen.score.display_ref;
-                traces.push_back(std::move(trace));
-            }
             const PlannerItem& item = chosen.group->item;
-            const std::uint64_t before = work.live_count();
-            const std::uint64_t after = before - chosen.slots_count + 1;
-            merge_traces.push_back(trace_for(sets, 
-                item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
-                item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
+            if (detail_ == PlanDetail::Traced) {
+                std::vector<RouteAggregationMergeCandidateTrace> traces;
+                traces.reserve(candidates.size());
+                for (const Candidate& candidate : candidates) {
+                    auto trace = candidate.group->trace;
+                    trace.reduction = candidate.score.reduction;
+                    trace.selected = candidate.score.display_ref == chosen.score.display_ref;
+                    traces.push_back(std::move(trace));
+                }
+                const std::uint64_t before = work.live_count();
+                const std::uint64_t after = before - chosen.slots_count + 1;
+                merge_traces.push_back(trace_for(
+                    sets, item.leaf_indices, item.display_ref, TraceStage::Capacity, AggregationReason::Capacity,
+                    item.priority_weight, {Detail::CapacityMerge{std::move(traces), smallest, before, after}}, leaves));
+            }
             const std::span<const std::uint32_t> slots(candidate_slots);
             work.replace(slots.subspan(chosen.slots_begin, chosen.slots_count), item);
             merges_applied = capacity_rounds;
@@ -577,7 +587,7 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
     plan.capacity_rounds = snapshot.capacity_rounds;
     plan.merge_candidates = snapshot.merge_candidates;
     plan.merges_applied = snapshot.merges_applied;
-    finish_plan(plan, work.take(snapshot.slots), capacities[k], face, owned);
+    finish_plan(plan, work.take(snapshot.slots), capacities[k], face, owned, detail_);
     return plan;
 }
 
@@ -591,7 +601,7 @@ RouteAggregationPlan DestinationPlanner::finish(const PreparedFace& face) const 
     plan.groups_considered = face.groups_considered;
     plan.groups_collapsed = face.groups_collapsed;
     plan.ambiguity_expansions = face.ambiguity_expansions;
-    finish_plan(plan, face.items, std::nullopt, face, nullptr);
+    finish_plan(plan, face.items, std::nullopt, face, nullptr, detail_);
     return plan;
 }
 
@@ -605,7 +615,7 @@ RouteAggregationPlan DestinationPlanner::finish(PreparedFace&& face) const {
     plan.groups_considered = face.groups_considered;
     plan.groups_collapsed = face.groups_collapsed;
     plan.ambiguity_expansions = face.ambiguity_expansions;
-    finish_plan(plan, std::move(face.items), std::nullopt, face, &face);
+    finish_plan(plan, std::move(face.items), std::nullopt, face, &face, detail_);
     return plan;
 }
 

@@ -159,8 +159,8 @@ DestinationPlanner DestinationPlanner::create(const DestinationDictionary& dicti
 }
 
 DestinationPlanner::DestinationPlanner(const DestinationDictionary& dictionary, RouteDisclosurePolicy policy,
-                                       std::shared_ptr<const PlannerGroups> groups)
-    : dictionary_(&dictionary), policy_(policy), groups_(std::move(groups)) {}
+                                       std::shared_ptr<const PlannerGroups> groups, PlanDetail detail)
+    : dictionary_(&dictionary), policy_(policy), groups_(std::move(groups)), detail_(detail) {}
 
 // --- Supporting operations ---------------------------------------------------------------
 

@@ -37,6 +37,11 @@
 // The working list always holds every leaf in exactly one item. Traces come in the
 // order decided. The passes never fail.
 //
+// Plans for messages alone (`PlanDetail::MessagesOnly`): the same plan without its
+// traces and without the messages' covered destination lists (empty), for callers that
+// turn plans into sign messages and read neither; every other list and counter is the
+// same as the traced plan's. Traced is the default.
+//
 // Capacity steps: the first two passes do not depend on the capacity, so
 // `prepare` runs them once and `finish` runs the last two for one capacity; a plan is
 // `finish(prepare(...))`, the same as `aggregate`. The capacity rounds do not depend on
@@ -141,6 +146,9 @@ struct PreparedFace {
     bool mixed_first_hop_merges_forbidden = false;
 };
 
+// What a plan holds beside its messages.
+enum class PlanDetail : std::uint8_t { Traced, MessagesOnly };
+
 class DestinationPlanner {
 public:
     // A planner with its own group contexts.
@@ -148,9 +156,10 @@ public:
                                      RouteDisclosurePolicy policy, float units_per_metre);
     // A planner over shared group contexts of `dictionary`.
     DestinationPlanner(const dest_dict::model::DestinationDictionary& dictionary, RouteDisclosurePolicy policy,
-                       std::shared_ptr<const PlannerGroups> groups);
+                       std::shared_ptr<const PlannerGroups> groups, PlanDetail detail = PlanDetail::Traced);
 
     const RouteDisclosurePolicy& policy() const { return policy_; }
+    PlanDetail detail() const { return detail_; }
     const dest_dict::model::DestinationDictionary& dictionary() const { return *dictionary_; }
 
     [[nodiscard]] RouteAggregationPlan aggregate(const SignFaceRef& sign_face, const PathPointId& decision_point_id,
@@ -194,6 +203,7 @@ private:
     const dest_dict::model::DestinationDictionary* dictionary_;
     RouteDisclosurePolicy policy_;
     std::shared_ptr<const PlannerGroups> groups_;
+    PlanDetail detail_ = PlanDetail::Traced;
 };
 
 }  // namespace lib_model::messaging::destination
