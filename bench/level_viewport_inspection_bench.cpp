@@ -9,11 +9,16 @@
 //   trace never fires).
 // - BM_InspectorWindowFrame: a frame with one inspector window open on a sign ≤ 1 ms
 //   more than BM_PlanFrame, the same frame without the window (the peer).
+// - BM_TargetOverlayFrameAsks / BM_TargetOverlayFrameInstalls: on the routed level
+//   (below), the frame that asks for the overlay after a model change and the frame
+//   that installs it once built off the frame, each ≤ 5 ms more than its peer
+//   (BM_PlanFrameAfterModelChange, BM_TargetOverlayFrameCurrent).
 // - BM_TargetOverlayBuild: the target-message overlay's data built from the model
 //   (every sign of the level scanned) ≤ 5 ms; BM_TargetOverlayCached: asked again
 //   while the model has not changed ≤ 0.1 ms. BM_TargetOverlayBuildRoutedMessages: the
-//   build on a level of generated (routed) messages, every sign planned (no goal of
-//   its own; the manual messages above need no plans).
+//   build on a level of generated (routed) messages, every sign planned, its decision
+//   points shared out to the machine's threads (at most 8; wall-clock time), beside
+//   BM_TargetOverlayBuildRoutedMessagesOneThread, the same build on one thread.
 // Each reports the heap its step takes at its peak ("peak_kib").
 
 #include <benchmark/benchmark.h>
@@ -140,9 +145,10 @@ InspectionLevel& inspection_level() {
 // A viewport of the level in a headless context, with full frames.
 class InspectionBench {
 public:
-    InspectionBench()
+    InspectionBench() : InspectionBench(inspection_level().model, inspection_level().level) {}
+    InspectionBench(const lib_model::commands::ModelHandle& model, const LevelKey& level)
         : ctx_(lib_gui::Context::create()),
-          viewport_(inspection_level().level, inspection_level().model,
+          viewport_(level, model,
                     lib_utils::Shared<lib_settings::settings::Settings>(lib_settings::settings::Settings{}), dispatcher_) {
         ctx_->install_image_loaders();
         ctx_->images().set_texture_uploader(std::make_shared<NullUploader>());
@@ -310,21 +316,118 @@ RoutedInspectionLevel& routed_inspection_level() {
     return *made;
 }
 
-void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
+// The build on the threads it takes unless told (the machine's, at most 8), timed on
+// the wall clock; the peer is the same build on the caller's thread alone.
+void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
     auto& level = routed_inspection_level();
     std::size_t signs = 0;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         const auto model = level.model.read();
-        auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level.level, level.target, true);
+        auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level.level, level.target,
+                                                                                   true, threads);
         signs = data ? data->signs.size() : 0;
         benchmark::DoNotOptimize(data);
     }
     state.counters["signs"] = static_cast<double>(signs);
     state.counters["messages"] = static_cast<double>(level.messages);
+    state.counters["threads"] = static_cast<double>(threads);
     report_peak(state, peak);
 }
-BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond);
+
+void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
+    run_routed_overlay_build(state, lib_gui::pathnet::inspection::target_message_overlay_threads());
+}
+BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TargetOverlayBuildRoutedMessagesOneThread(benchmark::State& state) { run_routed_overlay_build(state, 1); }
+BENCHMARK(BM_TargetOverlayBuildRoutedMessagesOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frames of the viewport on the routed level with the target's overlay pinned
+// (its point alone selected), after a model change: the frame that asks for the
+// overlay (its build goes off the frame; the earlier overlay is drawn) and the frame
+// after the build ended, which installs and draws it. The build runs, and ends, with
+// the timer paused.
+struct RoutedOverlayFrames {
+    InspectionBench bench{routed_inspection_level().model, routed_inspection_level().level};
+
+    RoutedOverlayFrames() {
+        auto& level = routed_inspection_level();
+        const auto index = *level.model.read()->pathpoint_index_by_id(level.target);
+        bench.vp().set_pp_selected(index, true);
+        bench.vp().inspection.active_inspection_overlay = lib_gui::pathnet::level_viewport::ActiveInspectionOverlay{
+            lib_gui::pathnet::level_viewport::InspectionTarget{
+                lib_gui::pathnet::level_viewport::InspectionTarget::TargetMessages{level.target}},
+            true};
+        bench.frame();
+        bench.vp().wait_for_target_overlay_build();
+        bench.frame();
+    }
+    // A write guard released: the model's revision moves, the overlay is stale.
+    static void change_model() { (void)routed_inspection_level().model.write(); }
+};
+
+void BM_TargetOverlayFrameAsks(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoutedOverlayFrames::change_model();
+        state.ResumeTiming();
+        frames.bench.frame();
+        state.PauseTiming();
+        frames.bench.vp().wait_for_target_overlay_build();
+        state.ResumeTiming();
+    }
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayFrameAsks)->Unit(benchmark::kMillisecond);
+
+void BM_TargetOverlayFrameInstalls(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    std::size_t signs = 0;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoutedOverlayFrames::change_model();
+        frames.bench.frame();
+        frames.bench.vp().wait_for_target_overlay_build_end();
+        state.ResumeTiming();
+        frames.bench.frame();
+        state.PauseTiming();
+        const auto data = frames.bench.vp().active_target_message_overlay_data();
+        signs = data ? data->signs.size() : 0;
+        state.ResumeTiming();
+    }
+    state.counters["signs"] = static_cast<double>(signs);
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayFrameInstalls)->Unit(benchmark::kMillisecond);
+
+// The peers: a frame of the routed level after a model change with no overlay shown
+// (what the frame that asks does besides asking), and the frame with the overlay
+// current.
+void BM_PlanFrameAfterModelChange(benchmark::State& state) {
+    InspectionBench bench{routed_inspection_level().model, routed_inspection_level().level};
+    bench.frame();
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoutedOverlayFrames::change_model();
+        state.ResumeTiming();
+        bench.frame();
+    }
+    report_peak(state, peak);
+}
+BENCHMARK(BM_PlanFrameAfterModelChange)->Unit(benchmark::kMillisecond);
+
+void BM_TargetOverlayFrameCurrent(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    const bench_memory::PeakScope peak;
+    for (auto _ : state) frames.bench.frame();
+    report_peak(state, peak);
+}
+BENCHMARK(BM_TargetOverlayFrameCurrent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,11 +3,17 @@
 // highlight's strokes and end markers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/pathnet/level_viewport/inspection_state/route_highlight.hpp"
+#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
+#include "lib_gui/pathnet/overlay_rows.hpp"
+#include "lib_gui/repaint.hpp"
 
 namespace level_viewport_inspection_test {
 
@@ -246,6 +252,113 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
         }
         EXPECT_EQ(started, step.started_after);
     }
+}
+
+// Frames ask for the target overlay and go on without it: until its build ends they
+// get none (the first time) or the target's earlier overlay (after a model change),
+// and the build installed is the one the frame would have made itself. A request made
+// while a build runs waits and a later one replaces it; the replaced one's build is
+// never installed. An unpinned overlay still being built stays open; one that cannot
+// be built closes when its build ends. Built in the frame when told so.
+TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
+    PulseModel m;
+    const PathPointId target = m.small.id_of(m.target);
+    const PathPointId decision = m.small.id_of(m.decision);
+    const lib_model::LevelKey ground = m.small.ground;
+    const SignKey second = m.second;
+    Harness h(std::move(m.small.model), ground);
+    auto& vp = h.vp();
+    const auto made_in_frame = [&](const PathPointId& point, bool pinned) {
+        return lib_gui::pathnet::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
+    };
+
+    auto shown = vp.target_message_overlay_for_frame(target, true);
+    EXPECT_TRUE(shown.building);
+    EXPECT_FALSE(shown.data);
+    vp.wait_for_target_overlay_build();
+    shown = vp.target_message_overlay_for_frame(target, true);
+    EXPECT_FALSE(shown.building);
+    ASSERT_TRUE(shown.data);
+    EXPECT_EQ(*shown.data, *made_in_frame(target, true));
+    EXPECT_EQ(shown.data->signs.size(), 2u);
+    // The pin alone is no rebuild.
+    shown = vp.target_message_overlay_for_frame(target, false);
+    EXPECT_FALSE(shown.building);
+    EXPECT_EQ(*shown.data, *made_in_frame(target, false));
+
+    // The model changed: the earlier overlay stays until the new one is built.
+    (void)h.model().write()->signs.remove(second);
+    const auto earlier = shown.data;
+    shown = vp.target_message_overlay_for_frame(target, false);
+    EXPECT_TRUE(shown.building);
+    EXPECT_EQ(shown.data, earlier);
+    vp.wait_for_target_overlay_build();
+    shown = vp.target_message_overlay_for_frame(target, false);
+    EXPECT_FALSE(shown.building);
+    ASSERT_TRUE(shown.data);
+    EXPECT_EQ(*shown.data, *made_in_frame(target, false));
+    EXPECT_EQ(shown.data->signs.size(), 1u);
+
+    // Another target asked for, then this one again before that build ends: only the
+    // latest request is installed; the other target's overlay is asked for anew.
+    (void)h.model().write();
+    EXPECT_TRUE(vp.target_message_overlay_for_frame(decision, false).building);
+    shown = vp.target_message_overlay_for_frame(target, false);
+    EXPECT_TRUE(shown.building);
+    EXPECT_TRUE(shown.data) << "the target's earlier overlay stays";
+    vp.wait_for_target_overlay_build();
+    EXPECT_FALSE(vp.target_message_overlay_for_frame(target, false).building);
+    EXPECT_TRUE(vp.target_message_overlay_for_frame(decision, false).building)
+        << "the replaced request's build is not installed";
+    vp.wait_for_target_overlay_build();
+    shown = vp.target_message_overlay_for_frame(decision, false);
+    EXPECT_FALSE(shown.building);
+    ASSERT_TRUE(shown.data);
+    EXPECT_TRUE(shown.data->signs.empty());
+
+    // An unpinned overlay stays open while it is built, and closes once its build
+    // shows it cannot be had (a point of no level).
+    vp.inspection.active_inspection_overlay =
+        ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{PathPointId::new_v4()}}, false};
+    EXPECT_FALSE(vp.active_target_message_overlay_data());
+    EXPECT_TRUE(vp.inspection.active_inspection_overlay.has_value());
+    vp.wait_for_target_overlay_build();
+    EXPECT_FALSE(vp.active_target_message_overlay_data());
+    EXPECT_FALSE(vp.inspection.active_inspection_overlay.has_value());
+
+    // Built in the frame: at once, nothing left running.
+    vp.set_target_overlays_built_off_frame(false);
+    (void)h.model().write();
+    shown = vp.target_message_overlay_for_frame(target, true);
+    EXPECT_FALSE(shown.building);
+    ASSERT_TRUE(shown.data);
+    EXPECT_EQ(*shown.data, *made_in_frame(target, true));
+}
+
+// A build that ends asks the toolkit for a repaint, so the frame that installs it
+// comes without input.
+TEST(InspectionTargetOverlay, AnEndedBuildAsksForARepaint) {
+    PulseModel m;
+    const PathPointId target = m.small.id_of(m.target);
+    const lib_model::LevelKey ground = m.small.ground;
+    lib_model::commands::ModelHandle model(std::move(m.small.model));
+    const auto repaint = std::make_shared<lib_gui::Repaint>();
+    lib_gui::pathnet::level_viewport::TargetOverlayBuilds builds;
+    builds.request(model, ground, target, model.revision(), false, repaint);
+    EXPECT_TRUE(builds.busy());
+    const auto built = builds.wait_finished();
+    EXPECT_FALSE(builds.busy());
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->target, target);
+    EXPECT_EQ(built->revision, model.revision());
+    ASSERT_TRUE(built->data);
+    EXPECT_EQ(built->data->signs.size(), 2u);
+    // The request follows the hand-over on the build's thread.
+    for (int i = 0; i < 5000 && !repaint->deadline(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(repaint->deadline().has_value());
+    // Asked again for what was built: nothing runs.
+    builds.request(model, ground, target, model.revision(), false, repaint);
+    EXPECT_FALSE(builds.busy());
 }
 
 TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {

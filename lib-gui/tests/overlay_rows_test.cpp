@@ -369,6 +369,83 @@ TEST(TargetMessageOverlayData, SharedPlanningGivesWhatEachSignPlannedAloneGives)
     }
 }
 
+// Random grids of decision points (several points per worker and more), bound and
+// unbound targets along one side, signs of every type at random points with their
+// generated messages, manual and identification messages added at random: the overlay
+// built on one thread or shared out to several is, for every target, pinned or not,
+// the one the signs built one by one give.
+TEST(TargetMessageOverlayData, ThreadsGiveWhatEachSignPlannedAloneGives) {
+    using lib_model::sign::sign_type::enums::Direction;
+    constexpr std::size_t kColumns = 6;
+    constexpr std::size_t kRows = 5;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+        OverlayRowsCrossing m;
+        std::vector<lib_model::graph::NodeIndex> grid;
+        for (std::size_t i = 0; i < kColumns * kRows; ++i) {
+            grid.push_back(m.point({static_cast<float>(i % kColumns) * 15.0f + 40.0f, static_cast<float>(i / kColumns) * 15.0f}));
+            if (i % kColumns != 0) m.join(grid[i - 1], grid[i]);
+            if (i >= kColumns) m.join(grid[i - kColumns], grid[i]);
+        }
+        m.join(m.model.pathpoint_index_by_id(m.east).value(), grid[0]);
+        std::vector<PathPointId> targets = {m.north, m.east};
+        std::vector<lib_model::DestinationId> destinations = {m.north_destination, m.east_destination};
+        for (std::size_t t = 0; t < kColumns; ++t) {
+            const auto index = m.point({static_cast<float>(t) * 15.0f + 40.0f, -20.0f}, lib_model::path::PathPointKind::TargetPoint);
+            if (t != 2) {
+                destinations.push_back(m.destination("Grid " + std::to_string(t)));
+                (*m.model.pathpoint_mut(index))->destination_id = destinations.back();
+            }
+            m.join(grid[t], index);
+            targets.push_back(m.id_of(index));
+        }
+        if (pick(2) == 0) m.limit_single_face_to(1 + pick(2));
+
+        const lib_model::SignTypeKey types[] = {m.single, m.double_sided, m.fingerpost, m.identification};
+        std::vector<SignKey> signs;
+        for (int i = 0; i < 16; ++i) {
+            signs.push_back(m.sign(grid[pick(grid.size())], types[pick(4)], static_cast<float>(pick(4)) * 90.0f));
+        }
+        for (int i = 0; i < 40; ++i) {
+            const SignKey sign = signs[pick(signs.size())];
+            const auto faces = m.model.sign_face_refs_for_sign(sign);
+            if (faces.empty()) continue;
+            const SignFaceRef face = faces[pick(faces.size())];
+            if (pick(4) == 0) {
+                (void)m.identification_message(face, targets[pick(targets.size())]);
+                continue;
+            }
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = face;
+            if (pick(5) != 0) {
+                manual.source = lib_model::dest_dict::model::DestinationNodeRef::destination(destinations[pick(destinations.size())]);
+            }
+            if (pick(2) == 0) manual.direction = static_cast<Direction>(pick(3));
+            if (pick(3) == 0) manual.target_point = targets[pick(targets.size())];
+            manual.distance = static_cast<float>(pick(60));
+            manual.selected = pick(3) != 0;
+            (void)m.model.sign_messages.insert(SignMsgKey::new_v4(), SignMsgType{manual});
+        }
+        std::vector<PathPointId> inspected = targets;
+        inspected.push_back(m.id_of(grid[pick(grid.size())]));
+        for (const PathPointId& target : inspected) {
+            for (const bool pinned : {false, true}) {
+                const auto literal = literal_target_message_overlay_data(m.model, m.ground, target, pinned);
+                ASSERT_TRUE(literal);
+                for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+                    const auto built =
+                        overlay_rows_inspection::build_target_message_overlay_data(m.model, m.ground, target, pinned, threads);
+                    ASSERT_TRUE(built);
+                    EXPECT_TRUE(*built == *literal)
+                        << "target " << (&target - inspected.data()) << ", " << threads << " threads";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace overlay_rows_test

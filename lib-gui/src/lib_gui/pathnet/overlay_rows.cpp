@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_model/generation/aggregate.hpp"
 #include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_gui::pathnet {
 
@@ -302,6 +305,122 @@ struct TargetOverlayMessage {
     std::optional<RouteAggregatedMessage> aggregated;
 };
 
+// Decision points per worker at least, so that a small level is not spread over
+// threads that cost more to start than its planning.
+constexpr std::size_t kTargetOverlayPointsPerWorker = 4;
+
+// One thread's share of a target overlay's build: a planning context over the
+// unchanged model (its route graph, the dictionary's facts and the destinations'
+// weights made once for every sign it takes), the plans of the direction signs of the
+// decision points it met, and the working lists of its faces.
+class TargetOverlayWorker {
+public:
+    explicit TargetOverlayWorker(const lib_model::model::Model& model) : model_(model), planning_(model) {}
+
+    // The sign's part of the overlay of `target` (bound to `bound`): its faces with the
+    // messages that lead to the target; none when the sign has no display code or no
+    // such message.
+    std::optional<TargetMessageOverlaySignData> sign_data(const lib_model::SignKey& key,
+                                                          const lib_model::sign::Sign& sign, const PathPointId& target,
+                                                          const std::optional<lib_model::DestinationId>& bound);
+
+private:
+    const lib_model::model::Model& model_;
+    lib_model::model::sign_messages::GenerationContext planning_;
+    DirectionSignPlans direction_plans_;
+    std::vector<TargetOverlayMessage> leading_;
+    std::vector<TargetOverlayMessage> in_order_;
+};
+
+std::optional<TargetMessageOverlaySignData> TargetOverlayWorker::sign_data(
+    const lib_model::SignKey& key, const lib_model::sign::Sign& sign, const PathPointId& target,
+    const std::optional<lib_model::DestinationId>& bound) {
+    const lib_model::model::Model& model = model_;
+    auto title = model.sign_display_code(key);
+    if (!title) return std::nullopt;
+    OverlayFaceContext context = overlay_face_order(model, key, sign);
+    // What only some signs need is made on first need: the plans when a routed
+    // message is met (no other kind matches a planned message), the decision
+    // point's route choice for the target when a row is made.
+    bool planned = false;
+    bool choice_made = false;
+    std::optional<lib_model::routing::RouteChoiceDiagnostics> choice;
+    TargetMessageOverlaySignData sign_data;
+    sign_data.title = std::move(*title);
+    sign_data.sign = key;
+    for (const auto& face : context.face_refs) {
+        const auto label = context.face_labels.find(face);
+        if (label == context.face_labels.end()) continue;
+        // The face's messages that lead to the target, in key order; the plan's
+        // messages covering the target picked out once for all of them.
+        leading_.clear();
+        std::optional<CoveringMessages> covering;
+        for (const auto& entry : model.sign_messages.entries_for_face(face)) {
+            std::optional<RouteAggregatedMessage> aggregated;
+            if (const auto r = routed(*entry.message)) {
+                if (!planned) {
+                    plan_overlay_faces_at_point(planning_, direction_plans_, key, sign, context);
+                    planned = true;
+                }
+                if (const RouteAggregationPlan* plan = plan_of(context, face)) {
+                    if (!covering) covering = covering_messages(*plan, target);
+                    aggregated = closest_covering(*r, *covering);
+                }
+            }
+            if (!message_points_to_target(model, *entry.message, target, bound, aggregated)) continue;
+            leading_.push_back({entry.key, entry.message, std::move(aggregated)});
+        }
+        if (leading_.empty()) continue;
+        if (leading_.size() >= 2) {
+            // In the face's display order (shown, then hidden); one needs no order.
+            // The face is the sign's own, so ordering fails only where the project's
+            // locale has no collator.
+            auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
+            if (!ordered) {
+                OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
+                        "Unable to order target-overlay messages: {}", ordered.error().message);
+                continue;
+            }
+            in_order_.clear();
+            for (const auto& entry : ordered->messages) {
+                const auto found = std::ranges::find(leading_, entry.sign_msg_key, &TargetOverlayMessage::key);
+                if (found != leading_.end()) in_order_.push_back(std::move(*found));
+            }
+            std::swap(leading_, in_order_);
+        }
+        if (!choice_made) {
+            choice = route_choice_at(planning_.routes(), sign, target);
+            choice_made = true;
+        }
+        const RouteAggregationPlan* plan = plan_of(context, face);
+        SignOverlayFaceSection section;
+        section.label = label->second;
+        section.rows.reserve(leading_.size());
+        for (TargetOverlayMessage& lead : leading_) {
+            const SignMsgType& message = *lead.message;
+            std::vector<RouteAggregationTrace> traces;
+            std::optional<RouteAggregationTelemetry> telemetry;
+            if (lead.aggregated && plan != nullptr) {
+                traces = matching_aggregation_traces(*lead.aggregated, *plan);
+                telemetry = RouteAggregationTelemetry::of(*plan);
+            }
+            std::optional<std::vector<PathPointId>> path;
+            if (choice) {
+                path = choice->accepted.path.to_vector();
+            } else if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
+                path = dir->path.to_vector();
+            }
+            section.rows.push_back(sign_overlay_row_from_msg(model, message, context.fingerpost, std::move(path),
+                                                             std::move(lead.aggregated), std::move(traces), telemetry,
+                                                             choice));
+            if (message.marked()) ++section.selected_count;
+        }
+        sign_data.sections.push_back(std::move(section));
+    }
+    if (sign_data.sections.empty()) return std::nullopt;
+    return sign_data;
+}
+
 }  // namespace
 
 std::optional<OverlayFaceContext> build_overlay_face_context(const lib_model::model::Model& model,
@@ -373,106 +492,52 @@ std::optional<SignOverlayData> build_sign_overlay_data(const lib_model::model::M
     return data;
 }
 
+std::size_t target_message_overlay_threads() { return lib_model::model::signmsg_generation_threads(); }
+
 std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const lib_model::model::Model& model,
                                                                           const lib_model::LevelKey& level,
-                                                                          const PathPointId& target, bool pinned) {
+                                                                          const PathPointId& target, bool pinned,
+                                                                          std::size_t threads) {
     const auto point = model.pathpoint_by_id(target);
     if (!point || (*point)->level_key != level) return std::nullopt;
     TargetMessageOverlayData data;
     data.target = target;
     data.pinned = pinned;
-    // One planning context for the whole level: its route graph, the dictionary's facts
-    // and the destinations' weights are made once for all its signs, and the direction
-    // signs of a decision point are planned once for all of them.
-    lib_model::model::sign_messages::GenerationContext planning(model);
-    DirectionSignPlans direction_plans;
     const std::optional<lib_model::DestinationId> bound = target_point_destination(model, target);
-    std::vector<TargetOverlayMessage> leading;
-    std::vector<TargetOverlayMessage> in_order;
-    for (const auto& [key, sign] : model.signs_iter_for_level(level)) {
-        auto title = model.sign_display_code(key);
-        if (!title) continue;
-        OverlayFaceContext context = overlay_face_order(model, key, *sign);
-        // What only some signs need is made on first need: the plans when a routed
-        // message is met (no other kind matches a planned message), the decision
-        // point's route choice for the target when a row is made.
-        bool planned = false;
-        bool choice_made = false;
-        std::optional<lib_model::routing::RouteChoiceDiagnostics> choice;
-        TargetMessageOverlaySignData sign_data;
-        sign_data.title = std::move(*title);
-        sign_data.sign = key;
-        for (const auto& face : context.face_refs) {
-            const auto label = context.face_labels.find(face);
-            if (label == context.face_labels.end()) continue;
-            // The face's messages that lead to the target, in key order; the plan's
-            // messages covering the target picked out once for all of them.
-            leading.clear();
-            std::optional<CoveringMessages> covering;
-            for (const auto& entry : model.sign_messages.entries_for_face(face)) {
-                std::optional<RouteAggregatedMessage> aggregated;
-                if (const auto r = routed(*entry.message)) {
-                    if (!planned) {
-                        plan_overlay_faces_at_point(planning, direction_plans, key, *sign, context);
-                        planned = true;
-                    }
-                    if (const RouteAggregationPlan* plan = plan_of(context, face)) {
-                        if (!covering) covering = covering_messages(*plan, target);
-                        aggregated = closest_covering(*r, *covering);
-                    }
-                }
-                if (!message_points_to_target(model, *entry.message, target, bound, aggregated)) continue;
-                leading.push_back({entry.key, entry.message, std::move(aggregated)});
-            }
-            if (leading.empty()) continue;
-            if (leading.size() >= 2) {
-                // In the face's display order (shown, then hidden); one needs no order.
-                // The face is the sign's own, so ordering fails only where the project's
-                // locale has no collator.
-                auto ordered = lib_model::model::ordered_sign_messages(model, face, false);
-                if (!ordered) {
-                    OVX_LOG(::lib_utils::log::Level::Warn, kOverlayRowsLogTarget,
-                            "Unable to order target-overlay messages: {}", ordered.error().message);
-                    continue;
-                }
-                in_order.clear();
-                for (const auto& entry : ordered->messages) {
-                    const auto found = std::ranges::find(leading, entry.sign_msg_key, &TargetOverlayMessage::key);
-                    if (found != leading.end()) in_order.push_back(std::move(*found));
-                }
-                std::swap(leading, in_order);
-            }
-            if (!choice_made) {
-                choice = route_choice_at(planning.routes(), *sign, target);
-                choice_made = true;
-            }
-            const RouteAggregationPlan* plan = plan_of(context, face);
-            SignOverlayFaceSection section;
-            section.label = label->second;
-            section.rows.reserve(leading.size());
-            for (TargetOverlayMessage& lead : leading) {
-                const SignMsgType& message = *lead.message;
-                std::vector<RouteAggregationTrace> traces;
-                std::optional<RouteAggregationTelemetry> telemetry;
-                if (lead.aggregated && plan != nullptr) {
-                    traces = matching_aggregation_traces(*lead.aggregated, *plan);
-                    telemetry = RouteAggregationTelemetry::of(*plan);
-                }
-                std::optional<std::vector<PathPointId>> path;
-                if (choice) {
-                    path = choice->accepted.path.to_vector();
-                } else if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
-                    path = dir->path.to_vector();
-                }
-                section.rows.push_back(sign_overlay_row_from_msg(
-                    model, message, context.fingerpost, std::move(path), std::move(lead.aggregated), std::move(traces),
-                    telemetry,
-                    choice));
-                if (message.marked()) ++section.selected_count;
-            }
-            sign_data.sections.push_back(std::move(section));
+    const auto signs = model.signs_iter_for_level(level);
+    // The signs by decision point, points in the order their first sign comes: a
+    // point's direction signs are planned together, so one worker takes them all.
+    std::vector<std::vector<std::size_t>> points;
+    {
+        std::map<PathPointId, std::size_t> point_of;
+        for (std::size_t i = 0; i < signs.size(); ++i) {
+            const auto [found, first] = point_of.try_emplace(signs[i].second->decision_point, points.size());
+            if (first) points.emplace_back();
+            points[found->second].push_back(i);
         }
-        if (!sign_data.sections.empty()) data.signs.push_back(std::move(sign_data));
+    }
+    threads = std::min(threads, (points.size() + kTargetOverlayPointsPerWorker - 1) / kTargetOverlayPointsPerWorker);
+    std::vector<std::optional<TargetMessageOverlaySignData>> built(signs.size());
+    if (threads <= 1) {
+        // One planning context for the whole level: its route graph, the dictionary's
+        // facts and the destinations' weights are made once for all its signs.
+        TargetOverlayWorker worker(model);
+        for (std::size_t i = 0; i < signs.size(); ++i) {
+            built[i] = worker.sign_data(signs[i].first, *signs[i].second, target, bound);
+        }
+    } else {
+        // The points on a pool, each worker with its own planning context; the signs
+        // put together in level order afterwards, so the result is the one-thread one.
+        std::vector<std::unique_ptr<TargetOverlayWorker>> workers(threads);
+        lib_utils::parallel_for_each(points.size(), threads, [&](std::size_t w, std::size_t p) {
+            if (!workers[w]) workers[w] = std::make_unique<TargetOverlayWorker>(model);
+            for (const std::size_t i : points[p]) {
+                built[i] = workers[w]->sign_data(signs[i].first, *signs[i].second, target, bound);
+            }
+        });
+    }
+    for (auto& sign_data : built) {
+        if (sign_data) data.signs.push_back(std::move(*sign_data));
     }
     std::ranges::stable_sort(data.signs, [](const auto& a, const auto& b) { return a.title < b.title; });
     return data;

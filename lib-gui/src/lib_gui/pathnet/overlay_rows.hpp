@@ -17,12 +17,14 @@
 // (faces in display order, face labels, each face's final plan); the viewport's
 // overlays (`build_sign_overlay_data`, `build_target_message_overlay_data`) match
 // once per sign and face and assemble the rows with `sign_overlay_row_from_msg` (the
-// target overlay plans the signs of its level in one planning context, plans a sign
-// only when one of its routed messages needs a plan, and orders a face only when two
-// or more of its messages lead to the target);
+// target overlay shares the decision points of its level out to a pool of threads,
+// each planning its points' signs in one planning context, plans a sign only when one
+// of its routed messages needs a plan, and orders a face only when two or more of its
+// messages lead to the target);
 // `build_sign_overlay_row` explains one stored message on its own (the sign
 // inspector's tooltip), building its sign's context afresh.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,9 @@ namespace lib_gui::pathnet::inspection {
 [[nodiscard]] std::optional<SignOverlayRow> build_sign_overlay_row(const lib_model::model::Model& model,
                                                                    const lib_model::sign_msg::SignMsgType& message);
 
+// The threads a target overlay is built on unless told: the machine's, at most 8.
+[[nodiscard]] std::size_t target_message_overlay_threads();
+
 // The sign overlay of `sign`: its display code, one section per face in the context's
 // order with the face's messages in display order (hidden ones after the shown), the
 // rows matched against the face's plan and the decision point's route choices. A face
@@ -61,9 +66,12 @@ namespace lib_gui::pathnet::inspection {
 // the rows' route is the accepted route of the decision point's choice for the target,
 // else a direction message's own path. Signs sorted by display code, byte-wise,
 // stably. None when the target point cannot be found or lies on another level.
+// The signs' decision points are shared out to at most `threads` threads (the
+// caller's among them; at least four points each), each with its own planning context;
+// the result does not depend on the count.
 [[nodiscard]] std::optional<TargetMessageOverlayData> build_target_message_overlay_data(
     const lib_model::model::Model& model, const lib_model::LevelKey& level, const lib_model::PathPointId& target,
-    bool pinned);
+    bool pinned, std::size_t threads = target_message_overlay_threads());
 
 using lib_model::messaging::RouteAggregatedMessage;
 using lib_model::messaging::RouteAggregationPlan;

@@ -38,11 +38,12 @@ std::shared_ptr<const TargetMessageOverlayData> LevelViewport::active_target_mes
             return nullptr;
         }
     }
-    // Cached per model revision (build_target_message_overlay_data in
-    // inspection_state/overlay_data.cpp).
-    std::shared_ptr<const TargetMessageOverlayData> data = build_target_message_overlay_data(point, pinned);
-    if (!data && !pinned) inspection.close_target_overlay();
-    return data;
+    // Cached per model revision, built off the frame (target_message_overlay_for_frame
+    // in inspection_state/overlay_data.cpp): an overlay still being built is no
+    // failure.
+    TargetOverlayForFrame shown = target_message_overlay_for_frame(point, pinned);
+    if (!shown.data && !shown.building && !pinned) inspection.close_target_overlay();
+    return std::move(shown.data);
 }
 
 void LevelViewport::finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) {

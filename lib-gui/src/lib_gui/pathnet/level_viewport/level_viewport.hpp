@@ -42,6 +42,7 @@
 #include "lib_gui/pathnet/level_viewport/drawing/drawing_load.hpp"
 #include "lib_gui/pathnet/level_viewport/input/frame_input.hpp"
 #include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
+#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
 #include "lib_gui/pathnet/level_viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
 #include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
@@ -347,9 +348,26 @@ public:
     // A message hovered in another view (none: the hover ended).
     void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
     // The target overlay's data (none: it cannot be built), cached per model revision
-    // while its target and level stay: the frames between share it, uncopied.
+    // while its target and level stay: the frames between share it, uncopied. Built
+    // here when the cache does not hold it.
     std::shared_ptr<const TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
                                                                                       bool pinned) const;
+    // What a frame shows of the target overlay: the cached data when current; else,
+    // while it is built off the frame (target_overlay_builds.hpp), the cached data of
+    // the same target built from an earlier model, or none, with `building` set.
+    struct TargetOverlayForFrame {
+        std::shared_ptr<const TargetMessageOverlayData> data;
+        bool building = false;
+    };
+    TargetOverlayForFrame target_message_overlay_for_frame(const PathPointId& target, bool pinned);
+    // Whether frames build the target overlay off the frame (on by default) or in the
+    // frame that asks for it.
+    void set_target_overlays_built_off_frame(bool off_frame) { target_overlays_off_frame_ = off_frame; }
+    // Waits for the target overlay being built off the frame, if any, and installs it.
+    void wait_for_target_overlay_build();
+    // Waits until the running build off the frame, if any, has ended; the next frame
+    // installs it.
+    void wait_for_target_overlay_build_end() { target_overlay_builds_.wait_ended(); }
     // The sign overlay's data, cached per model revision while its sign stays (its
     // route plans take far longer than a frame).
     std::optional<SignOverlayData> build_sign_overlay_data(const SignKey& sign) const;
@@ -587,6 +605,14 @@ private:
         std::shared_ptr<const TargetMessageOverlayData> data;
     };
     mutable std::optional<TargetOverlayCache> target_overlay_cache_;
+    // The cache's data with the pin asked for (one copy when the pin changed).
+    std::shared_ptr<const TargetMessageOverlayData> pinned_target_overlay(bool pinned) const;
+    // Installs a build finished off the frame into the cache.
+    void install_target_overlay(BuiltTargetOverlay built);
+    TargetOverlayBuilds target_overlay_builds_;
+    bool target_overlays_off_frame_ = true;
+    // The toolkit's repaint handle, for builds that end between frames.
+    std::shared_ptr<Repaint> repaint_;
     // The latest sign overlay built, for its sign and model revision.
     struct SignOverlayCache {
         SignKey sign;

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/fatal.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
 namespace {
@@ -31,6 +33,10 @@ std::shared_ptr<const TargetMessageOverlayData> LevelViewport::build_target_mess
         if (built) data = std::make_shared<const TargetMessageOverlayData>(std::move(*built));
         target_overlay_cache_ = TargetOverlayCache{target, pinned, revision, std::move(data)};
     }
+    return pinned_target_overlay(pinned);
+}
+
+std::shared_ptr<const TargetMessageOverlayData> LevelViewport::pinned_target_overlay(bool pinned) const {
     TargetOverlayCache& cache = *target_overlay_cache_;
     if (cache.data && cache.data->pinned != pinned) {
         auto repinned = std::make_shared<TargetMessageOverlayData>(*cache.data);
@@ -39,6 +45,36 @@ std::shared_ptr<const TargetMessageOverlayData> LevelViewport::build_target_mess
     }
     cache.pinned = pinned;
     return cache.data;
+}
+
+void LevelViewport::install_target_overlay(BuiltTargetOverlay built) {
+    const bool pinned = built.data && built.data->pinned;
+    std::shared_ptr<const TargetMessageOverlayData> replaced;
+    if (target_overlay_cache_) replaced = std::move(target_overlay_cache_->data);
+    target_overlay_cache_ = TargetOverlayCache{built.target, pinned, built.revision, std::move(built.data)};
+    // The replaced overlay (thousands of rows on a large level) is let go off the
+    // frame; here only when no thread can be had.
+    if (replaced && replaced.use_count() == 1) {
+        (void)lib_utils::spawn_detached([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+    }
+}
+
+LevelViewport::TargetOverlayForFrame LevelViewport::target_message_overlay_for_frame(const PathPointId& target,
+                                                                                     bool pinned) {
+    if (!target_overlays_off_frame_) return {build_target_message_overlay_data(target, pinned), false};
+    if (auto built = target_overlay_builds_.take_finished()) install_target_overlay(std::move(*built));
+    const std::uint64_t revision = model_.revision();
+    const bool same_target = target_overlay_cache_ && target_overlay_cache_->target == target;
+    if (same_target && target_overlay_cache_->revision == revision) return {pinned_target_overlay(pinned), false};
+    // Not current: built off the frame, shown when done (a repaint brings that frame);
+    // meanwhile the same target's earlier overlay stays.
+    target_overlay_builds_.request(model_, level_, target, revision, pinned, repaint_);
+    if (!same_target) return {nullptr, true};
+    return {pinned_target_overlay(pinned), true};
+}
+
+void LevelViewport::wait_for_target_overlay_build() {
+    if (auto built = target_overlay_builds_.wait_finished()) install_target_overlay(std::move(*built));
 }
 
 std::optional<SignOverlayData> LevelViewport::build_sign_overlay_data(const SignKey& sign) const {
