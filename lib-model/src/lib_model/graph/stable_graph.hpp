@@ -82,19 +82,36 @@ public:
     };
 
 private:
+    // A vacant slot holds a default weight and no incidences; `next_vacant` links the
+    // vacant slots in the order additions take them.
     struct NodeSlot {
-        std::optional<N> weight;            // empty: vacant
+        N weight{};
         std::vector<Incidence> incident;    // ascending edge index
         std::uint32_t next_vacant = kEndValue;
+        bool occupied = false;
         bool operator==(const NodeSlot&) const = default;
     };
+    // An edge slot has no room of its own for the vacancy: a vacant slot's first end is
+    // the `end()` marker and its second end links the vacant slots (the `end()` marker
+    // after the last), its weight the default one.
     struct EdgeSlot {
-        std::optional<E> weight;            // empty: vacant
-        Ends ends;
-        std::uint32_t next_vacant = kEndValue;
+        E weight{};
+        Ends ends{NodeIndex::end(), NodeIndex::end()};
+        bool occupied() const { return !ends.first.is_end(); }
+        std::uint32_t next_vacant() const { return ends.second.value(); }
+        void make_vacant(std::uint32_t next) { ends = {NodeIndex::end(), NodeIndex(next)}; }
         bool operator==(const EdgeSlot&) const = default;
     };
     static constexpr std::uint32_t kEndValue = NodeIndex::kEndValue;
+
+    static bool occupied(const NodeSlot& slot) { return slot.occupied; }
+    static bool occupied(const EdgeSlot& slot) { return slot.occupied(); }
+
+public:
+    // The bytes of one node slot and of one edge slot (a node's incidence list is held
+    // apart).
+    static constexpr std::size_t kNodeSlotBytes = sizeof(NodeSlot);
+    static constexpr std::size_t kEdgeSlotBytes = sizeof(EdgeSlot);
 
 public:
     // Occupied slots in ascending index; `W` is `const N` or `N`.
@@ -112,7 +129,7 @@ public:
         NodeIterator(Slot* slots, std::size_t size, std::size_t pos) : slots_(slots), size_(size), pos_(pos) {
             skip_vacant();
         }
-        Ref operator*() const { return {NodeIndex(static_cast<std::uint32_t>(pos_)), *slots_[pos_].weight}; }
+        Ref operator*() const { return {NodeIndex(static_cast<std::uint32_t>(pos_)), slots_[pos_].weight}; }
         NodeIterator& operator++() {
             ++pos_;
             skip_vacant();
@@ -127,7 +144,7 @@ public:
 
     private:
         void skip_vacant() {
-            while (pos_ < size_ && !slots_[pos_].weight) ++pos_;
+            while (pos_ < size_ && !StableGraph::occupied(slots_[pos_])) ++pos_;
         }
         Slot* slots_ = nullptr;
         std::size_t size_ = 0;
@@ -152,7 +169,7 @@ public:
         }
         Ref operator*() const {
             Slot& s = slots_[pos_];
-            return {EdgeIndex(static_cast<std::uint32_t>(pos_)), s.ends.first, s.ends.second, *s.weight};
+            return {EdgeIndex(static_cast<std::uint32_t>(pos_)), s.ends.first, s.ends.second, s.weight};
         }
         EdgeIterator& operator++() {
             ++pos_;
@@ -168,7 +185,7 @@ public:
 
     private:
         void skip_vacant() {
-            while (pos_ < size_ && !slots_[pos_].weight) ++pos_;
+            while (pos_ < size_ && !StableGraph::occupied(slots_[pos_])) ++pos_;
         }
         Slot* slots_ = nullptr;
         std::size_t size_ = 0;
@@ -201,12 +218,12 @@ public:
     // One past the highest occupied slot (0 for no nodes / no edges).
     std::size_t occupied_node_bound() const {
         std::size_t n = nodes_.size();
-        while (n > 0 && !nodes_[n - 1].weight) --n;
+        while (n > 0 && !nodes_[n - 1].occupied) --n;
         return n;
     }
     std::size_t occupied_edge_bound() const {
         std::size_t n = edges_.size();
-        while (n > 0 && !edges_[n - 1].weight) --n;
+        while (n > 0 && !edges_[n - 1].occupied()) --n;
         return n;
     }
 
@@ -218,18 +235,18 @@ public:
     }
     std::vector<EdgeIndex> vacant_edges() const {
         std::vector<EdgeIndex> order;
-        for (std::uint32_t i = vacant_edge_; i != kEndValue; i = edges_[i].next_vacant) order.push_back(EdgeIndex(i));
+        for (std::uint32_t i = vacant_edge_; i != kEndValue; i = edges_[i].next_vacant()) order.push_back(EdgeIndex(i));
         return order;
     }
 
-    bool contains_node(NodeIndex n) const { return n.slot() < nodes_.size() && nodes_[n.slot()].weight.has_value(); }
-    bool contains_edge(EdgeIndex e) const { return e.slot() < edges_.size() && edges_[e.slot()].weight.has_value(); }
+    bool contains_node(NodeIndex n) const { return n.slot() < nodes_.size() && nodes_[n.slot()].occupied; }
+    bool contains_edge(EdgeIndex e) const { return e.slot() < edges_.size() && edges_[e.slot()].occupied(); }
 
     // The weight at an index; null for a vacant slot or an index beyond the end.
-    const N* node_weight(NodeIndex n) const { return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr; }
-    N* node_weight(NodeIndex n) { return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr; }
-    const E* edge_weight(EdgeIndex e) const { return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr; }
-    E* edge_weight(EdgeIndex e) { return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr; }
+    const N* node_weight(NodeIndex n) const { return contains_node(n) ? &nodes_[n.slot()].weight : nullptr; }
+    N* node_weight(NodeIndex n) { return contains_node(n) ? &nodes_[n.slot()].weight : nullptr; }
+    const E* edge_weight(EdgeIndex e) const { return contains_edge(e) ? &edges_[e.slot()].weight : nullptr; }
+    E* edge_weight(EdgeIndex e) { return contains_edge(e) ? &edges_[e.slot()].weight : nullptr; }
 
     std::optional<Ends> edge_endpoints(EdgeIndex e) const {
         if (!contains_edge(e)) return std::nullopt;
@@ -281,7 +298,8 @@ public:
             NodeSlot& slot = nodes_[i];
             vacant_node_ = slot.next_vacant;
             slot.next_vacant = kEndValue;
-            slot.weight.emplace(std::move(weight));
+            slot.weight = std::move(weight);
+            slot.occupied = true;
             ++node_count_;
             return NodeIndex(i);
         }
@@ -296,9 +314,8 @@ public:
         if (vacant_edge_ != kEndValue) {
             const std::uint32_t i = vacant_edge_;
             EdgeSlot& slot = edges_[i];
-            vacant_edge_ = slot.next_vacant;
-            slot.next_vacant = kEndValue;
-            slot.weight.emplace(std::move(weight));
+            vacant_edge_ = slot.next_vacant();
+            slot.weight = std::move(weight);
             slot.ends = {first, second};
             link(EdgeIndex(i), first, second);
             ++edge_count_;
@@ -313,10 +330,9 @@ public:
         EdgeSlot& slot = edges_[e.slot()];
         unlink(e, slot.ends.first);
         if (slot.ends.second != slot.ends.first) unlink(e, slot.ends.second);
-        std::optional<E> weight = std::move(slot.weight);
-        slot.weight.reset();
-        slot.ends = {};
-        slot.next_vacant = vacant_edge_;
+        std::optional<E> weight(std::move(slot.weight));
+        slot.weight = E{};
+        slot.make_vacant(vacant_edge_);
         vacant_edge_ = e.value();
         --edge_count_;
         return weight;
@@ -328,8 +344,9 @@ public:
         if (!contains_node(n)) return std::nullopt;
         while (!nodes_[n.slot()].incident.empty()) (void)remove_edge(nodes_[n.slot()].incident.front().edge);
         NodeSlot& slot = nodes_[n.slot()];
-        std::optional<N> weight = std::move(slot.weight);
-        slot.weight.reset();
+        std::optional<N> weight(std::move(slot.weight));
+        slot.weight = N{};
+        slot.occupied = false;
         slot.incident = {};
         slot.next_vacant = vacant_node_;
         vacant_node_ = n.value();
@@ -359,7 +376,8 @@ public:
         const auto i = static_cast<std::uint32_t>(nodes_.size());
         NodeSlot& slot = nodes_.emplace_back();
         if (weight) {
-            slot.weight.emplace(std::move(*weight));
+            slot.weight = std::move(*weight);
+            slot.occupied = true;
             ++node_count_;
         } else {
             slot.next_vacant = vacant_node_;
@@ -399,7 +417,7 @@ public:
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());
         EdgeSlot& slot = edges_.emplace_back();
-        slot.next_vacant = vacant_edge_;
+        slot.make_vacant(vacant_edge_);
         vacant_edge_ = i;
         return EdgeIndex(i);
     }
@@ -419,9 +437,7 @@ public:
         if (!contains_node(first) || !contains_node(second)) return std::nullopt;
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());
-        EdgeSlot& slot = edges_.emplace_back();
-        slot.weight.emplace(std::move(weight));
-        slot.ends = {first, second};
+        edges_.emplace_back(std::move(weight), Ends{first, second});
         ++edge_count_;
         return EdgeIndex(i);
     }
@@ -433,7 +449,7 @@ public:
         std::vector<std::uint32_t> added(nodes_.size(), 0);
         for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
             const EdgeSlot& slot = edges_[i];
-            if (!slot.weight) continue;
+            if (!slot.occupied()) continue;
             ++added[slot.ends.first.slot()];
             if (slot.ends.second != slot.ends.first) ++added[slot.ends.second.slot()];
         }
@@ -442,7 +458,7 @@ public:
         }
         for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
             const EdgeSlot& slot = edges_[i];
-            if (!slot.weight) continue;
+            if (!slot.occupied()) continue;
             const EdgeIndex e(static_cast<std::uint32_t>(i));
             assert(nodes_[slot.ends.first.slot()].incident.empty() ||
                    nodes_[slot.ends.first.slot()].incident.back().edge < e);
