@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "lib_model/graph/index.hpp"
+#include "lib_model/graph/large_blocks.hpp"
 
 namespace lib_model::graph {
 
@@ -501,8 +502,10 @@ private:
         if (it != list.end() && it->edge == e) list.erase(it);
     }
 
-    std::vector<NodeSlot> nodes_;
-    std::vector<EdgeSlot> edges_;
+    // The slot arrays are a large network's largest blocks: in large pages where the
+    // system offers them (lib_model/graph/large_blocks.hpp).
+    std::vector<NodeSlot, LargeBlockAllocator<NodeSlot>> nodes_;
+    std::vector<EdgeSlot, LargeBlockAllocator<EdgeSlot>> edges_;
     std::size_t node_count_ = 0;
     std::size_t edge_count_ = 0;
     std::uint32_t vacant_node_ = kEndValue;  // head of the vacant node slots, most recent first

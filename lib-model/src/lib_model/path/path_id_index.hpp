@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "lib_model/graph/large_blocks.hpp"
+
 namespace lib_model::path {
 
 template <class Id, class Index>
@@ -199,7 +201,9 @@ private:
         size_ = old_size;
     }
 
-    using Slots = std::vector<Slot>;
+    // Its memory in large pages where the system offers them (a large network's table
+    // is megabytes: lib_model/graph/large_blocks.hpp).
+    using Slots = std::vector<Slot, graph::LargeBlockAllocator<Slot>>;
     Slots slots_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
