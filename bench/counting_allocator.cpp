@@ -45,3 +45,17 @@ void operator delete(void* p) noexcept {
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 #pragma GCC diagnostic pop
+
+// The same for blocks with a stated alignment (the path network's large arrays ask for
+// one).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size, std::align_val_t align) {
+    void* p = std::aligned_alloc(static_cast<std::size_t>(align), size == 0 ? 1 : size);
+    if (p == nullptr) throw std::bad_alloc();
+    note_alloc(malloc_usable_size(p));
+    return p;
+}
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop

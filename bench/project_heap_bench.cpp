@@ -6,7 +6,10 @@
 // Counters (MB): `kept_MB`, the heap the opened project keeps; `peak_MB`, the most heap
 // in use while opening (beyond what was in use before); `kept_per_file_byte`; and what
 // the parts of the model keep: `graph_MB` (the path graph), `id_maps_MB` (its two id
-// maps), `signs_MB`, `messages_MB`, `dictionary_MB`. The file's text is not counted.
+// maps), `signs_MB`, `messages_MB`, `dictionary_MB`; for a network, `point_B` and
+// `segment_B`, the bytes one point and one segment take with their map entries and
+// incidences, and `point_slot_B`, `segment_slot_B`, their slots alone. The file's text
+// is not counted.
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +20,7 @@
 
 #include "counting_allocator.hpp"
 #include "large_project_file.hpp"
+#include "lib_model/path/path_graph.hpp"
 #include "lib_project/file/project_file.hpp"
 
 namespace project_heap_bench {
@@ -52,8 +56,31 @@ void heap_of(benchmark::State& state, const std::filesystem::path& file) {
         state.counters["peak_MB"] = megabytes(peak.peak_bytes());
         state.counters["kept_per_file_byte"] = static_cast<double>(kept) / static_cast<double>(text.size());
         auto model = opened->data.payload.model.write();
-        state.counters["id_maps_MB"] = megabytes(held_by(model->pathpoint_id_map) + held_by(model->pathsegment_id_map));
-        state.counters["graph_MB"] = megabytes(held_by(model->paths));
+        const auto points = static_cast<double>(model->paths.node_count());
+        const auto segments = static_cast<double>(model->paths.edge_count());
+        const auto edge_slots = static_cast<double>(model->paths.edge_bound());
+        const std::int64_t point_map = held_by(model->pathpoint_id_map);
+        const std::int64_t segment_map = held_by(model->pathsegment_id_map);
+        const std::int64_t graph = held_by(model->paths);
+        state.counters["id_maps_MB"] = megabytes(point_map + segment_map);
+        state.counters["graph_MB"] = megabytes(graph);
+        if (segments > 0) {
+            // What one point and one segment of the network take: a segment its slot,
+            // its map entry and its two incidences; a point its slot, its map entry and
+            // the rest of the graph's heap (its incidence list's own share).
+            using Graph = lib_model::path::PathGraph;
+            constexpr double kIncidence = sizeof(Graph::Incidence);
+            const double segment_bytes =
+                static_cast<double>(Graph::kEdgeSlotBytes) + static_cast<double>(segment_map) / segments + 2 * kIncidence;
+            const double point_bytes =
+                (static_cast<double>(graph) - edge_slots * static_cast<double>(Graph::kEdgeSlotBytes) -
+                 2 * kIncidence * segments + static_cast<double>(point_map)) /
+                points;
+            state.counters["segment_B"] = segment_bytes;
+            state.counters["point_B"] = point_bytes;
+            state.counters["segment_slot_B"] = static_cast<double>(Graph::kEdgeSlotBytes);
+            state.counters["point_slot_B"] = static_cast<double>(Graph::kNodeSlotBytes);
+        }
         state.counters["signs_MB"] = megabytes(held_by(model->signs));
         state.counters["messages_MB"] = megabytes(held_by(model->sign_messages));
         state.counters["dictionary_MB"] = megabytes(held_by(model->destination_dictionary));

@@ -11,7 +11,8 @@
 // process reaches it): it reads the file into fresh memory, as the planner's loader
 // does, then times only the step (its processor time, which counts the page faults of
 // fresh memory and leaves out waiting for a processor on a busy machine; wall times
-// beside), and reports its peak resident size (the file's text included).
+// beside), and reports its peak resident size (the file's text included) and the page
+// faults taken during the step (open_faults, sax_faults: medians).
 // - FreshOpen: `read_project_file`, against the SAX pass: open_ms and sax_ms (min and
 //   median), ratio_min and ratio_median (goal ≤ 1.5), open_rss_MB and rss_per_file_byte
 //   (goal ≤ 2), sax_rss_MB.
@@ -96,13 +97,22 @@ const std::filesystem::path& message_file() {
 
 // ---------------------------------------------------------------------------
 // The child process: `--child <step> <file>` or `--child touch <bytes>`; prints the
-// step's processor seconds, wall seconds, peak resident kilobytes and bytes written.
+// step's processor seconds, wall seconds, peak resident kilobytes, bytes written and
+// the page faults taken during the step.
+long faults_so_far() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 int run_step(const std::string& step, const std::string& argument) {
+    long faults = 0;
     double cpu = 0;
     double wall = 0;
     std::size_t written = 0;
     bool ok = true;
     if (step == "touch") {
+        faults = faults_so_far();
         const std::size_t size = std::stoull(argument);
         const double c0 = process_seconds();
         const double w0 = wall_seconds();
@@ -120,6 +130,7 @@ int run_step(const std::string& step, const std::string& argument) {
             ok = envelope.has_value();
             if (ok) opened.emplace(std::move(*envelope));
         }
+        faults = faults_so_far();
         const double c0 = process_seconds();
         const double w0 = wall_seconds();
         // Each step stops its clocks before what it made is freed.
@@ -161,9 +172,10 @@ int run_step(const std::string& step, const std::string& argument) {
             ok = false;
         }
     }
+    faults = faults_so_far() - faults;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d %.9f %.9f %ld %zu\n", ok ? 1 : 0, cpu, wall, usage.ru_maxrss, written);
+    std::printf("%d %.9f %.9f %ld %zu %ld\n", ok ? 1 : 0, cpu, wall, usage.ru_maxrss, written, faults);
     std::fflush(stdout);
     // The process ends here: what it built is not freed step by step.
     std::_Exit(0);
@@ -174,6 +186,7 @@ struct Sample {
     double wall = 0;
     double rss_mb = 0;
     std::size_t written = 0;
+    double faults = 0;
 };
 
 Sample in_fresh_process(const std::string& step, const std::string& argument) {
@@ -183,10 +196,12 @@ Sample in_fresh_process(const std::string& step, const std::string& argument) {
     if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
     int ok = 0;
     long rss_kb = 0;
+    long faults = 0;
     Sample s;
-    const int fields = std::fscanf(pipe, "%d %lf %lf %ld %zu", &ok, &s.cpu, &s.wall, &rss_kb, &s.written);
+    const int fields = std::fscanf(pipe, "%d %lf %lf %ld %zu %ld", &ok, &s.cpu, &s.wall, &rss_kb, &s.written, &faults);
     pclose(pipe);
-    if (fields != 5 || ok != 1) throw std::runtime_error("the step failed: " + command);
+    s.faults = static_cast<double>(faults);
+    if (fields != 6 || ok != 1) throw std::runtime_error("the step failed: " + command);
     s.rss_mb = static_cast<double>(rss_kb) / 1024.0;
     return s;
 }
@@ -211,7 +226,7 @@ void touch_rate(benchmark::State& state, std::size_t bytes) {
 void fresh_against_sax(benchmark::State& state, File file, const std::string& step) {
     const std::string path = file().string();
     const auto file_bytes = static_cast<double>(std::filesystem::file_size(file()));
-    std::vector<double> cpu, sax_cpu, wall, sax_wall, rss, sax_rss;
+    std::vector<double> cpu, sax_cpu, wall, sax_wall, rss, sax_rss, faults, sax_faults;
     for (auto _ : state) {
         const Sample sax = in_fresh_process("sax", path);
         const Sample s = in_fresh_process(step, path);
@@ -222,7 +237,11 @@ void fresh_against_sax(benchmark::State& state, File file, const std::string& st
         sax_cpu.push_back(sax.cpu * 1e3);
         sax_wall.push_back(sax.wall * 1e3);
         sax_rss.push_back(sax.rss_mb);
+        faults.push_back(s.faults);
+        sax_faults.push_back(sax.faults);
     }
+    state.counters["open_faults"] = median_of(faults);
+    state.counters["sax_faults"] = median_of(sax_faults);
     state.counters["open_ms_min"] = min_of(cpu);
     state.counters["open_ms_median"] = median_of(cpu);
     state.counters["sax_ms_min"] = min_of(sax_cpu);

@@ -61,7 +61,7 @@ struct TestProject {
         segment.id = with_id.value_or(PathSegmentId::new_v4());
         segment.weight = weight;
         const auto id = pn::add_pathsegment_with_data(net(), this->id(a), this->id(b), segment);
-        return *pn::pathsegment_index_by_id(model.pathsegment_id_map, *id);
+        return *pn::pathsegment_index_by_id(model.paths, model.pathsegment_id_map, *id);
     }
 
     lib_model::path::PathPoint& at(NodeIndex n) { return **pn::pathpoint_mut(model.paths, n); }

@@ -59,9 +59,7 @@ struct Network {
         }
         for (const auto& e : paths.edges()) {
             EXPECT_EQ(e.weight.idx, e.index.value());
-            auto it = segments.find(e.weight.id);
-            ASSERT_NE(it, segments.end());
-            EXPECT_EQ(it->second, e.index);
+            EXPECT_EQ(segments.find(e.weight.id, lib_model::path::segment_id_at(paths)), e.index);
         }
     }
 };
@@ -127,7 +125,7 @@ TEST(PathNetwork, LookupsReportMissingElementsInTheirDebugForms) {
     EXPECT_EQ(error_of(pn::pathpoint_by_id(n.paths, n.points,
                                            PathPointId(*Uuid::parse("00000000-0000-4000-8000-00000000000b")))),
               "No weight for pathpoint NodeIndex(7) found.");
-    EXPECT_EQ(error_of(pn::pathsegment_index_by_id(n.segments, PathSegmentId(unknown.uuid()))),
+    EXPECT_EQ(error_of(pn::pathsegment_index_by_id(n.paths, n.segments, PathSegmentId(unknown.uuid()))),
               "PathSegment with id PathSegmentId(00000000-0000-4000-8000-00000000000a) not found");
     EXPECT_EQ(*pn::pathpoint_index_by_id(n.points, a_id), a);
 }
@@ -157,7 +155,7 @@ TEST(PathNetwork, SegmentsRestoredWithTheirDataKeepIdAndWeight) {
     const PathPointId ida = n.point(a).id, idb = n.point(b).id, idc = n.point(c).id;
     const PathSegmentId sid(*Uuid::parse("6a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
     EXPECT_EQ(*pn::add_pathsegment_with_data(n.net(), ida, idb, PathSegment{sid, 99.0f, 3.5f, 42}), sid);
-    const EdgeIndex e = *pn::pathsegment_index_by_id(n.segments, sid);
+    const EdgeIndex e = *pn::pathsegment_index_by_id(n.paths, n.segments, sid);
     EXPECT_EQ(n.segment(e), (PathSegment{sid, 2.0f, 3.5f, e.value()}));
 
     EXPECT_EQ(error_of(pn::add_pathsegment_with_data(n.net(), idb, ida, PathSegment{})), "Path segment already exists");
@@ -170,7 +168,7 @@ TEST(PathNetwork, SegmentsRestoredWithTheirDataKeepIdAndWeight) {
     // A nil id gets a new one.
     const PathSegmentId fresh = *pn::add_pathsegment_with_data(n.net(), idc, ida, PathSegment{});
     EXPECT_FALSE(fresh.is_nil());
-    EXPECT_EQ(n.segment(*pn::pathsegment_index_by_id(n.segments, fresh)).length, 2.0f);
+    EXPECT_EQ(n.segment(*pn::pathsegment_index_by_id(n.paths, n.segments, fresh)).length, 2.0f);
     n.expect_consistent();
 }
 
@@ -205,14 +203,14 @@ TEST(PathNetwork, RemovingSegmentsAndPointsFreesTheirIdsAndKeepsOtherIndices) {
     EXPECT_EQ(n.paths, before);
     EXPECT_EQ(pn::remove_pathsegment(n.net(), ab)->id, ab_id);
     EXPECT_FALSE(pn::remove_pathsegment(n.net(), ab));
-    EXPECT_FALSE(pn::pathsegment_index_by_id(n.segments, ab_id));
+    EXPECT_FALSE(pn::pathsegment_index_by_id(n.paths, n.segments, ab_id));
     n.expect_consistent();
 
     const PathPointId b_id = n.point(b).id;
     const PathPoint removed = *pn::remove_pathpoint_with_segments(n.net(), b);
     EXPECT_EQ(removed.id, b_id);
     EXPECT_FALSE(pn::pathpoint_index_by_id(n.points, b_id));
-    EXPECT_FALSE(pn::pathsegment_index_by_id(n.segments, bc_id));
+    EXPECT_FALSE(pn::pathsegment_index_by_id(n.paths, n.segments, bc_id));
     EXPECT_EQ(n.paths.edge_count(), 0u);
     EXPECT_EQ(n.point(c).idx, 2u);
     EXPECT_EQ(error_of(pn::remove_pathpoint_with_segments(n.net(), b)), "Error removing pathpoint NodeIndex(1)");

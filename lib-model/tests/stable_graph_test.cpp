@@ -225,6 +225,54 @@ TEST(StableGraph, AdditionsBeyondTheSlotLimitFailAndChangeNothing) {
     EXPECT_EQ(Graph(Graph::Limits{.max_nodes = 0xFFFFFFFF, .max_edges = 0xFFFFFFFF}).limits(), Graph().limits());
 }
 
+// A slot keeps nothing of what it held once vacated: a graph whose elements were
+// removed equals one built with those slots appended vacant (the weights gone, the
+// same reuse order), whatever index the vacant slots link to (node 0 included), and a
+// vacated edge slot whose ends were a node and itself is reused like any other.
+TEST(StableGraph, VacatedSlotsEqualSlotsAppendedVacant) {
+    Graph removed;
+    for (const char* name : {"a", "b", "c", "d"}) add(removed, name);
+    join(removed, NodeIndex(0), NodeIndex(1), 10);  // 0
+    join(removed, NodeIndex(0), NodeIndex(0), 11);  // 1: from node 0 to itself
+    join(removed, NodeIndex(2), NodeIndex(3), 12);  // 2
+    join(removed, NodeIndex(0), NodeIndex(3), 13);  // 3
+    EXPECT_EQ(removed.remove_node(NodeIndex(1)), "b");  // and edge 0
+    EXPECT_EQ(removed.remove_edge(EdgeIndex(1)), 11);
+
+    Graph appended;
+    ASSERT_TRUE(appended.append_node_slot(std::string("a")));
+    ASSERT_TRUE(appended.append_node_slot(std::nullopt));
+    ASSERT_TRUE(appended.append_node_slot(std::string("c")));
+    ASSERT_TRUE(appended.append_node_slot(std::string("d")));
+    ASSERT_TRUE(appended.append_edge_slot());
+    ASSERT_TRUE(appended.append_edge_slot());
+    ASSERT_TRUE(appended.append_edge_slot(NodeIndex(2), NodeIndex(3), 12));
+    ASSERT_TRUE(appended.append_edge_slot(NodeIndex(0), NodeIndex(3), 13));
+    EXPECT_EQ(removed, appended);
+
+    for (const Graph* g : {&removed, &appended}) {
+        EXPECT_EQ(g->vacant_edges(), (std::vector<EdgeIndex>{EdgeIndex(1), EdgeIndex(0)}));
+        EXPECT_EQ(g->vacant_nodes(), (std::vector<NodeIndex>{NodeIndex(1)}));
+        for (std::uint32_t e : {0u, 1u}) {
+            EXPECT_FALSE(g->contains_edge(EdgeIndex(e))) << e;
+            EXPECT_FALSE(g->edge_endpoints(EdgeIndex(e))) << e;
+            EXPECT_EQ(g->edge_weight(EdgeIndex(e)), nullptr) << e;
+        }
+        EXPECT_EQ(g->node_weight(NodeIndex(1)), nullptr);
+        EXPECT_EQ(g->edge_count(), 2u);
+        EXPECT_EQ(incident_list(*g, NodeIndex(0)), (std::vector<std::string>{"3>3"}));
+    }
+    for (Graph* g : {&removed, &appended}) {
+        EXPECT_EQ(join(*g, NodeIndex(0), NodeIndex(0), 21), EdgeIndex(1));
+        EXPECT_EQ(join(*g, NodeIndex(2), NodeIndex(0), 20), EdgeIndex(0));
+        EXPECT_EQ(join(*g, NodeIndex(2), NodeIndex(3), 22), EdgeIndex(4));
+        EXPECT_EQ(g->edge_endpoints(EdgeIndex(1)), (Graph::Ends{NodeIndex(0), NodeIndex(0)}));
+        EXPECT_EQ(incident_list(*g, NodeIndex(0)), (std::vector<std::string>{"0>2", "1>0", "3>3"}));
+        EXPECT_EQ(add(*g, "e"), NodeIndex(1));
+    }
+    EXPECT_EQ(removed, appended);
+}
+
 TEST(StableGraph, EqualityIncludesTheReuseOrder) {
     Graph a;
     Graph b;

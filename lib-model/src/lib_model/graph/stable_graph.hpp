@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "lib_model/graph/index.hpp"
+#include "lib_model/graph/large_blocks.hpp"
 #include "lib_model/graph/revision.hpp"
 
 namespace lib_model::graph {
@@ -88,19 +89,36 @@ public:
     };
 
 private:
+    // A vacant slot holds a default weight and no incidences; `next_vacant` links the
+    // vacant slots in the order additions take them.
     struct NodeSlot {
-        std::optional<N> weight;            // empty: vacant
+        N weight{};
         std::vector<Incidence> incident;    // ascending edge index
         std::uint32_t next_vacant = kEndValue;
+        bool occupied = false;
         bool operator==(const NodeSlot&) const = default;
     };
+    // An edge slot has no room of its own for the vacancy: a vacant slot's first end is
+    // the `end()` marker and its second end links the vacant slots (the `end()` marker
+    // after the last), its weight the default one.
     struct EdgeSlot {
-        std::optional<E> weight;            // empty: vacant
-        Ends ends;
-        std::uint32_t next_vacant = kEndValue;
+        E weight{};
+        Ends ends{NodeIndex::end(), NodeIndex::end()};
+        bool occupied() const { return !ends.first.is_end(); }
+        std::uint32_t next_vacant() const { return ends.second.value(); }
+        void make_vacant(std::uint32_t next) { ends = {NodeIndex::end(), NodeIndex(next)}; }
         bool operator==(const EdgeSlot&) const = default;
     };
     static constexpr std::uint32_t kEndValue = NodeIndex::kEndValue;
+
+    static bool occupied(const NodeSlot& slot) { return slot.occupied; }
+    static bool occupied(const EdgeSlot& slot) { return slot.occupied(); }
+
+public:
+    // The bytes of one node slot and of one edge slot (a node's incidence list is held
+    // apart).
+    static constexpr std::size_t kNodeSlotBytes = sizeof(NodeSlot);
+    static constexpr std::size_t kEdgeSlotBytes = sizeof(EdgeSlot);
 
 public:
     // Occupied slots in ascending index; `W` is `const N` or `N`.
@@ -118,7 +136,7 @@ public:
         NodeIterator(Slot* slots, std::size_t size, std::size_t pos) : slots_(slots), size_(size), pos_(pos) {
             skip_vacant();
         }
-        Ref operator*() const { return {NodeIndex(static_cast<std::uint32_t>(pos_)), *slots_[pos_].weight}; }
+        Ref operator*() const { return {NodeIndex(static_cast<std::uint32_t>(pos_)), slots_[pos_].weight}; }
         NodeIterator& operator++() {
             ++pos_;
             skip_vacant();
@@ -133,7 +151,7 @@ public:
 
     private:
         void skip_vacant() {
-            while (pos_ < size_ && !slots_[pos_].weight) ++pos_;
+            while (pos_ < size_ && !StableGraph::occupied(slots_[pos_])) ++pos_;
         }
         Slot* slots_ = nullptr;
         std::size_t size_ = 0;
@@ -158,7 +176,7 @@ public:
         }
         Ref operator*() const {
             Slot& s = slots_[pos_];
-            return {EdgeIndex(static_cast<std::uint32_t>(pos_)), s.ends.first, s.ends.second, *s.weight};
+            return {EdgeIndex(static_cast<std::uint32_t>(pos_)), s.ends.first, s.ends.second, s.weight};
         }
         EdgeIterator& operator++() {
             ++pos_;
@@ -174,7 +192,7 @@ public:
 
     private:
         void skip_vacant() {
-            while (pos_ < size_ && !slots_[pos_].weight) ++pos_;
+            while (pos_ < size_ && !StableGraph::occupied(slots_[pos_])) ++pos_;
         }
         Slot* slots_ = nullptr;
         std::size_t size_ = 0;
@@ -207,12 +225,12 @@ public:
     // One past the highest occupied slot (0 for no nodes / no edges).
     std::size_t occupied_node_bound() const {
         std::size_t n = nodes_.size();
-        while (n > 0 && !nodes_[n - 1].weight) --n;
+        while (n > 0 && !nodes_[n - 1].occupied) --n;
         return n;
     }
     std::size_t occupied_edge_bound() const {
         std::size_t n = edges_.size();
-        while (n > 0 && !edges_[n - 1].weight) --n;
+        while (n > 0 && !edges_[n - 1].occupied()) --n;
         return n;
     }
 
@@ -224,23 +242,23 @@ public:
     }
     std::vector<EdgeIndex> vacant_edges() const {
         std::vector<EdgeIndex> order;
-        for (std::uint32_t i = vacant_edge_; i != kEndValue; i = edges_[i].next_vacant) order.push_back(EdgeIndex(i));
+        for (std::uint32_t i = vacant_edge_; i != kEndValue; i = edges_[i].next_vacant()) order.push_back(EdgeIndex(i));
         return order;
     }
 
-    bool contains_node(NodeIndex n) const { return n.slot() < nodes_.size() && nodes_[n.slot()].weight.has_value(); }
-    bool contains_edge(EdgeIndex e) const { return e.slot() < edges_.size() && edges_[e.slot()].weight.has_value(); }
+    bool contains_node(NodeIndex n) const { return n.slot() < nodes_.size() && nodes_[n.slot()].occupied; }
+    bool contains_edge(EdgeIndex e) const { return e.slot() < edges_.size() && edges_[e.slot()].occupied(); }
 
     // The weight at an index; null for a vacant slot or an index beyond the end.
-    const N* node_weight(NodeIndex n) const { return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr; }
+    const N* node_weight(NodeIndex n) const { return contains_node(n) ? &nodes_[n.slot()].weight : nullptr; }
     N* node_weight(NodeIndex n) {
         revision_.renew();
-        return contains_node(n) ? &*nodes_[n.slot()].weight : nullptr;
+        return contains_node(n) ? &nodes_[n.slot()].weight : nullptr;
     }
-    const E* edge_weight(EdgeIndex e) const { return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr; }
+    const E* edge_weight(EdgeIndex e) const { return contains_edge(e) ? &edges_[e.slot()].weight : nullptr; }
     E* edge_weight(EdgeIndex e) {
         revision_.renew();
-        return contains_edge(e) ? &*edges_[e.slot()].weight : nullptr;
+        return contains_edge(e) ? &edges_[e.slot()].weight : nullptr;
     }
 
     std::optional<Ends> edge_endpoints(EdgeIndex e) const {
@@ -296,7 +314,8 @@ public:
             NodeSlot& slot = nodes_[i];
             vacant_node_ = slot.next_vacant;
             slot.next_vacant = kEndValue;
-            slot.weight.emplace(std::move(weight));
+            slot.weight = std::move(weight);
+            slot.occupied = true;
             ++node_count_;
             return NodeIndex(i);
         }
@@ -312,9 +331,8 @@ public:
         if (vacant_edge_ != kEndValue) {
             const std::uint32_t i = vacant_edge_;
             EdgeSlot& slot = edges_[i];
-            vacant_edge_ = slot.next_vacant;
-            slot.next_vacant = kEndValue;
-            slot.weight.emplace(std::move(weight));
+            vacant_edge_ = slot.next_vacant();
+            slot.weight = std::move(weight);
             slot.ends = {first, second};
             link(EdgeIndex(i), first, second);
             ++edge_count_;
@@ -330,10 +348,9 @@ public:
         EdgeSlot& slot = edges_[e.slot()];
         unlink(e, slot.ends.first);
         if (slot.ends.second != slot.ends.first) unlink(e, slot.ends.second);
-        std::optional<E> weight = std::move(slot.weight);
-        slot.weight.reset();
-        slot.ends = {};
-        slot.next_vacant = vacant_edge_;
+        std::optional<E> weight(std::move(slot.weight));
+        slot.weight = E{};
+        slot.make_vacant(vacant_edge_);
         vacant_edge_ = e.value();
         --edge_count_;
         return weight;
@@ -346,8 +363,9 @@ public:
         if (!contains_node(n)) return std::nullopt;
         while (!nodes_[n.slot()].incident.empty()) (void)remove_edge(nodes_[n.slot()].incident.front().edge);
         NodeSlot& slot = nodes_[n.slot()];
-        std::optional<N> weight = std::move(slot.weight);
-        slot.weight.reset();
+        std::optional<N> weight(std::move(slot.weight));
+        slot.weight = N{};
+        slot.occupied = false;
         slot.incident = {};
         slot.next_vacant = vacant_node_;
         vacant_node_ = n.value();
@@ -379,7 +397,8 @@ public:
         const auto i = static_cast<std::uint32_t>(nodes_.size());
         NodeSlot& slot = nodes_.emplace_back();
         if (weight) {
-            slot.weight.emplace(std::move(*weight));
+            slot.weight = std::move(*weight);
+            slot.occupied = true;
             ++node_count_;
         } else {
             slot.next_vacant = vacant_node_;
@@ -421,7 +440,7 @@ public:
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());
         EdgeSlot& slot = edges_.emplace_back();
-        slot.next_vacant = vacant_edge_;
+        slot.make_vacant(vacant_edge_);
         vacant_edge_ = i;
         return EdgeIndex(i);
     }
@@ -443,9 +462,7 @@ public:
         if (!contains_node(first) || !contains_node(second)) return std::nullopt;
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());
-        EdgeSlot& slot = edges_.emplace_back();
-        slot.weight.emplace(std::move(weight));
-        slot.ends = {first, second};
+        edges_.emplace_back(std::move(weight), Ends{first, second});
         ++edge_count_;
         return EdgeIndex(i);
     }
@@ -458,7 +475,7 @@ public:
         std::vector<std::uint32_t> added(nodes_.size(), 0);
         for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
             const EdgeSlot& slot = edges_[i];
-            if (!slot.weight) continue;
+            if (!slot.occupied()) continue;
             ++added[slot.ends.first.slot()];
             if (slot.ends.second != slot.ends.first) ++added[slot.ends.second.slot()];
         }
@@ -467,7 +484,7 @@ public:
         }
         for (std::size_t i = first.slot(); i < edges_.size(); ++i) {
             const EdgeSlot& slot = edges_[i];
-            if (!slot.weight) continue;
+            if (!slot.occupied()) continue;
             const EdgeIndex e(static_cast<std::uint32_t>(i));
             assert(nodes_[slot.ends.first.slot()].incident.empty() ||
                    nodes_[slot.ends.first.slot()].incident.back().edge < e);
@@ -517,8 +534,10 @@ private:
         if (it != list.end() && it->edge == e) list.erase(it);
     }
 
-    std::vector<NodeSlot> nodes_;
-    std::vector<EdgeSlot> edges_;
+    // The slot arrays are a large network's largest blocks: in large pages where the
+    // system offers them (lib_model/graph/large_blocks.hpp).
+    std::vector<NodeSlot, LargeBlockAllocator<NodeSlot>> nodes_;
+    std::vector<EdgeSlot, LargeBlockAllocator<EdgeSlot>> edges_;
     std::size_t node_count_ = 0;
     std::size_t edge_count_ = 0;
     std::uint32_t vacant_node_ = kEndValue;  // head of the vacant node slots, most recent first

@@ -106,8 +106,9 @@ Result<LevelCopyOutcome> Model::level_insert_by_copying(const LevelKey& source, 
     std::unordered_set<PathSegmentId> drawn_segments;
     for (const auto& edge : paths.edges()) {
         if (!source_points.contains(edge.first) || !source_points.contains(edge.second)) continue;
-        const PathSegmentId id = fresh_key<PathSegmentId>(
-            [&](const PathSegmentId& k) { return pathsegment_id_map.contains(k) || drawn_segments.contains(k); });
+        const PathSegmentId id = fresh_key<PathSegmentId>([&](const PathSegmentId& k) {
+            return pathsegment_id_map.contains(k, path::segment_id_at(paths)) || drawn_segments.contains(k);
+        });
         drawn_segments.insert(id);
         plan.segments.emplace_back(edge.index, id);
     }
@@ -195,7 +196,7 @@ Result<LevelCopyOutcome> Model::level_insert_by_copying(const LevelKey& source, 
         copy.id = id;
         const EdgeIndex at = *paths.add_edge(index_map.at(ends.first), index_map.at(ends.second), std::move(copy));
         paths.edge_weight(at)->idx = at.value();
-        pathsegment_id_map.emplace(id, at);
+        (void)pathsegment_id_map.try_emplace(id, at, path::segment_id_at(paths));
     }
     // The new ids were drawn unused, so adding their entries keeps the maps in step (a
     // rebuild would give the same maps).

@@ -30,12 +30,22 @@ void map_new_id(path::PathIdMap<Id, Index>& map, Id& id, Index index, std::strin
     } while (!map.try_emplace(id, index).second);
 }
 
+// The same for the segments' map, which reads ids back from the graph.
+void map_new_id(PathSegmentIdMap& map, const PathGraph& paths, PathSegmentId& id, EdgeIndex index) {
+    if (map.try_emplace(id, index, path::segment_id_at(paths))) return;
+    OVX_WARN("Duplicate {} detected; generating a new one", "PathSegmentId");
+    do {
+        id = PathSegmentId::new_v4();
+    } while (!map.try_emplace(id, index, path::segment_id_at(paths)));
+}
+
 // Erases the map entry of `id` when it is the entry of `index`.
 template <class Id, class Index>
 void unmap(path::PathIdMap<Id, Index>& map, const Id& id, Index index) {
     auto it = map.find(id);
     if (it != map.end() && it->second == index) map.erase(it);
 }
+void unmap(PathSegmentIdMap& map, const PathSegmentId& id, EdgeIndex index) { (void)map.erase(id, index); }
 
 }  // namespace
 
@@ -71,10 +81,11 @@ Result<const PathPoint*> pathpoint_by_id(const PathGraph& paths, const PathPoint
     return pathpoint(paths, *index);
 }
 
-Result<EdgeIndex> pathsegment_index_by_id(const PathSegmentIdMap& map, const PathSegmentId& id) {
-    auto it = map.find(id);
-    if (it == map.end()) return fail("PathSegment with id {:?} not found", id);
-    return it->second;
+Result<EdgeIndex> pathsegment_index_by_id(const PathGraph& paths, const PathSegmentIdMap& map,
+                                          const PathSegmentId& id) {
+    const auto found = map.find(id, path::segment_id_at(paths));
+    if (!found) return fail("PathSegment with id {:?} not found", id);
+    return *found;
 }
 
 Result<SegmentEnds> pathsegment_endpoints(const PathGraph& paths, EdgeIndex index) {
@@ -163,7 +174,7 @@ Result<EdgeIndex> add_pathsegment(PathNetwork net, NodeIndex first, NodeIndex se
     if (!index) return fail("Error adding path segment");
     PathSegment& stored = *net.paths.edge_weight(*index);
     stored.idx = index->value();
-    map_new_id(net.pathsegment_id_map, stored.id, *index, "PathSegmentId");
+    map_new_id(net.pathsegment_id_map, net.paths, stored.id, *index);
     if (auto length = update_pathsegment_length(net.paths, *index); !length) {
         return std::unexpected(std::move(length).error());
     }
@@ -183,7 +194,7 @@ Result<PathSegmentId> add_pathsegment_with_data(PathNetwork net, const PathPoint
     if (!index) return fail("Error adding path segment");
     PathSegment& stored = *net.paths.edge_weight(*index);
     stored.idx = index->value();
-    map_new_id(net.pathsegment_id_map, stored.id, *index, "PathSegmentId");
+    map_new_id(net.pathsegment_id_map, net.paths, stored.id, *index);
     const PathSegmentId id = stored.id;
     if (auto length = update_pathsegment_length(net.paths, *index); !length) {
         return std::unexpected(std::move(length).error());
@@ -256,7 +267,7 @@ void rebuild_path_id_maps(PathNetwork net) {
             segment.id = PathSegmentId(legacy_keys::uuid_from_index(legacy_keys::kPathSegmentTag, edge.index.value()));
         }
         segment.idx = edge.index.value();
-        map_new_id(net.pathsegment_id_map, segment.id, edge.index, "PathSegmentId");
+        map_new_id(net.pathsegment_id_map, net.paths, segment.id, edge.index);
     }
 }
 

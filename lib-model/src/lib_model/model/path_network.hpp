@@ -69,7 +69,8 @@ struct SegmentEnds {
 [[nodiscard]] lib_utils::Result<NodeIndex> pathpoint_index_by_id(const PathPointIdMap& map, const PathPointId& id);
 [[nodiscard]] lib_utils::Result<const PathPoint*> pathpoint_by_id(const PathGraph& paths, const PathPointIdMap& map,
                                                                   const PathPointId& id);
-[[nodiscard]] lib_utils::Result<EdgeIndex> pathsegment_index_by_id(const PathSegmentIdMap& map,
+[[nodiscard]] lib_utils::Result<EdgeIndex> pathsegment_index_by_id(const PathGraph& paths,
+                                                                   const PathSegmentIdMap& map,
                                                                    const PathSegmentId& id);
 [[nodiscard]] lib_utils::Result<SegmentEnds> pathsegment_endpoints(const PathGraph& paths, EdgeIndex index);
 // The points on `level` with their indices, in ascending index.

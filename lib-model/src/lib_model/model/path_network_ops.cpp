@@ -32,7 +32,7 @@ Result<const PathPoint*> Model::pathpoint_by_id(const PathPointId& id) const {
     return path_network::pathpoint_by_id(paths, pathpoint_id_map, id);
 }
 Result<EdgeIndex> Model::pathsegment_index_by_id(const PathSegmentId& id) const {
-    return path_network::pathsegment_index_by_id(pathsegment_id_map, id);
+    return path_network::pathsegment_index_by_id(paths, pathsegment_id_map, id);
 }
 Result<path_network::SegmentEnds> Model::pathsegment_endpoints(EdgeIndex index) const {
     return path_network::pathsegment_endpoints(paths, index);
