@@ -1,6 +1,6 @@
 #pragma once
 // The message schedule: every shown message of sign faces as CSV text, one record per
-// message, for the sign inspector's export and copy and for the report bundle.
+// message, for the sign window's export and copy and for the report bundle.
 //
 // The file: a header record, then per face (ordered by the sign's category text, its
 // display code and the face's sort key, each compared byte by byte, stably) one record

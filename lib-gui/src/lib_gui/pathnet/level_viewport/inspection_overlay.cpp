@@ -1,4 +1,4 @@
-// The inspection overlays a level viewport hands to the plan painter: the open sign
+// The sign and target overlays a level viewport hands to the plan painter: the open sign
 // overlay's rows or the target overlay's rows, each rebuilt when the model changed,
 // and the end of an unpinned overlay once the painter reports that neither its item
 // nor its label holds the pointer.

@@ -79,7 +79,7 @@ void LevelViewport::wait_for_target_overlay_build() {
 
 std::optional<SignOverlayData> LevelViewport::build_sign_overlay_data(const SignKey& sign) const {
     // Rebuilt only when the model changed since it was built or another sign is
-    // inspected; the frames between cost a copy.
+    // shown; the frames between cost a copy.
     const std::uint64_t revision = model_.revision();
     if (!sign_overlay_cache_ || sign_overlay_cache_->sign != sign || sign_overlay_cache_->revision != revision) {
         std::optional<SignOverlayData> built;

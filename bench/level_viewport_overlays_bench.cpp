@@ -1,13 +1,13 @@
-// The level viewport's menus and inspection on its largest level: 400 signs of a
+// The level viewport's menus, sign windows and overlays on its largest level: 400 signs of a
 // three-faced type at 400 decision points, 25 manual messages on every face (30,000
 // messages) leading to 50 bound target points, one of which every face names.
 //
-//   build/bench/level_viewport_inspection_bench
+//   build/bench/level_viewport_overlays_bench
 //
 // Goals (one headless frame of the toolkit, the viewport's whole frame inside it):
 // - BM_PathPointMenuFrame: a frame with the path point menu open ≤ 1 ms (its 50 ms
 //   trace never fires).
-// - BM_InspectorWindowFrame: a frame with one inspector window open on a sign ≤ 1 ms
+// - BM_SignWindowFrame: a frame with one sign window (its messages) open ≤ 1 ms
 //   more than BM_PlanFrame, the same frame without the window (the peer).
 // - BM_TargetOverlayFrameAsks / BM_TargetOverlayFrameInstalls: on the routed level
 //   (below), the frame that asks for the overlay after a model change and the frame
@@ -57,10 +57,10 @@ using lib_model::model::Model;
 using lib_model::path::PathPointKind;
 namespace sign_type = lib_model::sign::sign_type;
 
-constexpr std::size_t kInspectionSigns = 400;
-constexpr std::size_t kInspectionTargets = 50;
-constexpr std::size_t kInspectionMessagesPerFace = 25;
-const Rect kInspectionCanvas{{0, 0}, {1600, 1000}};
+constexpr std::size_t kOverlayLevelSigns = 400;
+constexpr std::size_t kOverlayLevelTargets = 50;
+constexpr std::size_t kOverlayLevelMessagesPerFace = 25;
+const Rect kOverlayLevelCanvas{{0, 0}, {1600, 1000}};
 
 struct NullUploader final : lib_res::TextureUploader {
     std::uint64_t next = 1;
@@ -71,7 +71,7 @@ struct NullUploader final : lib_res::TextureUploader {
     std::uint32_t max_texture_size() const override { return 16384; }
 };
 
-struct InspectionLevel {
+struct OverlayLevel {
     lib_model::commands::ModelHandle model;
     LevelKey level;
     std::vector<lib_model::graph::NodeIndex> decisions;
@@ -79,9 +79,9 @@ struct InspectionLevel {
     std::vector<SignKey> signs;
 };
 
-InspectionLevel& inspection_level() {
-    static InspectionLevel* made = [] {
-        auto* out = new InspectionLevel;
+OverlayLevel& overlay_level() {
+    static OverlayLevel* made = [] {
+        auto* out = new OverlayLevel;
         Model m;
         out->level = LevelKey::new_v4();
         m.levels.insert_with_key(out->level, lib_model::level::levels::Level::new_level(
@@ -91,7 +91,7 @@ InspectionLevel& inspection_level() {
         const auto type = m.sign_types.create_new("M", sign_type::SignCategory::Direction,
                                                   sign_type::FaceConfiguration::MultiSided, std::nullopt);
         m.sign_types.get_mut(type)->faces.resize(3);
-        for (std::size_t t = 0; t < kInspectionTargets; ++t) {
+        for (std::size_t t = 0; t < kOverlayLevelTargets; ++t) {
             lib_model::dest_dict::model::Destination d;
             d.id = lib_model::DestinationId(lib_utils::Uuid::new_v4());
             d.level_key = out->level;
@@ -105,7 +105,7 @@ InspectionLevel& inspection_level() {
             point->destination_id = destination;
             out->targets.push_back(*id);
         }
-        for (std::size_t s = 0; s < kInspectionSigns; ++s) {
+        for (std::size_t s = 0; s < kOverlayLevelSigns; ++s) {
             const Pos2 at{static_cast<float>(s % 20) * 22.0f, static_cast<float>(s / 20) * 22.0f};
             auto id = m.add_pathpoint_at_level_pos2_id(out->level, std::nullopt, at);
             const auto index = *m.pathpoint_index_by_id(*id);
@@ -123,8 +123,8 @@ InspectionLevel& inspection_level() {
         }
         for (std::size_t s = 0; s < out->signs.size(); ++s) {
             for (std::uint8_t f = 0; f < 3; ++f) {
-                for (std::size_t k = 0; k < kInspectionMessagesPerFace; ++k) {
-                    const std::size_t t = k == 0 ? 0 : 1 + (s * 7 + f * 3 + k) % (kInspectionTargets - 1);
+                for (std::size_t k = 0; k < kOverlayLevelMessagesPerFace; ++k) {
+                    const std::size_t t = k == 0 ? 0 : 1 + (s * 7 + f * 3 + k) % (kOverlayLevelTargets - 1);
                     lib_model::sign_msg::SignMsgManual manual;
                     manual.sfk = lib_model::SignFaceRef{out->signs[s], f};
                     manual.target_point = out->targets[t];
@@ -143,10 +143,10 @@ InspectionLevel& inspection_level() {
 }
 
 // A viewport of the level in a headless context, with full frames.
-class InspectionBench {
+class OverlayBench {
 public:
-    InspectionBench() : InspectionBench(inspection_level().model, inspection_level().level) {}
-    InspectionBench(const lib_model::commands::ModelHandle& model, const LevelKey& level)
+    OverlayBench() : OverlayBench(overlay_level().model, overlay_level().level) {}
+    OverlayBench(const lib_model::commands::ModelHandle& model, const LevelKey& level)
         : ctx_(lib_gui::Context::create()),
           viewport_(level, model,
                     lib_utils::Shared<lib_settings::settings::Settings>(lib_settings::settings::Settings{}), dispatcher_) {
@@ -155,7 +155,7 @@ public:
         // The plan of 400 signs passes 64k vertices: the OpenGL back end draws such
         // lists through vertex offsets, and this headless context stands in for it.
         ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        ImGui::GetIO().DisplaySize = ImVec2(kInspectionCanvas.max.x, kInspectionCanvas.max.y);
+        ImGui::GetIO().DisplaySize = ImVec2(kOverlayLevelCanvas.max.x, kOverlayLevelCanvas.max.y);
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     }
     LevelViewport& vp() { return viewport_; }
@@ -164,12 +164,12 @@ public:
         ctx_->prepare_frame();
         ctx_->begin_frame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(kInspectionCanvas.max.x, kInspectionCanvas.max.y));
+        ImGui::SetNextWindowSize(ImVec2(kOverlayLevelCanvas.max.x, kOverlayLevelCanvas.max.y));
         ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
         FrameInput input;
         input.time = time_;
         input.frame = ctx_->frame_number();
-        (void)viewport_.run_frame(*ctx_, kInspectionCanvas, lib_gui::Response{}, input);
+        (void)viewport_.run_frame(*ctx_, kOverlayLevelCanvas, lib_gui::Response{}, input);
         ImGui::End();
         ctx_->end_frame();
         time_ += 1.0 / 60.0;
@@ -191,7 +191,7 @@ void report_peak(benchmark::State& state, const bench_memory::PeakScope& scope) 
 }
 
 void BM_PlanFrame(benchmark::State& state) {
-    InspectionBench bench;
+    OverlayBench bench;
     bench.frame();
     const bench_memory::PeakScope peak;
     for (auto _ : state) bench.frame();
@@ -200,8 +200,8 @@ void BM_PlanFrame(benchmark::State& state) {
 BENCHMARK(BM_PlanFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PathPointMenuFrame(benchmark::State& state) {
-    InspectionBench bench;
-    const auto index = inspection_level().decisions[kInspectionSigns / 2];
+    OverlayBench bench;
+    const auto index = overlay_level().decisions[kOverlayLevelSigns / 2];
     bench.vp().set_ui_mode(bench.ctx(),
                            UiMode{UiMode::ContextMenu{ContextMenuKind{ContextMenuKind::PathPoint{index, {600, 300}}}}});
     bench.frame();
@@ -211,25 +211,25 @@ void BM_PathPointMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PathPointMenuFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_InspectorWindowFrame(benchmark::State& state) {
-    InspectionBench bench;
+void BM_SignWindowFrame(benchmark::State& state) {
+    OverlayBench bench;
     bench.frame();
-    bench.vp().open_sign_inspector(inspection_level().signs[kInspectionSigns / 2]);
+    bench.vp().open_sign_inspector(overlay_level().signs[kOverlayLevelSigns / 2]);
     bench.frame();
     const bench_memory::PeakScope peak;
     for (auto _ : state) bench.frame();
     report_peak(state, peak);
 }
-BENCHMARK(BM_InspectorWindowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SignWindowFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TargetOverlayBuild(benchmark::State& state) {
-    InspectionBench bench;
-    const PathPointId target = inspection_level().targets[0];
+    OverlayBench bench;
+    const PathPointId target = overlay_level().targets[0];
     std::size_t signs = 0;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         // A write guard released: the model's revision moves, the cache is stale.
-        { (void)inspection_level().model.write(); }
+        { (void)overlay_level().model.write(); }
         auto data = bench.vp().build_target_message_overlay_data(target, true);
         signs = data ? data->signs.size() : 0;
         benchmark::DoNotOptimize(data);
@@ -240,8 +240,8 @@ void BM_TargetOverlayBuild(benchmark::State& state) {
 BENCHMARK(BM_TargetOverlayBuild)->Unit(benchmark::kMillisecond);
 
 void BM_TargetOverlayCached(benchmark::State& state) {
-    InspectionBench bench;
-    const PathPointId target = inspection_level().targets[0];
+    OverlayBench bench;
+    const PathPointId target = overlay_level().targets[0];
     (void)bench.vp().build_target_message_overlay_data(target, true);
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
@@ -256,16 +256,16 @@ BENCHMARK(BM_TargetOverlayCached)->Unit(benchmark::kMicrosecond);
 // sign is planned: 400 decision points in a 20 × 20 grid of path segments, 50 bound
 // target points joined to its first row, a three-faced direction sign at every point
 // with the messages its creation generates.
-struct RoutedInspectionLevel {
+struct RoutedOverlayLevel {
     lib_model::commands::ModelHandle model;
     LevelKey level;
     PathPointId target;
     std::size_t messages = 0;
 };
 
-RoutedInspectionLevel& routed_inspection_level() {
-    static RoutedInspectionLevel* made = [] {
-        auto* out = new RoutedInspectionLevel;
+RoutedOverlayLevel& routed_overlay_level() {
+    static RoutedOverlayLevel* made = [] {
+        auto* out = new RoutedOverlayLevel;
         Model m;
         out->level = LevelKey::new_v4();
         m.levels.insert_with_key(out->level, lib_model::level::levels::Level::new_level(
@@ -276,7 +276,7 @@ RoutedInspectionLevel& routed_inspection_level() {
         m.sign_types.get_mut(type)->faces.resize(3);
         constexpr std::size_t kSide = 20;
         std::vector<lib_model::graph::NodeIndex> grid;
-        for (std::size_t s = 0; s < kInspectionSigns; ++s) {
+        for (std::size_t s = 0; s < kOverlayLevelSigns; ++s) {
             const Pos2 at{static_cast<float>(s % kSide) * 22.0f, static_cast<float>(s / kSide) * 22.0f};
             auto id = m.add_pathpoint_at_level_pos2_id(out->level, std::nullopt, at);
             const auto index = *m.pathpoint_index_by_id(*id);
@@ -285,7 +285,7 @@ RoutedInspectionLevel& routed_inspection_level() {
             if (s % kSide != 0) (void)m.add_pathsegment(grid[s - 1], index);
             if (s >= kSide) (void)m.add_pathsegment(grid[s - kSide], index);
         }
-        for (std::size_t t = 0; t < kInspectionTargets; ++t) {
+        for (std::size_t t = 0; t < kOverlayLevelTargets; ++t) {
             lib_model::dest_dict::model::Destination d;
             d.id = lib_model::DestinationId(lib_utils::Uuid::new_v4());
             d.level_key = out->level;
@@ -300,7 +300,7 @@ RoutedInspectionLevel& routed_inspection_level() {
             (void)m.add_pathsegment(grid[t % kSide], index);
             if (t == 0) out->target = *id;
         }
-        for (std::size_t s = 0; s < kInspectionSigns; ++s) {
+        for (std::size_t s = 0; s < kOverlayLevelSigns; ++s) {
             lib_model::sign::SignPrototype prototype;
             prototype.category = sign_type::SignCategory::Direction;
             prototype.sign_type_key = type;
@@ -319,7 +319,7 @@ RoutedInspectionLevel& routed_inspection_level() {
 // The build on the threads it takes unless told (the machine's, at most 8), timed on
 // the wall clock; the peer is the same build on the caller's thread alone.
 void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
-    auto& level = routed_inspection_level();
+    auto& level = routed_overlay_level();
     std::size_t signs = 0;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
@@ -349,10 +349,10 @@ BENCHMARK(BM_TargetOverlayBuildRoutedMessagesOneThread)->Unit(benchmark::kMillis
 // after the build ended, which installs and draws it. The build runs, and ends, with
 // the timer paused.
 struct RoutedOverlayFrames {
-    InspectionBench bench{routed_inspection_level().model, routed_inspection_level().level};
+    OverlayBench bench{routed_overlay_level().model, routed_overlay_level().level};
 
     RoutedOverlayFrames() {
-        auto& level = routed_inspection_level();
+        auto& level = routed_overlay_level();
         const auto index = *level.model.read()->pathpoint_index_by_id(level.target);
         bench.vp().set_pp_selected(index, true);
         bench.vp().inspection.active_inspection_overlay = lib_gui::pathnet::level_viewport::ActiveInspectionOverlay{
@@ -364,7 +364,7 @@ struct RoutedOverlayFrames {
         bench.frame();
     }
     // A write guard released: the model's revision moves, the overlay is stale.
-    static void change_model() { (void)routed_inspection_level().model.write(); }
+    static void change_model() { (void)routed_overlay_level().model.write(); }
 };
 
 void BM_TargetOverlayFrameAsks(benchmark::State& state) {
@@ -408,7 +408,7 @@ BENCHMARK(BM_TargetOverlayFrameInstalls)->Unit(benchmark::kMillisecond);
 // (what the frame that asks does besides asking), and the frame with the overlay
 // current.
 void BM_PlanFrameAfterModelChange(benchmark::State& state) {
-    InspectionBench bench{routed_inspection_level().model, routed_inspection_level().level};
+    OverlayBench bench{routed_overlay_level().model, routed_overlay_level().level};
     bench.frame();
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
