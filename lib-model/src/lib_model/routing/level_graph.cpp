@@ -94,65 +94,57 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
-void LevelSearch::Queue::clear() {
-    keys_.clear();
-    head_ = 0;
-    heap_.clear();
-    in_heap_ = false;
-}
-
-void LevelSearch::Queue::push_to_heap(std::uint64_t key) {
-    if (!in_heap_) {
-        // Ascending order is a valid min-heap already.
-        heap_.assign(keys_.begin() + static_cast<std::ptrdiff_t>(head_), keys_.end());
-        in_heap_ = true;
-    }
-    heap_.push_back(key);
-    std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
-}
-
-std::uint64_t LevelSearch::Queue::pop_from_heap() {
-    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
-    const std::uint64_t key = heap_.back();
-    heap_.pop_back();
-    return key;
-}
-
 void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     cost_.resize(n);
     predecessor_.resize(n);
     depth_.resize(n);
-    queue_.clear();
     // Every target settled: nothing later changes what is known of them or their paths.
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
+    if (keys_.size() < graph.step_to.size() + 1) keys_.resize(graph.step_to.size() + 1);
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
     std::uint32_t* const predecessor = predecessor_.data();
     std::uint32_t* const depth = depth_.data();
+    std::uint64_t* const keys = keys_.data();
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
     const std::uint32_t* const step_to = graph.step_to.data();
     const float* const step_length = graph.step_length.data();
+    // Beyond this many queued keys, a heap.
+    constexpr std::size_t kMostInOrder = 256;
+    // In order: the keys `keys[head, tail)`, ascending. As a heap: `keys[0, tail)`.
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    bool in_heap = false;
     if (excluded != kNoLocalPoint) state[excluded] = kExcluded;
     state[start] = kQueued;
     cost[start] = 0.0f;
     predecessor[start] = kNoLocalPoint;
     depth[start] = 0;
-    queue_.push(settle_key(0.0f, start));
-    while (!queue_.empty()) {
-        const std::uint64_t key = queue_.pop();
+    keys[tail++] = settle_key(0.0f, start);
+    for (;;) {
+        std::uint64_t key = 0;
+        if (!in_heap) {
+            if (head == tail) break;
+            key = keys[head++];
+        } else {
+            if (tail == 0) break;
+            std::pop_heap(keys, keys + tail, std::greater<>{});
+            key = keys[--tail];
+        }
         const auto point = static_cast<std::uint32_t>(key);
-        // A stale entry: the point was settled, or queued again at a lower cost.
-        if (state[point] != kQueued || settle_key(cost[point], point) != key) continue;
+        // A key left behind by the point's queuing at a lower cost: settled already.
+        if (state[point] != kQueued) continue;
         state[point] = kSettled;
         targets_left -= is_target[point];
         if (targets_left == 0) break;
         const float from = cost[point];
         const std::uint32_t next_depth = depth[point] + 1;
-        for (std::uint32_t s = step_begin[point]; s < step_begin[point + 1]; ++s) {
+        const std::uint32_t end = step_begin[point + 1];
+        for (std::uint32_t s = step_begin[point]; s < end; ++s) {
             const std::uint32_t to = step_to[s];
             const float next = from + step_length[s];
             const std::uint8_t seen = state[to];
@@ -162,7 +154,23 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
             cost[to] = next;
             predecessor[to] = point;
             depth[to] = next_depth;
-            queue_.push(settle_key(next, to));
+            const std::uint64_t queued = settle_key(next, to);
+            if (!in_heap && tail - head >= kMostInOrder) {
+                // Ascending order is a valid min-heap already.
+                std::copy(keys + head, keys + tail, keys);
+                tail -= head;
+                head = 0;
+                in_heap = true;
+            }
+            if (in_heap) {
+                keys[tail++] = queued;
+                std::push_heap(keys, keys + tail, std::greater<>{});
+                continue;
+            }
+            // A new key is mostly among the greatest: a short way from the back.
+            std::size_t at = tail++;
+            for (; at > head && keys[at - 1] > queued; --at) keys[at] = keys[at - 1];
+            keys[at] = queued;
         }
     }
 }

@@ -23,7 +23,13 @@
 // and each new one put in its place from the back: a new key's cost is the least queued
 // cost plus a step, so it mostly belongs among the last few. Past 256 queued keys the
 // queue turns into a binary heap for the rest of the search, which bounds the cost of a
-// wide front. Either way the keys come out in ascending order, whatever the lengths.
+// wide front. Either way the keys come out in ascending order, whatever the lengths, and
+// no two queued keys are equal (a point is queued again only at a lower cost), so the
+// settling order does not depend on how the queue keeps them. A point queued again
+// leaves its earlier key behind: that key is greater than the new one, so it comes out
+// after the point is settled and is passed over. One search queues at most one key per
+// step of the graph (each step is taken once, from its settled point) plus the start's,
+// so one array of that size, kept from search to search, holds the queue in either form.
 
 #include <cstddef>
 #include <cstdint>
@@ -83,41 +89,12 @@ private:
     static constexpr std::uint8_t kSettled = 2;
     static constexpr std::uint8_t kExcluded = 3;
 
-    class Queue {
-    public:
-        void clear();
-        bool empty() const { return in_heap_ ? heap_.empty() : head_ == keys_.size(); }
-        void push(std::uint64_t key) {
-            if (in_heap_ || keys_.size() - head_ >= kMostInOrder) {
-                push_to_heap(key);
-                return;
-            }
-            // A new key is mostly among the greatest: a short way from the back.
-            keys_.push_back(key);
-            std::uint64_t* const keys = keys_.data();
-            std::size_t at = keys_.size() - 1;
-            for (; at > head_ && keys[at - 1] > key; --at) keys[at] = keys[at - 1];
-            keys[at] = key;
-        }
-        std::uint64_t pop() { return in_heap_ ? pop_from_heap() : keys_[head_++]; }
-
-    private:
-        void push_to_heap(std::uint64_t key);
-        std::uint64_t pop_from_heap();
-
-        // Beyond this many queued keys, a heap.
-        static constexpr std::size_t kMostInOrder = 256;
-        std::vector<std::uint64_t> keys_;  // ascending from head_
-        std::size_t head_ = 0;
-        std::vector<std::uint64_t> heap_;  // a min-heap, once in_heap_
-        bool in_heap_ = false;
-    };
-
     std::vector<float> cost_;
     std::vector<std::uint32_t> predecessor_;
     std::vector<std::uint32_t> depth_;
     std::vector<std::uint8_t> state_;
-    Queue queue_;
+    // The queue's keys (see the banner), room for every key one search can queue.
+    std::vector<std::uint64_t> keys_;
 };
 
 }  // namespace lib_model::routing
