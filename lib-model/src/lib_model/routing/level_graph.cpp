@@ -30,18 +30,17 @@ LevelGraph level_graph_of(const path::PathGraph& paths, const LevelKey& level, s
               [&g](std::uint32_t a, std::uint32_t b) { return g.ids[a] < g.ids[b]; });
     g.step_begin.reserve(g.nodes.size() + 1);
     for (const graph::NodeIndex index : g.nodes) {
-        g.step_begin.push_back(static_cast<std::uint32_t>(g.step_to.size()));
+        g.step_begin.push_back(static_cast<std::uint32_t>(g.steps.size()));
         for (const auto& step : paths.incident(index)) {
             if (step.other == index) continue;
             const auto* other = paths.node_weight(step.other);
             if (other == nullptr || other->level_key != level) continue;
             const float length = paths.edge_weight(step.edge)->length;
             if (std::isnan(length)) continue;
-            g.step_to.push_back(local_of_slot[step.other.slot()]);
-            g.step_length.push_back(length);
+            g.steps.push_back({local_of_slot[step.other.slot()], length});
         }
     }
-    g.step_begin.push_back(static_cast<std::uint32_t>(g.step_to.size()));
+    g.step_begin.push_back(static_cast<std::uint32_t>(g.steps.size()));
     return g;
 }
 
@@ -103,7 +102,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     // Every target settled: nothing later changes what is known of them or their paths.
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
-    if (keys_.size() < graph.step_to.size() + 1) keys_.resize(graph.step_to.size() + 1);
+    if (keys_.size() < graph.steps.size() + 1) keys_.resize(graph.steps.size() + 1);
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
     std::uint32_t* const predecessor = predecessor_.data();
@@ -111,8 +110,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     std::uint64_t* const keys = keys_.data();
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
-    const std::uint32_t* const step_to = graph.step_to.data();
-    const float* const step_length = graph.step_length.data();
+    const LevelGraph::Step* const steps = graph.steps.data();
     // Beyond this many queued keys, a heap.
     constexpr std::size_t kMostInOrder = 256;
     // In order: the keys `keys[head, tail)`, ascending. As a heap: `keys[0, tail)`.
@@ -143,13 +141,15 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
         if (targets_left == 0) break;
         const float from = cost[point];
         const std::uint32_t next_depth = depth[point] + 1;
-        const std::uint32_t end = step_begin[point + 1];
-        for (std::uint32_t s = step_begin[point]; s < end; ++s) {
-            const std::uint32_t to = step_to[s];
-            const float next = from + step_length[s];
+        const LevelGraph::Step* const end = steps + step_begin[point + 1];
+        for (const LevelGraph::Step* step = steps + step_begin[point]; step != end; ++step) {
+            const std::uint32_t to = step->to;
             const std::uint8_t seen = state[to];
             // Unseen, or queued at a higher cost (settled and excluded points never).
-            if (!((seen == kUnseen) | ((seen == kQueued) & (next < cost[to])))) continue;
+            static_assert(kSettled > kQueued && kExcluded > kQueued && kQueued > kUnseen);
+            if (seen >= kSettled) continue;
+            const float next = from + step->length;
+            if (seen == kQueued && !(next < cost[to])) continue;
             state[to] = kQueued;
             cost[to] = next;
             predecessor[to] = point;

@@ -48,9 +48,15 @@ struct LevelGraph {
     std::vector<graph::NodeIndex> nodes;   // by local number
     std::vector<PathPointId> ids;          // by local number
     std::vector<std::uint8_t> is_target;   // by local number: a target point
+    // A step: the neighbour's local number and the segment's length, side by side for
+    // the search that reads both.
+    struct Step {
+        std::uint32_t to = 0;
+        float length = 0.0f;
+        bool operator==(const Step&) const = default;
+    };
     std::vector<std::uint32_t> step_begin;  // by local number, and one past the last
-    std::vector<std::uint32_t> step_to;     // the neighbour's local number
-    std::vector<float> step_length;         // the segment's length
+    std::vector<Step> steps;
     std::vector<std::uint32_t> targets_by_id;  // the target points' local numbers, ascending id
 
     std::size_t size() const { return nodes.size(); }

@@ -58,7 +58,7 @@ namespace {
 
 bool same_level_graph(const LevelGraph& a, const LevelGraph& b) {
     return a.nodes == b.nodes && a.ids == b.ids && a.is_target == b.is_target && a.step_begin == b.step_begin &&
-           a.step_to == b.step_to && a.step_length == b.step_length && a.targets_by_id == b.targets_by_id;
+           a.steps == b.steps && a.targets_by_id == b.targets_by_id;
 }
 
 }  // namespace
