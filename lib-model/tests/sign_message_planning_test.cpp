@@ -2,6 +2,12 @@
 // signing limits, group depths, capacity steps, the fingerpost limit and the selection
 // overrides (the random comparisons live in generation_differential_test.cpp).
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <tuple>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "generation_fixtures.hpp"
@@ -185,6 +191,109 @@ TEST(DestinationPlanner, IdListsAreSetsWhateverTheOrderOfTheLeaves) {
             }
         }
     }
+}
+
+// Leaf items that tie on every field the retention and output orders read (same weight,
+// distance, destination and first hop): the capacity keeps the first of the items sorted
+// stably for retention, and each list comes sorted stably for output from there, so tied
+// items keep their earlier order; the overflow's traces come in retention order. Checked
+// against those stable sorts on random faces of few distinct values, every capacity from
+// none kept to all, traced and for messages alone.
+TEST(DestinationPlanner, CapacityKeepsTiedItemsInTheirStableOrders) {
+    TestProject p;
+    const std::vector<lib_model::DestinationId> destinations{p.destination(), p.destination(), p.destination()};
+    const std::vector<PathPointId> hops{PathPointId(lib_utils::Uuid::from_u64_pair(1, 2)),
+                                        PathPointId(lib_utils::Uuid::from_u64_pair(1, 1))};
+    int overflowing_plans = 0;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+        std::vector<RouteLeafCandidate> leaves(8 + pick(24));
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            RouteLeafCandidate& leaf = leaves[i];
+            leaf.target_point_id = PathPointId(lib_utils::Uuid::from_u64_pair(2, random()));
+            leaf.first_hop_point_id = hops[pick(hops.size())];
+            leaf.distance = pick(2) == 0 ? 5.0f : 10.0f;
+            leaf.priority_weight = pick(3) == 0 ? 2.0f : 1.0f;
+            leaf.destination_id = destinations[pick(destinations.size())];
+            leaf.direction = Direction::Forward;
+        }
+        for (std::uint64_t capacity = 0; capacity <= leaves.size() + 1; ++capacity) {
+            for (const auto detail : {planner::PlanDetail::Traced, planner::PlanDetail::MessagesOnly}) {
+                SCOPED_TRACE(fmt::format("seed {}, {} leaves, capacity {}, traced {}", seed, leaves.size(), capacity,
+                                         detail == planner::PlanDetail::Traced));
+                lib_model::messaging::RouteDisclosurePolicy policy;
+                policy.capacity = capacity;
+                const planner::DestinationPlanner planner(
+                    p.model.destination_dictionary, policy,
+                    planner::PlannerGroups::build(p.model.destination_dictionary, 1.0f), detail);
+                const auto plan = planner.aggregate({SignKey{}, 0}, PathPointId{}, leaves, {}, {});
+                // No groups: one item per leaf, in the planner's leaf order.
+                const auto& items = plan.leaves;
+                ASSERT_EQ(items.size(), leaves.size());
+                const auto retention_key = [&](std::size_t i) {
+                    return std::make_tuple(-items[i].priority_weight, items[i].distance, items[i].destination_id,
+                                           items[i].first_hop_point_id);
+                };
+                const auto output_key = [&](std::size_t i) {
+                    return std::make_tuple(items[i].first_hop_point_id, items[i].distance, -items[i].priority_weight,
+                                           items[i].destination_id);
+                };
+                std::vector<std::size_t> order(items.size());
+                std::iota(order.begin(), order.end(), std::size_t{0});
+                const bool overflows = items.size() > capacity;
+                if (overflows) {
+                    std::stable_sort(order.begin(), order.end(),
+                                     [&](std::size_t a, std::size_t b) { return retention_key(a) < retention_key(b); });
+                }
+                const auto cut = order.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(capacity, order.size()));
+                std::vector<std::size_t> retained(order.begin(), cut);
+                std::vector<std::size_t> overflow(cut, order.end());
+                const std::vector<std::size_t> overflow_by_retention = overflow;
+                for (auto* list : {&retained, &overflow}) {
+                    std::stable_sort(list->begin(), list->end(),
+                                     [&](std::size_t a, std::size_t b) { return output_key(a) < output_key(b); });
+                }
+                const auto targets_of = [&](const std::vector<std::size_t>& positions) {
+                    std::vector<std::vector<PathPointId>> targets;
+                    for (const std::size_t i : positions) targets.push_back({items[i].target_point_id});
+                    return targets;
+                };
+                const auto shown_targets = [](const std::vector<RouteAggregatedMessage>& messages) {
+                    std::vector<std::vector<PathPointId>> targets;
+                    for (const auto& m : messages) targets.push_back(m.covered_target_point_ids);
+                    return targets;
+                };
+                EXPECT_EQ(shown_targets(plan.messages), targets_of(retained));
+                EXPECT_EQ(shown_targets(plan.overflow_messages), targets_of(overflow));
+                EXPECT_EQ(plan.face_overflow_count, overflow.size());
+                std::vector<std::size_t> overflowed = overflow;
+                std::sort(overflowed.begin(), overflowed.end());
+                std::vector<PathPointId> overflow_targets;
+                for (const std::size_t i : overflowed) overflow_targets.push_back(items[i].target_point_id);
+                EXPECT_EQ(plan.overflow_target_point_ids, overflow_targets);
+                if (detail == planner::PlanDetail::Traced) {
+                    std::vector<std::vector<PathPointId>> traced;
+                    for (const auto& trace : plan.traces) traced.push_back(trace.covered_target_point_ids);
+                    EXPECT_EQ(traced, targets_of(overflow_by_retention));
+                    if (capacity > 0 && overflows) {
+                        const auto& last = items[order[capacity - 1]];
+                        for (const auto& trace : plan.traces) {
+                            const auto* detail_of = trace.detail.get_if<RouteAggregationTraceDetail::CapacityOverflow>();
+                            ASSERT_NE(detail_of, nullptr);
+                            ASSERT_TRUE(detail_of->cutoff.has_value());
+                            EXPECT_EQ(detail_of->cutoff->distance, last.distance);
+                            EXPECT_EQ(detail_of->cutoff->priority_weight, last.priority_weight);
+                        }
+                    }
+                } else {
+                    EXPECT_TRUE(plan.traces.empty());
+                }
+                if (overflows && capacity > 0) ++overflowing_plans;
+            }
+        }
+    }
+    EXPECT_GT(overflowing_plans, 500);
 }
 
 TEST(AggregationPlans, CapacityGrowsByStepsAndMissingCapacityLogsAtDebug) {

@@ -408,59 +408,66 @@ struct RoundsSnapshot {
 
 // Stage 4 for one capacity: overflow, output order and the plan's lists and counts.
 // `owned`, when given, is `face` itself, whose leaves the plan may take over.
-void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> retained, std::optional<std::uint64_t> capacity,
+void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> items, std::optional<std::uint64_t> capacity,
                  const PreparedFace& face, PreparedFace* owned, PlanDetail detail) {
     const bool traced = detail == PlanDetail::Traced;
     const std::span<const RouteLeafCandidate> leaves = face.leaves;
     IdSets sets(face.ranks);
-    std::vector<PlannerItem> overflow;
-    // The items are large: sorts order their positions, then the items follow once.
-    std::vector<std::uint32_t> order;
-    const auto sort_items = [&](std::vector<PlannerItem>& items, auto before) {
-        order.resize(items.size());
-        std::iota(order.begin(), order.end(), std::uint32_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return before(items[a], items[b]); });
-        if (std::is_sorted(order.begin(), order.end())) return;
-        std::vector<PlannerItem> sorted;
-        sorted.reserve(items.size());
-        for (const std::uint32_t i : order) sorted.push_back(std::move(items[i]));
-        items = std::move(sorted);
+    // The items are large: the orders below are of their positions. The retained items
+    // are the first `capacity` of the items sorted stably for retention, that is by
+    // retention and then position; each list is then sorted stably for output, so that
+    // items the output order ties keep their order from before: retention and position
+    // where some overflow (the lists were in retention order then), position alone where
+    // none does. As total orders, the lists need no stable sorts and the overflow never a
+    // sort for retention of its own (only its traces come in that order).
+    const auto retained_before = [&](std::uint32_t a, std::uint32_t b) {
+        const auto c = cmp_item_for_retention(items[a], items[b]);
+        return c != 0 ? c < 0 : a < b;
     };
-    if (capacity && retained.size() > *capacity) {
-        sort_items(retained,
-                   [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_retention(a, b) < 0; });
-        overflow.assign(std::make_move_iterator(retained.begin() + static_cast<std::ptrdiff_t>(*capacity)),
-                        std::make_move_iterator(retained.end()));
-        retained.resize(*capacity);
+    std::vector<std::uint32_t> retained(items.size());
+    std::iota(retained.begin(), retained.end(), std::uint32_t{0});
+    std::vector<std::uint32_t> overflow;
+    const bool overflows = capacity && items.size() > *capacity;
+    if (overflows) {
+        const auto cut = retained.begin() + static_cast<std::ptrdiff_t>(*capacity);
+        std::nth_element(retained.begin(), cut, retained.end(), retained_before);
+        overflow.assign(cut, retained.end());
+        retained.erase(cut, retained.end());
         plan.face_overflow_count = overflow.size();
         std::optional<CapacityCutoff> cutoff;
         if (*capacity > 0) {
-            const PlannerItem& last = retained.back();
+            const PlannerItem& last = items[*std::max_element(retained.begin(), retained.end(), retained_before)];
             cutoff = CapacityCutoff{last.leaf_indices.size(), last.priority_weight, last.distance};
         }
         if (traced) {
-            for (const PlannerItem& item : overflow) {
+            std::vector<std::uint32_t> by_retention = overflow;
+            std::sort(by_retention.begin(), by_retention.end(), retained_before);
+            for (const std::uint32_t i : by_retention) {
+                const PlannerItem& item = items[i];
                 plan.traces.push_back(trace_for(
                     sets, item.leaf_indices, item.display_ref, TraceStage::Capacity, item.reason, item.priority_weight,
                     {Detail::CapacityOverflow{cutoff, *capacity, *capacity, plan.face_overflow_count, false}}, leaves));
             }
         }
     }
-    const auto output_order = [](const PlannerItem& a, const PlannerItem& b) { return cmp_item_for_output(a, b) < 0; };
-    sort_items(retained, output_order);
-    sort_items(overflow, output_order);
+    const auto output_before = [&](std::uint32_t a, std::uint32_t b) {
+        if (const auto c = cmp_item_for_output(items[a], items[b]); c != 0) return c < 0;
+        return overflows ? retained_before(a, b) : a < b;
+    };
+    std::sort(retained.begin(), retained.end(), output_before);
+    std::sort(overflow.begin(), overflow.end(), output_before);
     plan.messages.reserve(retained.size());
-    for (const PlannerItem& item : retained) plan.messages.push_back(message_for(sets, item, traced));
+    for (const std::uint32_t i : retained) plan.messages.push_back(message_for(sets, items[i], traced));
     plan.overflow_messages.reserve(overflow.size());
-    std::vector<std::uint64_t> overflowed_leaves;
-    for (const PlannerItem& item : overflow) {
-        plan.overflow_messages.push_back(message_for(sets, item, traced));
-        overflowed_leaves.insert(overflowed_leaves.end(), item.leaf_indices.begin(), item.leaf_indices.end());
+    // The overflowing items' leaves, ascending (each leaf is in one item).
+    std::vector<std::uint8_t> overflowed(overflow.empty() ? 0 : leaves.size(), 0);
+    for (const std::uint32_t i : overflow) {
+        plan.overflow_messages.push_back(message_for(sets, items[i], traced));
+        for (const std::uint64_t leaf : items[i].leaf_indices) overflowed[leaf] = 1;
     }
-    std::sort(overflowed_leaves.begin(), overflowed_leaves.end());
-    overflowed_leaves.erase(std::unique(overflowed_leaves.begin(), overflowed_leaves.end()), overflowed_leaves.end());
-    for (const std::uint64_t i : overflowed_leaves) plan.overflow_target_point_ids.push_back(leaves[i].target_point_id);
+    for (std::size_t i = 0; i < overflowed.size(); ++i) {
+        if (overflowed[i] != 0) plan.overflow_target_point_ids.push_back(leaves[i].target_point_id);
+    }
 
     plan.decision_point_id = face.decision_point_id;
     plan.leaf_count = face.leaves.size();
