@@ -44,7 +44,9 @@ void rank_targets(std::span<const RouteLeafCandidate> leaves, IdRanks& ranks) {
              ranks.targets);
 }
 
-void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves, IdRanks& ranks) {
+void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves, IdRanks& ranks,
+                       std::vector<std::uint32_t>& planner_numbers) {
+    planner_numbers.clear();
     std::vector<std::uint32_t>& numbers = ranks.destination_of_leaf;
     numbers.assign(leaves.size(), IdRanks::kNone);
     std::vector<std::uint32_t> distinct;
@@ -61,6 +63,7 @@ void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCan
         }
         distinct.push_back(numbers[i]);
     }
+    planner_numbers = numbers;
     const std::size_t words = (groups.destinations.size() + 63) / 64;
     if (words > 4 * leaves.size() + 16) {
         std::sort(distinct.begin(), distinct.end());

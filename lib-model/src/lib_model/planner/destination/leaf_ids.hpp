@@ -25,8 +25,11 @@ void rank_targets_in_order(std::span<const RouteLeafCandidate> sorted, std::span
 // Each leaf's target ranks in general.
 void rank_targets(std::span<const RouteLeafCandidate> leaves, IdRanks& ranks);
 // Each leaf's destination ranks: by the planner's numbers of them (which follow the
-// ids), or, when a leaf's destination has none, by sorting the ids.
-void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves, IdRanks& ranks);
+// ids), or, when a leaf's destination has none, by sorting the ids. `numbers` gets each
+// leaf's destination number (kNone for a leaf without a destination), or is left empty
+// when a leaf's destination has none.
+void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves, IdRanks& ranks,
+                       std::vector<std::uint32_t>& numbers);
 
 // The sets of targets and destinations of lists of leaves, by their ranks.
 class IdSets {

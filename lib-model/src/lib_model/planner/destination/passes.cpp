@@ -118,7 +118,10 @@ struct FaceGroups {
     std::vector<GroupLeaves> groups;
 };
 
-FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves) {
+// `numbers`: each leaf's destination number in `groups` (from `rank_destinations`), or
+// empty to look them up.
+FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLeafCandidate> leaves,
+                           std::span<const std::uint32_t> numbers) {
     // Each leaf's contexts; then the (context, leaf) pairs in context order and, within
     // a context, in leaf order: bucketed when the contexts are few for the pairs,
     // sorted otherwise.
@@ -126,7 +129,7 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
     std::size_t pairs = 0;
     for (std::uint64_t i = 0; i < leaves.size(); ++i) {
         if (!leaves[i].destination_id) continue;
-        of_leaf[i] = groups.contexts_for(*leaves[i].destination_id);
+        of_leaf[i] = numbers.empty() ? groups.contexts_for(*leaves[i].destination_id) : groups.contexts_of(numbers[i]);
         pairs += of_leaf[i].size();
     }
     FaceGroups result;
@@ -220,24 +223,31 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     // Stage 1: leaf order and one item per leaf. The order of `cmp_leaf_candidate`,
     // its keys worked out once per leaf.
     struct LeafKey {
-        std::int32_t weight;    // negated total-order key: higher weight first
-        std::int32_t distance;  // total-order key
+        // The weight's total-order key negated (higher weight first) in the high half,
+        // the distance's in the low half, each as an unsigned number in the same order.
+        std::uint64_t weight_distance;
         bool has_destination;
         unsigned __int128 destination;
         unsigned __int128 target;
         auto operator<=>(const LeafKey&) const = default;
     };
+    const auto unsigned_key = [](std::int32_t key) { return std::uint64_t{static_cast<std::uint32_t>(key) ^ 0x80000000u}; };
     std::vector<LeafKey> keys;
     keys.reserve(leaves.size());
     for (const RouteLeafCandidate& leaf : leaves) {
         // The key of a weight lies in [INT32_MIN, INT32_MAX]; ~key reverses that order.
-        keys.push_back({~lib_utils::float_total_order_key(leaf.priority_weight),
-                        lib_utils::float_total_order_key(leaf.distance), leaf.destination_id.has_value(),
-                        leaf.destination_id ? leaf.destination_id->as_u128() : 0, leaf.target_point_id.as_u128()});
+        keys.push_back({(unsigned_key(~lib_utils::float_total_order_key(leaf.priority_weight)) << 32) |
+                            unsigned_key(lib_utils::float_total_order_key(leaf.distance)),
+                        leaf.destination_id.has_value(), leaf.destination_id ? leaf.destination_id->as_u128() : 0,
+                        leaf.target_point_id.as_u128()});
     }
     std::vector<std::size_t> order(leaves.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // Stable: equal keys in their positions' order.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (const auto c = keys[a] <=> keys[b]; c != 0) return c < 0;
+        return a < b;
+    });
     // The leaves mostly come ascending by target, one per target: their positions
     // before sorting are then their targets' ranks.
     const bool targets_in_order =
@@ -252,7 +262,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     } else {
         rank_targets(sorted, face.ranks);
     }
-    rank_destinations(*groups_, sorted, face.ranks);
+    std::vector<std::uint32_t> destination_numbers;
+    rank_destinations(*groups_, sorted, face.ranks, destination_numbers);
     IdSets sets(face.ranks);
     std::vector<PlannerItem> items;
     items.reserve(sorted.size());
@@ -262,7 +273,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     WorkingItems work(std::move(items), sorted.size());
     std::vector<std::uint32_t> covering;
     std::vector<PathPointId> hops_seen;
-    const FaceGroups face_groups = leaves_by_group(*groups_, sorted);
+    const FaceGroups face_groups = leaves_by_group(*groups_, sorted, destination_numbers);
     const std::vector<GroupLeaves>& groups = face_groups.groups;
     for (const GroupLeaves& group : groups) {
         const GroupContext& ctx = groups_->contexts[group.context];

@@ -88,7 +88,10 @@ struct PlannerGroups {
     // Each destination's contexts, by ascending position in `contexts` (none for a
     // destination of no group).
     std::span<const std::uint32_t> contexts_for(const DestinationId& destination) const {
-        const std::uint32_t n = destinations.find(destination);
+        return contexts_of(destinations.find(destination));
+    }
+    // The same by the destination's number (kNone: none).
+    std::span<const std::uint32_t> contexts_of(std::uint32_t n) const {
         if (n == IdIndex<DestinationId>::kNone) return {};
         return std::span<const std::uint32_t>(context_list).subspan(context_starts[n],
                                                                     context_starts[n + 1] - context_starts[n]);
