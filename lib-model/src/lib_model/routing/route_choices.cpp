@@ -314,7 +314,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         const auto hop = static_cast<std::uint32_t>(hops_.size());
         const PathSegment& s = **segment;
         const PathPoint& start = **first_hop;
-        hops_.push_back({&s, &start});
+        hops_.push_back({&s, &start, lib_utils::float_total_order_key(s.weight)});
         if (start.level_key != dp.level_key) {
             if (start.kind != PathPointKind::TargetPoint) continue;
             const float distance = 0.0f + s.length;
@@ -352,7 +352,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     const auto preferred = [&](const Route& a, const Route& b) {
         const Hop& x = hops_[a.hop];
         const Hop& y = hops_[b.hop];
-        if (const auto c = lib_utils::float_total_cmp(y.segment->weight, x.segment->weight); c != 0) return c < 0;
+        if (x.weight_key != y.weight_key) return x.weight_key > y.weight_key;
         if (const auto c = lib_utils::float_total_cmp(a.distance, b.distance); c != 0) return c < 0;
         if (x.segment->id != y.segment->id) return x.segment->id < y.segment->id;
         if (a.hop == b.hop) return false;  // the same route

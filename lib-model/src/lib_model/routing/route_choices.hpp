@@ -46,6 +46,7 @@
 // built from the model's dictionary on first use, or taken from `membership_source`
 // when one is given (an index kept for a dictionary equal to the model's).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -177,6 +178,7 @@ private:
     struct Hop {
         const path::PathSegment* segment;
         const path::PathPoint* point;
+        std::int32_t weight_key;  // the segment's weight as its total-order number
     };
     struct Route {
         const PathPointId* target;

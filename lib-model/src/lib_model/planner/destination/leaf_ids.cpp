@@ -106,6 +106,29 @@ std::vector<DestinationId> IdSets::destinations(std::span<const std::uint64_t> l
     return ids(leaves, ranks_.destination_of_leaf, ranks_.destinations);
 }
 
+bool IdSets::targets_are(std::span<const std::uint64_t> leaves, std::span<const PathPointId> ids) {
+    const std::vector<PathPointId>& by_rank = ranks_.targets;
+    mark(leaves, ranks_.target_of_leaf, by_rank.size());
+    std::size_t next = 0;
+    for (std::size_t w = 0; w < bits_.size(); ++w) {
+        for (std::uint64_t word = bits_[w]; word != 0; word &= word - 1) {
+            const PathPointId& id = by_rank[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
+            if (next == ids.size() || ids[next] != id) return false;
+            ++next;
+        }
+    }
+    return next == ids.size();
+}
+
+void IdSets::mark(std::span<const std::uint64_t> leaves, const std::vector<std::uint32_t>& rank_of_leaf,
+                  std::size_t rank_count) {
+    bits_.assign((rank_count + 63) / 64, 0);
+    for (const std::uint64_t leaf : leaves) {
+        const std::uint32_t rank = rank_of_leaf[leaf];
+        if (rank != IdRanks::kNone) bits_[rank / 64] |= std::uint64_t{1} << (rank % 64);
+    }
+}
+
 template <class Id>
 std::vector<Id> IdSets::ids(std::span<const std::uint64_t> leaves, const std::vector<std::uint32_t>& rank_of_leaf,
                             const std::vector<Id>& by_rank) {

@@ -38,8 +38,14 @@ public:
 
     std::vector<PathPointId> targets(std::span<const std::uint64_t> leaves);
     std::vector<DestinationId> destinations(std::span<const std::uint64_t> leaves);
+    // Whether `targets(leaves)` equals `ids` (ascending without repeats), without
+    // making the list.
+    bool targets_are(std::span<const std::uint64_t> leaves, std::span<const PathPointId> ids);
 
 private:
+    // The ranks of the leaves' ids as a set of bits in `bits_`.
+    void mark(std::span<const std::uint64_t> leaves, const std::vector<std::uint32_t>& rank_of_leaf,
+              std::size_t rank_count);
     template <class Id>
     std::vector<Id> ids(std::span<const std::uint64_t> leaves, const std::vector<std::uint32_t>& rank_of_leaf,
                         const std::vector<Id>& by_rank);

@@ -305,7 +305,6 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
 
         if (const auto required = required_targets_by_group.find(ctx.group_id);
             required != required_targets_by_group.end()) {
-            const auto& local = targets();
             // The map's lists are sets already (ascending, no repeats); others are made so.
             const auto& given = required->second;
             const bool is_set = std::adjacent_find(given.begin(), given.end(), [](const auto& a, const auto& b) {
@@ -313,8 +312,13 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
                                 }) == given.end();
             const std::vector<PathPointId> made = is_set ? std::vector<PathPointId>{} : as_set(given);
             const std::vector<PathPointId>& listed = is_set ? given : made;
-            if (!std::equal(listed.begin(), listed.end(), local.begin(), local.end(), same_id)) {
+            // Untraced, the face's targets are only compared: not listed.
+            const bool same = traced ? std::equal(listed.begin(), listed.end(), targets().begin(), targets().end(),
+                                                  same_id)
+                                     : sets.targets_are(leaf_set, listed);
+            if (!same) {
                 if (traced) {
+                    const auto& local = targets();
                     std::vector<PathPointId> missing;
                     std::set_difference(listed.begin(), listed.end(), local.begin(), local.end(),
                                         std::back_inserter(missing));
