@@ -175,12 +175,12 @@ GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationC
 
 lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from_resolved_route_candidates_final(
     GenerationContext& context, const SignFaceRef& face, const sign::Sign& sign,
-    std::span<const ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,
+    std::span<ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,
     const GroupPointMap& sibling_first_hops_by_group) {
     const auto& dictionary = context.model().destination_dictionary;
     const RouteDisclosurePolicy first = route_disclosure_policy_for_signface(context, face, sign, 0);
     const DestinationPlanner planner(dictionary, first, context.planner_groups(), context.plan_detail());
-    auto prepared = planner.prepare(face, sign.decision_point, route_leaf_candidates_from_resolved(resolved),
+    auto prepared = planner.prepare(face, sign.decision_point, route_leaf_candidates_taken_from_resolved(resolved),
                                     required_targets_by_group, sibling_first_hops_by_group);
 
     const auto* type = context.model().sign_types.get(sign.id.stk);
@@ -201,12 +201,12 @@ lib_utils::Result<RouteAggregationPlan> route_aggregation_plan_for_signface_from
 }
 
 lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(
-    GenerationContext& context, const SignKey& key, const sign::Sign& sign, std::span<const FaceCandidates> faces,
+    GenerationContext& context, const SignKey& key, const sign::Sign& sign, std::span<FaceCandidates> faces,
     const GroupPointMap& sibling_first_hops_by_group) {
     const GroupPointMap required = required_target_point_ids_by_group_for_sign(context, faces);
     std::vector<RouteAggregationPlan> plans;
     plans.reserve(faces.size());
-    for (const auto& [face, candidates] : faces) {
+    for (auto& [face, candidates] : faces) {
         auto plan = route_aggregation_plan_for_signface_from_resolved_route_candidates_final(
             context, face, sign, candidates, required, sibling_first_hops_by_group);
         if (!plan) return std::unexpected(plan.error());
@@ -249,7 +249,7 @@ route_aggregation_plans_for_direction_signs_at_decision_point_from_available_can
     }
     std::vector<SignPlans> result;
     result.reserve(signs.size());
-    for (const auto& [key, faces] : signs) {
+    for (auto& [key, faces] : signs) {
         const auto copy = copies.find(key);
         if (copy == copies.end()) return lib_utils::fail("Unable to get direction sign for key {:?}", key);
         auto plans = route_aggregation_plans_for_sign_final_from_face_candidates(context, key, copy->second, faces,

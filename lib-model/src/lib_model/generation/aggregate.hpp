@@ -103,14 +103,16 @@ route_aggregation_plans_for_direction_signs_at_decision_point_from_available_can
 [[nodiscard]] lib_utils::Result<std::vector<SignPlans>> route_aggregation_plans_for_signs_at_decision_point(
     GenerationContext& context, graph::NodeIndex decision_point);
 
+// The two below take the faces' routes over: each face's plan holds its routes' paths
+// (its leaves), and the routes are left without them.
 [[nodiscard]] lib_utils::Result<std::vector<RouteAggregationPlan>> route_aggregation_plans_for_sign_final_from_face_candidates(
-    GenerationContext& context, const SignKey& key, const sign::Sign& sign, std::span<const FaceCandidates> faces,
+    GenerationContext& context, const SignKey& key, const sign::Sign& sign, std::span<FaceCandidates> faces,
     const GroupPointMap& sibling_first_hops_by_group);
 
 [[nodiscard]] lib_utils::Result<RouteAggregationPlan>
 route_aggregation_plan_for_signface_from_resolved_route_candidates_final(
     GenerationContext& context, const SignFaceRef& face, const sign::Sign& sign,
-    std::span<const ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,
+    std::span<ResolvedRouteCandidate> resolved, const GroupPointMap& required_targets_by_group,
     const GroupPointMap& sibling_first_hops_by_group);
 
 [[nodiscard]] RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& context,

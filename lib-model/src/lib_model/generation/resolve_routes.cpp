@@ -212,6 +212,17 @@ lib_utils::Result<std::vector<FaceCandidates>> resolved_route_candidates_for_sig
     return faces;
 }
 
+std::vector<RouteLeafCandidate> route_leaf_candidates_taken_from_resolved(std::span<ResolvedRouteCandidate> resolved) {
+    std::vector<RouteLeafCandidate> leaves;
+    leaves.reserve(resolved.size());
+    for (ResolvedRouteCandidate& r : resolved) {
+        // `first_hop_point_id` is the path's second point.
+        leaves.push_back({std::move(r.path), r.target_point_id, r.first_hop_point_id, r.distance, r.priority_weight,
+                          r.destination_id, r.direction});
+    }
+    return leaves;
+}
+
 std::vector<RouteLeafCandidate> route_leaf_candidates_from_resolved(std::span<const ResolvedRouteCandidate> resolved) {
     std::vector<RouteLeafCandidate> leaves;
     leaves.reserve(resolved.size());

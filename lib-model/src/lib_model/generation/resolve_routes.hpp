@@ -67,6 +67,9 @@ using FaceCandidates = std::pair<SignFaceRef, std::vector<ResolvedRouteCandidate
 
 [[nodiscard]] std::vector<RouteLeafCandidate> route_leaf_candidates_from_resolved(
     std::span<const ResolvedRouteCandidate> resolved);
+// The same, the paths taken over from the routes (which are left without them).
+[[nodiscard]] std::vector<RouteLeafCandidate> route_leaf_candidates_taken_from_resolved(
+    std::span<ResolvedRouteCandidate> resolved);
 
 // The representative leaf of `message` among `leaves`, or nullptr.
 [[nodiscard]] const RouteLeafCandidate* representative_leaf_candidate_for_aggregated(
