@@ -9,8 +9,14 @@
 namespace {
 std::atomic<std::int64_t> g_live{0};
 std::atomic<std::int64_t> g_peak{0};
+std::atomic<std::int64_t> g_large_blocks{0};
+std::atomic<std::int64_t> g_large_block_bytes{0};
 
 void note_alloc(std::size_t size) {
+    if (static_cast<std::int64_t>(size) >= bench_memory::kLargeBlockBytes) {
+        g_large_blocks.fetch_add(1, std::memory_order_relaxed);
+        g_large_block_bytes.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    }
     const std::int64_t live = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
     std::int64_t peak = g_peak.load();
     while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
@@ -21,6 +27,8 @@ void note_alloc(std::size_t size) {
 namespace bench_memory {
 
 std::int64_t live_bytes() { return g_live.load(); }
+std::int64_t large_blocks() { return g_large_blocks.load(); }
+std::int64_t large_block_bytes() { return g_large_block_bytes.load(); }
 
 PeakScope::PeakScope() : start_(g_live.load()) { g_peak.store(start_); }
 
