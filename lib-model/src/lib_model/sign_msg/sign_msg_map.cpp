@@ -1,12 +1,14 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "lib_utils/parallel.hpp"
+#include "lib_utils/run_timeline.hpp"
 
 namespace lib_model::sign_msg {
 namespace json = lib_utils::json;
@@ -374,6 +376,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
 
     // The added nodes and the kept messages in key order, each appended at the end; an
     // addition beats a kept message with its key.
+    std::optional<lib_utils::timeline::Step> step("nodes linked");
     SignMsgMap copy;
     Messages& messages = copy.messages_;
     auto next_kept = kept.begin();
@@ -404,6 +407,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
         std::size_t end = 0;
         std::vector<Entry>* entries = nullptr;
     };
+    step.emplace("face index filled");
     std::vector<FaceRun> face_runs;
     for (std::size_t i = 0; i < additions.size(); ++i) {
         if (placed[i] == nullptr) continue;
