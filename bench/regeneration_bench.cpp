@@ -282,13 +282,18 @@ BENCHMARK(Regenerate_Whole)
 // time on one thread outside the pool calls (serial_ms), and over the pool calls the
 // workers' busy time, their processor time (user, system) and page faults, and the time
 // workers stood idle inside a pool call while others still worked (idle_ms: the sum over
-// calls of workers x call time - busy time). The last round's timeline goes to standard
-// error, worker by worker.
+// calls of workers x call time - busy time). even_share_ms: what the round would take
+// with every thread on a core of its own and no waiting: the processor time of the caller
+// outside the pool calls, plus each pool call's processor time shared evenly among its
+// workers (on a loaded machine the wall time says little, the processor time does).
+// The last round's timeline goes to standard error, worker by worker (every round's with
+// REGEN_TIMELINE_EVERY_ROUND set).
 void Regenerate_Timeline(benchmark::State& state) {
     Project& p = project();
     lib_utils::timeline::Recorder recorder;
     std::map<std::string, double> step_ms;
     double serial_ms = 0, busy_ms = 0, idle_ms = 0, user_ms = 0, system_ms = 0, faults = 0, caller_faults = 0;
+    double even_share_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         restore(p);
@@ -303,11 +308,20 @@ void Regenerate_Timeline(benchmark::State& state) {
         }
         double pool_wall = 0;
         double whole = 0;
+        double caller_cpu = 0;
+        double caller_pool_cpu = 0;
         for (const auto& span : recorder.spans()) {
             const double wall = span.end_ms - span.start_ms;
             if (span.depth == 0 && span.workers.empty()) {
                 whole = wall;
                 caller_faults += static_cast<double>(span.usage.minor_faults);
+                caller_cpu = span.usage.user_ms + span.usage.system_ms;
+            }
+            if (!span.workers.empty()) {
+                double pool_cpu = 0;
+                for (const auto& w : span.workers) pool_cpu += w.usage.user_ms + w.usage.system_ms;
+                caller_pool_cpu += span.workers.front().usage.user_ms + span.workers.front().usage.system_ms;
+                even_share_ms += pool_cpu / static_cast<double>(span.workers.size());
             }
             if (span.depth == 1 && span.workers.empty()) step_ms[span.name] += wall;
             if (span.depth == 2 && span.workers.empty()) step_ms["  " + span.name] += wall;
@@ -324,12 +338,14 @@ void Regenerate_Timeline(benchmark::State& state) {
             }
         }
         serial_ms += whole - pool_wall;
+        even_share_ms += caller_cpu - caller_pool_cpu;
         if (std::getenv("REGEN_TIMELINE_EVERY_ROUND") != nullptr) std::fputs(recorder.text().c_str(), stderr);
     }
     std::fputs(recorder.text().c_str(), stderr);
     const auto per_round = [&](double v) { return v / static_cast<double>(state.iterations()); };
     for (const auto& [name, ms] : step_ms) state.counters[name + "_ms"] = per_round(ms);
     state.counters["serial_ms"] = per_round(serial_ms);
+    state.counters["even_share_ms"] = per_round(even_share_ms);
     state.counters["workers_busy_ms"] = per_round(busy_ms);
     state.counters["workers_idle_ms"] = per_round(idle_ms);
     state.counters["helpers_user_ms"] = per_round(user_ms);
