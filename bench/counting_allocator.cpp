@@ -17,6 +17,9 @@ constexpr std::int64_t kCountingBatchBytes = 64 * 1024;
 
 alignas(64) std::atomic<std::int64_t> g_live{0};
 alignas(64) std::atomic<std::int64_t> g_peak{0};
+// Large blocks are few: counted on the shared counters at once.
+alignas(64) std::atomic<std::int64_t> g_large_blocks{0};
+std::atomic<std::int64_t> g_large_block_bytes{0};
 
 void publish(std::int64_t delta) {
     const std::int64_t live = g_live.fetch_add(delta) + delta;
@@ -36,6 +39,10 @@ struct ThreadCount {
 thread_local ThreadCount t_count;
 
 void note(std::int64_t delta) {
+    if (delta >= bench_memory::kLargeBlockBytes) {
+        g_large_blocks.fetch_add(1, std::memory_order_relaxed);
+        g_large_block_bytes.fetch_add(delta, std::memory_order_relaxed);
+    }
     ThreadCount& count = t_count;
     count.pending += delta;
     if (count.pending >= kCountingBatchBytes || count.pending <= -kCountingBatchBytes) {
@@ -52,6 +59,9 @@ std::int64_t live_bytes() {
     publish(std::exchange(t_count.pending, 0));
     return g_live.load();
 }
+
+std::int64_t large_blocks() { return g_large_blocks.load(); }
+std::int64_t large_block_bytes() { return g_large_block_bytes.load(); }
 
 PeakScope::PeakScope() : start_(live_bytes()) { g_peak.store(start_); }
 

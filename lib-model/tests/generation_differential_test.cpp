@@ -4,6 +4,7 @@
 // each sign's own final plans before and after the overrides, errors included.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cstdint>
 #include <random>
@@ -20,6 +21,7 @@
 #include "lib_model/generation/aggregate.hpp"
 #include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/kept_route_candidates.hpp"
 #include "lib_model/generation/auto_select.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
@@ -1013,6 +1015,43 @@ const std::vector<std::pair<std::string, KeptGraphEdit>>& kept_graph_edits() {
              unit = unit == lib_model::units::LengthUnit::Meter ? lib_model::units::LengthUnit::Foot
                                                                  : lib_model::units::LengthUnit::Meter;
          }},
+        // What the routes of a decision point depend on beside the level graphs.
+        {"a segment's weight changes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const auto bound = r.project.model.paths.edge_bound();
+             if (bound == 0) return;
+             if (auto* segment = r.project.model.paths.edge_weight(EdgeIndex(static_cast<std::uint32_t>(rng() % bound)))) {
+                 segment->weight = static_cast<float>(rng() % 4) * 0.5f;
+             }
+         }},
+        {"a decision point keeps only its best route per target, or every route",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto point = r.project.model.pathpoint_mut(any_point(r, rng));
+             if (point && (*point)->kind == PathPointKind::DecisionPoint) {
+                 (*point)->only_keep_best_route_per_target = !(*point)->only_keep_best_route_per_target;
+             }
+         }},
+        {"a target point is bound to another destination or to none",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const auto& destinations = r.project.model.destination_dictionary.destinations;
+             auto point = r.project.model.pathpoint_mut(any_point(r, rng));
+             if (!point || (*point)->kind != PathPointKind::TargetPoint) return;
+             if (destinations.empty() || rng() % 3 == 0) {
+                 (*point)->destination_id.reset();
+                 return;
+             }
+             auto it = destinations.begin();
+             std::advance(it, static_cast<std::ptrdiff_t>(rng() % destinations.size()));
+             (*point)->destination_id = it->first;
+         }},
+        {"a group's signing distance changes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto& dictionary = r.project.model.destination_dictionary_mut();
+             if (dictionary.groups.empty()) return;
+             auto it = dictionary.groups.begin();
+             std::advance(it, static_cast<std::ptrdiff_t>(rng() % dictionary.groups.size()));
+             it->second.signing_distance_m = static_cast<float>(rng() % 6);
+         }},
     };
     return kEdits;
 }
@@ -1055,6 +1094,56 @@ TEST(GenerationDifferential, StagingWithKeptLevelGraphsEqualsAFreshContextAfterE
             }
         }
         EXPECT_GT(staged, 1000);
+    }
+    lib_model::set_kept_index_checks(checks);
+}
+
+// Staging signs through the route candidates the model keeps for the last few decision
+// points stages what a fresh context stages, after every kind of change of what the
+// routes depend on (the path network, the dictionary, the length unit), errors included:
+// a few signs staged again and again between the edits, so that most stagings take
+// kept candidates, as the product runs it and with the kept index checks on (every
+// kept list handed out also compared with a fresh one).
+TEST(GenerationDifferential, StagingWithKeptRouteCandidatesEqualsAFreshContextAfterEveryEdit) {
+    const bool checks = lib_model::kept_index_checks();
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "kept index checks on" : "kept index checks off");
+        lib_model::set_kept_index_checks(checked);
+        int staged = 0;
+        int with_kept_points = 0;
+        for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+            SCOPED_TRACE(fmt::format("seed {}", seed));
+            RandomProject random(seed);
+            if (random.points.empty() || random.signs.empty()) continue;
+            std::mt19937_64 rng(seed * 7919);
+            auto& model = random.project.model;
+            // Two signs of the project, staged over and over.
+            const std::array<SignKey, 2> chosen{random.signs[rng() % random.signs.size()],
+                                                random.signs[rng() % random.signs.size()]};
+            for (int round = 0; round < 16; ++round) {
+                const auto& [name, edit] = kept_graph_edits()[rng() % kept_graph_edits().size()];
+                SCOPED_TRACE(name);
+                edit(random, rng);
+                for (int k = 0; k < 4; ++k) {
+                    const SignKey sign = chosen[rng() % chosen.size()];
+                    auto kept = lib_model::model::stage_signmsg_generate_for_sign_with_marked_state(model, sign, true);
+                    sm::GenerationContext context(model);
+                    auto fresh = sm::stage_signmsg_generate_for_sign_with_marked_state(context, sign, true);
+                    ASSERT_EQ(kept.has_value(), fresh.has_value());
+                    if (!kept) {
+                        EXPECT_EQ(kept.error().message, fresh.error().message);
+                        continue;
+                    }
+                    EXPECT_EQ(staged_text(kept->staged_faces), staged_text(fresh->staged_faces));
+                    ++staged;
+                    if (model.kept_route_candidates->kept_points() > 0) ++with_kept_points;
+                }
+            }
+            EXPECT_LE(model.kept_route_candidates->kept_points(), sm::KeptRouteCandidates::kKeptPoints);
+        }
+        EXPECT_GT(staged, 1000);
+        // Most stagings ran with kept points (the signs at decision points).
+        EXPECT_GT(with_kept_points, staged / 2);
     }
     lib_model::set_kept_index_checks(checks);
 }

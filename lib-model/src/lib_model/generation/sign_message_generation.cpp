@@ -112,6 +112,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     const Model& model, const SignKey& key, bool keep_marked_state) {
     GenerationContext context(model, &*model.kept_level_graphs);
+    context.keep_route_candidates_in(&*model.kept_route_candidates);
     context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
@@ -121,6 +122,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     StagedSignMsgGeneration staged;
     {
         GenerationContext context(model, &*model.kept_level_graphs);
+        context.keep_route_candidates_in(&*model.kept_route_candidates);
         context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());

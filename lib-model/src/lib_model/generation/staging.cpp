@@ -295,11 +295,12 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
         stage_identification(key, *sign, sign->decision_point, keep_marked_state, staged.staged_faces);
         return staged;
     }
-    const auto candidates = context.routes().available_route_choice_candidates_for_dp(*index);
-    if (!candidates) return std::unexpected(candidates.error());
+    const auto kept_candidates = context.route_candidates_for_dp(*index);
+    if (!kept_candidates) return std::unexpected(kept_candidates.error());
+    const std::span<const routing::RouteChoiceCandidate> candidates(**kept_candidates);
     if (sign->id.category == SignCategory::Direction) {
         auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, sign->decision_point, *candidates, (*point)->pos2);
+            context, sign->decision_point, candidates, (*point)->pos2);
         if (!joint) return std::unexpected(joint.error());
         if (!keep_marked_state) {
             for (const auto& entry : *joint) context.drop_overrides_of(entry.key);
@@ -311,7 +312,7 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
     }
     if (!keep_marked_state) context.drop_overrides_of(key);
     auto plans =
-        route_aggregation_plans_for_sign_final_from_available_candidates(context, key, *candidates, *sign, (*point)->pos2);
+        route_aggregation_plans_for_sign_final_from_available_candidates(context, key, candidates, *sign, (*point)->pos2);
     if (!plans) return std::unexpected(plans.error());
     stage_plans(context, *sign, std::move(*plans), keep_marked_state, staged.staged_faces);
     return staged;
