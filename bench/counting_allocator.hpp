@@ -7,7 +7,8 @@
 //     ... the step ...
 //     scope.peak_bytes();                             // the largest growth since
 //
-// It also counts the blocks of at least `kLargeBlockBytes` (what malloc hands out as
+// Each thread hands its count on in steps of 64 KiB, so the figures are exact to within
+// that per running thread. It also counts the blocks of at least `kLargeBlockBytes` (what malloc hands out as
 // fresh pages of their own and gives back to the system when freed).
 
 #include <cstdint>

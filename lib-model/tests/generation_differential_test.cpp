@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -737,6 +738,69 @@ TEST(GenerationDifferential, WholeRegenerationOnThreadsEqualsOneThreadOnRandomPr
     }
     // The random projects reach the migration.
     EXPECT_GT(migrated, 10u);
+}
+
+// Installing staged faces on several threads (the faces cut into runs, each run giving
+// its messages their new keys and their places among the additions) puts every staged
+// message on its face exactly once under a key of its own, as one thread does: faces
+// with no messages among the others, fewer faces than runs, none at all.
+TEST(GenerationDifferential, InstallationOnThreadsPlacesEveryStagedMessageOnceUnderANewKey) {
+    using Faces = std::vector<sm::StagedSignFaceMessages>;
+    const std::pair<const char*, Faces (*)(Faces)> shapes[] = {
+        {"as staged", [](Faces f) { return f; }},
+        {"every other face empty",
+         [](Faces f) {
+             for (std::size_t i = 0; i < f.size(); i += 2) f[i].messages.clear();
+             return f;
+         }},
+        {"the first face alone",
+         [](Faces f) {
+             if (f.size() > 1) f.resize(1);
+             return f;
+         }},
+        {"no face", [](Faces) { return Faces{}; }},
+    };
+    std::size_t placed = 0;
+    std::size_t most_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        RandomProject staging(seed);
+        auto staged = sm::stage_signmsg_generate_all_on_threads(staging.project.model, seed % 2 == 0, false, 1);
+        if (!staged) continue;
+        most_faces = std::max(most_faces, staged->size());
+        for (const auto& [name, shape] : shapes) {
+            SCOPED_TRACE(name);
+            const Faces faces = shape(*staged);
+            std::size_t staged_messages = 0;
+            for (const auto& face : faces) staged_messages += face.messages.size();
+            std::vector<std::string> one;
+            for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+                SCOPED_TRACE(fmt::format("{} threads", threads));
+                RandomProject random(seed);
+                auto& model = random.project.model;
+                std::set<lib_model::SignMsgKey> before;
+                for (const auto& [key, message] : model.sign_messages) before.insert(key);
+                sm::StagedSignMsgGeneration generation;
+                generation.staged_faces = faces;
+                generation.keep_manual = true;
+                generation.whole_project = true;
+                const auto result = lib_model::model::install_staged_signmsg_generation(model, std::move(generation), threads);
+                ASSERT_TRUE(result.has_value()) << result.error().message;
+                std::size_t fresh = 0;
+                for (const auto& [key, message] : model.sign_messages) fresh += before.contains(key) ? 0 : 1;
+                EXPECT_EQ(fresh, staged_messages);
+                placed += fresh;
+                if (threads == 1) {
+                    one = messages_by_face(random);
+                } else {
+                    EXPECT_EQ(messages_by_face(random), one);
+                }
+            }
+        }
+    }
+    EXPECT_GT(placed, 1000u);
+    // Some project has more faces than two threads cut runs: runs of several faces.
+    EXPECT_GT(most_faces, 8u);
 }
 
 namespace {

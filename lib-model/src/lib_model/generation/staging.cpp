@@ -18,6 +18,7 @@
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
+#include "lib_utils/run_timeline.hpp"
 
 namespace lib_model::model::sign_messages {
 
@@ -241,7 +242,11 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
         const auto context = make_context();
         return stage_signmsg_generate_all(*context, keep_marked_state);
     }
-    const std::vector<StagedPoint> points = whole_project_points(model);
+    std::vector<StagedPoint> points;
+    {
+        const lib_utils::timeline::Step step("points listed");
+        points = whole_project_points(model);
+    }
     // Runs of consecutive points, many more than threads, so that a worker that drew
     // busy points is not waited for long.
     const std::size_t runs = std::min(points.size(), threads * 16);
@@ -262,6 +267,7 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
             }
         }
     });
+    const lib_utils::timeline::Step step("runs joined");
     std::size_t faces = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         // The first error in point order, as one thread meets it.
