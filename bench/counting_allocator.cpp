@@ -3,19 +3,55 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
+// The bytes in use and their peak, each on a cache line of its own.
+alignas(64) std::atomic<std::int64_t> g_live{0};
+alignas(64) std::atomic<std::int64_t> g_peak{0};
 
-void note_alloc(std::size_t size) {
-    const std::int64_t live = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
+void add_live(std::int64_t bytes) {
+    const std::int64_t live = g_live.fetch_add(bytes) + bytes;
     std::int64_t peak = g_peak.load();
     while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
     }
 }
+
+// The main thread counts every block in the shared counters at once. Any other thread
+// keeps a balance of its own and hands it over once it passes this many bytes either
+// way, and when the thread ends: threads that allocate at once do not all write one
+// shared counter per block, which made each of them (and the main thread beside them)
+// wait on that counter's cache line far longer than the allocation takes. A threaded
+// step's peak may miss up to this many bytes per thread besides the main one.
+constexpr std::int64_t kThreadBalanceBytes = 64 << 10;
+
+struct ThreadBalance {
+    std::int64_t bytes = 0;
+    ~ThreadBalance() {
+        if (bytes != 0) add_live(std::exchange(bytes, 0));
+    }
+};
+
+// The main thread is the one whose id is the process's.
+thread_local const bool t_main_thread = gettid() == getpid();
+thread_local ThreadBalance t_balance;
+
+void note(std::int64_t bytes) {
+    if (t_main_thread) {
+        add_live(bytes);
+        return;
+    }
+    ThreadBalance& balance = t_balance;
+    balance.bytes += bytes;
+    if (balance.bytes >= kThreadBalanceBytes || balance.bytes <= -kThreadBalanceBytes) {
+        add_live(std::exchange(balance.bytes, 0));
+    }
+}
+
+void note_alloc(std::size_t size) { note(static_cast<std::int64_t>(size)); }
 }  // namespace
 
 namespace bench_memory {
@@ -40,7 +76,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept {
     if (p == nullptr) return;
-    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+    note(-static_cast<std::int64_t>(malloc_usable_size(p)));
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
