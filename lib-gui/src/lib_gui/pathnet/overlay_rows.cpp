@@ -280,20 +280,24 @@ bool message_points_to_target(const lib_model::model::Model& model, const SignMs
                               const PathPointId& target, const std::optional<lib_model::DestinationId>& bound,
                               const std::optional<RouteAggregatedMessage>& matched) {
     if (matched) return true;
-    std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
+    // The message's destination reference, read in place.
+    const std::optional<lib_model::dest_dict::model::DestinationNodeRef>* reference = nullptr;
     if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
-    if (const auto r = routed(message)) {
-        if (r->target_point == target) return true;
-        reference = r->reference;
+    if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
+        if (dir->target_point == target) return true;
+        reference = &dir->destination_display_ref;
+    } else if (const auto* nav = message.get_if<SignMsgNavAuto>()) {
+        if (nav->target_point == target) return true;
+        reference = &nav->destination_display_ref;
     } else if (const auto* manual = message.get_if<SignMsgManual>()) {
         if (manual->target_point == target) return true;
-        reference = manual->source;
+        reference = &manual->source;
     }
-    if (!reference || !bound) return false;
-    if (const auto* destination = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
+    if (reference == nullptr || !*reference || !bound) return false;
+    if (const auto* destination = (*reference)->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
         return destination->id == *bound;
     }
-    if (const auto* group = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
+    if (const auto* group = (*reference)->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
         const auto members = model.destination_dictionary.destination_ids_for_group(group->id);
         return std::find(members.begin(), members.end(), *bound) != members.end();
     }
@@ -359,7 +363,8 @@ std::optional<TargetMessageOverlaySignData> TargetOverlayWorker::sign_data(
         std::optional<CoveringMessages> covering;
         for (const auto& entry : model.sign_messages.entries_for_face(face)) {
             std::optional<RouteAggregatedMessage> aggregated;
-            if (const auto r = routed(*entry.message)) {
+            const bool routed_kind = entry.message->is<SignMsgDirAuto>() || entry.message->is<SignMsgNavAuto>();
+            if (const auto r = routed_kind ? routed(*entry.message) : std::nullopt) {
                 if (!planned) {
                     plan_overlay_faces_at_point(planning_, direction_plans_, key, sign, context);
                     planned = true;
@@ -518,7 +523,8 @@ std::vector<std::vector<std::size_t>> target_overlay_points(const LevelSigns& si
 bool target_overlay_sign_is_planned(const lib_model::model::Model& model, const lib_model::SignKey& sign) {
     for (const auto& face : model.sign_face_refs_for_sign(sign)) {
         for (const auto& entry : model.sign_messages.entries_for_face(face)) {
-            if (routed(*entry.message)) return true;
+            const SignMsgType& message = *entry.message;
+            if (message.is<SignMsgDirAuto>() || message.is<SignMsgNavAuto>()) return true;
         }
     }
     return false;
