@@ -20,6 +20,16 @@
 //   points shared out to the machine's threads (at most 8; wall-clock time), beside
 //   BM_TargetOverlayBuildRoutedMessagesOneThread, the same build on one thread.
 // Each reports the heap its step takes at its peak ("peak_kib").
+//
+// The routed level's frames also report what they cost the thread that runs them
+// (frame_user_ms, frame_sys_ms: sampled at the scheduler's tick, so only their share
+// is told; the CPU column is exact; frame_minflt; frame_waits and frame_preempted: the
+// times the thread gave up its core or had it taken). BM_TargetOverlayFrameAsksBuildThreads
+// asks with the build told its threads; BM_TargetOverlayFrameBesideLoad runs the frame
+// beside threads doing one kind of work each (see FrameLoadKind), to tell which kind
+// slows it. To give the frames a core of their own and the builds the others:
+//
+//   OVX_BENCH_MAIN_CORE=1 OVX_BENCH_THREAD_CORES=0,2,3,6,7 build/bench/level_viewport_overlays_bench
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -27,9 +37,22 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <charconv>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "counting_allocator.hpp"
 #include "lib_gui/context.hpp"
@@ -41,6 +64,68 @@
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_res/image_context.hpp"
+
+// Placing threads for the figures of a frame with its build beside it: with
+// OVX_BENCH_MAIN_CORE=N the main thread (the frames) runs on core N alone, and with
+// OVX_BENCH_THREAD_CORES (a list such as "0-3,6,7") every thread the process starts
+// (the builds and their pools) runs on those cores, not inheriting the main thread's.
+namespace overlay_bench_cores {
+
+std::optional<cpu_set_t> parse_cores(const char* text) {
+    if (text == nullptr || *text == '\0') return std::nullopt;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const std::string_view list(text);
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t end = std::min(list.find(',', at), list.size());
+        const std::string_view item = list.substr(at, end - at);
+        const std::size_t dash = item.find('-');
+        int first = 0;
+        int last = 0;
+        std::from_chars(item.data(), item.data() + std::min(dash, item.size()), first);
+        last = first;
+        if (dash != std::string_view::npos) std::from_chars(item.data() + dash + 1, item.data() + item.size(), last);
+        for (int core = first; core <= last; ++core) CPU_SET(core, &set);
+        at = end + 1;
+    }
+    return set;
+}
+
+const std::optional<cpu_set_t>& started_thread_cores() {
+    static const std::optional<cpu_set_t> cores = parse_cores(std::getenv("OVX_BENCH_THREAD_CORES"));
+    return cores;
+}
+
+const bool kMainThreadPlaced = [] {
+    const auto core = parse_cores(std::getenv("OVX_BENCH_MAIN_CORE"));
+    if (core) (void)sched_setaffinity(0, sizeof(cpu_set_t), &*core);
+    return core.has_value();
+}();
+
+struct PlacedStart {
+    void* (*start)(void*);
+    void* arg;
+};
+
+void* placed_start(void* placed) {
+    const PlacedStart run = *static_cast<PlacedStart*>(placed);
+    delete static_cast<PlacedStart*>(placed);
+    (void)sched_setaffinity(0, sizeof(cpu_set_t), &*started_thread_cores());
+    return run.start(run.arg);
+}
+
+}  // namespace overlay_bench_cores
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (!overlay_bench_cores::started_thread_cores()) return real(thread, attr, start, arg);
+    auto* placed = new overlay_bench_cores::PlacedStart{start, arg};
+    const int result = real(thread, attr, overlay_bench_cores::placed_start, placed);
+    if (result != 0) delete placed;
+    return result;
+}
 
 namespace {
 
@@ -189,6 +274,44 @@ private:
 void report_peak(benchmark::State& state, const bench_memory::PeakScope& scope) {
     state.counters["peak_kib"] = static_cast<double>(scope.peak_bytes()) / 1024.0;
 }
+
+// What the timed frames cost the thread that runs them (getrusage of the calling
+// thread): processor time in user and system mode, minor page faults, and the times it
+// gave the processor up (waiting) or had it taken (preempted); reported per frame.
+class FrameThreadUsage {
+public:
+    template <class Frame>
+    void measure(Frame&& frame) {
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        frame();
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        user_ms_ += milliseconds(after.ru_utime) - milliseconds(before.ru_utime);
+        system_ms_ += milliseconds(after.ru_stime) - milliseconds(before.ru_stime);
+        minor_faults_ += static_cast<double>(after.ru_minflt - before.ru_minflt);
+        waits_ += static_cast<double>(after.ru_nvcsw - before.ru_nvcsw);
+        preemptions_ += static_cast<double>(after.ru_nivcsw - before.ru_nivcsw);
+    }
+    void report(benchmark::State& state) const {
+        const auto per_frame = benchmark::Counter::kAvgIterations;
+        state.counters["frame_user_ms"] = benchmark::Counter(user_ms_, per_frame);
+        state.counters["frame_sys_ms"] = benchmark::Counter(system_ms_, per_frame);
+        state.counters["frame_minflt"] = benchmark::Counter(minor_faults_, per_frame);
+        state.counters["frame_waits"] = benchmark::Counter(waits_, per_frame);
+        state.counters["frame_preempted"] = benchmark::Counter(preemptions_, per_frame);
+    }
+
+private:
+    static double milliseconds(const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    }
+    double user_ms_ = 0;
+    double system_ms_ = 0;
+    double minor_faults_ = 0;
+    double waits_ = 0;
+    double preemptions_ = 0;
+};
 
 void BM_PlanFrame(benchmark::State& state) {
     OverlayBench bench;
@@ -367,21 +490,32 @@ struct RoutedOverlayFrames {
     static void change_model() { (void)routed_overlay_level().model.write(); }
 };
 
-void BM_TargetOverlayFrameAsks(benchmark::State& state) {
+void run_overlay_frame_asks(benchmark::State& state, std::optional<std::size_t> build_threads) {
     RoutedOverlayFrames frames;
+    if (build_threads) frames.bench.vp().set_target_overlay_build_threads(*build_threads);
+    FrameThreadUsage usage;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         state.PauseTiming();
         RoutedOverlayFrames::change_model();
         state.ResumeTiming();
-        frames.bench.frame();
+        usage.measure([&] { frames.bench.frame(); });
         state.PauseTiming();
         frames.bench.vp().wait_for_target_overlay_build();
         state.ResumeTiming();
     }
+    usage.report(state);
     report_peak(state, peak);
 }
+
+void BM_TargetOverlayFrameAsks(benchmark::State& state) { run_overlay_frame_asks(state, std::nullopt); }
 BENCHMARK(BM_TargetOverlayFrameAsks)->Unit(benchmark::kMillisecond);
+
+// The same with the build told how many threads to take (the argument).
+void BM_TargetOverlayFrameAsksBuildThreads(benchmark::State& state) {
+    run_overlay_frame_asks(state, static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_TargetOverlayFrameAsksBuildThreads)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void BM_TargetOverlayFrameInstalls(benchmark::State& state) {
     RoutedOverlayFrames frames;
@@ -411,23 +545,128 @@ void BM_PlanFrameAfterModelChange(benchmark::State& state) {
     OverlayBench bench{routed_overlay_level().model, routed_overlay_level().level};
     bench.frame();
     const bench_memory::PeakScope peak;
+    FrameThreadUsage usage;
     for (auto _ : state) {
         state.PauseTiming();
         RoutedOverlayFrames::change_model();
         state.ResumeTiming();
-        bench.frame();
+        usage.measure([&] { bench.frame(); });
     }
+    usage.report(state);
     report_peak(state, peak);
 }
 BENCHMARK(BM_PlanFrameAfterModelChange)->Unit(benchmark::kMillisecond);
 
 void BM_TargetOverlayFrameCurrent(benchmark::State& state) {
     RoutedOverlayFrames frames;
+    FrameThreadUsage usage;
     const bench_memory::PeakScope peak;
-    for (auto _ : state) frames.bench.frame();
+    for (auto _ : state) usage.measure([&] { frames.bench.frame(); });
+    usage.report(state);
     report_peak(state, peak);
 }
 BENCHMARK(BM_TargetOverlayFrameCurrent)->Unit(benchmark::kMillisecond);
+
+// What slows a frame that runs beside other threads: the frame with the overlay
+// current (BM_TargetOverlayFrameCurrent) while `threads` threads (second argument) run
+// one kind of work (first argument) the whole time:
+// 0 compute alone (no memory touched);
+// 1 fresh memory: blocks of 64 KiB to 2 MiB taken from malloc, written and given back;
+// 2 small blocks from malloc, held a while and given back;
+// 3 the same from operator new (the benchmark's counting allocator counts each);
+// 4 the overlay's build itself, on one thread each, again and again.
+enum class FrameLoadKind { Compute = 0, FreshMemory = 1, SmallBlocks = 2, CountedSmallBlocks = 3, OverlayBuild = 4 };
+
+class FrameLoad {
+public:
+    FrameLoad(FrameLoadKind kind, std::size_t threads) {
+        for (std::size_t t = 0; t < threads; ++t) {
+            workers_.emplace_back([this, kind, t] { run(kind, t); });
+        }
+    }
+    FrameLoad(const FrameLoad&) = delete;
+    FrameLoad& operator=(const FrameLoad&) = delete;
+    ~FrameLoad() {
+        stop_.store(true, std::memory_order_relaxed);
+        workers_.clear();
+    }
+    std::uint64_t rounds() const { return rounds_.load(std::memory_order_relaxed); }
+
+private:
+    void run(FrameLoadKind kind, std::size_t seed) {
+        std::uint64_t state = 0x9e3779b97f4a7c15ULL * (seed + 1);
+        const auto next = [&state] {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            return state;
+        };
+        std::uint64_t rounds = 0;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            switch (kind) {
+                case FrameLoadKind::Compute: {
+                    std::uint64_t sum = 0;
+                    for (int i = 0; i < 1 << 14; ++i) sum += next();
+                    benchmark::DoNotOptimize(sum);
+                    break;
+                }
+                case FrameLoadKind::FreshMemory: {
+                    const std::size_t size = (std::size_t{64} << 10) << (next() % 6);
+                    auto* block = static_cast<char*>(std::malloc(size));
+                    std::memset(block, static_cast<int>(rounds), size);
+                    benchmark::DoNotOptimize(block);
+                    std::free(block);
+                    break;
+                }
+                case FrameLoadKind::SmallBlocks: {
+                    std::vector<void*> held;
+                    held.reserve(256);
+                    for (int i = 0; i < 256; ++i) {
+                        const std::size_t size = 24 + next() % 64;
+                        held.push_back(std::malloc(size));
+                        std::memset(held.back(), 1, size);
+                    }
+                    for (void* block : held) std::free(block);
+                    break;
+                }
+                case FrameLoadKind::CountedSmallBlocks: {
+                    std::vector<std::unique_ptr<std::string>> held;
+                    for (int i = 0; i < 256; ++i) {
+                        held.push_back(std::make_unique<std::string>(static_cast<std::size_t>(24 + next() % 64), 'x'));
+                    }
+                    benchmark::DoNotOptimize(held);
+                    break;
+                }
+                case FrameLoadKind::OverlayBuild: {
+                    auto& level = routed_overlay_level();
+                    const auto model = level.model.read();
+                    auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(
+                        *model, level.level, level.target, true, 1);
+                    benchmark::DoNotOptimize(data);
+                    break;
+                }
+            }
+            ++rounds;
+        }
+        rounds_.fetch_add(rounds, std::memory_order_relaxed);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> rounds_{0};
+    std::vector<std::jthread> workers_;
+};
+
+void BM_TargetOverlayFrameBesideLoad(benchmark::State& state) {
+    RoutedOverlayFrames frames;
+    FrameThreadUsage usage;
+    const FrameLoad load(static_cast<FrameLoadKind>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    for (auto _ : state) usage.measure([&] { frames.bench.frame(); });
+    usage.report(state);
+}
+BENCHMARK(BM_TargetOverlayFrameBesideLoad)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 3, 6}})
+    ->ArgNames({"kind", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,6 +18,9 @@
 // Both with the processor time of all threads together (cpu_ms_all_threads) and the
 // page faults of a round (page_faults: mostly first touches of memory the allocator
 // took fresh from the system).
+// - Regenerate_Timeline/threads:N: Regenerate_Whole with its timeline recorded: each
+//   step's wall time, the time outside the pool calls, the workers' busy and idle time,
+//   processor time and page faults (the last round's timeline on standard error).
 // - Regenerate_Steps/threads:N: Regenerate_Whole's staging and installation timed apart
 //   (staging_ms, installation_ms).
 // - Regenerate_Installation/threads:N: `install_staged_signmsg_generation` of those
@@ -41,6 +44,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,6 +60,7 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/ordering/migration.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_utils/run_timeline.hpp"
 
 namespace {
 
@@ -269,6 +276,93 @@ BENCHMARK(Regenerate_Whole)
     ->ComputeStatistics("min", min_of)
     ->ReportAggregatesOnly(true);
 
+
+// One whole regeneration's timeline (lib_utils/run_timeline.hpp), rounds as in
+// Regenerate_Whole: the wall time of each step (staging, the installation's steps), the
+// time on one thread outside the pool calls (serial_ms), and over the pool calls the
+// workers' busy time, their processor time (user, system) and page faults, and the time
+// workers stood idle inside a pool call while others still worked (idle_ms: the sum over
+// calls of workers x call time - busy time). even_share_ms: what the round would take
+// with every thread on a core of its own and no waiting: the processor time of the caller
+// outside the pool calls, plus each pool call's processor time shared evenly among its
+// workers (on a loaded machine the wall time says little, the processor time does).
+// The last round's timeline goes to standard error, worker by worker (every round's with
+// REGEN_TIMELINE_EVERY_ROUND set).
+void Regenerate_Timeline(benchmark::State& state) {
+    Project& p = project();
+    lib_utils::timeline::Recorder recorder;
+    std::map<std::string, double> step_ms;
+    double serial_ms = 0, busy_ms = 0, idle_ms = 0, user_ms = 0, system_ms = 0, faults = 0, caller_faults = 0;
+    double even_share_ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(p);
+        recorder.clear();
+        state.ResumeTiming();
+        lib_utils::timeline::install_recorder(&recorder);
+        auto result = signmsg_generate_all_result(p.building.model, true, true, static_cast<std::size_t>(state.range(0)));
+        lib_utils::timeline::install_recorder(nullptr);
+        if (!result) {
+            state.SkipWithError(result.error().message.c_str());
+            return;
+        }
+        double pool_wall = 0;
+        double whole = 0;
+        double caller_cpu = 0;
+        double caller_pool_cpu = 0;
+        for (const auto& span : recorder.spans()) {
+            const double wall = span.end_ms - span.start_ms;
+            if (span.depth == 0 && span.workers.empty()) {
+                whole = wall;
+                caller_faults += static_cast<double>(span.usage.minor_faults);
+                caller_cpu = span.usage.user_ms + span.usage.system_ms;
+            }
+            if (!span.workers.empty()) {
+                double pool_cpu = 0;
+                for (const auto& w : span.workers) pool_cpu += w.usage.user_ms + w.usage.system_ms;
+                caller_pool_cpu += span.workers.front().usage.user_ms + span.workers.front().usage.system_ms;
+                even_share_ms += pool_cpu / static_cast<double>(span.workers.size());
+            }
+            if (span.depth == 1 && span.workers.empty()) step_ms[span.name] += wall;
+            if (span.depth == 2 && span.workers.empty()) step_ms["  " + span.name] += wall;
+            if (span.workers.empty()) continue;
+            pool_wall += wall;
+            for (const auto& w : span.workers) {
+                busy_ms += w.busy_ms;
+                idle_ms += wall - w.busy_ms;
+                // The caller's share is in its own step's figures already.
+                if (w.worker == 0) continue;
+                user_ms += w.usage.user_ms;
+                system_ms += w.usage.system_ms;
+                faults += static_cast<double>(w.usage.minor_faults);
+            }
+        }
+        serial_ms += whole - pool_wall;
+        even_share_ms += caller_cpu - caller_pool_cpu;
+        if (std::getenv("REGEN_TIMELINE_EVERY_ROUND") != nullptr) std::fputs(recorder.text().c_str(), stderr);
+    }
+    std::fputs(recorder.text().c_str(), stderr);
+    const auto per_round = [&](double v) { return v / static_cast<double>(state.iterations()); };
+    for (const auto& [name, ms] : step_ms) state.counters[name + "_ms"] = per_round(ms);
+    state.counters["serial_ms"] = per_round(serial_ms);
+    state.counters["even_share_ms"] = per_round(even_share_ms);
+    state.counters["workers_busy_ms"] = per_round(busy_ms);
+    state.counters["workers_idle_ms"] = per_round(idle_ms);
+    state.counters["helpers_user_ms"] = per_round(user_ms);
+    state.counters["helpers_system_ms"] = per_round(system_ms);
+    state.counters["helpers_page_faults"] = per_round(faults);
+    state.counters["caller_page_faults"] = per_round(caller_faults);
+    restore(p);
+}
+BENCHMARK(Regenerate_Timeline)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", min_of)
+    ->ReportAggregatesOnly(true);
 
 void Regenerate_Staging(benchmark::State& state) {
     Project& p = ready_project();

@@ -5,6 +5,10 @@
 //
 // - PlaceOneSign: `SignCreate` of a direction sign at a decision point; the new sign's
 //   messages (and those of the direction signs standing there) are generated at once.
+//   Every round places at the same point, whose route candidates the model keeps from
+//   the round before (as for a second sign at a point, or the undo of a placement).
+// - PlaceOneSignAtAnotherPoint: the same at one of 16 points in turn, more than the
+//   model keeps the candidates of, so that every placement searches its point's routes.
 // - MoveOneSign: `SignMove`.
 // - RetypeOneSign: `SignSetType` to another direction type, then the regeneration job's
 //   run of the request the command leaves (the sign, keeping its marked state).
@@ -27,7 +31,10 @@
 // off. The hide itself runs untimed before each undo.
 //
 // Reported: min and median over the repetitions, `messages`, `peak_heap_KB` (the largest
-// heap growth of one step, counting allocator) and `peak_rss_MB` of the process.
+// heap growth of one step, counting allocator), `minor_faults` (the process's minor page
+// faults per step: pages touched fresh, which this machine fills at a few hundred MB/s),
+// `large_blocks` (blocks of 128 KiB or more allocated per step, which malloc takes from the
+// system and hands back each time) and `peak_rss_MB` of the process.
 //
 // The kept indexes' self-checks (lib_model/kept_index_checks.hpp, on wherever assertions
 // are) are turned off: the figures are those of the product's path.
@@ -39,6 +46,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -68,7 +76,20 @@ struct Project {
     SignKey sign;                   // a direction sign at a decision point
     SignTypeKey other_type;         // another direction type
     sign::SignPrototype prototype;  // a new direction sign beside it
+    // New direction signs beside direction signs of two faces at 16 other decision points.
+    std::vector<sign::SignPrototype> elsewhere;
 };
+
+// A new direction sign of `beside`'s type beside it.
+sign::SignPrototype prototype_beside(const lib_model::model::Model& m, const sign::Sign& beside) {
+    sign::SignPrototype prototype;
+    prototype.category = sign::sign_type::SignCategory::Direction;
+    prototype.sign_type_key = beside.id.stk;
+    prototype.decision_point = beside.decision_point;
+    prototype.pp_pos = (*m.pathpoint_by_id(beside.decision_point))->pos2;
+    prototype.pos = {beside.pos2.x + 0.3f, beside.pos2.y};
+    return prototype;
+}
 
 bench_hospital::HospitalOptions options() {
     bench_hospital::HospitalOptions o;
@@ -78,7 +99,7 @@ bench_hospital::HospitalOptions options() {
 
 Project make_project() {
     auto m = bench_hospital::make_hospital_model(options());
-    Project p{ModelHandle::make(lib_model::model::Model{}), {}, {}, {}};
+    Project p{ModelHandle::make(lib_model::model::Model{}), {}, {}, {}, {}};
     // A direction sign of a two-faced type, and another direction type.
     for (const auto& [key, s] : m.signs) {
         if (s.id.category == sign::sign_type::SignCategory::Direction && s.faces.size() == 2) {
@@ -93,11 +114,16 @@ Project make_project() {
             break;
         }
     }
-    p.prototype.category = sign::sign_type::SignCategory::Direction;
-    p.prototype.sign_type_key = chosen.id.stk;
-    p.prototype.decision_point = chosen.decision_point;
-    p.prototype.pp_pos = (*m.pathpoint_by_id(chosen.decision_point))->pos2;
-    p.prototype.pos = {chosen.pos2.x + 0.3f, chosen.pos2.y};
+    p.prototype = prototype_beside(m, chosen);
+    std::vector<lib_model::PathPointId> points{chosen.decision_point};
+    for (const auto& [key, s] : m.signs) {
+        if (p.elsewhere.size() == 16) break;
+        if (s.id.category != sign::sign_type::SignCategory::Direction || s.faces.size() != 2) continue;
+        if (std::find(points.begin(), points.end(), s.decision_point) != points.end()) continue;
+        points.push_back(s.decision_point);
+        p.elsewhere.push_back(prototype_beside(m, s));
+    }
+    if (p.elsewhere.size() != 16) std::abort();
     p.model = ModelHandle::make(std::move(m));
     return p;
 }
@@ -118,32 +144,95 @@ double peak_rss_mb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void report(benchmark::State& state, std::int64_t peak) {
+std::int64_t minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The minor page faults and large blocks of the timed steps, summed over a run.
+struct StepCosts {
+    std::int64_t faults = 0;
+    std::int64_t large_blocks = 0;
+};
+
+// Counts what happens between its making and its end into `costs`.
+class StepCostScope {
+public:
+    explicit StepCostScope(StepCosts& costs)
+        : costs_(costs), faults_(minor_faults()), large_blocks_(bench_memory::large_blocks()) {}
+    ~StepCostScope() {
+        costs_.faults += minor_faults() - faults_;
+        costs_.large_blocks += bench_memory::large_blocks() - large_blocks_;
+    }
+    StepCostScope(const StepCostScope&) = delete;
+    StepCostScope& operator=(const StepCostScope&) = delete;
+
+private:
+    StepCosts& costs_;
+    std::int64_t faults_;
+    std::int64_t large_blocks_;
+};
+
+void report_step_costs(benchmark::State& state, const StepCosts& costs) {
+    const double steps = std::max<double>(1.0, static_cast<double>(state.iterations()));
+    state.counters["minor_faults"] = static_cast<double>(costs.faults) / steps;
+    state.counters["large_blocks"] = static_cast<double>(costs.large_blocks) / steps;
+}
+
+void report(benchmark::State& state, std::int64_t peak, const StepCosts& costs) {
     state.counters["messages"] = static_cast<double>(project().model.read()->sign_messages.size());
     state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
     state.counters["peak_rss_MB"] = peak_rss_mb();
+    report_step_costs(state, costs);
 }
 
-// Runs `command` timed (with `after`, the refresh it owes, when given) and its inverse untimed.
-template <class After>
-void run_command(benchmark::State& state, const SignCmd& command, const UserSettings& user, After&& after) {
+// Runs the command `command_of(round)` gives timed (with `after`, the refresh it owes,
+// when given) and its inverse untimed.
+template <class CommandOf, class After>
+void run_commands(benchmark::State& state, CommandOf&& command_of, const UserSettings& user, After&& after) {
     Project& p = project();
     std::int64_t peak = 0;
+    StepCosts costs;
+    std::size_t round = 0;
     for (auto _ : state) {
+        const SignCmd command = command_of(round++);
         const bench_memory::PeakScope scope;
-        auto done = execute(command, p.model, user);
-        if (!done) {
-            state.SkipWithError(done.error().message.c_str());
-            break;
+        std::optional<lib_model::commands::Executed> done;
+        {
+            const StepCostScope counted(costs);
+            auto executed = execute(command, p.model, user);
+            if (!executed) {
+                state.SkipWithError(executed.error().message.c_str());
+                break;
+            }
+            after();
+            done = std::move(*executed);
         }
-        after();
         peak = std::max(peak, scope.peak_bytes());
         state.PauseTiming();
         undo(std::move(done->inverse), p.model, user, state);
         after();
         state.ResumeTiming();
     }
-    report(state, peak);
+    report(state, peak, costs);
+}
+
+// Runs `command` timed (with `after`) and its inverse untimed, every round.
+template <class After>
+void run_command(benchmark::State& state, const SignCmd& command, const UserSettings& user, After&& after) {
+    run_commands(state, [&](std::size_t) { return command; }, user, std::forward<After>(after));
+}
+
+void PlaceOneSignAtAnotherPoint(benchmark::State& state) {
+    const Project& p = project();
+    run_commands(
+        state,
+        [&](std::size_t round) {
+            return SignCmd{SignCmd::SignCreate{p.elsewhere[round % p.elsewhere.size()],
+                                               SignKey(lib_utils::Uuid::from_u64_pair(43, round))}};
+        },
+        UserSettings{}, [] {});
 }
 
 void PlaceOneSign(benchmark::State& state) {
@@ -249,6 +338,7 @@ void UndoHideBatch(benchmark::State& state) {
     UserSettings user;
     user.auto_update_sign_msgs = state.range(0) != 0;
     std::int64_t peak = 0;
+    StepCosts costs;
     // What the undo hands back (the redo, which the undo history would keep) and the hide
     // command the run built: dropped untimed, at the next round's start.
     std::optional<lib_model::commands::Executed> kept_redo;
@@ -269,7 +359,9 @@ void UndoHideBatch(benchmark::State& state) {
         }
         state.ResumeTiming();
         const bench_memory::PeakScope scope;
+        std::optional<StepCostScope> counted(std::in_place, costs);
         auto undone = done->inverse->execute(b.model, user);
+        counted.reset();
         peak = std::max(peak, scope.peak_bytes());
         if (!undone) {
             state.SkipWithError(undone.error().message.c_str());
@@ -282,6 +374,7 @@ void UndoHideBatch(benchmark::State& state) {
     state.counters["messages"] = static_cast<double>(b.model.read()->sign_messages.size());
     state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
     state.counters["peak_rss_MB"] = peak_rss_mb();
+    report_step_costs(state, costs);
 }
 
 double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -295,6 +388,7 @@ double min_of(const std::vector<double>& v) { return *std::min_element(v.begin()
         ->ReportAggregatesOnly(true)
 
 OVX_SIGN_EDIT_BENCH(PlaceOneSign);
+OVX_SIGN_EDIT_BENCH(PlaceOneSignAtAnotherPoint);
 OVX_SIGN_EDIT_BENCH(MoveOneSign);
 OVX_SIGN_EDIT_BENCH(RetypeOneSign);
 OVX_SIGN_EDIT_BENCH(RemoveOneSign);

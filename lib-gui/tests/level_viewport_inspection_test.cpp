@@ -3,10 +3,18 @@
 // highlight's strokes and end markers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "level_viewport_harness.hpp"
@@ -359,6 +367,43 @@ TEST(InspectionTargetOverlay, AnEndedBuildAsksForARepaint) {
     // Asked again for what was built: nothing runs.
     builds.request(model, ground, target, model.revision(), false, repaint);
     EXPECT_FALSE(builds.busy());
+}
+
+// The build runs on a thread of lower priority than the frames' (and so do the pool
+// threads it starts), so that a core it shares with a frame goes to the frame: the
+// repaint it asks for at its end comes from such a thread.
+TEST(InspectionTargetOverlay, BuildsRunBelowTheFramesPriority) {
+    PulseModel m;
+    const PathPointId target = m.small.id_of(m.target);
+    const lib_model::LevelKey ground = m.small.ground;
+    lib_model::commands::ModelHandle model(std::move(m.small.model));
+    const auto repaint = std::make_shared<lib_gui::Repaint>();
+    std::mutex seen_mutex;
+    std::optional<std::pair<std::thread::id, int>> seen;
+    repaint->set_waker([&] {
+        errno = 0;
+        const int niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        const std::lock_guard lock(seen_mutex);
+        seen = std::pair{std::this_thread::get_id(), niceness};
+    });
+    errno = 0;
+    const int frames_niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    lib_gui::pathnet::level_viewport::TargetOverlayBuilds builds;
+    builds.request(model, ground, target, model.revision(), false, repaint);
+    ASSERT_TRUE(builds.wait_finished());
+    for (int i = 0; i < 5000; ++i) {
+        {
+            const std::lock_guard lock(seen_mutex);
+            if (seen) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::lock_guard lock(seen_mutex);
+    ASSERT_TRUE(seen.has_value()) << "the ended build asked for a repaint";
+    EXPECT_NE(seen->first, std::this_thread::get_id());
+    EXPECT_GE(seen->second, std::max(frames_niceness, lib_gui::pathnet::level_viewport::kOverlayBuildThreadNiceness));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), frames_niceness) << "the frames' thread stays";
+    repaint->set_waker({});
 }
 
 TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {

@@ -446,6 +446,53 @@ TEST(TargetMessageOverlayData, ThreadsGiveWhatEachSignPlannedAloneGives) {
     }
 }
 
+// A build is shared out only where plans are made: one worker per four decision points
+// that have a sign with a routed message, at least one (the caller's), at most the
+// threads offered; a level of manual and identification messages alone is built on
+// the caller's thread, however many points it has.
+TEST(TargetMessageOverlayData, WorkersFollowThePointsWhoseSignsArePlanned) {
+    struct Case {
+        std::size_t planned_points;    // a one-face direction sign with its generated messages
+        std::size_t unplanned_points;  // an identification sign and a manual message
+        std::size_t threads;
+        std::size_t workers;
+    };
+    const Case cases[] = {
+        {0, 0, 8, 1},   {0, 20, 8, 1},  {1, 20, 8, 1}, {4, 20, 8, 1}, {5, 0, 8, 2},
+        {12, 12, 8, 3}, {20, 0, 8, 5},  {20, 0, 3, 3}, {20, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.planned_points << " planned, " << c.unplanned_points << " not, "
+                                        << c.threads << " threads");
+        OverlayRowsCrossing m;
+        // Points in a row apart from the crossing, each with a target of its own bound to
+        // "North" beside it.
+        std::vector<lib_model::graph::NodeIndex> line;
+        for (std::size_t i = 0; i < c.planned_points + c.unplanned_points; ++i) {
+            const float x = static_cast<float>(i) * 30.0f + 60.0f;
+            line.push_back(m.point({x, 0.0f}));
+            const auto target = m.point({x, 10.0f}, lib_model::path::PathPointKind::TargetPoint);
+            (*m.model.pathpoint_mut(target))->destination_id = m.north_destination;
+            m.join(line[i], target);
+        }
+        std::size_t routed_signs = 0;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (i < c.planned_points) {
+                const SignKey sign = m.sign(line[i], m.single);
+                if (!m.direction_messages(sign).empty()) ++routed_signs;
+                continue;
+            }
+            const SignKey sign = m.sign(line[i], m.identification);
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = SignFaceRef{sign, 0};
+            manual.target_point = m.north;
+            (void)m.model.sign_messages.insert(SignMsgKey::new_v4(), SignMsgType{manual});
+        }
+        ASSERT_EQ(routed_signs, c.planned_points) << "every direction sign has generated messages";
+        EXPECT_EQ(overlay_rows_inspection::target_message_overlay_workers(m.model, m.ground, c.threads), c.workers);
+    }
+}
+
 }  // namespace
 
 }  // namespace overlay_rows_test

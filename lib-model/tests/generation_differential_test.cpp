@@ -4,10 +4,12 @@
 // each sign's own final plans before and after the overrides, errors included.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <cstdint>
 #include <random>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "lib_model/generation/aggregate.hpp"
 #include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/generation/generation_context.hpp"
+#include "lib_model/generation/kept_route_candidates.hpp"
 #include "lib_model/generation/auto_select.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
@@ -737,6 +740,69 @@ TEST(GenerationDifferential, WholeRegenerationOnThreadsEqualsOneThreadOnRandomPr
     EXPECT_GT(migrated, 10u);
 }
 
+// Installing staged faces on several threads (the faces cut into runs, each run giving
+// its messages their new keys and their places among the additions) puts every staged
+// message on its face exactly once under a key of its own, as one thread does: faces
+// with no messages among the others, fewer faces than runs, none at all.
+TEST(GenerationDifferential, InstallationOnThreadsPlacesEveryStagedMessageOnceUnderANewKey) {
+    using Faces = std::vector<sm::StagedSignFaceMessages>;
+    const std::pair<const char*, Faces (*)(Faces)> shapes[] = {
+        {"as staged", [](Faces f) { return f; }},
+        {"every other face empty",
+         [](Faces f) {
+             for (std::size_t i = 0; i < f.size(); i += 2) f[i].messages.clear();
+             return f;
+         }},
+        {"the first face alone",
+         [](Faces f) {
+             if (f.size() > 1) f.resize(1);
+             return f;
+         }},
+        {"no face", [](Faces) { return Faces{}; }},
+    };
+    std::size_t placed = 0;
+    std::size_t most_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        RandomProject staging(seed);
+        auto staged = sm::stage_signmsg_generate_all_on_threads(staging.project.model, seed % 2 == 0, false, 1);
+        if (!staged) continue;
+        most_faces = std::max(most_faces, staged->size());
+        for (const auto& [name, shape] : shapes) {
+            SCOPED_TRACE(name);
+            const Faces faces = shape(*staged);
+            std::size_t staged_messages = 0;
+            for (const auto& face : faces) staged_messages += face.messages.size();
+            std::vector<std::string> one;
+            for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
+                SCOPED_TRACE(fmt::format("{} threads", threads));
+                RandomProject random(seed);
+                auto& model = random.project.model;
+                std::set<lib_model::SignMsgKey> before;
+                for (const auto& [key, message] : model.sign_messages) before.insert(key);
+                sm::StagedSignMsgGeneration generation;
+                generation.staged_faces = faces;
+                generation.keep_manual = true;
+                generation.whole_project = true;
+                const auto result = lib_model::model::install_staged_signmsg_generation(model, std::move(generation), threads);
+                ASSERT_TRUE(result.has_value()) << result.error().message;
+                std::size_t fresh = 0;
+                for (const auto& [key, message] : model.sign_messages) fresh += before.contains(key) ? 0 : 1;
+                EXPECT_EQ(fresh, staged_messages);
+                placed += fresh;
+                if (threads == 1) {
+                    one = messages_by_face(random);
+                } else {
+                    EXPECT_EQ(messages_by_face(random), one);
+                }
+            }
+        }
+    }
+    EXPECT_GT(placed, 1000u);
+    // Some project has more faces than two threads cut runs: runs of several faces.
+    EXPECT_GT(most_faces, 8u);
+}
+
 namespace {
 
 // Changes to the dictionary, one of each kind that planning reads, made at random.
@@ -949,6 +1015,43 @@ const std::vector<std::pair<std::string, KeptGraphEdit>>& kept_graph_edits() {
              unit = unit == lib_model::units::LengthUnit::Meter ? lib_model::units::LengthUnit::Foot
                                                                  : lib_model::units::LengthUnit::Meter;
          }},
+        // What the routes of a decision point depend on beside the level graphs.
+        {"a segment's weight changes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const auto bound = r.project.model.paths.edge_bound();
+             if (bound == 0) return;
+             if (auto* segment = r.project.model.paths.edge_weight(EdgeIndex(static_cast<std::uint32_t>(rng() % bound)))) {
+                 segment->weight = static_cast<float>(rng() % 4) * 0.5f;
+             }
+         }},
+        {"a decision point keeps only its best route per target, or every route",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto point = r.project.model.pathpoint_mut(any_point(r, rng));
+             if (point && (*point)->kind == PathPointKind::DecisionPoint) {
+                 (*point)->only_keep_best_route_per_target = !(*point)->only_keep_best_route_per_target;
+             }
+         }},
+        {"a target point is bound to another destination or to none",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             const auto& destinations = r.project.model.destination_dictionary.destinations;
+             auto point = r.project.model.pathpoint_mut(any_point(r, rng));
+             if (!point || (*point)->kind != PathPointKind::TargetPoint) return;
+             if (destinations.empty() || rng() % 3 == 0) {
+                 (*point)->destination_id.reset();
+                 return;
+             }
+             auto it = destinations.begin();
+             std::advance(it, static_cast<std::ptrdiff_t>(rng() % destinations.size()));
+             (*point)->destination_id = it->first;
+         }},
+        {"a group's signing distance changes",
+         [](RandomProject& r, std::mt19937_64& rng) {
+             auto& dictionary = r.project.model.destination_dictionary_mut();
+             if (dictionary.groups.empty()) return;
+             auto it = dictionary.groups.begin();
+             std::advance(it, static_cast<std::ptrdiff_t>(rng() % dictionary.groups.size()));
+             it->second.signing_distance_m = static_cast<float>(rng() % 6);
+         }},
     };
     return kEdits;
 }
@@ -991,6 +1094,56 @@ TEST(GenerationDifferential, StagingWithKeptLevelGraphsEqualsAFreshContextAfterE
             }
         }
         EXPECT_GT(staged, 1000);
+    }
+    lib_model::set_kept_index_checks(checks);
+}
+
+// Staging signs through the route candidates the model keeps for the last few decision
+// points stages what a fresh context stages, after every kind of change of what the
+// routes depend on (the path network, the dictionary, the length unit), errors included:
+// a few signs staged again and again between the edits, so that most stagings take
+// kept candidates, as the product runs it and with the kept index checks on (every
+// kept list handed out also compared with a fresh one).
+TEST(GenerationDifferential, StagingWithKeptRouteCandidatesEqualsAFreshContextAfterEveryEdit) {
+    const bool checks = lib_model::kept_index_checks();
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "kept index checks on" : "kept index checks off");
+        lib_model::set_kept_index_checks(checked);
+        int staged = 0;
+        int with_kept_points = 0;
+        for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+            SCOPED_TRACE(fmt::format("seed {}", seed));
+            RandomProject random(seed);
+            if (random.points.empty() || random.signs.empty()) continue;
+            std::mt19937_64 rng(seed * 7919);
+            auto& model = random.project.model;
+            // Two signs of the project, staged over and over.
+            const std::array<SignKey, 2> chosen{random.signs[rng() % random.signs.size()],
+                                                random.signs[rng() % random.signs.size()]};
+            for (int round = 0; round < 16; ++round) {
+                const auto& [name, edit] = kept_graph_edits()[rng() % kept_graph_edits().size()];
+                SCOPED_TRACE(name);
+                edit(random, rng);
+                for (int k = 0; k < 4; ++k) {
+                    const SignKey sign = chosen[rng() % chosen.size()];
+                    auto kept = lib_model::model::stage_signmsg_generate_for_sign_with_marked_state(model, sign, true);
+                    sm::GenerationContext context(model);
+                    auto fresh = sm::stage_signmsg_generate_for_sign_with_marked_state(context, sign, true);
+                    ASSERT_EQ(kept.has_value(), fresh.has_value());
+                    if (!kept) {
+                        EXPECT_EQ(kept.error().message, fresh.error().message);
+                        continue;
+                    }
+                    EXPECT_EQ(staged_text(kept->staged_faces), staged_text(fresh->staged_faces));
+                    ++staged;
+                    if (model.kept_route_candidates->kept_points() > 0) ++with_kept_points;
+                }
+            }
+            EXPECT_LE(model.kept_route_candidates->kept_points(), sm::KeptRouteCandidates::kKeptPoints);
+        }
+        EXPECT_GT(staged, 1000);
+        // Most stagings ran with kept points (the signs at decision points).
+        EXPECT_GT(with_kept_points, staged / 2);
     }
     lib_model::set_kept_index_checks(checks);
 }

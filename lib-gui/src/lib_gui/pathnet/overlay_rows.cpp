@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "lib_gui/model/sign_inspector/face_order.hpp"
 #include "lib_model/generation/aggregate.hpp"
@@ -278,20 +280,24 @@ bool message_points_to_target(const lib_model::model::Model& model, const SignMs
                               const PathPointId& target, const std::optional<lib_model::DestinationId>& bound,
                               const std::optional<RouteAggregatedMessage>& matched) {
     if (matched) return true;
-    std::optional<lib_model::dest_dict::model::DestinationNodeRef> reference;
+    // The message's destination reference, read in place.
+    const std::optional<lib_model::dest_dict::model::DestinationNodeRef>* reference = nullptr;
     if (const auto* id = message.get_if<SignMsgIdAuto>()) return id->target_point == target;
-    if (const auto r = routed(message)) {
-        if (r->target_point == target) return true;
-        reference = r->reference;
+    if (const auto* dir = message.get_if<SignMsgDirAuto>()) {
+        if (dir->target_point == target) return true;
+        reference = &dir->destination_display_ref;
+    } else if (const auto* nav = message.get_if<SignMsgNavAuto>()) {
+        if (nav->target_point == target) return true;
+        reference = &nav->destination_display_ref;
     } else if (const auto* manual = message.get_if<SignMsgManual>()) {
         if (manual->target_point == target) return true;
-        reference = manual->source;
+        reference = &manual->source;
     }
-    if (!reference || !bound) return false;
-    if (const auto* destination = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
+    if (reference == nullptr || !*reference || !bound) return false;
+    if (const auto* destination = (*reference)->get_if<lib_model::dest_dict::model::DestinationNodeRef::Destination>()) {
         return destination->id == *bound;
     }
-    if (const auto* group = reference->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
+    if (const auto* group = (*reference)->get_if<lib_model::dest_dict::model::DestinationNodeRef::Group>()) {
         const auto members = model.destination_dictionary.destination_ids_for_group(group->id);
         return std::find(members.begin(), members.end(), *bound) != members.end();
     }
@@ -357,7 +363,8 @@ std::optional<TargetMessageOverlaySignData> TargetOverlayWorker::sign_data(
         std::optional<CoveringMessages> covering;
         for (const auto& entry : model.sign_messages.entries_for_face(face)) {
             std::optional<RouteAggregatedMessage> aggregated;
-            if (const auto r = routed(*entry.message)) {
+            const bool routed_kind = entry.message->is<SignMsgDirAuto>() || entry.message->is<SignMsgNavAuto>();
+            if (const auto r = routed_kind ? routed(*entry.message) : std::nullopt) {
                 if (!planned) {
                     plan_overlay_faces_at_point(planning_, direction_plans_, key, sign, context);
                     planned = true;
@@ -494,6 +501,60 @@ std::optional<SignOverlayData> build_sign_overlay_data(const lib_model::model::M
 
 std::size_t target_message_overlay_threads() { return lib_model::model::signmsg_generation_threads(); }
 
+namespace {
+
+using LevelSigns = std::vector<std::pair<lib_model::SignKey, const lib_model::sign::Sign*>>;
+
+// The signs by decision point, points in the order their first sign comes: a point's
+// direction signs are planned together, so one worker takes them all.
+std::vector<std::vector<std::size_t>> target_overlay_points(const LevelSigns& signs) {
+    std::vector<std::vector<std::size_t>> points;
+    std::map<PathPointId, std::size_t> point_of;
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        const auto [found, first] = point_of.try_emplace(signs[i].second->decision_point, points.size());
+        if (first) points.emplace_back();
+        points[found->second].push_back(i);
+    }
+    return points;
+}
+
+// Whether one of the sign's messages is routed: only those match a planned message,
+// so only such a sign is planned; the others cost a scan of their messages.
+bool target_overlay_sign_is_planned(const lib_model::model::Model& model, const lib_model::SignKey& sign) {
+    for (const auto& face : model.sign_face_refs_for_sign(sign)) {
+        for (const auto& entry : model.sign_messages.entries_for_face(face)) {
+            const SignMsgType& message = *entry.message;
+            if (message.is<SignMsgDirAuto>() || message.is<SignMsgNavAuto>()) return true;
+        }
+    }
+    return false;
+}
+
+// The workers of a build: one per `kTargetOverlayPointsPerWorker` points with a
+// planned sign (threads cost more to start than a level without plans takes), at
+// least one, at most `threads`.
+std::size_t target_overlay_workers(const lib_model::model::Model& model, const LevelSigns& signs,
+                                   const std::vector<std::vector<std::size_t>>& points, std::size_t threads) {
+    if (threads <= 1) return 1;
+    const std::size_t wanted = threads * kTargetOverlayPointsPerWorker;
+    std::size_t planned = 0;
+    for (const auto& point : points) {
+        const bool any = std::ranges::any_of(
+            point, [&](std::size_t i) { return target_overlay_sign_is_planned(model, signs[i].first); });
+        if (any && ++planned >= wanted) break;
+    }
+    return std::clamp<std::size_t>((planned + kTargetOverlayPointsPerWorker - 1) / kTargetOverlayPointsPerWorker, 1,
+                                   threads);
+}
+
+}  // namespace
+
+std::size_t target_message_overlay_workers(const lib_model::model::Model& model, const lib_model::LevelKey& level,
+                                           std::size_t threads) {
+    const auto signs = model.signs_iter_for_level(level);
+    return target_overlay_workers(model, signs, target_overlay_points(signs), threads);
+}
+
 std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const lib_model::model::Model& model,
                                                                           const lib_model::LevelKey& level,
                                                                           const PathPointId& target, bool pinned,
@@ -505,18 +566,8 @@ std::optional<TargetMessageOverlayData> build_target_message_overlay_data(const 
     data.pinned = pinned;
     const std::optional<lib_model::DestinationId> bound = target_point_destination(model, target);
     const auto signs = model.signs_iter_for_level(level);
-    // The signs by decision point, points in the order their first sign comes: a
-    // point's direction signs are planned together, so one worker takes them all.
-    std::vector<std::vector<std::size_t>> points;
-    {
-        std::map<PathPointId, std::size_t> point_of;
-        for (std::size_t i = 0; i < signs.size(); ++i) {
-            const auto [found, first] = point_of.try_emplace(signs[i].second->decision_point, points.size());
-            if (first) points.emplace_back();
-            points[found->second].push_back(i);
-        }
-    }
-    threads = std::min(threads, (points.size() + kTargetOverlayPointsPerWorker - 1) / kTargetOverlayPointsPerWorker);
+    const std::vector<std::vector<std::size_t>> points = target_overlay_points(signs);
+    threads = target_overlay_workers(model, signs, points, threads);
     std::vector<std::optional<TargetMessageOverlaySignData>> built(signs.size());
     if (threads <= 1) {
         // One planning context for the whole level: its route graph, the dictionary's

@@ -52,6 +52,13 @@ namespace lib_gui::pathnet::inspection {
 // The threads a target overlay is built on unless told: the machine's, at most 8.
 [[nodiscard]] std::size_t target_message_overlay_threads();
 
+// The threads a target overlay of `level` is built on when `threads` are offered: one
+// per four decision points that have a sign with a routed message (only those are
+// planned; the others cost a scan of their messages), at least one (the caller's), at
+// most `threads`. A level without such signs is built on the caller's thread alone.
+[[nodiscard]] std::size_t target_message_overlay_workers(const lib_model::model::Model& model,
+                                                         const lib_model::LevelKey& level, std::size_t threads);
+
 // The sign overlay of `sign`: its display code, one section per face in the context's
 // order with the face's messages in display order (hidden ones after the shown), the
 // rows matched against the face's plan and the decision point's route choices. A face
@@ -66,9 +73,9 @@ namespace lib_gui::pathnet::inspection {
 // the rows' route is the accepted route of the decision point's choice for the target,
 // else a direction message's own path. Signs sorted by display code, byte-wise,
 // stably. None when the target point cannot be found or lies on another level.
-// The signs' decision points are shared out to at most `threads` threads (the
-// caller's among them; at least four points each), each with its own planning context;
-// the result does not depend on the count.
+// The signs' decision points are shared out to the threads
+// `target_message_overlay_workers` gives, each with its own planning context; the
+// result does not depend on the count.
 [[nodiscard]] std::optional<TargetMessageOverlayData> build_target_message_overlay_data(
     const lib_model::model::Model& model, const lib_model::LevelKey& level, const lib_model::PathPointId& target,
     bool pinned, std::size_t threads = target_message_overlay_threads());

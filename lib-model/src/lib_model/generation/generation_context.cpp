@@ -36,6 +36,13 @@ const DictionaryFacts& GenerationContext::dictionary_facts() {
     return *facts_;
 }
 
+lib_utils::Result<RouteCandidateList> GenerationContext::route_candidates_for_dp(graph::NodeIndex point) {
+    if (kept_candidates_ != nullptr) return kept_candidates_->candidates(model_, routes_, point);
+    auto made = routes_.available_route_choice_candidates_for_dp(point);
+    if (!made) return std::unexpected(std::move(made).error());
+    return std::make_shared<const std::vector<routing::RouteChoiceCandidate>>(std::move(*made));
+}
+
 float GenerationContext::effective_destination_priority_weight(const DestinationId& destination) {
     return destination_weights_[destination_number(destination)];
 }

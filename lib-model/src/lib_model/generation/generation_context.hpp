@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "lib_model/generation/dictionary_facts.hpp"
+#include "lib_model/generation/kept_route_candidates.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/planner/destination/planner.hpp"
 #include "lib_model/planner/id_index.hpp"
@@ -59,6 +60,13 @@ public:
 
     const Model& model() const { return model_; }
     routing::RouteChoiceContext& routes() { return routes_; }
+    // With `kept`, `route_candidates_for_dp` hands out the candidates kept there and
+    // keeps those it makes (lib_model/generation/kept_route_candidates.hpp).
+    void keep_route_candidates_in(const KeptRouteCandidates* kept) { kept_candidates_ = kept; }
+    // The sorted, filtered route candidates of the decision point at `point`
+    // (`routes().available_route_choice_candidates_for_dp`), through the kept ones when
+    // the context was given them; the same errors.
+    [[nodiscard]] lib_utils::Result<RouteCandidateList> route_candidates_for_dp(graph::NodeIndex point);
     const dest_dict::model::MembershipIndex& memberships() { return routes_.memberships(); }
     // 1 / the length unit's metres per unit: metres to model units.
     float units_per_metre() const { return units_per_metre_; }
@@ -140,6 +148,7 @@ private:
 
     const Model& model_;
     routing::RouteChoiceContext routes_;
+    const KeptRouteCandidates* kept_candidates_ = nullptr;
     float units_per_metre_;
     messaging::IdIndex<DestinationId> destinations_;
     std::vector<float> destination_weights_;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 #include "lib_model/generation/sign_message_generation.hpp"
@@ -18,6 +22,7 @@
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
+#include "lib_utils/run_timeline.hpp"
 
 namespace lib_model::model {
 
@@ -54,9 +59,11 @@ lib_utils::Result<std::vector<message_order_migration::SignFaceAutomaticMessageO
 // after the installation; its summary goes into `result`.
 lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsgMap& messages,
                                            SignMsgGenerationResult& result, std::size_t threads = 1) {
+    std::optional<lib_utils::timeline::Step> step("automatic orders");
     auto orders = installed_automatic_orders(model, messages, result.regenerated_signs, threads);
     if (!orders) return std::unexpected(orders.error());
     if (orders->empty()) return {};
+    step.emplace("orders migrated");
     auto summary = process_message_order_migration_installation_from_map(model, messages, *orders, threads);
     if (!summary) return std::unexpected(summary.error());
     result.migration_summary = std::move(*summary);
@@ -79,12 +86,17 @@ std::size_t signmsg_generation_threads() { return std::min<std::size_t>(lib_util
 lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& model, bool keep_marked_state,
                                                                        bool keep_manual, std::size_t threads) {
     const auto start = std::chrono::steady_clock::now();
+    const lib_utils::timeline::Step step("whole regeneration");
     model.sign_msgs_state_dirty = true;
-    if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
+    {
+        const lib_utils::timeline::Step lengths_step("segment lengths");
+        if (auto lengths = model.update_all_pathsegment_length(); !lengths) return std::unexpected(lengths.error());
+    }
     StagedSignMsgGeneration staged;
     staged.keep_manual = keep_manual;
     staged.whole_project = true;
     {
+        const lib_utils::timeline::Step staging_step("staging");
         auto faces = sign_messages::stage_signmsg_generate_all_on_threads(model, keep_marked_state, !keep_manual, threads);
         if (!faces) return std::unexpected(faces.error());
         staged.staged_faces = std::move(*faces);
@@ -100,6 +112,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_all_result(Model& mo
 lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_marked_state(
     const Model& model, const SignKey& key, bool keep_marked_state) {
     GenerationContext context(model, &*model.kept_level_graphs);
+    context.keep_route_candidates_in(&*model.kept_route_candidates);
     context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
     return sign_messages::stage_signmsg_generate_for_sign_with_marked_state(context, key, keep_marked_state);
 }
@@ -109,6 +122,7 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
     StagedSignMsgGeneration staged;
     {
         GenerationContext context(model, &*model.kept_level_graphs);
+        context.keep_route_candidates_in(&*model.kept_route_candidates);
         context.set_plan_detail(messaging::destination::PlanDetail::MessagesOnly);
         auto built = sign_messages::stage_signmsg_generate_for_signs_with_marked_state(context, std::move(requests));
         if (!built) return std::unexpected(built.error());
@@ -128,41 +142,58 @@ lib_utils::Result<SignMsgGenerationResult> signmsg_generate_for_signs_with_marke
 lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Model& model,
                                                                             StagedSignMsgGeneration staged,
                                                                             std::size_t threads) {
+    const lib_utils::timeline::Step step("installation");
     if (auto normalized = staged.normalize(); !normalized) return std::unexpected(normalized.error());
     // Only a whole-project run is worth more threads.
     if (!staged.whole_project) threads = 1;
-    // Each face's own messages take its marked state: faces in runs on the threads.
-    const std::size_t carry_runs = std::min(staged.staged_faces.size(), std::max<std::size_t>(threads, 1) * 4);
-    lib_utils::parallel_for_each(carry_runs, threads, [&](std::size_t, std::size_t run) {
-        const std::size_t count = staged.staged_faces.size();
-        for (std::size_t f = count * run / carry_runs; f < count * (run + 1) / carry_runs; ++f) {
+    std::optional<lib_utils::timeline::Step> phase("faces listed");
+    std::vector<SignFaceRef> faces;
+    faces.reserve(staged.staged_faces.size());
+    // Where each face's messages begin among the additions.
+    std::vector<std::size_t> first_addition;
+    first_addition.reserve(staged.staged_faces.size() + 1);
+    std::size_t new_messages = 0;
+    SignMsgGenerationResult result;
+    for (const auto& entry : staged.staged_faces) {
+        faces.push_back(entry.sign_face);
+        first_addition.push_back(new_messages);
+        new_messages += entry.messages.size();
+        if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
+            result.regenerated_signs.push_back(entry.sign_face.sign);
+        }
+    }
+    first_addition.push_back(new_messages);
+    // Each face's own messages take its marked state, then each gets a new key as an
+    // addition, faces in runs on the threads. The additions' memory is first touched on
+    // the threads that fill it (fresh pages cost more than the filling on one thread).
+    phase.emplace("marked state carried, additions keyed");
+    using Addition = sign_msg::SignMsgMap::Addition;
+    static_assert(std::is_trivially_destructible_v<Addition>);
+    std::allocator<Addition> addition_memory;
+    const auto release_additions = [&](Addition* p) { addition_memory.deallocate(p, new_messages); };
+    const std::unique_ptr<Addition, decltype(release_additions)> addition_storage(
+        new_messages == 0 ? nullptr : addition_memory.allocate(new_messages), release_additions);
+    const std::span<Addition> additions(addition_storage.get(), new_messages);
+    const std::size_t face_count = staged.staged_faces.size();
+    const std::size_t runs = threads > 1 ? std::min(face_count, threads * 4) : std::min<std::size_t>(face_count, 1);
+    lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
+        const std::size_t first_face = face_count * run / runs;
+        const std::size_t end_face = face_count * (run + 1) / runs;
+        const std::vector<lib_utils::Uuid> keys =
+            lib_utils::Uuid::new_v4_many(first_addition[end_face] - first_addition[first_face]);
+        std::size_t next_key = 0;
+        for (std::size_t f = first_face; f < end_face; ++f) {
             auto& entry = staged.staged_faces[f];
             if (entry.keep_marked_state) {
                 model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
             }
+            Addition* out = additions.data() + first_addition[f];
+            for (auto& message : entry.messages) {
+                std::construct_at(out++, Addition{SignMsgKey(keys[next_key++]), &message});
+            }
         }
     });
-    std::vector<SignFaceRef> faces;
-    faces.reserve(staged.staged_faces.size());
-    std::size_t new_messages = 0;
-    for (const auto& entry : staged.staged_faces) {
-        faces.push_back(entry.sign_face);
-        new_messages += entry.messages.size();
-    }
-    SignMsgGenerationResult result;
-    std::vector<sign_msg::SignMsgMap::Addition> additions;
-    {
-        // The new keys, let go once the additions hold them: they would add to the peak
-        // of the copy below.
-        const std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(new_messages);
-        additions.reserve(new_messages);
-        for (auto& entry : staged.staged_faces) {
-            if (result.regenerated_signs.empty() || result.regenerated_signs.back() != entry.sign_face.sign) {
-                result.regenerated_signs.push_back(entry.sign_face.sign);
-            }
-            for (auto& message : entry.messages) additions.push_back({SignMsgKey(keys[additions.size()]), &message});
-        }
-    }
+    first_addition = {};
     if (!staged.whole_project) {
         // Changed where they are, taken back when the migration fails.
         auto replacement = model.sign_messages.replace_faces(faces, staged.keep_manual, additions);
@@ -174,13 +205,29 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
     } else {
         // Built from the additions and the kept messages found through the face index
         // (one thread too): no pass over the old map.
+        phase.emplace("map copy");
         sign_msg::SignMsgMap copy = model.sign_messages.copy_replacing_faces_on_threads(
             faces, staged.keep_manual, additions, std::max<std::size_t>(threads, 1));
+        phase.emplace("migration");
         auto migrated = migrate_installed_orders(model, copy, result, threads);
         if (!migrated) return std::unexpected(std::move(migrated).error());
+        // The old map goes on one thread (spread over the threads, its messages' blocks,
+        // made on other threads, and their shared path lists' counts were fought over
+        // and took longer than on one alone), the staged faces' emptied messages beside
+        // it on another.
+        phase.emplace("old map let go");
         sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));
-        old.clear_on_threads(threads);
+        lib_utils::parallel_for_each(2, threads, [&](std::size_t, std::size_t item) {
+            if (item == 0) {
+                old.clear();
+            } else {
+                staged.staged_faces = {};
+            }
+        });
     }
+    phase.emplace("staged messages let go");
+    staged.staged_faces = {};
+    phase.reset();
     if (result.migration_summary) {
         model.model_dirty = true;
         model.messenger.announce(messenger::SignMessageOrderChanged{});

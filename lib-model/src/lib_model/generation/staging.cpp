@@ -18,6 +18,7 @@
 #include "lib_model/generation/resolve_routes.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
+#include "lib_utils/run_timeline.hpp"
 
 namespace lib_model::model::sign_messages {
 
@@ -241,7 +242,11 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
         const auto context = make_context();
         return stage_signmsg_generate_all(*context, keep_marked_state);
     }
-    const std::vector<StagedPoint> points = whole_project_points(model);
+    std::vector<StagedPoint> points;
+    {
+        const lib_utils::timeline::Step step("points listed");
+        points = whole_project_points(model);
+    }
     // Runs of consecutive points, many more than threads, so that a worker that drew
     // busy points is not waited for long.
     const std::size_t runs = std::min(points.size(), threads * 16);
@@ -262,6 +267,7 @@ lib_utils::Result<std::vector<StagedSignFaceMessages>> stage_signmsg_generate_al
             }
         }
     });
+    const lib_utils::timeline::Step step("runs joined");
     std::size_t faces = 0;
     for (std::size_t run = 0; run < runs; ++run) {
         // The first error in point order, as one thread meets it.
@@ -289,11 +295,12 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
         stage_identification(key, *sign, sign->decision_point, keep_marked_state, staged.staged_faces);
         return staged;
     }
-    const auto candidates = context.routes().available_route_choice_candidates_for_dp(*index);
-    if (!candidates) return std::unexpected(candidates.error());
+    const auto kept_candidates = context.route_candidates_for_dp(*index);
+    if (!kept_candidates) return std::unexpected(kept_candidates.error());
+    const std::span<const routing::RouteChoiceCandidate> candidates(**kept_candidates);
     if (sign->id.category == SignCategory::Direction) {
         auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-            context, sign->decision_point, *candidates, (*point)->pos2);
+            context, sign->decision_point, candidates, (*point)->pos2);
         if (!joint) return std::unexpected(joint.error());
         if (!keep_marked_state) {
             for (const auto& entry : *joint) context.drop_overrides_of(entry.key);
@@ -305,7 +312,7 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
     }
     if (!keep_marked_state) context.drop_overrides_of(key);
     auto plans =
-        route_aggregation_plans_for_sign_final_from_available_candidates(context, key, *candidates, *sign, (*point)->pos2);
+        route_aggregation_plans_for_sign_final_from_available_candidates(context, key, candidates, *sign, (*point)->pos2);
     if (!plans) return std::unexpected(plans.error());
     stage_plans(context, *sign, std::move(*plans), keep_marked_state, staged.staged_faces);
     return staged;

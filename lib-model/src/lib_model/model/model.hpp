@@ -83,6 +83,7 @@ class Debouncer;  // lib_model/debouncer/debouncer.hpp (lib_model_edit)
 
 namespace lib_model::model::sign_messages {
 class DictionaryFactsCache;  // lib_model/generation/dictionary_facts.hpp (lib_model_generation)
+class KeptRouteCandidates;   // lib_model/generation/kept_route_candidates.hpp (lib_model_generation)
 }  // namespace lib_model::model::sign_messages
 
 namespace lib_model::routing {
@@ -142,6 +143,10 @@ struct Model {
     // the path network and the dictionary stay as they were (made on first use by
     // generation).
     LayerSlot<routing::KeptLevelGraphs> kept_level_graphs;
+    // The route candidates of the last few decision points sign-by-sign generation
+    // planned, kept while the path network and the dictionary stay as they were (made
+    // on first use by generation).
+    LayerSlot<sign_messages::KeptRouteCandidates> kept_route_candidates;
     // The sign-message batches open now and the work they put off (commands open and
     // close batches; model operations inside one only mark what they owe).
     lib_utils::Shared<SignMsgBatchState> signmsg_batch;

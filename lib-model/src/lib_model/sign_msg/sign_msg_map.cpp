@@ -1,12 +1,14 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "lib_utils/parallel.hpp"
+#include "lib_utils/run_timeline.hpp"
 
 namespace lib_model::sign_msg {
 namespace json = lib_utils::json;
@@ -340,8 +342,9 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
     // a key's first 64 bits into equal parts: new keys are random, so the runs are alike
     // in size, and equal keys fall into one run), sorted by key (of equal keys the last
     // counts), each made into a map node of its own. The runs in order then hold every
-    // added node in key order.
-    const std::size_t runs = std::clamp<std::size_t>(threads > 1 ? threads - 1 : 1, 1,
+    // added node in key order. Several runs per thread, handed out as threads come free:
+    // a thread held up (a slower core, another program) leaves its next runs to others.
+    const std::size_t runs = std::clamp<std::size_t>(threads > 1 ? threads * 4 : 1, 1,
                                                      std::max<std::size_t>(additions.size(), 1));
     std::vector<std::vector<Messages::node_type>> run_nodes(runs);
     std::vector<const SignMsgType*> placed(additions.size(), nullptr);
@@ -355,6 +358,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
         }
         const std::size_t run = item - 1;
         std::vector<SignMsgMapSortedAddition> order;
+        order.reserve(additions.size() / runs + additions.size() / runs / 4 + 16);
         for (std::size_t i = 0; i < additions.size(); ++i) {
             const lib_utils::Uuid& id = additions[i].key.uuid();
             if (runs == 1 || run_of(id.high()) == run) order.push_back({id.high(), id.low(), i});
@@ -374,6 +378,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
 
     // The added nodes and the kept messages in key order, each appended at the end; an
     // addition beats a kept message with its key.
+    std::optional<lib_utils::timeline::Step> step("nodes linked");
     SignMsgMap copy;
     Messages& messages = copy.messages_;
     auto next_kept = kept.begin();
@@ -404,6 +409,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
         std::size_t end = 0;
         std::vector<Entry>* entries = nullptr;
     };
+    step.emplace("face index filled");
     std::vector<FaceRun> face_runs;
     for (std::size_t i = 0; i < additions.size(); ++i) {
         if (placed[i] == nullptr) continue;
@@ -549,12 +555,28 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
     }
 
     // The new keys' entries: each face's run appended once and merged with the face's
-    // entries in key order.
-    std::sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) {
-        if (!(a.face == b.face)) return a.face < b.face;
+    // entries in key order. Additions mostly come face by face in face order (staged
+    // runs do): then only each face's run is sorted, by key alone.
+    const auto by_key = [](const Fresh& a, const Fresh& b) {
         if (a.high != b.high) return a.high < b.high;
         return a.low < b.low;
+    };
+    const bool faces_in_order = std::is_sorted(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) {
+        return a.face < b.face;
     });
+    if (faces_in_order) {
+        for (auto run = fresh.begin(); run != fresh.end();) {
+            const auto run_end =
+                std::find_if(run, fresh.end(), [&](const Fresh& f) { return !(f.face == run->face); });
+            std::sort(run, run_end, by_key);
+            run = run_end;
+        }
+    } else {
+        std::sort(fresh.begin(), fresh.end(), [&](const Fresh& a, const Fresh& b) {
+            if (!(a.face == b.face)) return a.face < b.face;
+            return by_key(a, b);
+        });
+    }
     for (std::size_t i = 0; i < fresh.size();) {
         const SignFaceRef face = fresh[i].face;
         std::size_t end = i + 1;

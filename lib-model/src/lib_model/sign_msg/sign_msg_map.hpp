@@ -147,8 +147,8 @@ public:
                                     std::span<const Addition> additions) const;
     // The same map as `copy_replacing_faces`, built for a whole regeneration: the
     // additions cut into runs by ranges of their keys (equal keys in one run, where the
-    // later addition wins), each run's map nodes made (and its messages moved in) on a
-    // thread of its own, then the runs' nodes linked into one map in key order with the
+    // later addition wins; four runs per thread), each run's map nodes made (and its
+    // messages moved in) by whichever thread is free, then the runs' nodes linked into one map in key order with the
     // kept messages, which are found through the face index rather than by a pass over
     // the map. The additions' messages must not be shared between them.
     SignMsgMap copy_replacing_faces_on_threads(std::span<const SignFaceRef> faces, bool automatic_only,

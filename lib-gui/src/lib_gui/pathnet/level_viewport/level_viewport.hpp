@@ -363,6 +363,8 @@ public:
     // Whether frames build the target overlay off the frame (on by default) or in the
     // frame that asks for it.
     void set_target_overlays_built_off_frame(bool off_frame) { target_overlays_off_frame_ = off_frame; }
+    // The threads a target overlay's build off the frame takes (target_overlay_builds.hpp).
+    void set_target_overlay_build_threads(std::size_t threads) { target_overlay_builds_.set_threads(threads); }
     // Waits for the target overlay being built off the frame, if any, and installs it.
     void wait_for_target_overlay_build();
     // Waits until the running build off the frame, if any, has ended; the next frame

@@ -55,7 +55,10 @@ void LevelViewport::install_target_overlay(BuiltTargetOverlay built) {
     // The replaced overlay (thousands of rows on a large level) is let go off the
     // frame; here only when no thread can be had.
     if (replaced && replaced.use_count() == 1) {
-        (void)lib_utils::spawn_detached([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+        (void)lib_utils::spawn_detached([replaced = std::move(replaced)]() mutable {
+            run_overlay_build_thread_in_background();
+            replaced.reset();
+        });
     }
 }
 

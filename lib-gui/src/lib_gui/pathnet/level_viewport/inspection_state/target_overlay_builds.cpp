@@ -1,5 +1,8 @@
 #include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -8,6 +11,17 @@
 #include "lib_utils/fatal.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
+
+void run_overlay_build_thread_in_background() {
+    // Per thread on Linux, and inherited by the threads it starts; a refusal leaves
+    // the thread as it was.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kOverlayBuildThreadNiceness);
+}
+
+std::size_t TargetOverlayBuilds::default_threads() {
+    // One thread fewer than a build in the frame takes: the frames go on meanwhile.
+    return std::max<std::size_t>(inspection::target_message_overlay_threads(), 2) - 1;
+}
 
 void TargetOverlayBuilds::request(const lib_model::commands::ModelHandle& model, const lib_model::LevelKey& level,
                                   const lib_model::PathPointId& target, std::uint64_t revision, bool pinned,
@@ -33,14 +47,13 @@ void TargetOverlayBuilds::start(Request request) {
     running_ = true;
     running_key_ = Key{request.target, request.revision};
     running_number_ = request.number;
-    auto build = [request, sender = finished_.first]() {
+    auto build = [request, threads = threads_, sender = finished_.first](bool own_thread) {
+        if (own_thread) run_overlay_build_thread_in_background();
         Finished finished{request.number, BuiltTargetOverlay{request.target, 0, nullptr}};
         {
             const auto model = request.model.read();
             // Under the read lock the revision is the one of what is read.
             finished.built.revision = request.model.revision();
-            // One thread fewer than a build in the frame takes: the frames go on meanwhile.
-            const std::size_t threads = std::max<std::size_t>(inspection::target_message_overlay_threads(), 2) - 1;
             auto data = inspection::build_target_message_overlay_data(*model, request.level, request.target,
                                                                       request.pinned, threads);
             if (data) finished.built.data = std::make_shared<const TargetMessageOverlayData>(std::move(*data));
@@ -48,9 +61,9 @@ void TargetOverlayBuilds::start(Request request) {
         (void)sender.send(std::move(finished));
         if (request.repaint) request.repaint->request();
     };
-    if (!lib_utils::spawn_detached(build)) {
+    if (!lib_utils::spawn_detached([build] { build(true); })) {
         // No thread to be had: built here, handed out the same way.
-        build();
+        build(false);
     }
 }
 

@@ -10,6 +10,8 @@
 // owns what it reads (a handle of the model, the level, the target), so the viewport
 // may go while it runs.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +24,14 @@
 #include "lib_utils/channel.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
+
+// The niceness of the threads that build overlays off the frame and let replaced ones
+// go: a core that a frame shares with them goes to the frame (the frames' thread keeps
+// the planner's own), so that a frame is not made to wait for their turns on it.
+inline constexpr int kOverlayBuildThreadNiceness = 10;
+
+// Gives the calling thread (and the threads it starts from now on) that niceness.
+void run_overlay_build_thread_in_background();
 
 // The overlay of `target` built from the model as it stood at `revision` (its
 // handle's count of write guards released); none when it cannot be built.
@@ -54,6 +64,11 @@ public:
     void wait_ended();
     // Whether a build runs or waits.
     bool busy() const { return running_ || waiting_.has_value(); }
+    // The threads a build starts from now on take (at least 1); unless told, the
+    // machine's threads but one (`default_threads`).
+    void set_threads(std::size_t threads) { threads_ = std::max<std::size_t>(threads, 1); }
+    std::size_t threads() const { return threads_; }
+    [[nodiscard]] static std::size_t default_threads();
 
 private:
     struct Request {
@@ -75,6 +90,7 @@ private:
     std::optional<BuiltTargetOverlay> ended(Finished finished);
 
     using Key = std::pair<lib_model::PathPointId, std::uint64_t>;  // target, revision
+    std::size_t threads_ = default_threads();
     std::uint64_t requests_ = 0;  // the number of the latest request
     std::optional<Key> latest_;
     bool running_ = false;
