@@ -62,25 +62,8 @@ void BasicWriter<Text>::write_field(std::string_view field) {
 
 template <class Text>
 bool BasicWriter<Text>::is_bare(std::string_view field) const {
-    // Eight bytes at a time: a byte past 0x7F, or one equal to a careful ASCII byte
-    // (a zero byte in the word XORed with that byte repeated).
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto holds = [](std::uint64_t word, char c) {
-        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-        return (x - kOnes) & ~x & kHighs;
-    };
-    std::size_t k = 0;
-    for (; k + 8 <= field.size(); k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, field.data() + k, 8);
-        if ((word & kHighs) | holds(word, options_.delimiter) | holds(word, kQuote) | holds(word, '\n') |
-            holds(word, '\r')) {
-            return false;
-        }
-    }
-    for (; k < field.size(); ++k) {
-        if (careful_byte_[static_cast<unsigned char>(field[k])]) return false;
+    for (const char c : field) {
+        if (careful_byte_[static_cast<unsigned char>(c)]) return false;
     }
     return true;
 }
