@@ -18,9 +18,13 @@
 //   and inflated as the loader does, then the import plan built (`BundleAndPlan`, the
 //   path a user's import takes up to the dialog), against the plan alone from bytes
 //   already inflated (`PlanAlone`) and the archive read alone (`ReadArchive`).
-// Every benchmark reports the peak heap of one iteration (peak_heap_MB).
+// Every benchmark reports the peak heap of one iteration (peak_heap_MB); the export's
+// benchmarks also the processor time of all threads (cpu_ms_all_threads) and the page
+// faults (page_faults) per iteration, and the minimum over repetitions.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -148,6 +152,34 @@ BENCHMARK(EditorFrame_Hospital25k_Cached)->Unit(benchmark::kMillisecond);
 
 // --- The ZIP export ----------------------------------------------------------------------
 
+// The processor time of every thread of the process and its page faults, counted from
+// a start (`now`); `add_since` adds what passed since then to the running sums.
+struct ExportUsage {
+    double cpu_ms = 0;
+    double faults = 0;
+
+    static std::pair<double, double> now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+        };
+        return {ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
+    }
+    void add_since(const std::pair<double, double>& start) {
+        const auto end = now();
+        cpu_ms += end.first - start.first;
+        faults += end.second - start.second;
+    }
+    void report(benchmark::State& state) const {
+        const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["cpu_ms_all_threads"] = cpu_ms / n;
+        state.counters["page_faults"] = faults / n;
+    }
+};
+
+double export_min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 // A dictionary whose destinations and memberships CSV files come to about 1 MB.
 const Model& export_model() {
     static const Model m = [] {
@@ -185,22 +217,26 @@ void Export_Zip1MB_Archive(benchmark::State& state) {
     const auto files = export_files();
     std::int64_t peak = 0;
     std::size_t archive = 0;
+    ExportUsage usage;
     for (auto _ : state) {
         state.PauseTiming();
         auto copy = files;
         state.ResumeTiming();
         const auto scope = bench_memory::PeakScope();
+        const auto usage_start = ExportUsage::now();
         auto zipped = dde::zip_dictionary_export(std::move(copy), kExportBenchTime, dde::DictionaryExportKind::Bundle);
         if (!zipped) state.SkipWithError("the archive failed");
         archive = zipped ? zipped->size() : 0;
+        usage.add_since(usage_start);
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
     state.counters["csv_MB"] = static_cast<double>(csv_bytes(files)) / 1e6;
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
+    usage.report(state);
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
-BENCHMARK(Export_Zip1MB_Archive)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export_Zip1MB_Archive)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 // The same archive from the same files written into their entries 32 KiB at a time by
 // a writer compressing each piece as it is written (the export's writer), without
@@ -209,8 +245,10 @@ void Export_Zip1MB_ArchiveWrittenInParts(benchmark::State& state) {
     const auto files = export_files();
     std::int64_t peak = 0;
     std::size_t archive = 0;
+    ExportUsage usage;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
+        const auto usage_start = ExportUsage::now();
         lib_utils::zip::ZipWriter writer({.pieces_in_background = lib_utils::hardware_threads()});
         for (const auto& file : files) {
             lib_utils::zip::EntryOptions options;
@@ -226,41 +264,51 @@ void Export_Zip1MB_ArchiveWrittenInParts(benchmark::State& state) {
         auto zipped = writer.finish();
         if (!zipped) state.SkipWithError("the archive failed");
         archive = zipped ? zipped->size() : 0;
+        usage.add_since(usage_start);
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
+    usage.report(state);
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
-BENCHMARK(Export_Zip1MB_ArchiveWrittenInParts)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export_Zip1MB_ArchiveWrittenInParts)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 void Export_Zip1MB_CsvFiles(benchmark::State& state) {
     std::int64_t peak = 0;
     std::size_t bytes = 0;
+    ExportUsage usage;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
+        const auto usage_start = ExportUsage::now();
         auto files = export_files();
         bytes = csv_bytes(files);
+        usage.add_since(usage_start);
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(files);
     }
     state.counters["csv_MB"] = static_cast<double>(bytes) / 1e6;
+    usage.report(state);
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
-BENCHMARK(Export_Zip1MB_CsvFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export_Zip1MB_CsvFiles)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 void Export_Zip1MB_CsvAndArchive(benchmark::State& state) {
     std::int64_t peak = 0;
+    ExportUsage usage;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
+        const auto usage_start = ExportUsage::now();
         auto zipped = dde::zip_dictionary_export(export_files(), kExportBenchTime, dde::DictionaryExportKind::Bundle);
         if (!zipped) state.SkipWithError("the archive failed");
+        usage.add_since(usage_start);
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
+    usage.report(state);
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
-BENCHMARK(Export_Zip1MB_CsvAndArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export_Zip1MB_CsvAndArchive)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 // The export as the planner runs it: the destinations CSV written straight into its
 // entry (its pieces compressed meanwhile), the memberships CSV on a thread of its own,
@@ -269,8 +317,10 @@ BENCHMARK(Export_Zip1MB_CsvAndArchive)->Unit(benchmark::kMillisecond);
 void Export_Zip1MB_WholeExport(benchmark::State& state) {
     std::int64_t peak = 0;
     std::size_t archive = 0;
+    ExportUsage usage;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
+        const auto usage_start = ExportUsage::now();
         auto started = dde::start_dictionary_export(export_model(), lib_settings::settings::Settings{},
                                                     dde::DictionaryExportKind::Bundle, kExportBenchTime);
         if (!started) {
@@ -280,13 +330,15 @@ void Export_Zip1MB_WholeExport(benchmark::State& state) {
         auto zipped = dde::finish_dictionary_export(*started, dde::DictionaryExportKind::Bundle);
         if (!zipped) state.SkipWithError("the archive failed");
         archive = zipped ? zipped->size() : 0;
+        usage.add_since(usage_start);
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
+    usage.report(state);
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
-BENCHMARK(Export_Zip1MB_WholeExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(Export_Zip1MB_WholeExport)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 // Peers: the same entries at another Deflate level.
 void Export_Zip1MB_ArchiveAtLevel(benchmark::State& state) {

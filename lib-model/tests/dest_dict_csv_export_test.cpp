@@ -346,6 +346,136 @@ TEST(DictionaryCsvExport, DestinationsInPartsStopAtTheFirstError) {
     EXPECT_EQ(calls, 1);
 }
 
+// A message's text for its cell, from the atom's own text or a number, is the main
+// message the atom shows, empty when it shows none.
+TEST(DictionaryCsvExport, MessageCellsAreTheMainMessage) {
+    struct Case {
+        MessageAtom atom;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {{MessageAtomMode::Text, "", std::nullopt}, ""},
+        {{MessageAtomMode::Text, " \t\u00a0", std::nullopt}, ""},
+        {{MessageAtomMode::Text, " Lab, east\u2003", std::nullopt}, "Lab, east"},
+        {{MessageAtomMode::Text, "Ärzte", 5}, "Ärzte"},
+        {{MessageAtomMode::Integer, " Annex ", std::nullopt}, "Annex"},
+        {{MessageAtomMode::Integer, "n", 0}, "0"},
+        {{MessageAtomMode::Integer, "", -40}, "-40"},
+        {{MessageAtomMode::Integer, "", std::numeric_limits<std::int64_t>::min()}, "-9223372036854775808"},
+        {{MessageAtomMode::Integer, "", std::numeric_limits<std::int64_t>::max()}, "9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        MessageNumberText number;
+        EXPECT_EQ(message_text(c.atom, number), c.text) << debug_text(c.atom);
+        EXPECT_EQ(message_text(c.atom), c.text) << debug_text(c.atom);
+        EXPECT_EQ(c.atom.main_message().value_or(""), c.text) << debug_text(c.atom);
+    }
+}
+
+// The destinations file's rows as the cell texts make them: each destination's level
+// column, modes, messages, numbers and flags.
+DestinationCsvExportRow reference_row(const Destination& x, const Levels& levels) {
+    DestinationCsvExportRow row;
+    row.id = x.id.uuid().to_string();
+    row.kind = "dest";
+    row.level_code = export_level_code(levels, x.level_key, x.level_code);
+    row.msg_mode = mode_text(x.msg.mode);
+    row.msg = message_text(x.msg);
+    if (x.msg_1) row.msg_1_mode = mode_text(x.msg_1->mode), row.msg_1 = message_text(*x.msg_1);
+    if (x.msg_2) row.msg_2_mode = mode_text(x.msg_2->mode), row.msg_2 = message_text(*x.msg_2);
+    row.weight = x.weight;
+    row.signing_distance_m = distance_text(x.signing_distance_m);
+    row.is_active = active_text(x.is_active);
+    return row;
+}
+
+DestinationCsvExportRow reference_row(const DestinationGroup& g) {
+    DestinationCsvExportRow row;
+    row.id = g.id.uuid().to_string();
+    row.kind = "group";
+    row.msg_mode = mode_text(g.msg.mode);
+    row.msg = message_text(g.msg);
+    if (g.msg_1) row.msg_1_mode = mode_text(g.msg_1->mode), row.msg_1 = message_text(*g.msg_1);
+    if (g.msg_2) row.msg_2_mode = mode_text(g.msg_2->mode), row.msg_2 = message_text(*g.msg_2);
+    row.weight = g.weight;
+    row.signing_distance_m = distance_text(g.signing_distance_m);
+    row.expand_distance_m = distance_text(g.expand_distance_m);
+    row.expand_on_ambiguity_override = ambiguity_override_text(g.expand_on_ambiguity_override);
+    row.is_active = active_text(g.is_active);
+    return row;
+}
+
+// The rows in the order of a plain sort by `destination_sort_key` (groups: a stable
+// sort of the id-ordered groups by their messages' sort keys), with the cells above,
+// on random dictionaries: levels whose codes differ in case and white space, deleted
+// levels and none, stored codes, messages that tie, that share long beginnings, that
+// end where another goes on (with a zero byte even), numbers and other scripts.
+TEST(DictionaryCsvExport, RowsFollowAPlainSortByTheirKeys) {
+    std::mt19937 rng(4040);
+    const std::vector<std::string> codes{" L2 ", "l2", "L2!", "B1", "b1\t", "Z", "", "Ä1", "L10"};
+    const std::vector<std::string> texts{"Ward", "ward", " Ward ", "Ward 1", "Ward 10", std::string("Ward\0", 5),
+                                         "Wardrobe cupboard", "Wardrobe cupboard 2", "Wardrobe Cupboard", "Ärzte",
+                                         "ärzte", "", "  ", "放射科", "a"};
+    const std::vector<std::optional<std::int64_t>> numbers{std::nullopt, -3, 0, 12, 12, std::numeric_limits<std::int64_t>::min(),
+                                                          std::numeric_limits<std::int64_t>::max()};
+    const auto atom = [&] {
+        if (rng() % 4 == 0) return MessageAtom{MessageAtomMode::Integer, texts[rng() % texts.size()], numbers[rng() % numbers.size()]};
+        return MessageAtom{MessageAtomMode::Text, texts[rng() % texts.size()], std::nullopt};
+    };
+    const auto uuid = [&] { return lib_utils::Uuid::from_u64_pair(0x4000u | (rng() % 8) << 32, rng()); };
+    for (int round = 0; round < 60; ++round) {
+        Levels levels;
+        std::vector<LevelKey> keys;
+        for (std::uint32_t l = 0, count = rng() % 5; l < count; ++l) {
+            keys.push_back(LevelKey(uuid()));
+            levels.insert_with_key(keys.back(), Level::new_level(codes[rng() % codes.size()], "", LengthUnit::Meter,
+                                                                 static_cast<float>(rng() % 40)));
+        }
+        keys.push_back(kDeleted);
+        DestinationDictionary d;
+        for (std::uint32_t i = 0, count = rng() % 90; i < count; ++i) {
+            Destination x;
+            x.id = DestinationId(uuid());
+            x.msg = atom();
+            if (rng() % 3 == 0) x.msg_1 = atom();
+            if (rng() % 5 == 0) x.msg_2 = atom();
+            if (rng() % 5 != 0) x.level_key = keys[rng() % keys.size()];
+            if (rng() % 2 == 0) x.level_code = codes[rng() % codes.size()];
+            x.weight = 1 + rng() % 100;
+            if (rng() % 2 == 0) x.signing_distance_m = static_cast<float>(rng() % 100) / 8.0f;
+            x.is_active = rng() % 4 != 0;
+            d.insert_destination(x);
+        }
+        for (std::uint32_t g = 0, count = rng() % 25; g < count; ++g) {
+            DestinationGroup group;
+            group.id = DestinationGroupId(uuid());
+            group.msg = atom();
+            if (rng() % 3 == 0) group.expand_distance_m = static_cast<float>(rng() % 60);
+            if (rng() % 3 == 0) group.expand_on_ambiguity_override = AmbiguityOverride::Expand;
+            d.insert_group(group);
+        }
+
+        const LevelOrder order = level_order(levels);
+        std::vector<std::pair<DestinationCsvSortKey, const Destination*>> sorted;
+        for (const auto& [id, x] : d.destinations) sorted.emplace_back(destination_sort_key(levels, order, x, id), &x);
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<const DestinationGroup*> groups;
+        for (const auto& [id, group] : d.groups) groups.push_back(&group);
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const auto* a, const auto* b) { return a->msg.sort_key() < b->msg.sort_key(); });
+        std::vector<DestinationCsvExportRow> expected;
+        for (const auto& [key, x] : sorted) expected.push_back(reference_row(*x, levels));
+        for (const DestinationGroup* group : groups) expected.push_back(reference_row(*group));
+
+        const auto rows = destination_csv_export_rows(d, levels);
+        ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i], expected[i]) << "round " << round << ", row " << i << ": " << rows[i].id << " "
+                                            << rows[i].msg << " against " << expected[i].id << " " << expected[i].msg;
+        }
+    }
+}
+
 // The template bundle, byte for byte.
 const std::string kTemplateRows =
     ",dest,L1,text,Gate A | \u5317\u53e3 | \u0645\u062f\u062e\u0644,text,\u5317\u53e3,text,A \u0645\u062f\u062e\u0644,"

@@ -159,6 +159,13 @@ TEST(MessageAtom, SortKeysOrderNumbersThenTexts) {
         EXPECT_LT(ordered[i - 1].sort_key(), ordered[i].sort_key())
             << debug_text(ordered[i - 1]) << " before " << debug_text(ordered[i]);
     }
+
+    // The key appended after text already there leaves that text as it was.
+    for (const MessageAtom& atom : ordered) {
+        std::string keys = "0|0|1|";
+        atom.append_sort_key(keys);
+        EXPECT_EQ(keys, "0|0|1|" + atom.sort_key()) << debug_text(atom);
+    }
 }
 
 TEST(MessageAtom, StoredForm) {

@@ -121,6 +121,49 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
     }
 }
 
+// Searches run one after another may share the queue's array (as the first hops of a
+// decision point do): over graphs of different sizes taken in turn, each search settles,
+// costs and links every point as the same search with an array of its own.
+TEST(LevelSearch, SearchesSharingTheQueueArraySearchAsWithTheirOwn) {
+    // The smallest first: the array grows for the later ones.
+    const std::vector<Shape> shapes{
+        {"lengths of zero", 3, 60, {0.0f, 0.0f, 1.0f, 0.25f}},
+        {"a front of a thousand", 2, 1000, {1.0f, 2.0f, 0.5f}},
+        {"a chain with uneven lengths", 1, 400, {0.1f, 3.7f, 1e-7f, 1000.0f}},
+    };
+    const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
+    const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));
+    std::vector<PathGraph> graphs;
+    std::vector<LevelGraph> levels;
+    for (const Shape& shape : shapes) {
+        std::mt19937 random(7);
+        graphs.push_back(build(shape, random, level, other));
+        std::vector<std::uint32_t> local_of_slot;
+        levels.push_back(LevelGraph::build(graphs.back(), level, local_of_slot));
+    }
+    std::vector<std::uint64_t> shared;
+    LevelSearch with_shared;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t g = 0; g < levels.size(); ++g) {
+            const LevelGraph& graph = levels[g];
+            for (std::uint32_t start = 0; start < graph.size(); start += 37) {
+                SCOPED_TRACE(fmt::format("{}, start {}", shapes[g].name, start));
+                const std::uint32_t excluded = (start + 1) % static_cast<std::uint32_t>(graph.size());
+                LevelSearch own;
+                own.run(graph, start, excluded);
+                with_shared.run(graph, start, excluded, shared);
+                for (std::uint32_t p = 0; p < graph.size(); ++p) {
+                    ASSERT_EQ(with_shared.reached(p), own.reached(p)) << p;
+                    if (!own.reached(p)) continue;
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(with_shared.cost(p)), std::bit_cast<std::uint32_t>(own.cost(p)));
+                    EXPECT_EQ(with_shared.predecessor(p), own.predecessor(p));
+                    EXPECT_EQ(with_shared.depth(p), own.depth(p));
+                }
+            }
+        }
+    }
+}
+
 // The graph of the part of a level one point reaches holds every point a search from
 // there can reach, and a search over it settles, costs and links each target as a
 // search over the whole level does.

@@ -157,6 +157,49 @@ TEST(CsvWriter, QuotesLongFieldsWhereverTheByteStands) {
     }
 }
 
+// Records whose fields are mostly bare, with fields that need quotes or a check here
+// and there, before and after the 64th field: each field is written as it would be
+// alone, and a field that is not UTF-8 is named by its place wherever it stands.
+TEST(CsvWriter, WritesLongRecordsFieldByField) {
+    const std::vector<std::string> kinds{"plain", "", "a,b", "q\"uote", "é", "line\nbreak", "北口", "x;y"};
+    const auto alone = [](const std::string& field, char delimiter) {
+        const std::string text = write_all({{field, "z"}}, {.delimiter = delimiter});
+        return text.substr(0, text.size() - 3);  // without the delimiter, "z" and the record end
+    };
+    for (const char delimiter : {',', ';'}) {
+        for (const std::size_t count : {std::size_t{1}, std::size_t{14}, std::size_t{64}, std::size_t{65}, std::size_t{90}}) {
+            for (std::size_t odd = 0; odd < count; odd += 7) {
+                for (const std::string& kind : kinds) {
+                    std::vector<std::string> record(count, "f");
+                    record[odd] = kind;
+                    if (count > 64) record[count - 1] = kind;
+                    std::string expected;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        if (i > 0) expected += delimiter;
+                        expected += alone(record[i], delimiter);
+                    }
+                    if (count == 1 && kind.empty()) expected = "\"\"";
+                    EXPECT_EQ(write_all({record, record}, {.delimiter = delimiter}), expected + "\n" + expected + "\n")
+                        << count << " fields, " << testing::PrintToString(kind) << " at " << odd;
+
+                    record[odd] = "bad \xC3";
+                    csv::Writer writer({.delimiter = delimiter});
+                    const lib_utils::Status refused = writer.write_record(std::span<const std::string>(record));
+                    ASSERT_FALSE(refused);
+                    EXPECT_EQ(refused.error().message, fmt::format("field {} of record 1 is not valid UTF-8", odd + 1));
+                    EXPECT_EQ(std::move(writer).finish(), "");
+                }
+            }
+            std::vector<std::string> late(count, "f");
+            late.back() = "\xFF";
+            csv::Writer writer({.delimiter = delimiter});
+            const lib_utils::Status refused = writer.write_record(std::span<const std::string>(late));
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error().message, fmt::format("field {} of record 1 is not valid UTF-8", count));
+        }
+    }
+}
+
 TEST(CsvWriter, RoundTripsEveryFieldInEveryDialect) {
     const std::vector<std::string> fields = {
         "plain", "", " spaced ", "a,b", "a;b", "tab\there", "q\"uote", "\"", "\"\"", "line\nbreak",

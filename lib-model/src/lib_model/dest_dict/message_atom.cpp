@@ -1,6 +1,7 @@
 #include "lib_model/dest_dict/message_atom.hpp"
 
 #include <array>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -138,12 +139,22 @@ IntegerDraft MessageAtom::parse_integer_draft(std::string_view text) {
 }
 
 std::string MessageAtom::sort_key() const {
-    const std::string t = lib_i18n::text_utils::to_lowercase(trim_white_space(text));
-    if (mode == MessageAtomMode::Text) return "1|" + t;
-    if (!integer) return "0|1|" + t;
-    // n + 2^63 without overflow: flipping the sign bit of the two's complement value.
-    const std::uint64_t offset = static_cast<std::uint64_t>(*integer) ^ (std::uint64_t{1} << 63);
-    return fmt::format("0|0|{:020}|{}", offset, t);
+    std::string key;
+    append_sort_key(key);
+    return key;
+}
+
+void MessageAtom::append_sort_key(std::string& out) const {
+    if (mode == MessageAtomMode::Text) {
+        out += "1|";
+    } else if (!integer) {
+        out += "0|1|";
+    } else {
+        // n + 2^63 without overflow: flipping the sign bit of the two's complement value.
+        const std::uint64_t offset = static_cast<std::uint64_t>(*integer) ^ (std::uint64_t{1} << 63);
+        fmt::format_to(std::back_inserter(out), "0|0|{:020}|", offset);
+    }
+    out += lib_i18n::text_utils::to_lowercase(trim_white_space(text));
 }
 
 json::ReadStatus from_json(const json::Value& v, MessageAtomMode& out) {

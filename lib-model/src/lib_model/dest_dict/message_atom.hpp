@@ -85,6 +85,8 @@ struct MessageAtom {
     // "1|text", "0|1|text" (number mode, no number), "0|0|D|text" with D = n + 2^63 in
     // 20 decimal digits.
     [[nodiscard]] std::string sort_key() const;
+    // Appends the same key to `out`.
+    void append_sort_key(std::string& out) const;
 
     bool operator==(const MessageAtom&) const = default;
 };

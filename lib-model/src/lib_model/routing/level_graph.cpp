@@ -93,7 +93,8 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
-void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
+void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
+                      std::vector<std::uint64_t>& key_array) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     cost_.resize(n);
@@ -102,12 +103,12 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     // Every target settled: nothing later changes what is known of them or their paths.
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
-    if (keys_.size() < graph.steps.size() + 1) keys_.resize(graph.steps.size() + 1);
+    if (key_array.size() < graph.steps.size() + 1) key_array.resize(graph.steps.size() + 1);
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
     std::uint32_t* const predecessor = predecessor_.data();
     std::uint32_t* const depth = depth_.data();
-    std::uint64_t* const keys = keys_.data();
+    std::uint64_t* const keys = key_array.data();
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
     const LevelGraph::Step* const steps = graph.steps.data();

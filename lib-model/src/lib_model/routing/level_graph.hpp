@@ -29,7 +29,8 @@
 // leaves its earlier key behind: that key is greater than the new one, so it comes out
 // after the point is settled and is passed over. One search queues at most one key per
 // step of the graph (each step is taken once, from its settled point) plus the start's,
-// so one array of that size, kept from search to search, holds the queue in either form.
+// so one array of that size, kept from search to search (and shared by searches run one
+// after another), holds the queue in either form.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +79,12 @@ class LevelSearch {
 public:
     // Searches from `start`, never entering `excluded` (kNoLocalPoint: none); replaces
     // the previous result.
-    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded);
+    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
+        run(graph, start, excluded, keys_);
+    }
+    // The same with the queue's array in `keys`, which searches run one after another
+    // may share (only a running search uses it).
+    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys);
 
     // Whether the search settled the point (every target point it can reach is).
     bool reached(std::uint32_t point) const { return state_[point] == kSettled; }
@@ -99,7 +105,8 @@ private:
     std::vector<std::uint32_t> predecessor_;
     std::vector<std::uint32_t> depth_;
     std::vector<std::uint8_t> state_;
-    // The queue's keys (see the banner), room for every key one search can queue.
+    // The queue's keys (see the banner), room for every key one search can queue, when
+    // the caller gives none.
     std::vector<std::uint64_t> keys_;
 };
 

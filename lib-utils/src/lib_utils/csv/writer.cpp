@@ -3,6 +3,8 @@
 #include "lib_utils/csv/delimiter.hpp"
 #include "lib_utils/utf8.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace lib_utils::csv {
@@ -12,6 +14,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 template <class Text>
 BasicWriter<Text>::BasicWriter(WriterOptions options) : options_(options), usable_(check_delimiter(options.delimiter)) {
+    for (std::size_t byte = 0x80; byte < careful_byte_.size(); ++byte) careful_byte_[byte] = true;
+    for (const char c : {options_.delimiter, kQuote, '\n', '\r'}) careful_byte_[static_cast<unsigned char>(c)] = true;
     if (options_.byte_order_mark) append(kByteOrderMark);
 }
 
@@ -57,6 +61,14 @@ void BasicWriter<Text>::write_field(std::string_view field) {
 }
 
 template <class Text>
+bool BasicWriter<Text>::is_bare(std::string_view field) const {
+    for (const char c : field) {
+        if (careful_byte_[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+}
+
+template <class Text>
 template <class Field>
 Status BasicWriter<Text>::write_fields(std::span<const Field> fields) {
     if (!usable_) return usable_;
@@ -66,18 +78,50 @@ Status BasicWriter<Text>::write_fields(std::span<const Field> fields) {
         return fail("record {} has {} field{}, the first record has {}", record, fields.size(),
                     fields.size() == 1 ? "" : "s", fields_per_record_);
     }
+    // A field of ASCII bytes other than the delimiter, the quote, CR and LF is valid
+    // UTF-8 and is written bare; only the other fields are checked and looked at for
+    // quotes (so are all fields past the 64th).
+    constexpr std::size_t kMarkedFields = 64;
+    std::uint64_t careful_fields = 0;
+    std::size_t bytes = fields.size() + 1;  // the delimiters and the record end
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!is_valid_utf8(fields[i])) return fail("field {} of record {} is not valid UTF-8", i + 1, record);
+        const std::string_view field(fields[i]);
+        bytes += field.size();
+        if (i < kMarkedFields && is_bare(field)) continue;
+        if (i < kMarkedFields) careful_fields |= std::uint64_t{1} << i;
+        if (!is_valid_utf8(field)) return fail("field {} of record {} is not valid UTF-8", i + 1, record);
     }
-    if (fields.size() == 1 && std::string_view(fields[0]).empty()) {
+    const bool one_empty_field = fields.size() == 1 && std::string_view(fields[0]).empty();
+    const bool bare = careful_fields == 0 && fields.size() <= kMarkedFields &&
+                      options_.quoting == Quoting::WhenNeeded && !one_empty_field;
+    if (bare) {
+        // Every field bare: the record is copied in at once.
+        const std::size_t at = text_.size();
+        if (at + bytes > text_.capacity()) text_.reserve(std::max(at + bytes, 2 * text_.capacity()));
+        text_.resize(at + bytes);
+        auto* out = reinterpret_cast<char*>(text_.data()) + at;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::string_view field(fields[i]);
+            if (i > 0) *out++ = options_.delimiter;
+            if (!field.empty()) std::memcpy(out, field.data(), field.size());
+            out += field.size();
+        }
+        if (options_.record_end == RecordEnd::CrLf) *out++ = '\r';
+        *out++ = '\n';
+        text_.resize(static_cast<std::size_t>(out - reinterpret_cast<char*>(text_.data())));
+    } else if (one_empty_field) {
         append(std::string_view("\"\""));
     } else {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) append(options_.delimiter);
-            write_field(fields[i]);
+            if (i < kMarkedFields && (careful_fields >> i & 1) == 0 && options_.quoting == Quoting::WhenNeeded) {
+                append(std::string_view(fields[i]));
+            } else {
+                write_field(fields[i]);
+            }
         }
     }
-    append(std::string_view(options_.record_end == RecordEnd::CrLf ? "\r\n" : "\n"));
+    if (!bare) append(std::string_view(options_.record_end == RecordEnd::CrLf ? "\r\n" : "\n"));
     if (records_ == 0) fields_per_record_ = fields.size();
     ++records_;
     return ok();

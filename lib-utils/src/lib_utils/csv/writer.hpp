@@ -18,6 +18,7 @@
 // - any record when the delimiter cannot be used (`check_delimiter`), as `finish`
 //   does.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -77,12 +78,17 @@ public:
 private:
     template <class Field>
     Status write_fields(std::span<const Field> fields);
+    // Whether the field holds none of the bytes `careful_byte_` marks.
+    bool is_bare(std::string_view field) const;
     void write_field(std::string_view field);
     void append(std::string_view text);
     void append(char c);
 
     WriterOptions options_;
     Status usable_;
+    // For each byte value, whether a field holding it takes the careful way (checked as
+    // UTF-8, looked at for quotes): bytes past 0x7F, the delimiter, the quote, CR, LF.
+    std::array<bool, 256> careful_byte_{};
     Text text_;
     std::size_t records_ = 0;
     std::size_t fields_per_record_ = 0;

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 
+#include "lib_i18n/text_utils.hpp"
 #include "lib_utils/csv/writer.hpp"
 #include "lib_utils/text.hpp"
 
@@ -21,78 +26,217 @@ namespace {
 using lib_utils::text::trim_white_space;
 using lib_utils::csv::Writer;
 
-void set_id(std::string& cell, const lib_utils::Uuid& id) {
-    cell.resize(36);
-    id.write_hyphenated(cell.data());
-}
+// The texts of one row's cells that are not views of the record: the id and the
+// numbers. Kept from row to row.
+struct RowCellTexts {
+    std::array<char, 36> id{};
+    std::array<MessageNumberText, 3> messages{};
+    std::array<char, 16> weight{};
+    std::string signing_distance_m;
+    std::string expand_distance_m;
+};
 
-void set_optional_atom(std::string& mode_cell, std::string& message_cell, const std::optional<MessageAtom>& atom) {
-    mode_cell.assign(atom ? mode_text(atom->mode) : std::string_view());
-    if (atom) {
-        message_cell = message_text(*atom);
-    } else {
-        message_cell.clear();
-    }
-}
+using DestinationRowCells = std::array<std::string_view, kDestinationColumns.size()>;
 
-// Fills the columns every node row fills the same way; the cells keep their room
-// from row to row.
+// The cells every node row fills the same way.
 template <class Record>
-void fill_node_row(DestinationCsvExportRow& row, const Record& record, const lib_utils::Uuid& id, CsvNodeKind kind) {
-    set_id(row.id, id);
-    row.kind.assign(kind_text(kind));
-    row.msg_mode.assign(mode_text(record.msg.mode));
-    row.msg = message_text(record.msg);
-    set_optional_atom(row.msg_1_mode, row.msg_1, record.msg_1);
-    set_optional_atom(row.msg_2_mode, row.msg_2, record.msg_2);
-    row.weight = record.weight;
-    row.signing_distance_m = distance_text(record.signing_distance_m);
-    row.is_active.assign(active_text(record.is_active));
+void node_row_cells(DestinationRowCells& cells, RowCellTexts& texts, const Record& record, const lib_utils::Uuid& id,
+                    CsvNodeKind kind) {
+    id.write_hyphenated(texts.id.data());
+    cells[0] = std::string_view(texts.id.data(), texts.id.size());
+    cells[1] = kind_text(kind);
+    cells[3] = mode_text(record.msg.mode);
+    cells[4] = message_text(record.msg, texts.messages[0]);
+    cells[5] = record.msg_1 ? mode_text(record.msg_1->mode) : std::string_view();
+    cells[6] = record.msg_1 ? message_text(*record.msg_1, texts.messages[1]) : std::string_view();
+    cells[7] = record.msg_2 ? mode_text(record.msg_2->mode) : std::string_view();
+    cells[8] = record.msg_2 ? message_text(*record.msg_2, texts.messages[2]) : std::string_view();
+    const auto weight_end = std::to_chars(texts.weight.data(), texts.weight.data() + texts.weight.size(), record.weight).ptr;
+    cells[9] = std::string_view(texts.weight.data(), static_cast<std::size_t>(weight_end - texts.weight.data()));
+    texts.signing_distance_m = distance_text(record.signing_distance_m);
+    cells[10] = texts.signing_distance_m;
+    cells[13] = active_text(record.is_active);
 }
 
-void fill_destination_row(DestinationCsvExportRow& row, const Levels& levels, const Destination& destination,
-                          DestinationId id) {
-    fill_node_row(row, destination, id.uuid(), CsvNodeKind::Destination);
-    row.level_code = export_level_code(levels, destination.level_key, destination.level_code);
-    row.expand_distance_m.clear();
-    row.expand_on_ambiguity_override.clear();
+// A destination's cells; `level_code` is its level column.
+void destination_row_cells(DestinationRowCells& cells, RowCellTexts& texts, const Destination& destination,
+                           DestinationId id, std::string_view level_code) {
+    node_row_cells(cells, texts, destination, id.uuid(), CsvNodeKind::Destination);
+    cells[2] = level_code;
+    cells[11] = {};
+    cells[12] = {};
 }
 
-void fill_group_row(DestinationCsvExportRow& row, const DestinationGroup& group) {
-    fill_node_row(row, group, group.id.uuid(), CsvNodeKind::Group);
-    row.level_code.clear();
-    row.expand_distance_m = distance_text(group.expand_distance_m);
-    row.expand_on_ambiguity_override.assign(ambiguity_override_text(group.expand_on_ambiguity_override));
+void group_row_cells(DestinationRowCells& cells, RowCellTexts& texts, const DestinationGroup& group) {
+    node_row_cells(cells, texts, group, group.id.uuid(), CsvNodeKind::Group);
+    cells[2] = {};
+    texts.expand_distance_m = distance_text(group.expand_distance_m);
+    cells[11] = texts.expand_distance_m;
+    cells[12] = ambiguity_override_text(group.expand_on_ambiguity_override);
 }
+
+void fill_row(DestinationCsvExportRow& row, const DestinationRowCells& cells, std::uint32_t weight) {
+    std::string* const columns[] = {&row.id,    &row.kind,       &row.level_code, &row.msg_mode, &row.msg,
+                                    &row.msg_1_mode, &row.msg_1, &row.msg_2_mode, &row.msg_2};
+    for (std::size_t i = 0; i < std::size(columns); ++i) columns[i]->assign(cells[i]);
+    row.weight = weight;
+    row.signing_distance_m.assign(cells[10]);
+    row.expand_distance_m.assign(cells[11]);
+    row.expand_on_ambiguity_override.assign(cells[12]);
+    row.is_active.assign(cells[13]);
+}
+
+// Records in written order: by a number, then by a message's sort key, then by their
+// position in the list they were made from.
+//
+// A message's sort key (`MessageAtom::sort_key`: "0|0|" and the number's offset in 20
+// digits, "0|1|" or "1|", then the lower-cased trimmed text) orders as its three parts
+// do: numbers with a value (by value), numbers without, texts; then the text, byte by
+// byte. So a record keeps those parts: a rank, a value and the text. A record whose key
+// is a longer text (one that starts with a level column) keeps that text whole, rank and
+// value 0; records of one number are all of one kind. The texts are kept one after the
+// other in one buffer, the first eight bytes of each also as one number (big-endian,
+// zeros past the text's end), which orders two texts as their bytes do wherever it
+// differs.
+class MessageKeyOrder {
+public:
+    MessageKeyOrder(std::size_t count, std::size_t text_bytes_hint) {
+        entries_.reserve(count);
+        texts_.reserve(text_bytes_hint);
+    }
+
+    // Adds a record ordered by `number`, then `atom`'s sort key.
+    void add(std::uint64_t number, const MessageAtom& atom) {
+        Entry entry;
+        entry.number = number;
+        if (atom.mode == model::MessageAtomMode::Text) {
+            entry.rank = 2;
+        } else if (!atom.integer) {
+            entry.rank = 1;
+        } else {
+            entry.value = static_cast<std::uint64_t>(*atom.integer) ^ (std::uint64_t{1} << 63);
+        }
+        texts_ += lib_i18n::text_utils::to_lowercase(trim_white_space(atom.text));
+        push(entry);
+    }
+
+    // Adds a record ordered by `number`, then by the bytes of `text` followed by
+    // `atom`'s sort key.
+    void add(std::uint64_t number, std::string_view text, const MessageAtom& atom) {
+        Entry entry;
+        entry.number = number;
+        texts_ += text;
+        atom.append_sort_key(texts_);
+        push(entry);
+    }
+
+    // The records' positions in written order.
+    std::vector<std::uint32_t> sorted() {
+        const char* const texts = texts_.data();
+        std::sort(entries_.begin(), entries_.end(), [texts](const Entry& a, const Entry& b) {
+            if (a.number != b.number) return a.number < b.number;
+            if (a.rank != b.rank) return a.rank < b.rank;
+            if (a.value != b.value) return a.value < b.value;
+            if (a.head != b.head) return a.head < b.head;
+            // Equal heads: the texts agree on their first bytes, up to eight.
+            const std::uint32_t same = std::min({a.text_size, b.text_size, std::uint32_t{8}});
+            const std::string_view rest_a(texts + a.text_at + same, a.text_size - same);
+            const std::string_view rest_b(texts + b.text_at + same, b.text_size - same);
+            if (const int c = rest_a.compare(rest_b); c != 0) return c < 0;
+            return a.position < b.position;
+        });
+        std::vector<std::uint32_t> positions(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) positions[i] = entries_[i].position;
+        return positions;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t number = 0;
+        std::uint64_t value = 0;
+        std::uint64_t head = 0;
+        std::uint32_t rank = 0;
+        std::uint32_t text_at = 0;
+        std::uint32_t text_size = 0;
+        std::uint32_t position = 0;
+    };
+
+    // Completes the record whose text was appended last.
+    void push(Entry& entry) {
+        entry.text_at = text_start_;
+        entry.text_size = static_cast<std::uint32_t>(texts_.size() - text_start_);
+        for (std::size_t k = 0; k < 8; ++k) {
+            const auto byte = k < entry.text_size ? static_cast<unsigned char>(texts_[text_start_ + k]) : 0u;
+            entry.head = entry.head << 8 | byte;
+        }
+        entry.position = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back(entry);
+        text_start_ = static_cast<std::uint32_t>(texts_.size());
+    }
+
+    std::vector<Entry> entries_;
+    std::string texts_;
+    std::uint32_t text_start_ = 0;
+};
+
+// A destination in written order, with its level column.
+struct OrderedDestination {
+    const Destination* destination = nullptr;
+    DestinationId id;
+    std::string_view level_code;
+};
 
 // The destinations with their ids and the groups, each in written order.
 struct NodeOrder {
-    std::vector<std::pair<const Destination*, DestinationId>> destinations;
+    std::vector<OrderedDestination> destinations;
     std::vector<const DestinationGroup*> groups;
 
     bool empty() const { return destinations.empty() && groups.empty(); }
 };
 
+// The order of `destination_sort_key`, each key worked out once, in parts. Destinations
+// on a known level share that level's column, so among them the key's text is ordered
+// by the message's sort key alone; a destination without a known level keeps the whole
+// text. The map walks in id order, so positions in it break ties as the ids do.
 NodeOrder node_order(const DestinationDictionary& dictionary, const Levels& levels) {
-    NodeOrder order;
-    const LevelOrder positions = level_order(levels);
-    std::vector<std::pair<DestinationCsvSortKey, const Destination*>> destinations;
-    destinations.reserve(dictionary.destinations.size());
-    for (const auto& [id, destination] : dictionary.destinations) {
-        destinations.emplace_back(destination_sort_key(levels, positions, destination, id), &destination);
+    struct KnownLevel {
+        std::uint64_t position = 0;
+        std::string_view code;
+    };
+    std::unordered_map<LevelKey, KnownLevel> known;
+    std::uint64_t next_position = 0;
+    for (const Levels::Entry* entry : levels.ordered_iter()) {
+        known.emplace(entry->first, KnownLevel{next_position++, trim_white_space(entry->second.code)});
     }
-    std::sort(destinations.begin(), destinations.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    order.destinations.reserve(destinations.size());
-    for (const auto& [key, destination] : destinations) order.destinations.emplace_back(destination, key.id);
 
-    // The map walks in id order, so a stable sort by the message key leaves ties by id.
-    std::vector<std::pair<std::string, const DestinationGroup*>> groups;
+    NodeOrder order;
+    std::vector<OrderedDestination> destinations;
+    destinations.reserve(dictionary.destinations.size());
+    MessageKeyOrder destination_keys(dictionary.destinations.size(), dictionary.destinations.size() * 16);
+    for (const auto& [id, destination] : dictionary.destinations) {
+        const auto level = destination.level_key ? known.find(*destination.level_key) : known.end();
+        if (level != known.end()) {
+            destinations.push_back({&destination, id, level->second.code});
+            destination_keys.add(level->second.position, destination.msg);
+        } else {
+            const std::string_view code =
+                destination.level_code ? trim_white_space(*destination.level_code) : std::string_view();
+            destinations.push_back({&destination, id, code});
+            destination_keys.add(kUnknownLevelPosition, lib_utils::text::ascii_lower(code) + '|', destination.msg);
+        }
+    }
+    order.destinations.reserve(destinations.size());
+    for (const std::uint32_t position : destination_keys.sorted()) order.destinations.push_back(destinations[position]);
+
+    std::vector<const DestinationGroup*> groups;
     groups.reserve(dictionary.groups.size());
-    for (const auto& [id, group] : dictionary.groups) groups.emplace_back(group.msg.sort_key(), &group);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    MessageKeyOrder group_keys(dictionary.groups.size(), dictionary.groups.size() * 16);
+    for (const auto& [id, group] : dictionary.groups) {
+        groups.push_back(&group);
+        group_keys.add(0, group.msg);
+    }
     order.groups.reserve(groups.size());
-    for (const auto& [key, group] : groups) order.groups.push_back(group);
+    for (const std::uint32_t position : group_keys.sorted()) order.groups.push_back(groups[position]);
     return order;
 }
 
@@ -168,37 +312,32 @@ private:
     std::span<const DestinationHierarchyRow> overrides_;
 };
 
-void fill_hierarchy_row(DestinationHierarchyCsvExportRow& row, const HierarchyRows& rows, std::size_t entry) {
+using HierarchyRowCells = std::array<std::string_view, kHierarchyColumns.size()>;
+
+// A memberships row's cells; the ids' texts are kept in `from_id` and `to_id`.
+void hierarchy_row_cells(HierarchyRowCells& cells, std::array<char, 36>& from_id, std::array<char, 36>& to_id,
+                         const HierarchyRows& rows, std::size_t entry) {
     const DestinationHierarchyRow hierarchy_row = rows.row(entry);
-    row.relation_kind.assign(relation_kind_text(rows.kind(entry)));
-    row.from_kind.assign(kind_text(CsvNodeKind::Group));
-    set_id(row.from_id, hierarchy_row.from_group_id.uuid());
+    cells[0] = relation_kind_text(rows.kind(entry));
+    cells[1] = kind_text(CsvNodeKind::Group);
+    hierarchy_row.from_group_id.uuid().write_hyphenated(from_id.data());
+    cells[2] = std::string_view(from_id.data(), from_id.size());
+    cells[3] = {};
+    cells[4] = {};
     if (const auto* destination = hierarchy_row.to_ref.get_if<DestinationNodeRef::Destination>()) {
-        row.to_kind.assign(kind_text(CsvNodeKind::Destination));
-        set_id(row.to_id, destination->id.uuid());
+        cells[3] = kind_text(CsvNodeKind::Destination);
+        destination->id.uuid().write_hyphenated(to_id.data());
+        cells[4] = std::string_view(to_id.data(), to_id.size());
     } else if (const auto* group = hierarchy_row.to_ref.get_if<DestinationNodeRef::Group>()) {
-        row.to_kind.assign(kind_text(CsvNodeKind::Group));
-        set_id(row.to_id, group->id.uuid());
+        cells[3] = kind_text(CsvNodeKind::Group);
+        group->id.uuid().write_hyphenated(to_id.data());
+        cells[4] = std::string_view(to_id.data(), to_id.size());
     }
 }
 
-lib_utils::Status write_row(Writer& writer, const DestinationCsvExportRow& row) {
-    std::array<char, 16> weight;
-    const auto end = std::to_chars(weight.data(), weight.data() + weight.size(), row.weight).ptr;
-    const std::array<std::string_view, kDestinationColumns.size()> fields{
-        row.id, row.kind, row.level_code, row.msg_mode, row.msg, row.msg_1_mode, row.msg_1, row.msg_2_mode, row.msg_2,
-        std::string_view(weight.data(), static_cast<std::size_t>(end - weight.data())), row.signing_distance_m,
-        row.expand_distance_m, row.expand_on_ambiguity_override, row.is_active};
-    return writer.write_record(std::span<const std::string_view>(fields));
-}
-
-lib_utils::Status write_row(Writer& writer, const DestinationHierarchyCsvExportRow& row) {
-    return writer.write_record({row.relation_kind, row.from_kind, row.from_id, row.to_kind, row.to_id});
-}
-
 template <std::size_t N>
-lib_utils::Status write_header(Writer& writer, const std::array<std::string_view, N>& header) {
-    return writer.write_record(std::span<const std::string_view>(header));
+lib_utils::Status write_cells(Writer& writer, const std::array<std::string_view, N>& cells) {
+    return writer.write_record(std::span<const std::string_view>(cells));
 }
 
 // Text handed on in parts is handed on once this much of it is written.
@@ -219,16 +358,17 @@ lib_utils::Status write_destination_records(Writer& writer, const DestinationDic
         writer.clear_written();
         return lib_utils::ok();
     };
-    if (auto s = write_header(writer, kDestinationColumns); !s) return s;
-    DestinationCsvExportRow row;
-    for (const auto& [destination, id] : order.destinations) {
-        fill_destination_row(row, levels, *destination, id);
-        if (auto s = write_row(writer, row); !s) return s;
+    if (auto s = write_cells(writer, kDestinationColumns); !s) return s;
+    DestinationRowCells cells;
+    RowCellTexts texts;
+    for (const OrderedDestination& destination : order.destinations) {
+        destination_row_cells(cells, texts, *destination.destination, destination.id, destination.level_code);
+        if (auto s = write_cells(writer, cells); !s) return s;
         if (auto s = hand_on(); !s) return s;
     }
     for (const DestinationGroup* group : order.groups) {
-        fill_group_row(row, *group);
-        if (auto s = write_row(writer, row); !s) return s;
+        group_row_cells(cells, texts, *group);
+        if (auto s = write_cells(writer, cells); !s) return s;
         if (auto s = hand_on(); !s) return s;
     }
     return lib_utils::ok();
@@ -253,11 +393,13 @@ lib_utils::Result<std::string> hierarchy_text(const DestinationDictionary& dicti
     if (rows.size() == 0) return std::move(writer).finish();
     const std::vector<std::uint32_t> order = rows.order();
     writer.reserve((order.size() + 2) * kHierarchyRowBytes);
-    if (auto s = write_header(writer, kHierarchyColumns); !s) return std::unexpected(s.error());
-    DestinationHierarchyCsvExportRow row;
+    if (auto s = write_cells(writer, kHierarchyColumns); !s) return std::unexpected(s.error());
+    HierarchyRowCells cells;
+    std::array<char, 36> from_id;
+    std::array<char, 36> to_id;
     for (const std::uint32_t entry : order) {
-        fill_hierarchy_row(row, rows, entry);
-        if (auto s = write_row(writer, row); !s) return std::unexpected(s.error());
+        hierarchy_row_cells(cells, from_id, to_id, rows, entry);
+        if (auto s = write_cells(writer, cells); !s) return std::unexpected(s.error());
     }
     return std::move(writer).finish();
 }
@@ -306,8 +448,16 @@ std::vector<DestinationCsvExportRow> destination_csv_export_rows(const Destinati
     const NodeOrder order = node_order(dictionary, levels);
     std::vector<DestinationCsvExportRow> rows(order.destinations.size() + order.groups.size());
     auto row = rows.begin();
-    for (const auto& [destination, id] : order.destinations) fill_destination_row(*row++, levels, *destination, id);
-    for (const DestinationGroup* group : order.groups) fill_group_row(*row++, *group);
+    DestinationRowCells cells;
+    RowCellTexts texts;
+    for (const OrderedDestination& destination : order.destinations) {
+        destination_row_cells(cells, texts, *destination.destination, destination.id, destination.level_code);
+        fill_row(*row++, cells, destination.destination->weight);
+    }
+    for (const DestinationGroup* group : order.groups) {
+        group_row_cells(cells, texts, *group);
+        fill_row(*row++, cells, group->weight);
+    }
     return rows;
 }
 
@@ -315,7 +465,14 @@ std::vector<DestinationHierarchyCsvExportRow> hierarchy_csv_export_rows(const De
     const HierarchyRows rows(dictionary);
     const std::vector<std::uint32_t> order = rows.order();
     std::vector<DestinationHierarchyCsvExportRow> written(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) fill_hierarchy_row(written[i], rows, order[i]);
+    HierarchyRowCells cells;
+    std::array<char, 36> from_id;
+    std::array<char, 36> to_id;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        hierarchy_row_cells(cells, from_id, to_id, rows, order[i]);
+        written[i] = {std::string(cells[0]), std::string(cells[1]), std::string(cells[2]), std::string(cells[3]),
+                      std::string(cells[4])};
+    }
     return written;
 }
 

@@ -1,8 +1,11 @@
 #include "lib_model/dest_dict/csv/format.hpp"
 
+#include <charconv>
+
 #include <fmt/core.h>
 
 #include "lib_utils/float_text.hpp"
+#include "lib_utils/text.hpp"
 
 namespace lib_model::dest_dict::csv {
 
@@ -27,6 +30,14 @@ std::string distance_text(const std::optional<float>& distance_m) {
 }
 
 std::string message_text(const model::MessageAtom& atom) { return atom.main_message().value_or(std::string()); }
+
+std::string_view message_text(const model::MessageAtom& atom, MessageNumberText& number) {
+    if (atom.mode == model::MessageAtomMode::Integer && atom.integer) {
+        const auto end = std::to_chars(number.data(), number.data() + number.size(), *atom.integer).ptr;
+        return {number.data(), static_cast<std::size_t>(end - number.data())};
+    }
+    return lib_utils::text::trim_white_space(atom.text);
+}
 
 std::string destinations_file_name(std::string_view stem, std::string_view suffix) {
     return fmt::format("{}{}-destinations.csv", stem, suffix);

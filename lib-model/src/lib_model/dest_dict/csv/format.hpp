@@ -103,6 +103,11 @@ std::string_view ambiguity_override_text(const std::optional<model::AmbiguityOve
 std::string distance_text(const std::optional<float>& distance_m);
 // The atom's main message, or empty.
 std::string message_text(const model::MessageAtom& atom);
+// Room for a number's decimal text (the longest is "-9223372036854775808").
+using MessageNumberText = std::array<char, 20>;
+// The same text without a string of its own: a view of the atom's text, or of `number`
+// where a number is written.
+std::string_view message_text(const model::MessageAtom& atom, MessageNumberText& number);
 
 std::string destinations_file_name(std::string_view stem, std::string_view suffix);
 std::string memberships_file_name(std::string_view stem, std::string_view suffix);

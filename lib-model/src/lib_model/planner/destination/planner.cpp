@@ -1,6 +1,7 @@
 #include "lib_model/planner/destination/planner.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <unordered_set>
 
@@ -195,7 +196,10 @@ std::optional<PlannerItem> DestinationPlanner::build_aggregated_item(const Desti
                                                                      AggregationReason reason,
                                                                      std::span<const RouteLeafCandidate> leaves,
                                                                      float start_weight, bool allow_mixed_first_hops) {
-    sort_unique(leaf_indices);
+    // Mostly a group's leaves, ascending without repeats already.
+    if (std::adjacent_find(leaf_indices.begin(), leaf_indices.end(), std::greater_equal<>{}) != leaf_indices.end()) {
+        sort_unique(leaf_indices);
+    }
     const auto route = representative_route_for_indices(leaf_indices, leaves, allow_mixed_first_hops);
     if (!route) return std::nullopt;
     PlannerItem item;
