@@ -99,7 +99,7 @@ bench_hospital::HospitalOptions options() {
 
 Project make_project() {
     auto m = bench_hospital::make_hospital_model(options());
-    Project p{ModelHandle::make(lib_model::model::Model{}), {}, {}, {}};
+    Project p{ModelHandle::make(lib_model::model::Model{}), {}, {}, {}, {}};
     // A direction sign of a two-faced type, and another direction type.
     for (const auto& [key, s] : m.signs) {
         if (s.id.category == sign::sign_type::SignCategory::Direction && s.faces.size() == 2) {

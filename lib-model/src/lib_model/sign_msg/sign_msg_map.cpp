@@ -555,12 +555,28 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
     }
 
     // The new keys' entries: each face's run appended once and merged with the face's
-    // entries in key order.
-    std::sort(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) {
-        if (!(a.face == b.face)) return a.face < b.face;
+    // entries in key order. Additions mostly come face by face in face order (staged
+    // runs do): then only each face's run is sorted, by key alone.
+    const auto by_key = [](const Fresh& a, const Fresh& b) {
         if (a.high != b.high) return a.high < b.high;
         return a.low < b.low;
+    };
+    const bool faces_in_order = std::is_sorted(fresh.begin(), fresh.end(), [](const Fresh& a, const Fresh& b) {
+        return a.face < b.face;
     });
+    if (faces_in_order) {
+        for (auto run = fresh.begin(); run != fresh.end();) {
+            const auto run_end =
+                std::find_if(run, fresh.end(), [&](const Fresh& f) { return !(f.face == run->face); });
+            std::sort(run, run_end, by_key);
+            run = run_end;
+        }
+    } else {
+        std::sort(fresh.begin(), fresh.end(), [&](const Fresh& a, const Fresh& b) {
+            if (!(a.face == b.face)) return a.face < b.face;
+            return by_key(a, b);
+        });
+    }
     for (std::size_t i = 0; i < fresh.size();) {
         const SignFaceRef face = fresh[i].face;
         std::size_t end = i + 1;
