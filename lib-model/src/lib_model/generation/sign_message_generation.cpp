@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -211,19 +213,20 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
         phase.emplace("migration");
         auto migrated = migrate_installed_orders(model, copy, result, threads);
         if (!migrated) return std::unexpected(std::move(migrated).error());
-        // The old map goes on one thread (spread over the threads, its messages' blocks,
+        // The old map goes on this thread (spread over the threads, its messages' blocks,
         // made on other threads, and their shared path lists' counts were fought over
         // and took longer than on one alone), the staged faces' emptied messages beside
-        // it on another.
+        // it on a thread of their own (when none starts, right below).
         phase.emplace("old map let go");
         sign_msg::SignMsgMap old = std::exchange(model.sign_messages, std::move(copy));
-        lib_utils::parallel_for_each(2, threads, [&](std::size_t, std::size_t item) {
-            if (item == 0) {
-                old.clear();
-            } else {
-                staged.staged_faces = {};
+        std::optional<std::jthread> beside;
+        if (threads > 1) {
+            try {
+                beside.emplace([&staged] { staged.staged_faces = {}; });
+            } catch (const std::system_error&) {
             }
-        });
+        }
+        old.clear();
     }
     phase.emplace("staged messages let go");
     staged.staged_faces = {};
