@@ -266,15 +266,20 @@ void Regenerate_Whole(benchmark::State& state) {
 }
 double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(Regenerate_Whole)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
+// The regeneration benchmarks' rounds: on one thread and on eight, three rounds a
+// repetition, five repetitions, median and minimum reported.
+void rounds_on_one_and_eight_threads(benchmark::internal::Benchmark* b) {
+    b->ArgName("threads")
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", min_of)
+        ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(Regenerate_Whole)->Apply(rounds_on_one_and_eight_threads);
 
 
 // One whole regeneration's timeline (lib_utils/run_timeline.hpp), rounds as in
@@ -354,15 +359,7 @@ void Regenerate_Timeline(benchmark::State& state) {
     state.counters["caller_page_faults"] = per_round(caller_faults);
     restore(p);
 }
-BENCHMARK(Regenerate_Timeline)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Regenerate_Timeline)->Apply(rounds_on_one_and_eight_threads);
 
 void Regenerate_Staging(benchmark::State& state) {
     Project& p = ready_project();
@@ -388,15 +385,7 @@ void Regenerate_Staging(benchmark::State& state) {
     state.counters["cpu_ms_all_threads"] = cpu_ms / static_cast<double>(state.iterations());
     state.counters["page_faults"] = faults / static_cast<double>(state.iterations());
 }
-BENCHMARK(Regenerate_Staging)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Regenerate_Staging)->Apply(rounds_on_one_and_eight_threads);
 
 // The steps of Regenerate_Whole one by one, each timed: where a whole regeneration's
 // time goes (staging_ms, installation_ms), in the state the whole regeneration meets.
@@ -423,15 +412,7 @@ void Regenerate_Steps(benchmark::State& state) {
     state.counters["installation_ms"] = installation_ms / static_cast<double>(state.iterations());
     restore(p);
 }
-BENCHMARK(Regenerate_Steps)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Regenerate_Steps)->Apply(rounds_on_one_and_eight_threads);
 
 void Regenerate_Installation(benchmark::State& state) {
     Project& p = ready_project();
@@ -454,15 +435,7 @@ void Regenerate_Installation(benchmark::State& state) {
     report(state, p, peak);
     restore(p);
 }
-BENCHMARK(Regenerate_Installation)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", min_of)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Regenerate_Installation)->Apply(rounds_on_one_and_eight_threads);
 
 void Regenerate_Migration(benchmark::State& state) {
     Project& p = ready_project();
