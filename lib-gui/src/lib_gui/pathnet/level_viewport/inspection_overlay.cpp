@@ -15,7 +15,7 @@ std::optional<SignOverlayData> LevelViewport::active_sign_overlay_data() {
     const auto* sign = active->target.get_if<InspectionTarget::Sign>();
     if (sign == nullptr) return std::nullopt;
     const SignKey key = sign->sign;
-    // Cached per model revision (build_sign_overlay_data in inspection_state/overlay_data.cpp).
+    // Cached per model revision (build_sign_overlay_data, beside the overlays' cache).
     std::optional<SignOverlayData> data = build_sign_overlay_data(key);
     if (!data && active && !active->pinned) inspection.close_sign_overlay();
     return data;
@@ -38,9 +38,8 @@ std::shared_ptr<const TargetMessageOverlayData> LevelViewport::active_target_mes
             return nullptr;
         }
     }
-    // Cached per model revision, built off the frame (target_message_overlay_for_frame
-    // in inspection_state/overlay_data.cpp): an overlay still being built is no
-    // failure.
+    // Cached per model revision and built off the frame (target_message_overlay_for_frame,
+    // beside the overlays' cache): an overlay still being built is no failure.
     TargetOverlayForFrame shown = target_message_overlay_for_frame(point, pinned);
     if (!shown.data && !shown.building && !pinned) inspection.close_target_overlay();
     return std::move(shown.data);
