@@ -152,11 +152,13 @@ BENCHMARK(EditorFrame_Hospital25k_Cached)->Unit(benchmark::kMillisecond);
 
 // --- The ZIP export ----------------------------------------------------------------------
 
-// The processor time of every thread of the process and its page faults, counted from
-// a start (`now`); `add_since` adds what passed since then to the running sums.
-struct ExportUsage {
+// An export benchmark's rounds: each round's step (`measure`) with the heap it takes at
+// its peak and the processor time of every thread of the process and its page faults
+// over the step; `report` gives them per round.
+struct ExportRounds {
     double cpu_ms = 0;
     double faults = 0;
+    std::int64_t peak = 0;
 
     static std::pair<double, double> now() {
         rusage usage{};
@@ -166,15 +168,22 @@ struct ExportUsage {
         };
         return {ms(usage.ru_utime) + ms(usage.ru_stime), static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
     }
-    void add_since(const std::pair<double, double>& start) {
+    template <class Step>
+    auto measure(Step&& step) {
+        const auto scope = bench_memory::PeakScope();
+        const auto start = now();
+        auto result = step();
         const auto end = now();
         cpu_ms += end.first - start.first;
         faults += end.second - start.second;
+        peak = std::max(peak, scope.peak_bytes());
+        return result;
     }
     void report(benchmark::State& state) const {
         const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
         state.counters["cpu_ms_all_threads"] = cpu_ms / n;
         state.counters["page_faults"] = faults / n;
+        state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     }
 };
 
@@ -215,26 +224,22 @@ const lib_utils::zip::DosDateTime kExportBenchTime = lib_utils::zip::dos_date_ti
 
 void Export_Zip1MB_Archive(benchmark::State& state) {
     const auto files = export_files();
-    std::int64_t peak = 0;
     std::size_t archive = 0;
-    ExportUsage usage;
+    ExportRounds rounds;
     for (auto _ : state) {
         state.PauseTiming();
         auto copy = files;
         state.ResumeTiming();
-        const auto scope = bench_memory::PeakScope();
-        const auto usage_start = ExportUsage::now();
-        auto zipped = dde::zip_dictionary_export(std::move(copy), kExportBenchTime, dde::DictionaryExportKind::Bundle);
+        auto zipped = rounds.measure([&] {
+            return dde::zip_dictionary_export(std::move(copy), kExportBenchTime, dde::DictionaryExportKind::Bundle);
+        });
         if (!zipped) state.SkipWithError("the archive failed");
         archive = zipped ? zipped->size() : 0;
-        usage.add_since(usage_start);
-        peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
     state.counters["csv_MB"] = static_cast<double>(csv_bytes(files)) / 1e6;
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
-    usage.report(state);
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    rounds.report(state);
 }
 BENCHMARK(Export_Zip1MB_Archive)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
@@ -243,70 +248,56 @@ BENCHMARK(Export_Zip1MB_Archive)->Unit(benchmark::kMillisecond)->ComputeStatisti
 // the CSV text being made meanwhile.
 void Export_Zip1MB_ArchiveWrittenInParts(benchmark::State& state) {
     const auto files = export_files();
-    std::int64_t peak = 0;
     std::size_t archive = 0;
-    ExportUsage usage;
+    ExportRounds rounds;
     for (auto _ : state) {
-        const auto scope = bench_memory::PeakScope();
-        const auto usage_start = ExportUsage::now();
-        lib_utils::zip::ZipWriter writer({.pieces_in_background = lib_utils::hardware_threads()});
-        for (const auto& file : files) {
-            lib_utils::zip::EntryOptions options;
-            options.compression_level = 6;
-            options.modified = kExportBenchTime;
-            if (!writer.start_entry(file.name, std::move(options))) state.SkipWithError("no entry");
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
-            for (std::size_t at = 0; at < file.bytes.size(); at += std::size_t{32} << 10) {
-                const std::size_t n = std::min(std::size_t{32} << 10, file.bytes.size() - at);
-                if (!writer.write(std::span<const std::uint8_t>(bytes + at, n))) state.SkipWithError("no write");
+        auto zipped = rounds.measure([&] {
+            lib_utils::zip::ZipWriter writer({.pieces_in_background = lib_utils::hardware_threads()});
+            for (const auto& file : files) {
+                lib_utils::zip::EntryOptions options;
+                options.compression_level = 6;
+                options.modified = kExportBenchTime;
+                if (!writer.start_entry(file.name, std::move(options))) state.SkipWithError("no entry");
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
+                for (std::size_t at = 0; at < file.bytes.size(); at += std::size_t{32} << 10) {
+                    const std::size_t n = std::min(std::size_t{32} << 10, file.bytes.size() - at);
+                    if (!writer.write(std::span<const std::uint8_t>(bytes + at, n))) state.SkipWithError("no write");
+                }
             }
-        }
-        auto zipped = writer.finish();
+            return writer.finish();
+        });
         if (!zipped) state.SkipWithError("the archive failed");
         archive = zipped ? zipped->size() : 0;
-        usage.add_since(usage_start);
-        peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
-    usage.report(state);
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    rounds.report(state);
 }
 BENCHMARK(Export_Zip1MB_ArchiveWrittenInParts)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 void Export_Zip1MB_CsvFiles(benchmark::State& state) {
-    std::int64_t peak = 0;
     std::size_t bytes = 0;
-    ExportUsage usage;
+    ExportRounds rounds;
     for (auto _ : state) {
-        const auto scope = bench_memory::PeakScope();
-        const auto usage_start = ExportUsage::now();
-        auto files = export_files();
+        auto files = rounds.measure([] { return export_files(); });
         bytes = csv_bytes(files);
-        usage.add_since(usage_start);
-        peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(files);
     }
     state.counters["csv_MB"] = static_cast<double>(bytes) / 1e6;
-    usage.report(state);
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    rounds.report(state);
 }
 BENCHMARK(Export_Zip1MB_CsvFiles)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
 void Export_Zip1MB_CsvAndArchive(benchmark::State& state) {
-    std::int64_t peak = 0;
-    ExportUsage usage;
+    ExportRounds rounds;
     for (auto _ : state) {
-        const auto scope = bench_memory::PeakScope();
-        const auto usage_start = ExportUsage::now();
-        auto zipped = dde::zip_dictionary_export(export_files(), kExportBenchTime, dde::DictionaryExportKind::Bundle);
+        auto zipped = rounds.measure([] {
+            return dde::zip_dictionary_export(export_files(), kExportBenchTime, dde::DictionaryExportKind::Bundle);
+        });
         if (!zipped) state.SkipWithError("the archive failed");
-        usage.add_since(usage_start);
-        peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(zipped);
     }
-    usage.report(state);
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    rounds.report(state);
 }
 BENCHMARK(Export_Zip1MB_CsvAndArchive)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 
@@ -315,28 +306,24 @@ BENCHMARK(Export_Zip1MB_CsvAndArchive)->Unit(benchmark::kMillisecond)->ComputeSt
 // then the archive finished. The same archive as the files first, then the archive
 // (`CsvAndArchive`).
 void Export_Zip1MB_WholeExport(benchmark::State& state) {
-    std::int64_t peak = 0;
     std::size_t archive = 0;
-    ExportUsage usage;
+    ExportRounds rounds;
     for (auto _ : state) {
-        const auto scope = bench_memory::PeakScope();
-        const auto usage_start = ExportUsage::now();
-        auto started = dde::start_dictionary_export(export_model(), lib_settings::settings::Settings{},
-                                                    dde::DictionaryExportKind::Bundle, kExportBenchTime);
-        if (!started) {
-            state.SkipWithError(started.error().message.c_str());
+        auto zipped = rounds.measure([&]() -> lib_utils::Result<lib_utils::Bytes> {
+            auto started = dde::start_dictionary_export(export_model(), lib_settings::settings::Settings{},
+                                                        dde::DictionaryExportKind::Bundle, kExportBenchTime);
+            if (!started) return std::unexpected(started.error());
+            return dde::finish_dictionary_export(*started, dde::DictionaryExportKind::Bundle);
+        });
+        if (!zipped) {
+            state.SkipWithError(zipped.error().message.c_str());
             break;
         }
-        auto zipped = dde::finish_dictionary_export(*started, dde::DictionaryExportKind::Bundle);
-        if (!zipped) state.SkipWithError("the archive failed");
-        archive = zipped ? zipped->size() : 0;
-        usage.add_since(usage_start);
-        peak = std::max(peak, scope.peak_bytes());
+        archive = zipped->size();
         benchmark::DoNotOptimize(zipped);
     }
     state.counters["zip_MB"] = static_cast<double>(archive) / 1e6;
-    usage.report(state);
-    state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+    rounds.report(state);
 }
 BENCHMARK(Export_Zip1MB_WholeExport)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", export_min_of);
 

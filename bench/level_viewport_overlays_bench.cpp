@@ -64,6 +64,7 @@
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_res/image_context.hpp"
+#include "null_texture_uploader.hpp"
 
 // Placing threads for the figures of a frame with its build beside it: with
 // OVX_BENCH_MAIN_CORE=N the main thread (the frames) runs on core N alone, and with
@@ -147,15 +148,6 @@ constexpr std::size_t kOverlayLevelTargets = 50;
 constexpr std::size_t kOverlayLevelMessagesPerFace = 25;
 const Rect kOverlayLevelCanvas{{0, 0}, {1600, 1000}};
 
-struct NullUploader final : lib_res::TextureUploader {
-    std::uint64_t next = 1;
-    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
-        return lib_res::TextureId{next++};
-    }
-    void release(lib_res::TextureId) override {}
-    std::uint32_t max_texture_size() const override { return 16384; }
-};
-
 struct OverlayLevel {
     lib_model::commands::ModelHandle model;
     LevelKey level;
@@ -236,7 +228,7 @@ public:
           viewport_(level, model,
                     lib_utils::Shared<lib_settings::settings::Settings>(lib_settings::settings::Settings{}), dispatcher_) {
         ctx_->install_image_loaders();
-        ctx_->images().set_texture_uploader(std::make_shared<NullUploader>());
+        ctx_->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
         // The plan of 400 signs passes 64k vertices: the OpenGL back end draws such
         // lists through vertex offsets, and this headless context stands in for it.
         ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;

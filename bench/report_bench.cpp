@@ -36,19 +36,11 @@
 #include "lib_gui/sign/message_schedule.hpp"
 #include "lib_gui/sign/sign_boq.hpp"
 #include "lib_res/image_context.hpp"
+#include "null_texture_uploader.hpp"
 
 namespace {
 
 using lib_model::SignKey;
-
-struct ReportNullUploader final : lib_res::TextureUploader {
-    std::uint64_t next = 1;
-    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
-        return lib_res::TextureId{next++};
-    }
-    void release(lib_res::TextureId) override {}
-    std::uint32_t max_texture_size() const override { return 16384; }
-};
 
 struct ReportProject {
     lib_model::commands::ModelHandle handle;
@@ -182,7 +174,7 @@ void BM_ScheduleFrame(benchmark::State& state) {
     ReportProject& p = schedule_project(static_cast<std::size_t>(state.range(0)));
     auto ctx = lib_gui::Context::create();
     ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<ReportNullUploader>());
+    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
     ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 900.0f);
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     lib_model::messenger::MsgDispatcher dispatcher;

@@ -28,21 +28,13 @@
 #include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "lib_res/image_context.hpp"
+#include "null_texture_uploader.hpp"
 
 namespace {
 
 namespace si = lib_gui::model::sign_inspector;
 using lib_model::SignFaceRef;
 using lib_model::SignKey;
-
-struct NullUploader final : lib_res::TextureUploader {
-    std::uint64_t next = 1;
-    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
-        return lib_res::TextureId{next++};
-    }
-    void release(lib_res::TextureId) override {}
-    std::uint32_t max_texture_size() const override { return 16384; }
-};
 
 struct Project {
     lib_model::commands::ModelHandle handle;
@@ -147,7 +139,7 @@ void BM_FacePaneFrame(benchmark::State& state) {
     const lib_model::commands::ModelHandle& handle = p.handle;
     auto ctx = lib_gui::Context::create();
     ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<NullUploader>());
+    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
     ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 900.0f);
     ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     lib_model::messenger::MsgDispatcher dispatcher;

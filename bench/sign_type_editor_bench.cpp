@@ -32,6 +32,7 @@
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_res/image_context.hpp"
+#include "null_texture_uploader.hpp"
 
 namespace {
 
@@ -42,19 +43,10 @@ using ste::SignType;
 
 constexpr int kTypes = 400;
 
-struct NullUploader final : lib_res::TextureUploader {
-    std::uint64_t next = 1;
-    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
-        return lib_res::TextureId{next++};
-    }
-    void release(lib_res::TextureId) override {}
-    std::uint32_t max_texture_size() const override { return 16384; }
-};
-
 std::unique_ptr<lib_gui::Context> headless_context() {
     auto ctx = lib_gui::Context::create();
     ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<NullUploader>());
+    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1440.0f, 1000.0f);
     io.DeltaTime = 1.0f / 60.0f;

@@ -37,6 +37,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/table/sorted_table.hpp"
 #include "lib_res/image_context.hpp"
+#include "null_texture_uploader.hpp"
 
 namespace {
 
@@ -178,20 +179,11 @@ void BM_SortThreeKeysLiteral(benchmark::State& state) {
 BENCHMARK(BM_SortThreeKeysLiteral)->Unit(benchmark::kMillisecond);
 
 // Textures for the icons as a window would give them (nothing is drawn).
-struct NullUploader final : lib_res::TextureUploader {
-    std::uint64_t next = 1;
-    lib_utils::Result<lib_res::TextureId> upload(std::string_view, const lib_utils::image::DynamicImage&) override {
-        return lib_res::TextureId{next++};
-    }
-    void release(lib_res::TextureId) override {}
-    std::uint32_t max_texture_size() const override { return 16384; }
-};
-
 // A headless context with a 1280 × 800 window, its fonts built by a first frame.
 std::unique_ptr<lib_gui::Context> headless_context() {
     auto ctx = lib_gui::Context::create();
     ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<NullUploader>());
+    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1280.0f, 800.0f);
     io.DeltaTime = 1.0f / 60.0f;

@@ -1056,6 +1056,21 @@ const std::vector<std::pair<std::string, KeptGraphEdit>>& kept_graph_edits() {
     return kEdits;
 }
 
+// Stages `sign` with what the model keeps between runs and with a fresh context and
+// expects the same: the same error, or the same staged faces (counted in `staged`).
+void expect_kept_staging_equals_fresh(lib_model::model::Model& model, SignKey sign, int& staged) {
+    auto kept = lib_model::model::stage_signmsg_generate_for_sign_with_marked_state(model, sign, true);
+    sm::GenerationContext context(model);
+    auto fresh = sm::stage_signmsg_generate_for_sign_with_marked_state(context, sign, true);
+    ASSERT_EQ(kept.has_value(), fresh.has_value());
+    if (!kept) {
+        EXPECT_EQ(kept.error().message, fresh.error().message);
+        return;
+    }
+    EXPECT_EQ(staged_text(kept->staged_faces), staged_text(fresh->staged_faces));
+    ++staged;
+}
+
 }  // namespace
 
 // Staging one sign with the level graphs the model keeps between runs stages what a
@@ -1080,16 +1095,7 @@ TEST(GenerationDifferential, StagingWithKeptLevelGraphsEqualsAFreshContextAfterE
                 edit(random, rng);
                 for (int k = 0; k < 3; ++k) {
                     const SignKey sign = random.signs[rng() % random.signs.size()];
-                    auto kept = lib_model::model::stage_signmsg_generate_for_sign_with_marked_state(model, sign, true);
-                    sm::GenerationContext context(model);
-                    auto fresh = sm::stage_signmsg_generate_for_sign_with_marked_state(context, sign, true);
-                    ASSERT_EQ(kept.has_value(), fresh.has_value());
-                    if (!kept) {
-                        EXPECT_EQ(kept.error().message, fresh.error().message);
-                        continue;
-                    }
-                    EXPECT_EQ(staged_text(kept->staged_faces), staged_text(fresh->staged_faces));
-                    ++staged;
+                    ASSERT_NO_FATAL_FAILURE(expect_kept_staging_equals_fresh(model, sign, staged));
                 }
             }
         }
@@ -1126,16 +1132,7 @@ TEST(GenerationDifferential, StagingWithKeptRouteCandidatesEqualsAFreshContextAf
                 edit(random, rng);
                 for (int k = 0; k < 4; ++k) {
                     const SignKey sign = chosen[rng() % chosen.size()];
-                    auto kept = lib_model::model::stage_signmsg_generate_for_sign_with_marked_state(model, sign, true);
-                    sm::GenerationContext context(model);
-                    auto fresh = sm::stage_signmsg_generate_for_sign_with_marked_state(context, sign, true);
-                    ASSERT_EQ(kept.has_value(), fresh.has_value());
-                    if (!kept) {
-                        EXPECT_EQ(kept.error().message, fresh.error().message);
-                        continue;
-                    }
-                    EXPECT_EQ(staged_text(kept->staged_faces), staged_text(fresh->staged_faces));
-                    ++staged;
+                    ASSERT_NO_FATAL_FAILURE(expect_kept_staging_equals_fresh(model, sign, staged));
                     if (model.kept_route_candidates->kept_points() > 0) ++with_kept_points;
                 }
             }

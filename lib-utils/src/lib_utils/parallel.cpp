@@ -13,6 +13,24 @@ namespace lib_utils {
 
 namespace {
 
+// Runs `run(worker)` for workers 1 .. workers - 1 on threads of their own and worker 0 on
+// the caller, and returns when all have ended. A thread the system refuses (no room for
+// its stack, too many threads) leaves its share to the workers already running: every
+// item still runs once.
+template <class Run>
+void run_on_workers(std::size_t workers, const Run& run) {
+    std::vector<std::jthread> started;
+    started.reserve(workers - 1);
+    for (std::size_t worker = 1; worker < workers; ++worker) {
+        try {
+            started.emplace_back(run, worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run(0);
+}
+
 // The pool's run with a timeline recorder installed: each worker's share timed and its
 // thread's processor time and page faults taken before and after.
 void parallel_for_each_recorded(timeline::Recorder& recorder, std::size_t count, std::size_t workers,
@@ -36,18 +54,7 @@ void parallel_for_each_recorded(timeline::Recorder& recorder, std::size_t count,
         span.usage = timeline::this_thread_usage() - before;
         span.end_ms = recorder.now_ms();
     };
-    {
-        std::vector<std::jthread> started;
-        started.reserve(workers - 1);
-        for (std::size_t worker = 1; worker < workers; ++worker) {
-            try {
-                started.emplace_back(run, worker);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        run(0);
-    }
+    run_on_workers(workers, run);
     recorder.add_pool(count, std::move(spans), start_ms, timeline::this_thread_usage() - caller_before);
 }
 
@@ -73,18 +80,7 @@ void parallel_for_each(std::size_t count, std::size_t threads,
             work(worker, item);
         }
     };
-    std::vector<std::jthread> started;
-    started.reserve(workers - 1);
-    for (std::size_t worker = 1; worker < workers; ++worker) {
-        // A thread the system refuses (no room for its stack, too many threads) leaves
-        // its share to the workers already running: every item still runs once.
-        try {
-            started.emplace_back(run, worker);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    run(0);
+    run_on_workers(workers, run);
 }
 
 }  // namespace lib_utils
