@@ -122,7 +122,8 @@ TEST(SignMsgMapReplace, InPlaceEqualsTheCopyAndRestoreTakesItBack) {
         std::vector<SignFaceRef> faces;
         for (std::uint64_t i = make.below(4); i > 0; --i) faces.push_back(make.face());  // repeats possible
         const bool automatic_only = make.below(2) == 0;
-        const std::uint64_t added = make.below(8);
+        // Now and then more additions than one batch of joint lookups takes.
+        const std::uint64_t added = make.below(seed % 10 == 0 ? 60 : 8);
         std::vector<SignMsgType> for_copy;
         std::vector<SignMsgKey> keys;
         for (std::uint64_t i = 0; i < added; ++i) {

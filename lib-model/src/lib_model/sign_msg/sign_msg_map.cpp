@@ -1,11 +1,13 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <string_view>
 
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
+#include "lib_utils/map_lower_bounds.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "lib_utils/parallel.hpp"
 #include "lib_utils/run_timeline.hpp"
@@ -451,14 +453,13 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
 SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> faces, bool automatic_only,
                                                   std::span<const Addition> additions) {
     Replacement replacement;
-    {
-        std::size_t held = 0;
-        for (const SignFaceRef& face : faces) held += entries_for_face(face).size();
-        replacement.removed.reserve(held + additions.size());
-    }
-    // The nodes of the messages that go, kept for the additions: a node taken out of
-    // the tree and put back under a new key costs no allocation.
-    std::vector<Messages::node_type> spare;
+    std::size_t held = 0;
+    for (const SignFaceRef& face : faces) held += entries_for_face(face).size();
+    replacement.removed.reserve(held + additions.size());
+    // The keys of the messages that go, faces in turn, each face's in key order; their
+    // index entries go at once.
+    std::vector<SignMsgKey> going;
+    going.reserve(held);
     for (const SignFaceRef& face : faces) {
         const auto sign = by_sign_.find(face.sign);
         if (sign == by_sign_.end()) continue;
@@ -466,7 +467,7 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
         const auto f = std::find_if(sign_faces.begin(), sign_faces.end(),
                                     [&](const FaceEntries& e) { return e.face_idx == face.face_idx; });
         if (f == sign_faces.end()) continue;
-        // The face's entries that stay keep their order; the others go in key order.
+        // The face's entries that stay keep their order.
         std::vector<Entry>& entries = f->entries;
         std::size_t staying = 0;
         for (const Entry& entry : entries) {
@@ -474,15 +475,28 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
                 entries[staying++] = entry;
                 continue;
             }
-            auto node = messages_.extract(entry.key);
-            remove_from_source_index(entry.key, node.mapped());
-            replacement.removed.emplace_back(entry.key, std::move(node.mapped()));
-            spare.push_back(std::move(node));
+            going.push_back(entry.key);
         }
         entries.resize(staying);
         if (!entries.empty()) continue;
         sign_faces.erase(f);
         if (sign_faces.empty()) by_sign_.erase(sign);
+    }
+    // Found together (lib_utils/map_lower_bounds.hpp), then taken out. Their nodes are
+    // kept for the additions: a node taken out of the tree and put back under a new key
+    // costs no allocation.
+    std::vector<Messages::node_type> spare;
+    spare.reserve(going.size());
+    {
+        std::vector<const_iterator> found(going.size());
+        lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(going), std::span<const_iterator>(found));
+        for (std::size_t i = 0; i < going.size(); ++i) {
+            assert(found[i] != messages_.end() && found[i]->first == going[i]);
+            auto node = messages_.extract(found[i]);
+            remove_from_source_index(going[i], node.mapped());
+            replacement.removed.emplace_back(going[i], std::move(node.mapped()));
+            spare.push_back(std::move(node));
+        }
     }
 
     // The additions in turn. A new key's index entries are made together at the end,
@@ -500,27 +514,36 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
     };
     std::vector<Fresh> fresh;
     fresh.reserve(additions.size());
-    for (const Addition& addition : additions) {
+    // Where each new key goes, found together before any goes in: each is put in at its
+    // place without a search of its own (a place that an earlier addition took is
+    // searched again by the map itself).
+    std::vector<const_iterator> places(additions.size());
+    {
+        std::vector<SignMsgKey> adding;
+        adding.reserve(additions.size());
+        for (const Addition& addition : additions) adding.push_back(addition.key);
+        lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(adding), std::span<const_iterator>(places));
+    }
+    for (std::size_t a = 0; a < additions.size(); ++a) {
+        const Addition& addition = additions[a];
         Messages::iterator at;
         bool placed = false;
         if (!spare.empty()) {
             Messages::node_type& node = spare.back();
             node.key() = addition.key;
             node.mapped() = std::move(*addition.message);
-            auto result = messages_.insert(std::move(node));
-            at = result.position;
-            placed = result.inserted;
+            at = messages_.insert(places[a], std::move(node));
+            // A node left in its handle found its key taken.
+            placed = node.empty();
             if (placed) {
                 spare.pop_back();
             } else {
-                // The key is taken: the node comes back with the addition in it.
-                spare.back() = std::move(result.node);
-                *addition.message = std::move(spare.back().mapped());
+                *addition.message = std::move(node.mapped());
             }
         } else {
-            auto result = messages_.try_emplace(addition.key, std::move(*addition.message));
-            at = result.first;
-            placed = result.second;
+            const std::size_t before = messages_.size();
+            at = messages_.try_emplace(places[a], addition.key, std::move(*addition.message));
+            placed = messages_.size() != before;
         }
         if (placed) {
             replacement.inserted.push_back(addition.key);
