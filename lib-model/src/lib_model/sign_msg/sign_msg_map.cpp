@@ -482,17 +482,23 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
         sign_faces.erase(f);
         if (sign_faces.empty()) by_sign_.erase(sign);
     }
-    // Found together (lib_utils/map_lower_bounds.hpp), then taken out. Their nodes are
-    // kept for the additions: a node taken out of the tree and put back under a new key
-    // costs no allocation.
+    // Found a few at a time together (lib_utils/map_lower_bounds.hpp), each few taken out
+    // while the nodes on their way are still at hand. Their nodes are kept for the
+    // additions: a node taken out of the tree and put back under a new key costs no
+    // allocation.
     std::vector<Messages::node_type> spare;
     spare.reserve(going.size());
     {
-        std::vector<const_iterator> found(going.size());
-        lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(going), std::span<const_iterator>(found));
+        const_iterator found[lib_utils::kMapLookupLanes];
         for (std::size_t i = 0; i < going.size(); ++i) {
-            assert(found[i] != messages_.end() && found[i]->first == going[i]);
-            auto node = messages_.extract(found[i]);
+            const std::size_t lane = i % lib_utils::kMapLookupLanes;
+            if (lane == 0) {
+                const std::size_t lanes = std::min(lib_utils::kMapLookupLanes, going.size() - i);
+                lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(going).subspan(i, lanes),
+                                            std::span<const_iterator>(found, lanes));
+            }
+            assert(found[lane] != messages_.end() && found[lane]->first == going[i]);
+            auto node = messages_.extract(found[lane]);
             remove_from_source_index(going[i], node.mapped());
             replacement.removed.emplace_back(going[i], std::move(node.mapped()));
             spare.push_back(std::move(node));
@@ -514,17 +520,19 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
     };
     std::vector<Fresh> fresh;
     fresh.reserve(additions.size());
-    // Where each new key goes, found together before any goes in: each is put in at its
-    // place without a search of its own (a place that an earlier addition took is
-    // searched again by the map itself).
-    std::vector<const_iterator> places(additions.size());
-    {
-        std::vector<SignMsgKey> adding;
-        adding.reserve(additions.size());
-        for (const Addition& addition : additions) adding.push_back(addition.key);
-        lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(adding), std::span<const_iterator>(places));
-    }
+    // Where the new keys go, found a few at a time together just before those few go in:
+    // each is put in at its place without a search of its own (a place that an earlier
+    // addition took is searched again by the map itself).
+    SignMsgKey adding[lib_utils::kMapLookupLanes];
+    const_iterator places[lib_utils::kMapLookupLanes];
     for (std::size_t a = 0; a < additions.size(); ++a) {
+        const std::size_t lane = a % lib_utils::kMapLookupLanes;
+        if (lane == 0) {
+            const std::size_t lanes = std::min(lib_utils::kMapLookupLanes, additions.size() - a);
+            for (std::size_t k = 0; k < lanes; ++k) adding[k] = additions[a + k].key;
+            lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(adding, lanes),
+                                        std::span<const_iterator>(places, lanes));
+        }
         const Addition& addition = additions[a];
         Messages::iterator at;
         bool placed = false;
@@ -532,7 +540,7 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
             Messages::node_type& node = spare.back();
             node.key() = addition.key;
             node.mapped() = std::move(*addition.message);
-            at = messages_.insert(places[a], std::move(node));
+            at = messages_.insert(places[lane], std::move(node));
             // A node left in its handle found its key taken.
             placed = node.empty();
             if (placed) {
@@ -542,7 +550,7 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
             }
         } else {
             const std::size_t before = messages_.size();
-            at = messages_.try_emplace(places[a], addition.key, std::move(*addition.message));
+            at = messages_.try_emplace(places[lane], addition.key, std::move(*addition.message));
             placed = messages_.size() != before;
         }
         if (placed) {
