@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/generation/effective_weight.hpp"
 #include "message_ordering_fixture.hpp"
 
@@ -72,10 +73,13 @@ TEST(EffectiveWeight, DestinationsTakeTheWeightOfTheirActiveGroups) {
                                      DestinationId::new_v4()};
     for (std::size_t i = 0; i < 40; ++i) asked.push_back(destinations[rng() % destinations.size()]);
     const std::vector<float> weights = effective_destination_priority_weights(d, asked);
+    // The kept dictionary facts weigh alike.
+    const model::sign_messages::DictionaryFacts facts(d, 1.0f);
     ASSERT_EQ(weights.size(), asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) {
         EXPECT_EQ(weights[i], literal_weight(d, asked[i])) << i;
         EXPECT_EQ(effective_destination_priority_weight(d, asked[i]), weights[i]) << i;
+        EXPECT_EQ(facts.effective_priority_weight(asked[i]), weights[i]) << i;
     }
     EXPECT_EQ(weights[4], 1.0f);  // unknown, in no group
     EXPECT_TRUE(effective_destination_priority_weights(d, {}).empty());

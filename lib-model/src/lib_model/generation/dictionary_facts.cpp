@@ -18,6 +18,27 @@ std::vector<DestinationGroupId> groups_named_in_rows(const dest_dict::model::Des
     return groups;
 }
 
+std::vector<std::optional<float>> active_group_weights(const dest_dict::model::DestinationDictionary& dictionary,
+                                                       const std::vector<DestinationGroupId>& groups) {
+    // Both ascending by id: one walk along the records.
+    std::vector<std::optional<float>> weights;
+    weights.reserve(groups.size());
+    auto record = dictionary.groups.begin();
+    for (const DestinationGroupId& id : groups) {
+        while (record != dictionary.groups.end() && record->first < id) ++record;
+        const bool active = record != dictionary.groups.end() && record->first == id && record->second.is_active;
+        weights.push_back(active ? std::optional(static_cast<float>(record->second.weight)) : std::nullopt);
+    }
+    return weights;
+}
+
+std::unordered_map<DestinationId, float> recorded_weights(const dest_dict::model::DestinationDictionary& dictionary) {
+    std::unordered_map<DestinationId, float> weights;
+    weights.reserve(dictionary.destinations.size());
+    for (const auto& [id, destination] : dictionary.destinations) weights.emplace(id, static_cast<float>(destination.weight));
+    return weights;
+}
+
 }  // namespace
 
 DictionaryFacts::DictionaryFacts(const dest_dict::model::DestinationDictionary& from, float units_per_metre_in)
@@ -25,7 +46,21 @@ DictionaryFacts::DictionaryFacts(const dest_dict::model::DestinationDictionary& 
       units_per_metre(units_per_metre_in),
       memberships(dictionary),
       membership_groups(groups_named_in_rows(dictionary)),
+      membership_group_weights(active_group_weights(dictionary, membership_groups)),
+      destination_weights(recorded_weights(dictionary)),
       planner_groups(messaging::destination::PlannerGroups::build(dictionary, units_per_metre, memberships)) {}
+
+float DictionaryFacts::effective_priority_weight(const DestinationId& destination) const {
+    const auto recorded = destination_weights.find(destination);
+    float weight = recorded == destination_weights.end() ? 1.0f : recorded->second;
+    for (const DestinationGroupId& group : memberships.group_ids_for_destination(destination)) {
+        // Every group of a row is among the membership groups.
+        const auto at = std::lower_bound(membership_groups.begin(), membership_groups.end(), group);
+        const std::optional<float>& group_weight = membership_group_weights[static_cast<std::size_t>(at - membership_groups.begin())];
+        if (group_weight && *group_weight > weight) weight = *group_weight;
+    }
+    return weight;
+}
 
 std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::facts(
     const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "lib_model/dest_dict/dictionary.hpp"
@@ -43,7 +45,19 @@ struct DictionaryFacts {
     const dest_dict::model::MembershipIndex memberships;
     // The groups named in the membership rows, ascending, without repeats.
     const std::vector<DestinationGroupId> membership_groups;
+    // The weight of each of those groups (by position) that is recorded and active;
+    // none for the others.
+    const std::vector<std::optional<float>> membership_group_weights;
+    // The weight of each recorded destination: planning asks for many at a time, and a
+    // look-up here costs far less than one in the dictionary's ordered records.
+    const std::unordered_map<DestinationId, float> destination_weights;
     const std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups;
+
+    // The destination's priority weight: its recorded weight (1 without a record), raised
+    // to the weight of each of its active groups that is larger; the same as
+    // `effective_destination_priority_weights` (lib_model/generation/effective_weight.hpp)
+    // of the dictionary the facts were made from, without a pass over its rows.
+    float effective_priority_weight(const DestinationId& destination) const;
 };
 
 class DictionaryFactsCache {

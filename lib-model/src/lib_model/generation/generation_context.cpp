@@ -62,16 +62,16 @@ void GenerationContext::list_membership_groups() {
 std::uint32_t GenerationContext::destination_number(const DestinationId& destination) {
     if (const std::uint32_t known = destinations_.find(destination); known != kNoNumber) return known;
     list_membership_groups();
-    const auto& dictionary = model_.destination_dictionary;
-    const auto* record = dictionary.find_destination(destination);
-    float weight = record == nullptr ? 1.0f : static_cast<float>(record->weight);
+    const DictionaryFacts& facts = dictionary_facts();
+    const auto recorded = facts.destination_weights.find(destination);
+    float weight = recorded == facts.destination_weights.end() ? 1.0f : recorded->second;
     for (const DestinationGroupId& group_id : memberships().group_ids_for_destination(destination)) {
+        // Every group of a row is among the membership groups.
         const auto at = std::lower_bound(membership_groups_.begin(), membership_groups_.end(), group_id);
-        destination_groups_.push_back(static_cast<std::uint32_t>(at - membership_groups_.begin()));
-        const auto* group = dictionary.find_group(group_id);
-        if (group == nullptr || !group->is_active) continue;
-        const auto group_weight = static_cast<float>(group->weight);
-        if (group_weight > weight) weight = group_weight;
+        const auto number = static_cast<std::uint32_t>(at - membership_groups_.begin());
+        destination_groups_.push_back(number);
+        const std::optional<float> group_weight = facts.membership_group_weights[number];
+        if (group_weight && *group_weight > weight) weight = *group_weight;
     }
     destination_group_starts_.push_back(static_cast<std::uint32_t>(destination_groups_.size()));
     destination_weights_.push_back(weight);

@@ -47,6 +47,7 @@
 #include "lib_model/message_sorting/collation_locales.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/generation/effective_weight.hpp"
 #include "lib_model/planner/id_index.hpp"
 #include "lib_model/sign_msg/queries.hpp"
@@ -660,23 +661,20 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
 }
 
 // The weights of `projections` (of every face of a batch): the priority weights of their
-// destinations not weighed before, with one pass over the dictionary's membership rows,
-// kept with the destinations.
+// destinations not weighed before, from the dictionary facts the model keeps (no pass
+// over the dictionary's rows), kept with the destinations.
 void weigh_projections(const Model& model, KeptIds& ids, std::span<Projection> projections) {
-    std::vector<DestinationId> unweighed;
-    std::vector<std::uint32_t> unweighed_numbers;
+    std::shared_ptr<const sign_messages::DictionaryFacts> facts;
     for (const Projection& p : projections) {
         if (p.weight_destination == kNoKeptDestination) continue;
         KeptDestination& destination = ids.destinations[p.weight_destination];
         if (destination.weight_known) continue;
-        destination.weight_known = true;  // filled in below
-        unweighed.push_back(ids.destination_ids.id(p.weight_destination));
-        unweighed_numbers.push_back(p.weight_destination);
-    }
-    if (!unweighed.empty()) {
-        const std::vector<float> weights =
-            sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
-        for (std::size_t i = 0; i < weights.size(); ++i) ids.destinations[unweighed_numbers[i]].weight = weights[i];
+        if (!facts) {
+            facts = model.dictionary_facts->facts(model.destination_dictionary, model.destination_dictionary_revision(),
+                                                  1.0f / units::meters_per_unit(model.length_unit));
+        }
+        destination.weight = facts->effective_priority_weight(ids.destination_ids.id(p.weight_destination));
+        destination.weight_known = true;
     }
     for (Projection& p : projections) {
         if (p.weight_destination != kNoKeptDestination) {
