@@ -31,7 +31,10 @@ TEST(MapLowerBounds, EachResultIsTheMapsOwnLowerBound) {
         std::size_t entries;
         std::size_t keys;  // asked at once: below, within and above one batch of lanes
     };
-    const Case cases[] = {{0, 5}, {1, 3}, {2, 40}, {100, 0}, {100, 1}, {1000, 16}, {1000, 17}, {20000, 600}};
+    constexpr std::size_t lanes = lib_utils::kMapLookupLanes;
+    const Case cases[] = {{0, 5},       {1, 3},           {2, 40},
+                          {100, 0},     {100, 1},         {1000, lanes},
+                          {1000, lanes + 1}, {1000, 2 * lanes - 1}, {20000, 600}};
     std::mt19937_64 random(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keys << " keys in a map of " << c.entries);

@@ -18,7 +18,7 @@
 
 namespace lib_utils {
 
-inline constexpr std::size_t kMapLookupLanes = 16;
+inline constexpr std::size_t kMapLookupLanes = 32;
 
 // Sets `out[i]` to `map.lower_bound(keys[i])` for every i (`out` as long as `keys`).
 template <class Key, class Value, class Compare, class Allocator>
