@@ -74,4 +74,12 @@ std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::facts(
     return kept_;
 }
 
+std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::kept_facts(
+    const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {
+    const std::lock_guard lock(mutex_);
+    if (!kept_ || kept_revision_ != revision || kept_->units_per_metre != units_per_metre) return nullptr;
+    assert(!kept_index_checks() || kept_->dictionary == dictionary);
+    return kept_;
+}
+
 }  // namespace lib_model::model::sign_messages

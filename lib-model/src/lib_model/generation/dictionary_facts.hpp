@@ -64,6 +64,11 @@ class DictionaryFactsCache {
 public:
     [[nodiscard]] std::shared_ptr<const DictionaryFacts> facts(const dest_dict::model::DestinationDictionary& dictionary,
                                                                std::uint64_t revision, float units_per_metre) const;
+    // The kept facts when they are the ones `facts` would hand out now; otherwise none
+    // (nothing is made).
+    [[nodiscard]] std::shared_ptr<const DictionaryFacts> kept_facts(
+        const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision,
+        float units_per_metre) const;
 
 private:
     mutable std::mutex mutex_;

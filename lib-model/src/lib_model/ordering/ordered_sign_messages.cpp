@@ -661,20 +661,32 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
 }
 
 // The weights of `projections` (of every face of a batch): the priority weights of their
-// destinations not weighed before, from the dictionary facts the model keeps (no pass
-// over the dictionary's rows), kept with the destinations.
+// destinations not weighed before, kept with the destinations. From the dictionary facts
+// the model keeps when they are current (after any generation run: a look-up each),
+// otherwise with one pass over the dictionary's membership rows (nothing is made for
+// the ordering alone).
 void weigh_projections(const Model& model, KeptIds& ids, std::span<Projection> projections) {
-    std::shared_ptr<const sign_messages::DictionaryFacts> facts;
+    const std::shared_ptr<const sign_messages::DictionaryFacts> facts = model.dictionary_facts->kept_facts(
+        model.destination_dictionary, model.destination_dictionary_revision(),
+        1.0f / units::meters_per_unit(model.length_unit));
+    std::vector<DestinationId> unweighed;
+    std::vector<std::uint32_t> unweighed_numbers;
     for (const Projection& p : projections) {
         if (p.weight_destination == kNoKeptDestination) continue;
         KeptDestination& destination = ids.destinations[p.weight_destination];
         if (destination.weight_known) continue;
-        if (!facts) {
-            facts = model.dictionary_facts->facts(model.destination_dictionary, model.destination_dictionary_revision(),
-                                                  1.0f / units::meters_per_unit(model.length_unit));
+        destination.weight_known = true;  // filled in here or below
+        if (facts) {
+            destination.weight = facts->effective_priority_weight(ids.destination_ids.id(p.weight_destination));
+            continue;
         }
-        destination.weight = facts->effective_priority_weight(ids.destination_ids.id(p.weight_destination));
-        destination.weight_known = true;
+        unweighed.push_back(ids.destination_ids.id(p.weight_destination));
+        unweighed_numbers.push_back(p.weight_destination);
+    }
+    if (!unweighed.empty()) {
+        const std::vector<float> weights =
+            sign_messages::effective_destination_priority_weights(model.destination_dictionary, unweighed);
+        for (std::size_t i = 0; i < weights.size(); ++i) ids.destinations[unweighed_numbers[i]].weight = weights[i];
     }
     for (Projection& p : projections) {
         if (p.weight_destination != kNoKeptDestination) {
