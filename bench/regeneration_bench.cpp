@@ -32,6 +32,9 @@
 //   building of N levels (2 levels: about 39,000 messages, 23 levels: about 446,000), from
 //   its messages after one generation run; the figure that matters is ns_per_message.
 //   Goal: flat within 25 % from the small building to the large one.
+// - Regenerate_PerMessagePaired: the same two regenerated in turn, round by round, with
+//   the ratio of each pair (ratio_median): the figure for the goal on a machine whose
+//   speed drifts between two benchmarks.
 // - Peer/MapCopyAndReplace: the floor of the installation: copying the 35,000-message map
 //   and replacing each staged face's automatic messages by a scan of a plain ordered map.
 // Every figure reports the peak heap of one round (peak_heap_MB, counted by the replaced
@@ -473,17 +476,15 @@ struct SizedBuilding {
     SignMsgMap messages;
 };
 
+// Made on first use and kept (the largest holds most of a gigabyte).
 SizedBuilding& sized_building(int levels) {
     static std::map<int, std::unique_ptr<SizedBuilding>> built;
     auto& entry = built[levels];
     if (!entry) {
-        built.clear();  // one at a time: the largest holds most of a gigabyte
-        auto& fresh = built[levels];
-        fresh = std::make_unique<SizedBuilding>(
+        entry = std::make_unique<SizedBuilding>(
             SizedBuilding{bench_large_building::make_large_building({.levels = levels}), {}});
-        if (!signmsg_generate_all(fresh->building.model, true, true)) std::abort();
-        fresh->messages = fresh->building.model.sign_messages;
-        return *fresh;
+        if (!signmsg_generate_all(entry->building.model, true, true)) std::abort();
+        entry->messages = entry->building.model.sign_messages;
     }
     return *entry;
 }
@@ -525,6 +526,51 @@ BENCHMARK(Regenerate_PerMessage)
     ->Repetitions(5)
     ->ComputeStatistics("min", min_of)
     ->ReportAggregatesOnly(true);
+
+// The two buildings of Regenerate_PerMessage regenerated in turn, round by round (the
+// small one first in every other round), so that both meet this machine in the same state: the
+// figures of two benchmarks run one after the other drift apart with the load of the
+// host. Each round as in Regenerate_PerMessage; reported: each building's time per
+// message (small_ns_per_message, large_ns_per_message: medians over the rounds) and the
+// ratio large / small of each pair of rounds (ratio_median, ratio_min, ratio_max).
+void Regenerate_PerMessagePaired(benchmark::State& state) {
+    SizedBuilding* const buildings[] = {&sized_building(2), &sized_building(23)};
+    std::vector<double> per_message[2];
+    std::vector<double> ratios;
+    std::size_t round = 0;
+    for (auto _ : state) {
+        double pair[2] = {0, 0};
+        // Every other round the large one first: each follows the other as often.
+        const bool large_first = round++ % 2 == 1;
+        for (int step = 0; step < 2; ++step) {
+            const int which = large_first ? 1 - step : step;
+            SizedBuilding& b = *buildings[which];
+            state.PauseTiming();
+            b.building.model.sign_messages = b.messages;
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            auto result = signmsg_generate_all_result(b.building.model, true, true, 1);
+            const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+            if (!result) {
+                state.SkipWithError(result.error().message.c_str());
+                return;
+            }
+            pair[which] = took.count() / static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
+            per_message[which].push_back(pair[which]);
+        }
+        ratios.push_back(pair[1] / pair[0]);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["small_ns_per_message"] = median(per_message[0]);
+    state.counters["large_ns_per_message"] = median(per_message[1]);
+    state.counters["ratio_median"] = median(ratios);
+    state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(Regenerate_PerMessagePaired)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The floor of an installation: a plain ordered map of the messages copied, each staged
 // face's automatic messages found by a scan of its sign's range and replaced.

@@ -369,7 +369,18 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
         std::vector<Messages::node_type>& nodes = run_nodes[run];
         nodes.reserve(order.size());
         Messages scratch;  // makes one node at a time
+        // In key order the additions' messages lie scattered over the staged faces: each
+        // is asked for a few nodes ahead (its entry further ahead still), so that in a
+        // large project the waits for them overlap.
+        constexpr std::size_t kMessageAhead = 8;
+        constexpr std::size_t kEntryAhead = 16;
         for (std::size_t o = 0; o < order.size(); ++o) {
+            if (o + kEntryAhead < order.size()) __builtin_prefetch(&additions[order[o + kEntryAhead].index]);
+            if (o + kMessageAhead < order.size()) {
+                const char* ahead = reinterpret_cast<const char*>(additions[order[o + kMessageAhead].index].message);
+                for (std::size_t line = 0; line < sizeof(SignMsgType); line += 64) __builtin_prefetch(ahead + line, 1);
+                __builtin_prefetch(ahead + sizeof(SignMsgType) - 1, 1);
+            }
             if (o + 1 < order.size() && order[o + 1].same_key(order[o])) continue;
             const std::size_t i = order[o].index;
             const auto made = scratch.emplace(additions[i].key, std::move(*additions[i].message)).first;
