@@ -30,7 +30,8 @@
 //   orders of the signs with migration work and their installation).
 // - Regenerate_PerMessage/levels:N: the same whole regeneration on one thread of a
 //   building of N levels (2 levels: about 39,000 messages, 23 levels: about 446,000), from
-//   its messages after one generation run; the figure that matters is ns_per_message.
+//   its messages after one generation run; the figure that matters is ns_per_message
+//   (wall time; cpu_ns_per_message: the thread's processor time).
 //   Goal: flat within 25 % from the small building to the large one.
 // - Regenerate_PerMessagePaired: the same two regenerated in turn, round by round, with
 //   the ratio of each pair (ratio_median): the figure for the goal on a machine whose
@@ -494,14 +495,18 @@ void Regenerate_PerMessage(benchmark::State& state) {
     lib_model::model::Model& m = b.building.model;
     std::int64_t peak = 0;
     std::chrono::steady_clock::duration timed{};
+    double cpu_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
         m.sign_messages = b.messages;
         state.ResumeTiming();
         const bench_memory::PeakScope memory;
+        const auto cpu_start = lib_utils::timeline::this_thread_usage();
         const auto start = std::chrono::steady_clock::now();
         auto result = signmsg_generate_all_result(m, true, true, 1);
         timed += std::chrono::steady_clock::now() - start;
+        const auto cpu = lib_utils::timeline::this_thread_usage() - cpu_start;
+        cpu_ms += cpu.user_ms + cpu.system_ms;
         peak = std::max(peak, memory.peak_bytes());
         if (!result) {
             state.SkipWithError(result.error().message.c_str());
@@ -512,6 +517,7 @@ void Regenerate_PerMessage(benchmark::State& state) {
     state.counters["messages"] = messages;
     state.counters["ns_per_message"] = std::chrono::duration<double, std::nano>(timed).count() /
                                        (messages * static_cast<double>(state.iterations()));
+    state.counters["cpu_ns_per_message"] = cpu_ms * 1e6 / (messages * static_cast<double>(state.iterations()));
     state.counters["peak_heap_KB_per_message"] = static_cast<double>(peak) / 1024.0 / messages;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -532,14 +538,17 @@ BENCHMARK(Regenerate_PerMessage)
 // figures of two benchmarks run one after the other drift apart with the load of the
 // host. Each round as in Regenerate_PerMessage; reported: each building's time per
 // message (small_ns_per_message, large_ns_per_message: medians over the rounds) and the
-// ratio large / small of each pair of rounds (ratio_median, ratio_min, ratio_max).
+// ratio large / small of each pair of rounds (ratio_median, ratio_min, ratio_max; of the
+// processor times, cpu_ratio_median).
 void Regenerate_PerMessagePaired(benchmark::State& state) {
     SizedBuilding* const buildings[] = {&sized_building(2), &sized_building(23)};
     std::vector<double> per_message[2];
     std::vector<double> ratios;
+    std::vector<double> cpu_ratios;
     std::size_t round = 0;
     for (auto _ : state) {
         double pair[2] = {0, 0};
+        double cpu_pair[2] = {0, 0};
         // Every other round the large one first: each follows the other as often.
         const bool large_first = round++ % 2 == 1;
         for (int step = 0; step < 2; ++step) {
@@ -548,17 +557,22 @@ void Regenerate_PerMessagePaired(benchmark::State& state) {
             state.PauseTiming();
             b.building.model.sign_messages = b.messages;
             state.ResumeTiming();
+            const auto cpu_start = lib_utils::timeline::this_thread_usage();
             const auto start = std::chrono::steady_clock::now();
             auto result = signmsg_generate_all_result(b.building.model, true, true, 1);
             const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+            const auto cpu = lib_utils::timeline::this_thread_usage() - cpu_start;
             if (!result) {
                 state.SkipWithError(result.error().message.c_str());
                 return;
             }
-            pair[which] = took.count() / static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
+            const auto messages = static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
+            pair[which] = took.count() / messages;
+            cpu_pair[which] = (cpu.user_ms + cpu.system_ms) * 1e6 / messages;
             per_message[which].push_back(pair[which]);
         }
         ratios.push_back(pair[1] / pair[0]);
+        cpu_ratios.push_back(cpu_pair[1] / cpu_pair[0]);
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -569,6 +583,7 @@ void Regenerate_PerMessagePaired(benchmark::State& state) {
     state.counters["ratio_median"] = median(ratios);
     state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["cpu_ratio_median"] = median(cpu_ratios);
 }
 BENCHMARK(Regenerate_PerMessagePaired)->Unit(benchmark::kMillisecond)->Iterations(10);
 
