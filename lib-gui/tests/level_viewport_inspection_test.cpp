@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/level_viewport/inspection_state/route_highlight.hpp"
-#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/route_highlight.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_gui/repaint.hpp"
 

@@ -41,8 +41,8 @@
 #include "lib_gui/pathnet/level_items.hpp"
 #include "lib_gui/pathnet/level_viewport/drawing/drawing_load.hpp"
 #include "lib_gui/pathnet/level_viewport/input/frame_input.hpp"
-#include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
-#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/overlay_state.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/pathnet/level_viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/pathnet/level_viewport/interaction_state.hpp"
 #include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
@@ -336,7 +336,7 @@ public:
     // when there is nothing to group.
     bool create_destination_group_from_selection();
 
-    // --- Inspection overlays and hover state (inspection_state/*.cpp) ---------------------
+    // --- Inspection overlays and hover state (overlay_state/*.cpp) -----------------------
 
     // The target points on this level and the destination groups that a message's
     // destination reference names (none for an identification message).
@@ -472,7 +472,7 @@ public:
     void calibration_help_text(Context& ctx);
 
     // --- The render-context seam (level_viewport.cpp; the overlays in
-    //     inspection_overlay.cpp) --------------------------------------------------------
+    //     active_overlays.cpp) ------------------------------------------------------------
 
     LevelKey level_key() const override { return level_; }
     const ModelHandle& model() const override { return model_; }

@@ -1,4 +1,4 @@
-#include "lib_gui/pathnet/level_viewport/inspection_state/route_highlight.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/route_highlight.hpp"
 
 #include <algorithm>
 

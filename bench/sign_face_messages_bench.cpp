@@ -2,7 +2,7 @@
 // hospital model plus 200 fingerposts of 72 faces (5° sectors) with six manual messages
 // on every face, about 20,000 faces and 120,000 stored messages in all.
 //
-//   build/bench/sign_inspector_bench
+//   build/bench/sign_face_messages_bench
 //
 // BM_WholeSignRows/Fingerpost72, BM_WholeSignRows/FourFaces: the rows of the whole-sign
 // table of one sign prepared as every frame prepares them (the face index hands each

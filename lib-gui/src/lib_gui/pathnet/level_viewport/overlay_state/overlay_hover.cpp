@@ -1,10 +1,10 @@
 // The hover state the viewport keeps for the inspection overlays: the message hovered
 // in another view, what it names on this level, and
 // the highlight of a hovered row's route (the overlays themselves:
-// inspection_overlay.cpp).
+// active_overlays.cpp).
 #include <algorithm>
 
-#include "lib_gui/pathnet/level_viewport/inspection_state/route_highlight.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/route_highlight.hpp"
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/fatal.hpp"

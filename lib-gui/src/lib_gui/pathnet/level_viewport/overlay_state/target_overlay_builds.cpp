@@ -1,4 +1,4 @@
-#include "lib_gui/pathnet/level_viewport/inspection_state/target_overlay_builds.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/target_overlay_builds.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>

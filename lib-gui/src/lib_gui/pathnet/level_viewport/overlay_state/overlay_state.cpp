@@ -1,4 +1,4 @@
-#include "lib_gui/pathnet/level_viewport/inspection_state/inspection_state.hpp"
+#include "lib_gui/pathnet/level_viewport/overlay_state/overlay_state.hpp"
 
 namespace lib_gui::pathnet::level_viewport {
 namespace {
