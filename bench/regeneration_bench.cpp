@@ -576,13 +576,13 @@ void Regenerate_PerMessagePaired(benchmark::State& state) {
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
+        return v[v.size() / 2];
     };
     state.counters["small_ns_per_message"] = median(per_message[0]);
     state.counters["large_ns_per_message"] = median(per_message[1]);
     state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ratio_min"] = min_of(ratios);
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["cpu_ratio_median"] = median(cpu_ratios);
 }
 BENCHMARK(Regenerate_PerMessagePaired)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -74,4 +74,20 @@ void map_lower_bounds(const std::map<Key, Value, Compare, Allocator>& map, std::
 #endif
 }
 
+// Calls `use(i, place)` for each i in turn, `place` being where `keys[i]` sits in `map`
+// (its lower bound), found `kMapLookupLanes` at a time together right before their
+// calls, so `use` may change the map between calls. A place found before such a change
+// stays a position of the map unless that very entry was erased; an insertion may leave
+// it short of the exact lower bound (still right as a hint for an insertion).
+template <class Key, class Value, class Compare, class Allocator, class Use>
+void map_lower_bounds_in_turn(const std::map<Key, Value, Compare, Allocator>& map, std::span<const Key> keys,
+                              Use&& use) {
+    typename std::map<Key, Value, Compare, Allocator>::const_iterator places[kMapLookupLanes];
+    for (std::size_t first = 0; first < keys.size(); first += kMapLookupLanes) {
+        const std::size_t lanes = std::min(kMapLookupLanes, keys.size() - first);
+        map_lower_bounds(map, keys.subspan(first, lanes), std::span(places, lanes));
+        for (std::size_t lane = 0; lane < lanes; ++lane) use(first + lane, places[lane]);
+    }
+}
+
 }  // namespace lib_utils

@@ -50,13 +50,17 @@ DictionaryFacts::DictionaryFacts(const dest_dict::model::DestinationDictionary& 
       destination_weights(recorded_weights(dictionary)),
       planner_groups(messaging::destination::PlannerGroups::build(dictionary, units_per_metre, memberships)) {}
 
+std::uint32_t DictionaryFacts::membership_group_number(const DestinationGroupId& group) const {
+    const auto at = std::lower_bound(membership_groups.begin(), membership_groups.end(), group);
+    assert(at != membership_groups.end() && *at == group);
+    return static_cast<std::uint32_t>(at - membership_groups.begin());
+}
+
 float DictionaryFacts::effective_priority_weight(const DestinationId& destination) const {
     const auto recorded = destination_weights.find(destination);
     float weight = recorded == destination_weights.end() ? 1.0f : recorded->second;
     for (const DestinationGroupId& group : memberships.group_ids_for_destination(destination)) {
-        // Every group of a row is among the membership groups.
-        const auto at = std::lower_bound(membership_groups.begin(), membership_groups.end(), group);
-        const std::optional<float>& group_weight = membership_group_weights[static_cast<std::size_t>(at - membership_groups.begin())];
+        const std::optional<float>& group_weight = membership_group_weights[membership_group_number(group)];
         if (group_weight && *group_weight > weight) weight = *group_weight;
     }
     return weight;

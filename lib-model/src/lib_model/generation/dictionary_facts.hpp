@@ -31,6 +31,7 @@
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/planner/destination/planner.hpp"
+#include "lib_model/units.hpp"
 
 namespace lib_model::model::sign_messages {
 
@@ -53,12 +54,18 @@ struct DictionaryFacts {
     const std::unordered_map<DestinationId, float> destination_weights;
     const std::shared_ptr<const messaging::destination::PlannerGroups> planner_groups;
 
+    // The position of `group` among `membership_groups`; the group must be named in a
+    // membership row.
+    std::uint32_t membership_group_number(const DestinationGroupId& group) const;
     // The destination's priority weight: its recorded weight (1 without a record), raised
     // to the weight of each of its active groups that is larger; the same as
     // `effective_destination_priority_weights` (lib_model/generation/effective_weight.hpp)
     // of the dictionary the facts were made from, without a pass over its rows.
     float effective_priority_weight(const DestinationId& destination) const;
 };
+
+// The unit the facts are made in for a model of `unit`: model units per metre.
+inline float facts_units_per_metre(units::LengthUnit unit) { return 1.0f / units::meters_per_unit(unit); }
 
 class DictionaryFactsCache {
 public:

@@ -26,7 +26,7 @@ GenerationContext::GenerationContext(const Model& model, const routing::KeptLeve
               return std::shared_ptr<const dest_dict::model::MembershipIndex>(facts_, &facts.memberships);
           },
           kept),
-      units_per_metre_(1.0f / units::meters_per_unit(model.length_unit)) {}
+      units_per_metre_(facts_units_per_metre(model.length_unit)) {}
 
 const DictionaryFacts& GenerationContext::dictionary_facts() {
     if (!facts_) {
@@ -47,34 +47,16 @@ float GenerationContext::effective_destination_priority_weight(const Destination
     return destination_weights_[destination_number(destination)];
 }
 
-std::size_t GenerationContext::group_count() {
-    list_membership_groups();
-    return membership_groups_.size();
-}
-
-void GenerationContext::list_membership_groups() {
-    if (!membership_groups_listed_) {
-        membership_groups_listed_ = true;
-        membership_groups_ = dictionary_facts().membership_groups;
-    }
-}
+std::size_t GenerationContext::group_count() { return dictionary_facts().membership_groups.size(); }
 
 std::uint32_t GenerationContext::destination_number(const DestinationId& destination) {
     if (const std::uint32_t known = destinations_.find(destination); known != kNoNumber) return known;
-    list_membership_groups();
     const DictionaryFacts& facts = dictionary_facts();
-    const auto recorded = facts.destination_weights.find(destination);
-    float weight = recorded == facts.destination_weights.end() ? 1.0f : recorded->second;
     for (const DestinationGroupId& group_id : memberships().group_ids_for_destination(destination)) {
-        // Every group of a row is among the membership groups.
-        const auto at = std::lower_bound(membership_groups_.begin(), membership_groups_.end(), group_id);
-        const auto number = static_cast<std::uint32_t>(at - membership_groups_.begin());
-        destination_groups_.push_back(number);
-        const std::optional<float> group_weight = facts.membership_group_weights[number];
-        if (group_weight && *group_weight > weight) weight = *group_weight;
+        destination_groups_.push_back(facts.membership_group_number(group_id));
     }
     destination_group_starts_.push_back(static_cast<std::uint32_t>(destination_groups_.size()));
-    destination_weights_.push_back(weight);
+    destination_weights_.push_back(facts.effective_priority_weight(destination));
     return destinations_.insert(destination);
 }
 

@@ -88,7 +88,7 @@ public:
                      destination_group_starts_[number + 1] - destination_group_starts_[number]);
     }
     // The group numbered `number`: groups are numbered in ascending id order.
-    const DestinationGroupId& group_id(std::uint32_t number) const { return membership_groups_[number]; }
+    const DestinationGroupId& group_id(std::uint32_t number) const { return facts_->membership_groups[number]; }
     // The number of groups named in the membership rows.
     std::size_t group_count();
 
@@ -143,7 +143,6 @@ private:
     // The overrides of the face's current messages (found through the map's face index).
     std::vector<FaceOverride> list_face_overrides(const SignFaceRef& face) const;
     bool overrides_dropped_for(const SignKey& sign) const;
-    void list_membership_groups();
     const DictionaryFacts& dictionary_facts();
 
     const Model& model_;
@@ -155,8 +154,6 @@ private:
     std::vector<std::uint32_t> destination_group_starts_{0};
     std::vector<std::uint32_t> destination_groups_;
     std::shared_ptr<const DictionaryFacts> facts_;  // fetched on first use
-    std::span<const DestinationGroupId> membership_groups_;  // ascending (the facts')
-    bool membership_groups_listed_ = false;
     messaging::IdIndex<PathPointId> targets_;
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
     // The overrides of each face asked about, listed on first use: a run that plans a

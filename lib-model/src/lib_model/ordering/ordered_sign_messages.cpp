@@ -668,7 +668,7 @@ Result<ProjectedFace> project_face(const Model& model, const SignMsgMap& message
 void weigh_projections(const Model& model, KeptIds& ids, std::span<Projection> projections) {
     const std::shared_ptr<const sign_messages::DictionaryFacts> facts = model.dictionary_facts->kept_facts(
         model.destination_dictionary, model.destination_dictionary_revision(),
-        1.0f / units::meters_per_unit(model.length_unit));
+        sign_messages::facts_units_per_metre(model.length_unit));
     std::vector<DestinationId> unweighed;
     std::vector<std::uint32_t> unweighed_numbers;
     for (const Projection& p : projections) {

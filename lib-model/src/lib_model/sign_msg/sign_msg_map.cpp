@@ -499,22 +499,14 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
     // allocation.
     std::vector<Messages::node_type> spare;
     spare.reserve(going.size());
-    {
-        const_iterator found[lib_utils::kMapLookupLanes];
-        for (std::size_t i = 0; i < going.size(); ++i) {
-            const std::size_t lane = i % lib_utils::kMapLookupLanes;
-            if (lane == 0) {
-                const std::size_t lanes = std::min(lib_utils::kMapLookupLanes, going.size() - i);
-                lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(going).subspan(i, lanes),
-                                            std::span<const_iterator>(found, lanes));
-            }
-            assert(found[lane] != messages_.end() && found[lane]->first == going[i]);
-            auto node = messages_.extract(found[lane]);
-            remove_from_source_index(going[i], node.mapped());
-            replacement.removed.emplace_back(going[i], std::move(node.mapped()));
-            spare.push_back(std::move(node));
-        }
-    }
+    const auto take_out = [&](std::size_t i, const_iterator found) {
+        assert(found != messages_.end() && found->first == going[i]);
+        auto node = messages_.extract(found);
+        remove_from_source_index(going[i], node.mapped());
+        replacement.removed.emplace_back(going[i], std::move(node.mapped()));
+        spare.push_back(std::move(node));
+    };
+    lib_utils::map_lower_bounds_in_turn(messages_, std::span<const SignMsgKey>(going), take_out);
 
     // The additions in turn. A new key's index entries are made together at the end,
     // face by face (its message stays in its node, so a later addition under the same
@@ -534,16 +526,10 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
     // Where the new keys go, found a few at a time together just before those few go in:
     // each is put in at its place without a search of its own (a place that an earlier
     // addition took is searched again by the map itself).
-    SignMsgKey adding[lib_utils::kMapLookupLanes];
-    const_iterator places[lib_utils::kMapLookupLanes];
-    for (std::size_t a = 0; a < additions.size(); ++a) {
-        const std::size_t lane = a % lib_utils::kMapLookupLanes;
-        if (lane == 0) {
-            const std::size_t lanes = std::min(lib_utils::kMapLookupLanes, additions.size() - a);
-            for (std::size_t k = 0; k < lanes; ++k) adding[k] = additions[a + k].key;
-            lib_utils::map_lower_bounds(messages_, std::span<const SignMsgKey>(adding, lanes),
-                                        std::span<const_iterator>(places, lanes));
-        }
+    std::vector<SignMsgKey> adding;
+    adding.reserve(additions.size());
+    for (const Addition& addition : additions) adding.push_back(addition.key);
+    const auto add = [&](std::size_t a, const_iterator place) {
         const Addition& addition = additions[a];
         Messages::iterator at;
         bool placed = false;
@@ -551,7 +537,7 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
             Messages::node_type& node = spare.back();
             node.key() = addition.key;
             node.mapped() = std::move(*addition.message);
-            at = messages_.insert(places[lane], std::move(node));
+            at = messages_.insert(place, std::move(node));
             // A node left in its handle found its key taken.
             placed = node.empty();
             if (placed) {
@@ -561,14 +547,14 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
             }
         } else {
             const std::size_t before = messages_.size();
-            at = messages_.try_emplace(places[lane], addition.key, std::move(*addition.message));
+            at = messages_.try_emplace(place, addition.key, std::move(*addition.message));
             placed = messages_.size() != before;
         }
         if (placed) {
             replacement.inserted.push_back(addition.key);
             const lib_utils::Uuid& id = addition.key.uuid();
             fresh.push_back({at->second.sfk(), id.high(), id.low(), {addition.key, &at->second}});
-            continue;
+            return;
         }
         const bool added_here = std::find(replacement.inserted.begin(), replacement.inserted.end(), addition.key) !=
                                 replacement.inserted.end();
@@ -581,12 +567,12 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
             if (pending != fresh.end()) {
                 at->second = std::move(*addition.message);
                 pending->face = at->second.sfk();
-                continue;
+                return;
             }
             const SignMsgType earlier = std::exchange(at->second, std::move(*addition.message));
             if (!(earlier.sfk() == at->second.sfk())) move_in_index(addition.key, earlier.sfk(), at->second);
             move_in_source_index(addition.key, manual_source(earlier), at->second);
-            continue;
+            return;
         }
         // A kept message under the same key gives way.
         SignMsgType replaced = std::exchange(at->second, std::move(*addition.message));
@@ -594,7 +580,8 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
         move_in_source_index(addition.key, manual_source(replaced), at->second);
         replacement.removed.emplace_back(addition.key, std::move(replaced));
         replacement.inserted.push_back(addition.key);
-    }
+    };
+    lib_utils::map_lower_bounds_in_turn(messages_, std::span<const SignMsgKey>(adding), add);
 
     // The new keys' entries: each face's run appended once and merged with the face's
     // entries in key order. Additions mostly come face by face in face order (staged
