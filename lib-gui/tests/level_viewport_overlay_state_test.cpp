@@ -23,7 +23,7 @@
 #include "lib_gui/pathnet/overlay_rows.hpp"
 #include "lib_gui/repaint.hpp"
 
-namespace level_viewport_inspection_test {
+namespace level_viewport_overlay_state_test {
 
 namespace {
 
@@ -492,4 +492,4 @@ TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {
 
 }  // namespace
 
-}  // namespace level_viewport_inspection_test
+}  // namespace level_viewport_overlay_state_test
