@@ -8,6 +8,29 @@ bool active_is(const std::optional<ActiveInspectionOverlay>& active, bool pinned
     return active && active->target.is<K>() && active->pinned == pinned;
 }
 
+// The pointer resting on `target` (of kind K) at `now`: the rest starts (a new
+// candidate, closing an unpinned overlay of the same kind), goes on, or has lasted
+// long enough and opens the target's overlay. The seconds still to wait, if any.
+template <class K>
+std::optional<double> rest_on(InspectionState& state, const InspectionTarget& target, double now) {
+    if (state.inspection_hover_candidate == target) {
+        if (!state.inspection_hover_since) {
+            state.inspection_hover_since = now;
+            return std::nullopt;
+        }
+        const double elapsed = now - *state.inspection_hover_since;
+        if (elapsed >= kInspectionDwellSeconds) {
+            state.active_inspection_overlay = ActiveInspectionOverlay{target, false};
+            return std::nullopt;
+        }
+        return kInspectionDwellSeconds - elapsed;
+    }
+    if (active_is<K>(state.active_inspection_overlay, false)) state.active_inspection_overlay.reset();
+    state.inspection_hover_candidate = target;
+    state.inspection_hover_since = now;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<double> InspectionState::update_sign_hover(const std::optional<lib_model::SignKey>& hovered,
@@ -37,23 +60,7 @@ std::optional<double> InspectionState::update_sign_hover(const std::optional<lib
         drop_sign_candidate();
         return std::nullopt;
     }
-    const InspectionTarget target{Sign{*hovered}};
-    if (inspection_hover_candidate == target) {
-        if (!inspection_hover_since) {
-            inspection_hover_since = now;
-            return std::nullopt;
-        }
-        const double elapsed = now - *inspection_hover_since;
-        if (elapsed >= kInspectionDwellSeconds) {
-            active_inspection_overlay = ActiveInspectionOverlay{target, false};
-            return std::nullopt;
-        }
-        return kInspectionDwellSeconds - elapsed;
-    }
-    if (active_is<Sign>(active_inspection_overlay, false)) active_inspection_overlay.reset();
-    inspection_hover_candidate = target;
-    inspection_hover_since = now;
-    return std::nullopt;
+    return rest_on<Sign>(*this, InspectionTarget{Sign{*hovered}}, now);
 }
 
 std::optional<double> InspectionState::update_target_hover(const std::optional<lib_model::PathPointId>& hovered,
@@ -69,23 +76,7 @@ std::optional<double> InspectionState::update_target_hover(const std::optional<l
         }
         return std::nullopt;
     }
-    const InspectionTarget target{Targets{*hovered}};
-    if (inspection_hover_candidate == target) {
-        if (!inspection_hover_since) {
-            inspection_hover_since = now;
-            return std::nullopt;
-        }
-        const double elapsed = now - *inspection_hover_since;
-        if (elapsed >= kInspectionDwellSeconds) {
-            active_inspection_overlay = ActiveInspectionOverlay{target, false};
-            return std::nullopt;
-        }
-        return kInspectionDwellSeconds - elapsed;
-    }
-    if (active_is<Targets>(active_inspection_overlay, false)) active_inspection_overlay.reset();
-    inspection_hover_candidate = target;
-    inspection_hover_since = now;
-    return std::nullopt;
+    return rest_on<Targets>(*this, InspectionTarget{Targets{*hovered}}, now);
 }
 
 void InspectionState::close_sign_overlay() {
