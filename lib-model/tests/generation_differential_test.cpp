@@ -418,6 +418,43 @@ TEST(GenerationDifferential, OneTargetsRouteChoiceIsItsEntryAmongAllOnRandomProj
     EXPECT_GT(errors, 1000);
 }
 
+// One context asked for every point's route candidates in turn, every other result held
+// to the end and the rest let go at once (the context writes a later point's paths over
+// a list nobody holds any more): each result equals a fresh context's, when made and
+// again after all the later points.
+TEST(GenerationDifferential, RouteCandidatesOfOneContextEqualAFreshContextsWhetherHeldOrLetGo) {
+    namespace routing = lib_model::routing;
+    using Candidates = std::vector<routing::RouteChoiceCandidate>;
+    int held_paths = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const auto& model = random.project.model;
+        routing::RouteChoiceContext context(model);
+        std::vector<std::pair<NodeIndex, Candidates>> held;
+        const auto fresh = [&](NodeIndex index) {
+            routing::RouteChoiceContext own(model);
+            auto made = own.available_route_choice_candidates_for_dp(index);
+            return made ? std::optional<Candidates>(std::move(*made)) : std::nullopt;
+        };
+        std::size_t asked = 0;
+        for (const auto& [index, point] : model.paths.nodes()) {
+            if (point.kind != PathPointKind::DecisionPoint) continue;
+            auto made = context.available_route_choice_candidates_for_dp(index);
+            const auto expected = fresh(index);
+            ASSERT_EQ(made.has_value(), expected.has_value());
+            if (!made) continue;
+            EXPECT_TRUE(*made == *expected) << "point " << fmt::format("{}", point.id);
+            if (asked++ % 2 == 0) held.emplace_back(index, std::move(*made));
+        }
+        for (const auto& [index, candidates] : held) {
+            EXPECT_TRUE(candidates == *fresh(index)) << "held candidates of point " << index.value();
+            for (const auto& candidate : candidates) held_paths += candidate.path.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(held_paths, 1000);
+}
+
 // A context first searches the part of a level its first decision point reaches; a point
 // outside that part makes it number the whole level afresh, even when that point's
 // question needs no search. The searches made before belong to the old numbering and

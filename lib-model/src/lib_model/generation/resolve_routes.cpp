@@ -39,10 +39,19 @@ public:
             if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
             return routing::route_choice_candidate_preference(a, b) < 0;
         });
+        targets_ = candidates.size();
+        if (sorted_) {
+            targets_ = candidates.empty() ? 0 : 1;
+            for (std::size_t r = 1; r < candidates.size(); ++r) {
+                if (candidates[r].target_point_id != candidates[r - 1].target_point_id) ++targets_;
+            }
+        }
     }
 
     std::span<const RouteChoiceCandidate> candidates() const { return candidates_; }
     bool sorted() const { return sorted_; }
+    // The most routes a face can keep: one per target when sorted, else every route.
+    std::size_t most_kept() const { return targets_; }
     std::size_t hop_count() const { return hops_.size(); }
     lib_geometry::Pos2 hop_position(std::uint32_t hop) const { return hops_[hop].position; }
 
@@ -81,6 +90,7 @@ private:
     std::vector<Hop> hops_;
     std::vector<const GenerationContext::TargetFacts*> route_target_;
     bool sorted_ = false;
+    std::size_t targets_ = 0;
 };
 
 lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolve_face(GenerationContext& context, SignRoutes& routes,
@@ -103,6 +113,8 @@ lib_utils::Result<std::vector<ResolvedRouteCandidate>> resolve_face(GenerationCo
     };
     std::vector<Hop> hops(routes.hop_count());
     std::vector<ResolvedRouteCandidate> result;
+    // Room for every route the face may keep, made once rather than grown step by step.
+    result.reserve(routes.most_kept());
     // Routes in the kept order: the first accepted route of a target with a destination
     // is the one the face keeps; the others of that target are passed over.
     const bool sorted = routes.sorted();

@@ -1,6 +1,7 @@
 #include "lib_model/routing/route_choices.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -285,6 +286,19 @@ const RouteChoiceContext::Level& RouteChoiceContext::add_level(const LevelKey& k
     return levels_.emplace(key, std::move(level)).first->second;
 }
 
+std::shared_ptr<PathPointId[]> RouteChoiceContext::paths_for_overwrite(std::size_t size) {
+    // Held by this context alone, no path of it is read or kept any more. (A holder on
+    // another thread lets go with a release; the acquire below orders its last reads
+    // before the writes that follow.)
+    if (paths_ != nullptr && paths_.use_count() == 1 && size <= paths_room_) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return paths_;
+    }
+    paths_ = path_storage_for_overwrite(size);
+    paths_room_ = size;
+    return paths_;
+}
+
 lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::available_route_choice_candidates_for_dp(
     NodeIndex index) {
     const auto& paths = model_.paths;
@@ -422,7 +436,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     };
     std::size_t total = 0;
     for (const Route& route : kept_) total += path_size(route);
-    const std::shared_ptr<PathPointId[]> storage = path_storage_for_overwrite(total);
+    const std::shared_ptr<PathPointId[]> storage = paths_for_overwrite(total);
     const std::shared_ptr<const PathPointId[]> shared = storage;
     result.reserve(kept_.size());
     std::size_t offset = 0;

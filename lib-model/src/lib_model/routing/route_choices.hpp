@@ -195,6 +195,15 @@ private:
     std::vector<Route> kept_;
     std::vector<PathPointId> path_a_;
     std::vector<PathPointId> path_b_;
+    // The last shared list of the candidates' paths and its room: written over by the
+    // next call when no path of it is held any more (the whole project's planning drops
+    // each point's candidates before it asks for the next point's), so that the list
+    // stays in memory already at hand instead of a new block of tens of kilobytes per
+    // decision point.
+    std::shared_ptr<PathPointId[]> paths_;
+    std::size_t paths_room_ = 0;
+    // Room for `size` ids, every one to be written before it is read.
+    std::shared_ptr<PathPointId[]> paths_for_overwrite(std::size_t size);
 };
 
 // The same operations on a fresh context.
