@@ -78,6 +78,9 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
     // list comes out ascending without repeats.
     // Each face's candidates come ascending by target: the faces' lists are merged.
     std::vector<std::pair<PathPointId, DestinationId>> targets;
+    std::size_t room = 0;
+    for (const auto& [face, candidates] : faces) room += candidates.size();
+    targets.reserve(room);
     const auto by_target = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (const auto& [face, candidates] : faces) {
         const auto middle = static_cast<std::ptrdiff_t>(targets.size());
@@ -92,6 +95,7 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
     // The distinct targets with their destinations' numbers; then each group's list,
     // the groups taken by number (that is by id).
     std::vector<std::uint32_t> destinations;
+    destinations.reserve(targets.size());
     std::vector<std::uint32_t> counts(context.group_count(), 0);
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {

@@ -381,6 +381,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     // The groups that capacity merges may use, with everything that stays the same from
     // round to round worked out now.
     const bool allow = !policy_.mixed_first_hop_merges_forbidden;
+    face.merge_groups.reserve(groups.size());
     for (const GroupLeaves& group : groups) {
         const GroupContext& ctx = groups_->contexts[group.context];
         if (ctx.destination_count < 2 || !ctx.is_active || group.leaf_indices.size() < 2) continue;
