@@ -66,24 +66,28 @@ float DictionaryFacts::effective_priority_weight(const DestinationId& destinatio
     return weight;
 }
 
+std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::current_locked(
+    const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {
+    if (!kept_ || kept_revision_ != revision || kept_->units_per_metre != units_per_metre) return nullptr;
+    // A change of the dictionary that did not take a new revision shows here.
+    assert(!kept_index_checks() || kept_->dictionary == dictionary);
+    (void)dictionary;
+    return kept_;
+}
+
 std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::facts(
     const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {
     const std::lock_guard lock(mutex_);
-    if (!kept_ || kept_revision_ != revision || kept_->units_per_metre != units_per_metre) {
-        kept_ = std::make_shared<const DictionaryFacts>(dictionary, units_per_metre);
-        kept_revision_ = revision;
-    }
-    // A change of the dictionary that did not take a new revision shows here.
-    assert(!kept_index_checks() || kept_->dictionary == dictionary);
+    if (auto current = current_locked(dictionary, revision, units_per_metre)) return current;
+    kept_ = std::make_shared<const DictionaryFacts>(dictionary, units_per_metre);
+    kept_revision_ = revision;
     return kept_;
 }
 
 std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::kept_facts(
     const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {
     const std::lock_guard lock(mutex_);
-    if (!kept_ || kept_revision_ != revision || kept_->units_per_metre != units_per_metre) return nullptr;
-    assert(!kept_index_checks() || kept_->dictionary == dictionary);
-    return kept_;
+    return current_locked(dictionary, revision, units_per_metre);
 }
 
 }  // namespace lib_model::model::sign_messages

@@ -78,6 +78,11 @@ public:
         float units_per_metre) const;
 
 private:
+    // The kept facts when they were made at `revision` in `units_per_metre` (the mutex
+    // held), checked against the dictionary; otherwise none.
+    std::shared_ptr<const DictionaryFacts> current_locked(const dest_dict::model::DestinationDictionary& dictionary,
+                                                          std::uint64_t revision, float units_per_metre) const;
+
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const DictionaryFacts> kept_;
     mutable std::uint64_t kept_revision_ = 0;  // the dictionary's revision when `kept_` was made
