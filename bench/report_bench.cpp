@@ -36,7 +36,7 @@
 #include "lib_gui/sign/message_schedule.hpp"
 #include "lib_gui/sign/sign_boq.hpp"
 #include "lib_res/image_context.hpp"
-#include "null_texture_uploader.hpp"
+#include "headless_context.hpp"
 
 namespace {
 
@@ -172,11 +172,7 @@ BENCHMARK(BM_ScheduleFirstRebuild)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 void BM_ScheduleFrame(benchmark::State& state) {
     ReportProject& p = schedule_project(static_cast<std::size_t>(state.range(0)));
-    auto ctx = lib_gui::Context::create();
-    ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
-    ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 900.0f);
-    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    const auto ctx = bench_textures::headless_context(1200.0f, 900.0f);
     lib_model::messenger::MsgDispatcher dispatcher;
     auto table = lib_gui::sign::message_schedule::MessageSchedule::new_table_view(p.handle, p.settings, dispatcher);
     const auto frame = [&] {

@@ -28,7 +28,7 @@
 #include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "lib_res/image_context.hpp"
-#include "null_texture_uploader.hpp"
+#include "headless_context.hpp"
 
 namespace {
 
@@ -137,11 +137,7 @@ BENCHMARK(BM_WholeSignRowsScanPerFace)->Arg(72)->Arg(4)->Unit(benchmark::kMicros
 void BM_FacePaneFrame(benchmark::State& state) {
     Project& p = project();
     const lib_model::commands::ModelHandle& handle = p.handle;
-    auto ctx = lib_gui::Context::create();
-    ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
-    ImGui::GetIO().DisplaySize = ImVec2(1200.0f, 900.0f);
-    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    const auto ctx = bench_textures::headless_context(1200.0f, 900.0f);
     lib_model::messenger::MsgDispatcher dispatcher;
     si::SignFaceTabVc pane(handle, si::SettingsHandle(lib_settings::settings::Settings{}), dispatcher,
                            SignFaceRef{p.fingerposts.front(), 3});

@@ -32,7 +32,7 @@
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_res/image_context.hpp"
-#include "null_texture_uploader.hpp"
+#include "headless_context.hpp"
 
 namespace {
 
@@ -43,15 +43,7 @@ using ste::SignType;
 
 constexpr int kTypes = 400;
 
-std::unique_ptr<lib_gui::Context> headless_context() {
-    auto ctx = lib_gui::Context::create();
-    ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1440.0f, 1000.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    return ctx;
-}
+std::unique_ptr<lib_gui::Context> headless_context() { return bench_textures::headless_context(1440.0f, 1000.0f); }
 
 template <class Draw>
 void frame(lib_gui::Context& ctx, Draw&& draw) {

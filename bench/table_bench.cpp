@@ -37,7 +37,7 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/table/sorted_table.hpp"
 #include "lib_res/image_context.hpp"
-#include "null_texture_uploader.hpp"
+#include "headless_context.hpp"
 
 namespace {
 
@@ -180,15 +180,7 @@ BENCHMARK(BM_SortThreeKeysLiteral)->Unit(benchmark::kMillisecond);
 
 // Textures for the icons as a window would give them (nothing is drawn).
 // A headless context with a 1280 × 800 window, its fonts built by a first frame.
-std::unique_ptr<lib_gui::Context> headless_context() {
-    auto ctx = lib_gui::Context::create();
-    ctx->install_image_loaders();
-    ctx->images().set_texture_uploader(std::make_shared<bench_textures::NullTextureUploader>());
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1280.0f, 800.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    return ctx;
-}
+std::unique_ptr<lib_gui::Context> headless_context() { return bench_textures::headless_context(1280.0f, 800.0f); }
 
 template <class Draw>
 void frame(lib_gui::Context& ctx, Draw&& draw) {
