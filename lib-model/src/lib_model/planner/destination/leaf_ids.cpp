@@ -49,8 +49,9 @@ void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCan
     planner_numbers.clear();
     std::vector<std::uint32_t>& numbers = ranks.destination_of_leaf;
     numbers.assign(leaves.size(), IdRanks::kNone);
-    std::vector<std::uint32_t> distinct;
-    distinct.reserve(leaves.size());
+    // The working lists (`thread_local`) are this thread's, reused from face to face.
+    thread_local std::vector<std::uint32_t> distinct;
+    distinct.clear();
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         if (!leaves[i].destination_id) continue;
         numbers[i] = groups.destinations.find(*leaves[i].destination_id);
@@ -79,9 +80,11 @@ void rank_destinations(const PlannerGroups& groups, std::span<const RouteLeafCan
         return;
     }
     // Few numbers for the leaves: a set of bits, its words' counts giving the ranks.
-    std::vector<std::uint64_t> bits(words, 0);
+    thread_local std::vector<std::uint64_t> bits;
+    bits.assign(words, 0);
     for (const std::uint32_t n : distinct) bits[n / 64] |= std::uint64_t{1} << (n % 64);
-    std::vector<std::uint32_t> before(words, 0);  // set bits in the earlier words
+    thread_local std::vector<std::uint32_t> before;
+    before.assign(words, 0);  // set bits in the earlier words
     std::uint32_t count = 0;
     for (std::size_t w = 0; w < words; ++w) {
         before[w] = count;

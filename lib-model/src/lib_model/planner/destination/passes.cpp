@@ -124,8 +124,10 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
                            std::span<const std::uint32_t> numbers) {
     // Each leaf's contexts; then the (context, leaf) pairs in context order and, within
     // a context, in leaf order: bucketed when the contexts are few for the pairs,
-    // sorted otherwise.
-    std::vector<std::span<const std::uint32_t>> of_leaf(leaves.size());
+    // sorted otherwise. The working lists are this thread's, kept from call to call, so
+    // that the faces of a whole project reuse their room instead of asking for it anew.
+    thread_local std::vector<std::span<const std::uint32_t>> of_leaf;
+    of_leaf.assign(leaves.size(), {});
     std::size_t pairs = 0;
     for (std::uint64_t i = 0; i < leaves.size(); ++i) {
         if (!leaves[i].destination_id) continue;
@@ -137,7 +139,8 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
     if (pairs == 0) return result;
     const std::size_t context_count = groups.contexts.size();
     if (context_count <= 4 * pairs + 64) {
-        std::vector<std::uint32_t> start(context_count + 1, 0);
+        thread_local std::vector<std::uint32_t> start;
+        start.assign(context_count + 1, 0);
         for (const auto& contexts : of_leaf) {
             for (const std::uint32_t context : contexts) ++start[context + 1];
         }
@@ -145,7 +148,8 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
             if (start[c + 1] != 0) result.groups.push_back({static_cast<std::uint32_t>(c), {}});
             start[c + 1] += start[c];
         }
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        thread_local std::vector<std::uint32_t> next;
+        next.assign(start.begin(), start.end() - 1);
         for (std::uint64_t i = 0; i < leaves.size(); ++i) {
             for (const std::uint32_t context : of_leaf[i]) result.leaf_indices[next[context]++] = i;
         }
@@ -155,8 +159,8 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
         }
         return result;
     }
-    std::vector<std::uint64_t> packed;  // context in the high half, leaf in the low
-    packed.reserve(pairs);
+    thread_local std::vector<std::uint64_t> packed;  // context in the high half, leaf in the low
+    packed.clear();
     for (std::uint64_t i = 0; i < leaves.size(); ++i) {
         for (const std::uint32_t context : of_leaf[i]) packed.push_back((std::uint64_t{context} << 32) | i);
     }
@@ -221,7 +225,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     face.mixed_first_hop_merges_forbidden = policy_.mixed_first_hop_merges_forbidden;
 
     // Stage 1: leaf order and one item per leaf. The order of `cmp_leaf_candidate`,
-    // its keys worked out once per leaf.
+    // its keys worked out once per leaf. The working lists (`thread_local`) are this
+    // thread's, reused from face to face.
     struct LeafKey {
         // The weight's total-order key negated (higher weight first) in the high half,
         // the distance's in the low half, each as an unsigned number in the same order.
@@ -232,8 +237,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         auto operator<=>(const LeafKey&) const = default;
     };
     const auto unsigned_key = [](std::int32_t key) { return std::uint64_t{static_cast<std::uint32_t>(key) ^ 0x80000000u}; };
-    std::vector<LeafKey> keys;
-    keys.reserve(leaves.size());
+    thread_local std::vector<LeafKey> keys;
+    keys.clear();
     for (const RouteLeafCandidate& leaf : leaves) {
         // The key of a weight lies in [INT32_MIN, INT32_MAX]; ~key reverses that order.
         keys.push_back({(unsigned_key(~lib_utils::float_total_order_key(leaf.priority_weight)) << 32) |
@@ -241,7 +246,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
                         leaf.destination_id.has_value(), leaf.destination_id ? leaf.destination_id->as_u128() : 0,
                         leaf.target_point_id.as_u128()});
     }
-    std::vector<std::size_t> order(leaves.size());
+    thread_local std::vector<std::size_t> order;
+    order.resize(leaves.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     // Stable: equal keys in their positions' order.
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -262,7 +268,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     } else {
         rank_targets(sorted, face.ranks);
     }
-    std::vector<std::uint32_t> destination_numbers;
+    thread_local std::vector<std::uint32_t> destination_numbers;
     rank_destinations(*groups_, sorted, face.ranks, destination_numbers);
     IdSets sets(face.ranks);
     std::vector<PlannerItem> items;
@@ -271,8 +277,8 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
 
     // Stage 2: disclosure, group by group.
     WorkingItems work(std::move(items), sorted.size());
-    std::vector<std::uint32_t> covering;
-    std::vector<PathPointId> hops_seen;
+    thread_local std::vector<std::uint32_t> covering;
+    thread_local std::vector<PathPointId> hops_seen;
     const FaceGroups face_groups = leaves_by_group(*groups_, sorted, destination_numbers);
     const std::vector<GroupLeaves>& groups = face_groups.groups;
     for (const GroupLeaves& group : groups) {
