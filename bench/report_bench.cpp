@@ -35,7 +35,6 @@
 #include "lib_gui/report/fonts.hpp"
 #include "lib_gui/sign/message_schedule.hpp"
 #include "lib_gui/sign/sign_boq.hpp"
-#include "lib_res/image_context.hpp"
 #include "headless_context.hpp"
 
 namespace {

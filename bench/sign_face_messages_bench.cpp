@@ -27,7 +27,6 @@
 #include "lib_gui/model/sign_inspector/inspector_rows.hpp"
 #include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
 #include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
-#include "lib_res/image_context.hpp"
 #include "headless_context.hpp"
 
 namespace {

@@ -31,7 +31,6 @@
 #include "lib_gui/context.hpp"
 #include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
 #include "lib_model/bus/messenger.hpp"
-#include "lib_res/image_context.hpp"
 #include "headless_context.hpp"
 
 namespace {

@@ -36,7 +36,6 @@
 #include "counting_allocator.hpp"
 #include "lib_gui/context.hpp"
 #include "lib_gui/table/sorted_table.hpp"
-#include "lib_res/image_context.hpp"
 #include "headless_context.hpp"
 
 namespace {
@@ -178,8 +177,8 @@ void BM_SortThreeKeysLiteral(benchmark::State& state) {
 }
 BENCHMARK(BM_SortThreeKeysLiteral)->Unit(benchmark::kMillisecond);
 
-// Textures for the icons as a window would give them (nothing is drawn).
-// A headless context with a 1280 × 800 window, its fonts built by a first frame.
+// This benchmark's headless context: a 1280 × 800 window (fonts and icons made by the
+// first frames each benchmark draws untimed).
 std::unique_ptr<lib_gui::Context> headless_context() { return bench_textures::headless_context(1280.0f, 800.0f); }
 
 template <class Draw>
