@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -76,11 +77,13 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
                                                           std::span<const FaceCandidates> faces) {
     // Each target once, in ascending order, appended to its destination's groups: every
     // list comes out ascending without repeats.
-    // Each face's candidates come ascending by target: the faces' lists are merged.
-    std::vector<std::pair<PathPointId, DestinationId>> targets;
-    std::size_t room = 0;
-    for (const auto& [face, candidates] : faces) room += candidates.size();
-    targets.reserve(room);
+    // Each face's candidates come ascending by target: the faces' lists are merged (the
+    // earlier face's first among equal targets). The working lists are this thread's,
+    // reused from sign to sign.
+    using TargetOf = std::pair<PathPointId, DestinationId>;
+    thread_local std::vector<TargetOf> targets;
+    thread_local std::vector<TargetOf> merged;
+    targets.clear();
     const auto by_target = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (const auto& [face, candidates] : faces) {
         const auto middle = static_cast<std::ptrdiff_t>(targets.size());
@@ -90,13 +93,18 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
         if (!std::is_sorted(targets.begin() + middle, targets.end(), by_target)) {
             std::sort(targets.begin() + middle, targets.end(), by_target);
         }
-        std::inplace_merge(targets.begin(), targets.begin() + middle, targets.end(), by_target);
+        if (middle == 0 || middle == static_cast<std::ptrdiff_t>(targets.size())) continue;
+        merged.clear();
+        std::merge(targets.begin(), targets.begin() + middle, targets.begin() + middle, targets.end(),
+                   std::back_inserter(merged), by_target);
+        targets.swap(merged);
     }
     // The distinct targets with their destinations' numbers; then each group's list,
     // the groups taken by number (that is by id).
-    std::vector<std::uint32_t> destinations;
-    destinations.reserve(targets.size());
-    std::vector<std::uint32_t> counts(context.group_count(), 0);
+    thread_local std::vector<std::uint32_t> destinations;
+    destinations.clear();
+    thread_local std::vector<std::uint32_t> counts;
+    counts.assign(context.group_count(), 0);
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (i > 0 && targets[i].first == targets[i - 1].first) continue;
@@ -107,7 +115,8 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
         ++distinct;
     }
     GroupPointMap result;
-    std::vector<std::vector<PathPointId>*> lists(counts.size(), nullptr);
+    thread_local std::vector<std::vector<PathPointId>*> lists;
+    lists.assign(counts.size(), nullptr);
     for (std::uint32_t group = 0; group < counts.size(); ++group) {
         if (counts[group] == 0) continue;
         auto& list = result.emplace_hint(result.end(), context.group_id(group), std::vector<PathPointId>{})->second;
@@ -126,8 +135,10 @@ GroupPointMap required_target_point_ids_by_group_for_sign(GenerationContext& con
 GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationContext& context,
                                                                      std::span<const SignFaceCandidates> signs) {
     // The first hops are few: numbered in ascending id order, each group gathers the
-    // numbers of its destinations' first hops as a set of bits, read back in order.
-    std::vector<PathPointId> hops;
+    // numbers of its destinations' first hops as a set of bits, read back in order. The
+    // working lists are this thread's, reused from point to point.
+    thread_local std::vector<PathPointId> hops;
+    hops.clear();
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             for (const ResolvedRouteCandidate& candidate : candidates) {
@@ -145,7 +156,8 @@ GroupPointMap conflicting_first_hop_ids_by_group_for_direction_signs(GenerationC
         return static_cast<std::size_t>(std::lower_bound(hops.begin(), hops.end(), id) - hops.begin());
     };
     const std::size_t words = (hops.size() + 63) / 64;
-    std::vector<std::uint64_t> bits(context.group_count() * words, 0);
+    thread_local std::vector<std::uint64_t> bits;
+    bits.assign(context.group_count() * words, 0);
     for (const auto& [key, faces] : signs) {
         for (const auto& [face, candidates] : faces) {
             std::size_t hop = 0;

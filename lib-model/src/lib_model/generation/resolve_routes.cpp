@@ -28,13 +28,16 @@ namespace {
 // What the faces of one sign share about the routes of its decision point, worked out
 // as the first face needs it (so that errors come in the order one face meets them):
 // each route's first-hop point and its position, and whether the routes come in the
-// order the faces keep them (by target, then preferred first).
+// order the faces keep them (by target, then preferred first). Its lists by route are
+// this thread's, reused from sign to sign: one sign's at a time per thread.
 class SignRoutes {
 public:
     static constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 
     explicit SignRoutes(std::span<const RouteChoiceCandidate> candidates)
-        : candidates_(candidates), route_hop_(candidates.size(), kUnknown), route_target_(candidates.size(), nullptr) {
+        : candidates_(candidates), route_hop_(thread_route_hops()), route_target_(thread_route_targets()) {
+        route_hop_.assign(candidates.size(), kUnknown);
+        route_target_.assign(candidates.size(), nullptr);
         sorted_ = std::is_sorted(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
             if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
             return routing::route_choice_candidate_preference(a, b) < 0;
@@ -85,10 +88,18 @@ private:
         PathPointId id;
         lib_geometry::Pos2 position;
     };
+    static std::vector<std::uint32_t>& thread_route_hops() {
+        thread_local std::vector<std::uint32_t> list;
+        return list;
+    }
+    static std::vector<const GenerationContext::TargetFacts*>& thread_route_targets() {
+        thread_local std::vector<const GenerationContext::TargetFacts*> list;
+        return list;
+    }
     std::span<const RouteChoiceCandidate> candidates_;
-    std::vector<std::uint32_t> route_hop_;
+    std::vector<std::uint32_t>& route_hop_;
     std::vector<Hop> hops_;
-    std::vector<const GenerationContext::TargetFacts*> route_target_;
+    std::vector<const GenerationContext::TargetFacts*>& route_target_;
     bool sorted_ = false;
     std::size_t targets_ = 0;
 };

@@ -55,24 +55,26 @@ std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef&
 
 // The paths of the given leaves (nullptr entries give an empty path) copied into one
 // list that the messages of a face share: one allocation per face rather than one per
-// message, and nothing of the routes the face does not show kept alive. The result has
+// message, and nothing of the routes the face does not show kept alive. `paths` gets
 // one path per entry of `used`.
-std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> used) {
-    std::vector<RoutePath> paths(used.size());
-    std::vector<const RouteLeafCandidate*> distinct;
-    distinct.reserve(used.size());
+void shared_paths(std::span<const RouteLeafCandidate* const> used, std::vector<RoutePath>& paths) {
+    paths.assign(used.size(), RoutePath{});
+    // Working lists of this thread, reused from face to face.
+    thread_local std::vector<const RouteLeafCandidate*> distinct;
+    thread_local std::vector<std::size_t> offsets;
+    distinct.clear();
     for (const RouteLeafCandidate* leaf : used) {
         if (leaf != nullptr) distinct.push_back(leaf);
     }
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    std::vector<std::size_t> offsets(distinct.size());
+    offsets.resize(distinct.size());
     std::size_t total = 0;
     for (std::size_t i = 0; i < distinct.size(); ++i) {
         offsets[i] = total;
         total += distinct[i]->path.size();
     }
-    if (total == 0) return paths;
+    if (total == 0) return;
     auto storage = routing::path_storage_for_overwrite(total);
     std::size_t written = 0;
     for (std::size_t i = 0; i < distinct.size(); ++i) {
@@ -89,7 +91,6 @@ std::vector<RoutePath> shared_paths(std::span<const RouteLeafCandidate* const> u
                                                  distinct.begin());
         paths[i] = RoutePath(shared, offsets[at], used[i]->path.size());
     }
-    return paths;
 }
 
 // The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
@@ -98,13 +99,23 @@ std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, Si
                                             RouteAggregationPlan* owner, const RepresentativeLeaves& representatives) {
     std::vector<SignMsgType> messages;
     if (category == SignCategory::Identification) return messages;
-    std::vector<const RouteLeafCandidate*> leaves;
-    leaves.reserve(plan.messages.size() + plan.overflow_messages.size());
+    // Working lists of this thread, reused from face to face; the paths are let go
+    // before returning, so that no shared path list outlives its messages' face.
+    thread_local std::vector<const RouteLeafCandidate*> leaves;
+    thread_local std::vector<RoutePath> paths;
+    const struct Emptied {
+        std::vector<RoutePath>& list;
+        ~Emptied() { list.clear(); }
+    } emptied{paths};
+    leaves.clear();
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
     }
-    const std::vector<RoutePath> paths =
-        category == SignCategory::Direction ? shared_paths(leaves) : std::vector<RoutePath>{};
+    if (category == SignCategory::Direction) {
+        shared_paths(leaves, paths);
+    } else {
+        paths.clear();
+    }
     static const RoutePath kNoPath;
     messages.reserve(leaves.size());
     std::size_t next = 0;
@@ -191,10 +202,20 @@ lib_utils::Status stage_point(GenerationContext& context, const StagedPoint& at,
         }
         return {};
     }
-    const auto candidates = context.routes().available_route_choice_candidates_for_dp(index);
-    if (!candidates) return std::unexpected(candidates.error());
+    // One list per thread, reused from point to point (a decision point of a large
+    // building keeps hundreds of routes), emptied when the point is done so that no
+    // route path outlives its point.
+    thread_local std::vector<routing::RouteChoiceCandidate> candidate_list;
+    const struct Emptied {
+        std::vector<routing::RouteChoiceCandidate>& list;
+        ~Emptied() { list.clear(); }
+    } emptied{candidate_list};
+    if (auto made = context.routes().available_route_choice_candidates_for_dp_into(index, candidate_list); !made) {
+        return std::unexpected(std::move(made).error());
+    }
+    const std::span<const routing::RouteChoiceCandidate> candidates(candidate_list);
     auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
-        context, point->id, *candidates, point->pos2);
+        context, point->id, candidates, point->pos2);
     if (!joint) return std::unexpected(joint.error());
     for (const SignKey& key : keys) {
         const auto* sign = model.signs.get(key);
@@ -207,7 +228,7 @@ lib_utils::Status stage_point(GenerationContext& context, const StagedPoint& at,
             plans = std::move(entry->plans);
         } else {
             auto own = route_aggregation_plans_for_sign_final_from_available_candidates(
-                context, key, *candidates, *sign, point->pos2);
+                context, key, candidates, *sign, point->pos2);
             if (!own) return std::unexpected(own.error());
             plans = std::move(*own);
         }

@@ -301,11 +301,20 @@ std::shared_ptr<PathPointId[]> RouteChoiceContext::paths_for_overwrite(std::size
 
 lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::available_route_choice_candidates_for_dp(
     NodeIndex index) {
+    std::vector<RouteChoiceCandidate> result;
+    if (auto made = available_route_choice_candidates_for_dp_into(index, result); !made) {
+        return std::unexpected(std::move(made).error());
+    }
+    return result;
+}
+
+lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_into(
+    NodeIndex index, std::vector<RouteChoiceCandidate>& result) {
+    result.clear();
     const auto& paths = model_.paths;
     const auto decision_point = pn::pathpoint(paths, index);
     if (!decision_point) return std::unexpected(decision_point.error());
-    std::vector<RouteChoiceCandidate> result;
-    if ((*decision_point)->kind != PathPointKind::DecisionPoint) return result;
+    if ((*decision_point)->kind != PathPointKind::DecisionPoint) return {};
 
     const PathPoint& dp = **decision_point;
     const Level& level = level_reaching(dp.level_key, index);
@@ -428,7 +437,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
         keep(group_);
     }
     keep_off_level_before(nullptr);
-    if (kept_.empty()) return result;
+    if (kept_.empty()) return {};
 
     // Every kept path in one shared list, each written from its target back.
     const auto path_size = [&](const Route& route) -> std::size_t {
@@ -467,7 +476,7 @@ lib_utils::Result<std::vector<RouteChoiceCandidate>> RouteChoiceContext::availab
     }
     // Every slot of the unzeroed storage was written above.
     assert(offset == total);
-    return result;
+    return {};
 }
 
 lib_utils::Result<std::vector<RouteChoiceDiagnostics>> RouteChoiceContext::route_choice_diagnostics_for_dp_id(

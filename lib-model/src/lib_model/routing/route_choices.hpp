@@ -122,6 +122,10 @@ public:
     // list, built without the walk and with paths only for the routes kept.
     [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceCandidate>> available_route_choice_candidates_for_dp(
         NodeIndex index);
+    // The same list written into `out` (emptied first, its room kept), for a caller that
+    // reuses one list from point to point; `out` is empty after a failure.
+    [[nodiscard]] lib_utils::Status available_route_choice_candidates_for_dp_into(
+        NodeIndex index, std::vector<RouteChoiceCandidate>& out);
     [[nodiscard]] std::optional<float> effective_destination_signing_distance_in_model_units(
         const DestinationId& destination);
     [[nodiscard]] lib_utils::Result<std::vector<RouteChoiceDiagnostics>> route_choice_diagnostics_for_dp_id(
