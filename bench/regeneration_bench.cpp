@@ -33,9 +33,9 @@
 //   its messages after one generation run; the figure that matters is ns_per_message
 //   (wall time; cpu_ns_per_message: the thread's processor time).
 //   Goal: flat within 25 % from the small building to the large one.
-// - Regenerate_PerMessagePaired: the same two regenerated in turn, round by round, with
-//   the ratio of each pair (ratio_median): the figure for the goal on a machine whose
-//   speed drifts between two benchmarks.
+// - Regenerate_PerMessagePaired: the same two, each in a fresh process of its own,
+//   regenerated in turn, round by round, with the ratio of each pair (ratio_median): the
+//   figure for the goal on a machine whose speed drifts between two benchmarks.
 // - Peer/MapCopyAndReplace: the floor of the installation: copying the 35,000-message map
 //   and replacing each staged face's automatic messages by a scan of a plain ordered map.
 // Every figure reports the peak heap of one round (peak_heap_MB, counted by the replaced
@@ -44,6 +44,8 @@
 // face) is in generation_bench (Literal/Whole).
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -533,18 +535,114 @@ BENCHMARK(Regenerate_PerMessage)
     ->ComputeStatistics("min", min_of)
     ->ReportAggregatesOnly(true);
 
-// The two buildings of Regenerate_PerMessage regenerated in turn, round by round (the
-// small one first in every other round), so that both meet this machine in the same state: the
+// The two buildings of Regenerate_PerMessage, each in a fresh process of its own (so
+// that each heap holds only its own building, as a planner who opens one project meets
+// it), regenerated in turn, round by round (the small one
+// first in every other round), so that both meet this machine in the same state: the
 // figures of two benchmarks run one after the other drift apart with the load of the
 // host. Each round as in Regenerate_PerMessage; reported: each building's time per
 // message (small_ns_per_message, large_ns_per_message: medians over the rounds) and the
 // ratio large / small of each pair of rounds (ratio_median, ratio_min, ratio_max; of the
 // processor times, cpu_ratio_median).
+struct RoundFigures {
+    double ns_per_message = 0;
+    double cpu_ns_per_message = 0;
+    int ok = 0;
+};
+
+// Set in the environment of a building process: "<levels> <input fd> <output fd>".
+constexpr const char* kBuildingProcessVariable = "REGENERATION_BENCH_BUILDING";
+
+// Regenerates the building once for every byte read from `in` and writes each round's
+// figures to `out`; returns when `in` closes.
+void serve_building(int levels, int in, int out) {
+    SizedBuilding& b = sized_building(levels);
+    char go = 0;
+    while (read(in, &go, 1) == 1) {
+        b.building.model.sign_messages = b.messages;
+        const auto cpu_start = lib_utils::timeline::this_thread_usage();
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = signmsg_generate_all_result(b.building.model, true, true, 1);
+        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        const auto cpu = lib_utils::timeline::this_thread_usage() - cpu_start;
+        const auto messages = static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
+        const RoundFigures figures{took.count() / messages, (cpu.user_ms + cpu.system_ms) * 1e6 / messages,
+                                   result ? 1 : 0};
+        if (write(out, &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) return;
+    }
+}
+
+// A fresh process of this program holding one building (started anew, so that its heap
+// has seen nothing else): one regeneration a round.
+class BuildingProcess {
+public:
+    explicit BuildingProcess(int levels) {
+        int down[2];
+        int up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) std::abort();
+        pid_ = fork();
+        if (pid_ < 0) std::abort();
+        if (pid_ == 0) {
+            close(down[1]);
+            close(up[0]);
+            const std::string setting = std::to_string(levels) + " " + std::to_string(down[0]) + " " +
+                                        std::to_string(up[1]);
+            setenv(kBuildingProcessVariable, setting.c_str(), 1);
+            char name[] = "regeneration_bench";
+            char* const arguments[] = {name, nullptr};
+            execv("/proc/self/exe", arguments);
+            _exit(127);
+        }
+        close(down[0]);
+        close(up[1]);
+        to_ = down[1];
+        from_ = up[0];
+    }
+    ~BuildingProcess() {
+        close(to_);
+        close(from_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    BuildingProcess(const BuildingProcess&) = delete;
+    BuildingProcess& operator=(const BuildingProcess&) = delete;
+
+    // One round's figures (`ok` 0 when the round failed or the process is gone).
+    RoundFigures round() {
+        const char go = 'r';
+        RoundFigures figures;
+        if (write(to_, &go, 1) != 1) return {};
+        auto* at = reinterpret_cast<char*>(&figures);
+        std::size_t left = sizeof figures;
+        while (left > 0) {
+            const ssize_t got = read(from_, at, left);
+            if (got <= 0) return {};
+            at += got;
+            left -= static_cast<std::size_t>(got);
+        }
+        return figures;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+};
+
 void Regenerate_PerMessagePaired(benchmark::State& state) {
-    SizedBuilding* const buildings[] = {&sized_building(2), &sized_building(23)};
+    BuildingProcess small(2);
+    BuildingProcess large(23);
+    BuildingProcess* const buildings[] = {&small, &large};
     std::vector<double> per_message[2];
     std::vector<double> ratios;
     std::vector<double> cpu_ratios;
+    // An untimed first round each: the children build their buildings meanwhile.
+    for (BuildingProcess* b : buildings) {
+        if (!b->round().ok) {
+            state.SkipWithError("the building's regeneration failed");
+            return;
+        }
+    }
     std::size_t round = 0;
     for (auto _ : state) {
         double pair[2] = {0, 0};
@@ -553,22 +651,13 @@ void Regenerate_PerMessagePaired(benchmark::State& state) {
         const bool large_first = round++ % 2 == 1;
         for (int step = 0; step < 2; ++step) {
             const int which = large_first ? 1 - step : step;
-            SizedBuilding& b = *buildings[which];
-            state.PauseTiming();
-            b.building.model.sign_messages = b.messages;
-            state.ResumeTiming();
-            const auto cpu_start = lib_utils::timeline::this_thread_usage();
-            const auto start = std::chrono::steady_clock::now();
-            auto result = signmsg_generate_all_result(b.building.model, true, true, 1);
-            const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-            const auto cpu = lib_utils::timeline::this_thread_usage() - cpu_start;
-            if (!result) {
-                state.SkipWithError(result.error().message.c_str());
+            const RoundFigures figures = buildings[which]->round();
+            if (!figures.ok) {
+                state.SkipWithError("the building's regeneration failed");
                 return;
             }
-            const auto messages = static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
-            pair[which] = took.count() / messages;
-            cpu_pair[which] = (cpu.user_ms + cpu.system_ms) * 1e6 / messages;
+            pair[which] = figures.ns_per_message;
+            cpu_pair[which] = figures.cpu_ns_per_message;
             per_message[which].push_back(pair[which]);
         }
         ratios.push_back(pair[1] / pair[0]);
@@ -615,4 +704,18 @@ BENCHMARK(Peer_MapCopyAndReplace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* setting = std::getenv(kBuildingProcessVariable)) {
+        int levels = 0;
+        int in = -1;
+        int out = -1;
+        if (std::sscanf(setting, "%d %d %d", &levels, &in, &out) != 3) return 2;
+        serve_building(levels, in, out);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
