@@ -53,9 +53,7 @@ RouteDisclosurePolicy route_disclosure_policy_for_signface(GenerationContext& co
     policy.mixed_first_hop_merges_forbidden = sign.id.category == SignCategory::Direction;
     const auto* type = model.sign_types.get(sign.id.stk);
     if (type == nullptr) return policy;
-    const std::uint64_t manual = context.manual_messages_removed()
-                                     ? 0
-                                     : sign_msg::selected_manual_message_count_for_signface(model.sign_messages, face);
+    const std::uint64_t manual = context.selected_manual_count(face);
     if (type->face_configuration == FaceConfiguration::FingerPost) {
         const std::uint64_t per_direction = type->fingerpost_config ? type->fingerpost_config->max_msg_per_dir : 0;
         policy.capacity = floored_sub(per_direction, manual);

@@ -6,6 +6,7 @@
 
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
+#include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::model::sign_messages {
@@ -115,6 +116,15 @@ std::vector<GenerationContext::FaceOverride> GenerationContext::list_face_overri
                               [&](const FaceOverride& a, const FaceOverride& b) { return route(a) == route(b); }),
                   entries.end());
     return entries;
+}
+
+std::size_t GenerationContext::selected_manual_count(const SignFaceRef& face) {
+    if (manual_messages_removed_) return 0;
+    if (!counted_face_ || !(*counted_face_ == face)) {
+        counted_manual_ = sign_msg::selected_manual_message_count_for_signface(model_.sign_messages, face);
+        counted_face_ = face;
+    }
+    return counted_manual_;
 }
 
 std::span<const GenerationContext::FaceOverride> GenerationContext::face_overrides(const SignFaceRef& face) {

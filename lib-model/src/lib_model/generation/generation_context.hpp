@@ -126,6 +126,11 @@ public:
     // none of its current messages carries one or its sign's are dropped.
     std::span<const FaceOverride> face_overrides(const SignFaceRef& face);
 
+    // The shown manual messages among the current messages of `face` (0 in a run that
+    // removes them). The last face's count is kept: a face's capacity steps ask for it
+    // one after the other.
+    std::size_t selected_manual_count(const SignFaceRef& face);
+
     // A run that removes the manual messages of the faces it regenerates: capacities do
     // not count them (the faces are planned as if they were already gone).
     void set_manual_messages_removed(bool removed) { manual_messages_removed_ = removed; }
@@ -159,6 +164,8 @@ private:
     // The overrides of each face asked about, listed on first use: a run that plans a
     // few signs reads only their faces' messages.
     std::map<SignFaceRef, std::vector<FaceOverride>> overrides_by_face_;
+    std::optional<SignFaceRef> counted_face_;  // the last face `selected_manual_count` counted
+    std::size_t counted_manual_ = 0;
     bool manual_messages_removed_ = false;
     bool all_overrides_dropped_ = false;
     messaging::destination::PlanDetail plan_detail_ = messaging::destination::PlanDetail::Traced;

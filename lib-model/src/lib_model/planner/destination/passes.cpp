@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "lib_model/planner/destination/leaf_ids.hpp"
 #include "lib_model/planner/destination/planner.hpp"
@@ -19,20 +20,59 @@ namespace {
 
 using Detail = RouteAggregationTraceDetail;
 
+// Spare lists of this thread, one for each element type and use (`Use`): a list is
+// given back when its user is done and taken, emptied, by the next one (who gets a new
+// list while another holds it), so that face after face reuses the same room instead
+// of asking for it anew.
+template <class T, class Use>
+std::vector<T>& spare_list() {
+    thread_local std::vector<T> spare;
+    return spare;
+}
+template <class T, class Use>
+std::vector<T> take_spare() {
+    std::vector<T> list = std::exchange(spare_list<T, Use>(), {});
+    list.clear();
+    return list;
+}
+template <class T, class Use>
+void give_back(std::vector<T>& list) {
+    std::vector<T>& spare = spare_list<T, Use>();
+    if (list.capacity() <= spare.capacity()) return;
+    list.clear();
+    spare = std::move(list);
+}
+
 // The working list of items. Items sit in slots; a merge leaves its items' slots empty
 // and appends the merged item, so the list order (surviving items in their order, the
 // newest merged items last) is the order of the occupied slots. Every leaf belongs to
 // exactly one item, which `leaf_slot_` records, so the items that cover a group's
 // leaves are found with one look per leaf.
+// The uses of the working list's spare lists.
+struct ItemsUse;
+struct AliveUse;
+struct MarksUse;
+struct LeafSlotsUse;
+
 class WorkingItems {
 public:
     WorkingItems(std::vector<PlannerItem> items, std::size_t leaf_count)
-        : slots_(std::move(items)), alive_(slots_.size(), true), mark_(slots_.size(), 0), leaf_slot_(leaf_count),
-          live_(slots_.size()) {
+        : slots_(std::move(items)), live_(slots_.size()) {
+        alive_.assign(slots_.size(), true);
+        mark_.assign(slots_.size(), 0);
+        leaf_slot_.resize(leaf_count);
         for (std::uint32_t s = 0; s < slots_.size(); ++s) {
             for (const std::uint64_t leaf : slots_[s].leaf_indices) leaf_slot_[leaf] = s;
         }
     }
+    ~WorkingItems() {
+        give_back<PlannerItem, ItemsUse>(slots_);
+        give_back<bool, AliveUse>(alive_);
+        give_back<std::uint32_t, MarksUse>(mark_);
+        give_back<std::uint32_t, LeafSlotsUse>(leaf_slot_);
+    }
+    WorkingItems(const WorkingItems&) = delete;
+    WorkingItems& operator=(const WorkingItems&) = delete;
 
     std::size_t live_count() const { return live_; }
     PlannerItem& at(std::uint32_t slot) { return slots_[slot]; }
@@ -82,7 +122,7 @@ public:
 
     // The items of `slots` (from `live_slots`), taken out.
     std::vector<PlannerItem> take(std::span<const std::uint32_t> slots) {
-        std::vector<PlannerItem> items;
+        std::vector<PlannerItem> items = take_spare<PlannerItem, ItemsUse>();
         items.reserve(slots.size());
         for (const std::uint32_t s : slots) items.push_back(std::move(slots_[s]));
         return items;
@@ -90,7 +130,7 @@ public:
 
     // The items in list order.
     std::vector<PlannerItem> take() {
-        std::vector<PlannerItem> items;
+        std::vector<PlannerItem> items = take_spare<PlannerItem, ItemsUse>();
         items.reserve(live_);
         for (std::size_t s = 0; s < slots_.size(); ++s) {
             if (alive_[s]) items.push_back(std::move(slots_[s]));
@@ -100,9 +140,9 @@ public:
 
 private:
     std::vector<PlannerItem> slots_;
-    std::vector<bool> alive_;
-    std::vector<std::uint32_t> mark_;
-    std::vector<std::uint32_t> leaf_slot_;
+    std::vector<bool> alive_ = take_spare<bool, AliveUse>();
+    std::vector<std::uint32_t> mark_ = take_spare<std::uint32_t, MarksUse>();
+    std::vector<std::uint32_t> leaf_slot_ = take_spare<std::uint32_t, LeafSlotsUse>();
     std::size_t live_;
     std::uint32_t stamp_ = 0;
 };
@@ -271,7 +311,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     thread_local std::vector<std::uint32_t> destination_numbers;
     rank_destinations(*groups_, sorted, face.ranks, destination_numbers);
     IdSets sets(face.ranks);
-    std::vector<PlannerItem> items;
+    std::vector<PlannerItem> items = take_spare<PlannerItem, ItemsUse>();
     items.reserve(sorted.size());
     for (std::uint64_t i = 0; i < sorted.size(); ++i) items.push_back(PlannerItem::for_leaf(i, sorted[i]));
 
@@ -446,9 +486,12 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> items, std
         const auto c = cmp_item_for_retention(items[a], items[b]);
         return c != 0 ? c < 0 : a < b;
     };
-    std::vector<std::uint32_t> retained(items.size());
+    // The working lists are this thread's, reused from face to face.
+    thread_local std::vector<std::uint32_t> retained;
+    retained.resize(items.size());
     std::iota(retained.begin(), retained.end(), std::uint32_t{0});
-    std::vector<std::uint32_t> overflow;
+    thread_local std::vector<std::uint32_t> overflow;
+    overflow.clear();
     const bool overflows = capacity && items.size() > *capacity;
     if (overflows) {
         const auto cut = retained.begin() + static_cast<std::ptrdiff_t>(*capacity);
@@ -482,7 +525,8 @@ void finish_plan(RouteAggregationPlan& plan, std::vector<PlannerItem> items, std
     for (const std::uint32_t i : retained) plan.messages.push_back(message_for(sets, items[i], traced));
     plan.overflow_messages.reserve(overflow.size());
     // The overflowing items' leaves, ascending (each leaf is in one item).
-    std::vector<std::uint8_t> overflowed(overflow.empty() ? 0 : leaves.size(), 0);
+    thread_local std::vector<std::uint8_t> overflowed;
+    overflowed.assign(overflow.empty() ? 0 : leaves.size(), 0);
     for (const std::uint32_t i : overflow) {
         plan.overflow_messages.push_back(message_for(sets, items[i], traced));
         for (const std::uint64_t leaf : items[i].leaf_indices) overflowed[leaf] = 1;
@@ -549,9 +593,10 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
             const PreparedFace::MergeGroup* group = nullptr;
             MergeCandidateScore score;
         };
-        std::vector<Candidate> candidates;
-        std::vector<std::uint32_t> candidate_slots;
-        std::vector<std::uint32_t> covering;
+        // The working lists are this thread's, reused from face to face.
+        thread_local std::vector<Candidate> candidates;
+        thread_local std::vector<std::uint32_t> candidate_slots;
+        thread_local std::vector<std::uint32_t> covering;
         while (work.live_count() > smallest) {
             candidates.clear();
             candidate_slots.clear();
@@ -564,8 +609,11 @@ RouteAggregationPlan DestinationPlanner::finish_prepared(const PreparedFace& fac
                 candidates.push_back({candidate_slots.size(), covering.size(), &group, std::move(score)});
                 candidate_slots.insert(candidate_slots.end(), covering.begin(), covering.end());
             }
-            std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-                return cmp_merge_candidate_scores(a.score, b.score) < 0;
+            // Ties keep the groups' order: candidates were added in that order, each after
+            // the slots of the earlier ones.
+            std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+                const auto c = cmp_merge_candidate_scores(a.score, b.score);
+                return c != 0 ? c < 0 : a.slots_begin < b.slots_begin;
             });
             capacity_rounds = merges_applied + 1;
             merge_candidates += candidates.size();
