@@ -43,6 +43,7 @@
 // process's peak RSS; min and median over five repetitions. The literal peer of the planning (a search per route, a planner per
 // face) is in generation_bench (Literal/Whole).
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -537,10 +538,9 @@ BENCHMARK(Regenerate_PerMessage)
 
 // The two buildings of Regenerate_PerMessage, each in a fresh process of its own (so
 // that each heap holds only its own building, as a planner who opens one project meets
-// it), regenerated in turn, round by round (the small one
-// first in every other round), so that both meet this machine in the same state: the
-// figures of two benchmarks run one after the other drift apart with the load of the
-// host. Each round as in Regenerate_PerMessage; reported: each building's time per
+// it), regenerated in turn, round by round (the small one first in every other round),
+// so that both meet this machine in the same state: the figures of two benchmarks run
+// one after the other drift apart with the load of the host. Each round as in Regenerate_PerMessage; reported: each building's time per
 // message (small_ns_per_message, large_ns_per_message: medians over the rounds) and the
 // ratio large / small of each pair of rounds (ratio_median, ratio_min, ratio_max; of the
 // processor times, cpu_ratio_median).
@@ -577,14 +577,15 @@ void serve_building(int levels, int in, int out) {
 class BuildingProcess {
 public:
     explicit BuildingProcess(int levels) {
+        // Closed on starting the program anew, except the child's own two ends: no
+        // building process holds another one's pipes open.
         int down[2];
         int up[2];
-        if (pipe(down) != 0 || pipe(up) != 0) std::abort();
+        if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0) std::abort();
         pid_ = fork();
         if (pid_ < 0) std::abort();
         if (pid_ == 0) {
-            close(down[1]);
-            close(up[0]);
+            if (fcntl(down[0], F_SETFD, 0) != 0 || fcntl(up[1], F_SETFD, 0) != 0) _exit(127);
             const std::string setting = std::to_string(levels) + " " + std::to_string(down[0]) + " " +
                                         std::to_string(up[1]);
             setenv(kBuildingProcessVariable, setting.c_str(), 1);
