@@ -116,6 +116,7 @@ void RouteChoiceContext::check_kept_levels() {
             const std::optional<float> limit =
                 destination ? effective_destination_signing_distance_in_model_units(*destination) : std::nullopt;
             assert(limit == kept.limits[p] && "a kept signing limit differs: a change skipped the dictionary's revision");
+            (void)limit;
         }
         (void)same;
     }
