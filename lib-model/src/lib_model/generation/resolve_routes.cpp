@@ -7,6 +7,7 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/generation/generation_context.hpp"
+#include "lib_model/planner/spare_lists.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::model::sign_messages {
@@ -236,7 +237,9 @@ lib_utils::Result<std::vector<FaceCandidates>> resolved_route_candidates_for_sig
 }
 
 std::vector<RouteLeafCandidate> route_leaf_candidates_taken_from_resolved(std::span<ResolvedRouteCandidate> resolved) {
-    std::vector<RouteLeafCandidate> leaves;
+    // A spare list of this thread: the planner gives it back when its face is prepared.
+    std::vector<RouteLeafCandidate> leaves =
+        messaging::SpareLists<RouteLeafCandidate, messaging::destination::FaceLeavesUse>::take();
     leaves.reserve(resolved.size());
     for (ResolvedRouteCandidate& r : resolved) {
         // `first_hop_point_id` is the path's second point.
@@ -283,7 +286,8 @@ const RouteLeafCandidate* representative_leaf_candidate_for_aggregated(std::span
     return best_on_hop != nullptr ? best_on_hop : best;
 }
 
-RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves) : leaves_(leaves) {
+RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves)
+    : leaves_(leaves), by_target_(messaging::SpareLists<ByTarget, RepresentativeLeaves>::take()) {
     by_target_.reserve(leaves.size());
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const lib_utils::Uuid& id = leaves[i].target_point_id.uuid();
@@ -294,6 +298,10 @@ RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> l
         if (a.low != b.low) return a.low < b.low;
         return a.leaf < b.leaf;
     });
+}
+
+RepresentativeLeaves::~RepresentativeLeaves() {
+    messaging::SpareLists<ByTarget, RepresentativeLeaves>::give_back(std::move(by_target_));
 }
 
 const RouteLeafCandidate* RepresentativeLeaves::find(const RouteAggregatedMessage& message) const {

@@ -78,7 +78,13 @@ using FaceCandidates = std::pair<SignFaceRef, std::vector<ResolvedRouteCandidate
 // The same for many messages of one plan: the leaves indexed by target once.
 class RepresentativeLeaves {
 public:
+    // The index's list is a spare list of this thread, given back when the index goes.
     explicit RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves);
+    ~RepresentativeLeaves();
+    RepresentativeLeaves(RepresentativeLeaves&&) noexcept = default;
+    RepresentativeLeaves& operator=(RepresentativeLeaves&&) noexcept = default;
+    RepresentativeLeaves(const RepresentativeLeaves&) = delete;
+    RepresentativeLeaves& operator=(const RepresentativeLeaves&) = delete;
     [[nodiscard]] const RouteLeafCandidate* find(const messaging::RouteAggregatedMessage& message) const;
 
 private:

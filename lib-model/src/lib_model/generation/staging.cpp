@@ -16,6 +16,7 @@
 #include "lib_model/generation/auto_select.hpp"
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
+#include "lib_model/planner/spare_lists.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
 #include "lib_utils/run_timeline.hpp"
@@ -166,6 +167,13 @@ void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector
         std::vector<SignMsgType> messages;
         if (!leaves.empty()) messages = messages_from_plan(plan, sign.id.category, &plan, leaves[p]);
         staged.push_back({std::move(messages), keep_marked_state, plan.sign_face});
+    }
+    // The plans' leaves go back to this thread's spare lists for the next faces (after
+    // the indexes over them).
+    leaves.clear();
+    for (RouteAggregationPlan& plan : plans) {
+        messaging::SpareLists<RouteLeafCandidate, messaging::destination::FaceLeavesUse>::give_back(
+            std::move(plan.leaves));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "lib_model/planner/destination/leaf_ids.hpp"
 #include "lib_model/planner/destination/planner.hpp"
 #include "lib_model/planner/destination/scoring.hpp"
+#include "lib_model/planner/spare_lists.hpp"
 #include "lib_utils/float_order.hpp"
 
 namespace lib_model::messaging::destination {
@@ -20,39 +21,20 @@ namespace {
 
 using Detail = RouteAggregationTraceDetail;
 
-// Spare lists of this thread, one for each element type and use (`Use`): a list is
-// given back when its user is done and taken, emptied, by the next one (who gets a new
-// list while another holds it), so that face after face reuses the same room instead
-// of asking for it anew.
-template <class T, class Use>
-std::vector<T>& spare_list() {
-    thread_local std::vector<T> spare;
-    return spare;
-}
-template <class T, class Use>
-std::vector<T> take_spare() {
-    std::vector<T> list = std::exchange(spare_list<T, Use>(), {});
-    list.clear();
-    return list;
-}
-template <class T, class Use>
-void give_back(std::vector<T>& list) {
-    std::vector<T>& spare = spare_list<T, Use>();
-    if (list.capacity() <= spare.capacity()) return;
-    list.clear();
-    spare = std::move(list);
-}
-
-// The working list of items. Items sit in slots; a merge leaves its items' slots empty
-// and appends the merged item, so the list order (surviving items in their order, the
-// newest merged items last) is the order of the occupied slots. Every leaf belongs to
-// exactly one item, which `leaf_slot_` records, so the items that cover a group's
-// leaves are found with one look per leaf.
 // The uses of the working list's spare lists.
 struct ItemsUse;
 struct AliveUse;
 struct MarksUse;
 struct LeafSlotsUse;
+
+template <class T, class Use>
+std::vector<T> take_spare() {
+    return SpareLists<T, Use>::take();
+}
+template <class T, class Use>
+void give_back(std::vector<T>& list) {
+    SpareLists<T, Use>::give_back(std::move(list));
+}
 
 class WorkingItems {
 public:
@@ -300,8 +282,10 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
         std::adjacent_find(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) {
             return a.target_point_id >= b.target_point_id;
         }) == leaves.end();
+    face.leaves = SpareLists<RouteLeafCandidate, FaceLeavesUse>::take();
     face.leaves.reserve(leaves.size());
     for (const std::size_t i : order) face.leaves.push_back(std::move(leaves[i]));
+    SpareLists<RouteLeafCandidate, FaceLeavesUse>::give_back(std::move(leaves));
     const std::span<const RouteLeafCandidate> sorted = face.leaves;
     if (targets_in_order) {
         rank_targets_in_order(sorted, order, face.ranks);

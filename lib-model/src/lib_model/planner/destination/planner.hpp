@@ -118,6 +118,10 @@ struct RepresentativeRoute {
 };
 
 // One face after the passes that do not depend on the capacity.
+// The kind of spare lists (lib_model/planner/spare_lists.hpp) that hold a face's leaves:
+// the leaves handed to `prepare`, the prepared face's and the plan's.
+struct FaceLeavesUse;
+
 struct PreparedFace {
     SignFaceRef sign_face;
     PathPointId decision_point_id;
