@@ -7,7 +7,6 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/model/path_network.hpp"
 #include "lib_model/generation/generation_context.hpp"
-#include "lib_model/planner/spare_lists.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_model::model::sign_messages {
@@ -30,15 +29,15 @@ namespace {
 // as the first face needs it (so that errors come in the order one face meets them):
 // each route's first-hop point and its position, and whether the routes come in the
 // order the faces keep them (by target, then preferred first). Its lists by route are
-// this thread's, reused from sign to sign: one sign's at a time per thread.
+// spare lists of this thread, reused from sign to sign.
 class SignRoutes {
 public:
     static constexpr std::uint32_t kUnknown = std::numeric_limits<std::uint32_t>::max();
 
     explicit SignRoutes(std::span<const RouteChoiceCandidate> candidates)
-        : candidates_(candidates), route_hop_(thread_route_hops()), route_target_(thread_route_targets()) {
-        route_hop_.assign(candidates.size(), kUnknown);
-        route_target_.assign(candidates.size(), nullptr);
+        : candidates_(candidates) {
+        route_hop_->assign(candidates.size(), kUnknown);
+        route_target_->assign(candidates.size(), nullptr);
         sorted_ = std::is_sorted(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
             if (a.target_point_id != b.target_point_id) return a.target_point_id < b.target_point_id;
             return routing::route_choice_candidate_preference(a, b) < 0;
@@ -63,7 +62,7 @@ public:
     // holds its path's second point as `first_hop_point_id`, read from there: the
     // path's own storage stays untouched.
     lib_utils::Result<std::uint32_t> hop_of(const Model& model, std::size_t r) {
-        if (route_hop_[r] != kUnknown) return route_hop_[r];
+        if ((*route_hop_)[r] != kUnknown) return (*route_hop_)[r];
         const PathPointId& id = candidates_[r].first_hop_point_id;
         std::uint32_t hop = 0;
         while (hop < hops_.size() && hops_[hop].id != id) ++hop;
@@ -72,15 +71,15 @@ public:
             if (!point) return std::unexpected(point.error());
             hops_.push_back({id, (*point)->pos2});
         }
-        route_hop_[r] = hop;
+        (*route_hop_)[r] = hop;
         return hop;
     }
 
     // The facts of route `r`'s target.
     lib_utils::Result<const GenerationContext::TargetFacts*> target_of(GenerationContext& context, std::size_t r) {
-        if (route_target_[r] != nullptr) return route_target_[r];
+        if ((*route_target_)[r] != nullptr) return (*route_target_)[r];
         auto facts = context.target_facts(candidates_[r].target_point_id);
-        if (facts) route_target_[r] = *facts;
+        if (facts) (*route_target_)[r] = *facts;
         return facts;
     }
 
@@ -89,18 +88,12 @@ private:
         PathPointId id;
         lib_geometry::Pos2 position;
     };
-    static std::vector<std::uint32_t>& thread_route_hops() {
-        thread_local std::vector<std::uint32_t> list;
-        return list;
-    }
-    static std::vector<const GenerationContext::TargetFacts*>& thread_route_targets() {
-        thread_local std::vector<const GenerationContext::TargetFacts*> list;
-        return list;
-    }
+    struct RouteHopsUse;
+    struct RouteTargetsUse;
     std::span<const RouteChoiceCandidate> candidates_;
-    std::vector<std::uint32_t>& route_hop_;
+    messaging::SpareList<std::uint32_t, RouteHopsUse> route_hop_;
     std::vector<Hop> hops_;
-    std::vector<const GenerationContext::TargetFacts*>& route_target_;
+    messaging::SpareList<const GenerationContext::TargetFacts*, RouteTargetsUse> route_target_;
     bool sorted_ = false;
     std::size_t targets_ = 0;
 };
@@ -286,22 +279,17 @@ const RouteLeafCandidate* representative_leaf_candidate_for_aggregated(std::span
     return best_on_hop != nullptr ? best_on_hop : best;
 }
 
-RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves)
-    : leaves_(leaves), by_target_(messaging::SpareLists<ByTarget, RepresentativeLeaves>::take()) {
-    by_target_.reserve(leaves.size());
+RepresentativeLeaves::RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves) : leaves_(leaves) {
+    by_target_->reserve(leaves.size());
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const lib_utils::Uuid& id = leaves[i].target_point_id.uuid();
-        by_target_.push_back({id.high(), id.low(), i});
+        by_target_->push_back({id.high(), id.low(), i});
     }
-    std::sort(by_target_.begin(), by_target_.end(), [](const ByTarget& a, const ByTarget& b) {
+    std::sort(by_target_->begin(), by_target_->end(), [](const ByTarget& a, const ByTarget& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
         return a.leaf < b.leaf;
     });
-}
-
-RepresentativeLeaves::~RepresentativeLeaves() {
-    messaging::SpareLists<ByTarget, RepresentativeLeaves>::give_back(std::move(by_target_));
 }
 
 const RouteLeafCandidate* RepresentativeLeaves::find(const RouteAggregatedMessage& message) const {
@@ -310,12 +298,12 @@ const RouteLeafCandidate* RepresentativeLeaves::find(const RouteAggregatedMessag
     for (const PathPointId& target : message.covered_target_point_ids) {
         const std::uint64_t high = target.uuid().high();
         const std::uint64_t low = target.uuid().low();
-        const auto from = std::lower_bound(by_target_.begin(), by_target_.end(), std::pair(high, low),
+        const auto from = std::lower_bound(by_target_->begin(), by_target_->end(), std::pair(high, low),
                                            [](const ByTarget& entry, const std::pair<std::uint64_t, std::uint64_t>& id) {
                                                return entry.high != id.first ? entry.high < id.first
                                                                              : entry.low < id.second;
                                            });
-        for (auto it = from; it != by_target_.end() && it->high == high && it->low == low; ++it) {
+        for (auto it = from; it != by_target_->end() && it->high == high && it->low == low; ++it) {
             const std::size_t i = it->leaf;
             if (!best || represents_better(leaves_, i, *best)) best = i;
             if (leaves_[i].first_hop_point_id == message.first_hop_point_id &&

@@ -36,6 +36,7 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/planner/plan.hpp"
 #include "lib_model/planner/route_candidates.hpp"
+#include "lib_model/planner/spare_lists.hpp"
 #include "lib_model/routing/route_choice.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_model/sign/sign_face_ref.hpp"
@@ -78,13 +79,7 @@ using FaceCandidates = std::pair<SignFaceRef, std::vector<ResolvedRouteCandidate
 // The same for many messages of one plan: the leaves indexed by target once.
 class RepresentativeLeaves {
 public:
-    // The index's list is a spare list of this thread, given back when the index goes.
     explicit RepresentativeLeaves(std::span<const RouteLeafCandidate> leaves);
-    ~RepresentativeLeaves();
-    RepresentativeLeaves(RepresentativeLeaves&&) noexcept = default;
-    RepresentativeLeaves& operator=(RepresentativeLeaves&&) noexcept = default;
-    RepresentativeLeaves(const RepresentativeLeaves&) = delete;
-    RepresentativeLeaves& operator=(const RepresentativeLeaves&) = delete;
     [[nodiscard]] const RouteLeafCandidate* find(const messaging::RouteAggregatedMessage& message) const;
 
 private:
@@ -95,7 +90,9 @@ private:
         std::size_t leaf = 0;
     };
     std::span<const RouteLeafCandidate> leaves_;
-    std::vector<ByTarget> by_target_;  // ascending by target, then place
+    // Ascending by target, then place; a spare list of this thread, given back when the
+    // index goes.
+    messaging::SpareList<ByTarget, RepresentativeLeaves> by_target_;
 };
 
 }  // namespace lib_model::model::sign_messages

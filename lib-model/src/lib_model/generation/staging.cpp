@@ -36,6 +36,10 @@ using sign_msg::SignMsgDirAuto;
 using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgNavAuto;
 
+// The uses of the staging's spare lists: a face's shared paths, a point's routes.
+struct MessagePathsUse;
+struct PointRoutesUse;
+
 std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef& face,
                                        const RouteAggregatedMessage& m, const RouteLeafCandidate* leaf,
                                        const RoutePath& path, std::vector<PathPointId> covered, bool selected) {
@@ -100,23 +104,15 @@ std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, Si
                                             RouteAggregationPlan* owner, const RepresentativeLeaves& representatives) {
     std::vector<SignMsgType> messages;
     if (category == SignCategory::Identification) return messages;
-    // Working lists of this thread, reused from face to face; the paths are let go
-    // before returning, so that no shared path list outlives its messages' face.
+    // Working lists of this thread, reused from face to face; the paths go back emptied,
+    // so that no shared path list outlives its messages' face.
     thread_local std::vector<const RouteLeafCandidate*> leaves;
-    thread_local std::vector<RoutePath> paths;
-    const struct Emptied {
-        std::vector<RoutePath>& list;
-        ~Emptied() { list.clear(); }
-    } emptied{paths};
+    messaging::SpareList<RoutePath, MessagePathsUse> paths;
     leaves.clear();
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
     }
-    if (category == SignCategory::Direction) {
-        shared_paths(leaves, paths);
-    } else {
-        paths.clear();
-    }
+    if (category == SignCategory::Direction) shared_paths(leaves, *paths);
     static const RoutePath kNoPath;
     messages.reserve(leaves.size());
     std::size_t next = 0;
@@ -130,7 +126,7 @@ std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, Si
                                  : m.covered_target_point_ids;
             const std::size_t at = next++;
             const RouteLeafCandidate* leaf = leaves[at];
-            const RoutePath& path = leaf != nullptr && !paths.empty() ? paths[at] : kNoPath;
+            const RoutePath& path = leaf != nullptr && !paths->empty() ? (*paths)[at] : kNoPath;
             if (auto message = message_for(category, plan.sign_face, m, leaf, path, std::move(covered), selected)) {
                 messages.push_back(std::move(*message));
             }
@@ -210,18 +206,14 @@ lib_utils::Status stage_point(GenerationContext& context, const StagedPoint& at,
         }
         return {};
     }
-    // One list per thread, reused from point to point (a decision point of a large
-    // building keeps hundreds of routes), emptied when the point is done so that no
-    // route path outlives its point.
-    thread_local std::vector<routing::RouteChoiceCandidate> candidate_list;
-    const struct Emptied {
-        std::vector<routing::RouteChoiceCandidate>& list;
-        ~Emptied() { list.clear(); }
-    } emptied{candidate_list};
-    if (auto made = context.routes().available_route_choice_candidates_for_dp_into(index, candidate_list); !made) {
+    // A spare list of this thread, reused from point to point (a decision point of a
+    // large building keeps hundreds of routes), given back emptied when the point is
+    // done so that no route path outlives its point.
+    messaging::SpareList<routing::RouteChoiceCandidate, PointRoutesUse> candidate_list;
+    if (auto made = context.routes().available_route_choice_candidates_for_dp_into(index, *candidate_list); !made) {
         return std::unexpected(std::move(made).error());
     }
-    const std::span<const routing::RouteChoiceCandidate> candidates(candidate_list);
+    const std::span<const routing::RouteChoiceCandidate> candidates(*candidate_list);
     auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
         context, point->id, candidates, point->pos2);
     if (!joint) return std::unexpected(joint.error());

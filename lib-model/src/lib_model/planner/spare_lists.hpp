@@ -5,6 +5,9 @@
 // blocks instead of asking the heap for new ones; a few lists are kept per kind and
 // thread, and a user who finds none gets a new list. Emptying a list ends what its
 // elements hold (route paths among them) when it is given back, not later.
+//
+// `SpareList<T, Use>` is one such list held for a scope or an object's life: taken when
+// made, given back when it goes (a list moved from gives back nothing).
 
 #include <cstddef>
 #include <utility>
@@ -38,6 +41,28 @@ private:
         thread_local std::vector<std::vector<T>> lists;
         return lists;
     }
+};
+
+template <class T, class Use>
+class SpareList {
+public:
+    SpareList() : list_(SpareLists<T, Use>::take()) {}
+    ~SpareList() { SpareLists<T, Use>::give_back(std::move(list_)); }
+    SpareList(SpareList&& other) noexcept : list_(std::exchange(other.list_, {})) {}
+    SpareList& operator=(SpareList&& other) noexcept {
+        std::swap(list_, other.list_);
+        return *this;
+    }
+    SpareList(const SpareList&) = delete;
+    SpareList& operator=(const SpareList&) = delete;
+
+    std::vector<T>& operator*() { return list_; }
+    const std::vector<T>& operator*() const { return list_; }
+    std::vector<T>* operator->() { return &list_; }
+    const std::vector<T>* operator->() const { return &list_; }
+
+private:
+    std::vector<T> list_;
 };
 
 }  // namespace lib_model::messaging

@@ -27,15 +27,12 @@ struct AliveUse;
 struct MarksUse;
 struct LeafSlotsUse;
 
-template <class T, class Use>
-std::vector<T> take_spare() {
-    return SpareLists<T, Use>::take();
-}
-template <class T, class Use>
-void give_back(std::vector<T>& list) {
-    SpareLists<T, Use>::give_back(std::move(list));
-}
-
+// The working list of items. Items sit in slots; a merge leaves its items' slots empty
+// and appends the merged item, so the list order (surviving items in their order, the
+// newest merged items last) is the order of the occupied slots. Every leaf belongs to
+// exactly one item, which `leaf_slot_` records, so the items that cover a group's
+// leaves are found with one look per leaf. Its lists come from this thread's spare
+// lists and go back there when it ends.
 class WorkingItems {
 public:
     WorkingItems(std::vector<PlannerItem> items, std::size_t leaf_count)
@@ -48,10 +45,10 @@ public:
         }
     }
     ~WorkingItems() {
-        give_back<PlannerItem, ItemsUse>(slots_);
-        give_back<bool, AliveUse>(alive_);
-        give_back<std::uint32_t, MarksUse>(mark_);
-        give_back<std::uint32_t, LeafSlotsUse>(leaf_slot_);
+        SpareLists<PlannerItem, ItemsUse>::give_back(std::move(slots_));
+        SpareLists<bool, AliveUse>::give_back(std::move(alive_));
+        SpareLists<std::uint32_t, MarksUse>::give_back(std::move(mark_));
+        SpareLists<std::uint32_t, LeafSlotsUse>::give_back(std::move(leaf_slot_));
     }
     WorkingItems(const WorkingItems&) = delete;
     WorkingItems& operator=(const WorkingItems&) = delete;
@@ -104,7 +101,7 @@ public:
 
     // The items of `slots` (from `live_slots`), taken out.
     std::vector<PlannerItem> take(std::span<const std::uint32_t> slots) {
-        std::vector<PlannerItem> items = take_spare<PlannerItem, ItemsUse>();
+        std::vector<PlannerItem> items = SpareLists<PlannerItem, ItemsUse>::take();
         items.reserve(slots.size());
         for (const std::uint32_t s : slots) items.push_back(std::move(slots_[s]));
         return items;
@@ -112,7 +109,7 @@ public:
 
     // The items in list order.
     std::vector<PlannerItem> take() {
-        std::vector<PlannerItem> items = take_spare<PlannerItem, ItemsUse>();
+        std::vector<PlannerItem> items = SpareLists<PlannerItem, ItemsUse>::take();
         items.reserve(live_);
         for (std::size_t s = 0; s < slots_.size(); ++s) {
             if (alive_[s]) items.push_back(std::move(slots_[s]));
@@ -122,9 +119,9 @@ public:
 
 private:
     std::vector<PlannerItem> slots_;
-    std::vector<bool> alive_ = take_spare<bool, AliveUse>();
-    std::vector<std::uint32_t> mark_ = take_spare<std::uint32_t, MarksUse>();
-    std::vector<std::uint32_t> leaf_slot_ = take_spare<std::uint32_t, LeafSlotsUse>();
+    std::vector<bool> alive_ = SpareLists<bool, AliveUse>::take();
+    std::vector<std::uint32_t> mark_ = SpareLists<std::uint32_t, MarksUse>::take();
+    std::vector<std::uint32_t> leaf_slot_ = SpareLists<std::uint32_t, LeafSlotsUse>::take();
     std::size_t live_;
     std::uint32_t stamp_ = 0;
 };
@@ -295,7 +292,7 @@ PreparedFace DestinationPlanner::prepare(const SignFaceRef& sign_face, const Pat
     thread_local std::vector<std::uint32_t> destination_numbers;
     rank_destinations(*groups_, sorted, face.ranks, destination_numbers);
     IdSets sets(face.ranks);
-    std::vector<PlannerItem> items = take_spare<PlannerItem, ItemsUse>();
+    std::vector<PlannerItem> items = SpareLists<PlannerItem, ItemsUse>::take();
     items.reserve(sorted.size());
     for (std::uint64_t i = 0; i < sorted.size(); ++i) items.push_back(PlannerItem::for_leaf(i, sorted[i]));
 
