@@ -331,6 +331,11 @@ TEST(SignMsgMapFile, ReadsBothFormsAndWritesTheObjectFormInKeyOrder) {
                                          second + "\":" + kDirText + "}"),
                   std::string("duplicate key `") + second + "` in `sign_messages`");
     }
+    // Also when another key came between the two.
+    EXPECT_EQ(read_error<SignMsgMap>(R"({"aaaaaaaa-0000-4000-8000-000000000000":)" + kManualText +
+                                     R"(,"bbbbbbbb-0000-4000-8000-000000000000":)" + kDirText +
+                                     R"(,"aaaaaaaa-0000-4000-8000-000000000000":)" + kDirText + "}"),
+              "duplicate key `aaaaaaaa-0000-4000-8000-000000000000` in `sign_messages`");
 }
 
 TEST(SignMsgMapFile, MalformedMapsAreRefused) {

@@ -86,7 +86,10 @@ json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
     auto s = json::each_member(v, [&](const json::MemberRef& member) -> json::ReadStatus {
         auto id = lib_utils::Uuid::parse(member.key);
         if (!id) return stored::read_error(id.error().message, member.key_position());
-        if (map.contains(SignMsgKey(*id))) {
+        // A file written by the planner lists its messages in key order: a key past the
+        // last one read cannot be a repeat, and only a key out of that order is looked up.
+        const SignMsgKey key(*id);
+        if (!map.empty() && !SignMsgKeyOrder{}(std::prev(map.end())->first, key) && map.contains(key)) {
             return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
         }
         auto message = json::read<SignMsgType>(member.value);
