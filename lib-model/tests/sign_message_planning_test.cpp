@@ -415,6 +415,46 @@ TEST(AutomaticSelection, AForcedOnMessageTakesTheSlotOfTheWeakestSelectedOne) {
     EXPECT_EQ(result.overflow_target_point_ids, std::vector<PathPointId>{tb});
 }
 
+// The overrides a face can inherit are read from its current messages; the lists of the
+// last faces asked about are kept. Asked for more faces than are kept, over and over and
+// in a mixed order, every answer is still the face's own list.
+TEST(GenerationContext, FaceOverridesAreEachFacesOwnHoweverManyFacesAreAsked) {
+    TestProject p;
+    constexpr std::size_t kFaces = sm::GenerationContext::kListedFaces + 5;
+    std::vector<lib_model::SignFaceRef> faces;
+    std::vector<PathPointId> targets;
+    for (std::size_t f = 0; f < kFaces; ++f) {
+        const lib_model::SignFaceRef face{SignKey(lib_utils::Uuid::from_u64_pair(7, f / 2)),
+                                          static_cast<std::uint8_t>(f % 2)};
+        faces.push_back(face);
+        targets.push_back(PathPointId(lib_utils::Uuid::from_u64_pair(8, f)));
+        SignMsgDirAuto shown;
+        shown.sfk = face;
+        shown.target_point = targets.back();
+        shown.direction = Direction::Left;
+        shown.manual_selected_override = f % 3 == 0;
+        (void)p.model.sign_messages.insert(lib_model::SignMsgKey(lib_utils::Uuid::from_u64_pair(9, f)), {shown});
+        SignMsgDirAuto plain = shown;  // no override: not listed
+        plain.target_point = PathPointId(lib_utils::Uuid::from_u64_pair(10, f));
+        plain.manual_selected_override = std::nullopt;
+        (void)p.model.sign_messages.insert(lib_model::SignMsgKey(lib_utils::Uuid::from_u64_pair(11, f)), {plain});
+    }
+    sm::GenerationContext context(p.model);
+    std::vector<std::size_t> asked;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t f = 0; f < kFaces; ++f) asked.push_back(round == 1 ? (f * 7) % kFaces : f);
+    }
+    for (const std::size_t f : asked) {
+        const auto overrides = context.face_overrides(faces[f]);
+        ASSERT_EQ(overrides.size(), 1u) << f;
+        EXPECT_EQ(overrides[0].target, targets[f]) << f;
+        EXPECT_EQ(overrides[0].direction, Direction::Left) << f;
+        EXPECT_EQ(overrides[0].value, f % 3 == 0) << f;
+    }
+    const lib_model::SignFaceRef bare{SignKey(lib_utils::Uuid::from_u64_pair(12, 0)), 0};
+    EXPECT_TRUE(context.face_overrides(bare).empty());
+}
+
 }  // namespace
 
 }  // namespace sign_message_planning_test

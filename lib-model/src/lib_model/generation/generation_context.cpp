@@ -89,8 +89,8 @@ bool GenerationContext::overrides_dropped_for(const SignKey& sign) const {
            std::find(overrides_dropped_.begin(), overrides_dropped_.end(), sign) != overrides_dropped_.end();
 }
 
-std::vector<GenerationContext::FaceOverride> GenerationContext::list_face_overrides(const SignFaceRef& face) const {
-    std::vector<FaceOverride> entries;
+void GenerationContext::list_face_overrides(const SignFaceRef& face, std::vector<FaceOverride>& entries) const {
+    entries.clear();
     // Ascending message keys (the face index's order): after a stable sort the first
     // message with an override of a route comes first and keeps its place.
     for (const auto& entry : model_.sign_messages.entries_for_face(face)) {
@@ -115,7 +115,6 @@ std::vector<GenerationContext::FaceOverride> GenerationContext::list_face_overri
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [&](const FaceOverride& a, const FaceOverride& b) { return route(a) == route(b); }),
                   entries.end());
-    return entries;
 }
 
 std::size_t GenerationContext::selected_manual_count(const SignFaceRef& face) {
@@ -129,9 +128,18 @@ std::size_t GenerationContext::selected_manual_count(const SignFaceRef& face) {
 
 std::span<const GenerationContext::FaceOverride> GenerationContext::face_overrides(const SignFaceRef& face) {
     if (overrides_dropped_for(face.sign)) return {};
-    const auto [it, listed] = overrides_by_face_.try_emplace(face);
-    if (listed) it->second = list_face_overrides(face);
-    return it->second;
+    for (const ListedOverrides& listed : listed_overrides_) {
+        if (listed.face == face) return listed.entries;
+    }
+    if (listed_overrides_.size() < kListedFaces) {
+        listed_overrides_.push_back({face, {}});
+        next_listed_ = listed_overrides_.size() - 1;
+    }
+    ListedOverrides& listed = listed_overrides_[next_listed_];
+    next_listed_ = (next_listed_ + 1) % kListedFaces;
+    listed.face = face;
+    list_face_overrides(face, listed.entries);
+    return listed.entries;
 }
 
 std::optional<bool> GenerationContext::inherited_override(const SignFaceRef& face, const PathPointId& target,

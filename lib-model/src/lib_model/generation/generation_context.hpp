@@ -123,7 +123,11 @@ public:
         bool value = false;
     };
     // The overrides the face can inherit, ascending by (target, direction): empty when
-    // none of its current messages carries one or its sign's are dropped.
+    // none of its current messages carries one or its sign's are dropped. The lists of
+    // the last `kListedFaces` faces asked about are kept (a face's planning asks for its
+    // list again and again, a few signs planned together for their faces in turn): the
+    // span is valid until that many other faces have been asked about.
+    static constexpr std::size_t kListedFaces = 8;
     std::span<const FaceOverride> face_overrides(const SignFaceRef& face);
 
     // The shown manual messages among the current messages of `face` (0 in a run that
@@ -146,7 +150,7 @@ public:
 
 private:
     // The overrides of the face's current messages (found through the map's face index).
-    std::vector<FaceOverride> list_face_overrides(const SignFaceRef& face) const;
+    void list_face_overrides(const SignFaceRef& face, std::vector<FaceOverride>& entries) const;
     bool overrides_dropped_for(const SignKey& sign) const;
     const DictionaryFacts& dictionary_facts();
 
@@ -161,9 +165,15 @@ private:
     std::shared_ptr<const DictionaryFacts> facts_;  // fetched on first use
     messaging::IdIndex<PathPointId> targets_;
     std::deque<TargetFacts> target_facts_;  // by target number; stays in place as it grows
-    // The overrides of each face asked about, listed on first use: a run that plans a
-    // few signs reads only their faces' messages.
-    std::map<SignFaceRef, std::vector<FaceOverride>> overrides_by_face_;
+    // The overrides of the last faces asked about (see `face_overrides`), each listed
+    // when first asked: a face's messages are read once for all its planning, and a
+    // whole project's faces do not pile up in a list of their own.
+    struct ListedOverrides {
+        SignFaceRef face;
+        std::vector<FaceOverride> entries;
+    };
+    std::vector<ListedOverrides> listed_overrides_;  // at most kListedFaces, reused in turn
+    std::size_t next_listed_ = 0;                   // the one to reuse next
     std::optional<SignFaceRef> counted_face_;  // the last face `selected_manual_count` counted
     std::size_t counted_manual_ = 0;
     bool manual_messages_removed_ = false;
