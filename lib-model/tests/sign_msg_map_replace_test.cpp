@@ -47,6 +47,8 @@ public:
         const std::uint64_t k = below(40);
         return SignMsgKey(lib_utils::Uuid::from_u64_pair(k * 0x0690'0000'0000'0001ull, 100 + k % 3));
     }
+    // A key from the whole range of keys, as new keys are.
+    SignMsgKey any_key() { return SignMsgKey(lib_utils::Uuid::from_u64_pair(rng_(), rng_())); }
     SignFaceRef face() { return all_faces()[below(all_faces().size())]; }
     SignMsgType message() {
         const SignFaceRef sfk = face();
@@ -153,7 +155,9 @@ TEST(SignMsgMapReplace, InPlaceEqualsTheCopyAndRestoreTakesItBack) {
 // The copy a whole regeneration builds on several threads (runs of additions made apart,
 // then linked in key order) equals the one-pass copy, whatever the number of threads:
 // additions with equal keys (the later counts), additions taking kept keys, kept
-// messages between and around the runs' nodes, and one thread's single run.
+// messages between and around the runs' nodes, and one thread's single run; every tenth
+// map with hundreds of additions, half of them new keys from the whole range (a run
+// that large sorts its additions by their keys' first bits).
 TEST(SignMsgMapReplace, CopyOnThreadsEqualsTheOnePassCopy) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         RandomMessages make(seed);
@@ -163,12 +167,13 @@ TEST(SignMsgMapReplace, CopyOnThreadsEqualsTheOnePassCopy) {
         std::vector<SignFaceRef> faces;
         for (std::uint64_t i = make.below(8); i > 0; --i) faces.push_back(make.face());  // repeats possible
         const bool automatic_only = make.below(2) == 0;
-        const std::uint64_t added = make.below(50);
+        const bool many = seed % 10 == 0;
+        const std::uint64_t added = many ? 300 + make.below(1500) : make.below(50);
         std::vector<SignMsgType> messages;
         std::vector<SignMsgKey> keys;
         for (std::uint64_t i = 0; i < added; ++i) {
             messages.push_back(make.message());
-            keys.push_back(make.key());
+            keys.push_back(many && make.below(2) == 0 ? make.any_key() : make.key());
         }
         const auto additions_of = [&](std::vector<SignMsgType>& own) {
             std::vector<SignMsgMap::Addition> additions;

@@ -1,6 +1,7 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <optional>
 #include <string_view>
@@ -249,6 +250,43 @@ struct SignMsgMapSortedAddition {
     bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
 };
 
+// Sorts the additions. New keys are random, spread evenly over their range: each goes
+// into one of about a quarter as many buckets as there are additions by its first bits
+// above the smallest, and the buckets, a few additions each, are sorted one by one.
+// That takes time in proportion to the additions, where sorting them all at once takes
+// a share more for every doubling; the order is the same.
+void sort_additions(std::vector<SignMsgMapSortedAddition>& order) {
+    constexpr std::size_t kFewest = 256;  // below, one sort is as quick
+    if (order.size() < kFewest) {
+        std::sort(order.begin(), order.end());
+        return;
+    }
+    std::uint64_t lowest = order.front().high;
+    std::uint64_t highest = lowest;
+    for (const SignMsgMapSortedAddition& a : order) {
+        lowest = std::min(lowest, a.high);
+        highest = std::max(highest, a.high);
+    }
+    const int bucket_bits = static_cast<int>(std::bit_width(order.size() / 4));
+    const int shift = std::max(0, static_cast<int>(std::bit_width(highest - lowest)) - bucket_bits);
+    const std::size_t buckets = static_cast<std::size_t>((highest - lowest) >> shift) + 1;
+    const auto bucket_of = [&](const SignMsgMapSortedAddition& a) {
+        return static_cast<std::size_t>((a.high - lowest) >> shift);
+    };
+    std::vector<std::uint32_t> starts(buckets + 1, 0);
+    for (const SignMsgMapSortedAddition& a : order) ++starts[bucket_of(a) + 1];
+    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
+    std::vector<SignMsgMapSortedAddition> placed(order.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const SignMsgMapSortedAddition& a : order) placed[next[bucket_of(a)]++] = a;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const auto first = placed.begin() + starts[b];
+        const auto last = placed.begin() + starts[b + 1];
+        if (last - first > 1) std::sort(first, last);
+    }
+    order.swap(placed);
+}
+
 }  // namespace
 
 SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
@@ -368,7 +406,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
             const lib_utils::Uuid& id = additions[i].key.uuid();
             if (runs == 1 || run_of(id.high()) == run) order.push_back({id.high(), id.low(), i});
         }
-        std::sort(order.begin(), order.end());
+        sort_additions(order);
         std::vector<Messages::node_type>& nodes = run_nodes[run];
         nodes.reserve(order.size());
         Messages scratch;  // makes one node at a time
