@@ -780,7 +780,9 @@ TEST(GenerationDifferential, WholeRegenerationOnThreadsEqualsOneThreadOnRandomPr
 // Installing staged faces on several threads (the faces cut into runs, each run giving
 // its messages their new keys and their places among the additions) puts every staged
 // message on its face exactly once under a key of its own, as one thread does: faces
-// with no messages among the others, fewer faces than runs, none at all.
+// with no messages among the others, fewer faces than runs, none at all. The new keys
+// ascend along the installed faces (by sign and face): in key order the new messages
+// come face by face, each face's in their staged order.
 TEST(GenerationDifferential, InstallationOnThreadsPlacesEveryStagedMessageOnceUnderANewKey) {
     using Faces = std::vector<sm::StagedSignFaceMessages>;
     const std::pair<const char*, Faces (*)(Faces)> shapes[] = {
@@ -809,7 +811,15 @@ TEST(GenerationDifferential, InstallationOnThreadsPlacesEveryStagedMessageOnceUn
             SCOPED_TRACE(name);
             const Faces faces = shape(*staged);
             std::size_t staged_messages = 0;
-            for (const auto& face : faces) staged_messages += face.messages.size();
+            std::vector<lib_model::SignFaceRef> staged_order;
+            Faces by_face = faces;
+            std::stable_sort(by_face.begin(), by_face.end(), [](const auto& a, const auto& b) {
+                return std::tie(a.sign_face.sign, a.sign_face.face_idx) < std::tie(b.sign_face.sign, b.sign_face.face_idx);
+            });
+            for (const auto& face : by_face) {
+                staged_messages += face.messages.size();
+                for (const auto& message : face.messages) staged_order.push_back(message.sfk());
+            }
             std::vector<std::string> one;
             for (const std::size_t threads : {1u, 2u, 3u, 8u}) {
                 SCOPED_TRACE(fmt::format("{} threads", threads));
@@ -824,8 +834,14 @@ TEST(GenerationDifferential, InstallationOnThreadsPlacesEveryStagedMessageOnceUn
                 const auto result = lib_model::model::install_staged_signmsg_generation(model, std::move(generation), threads);
                 ASSERT_TRUE(result.has_value()) << result.error().message;
                 std::size_t fresh = 0;
-                for (const auto& [key, message] : model.sign_messages) fresh += before.contains(key) ? 0 : 1;
+                std::vector<lib_model::SignFaceRef> key_order;
+                for (const auto& [key, message] : model.sign_messages) {
+                    if (before.contains(key)) continue;
+                    ++fresh;
+                    key_order.push_back(message.sfk());
+                }
                 EXPECT_EQ(fresh, staged_messages);
+                EXPECT_EQ(key_order, staged_order);
                 placed += fresh;
                 if (threads == 1) {
                     one = messages_by_face(random);

@@ -4,6 +4,7 @@
 // sign_message_generation.hpp).
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <iterator>
 #include <memory>
@@ -70,6 +71,34 @@ lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsg
     if (!summary) return std::unexpected(summary.error());
     result.migration_summary = std::move(*summary);
     return {};
+}
+
+// `count` new random keys in key order: drawn as ever, then put into buckets by their
+// first bits (random keys fill the buckets evenly, a few each) and each bucket sorted.
+std::vector<lib_utils::Uuid> sorted_new_keys(std::size_t count) {
+    std::vector<lib_utils::Uuid> drawn = lib_utils::Uuid::new_v4_many(count);
+    const auto before = [](const lib_utils::Uuid& a, const lib_utils::Uuid& b) {
+        return a.high() != b.high() ? a.high() < b.high() : a.low() < b.low();
+    };
+    if (count < 256) {
+        std::sort(drawn.begin(), drawn.end(), before);
+        return drawn;
+    }
+    const int bits = static_cast<int>(std::bit_width(count / 4));
+    const auto bucket_of = [bits](const lib_utils::Uuid& id) { return static_cast<std::size_t>(id.high() >> (64 - bits)); };
+    const std::size_t buckets = std::size_t{1} << bits;
+    std::vector<std::uint32_t> starts(buckets + 1, 0);
+    for (const lib_utils::Uuid& id : drawn) ++starts[bucket_of(id) + 1];
+    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
+    std::vector<lib_utils::Uuid> sorted(count);
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const lib_utils::Uuid& id : drawn) sorted[next[bucket_of(id)]++] = id;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const auto first = sorted.begin() + starts[b];
+        const auto last = sorted.begin() + starts[b + 1];
+        if (last - first > 1) std::sort(first, last, before);
+    }
+    return sorted;
 }
 
 }  // namespace
@@ -168,6 +197,10 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
     // Each face's own messages take its marked state, then each gets a new key as an
     // addition, faces in runs on the threads. The additions' memory is first touched on
     // the threads that fill it (fresh pages cost more than the filling on one thread).
+    // The new keys, random as ever, are handed out in ascending order along the staged
+    // faces: key order and face order then agree, so that the new map's nodes are made,
+    // its faces indexed and the next regeneration's passes over a face's old messages
+    // and its release of them all go through memory in order rather than at random.
     phase.emplace("marked state carried, additions keyed");
     using Addition = sign_msg::SignMsgMap::Addition;
     static_assert(std::is_trivially_destructible_v<Addition>);
@@ -178,12 +211,11 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
     const std::span<Addition> additions(addition_storage.get(), new_messages);
     const std::size_t face_count = staged.staged_faces.size();
     const std::size_t runs = threads > 1 ? std::min(face_count, threads * 4) : std::min<std::size_t>(face_count, 1);
+    const std::vector<lib_utils::Uuid> keys = sorted_new_keys(new_messages);
     lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
         const std::size_t first_face = face_count * run / runs;
         const std::size_t end_face = face_count * (run + 1) / runs;
-        const std::vector<lib_utils::Uuid> keys =
-            lib_utils::Uuid::new_v4_many(first_addition[end_face] - first_addition[first_face]);
-        std::size_t next_key = 0;
+        std::size_t next_key = first_addition[first_face];
         for (std::size_t f = first_face; f < end_face; ++f) {
             auto& entry = staged.staged_faces[f];
             if (entry.keep_marked_state) {
