@@ -211,23 +211,28 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
     const std::span<Addition> additions(addition_storage.get(), new_messages);
     const std::size_t face_count = staged.staged_faces.size();
     const std::size_t runs = threads > 1 ? std::min(face_count, threads * 4) : std::min<std::size_t>(face_count, 1);
-    const std::vector<lib_utils::Uuid> keys = sorted_new_keys(new_messages);
-    lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
-        const std::size_t first_face = face_count * run / runs;
-        const std::size_t end_face = face_count * (run + 1) / runs;
-        std::size_t next_key = first_addition[first_face];
-        for (std::size_t f = first_face; f < end_face; ++f) {
-            auto& entry = staged.staged_faces[f];
-            if (entry.keep_marked_state) {
-                model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+    // Block-scoped so that the keys' room goes before the map is copied, which is when
+    // the most memory is in use.
+    {
+        const std::vector<lib_utils::Uuid> keys = sorted_new_keys(new_messages);
+        lib_utils::parallel_for_each(runs, threads, [&](std::size_t, std::size_t run) {
+            const std::size_t first_face = face_count * run / runs;
+            const std::size_t end_face = face_count * (run + 1) / runs;
+            std::size_t next_key = first_addition[first_face];
+            for (std::size_t f = first_face; f < end_face; ++f) {
+                auto& entry = staged.staged_faces[f];
+                if (entry.keep_marked_state) {
+                    model.sign_messages.copy_sfk_msgs_marked_state_to_container(entry.sign_face, entry.messages);
+                }
+                Addition* out = additions.data() + first_addition[f];
+                for (auto& message : entry.messages) {
+                    std::construct_at(out++, Addition{SignMsgKey(keys[next_key++]), &message});
+                }
             }
-            Addition* out = additions.data() + first_addition[f];
-            for (auto& message : entry.messages) {
-                std::construct_at(out++, Addition{SignMsgKey(keys[next_key++]), &message});
-            }
-        }
-    });
-    first_addition = {};
+        });
+    }
+    // (Assigning `{}` would keep the room: a new empty list takes its place.)
+    first_addition = std::vector<std::size_t>();
     if (!staged.whole_project) {
         // Changed where they are, taken back when the migration fails.
         auto replacement = model.sign_messages.replace_faces(faces, staged.keep_manual, additions);
