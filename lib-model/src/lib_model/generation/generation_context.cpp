@@ -131,12 +131,7 @@ std::span<const GenerationContext::FaceOverride> GenerationContext::face_overrid
     for (const ListedOverrides& listed : listed_overrides_) {
         if (listed.face == face) return listed.entries;
     }
-    if (listed_overrides_.size() < kListedFaces) {
-        listed_overrides_.push_back({face, {}});
-        next_listed_ = listed_overrides_.size() - 1;
-    }
-    ListedOverrides& listed = listed_overrides_[next_listed_];
-    next_listed_ = (next_listed_ + 1) % kListedFaces;
+    ListedOverrides& listed = listed_overrides_[faces_listed_++ % kListedFaces];
     listed.face = face;
     list_face_overrides(face, listed.entries);
     return listed.entries;

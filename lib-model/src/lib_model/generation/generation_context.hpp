@@ -23,6 +23,7 @@
 // in ascending message key), so no result depends on hash-map order. Not for use from
 // two threads at once.
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -168,11 +169,11 @@ private:
     // when first asked: a face's messages are read once for all its planning, and a
     // whole project's faces do not pile up in a list of their own.
     struct ListedOverrides {
-        SignFaceRef face;
+        std::optional<SignFaceRef> face;  // none while the slot is unused
         std::vector<FaceOverride> entries;
     };
-    std::vector<ListedOverrides> listed_overrides_;  // at most kListedFaces, reused in turn
-    std::size_t next_listed_ = 0;                   // the one to reuse next
+    std::array<ListedOverrides, kListedFaces> listed_overrides_;
+    std::size_t faces_listed_ = 0;  // the slot to reuse next is this one modulo kListedFaces
     std::optional<SignFaceRef> counted_face_;  // the last face `selected_manual_count` counted
     std::size_t counted_manual_ = 0;
     bool manual_messages_removed_ = false;

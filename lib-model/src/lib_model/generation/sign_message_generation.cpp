@@ -4,7 +4,6 @@
 // sign_message_generation.hpp).
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <iterator>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
 #include "lib_utils/run_timeline.hpp"
+#include "lib_utils/spread_sort.hpp"
 
 namespace lib_model::model {
 
@@ -73,32 +73,15 @@ lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsg
     return {};
 }
 
-// `count` new random keys in key order: drawn as ever, then put into buckets by their
-// first bits (random keys fill the buckets evenly, a few each) and each bucket sorted.
+// `count` new random keys in key order.
 std::vector<lib_utils::Uuid> sorted_new_keys(std::size_t count) {
-    std::vector<lib_utils::Uuid> drawn = lib_utils::Uuid::new_v4_many(count);
-    const auto before = [](const lib_utils::Uuid& a, const lib_utils::Uuid& b) {
-        return a.high() != b.high() ? a.high() < b.high() : a.low() < b.low();
-    };
-    if (count < 256) {
-        std::sort(drawn.begin(), drawn.end(), before);
-        return drawn;
-    }
-    const int bits = static_cast<int>(std::bit_width(count / 4));
-    const auto bucket_of = [bits](const lib_utils::Uuid& id) { return static_cast<std::size_t>(id.high() >> (64 - bits)); };
-    const std::size_t buckets = std::size_t{1} << bits;
-    std::vector<std::uint32_t> starts(buckets + 1, 0);
-    for (const lib_utils::Uuid& id : drawn) ++starts[bucket_of(id) + 1];
-    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-    std::vector<lib_utils::Uuid> sorted(count);
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (const lib_utils::Uuid& id : drawn) sorted[next[bucket_of(id)]++] = id;
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const auto first = sorted.begin() + starts[b];
-        const auto last = sorted.begin() + starts[b + 1];
-        if (last - first > 1) std::sort(first, last, before);
-    }
-    return sorted;
+    std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(count);
+    lib_utils::sort_spread(
+        keys, [](const lib_utils::Uuid& id) { return id.high(); },
+        [](const lib_utils::Uuid& a, const lib_utils::Uuid& b) {
+            return a.high() != b.high() ? a.high() < b.high() : a.low() < b.low();
+        });
+    return keys;
 }
 
 }  // namespace

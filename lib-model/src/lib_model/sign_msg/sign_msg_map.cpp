@@ -1,7 +1,7 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
-#include <bit>
+#include <functional>
 #include <cassert>
 #include <optional>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "lib_utils/json.hpp"
 #include "lib_utils/map_lower_bounds.hpp"
 #include "lib_utils/overloaded.hpp"
+#include "lib_utils/spread_sort.hpp"
 #include "lib_utils/parallel.hpp"
 #include "lib_utils/run_timeline.hpp"
 
@@ -95,7 +96,7 @@ json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
         }
         auto message = json::read<SignMsgType>(member.value);
         if (!message) return std::unexpected(std::move(message).error());
-        (void)map.insert(SignMsgKey(*id), std::move(*message));
+        (void)map.insert(key, std::move(*message));
         return {};
     });
     if (!s) return std::unexpected(std::move(s).error());
@@ -250,43 +251,6 @@ struct SignMsgMapSortedAddition {
     bool same_key(const SignMsgMapSortedAddition& o) const { return high == o.high && low == o.low; }
 };
 
-// Sorts the additions. New keys are random, spread evenly over their range: each goes
-// into one of about a quarter as many buckets as there are additions by its first bits
-// above the smallest, and the buckets, a few additions each, are sorted one by one.
-// That takes time in proportion to the additions, where sorting them all at once takes
-// a share more for every doubling; the order is the same.
-void sort_additions(std::vector<SignMsgMapSortedAddition>& order) {
-    constexpr std::size_t kFewest = 256;  // below, one sort is as quick
-    if (order.size() < kFewest) {
-        std::sort(order.begin(), order.end());
-        return;
-    }
-    std::uint64_t lowest = order.front().high;
-    std::uint64_t highest = lowest;
-    for (const SignMsgMapSortedAddition& a : order) {
-        lowest = std::min(lowest, a.high);
-        highest = std::max(highest, a.high);
-    }
-    const int bucket_bits = static_cast<int>(std::bit_width(order.size() / 4));
-    const int shift = std::max(0, static_cast<int>(std::bit_width(highest - lowest)) - bucket_bits);
-    const std::size_t buckets = static_cast<std::size_t>((highest - lowest) >> shift) + 1;
-    const auto bucket_of = [&](const SignMsgMapSortedAddition& a) {
-        return static_cast<std::size_t>((a.high - lowest) >> shift);
-    };
-    std::vector<std::uint32_t> starts(buckets + 1, 0);
-    for (const SignMsgMapSortedAddition& a : order) ++starts[bucket_of(a) + 1];
-    for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-    std::vector<SignMsgMapSortedAddition> placed(order.size());
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (const SignMsgMapSortedAddition& a : order) placed[next[bucket_of(a)]++] = a;
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const auto first = placed.begin() + starts[b];
-        const auto last = placed.begin() + starts[b + 1];
-        if (last - first > 1) std::sort(first, last);
-    }
-    order.swap(placed);
-}
-
 }  // namespace
 
 SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, bool automatic_only,
@@ -401,12 +365,15 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
         }
         const std::size_t run = item - 1;
         std::vector<SignMsgMapSortedAddition> order;
-        order.reserve(additions.size() / runs + additions.size() / runs / 4 + 16);
+        // One run takes them all; of several, each about its share (a quarter more).
+        order.reserve(runs == 1 ? additions.size() : additions.size() / runs + additions.size() / runs / 4 + 16);
         for (std::size_t i = 0; i < additions.size(); ++i) {
             const lib_utils::Uuid& id = additions[i].key.uuid();
             if (runs == 1 || run_of(id.high()) == run) order.push_back({id.high(), id.low(), i});
         }
-        sort_additions(order);
+        // New keys are random, so the additions' numbers are spread evenly.
+        lib_utils::sort_spread(order, [](const SignMsgMapSortedAddition& a) { return a.high; },
+                               std::less<SignMsgMapSortedAddition>());
         std::vector<Messages::node_type>& nodes = run_nodes[run];
         nodes.reserve(order.size());
         Messages scratch;  // makes one node at a time
