@@ -8,6 +8,7 @@
 
 #include "json_text_helpers.hpp"
 #include "lib_i18n/catalogues.hpp"
+#include "lib_model/sign_msg/route_path_form.hpp"
 
 namespace sign_msg_test {
 
@@ -57,8 +58,57 @@ TEST(DestinationNodeRef, StoredForm) {
     EXPECT_EQ(read_error<DestinationNodeRef>(R"({"kind":"group","id":"88888888-8888-4888-8888-888888888888"})"),
               "unknown variant `group`, expected `Destination` or `Group`");
     EXPECT_EQ(read_error<DestinationNodeRef>(R"({"kind":"Group","kind":"Group"})"), "duplicate field `kind`");
+    // An id in another text form is read as before, whether it comes before or after the
+    // kind; a wrong id is named only once the kind is known.
+    EXPECT_EQ(*json::from_text<DestinationNodeRef>(R"({"id":"88888888888848888888888888888888","kind":"Group"})"),
+              *group);
+    EXPECT_EQ(*json::from_text<DestinationNodeRef>(R"({"kind":"Group","id":"88888888-8888-4888-8888-88888888888\u0038"})"),
+              *group);
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"id":"nope","kind":"Nope"})"),
+              "unknown variant `Nope`, expected `Destination` or `Group`");
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"id":"nope","kind":"Group"})"),
+              "UUID parsing failed: invalid UUID length 4: expected the hyphenated form (36 characters), 32 "
+              "hexadecimal digits, the braced form or the urn:uuid: form");
+    EXPECT_EQ(read_error<DestinationNodeRef>(R"({"kind":"Destination","id":5})"),
+              "invalid type: integer `5`, expected a UUID string");
     EXPECT_EQ(read_error<DestinationNodeRef>(R"(["Group"])"),
               "invalid length 1, expected struct DestinationNodeRef with 2 elements");
+}
+
+TEST(RoutePath, ReadsAsAListOfPathIdsDoes) {
+    // Read one after the other: a long path, then shorter ones, then faults; each reads
+    // (or fails, with the same text at the same place) as the list of its ids would,
+    // from the text and from its document.
+    std::string long_path = "[";
+    for (int i = 0; i < 5000; ++i) long_path += (i == 0 ? "" : ",") + std::to_string(i);
+    long_path += ']';
+    const std::string texts[] = {
+        long_path,
+        R"(["33333333-3333-4333-8333-333333333333",3,"44444444444444444444444444444444"])",
+        "[]",
+        "[7]",
+        R"(["33333333-3333-4333-8333-333333333333","x"])",
+        R"([1, null])",
+        "{}",
+        "5",
+        "[1,",
+    };
+    for (const std::string& text : texts) {
+        const auto ids = json::from_text<std::vector<PathPointId>>(text);
+        const auto path = json::from_text<routing::RoutePath>(text);
+        ASSERT_EQ(path.has_value(), ids.has_value()) << text;
+        if (ids) {
+            EXPECT_EQ(path->to_vector(), *ids) << text;
+        } else {
+            EXPECT_EQ(path.error().text(), ids.error().text()) << text;
+        }
+        if (const auto document = json::parse(text)) {
+            const auto from_document = json::read<routing::RoutePath>(*document);
+            ASSERT_EQ(from_document.has_value(), ids.has_value()) << text;
+            if (ids) EXPECT_EQ(from_document->to_vector(), *ids) << text;
+            else EXPECT_EQ(from_document.error().text(), ids.error().text()) << text;
+        }
+    }
 }
 
 TEST(SignMsgType, EachKindRoundTrips) {
