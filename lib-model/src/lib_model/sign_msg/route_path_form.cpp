@@ -7,10 +7,27 @@
 
 namespace lib_model::routing {
 
+namespace {
+// A longer list than this is let go once its path is made.
+constexpr std::size_t kKeptIds = 4096;
+}  // namespace
+
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, RoutePath& out) {
-    std::vector<PathPointId> ids;
-    if (auto read = from_json(v, ids); !read) return read;
-    out = RoutePath(ids);
+    // The ids are gathered in a list each thread keeps from one path to the next, so
+    // that a file's many paths do not each grow a list of their own before the path
+    // takes its one allocation of the exact size.
+    thread_local std::vector<PathPointId> ids;
+    if (!v.is_array()) return lib_utils::json::invalid_type(v, "a sequence");
+    ids.clear();
+    auto read = lib_utils::json::each_element(v, [&](const lib_utils::json::Value& e) -> lib_utils::stored::ReadStatus {
+        PathPointId id;
+        if (auto r = from_json(e, id); !r) return std::unexpected(lib_utils::stored::with_position(std::move(r).error(), v.position()));
+        ids.push_back(id);
+        return {};
+    });
+    if (!read) return read;
+    out = RoutePath(std::span<const PathPointId>(ids));
+    if (ids.capacity() > kKeptIds) ids = std::vector<PathPointId>();
     return {};
 }
 
