@@ -338,6 +338,68 @@ TEST(SignMsgMapFile, ReadsBothFormsAndWritesTheObjectFormInKeyOrder) {
               "duplicate key `aaaaaaaa-0000-4000-8000-000000000000` in `sign_messages`");
 }
 
+TEST(SignMsgMapFile, AMapReadOrCopiedAnswersEveryFaceAndSourceAsOneBuiltMessageByMessage) {
+    // Thirty signs of up to three faces, their messages' random keys scattered over the
+    // faces (as a file lists them), a manual message in four with one of a few sources,
+    // a message now and then replaced under its key.
+    std::mt19937_64 rng(11);
+    const auto random_uuid = [&] { return lib_utils::Uuid::from_u64_pair(rng(), rng()); };
+    std::vector<SignFaceRef> faces;
+    for (int s = 0; s < 30; ++s) {
+        const SignKey sign(random_uuid());
+        for (std::uint8_t f = 0; f <= s % 3; ++f) faces.push_back({sign, f});
+    }
+    std::vector<DestinationNodeRef> sources;
+    for (int i = 0; i < 4; ++i) sources.push_back(DestinationNodeRef::group(DestinationGroupId(random_uuid())));
+    sources.push_back(DestinationNodeRef::destination(DestinationId(random_uuid())));
+    SignMsgMap built;
+    std::vector<SignMsgKey> keys;
+    for (int i = 0; i < 600; ++i) {
+        const SignFaceRef face = faces[rng() % faces.size()];
+        SignMsgType message = dir(face, kT, Direction::Left);
+        if (rng() % 4 == 0) {
+            SignMsgManual m;
+            m.sfk = face;
+            m.source = sources[rng() % sources.size()];
+            message = SignMsgType{m};
+        }
+        const bool again = !keys.empty() && rng() % 10 == 0;
+        const SignMsgKey key = again ? keys[rng() % keys.size()] : SignMsgKey(random_uuid());
+        if (!again) keys.push_back(key);
+        (void)built.insert(key, std::move(message));
+    }
+    const auto expect_same_answers = [&](const SignMsgMap& map) {
+        ASSERT_EQ(map, built);
+        for (const SignFaceRef& face : faces) {
+            EXPECT_EQ(map.keys_for_face(face), built.keys_for_face(face)) << debug_text(face);
+            EXPECT_EQ(map.faces_of_sign(face.sign), built.faces_of_sign(face.sign));
+            for (const SignMsgMap::Entry& entry : map.entries_for_face(face)) EXPECT_EQ(entry.message, map.find(entry.key));
+        }
+        for (const DestinationNodeRef& source : sources) {
+            const auto entries = map.manual_entries_for_source(source);
+            const auto expected = built.manual_entries_for_source(source);
+            ASSERT_EQ(entries.size(), expected.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                EXPECT_EQ(entries[i].key, expected[i].key);
+                EXPECT_EQ(entries[i].message, map.find(entries[i].key));
+            }
+        }
+    };
+    expect_same_answers(read_map(write(built)));
+    expect_same_answers(SignMsgMap(built));
+
+    // Read from a text that lists the messages face by face rather than by key.
+    std::string by_face = "{";
+    for (const SignFaceRef& face : faces) {
+        for (const SignMsgKey& key : built.keys_for_face(face)) {
+            if (by_face.size() > 1) by_face += ',';
+            by_face += '"' + key.uuid().to_string() + "\":" + write(*built.find(key));
+        }
+    }
+    by_face += '}';
+    expect_same_answers(read_map(by_face));
+}
+
 TEST(SignMsgMapFile, MalformedMapsAreRefused) {
     constexpr const char* kMismatch = "data did not match any variant of untagged enum SignMsgRepr";
     const std::string key = R"("aaaaaaaa-0000-4000-8000-000000000000":)";

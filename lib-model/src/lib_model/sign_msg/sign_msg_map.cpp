@@ -82,27 +82,6 @@ void apply_override(bool value, SignMsgType& fresh) {
                fresh.kind);
 }
 
-json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
-    if (!v.is_object()) return json::invalid_type(v, "a map");
-    SignMsgMap map;
-    auto s = json::each_member(v, [&](const json::MemberRef& member) -> json::ReadStatus {
-        auto id = lib_utils::Uuid::parse(member.key);
-        if (!id) return stored::read_error(id.error().message, member.key_position());
-        // A file written by the planner lists its messages in key order: a key past the
-        // last one read cannot be a repeat, and only a key out of that order is looked up.
-        const SignMsgKey key(*id);
-        if (!map.empty() && !SignMsgKeyOrder{}(std::prev(map.end())->first, key) && map.contains(key)) {
-            return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
-        }
-        auto message = json::read<SignMsgType>(member.value);
-        if (!message) return std::unexpected(std::move(message).error());
-        (void)map.insert(key, std::move(*message));
-        return {};
-    });
-    if (!s) return std::unexpected(std::move(s).error());
-    return map;
-}
-
 json::ReadResult<SignMsgMap> read_slot_form(const json::Value& v) {
     auto slots = json::read<legacy_keys::LegacySlotMap<SignMsgType>>(v);
     if (!slots) return std::unexpected(std::move(slots).error());
@@ -116,10 +95,86 @@ json::ReadResult<SignMsgMap> read_slot_form(const json::Value& v) {
 
 }  // namespace
 
-SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) {
-    for (const auto& [key, message] : messages_) {
-        add_to_index(key, message);
-        add_to_source_index(key, message);
+struct SignMsgMapReading {
+    static json::ReadResult<SignMsgMap> read_object_form(const json::Value& v) {
+        if (!v.is_object()) return json::invalid_type(v, "a map");
+        SignMsgMap map;
+        SignMsgMap::Messages& messages = map.messages_;
+        auto s = json::each_member(v, [&](const json::MemberRef& member) -> json::ReadStatus {
+            auto id = lib_utils::Uuid::parse(member.key);
+            if (!id) return stored::read_error(id.error().message, member.key_position());
+            // A file written by the planner lists its messages in key order: a key past
+            // the last one read cannot be a repeat, and only a key out of that order is
+            // looked up.
+            const SignMsgKey key(*id);
+            const bool in_order = messages.empty() || SignMsgKeyOrder{}(messages.rbegin()->first, key);
+            if (!in_order && messages.contains(key)) {
+                return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
+            }
+            auto message = json::read<SignMsgType>(member.value);
+            if (!message) return std::unexpected(std::move(message).error());
+            if (in_order) {
+                messages.emplace_hint(messages.end(), key, std::move(*message));
+            } else {
+                messages.try_emplace(key, std::move(*message));
+            }
+            return {};
+        });
+        if (!s) return std::unexpected(std::move(s).error());
+        // The indexes are made once every message is in: a file lists its messages by
+        // key, which scatters them over the faces.
+        map.index_all();
+        return map;
+    }
+};
+
+SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) { index_all(); }
+
+void SignMsgMap::index_all() {
+    // A message's face and place in key order, and the message with its key.
+    struct Item {
+        SignKey sign;
+        std::uint32_t order;
+        std::uint8_t face_idx;
+        const Messages::value_type* entry;
+    };
+    std::vector<Item> items;
+    items.reserve(messages_.size());
+    for (const auto& entry : messages_) {
+        const SignFaceRef& face = entry.second.sfk();
+        items.push_back({face.sign, static_cast<std::uint32_t>(items.size()), face.face_idx, &entry});
+        add_to_source_index(entry.first, entry.second);
+    }
+    // By sign, face and key; a list already in that order (messages keyed face by face)
+    // is left as it is.
+    lib_utils::sort_spread(
+        items, [](const Item& item) { return item.sign.uuid().high(); },
+        [](const Item& a, const Item& b) {
+            if (a.sign != b.sign) return a.sign.as_u128() < b.sign.as_u128();
+            if (a.face_idx != b.face_idx) return a.face_idx < b.face_idx;
+            return a.order < b.order;
+        });
+    std::size_t signs = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) signs += i == 0 || items[i].sign != items[i - 1].sign;
+    by_sign_.reserve(signs);
+    for (std::size_t first = 0; first < items.size();) {
+        const SignKey sign = items[first].sign;
+        std::size_t end = first;
+        std::size_t faces = 0;
+        for (; end < items.size() && items[end].sign == sign; ++end) {
+            faces += end == first || items[end].face_idx != items[end - 1].face_idx;
+        }
+        std::vector<FaceEntries>& sign_faces = by_sign_[sign];
+        sign_faces.reserve(faces);
+        for (std::size_t f = first; f < end;) {
+            const std::uint8_t face_idx = items[f].face_idx;
+            std::size_t face_end = f;
+            while (face_end < end && items[face_end].face_idx == face_idx) ++face_end;
+            FaceEntries& entries = sign_faces.emplace_back(FaceEntries{face_idx, {}});
+            entries.entries.reserve(face_end - f);
+            for (; f < face_end; ++f) entries.entries.push_back({items[f].entry->first, &items[f].entry->second});
+        }
+        first = end;
     }
 }
 
@@ -710,7 +765,7 @@ void SignMsgMap::move_in_source_index(SignMsgKey key, const std::optional<Destin
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {
-    auto object = read_object_form(v);
+    auto object = SignMsgMapReading::read_object_form(v);
     if (object) {
         out = std::move(*object);
         return {};

@@ -203,6 +203,11 @@ private:
     // The index entries of `face`, made (empty) when it has none; valid until the
     // next face of its sign is made or removed.
     std::vector<Entry>& face_entries(const SignFaceRef& face);
+    // Indexes every message of the map at once (both indexes empty before): the
+    // messages sorted by face, each face's list made at its size.
+    void index_all();
+    // Reads the keyed form into an empty map, indexing once all are read.
+    friend struct SignMsgMapReading;
     void add_to_index(SignMsgKey key, const SignMsgType& message);
     void remove_from_index(SignMsgKey key, const SignFaceRef& face);
     void move_in_index(SignMsgKey key, const SignFaceRef& from, const SignMsgType& message);
