@@ -265,6 +265,24 @@ TEST(JsonRead, RecordsFromObjects) {
     }
 }
 
+TEST(JsonRead, FieldNamesMatchOnlyTheSameText) {
+    // Every length up to past the word-wise range, a byte changed at every place, and a
+    // name one byte shorter or longer.
+    for (std::size_t n = 0; n <= 70; ++n) {
+        std::string name;
+        for (std::size_t i = 0; i < n; ++i) name += static_cast<char>('a' + i % 26);
+        const std::string same = name;
+        EXPECT_TRUE(lib_utils::stored::detail::same_name(name, same)) << n;
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string other = name;
+            other[at] = '_';
+            EXPECT_FALSE(lib_utils::stored::detail::same_name(name, other)) << n << " " << at;
+        }
+        EXPECT_FALSE(lib_utils::stored::detail::same_name(name, name + "a")) << n;
+        if (n > 0) EXPECT_FALSE(lib_utils::stored::detail::same_name(name, name.substr(0, n - 1))) << n;
+    }
+}
+
 TEST(JsonRead, RecordsFromArraysOfTheirValues) {
     EXPECT_EQ(*read_text<Face>(R"([3,"n",true])"), (Face{3, "n", true}));
     // A defaulted field may be left out at the end; an optional one needs its place.

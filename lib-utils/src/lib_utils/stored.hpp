@@ -258,7 +258,23 @@ inline constexpr std::size_t kMaxFields = 48;
 inline bool same_name(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
-    if (n < 8 || n > 64) return a == b;
+    if (n < 8) {
+        // Short names (most of a record's) compared in two overlapping words, or byte
+        // by byte below four.
+        if (n >= 4) {
+            std::uint32_t x0, y0, x1, y1;
+            std::memcpy(&x0, a.data(), 4);
+            std::memcpy(&y0, b.data(), 4);
+            std::memcpy(&x1, a.data() + n - 4, 4);
+            std::memcpy(&y1, b.data() + n - 4, 4);
+            return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+    if (n > 64) return a == b;
     std::uint64_t differ = 0;
     for (std::size_t at = 0;; at += 8) {
         if (at + 8 > n) at = n - 8;
