@@ -373,7 +373,9 @@ TEST(SignMsgMapFile, AMapReadOrCopiedAnswersEveryFaceAndSourceAsOneBuiltMessageB
         for (const SignFaceRef& face : faces) {
             EXPECT_EQ(map.keys_for_face(face), built.keys_for_face(face)) << debug_text(face);
             EXPECT_EQ(map.faces_of_sign(face.sign), built.faces_of_sign(face.sign));
-            for (const SignMsgMap::Entry& entry : map.entries_for_face(face)) EXPECT_EQ(entry.message, map.find(entry.key));
+            for (const SignMsgMap::Entry& entry : map.entries_for_face(face)) {
+                EXPECT_EQ(entry.message, map.find(entry.key));
+            }
         }
         for (const DestinationNodeRef& source : sources) {
             const auto entries = map.manual_entries_for_source(source);

@@ -62,8 +62,9 @@ TEST(DestinationNodeRef, StoredForm) {
     // kind; a wrong id is named only once the kind is known.
     EXPECT_EQ(*json::from_text<DestinationNodeRef>(R"({"id":"88888888888848888888888888888888","kind":"Group"})"),
               *group);
-    EXPECT_EQ(*json::from_text<DestinationNodeRef>(R"({"kind":"Group","id":"88888888-8888-4888-8888-88888888888\u0038"})"),
-              *group);
+    EXPECT_EQ(
+        *json::from_text<DestinationNodeRef>(R"({"kind":"Group","id":"88888888-8888-4888-8888-88888888888\u0038"})"),
+        *group);
     EXPECT_EQ(read_error<DestinationNodeRef>(R"({"id":"nope","kind":"Nope"})"),
               "unknown variant `Nope`, expected `Destination` or `Group`");
     EXPECT_EQ(read_error<DestinationNodeRef>(R"({"id":"nope","kind":"Group"})"),

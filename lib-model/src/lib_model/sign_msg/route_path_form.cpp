@@ -19,9 +19,13 @@ lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, RoutePa
     thread_local std::vector<PathPointId> ids;
     if (!v.is_array()) return lib_utils::json::invalid_type(v, "a sequence");
     ids.clear();
-    auto read = lib_utils::json::each_element(v, [&](const lib_utils::json::Value& e) -> lib_utils::stored::ReadStatus {
+    namespace json = lib_utils::json;
+    namespace stored = lib_utils::stored;
+    auto read = json::each_element(v, [&](const json::Value& e) -> stored::ReadStatus {
         PathPointId id;
-        if (auto r = from_json(e, id); !r) return std::unexpected(lib_utils::stored::with_position(std::move(r).error(), v.position()));
+        if (auto r = from_json(e, id); !r) {
+            return std::unexpected(stored::with_position(std::move(r).error(), v.position()));
+        }
         ids.push_back(id);
         return {};
     });

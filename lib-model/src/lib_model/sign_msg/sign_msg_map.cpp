@@ -109,7 +109,8 @@ struct SignMsgMapReading {
             const SignMsgKey key(*id);
             const bool in_order = messages.empty() || SignMsgKeyOrder{}(messages.rbegin()->first, key);
             if (!in_order && messages.contains(key)) {
-                return std::unexpected(stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
+                return std::unexpected(
+                    stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
             }
             auto message = json::read<SignMsgType>(member.value);
             if (!message) return std::unexpected(std::move(message).error());
