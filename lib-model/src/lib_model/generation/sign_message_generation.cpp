@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -76,11 +77,7 @@ lib_utils::Status migrate_installed_orders(Model& model, const sign_msg::SignMsg
 // `count` new random keys in key order.
 std::vector<lib_utils::Uuid> sorted_new_keys(std::size_t count) {
     std::vector<lib_utils::Uuid> keys = lib_utils::Uuid::new_v4_many(count);
-    lib_utils::sort_spread(
-        keys, [](const lib_utils::Uuid& id) { return id.high(); },
-        [](const lib_utils::Uuid& a, const lib_utils::Uuid& b) {
-            return a.high() != b.high() ? a.high() < b.high() : a.low() < b.low();
-        });
+    lib_utils::sort_spread(keys, [](const lib_utils::Uuid& id) { return id.high(); }, std::less<lib_utils::Uuid>());
     return keys;
 }
 

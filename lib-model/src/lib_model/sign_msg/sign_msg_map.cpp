@@ -1,18 +1,19 @@
 #include "lib_model/sign_msg/sign_msg_map.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <cassert>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "lib_model/legacy_keys.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/map_lower_bounds.hpp"
 #include "lib_utils/overloaded.hpp"
-#include "lib_utils/spread_sort.hpp"
 #include "lib_utils/parallel.hpp"
 #include "lib_utils/run_timeline.hpp"
+#include "lib_utils/spread_sort.hpp"
 
 namespace lib_model::sign_msg {
 namespace json = lib_utils::json;
@@ -151,9 +152,7 @@ void SignMsgMap::index_all() {
     lib_utils::sort_spread(
         items, [](const Item& item) { return item.sign.uuid().high(); },
         [](const Item& a, const Item& b) {
-            if (a.sign != b.sign) return a.sign.as_u128() < b.sign.as_u128();
-            if (a.face_idx != b.face_idx) return a.face_idx < b.face_idx;
-            return a.order < b.order;
+            return std::tie(a.sign, a.face_idx, a.order) < std::tie(b.sign, b.face_idx, b.order);
         });
     std::size_t signs = 0;
     for (std::size_t i = 0; i < items.size(); ++i) signs += i == 0 || items[i].sign != items[i - 1].sign;
