@@ -67,6 +67,7 @@
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/ordering/migration.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
+#include "lib_model/slot_pool.hpp"
 #include "lib_utils/run_timeline.hpp"
 
 namespace {
@@ -212,6 +213,16 @@ std::size_t migrated_faces(const Summary& summary) {
     return summary.migrated_counts_where([](const SignKey&) { return true; }).second;
 }
 
+// The peak heap of one round. The message map's nodes come from a pool that keeps the
+// slots a freed map gave back (lib_model/slot_pool.hpp): a round takes them without the
+// heap growing, so what the pool holds idle at the round's start counts as growth (an
+// upper bound: the round may leave some of it idle).
+struct RoundMemory {
+    bench_memory::PeakScope scope;
+    std::int64_t idle = static_cast<std::int64_t>(lib_model::pooled_idle_bytes());
+    std::int64_t peak_bytes() const { return scope.peak_bytes() + idle; }
+};
+
 void report(benchmark::State& state, const Project& p, std::int64_t peak) {
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["peak_heap_KB_per_message"] =
@@ -250,7 +261,7 @@ void Regenerate_Whole(benchmark::State& state) {
         state.PauseTiming();
         restore(p);
         state.ResumeTiming();
-        const bench_memory::PeakScope memory;
+        const RoundMemory memory;
         const double cpu_before = process_cpu_ms();
         const double faults_before = process_minor_faults();
         auto result = signmsg_generate_all_result(p.building.model, true, true, static_cast<std::size_t>(state.range(0)));
@@ -375,7 +386,7 @@ void Regenerate_Staging(benchmark::State& state) {
     double cpu_ms = 0;
     double faults = 0;
     for (auto _ : state) {
-        const bench_memory::PeakScope memory;
+        const RoundMemory memory;
         const double cpu_before = process_cpu_ms();
         const double faults_before = process_minor_faults();
         {
@@ -430,7 +441,7 @@ void Regenerate_Installation(benchmark::State& state) {
         restore(p);
         auto copy = staged;
         state.ResumeTiming();
-        const bench_memory::PeakScope memory;
+        const RoundMemory memory;
         auto result = install_staged_signmsg_generation(p.building.model, std::move(copy),
                                                         static_cast<std::size_t>(state.range(0)));
         peak = std::max(peak, memory.peak_bytes());
@@ -456,7 +467,7 @@ void Regenerate_Migration(benchmark::State& state) {
         state.PauseTiming();
         restore(p);
         state.ResumeTiming();
-        const bench_memory::PeakScope memory;
+        const RoundMemory memory;
         auto orders = automatic_message_orders_for_installation(p.building.model, map, installed->regenerated_signs);
         if (!orders) std::abort();
         auto summary = process_message_order_migration_installation_from_map(p.building.model, map, *orders);
@@ -503,7 +514,7 @@ void Regenerate_PerMessage(benchmark::State& state) {
         state.PauseTiming();
         m.sign_messages = b.messages;
         state.ResumeTiming();
-        const bench_memory::PeakScope memory;
+        const RoundMemory memory;
         const auto cpu_start = lib_utils::timeline::this_thread_usage();
         const auto start = std::chrono::steady_clock::now();
         auto result = signmsg_generate_all_result(m, true, true, 1);
@@ -687,7 +698,7 @@ void Peer_MapCopyAndReplace(benchmark::State& state) {
     std::int64_t peak = 0;
     std::uint64_t next = 1;
     for (auto _ : state) {
-        const bench_memory::PeakScope memory;
+        const RoundMemory memory;
         auto copy = plain;
         for (const auto& face : staged.staged_faces) {
             auto it = copy.lower_bound({face.sign_face, SignMsgKey{}});

@@ -1,5 +1,6 @@
 #include "lib_model/sign_msg/sign_msg.hpp"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -110,6 +111,54 @@ TEST(RoutePath, ReadsAsAListOfPathIdsDoes) {
             else EXPECT_EQ(from_document.error().text(), ids.error().text()) << text;
         }
     }
+}
+
+TEST(RoutePath, PathsReadWhileABlockScopeLivesShareBlocksAndOutliveIt) {
+    // Paths of 0 to 3,000 ids, 2,000 of them (more ids than the growing blocks hold
+    // before they reach their largest size), with faults between them; read while a
+    // scope lives, kept after it ends, each the list of its ids.
+    std::vector<std::string> texts;
+    std::vector<std::vector<PathPointId>> expected;
+    for (int p = 0; p < 2000; ++p) {
+        const int length = p % 97 == 0 ? 3000 : p % 13;
+        std::string text = "[";
+        for (int i = 0; i < length; ++i) text += (i == 0 ? "" : ",") + std::to_string(p * 7 + i);
+        text += p % 101 == 50 ? ",null]" : "]";
+        texts.push_back(text);
+        const auto ids = json::from_text<std::vector<PathPointId>>(text);
+        expected.push_back(ids ? *ids : std::vector<PathPointId>{});
+    }
+    std::vector<std::optional<routing::RoutePath>> read;
+    {
+        const routing::PathBlockScope scope;
+        for (const std::string& text : texts) {
+            auto path = json::from_text<routing::RoutePath>(text);
+            read.push_back(path ? std::optional(std::move(*path)) : std::nullopt);
+        }
+        // Two short paths read one after the other lie side by side in one block.
+        const auto first = json::from_text<routing::RoutePath>("[1,2,3]");
+        const auto second = json::from_text<routing::RoutePath>("[4,5]");
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(&(*second)[0], &(*first)[0] + 3);
+        // An inner scope takes its paths in blocks of its own.
+        const routing::PathBlockScope inner;
+        const auto within = json::from_text<routing::RoutePath>("[6]");
+        ASSERT_TRUE(within);
+        EXPECT_NE(&(*within)[0], &(*second)[0] + 2);
+        EXPECT_EQ(within->to_vector(), *json::from_text<std::vector<PathPointId>>("[6]"));
+    }
+    for (std::size_t p = 0; p < texts.size(); ++p) {
+        const bool fails = p % 101 == 50;
+        ASSERT_EQ(read[p].has_value(), !fails) << texts[p];
+        if (!fails) {
+            EXPECT_EQ(read[p]->to_vector(), expected[p]) << p;
+        }
+    }
+    // Once the scope is gone, each path takes an allocation of its own again.
+    const auto a = json::from_text<routing::RoutePath>("[1,2,3]");
+    const auto b = json::from_text<routing::RoutePath>("[4,5]");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->to_vector(), *json::from_text<std::vector<PathPointId>>("[4,5]"));
 }
 
 TEST(SignMsgType, EachKindRoundTrips) {

@@ -8,10 +8,12 @@ namespace lib_model::graph {
 
 void* allocate_large_block(std::size_t bytes) {
     if (bytes < kLargeBlockBytes) return ::operator new(bytes);
-    void* block = ::operator new(bytes, std::align_val_t(kLargePageBytes));
+    if (bytes > static_cast<std::size_t>(-1) - kLargePageBytes) throw std::bad_alloc();
+    const std::size_t pages = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
+    void* block = ::operator new(pages, std::align_val_t(kLargePageBytes));
 #if defined(__linux__)
     // Advice only: a refusal leaves ordinary pages.
-    (void)madvise(block, bytes / kLargePageBytes * kLargePageBytes, MADV_HUGEPAGE);
+    (void)madvise(block, pages, MADV_HUGEPAGE);
 #endif
     return block;
 }

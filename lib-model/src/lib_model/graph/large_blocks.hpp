@@ -1,15 +1,18 @@
 #pragma once
-// The memory of the path network's few very large arrays: the graph's node and edge
-// slots and the segments' id table, tens of megabytes each on a large network.
+// The memory of the model's few very large arrays: the graph's node and edge slots and
+// the segments' id table, tens of megabytes each on a large network; also the blocks of
+// a read file's route paths and of the message map's nodes, and the message index's
+// sort lists.
 //
-// A block of `kLargeBlockBytes` or more starts on a large-page boundary (2 MiB) and the
-// system is asked to back it with large pages where it offers them (on Linux,
-// transparent huge pages, which a system may give to a range that asks for them), so
-// that filling a freshly opened network's arrays takes one page fault per 2 MiB
-// instead of one per 4 KiB. It is advice only: where the system has no large pages,
-// or none free, the block is ordinary memory. Smaller blocks are ordinary allocations.
-// Nothing else about the allocation changes: the same global allocation functions,
-// nothing kept between blocks.
+// A block of `kLargeBlockBytes` or more starts on a large-page boundary (2 MiB), takes
+// a whole number of large pages (its size rounded up) and the system is asked to back
+// it with large pages where it offers them (on Linux, transparent huge pages, which a
+// system may give to a range that asks for them), so that filling a freshly opened
+// project's arrays takes one page fault per 2 MiB instead of one per 4 KiB. It is
+// advice only: where the system has no large pages, or none free, the block is
+// ordinary memory. Smaller blocks are ordinary allocations. Nothing else about the
+// allocation changes: the same global allocation functions, nothing kept between
+// blocks.
 //
 // `LargeBlockAllocator<T>` hands out such blocks to a standard container; it holds no
 // state, so all of them are equal.
@@ -20,7 +23,7 @@
 namespace lib_model::graph {
 
 inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
-inline constexpr std::size_t kLargeBlockBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kLargeBlockBytes = kLargePageBytes;
 
 [[nodiscard]] void* allocate_large_block(std::size_t bytes);
 void free_large_block(void* block, std::size_t bytes) noexcept;

@@ -1,7 +1,11 @@
 #include "lib_model/sign_msg/route_path_form.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "lib_model/graph/large_blocks.hpp"
 #include "lib_utils/debug_text.hpp"
 #include "lib_utils/json.hpp"
 
@@ -10,7 +14,42 @@ namespace lib_model::routing {
 namespace {
 // A longer list than this is let go once its path is made.
 constexpr std::size_t kKeptIds = 4096;
+
+constexpr std::size_t kFirstBlockIds = (std::size_t{16} << 10) / sizeof(PathPointId);
+constexpr std::size_t kLargestBlockIds = graph::kLargeBlockBytes / sizeof(PathPointId);
+
+thread_local PathBlockScope* innermost_scope = nullptr;
+
+struct BlockRelease {
+    std::size_t bytes = 0;
+    void operator()(const PathPointId* block) const noexcept {
+        graph::free_large_block(const_cast<PathPointId*>(block), bytes);
+    }
+};
 }  // namespace
+
+PathBlockScope::PathBlockScope() : outer_(innermost_scope) { innermost_scope = this; }
+
+PathBlockScope::~PathBlockScope() { innermost_scope = outer_; }
+
+RoutePath PathBlockScope::place(std::span<const PathPointId> ids) {
+    if (ids.empty()) return {};
+    if (capacity_ - used_ < ids.size()) {
+        const std::size_t grown = capacity_ == 0 ? kFirstBlockIds : std::min(capacity_ * 16, kLargestBlockIds);
+        const std::size_t capacity = std::max(grown, ids.size());
+        static_assert(std::is_trivially_copyable_v<PathPointId> && std::is_trivially_destructible_v<PathPointId>);
+        const std::size_t bytes = capacity * sizeof(PathPointId);
+        free_ = static_cast<PathPointId*>(graph::allocate_large_block(bytes));
+        block_ = std::shared_ptr<const PathPointId[]>(free_, BlockRelease{bytes});
+        used_ = 0;
+        capacity_ = capacity;
+    }
+    std::uninitialized_copy(ids.begin(), ids.end(), free_);
+    RoutePath path(block_, used_, ids.size());
+    free_ += ids.size();
+    used_ += ids.size();
+    return path;
+}
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, RoutePath& out) {
     // The ids are gathered in a list each thread keeps from one path to the next, so
@@ -30,7 +69,8 @@ lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, RoutePa
         return {};
     });
     if (!read) return read;
-    out = RoutePath(std::span<const PathPointId>(ids));
+    const std::span<const PathPointId> read_ids(ids);
+    out = innermost_scope != nullptr ? innermost_scope->place(read_ids) : RoutePath(read_ids);
     if (ids.capacity() > kKeptIds) ids = std::vector<PathPointId>();
     return {};
 }

@@ -6,6 +6,9 @@
 // read like any list of ids ("invalid type: ..., expected a sequence" otherwise).
 // Debug form: "[PathPointId(…), …]", as the list's.
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "lib_model/sign_msg/route_path.hpp"
@@ -19,6 +22,32 @@ class Writer;
 namespace lib_model::routing {
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, RoutePath& out);
+
+// While one lives on a thread, the paths read on that thread are laid one after the
+// other in shared blocks instead of each taking an allocation of its own: blocks of
+// 16 KiB growing sixteenfold up to `graph::kLargeBlockBytes`, which start on a large
+// page (lib_model/graph/large_blocks.hpp). A file's tens of thousands of paths then take a
+// few dozen allocations and, once the blocks are large, one page fault per 2 MiB where
+// the system offers large pages. A path keeps its block alive: a block goes with the
+// last path read into it, so a path kept after the others were replaced holds its whole
+// block. Scopes nest; the innermost one takes the paths.
+class PathBlockScope {
+public:
+    PathBlockScope();
+    ~PathBlockScope();
+    PathBlockScope(const PathBlockScope&) = delete;
+    PathBlockScope& operator=(const PathBlockScope&) = delete;
+
+    // A path of these ids in the current block (a new block when they do not fit).
+    RoutePath place(std::span<const PathPointId> ids);
+
+private:
+    PathBlockScope* outer_;
+    std::shared_ptr<const PathPointId[]> block_;
+    PathPointId* free_ = nullptr;  // the first unused id of `block_`
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+};
 void to_json(lib_utils::json::Writer& w, const RoutePath& path);
 std::string debug_text(const RoutePath& path);
 

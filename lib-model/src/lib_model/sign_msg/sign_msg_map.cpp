@@ -7,7 +7,9 @@
 #include <string_view>
 #include <tuple>
 
+#include "lib_model/graph/large_blocks.hpp"
 #include "lib_model/legacy_keys.hpp"
+#include "lib_model/sign_msg/route_path_form.hpp"
 #include "lib_utils/json.hpp"
 #include "lib_utils/map_lower_bounds.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -140,7 +142,8 @@ void SignMsgMap::index_all() {
         std::uint8_t face_idx;
         const Messages::value_type* entry;
     };
-    std::vector<Item> items;
+    // Megabytes for a large map, on large pages where the system offers them.
+    std::vector<Item, graph::LargeBlockAllocator<Item>> items;
     items.reserve(messages_.size());
     for (const auto& entry : messages_) {
         const SignFaceRef& face = entry.second.sfk();
@@ -765,6 +768,8 @@ void SignMsgMap::move_in_source_index(SignMsgKey key, const std::optional<Destin
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {
+    // A file's many route paths share a few large blocks.
+    const routing::PathBlockScope path_blocks;
     auto object = SignMsgMapReading::read_object_form(v);
     if (object) {
         out = std::move(*object);

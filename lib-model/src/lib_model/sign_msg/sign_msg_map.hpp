@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "lib_model/keys.hpp"
+#include "lib_model/slot_pool.hpp"
 #include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/sign_msg/order_identity_validation.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
@@ -53,7 +54,10 @@ struct SignMsgKeyOrder {
 
 class SignMsgMap {
 public:
-    using Messages = std::map<SignMsgKey, SignMsgType, SignMsgKeyOrder>;
+    // The nodes come from a pool of large blocks (lib_model/slot_pool.hpp): a project's
+    // hundreds of thousands of messages fill a few dozen blocks.
+    using Messages = std::map<SignMsgKey, SignMsgType, SignMsgKeyOrder,
+                              PooledNodeAllocator<std::pair<const SignMsgKey, SignMsgType>>>;
     using const_iterator = Messages::const_iterator;
 
     // A message of a face with its key; the message lives in the map.
