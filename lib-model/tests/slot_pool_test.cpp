@@ -12,6 +12,7 @@
 namespace slot_pool_test {
 
 using lib_model::PooledNodeAllocator;
+using lib_model::PooledSmallAllocator;
 using lib_model::SlotPool;
 
 // Slots of a size no other test or container uses.
@@ -110,6 +111,37 @@ TEST(SlotPool, ThreadsShareThePoolAndHandTheirSlotsBackWhenTheyEnd) {
     other.insert(one.extract(1));
     EXPECT_TRUE(one.empty());
     EXPECT_EQ(other.at(1), 2u);
+}
+
+// Lists of every length from none to past the pooled size grow, shrink, are copied and
+// swapped, keeping their values; the blocks of each size class come back to be taken
+// again.
+TEST(SlotPool, SmallListsOfEverySizeKeepTheirValuesAcrossThePooledSize) {
+    using List = std::vector<std::uint32_t, PooledSmallAllocator<std::uint32_t>>;
+    constexpr std::size_t kPast = lib_model::kPooledSmallBytes / sizeof(std::uint32_t) + 20;
+    std::vector<List> lists(500);
+    const auto value = [](std::size_t list, std::size_t i) { return static_cast<std::uint32_t>(list * 1000 + i); };
+    for (std::size_t round = 0; round < 3; ++round) {
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            const std::size_t length = (l * 7 + round * 13) % kPast;
+            lists[l].clear();
+            if (l % 3 == 0) lists[l].shrink_to_fit();
+            for (std::size_t i = 0; i < length; ++i) lists[l].push_back(value(l, i));
+            if (l % 5 == 0) lists[l].insert(lists[l].begin(), value(l, 999));
+        }
+        std::vector<List> copies(lists.begin(), lists.end());
+        for (std::size_t l = 0; l + 1 < copies.size(); l += 2) copies[l].swap(copies[l + 1]);
+        for (std::size_t l = 0; l < lists.size(); ++l) {
+            const List& list = lists[l];
+            ASSERT_EQ(list, copies[l ^ 1]) << l;  // swapped in pairs
+            std::size_t i = 0;
+            if (l % 5 == 0 && !list.empty()) {
+                ASSERT_EQ(list[0], value(l, 999));
+                i = 1;
+            }
+            for (std::size_t at = 0; i < list.size(); ++i, ++at) ASSERT_EQ(list[i], value(l, at)) << l;
+        }
+    }
 }
 
 }  // namespace slot_pool_test

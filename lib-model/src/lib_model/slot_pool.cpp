@@ -34,7 +34,9 @@ struct Shared {
     // Called under the lock.
     std::byte* carve(std::size_t bytes) {
         if (static_cast<std::size_t>(end - next) < bytes) {
-            const std::size_t block_bytes = std::max(graph::kLargeBlockBytes, span_bytes);
+            // A pool's first block is one span, in ordinary pages: a pool little used
+            // (a small project, a rare size) takes no large page.
+            const std::size_t block_bytes = next == nullptr ? span_bytes : std::max(graph::kLargeBlockBytes, span_bytes);
             next = static_cast<std::byte*>(graph::allocate_large_block(block_bytes));
             end = next + block_bytes / slot_bytes * slot_bytes;
         }
@@ -127,6 +129,30 @@ void hand_back(Shared& shared, Local& local) noexcept {
     const std::lock_guard lock(shared.mutex);
     shared.lists.push_back(list);  // a few dozen bytes per 512 slots
     shared.listed_slots += list.count;
+}
+
+namespace {
+template <std::size_t... Class>
+void* take_small_of(std::size_t index, std::index_sequence<Class...>) {
+    using Take = void* (*)();
+    static constexpr Take kTake[] = {&SlotPool<(Class + 1) * 16, 16>::take...};
+    return kTake[index]();
+}
+template <std::size_t... Class>
+void give_back_small_of(void* block, std::size_t index, std::index_sequence<Class...>) noexcept {
+    using GiveBack = void (*)(void*) noexcept;
+    static constexpr GiveBack kGiveBack[] = {&SlotPool<(Class + 1) * 16, 16>::give_back...};
+    kGiveBack[index](block);
+}
+using SmallClasses = std::make_index_sequence<kPooledSmallBytes / 16>;
+
+std::size_t small_class(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / 16; }
+}  // namespace
+
+void* take_small(std::size_t bytes) { return take_small_of(small_class(bytes), SmallClasses{}); }
+
+void give_back_small(void* block, std::size_t bytes) noexcept {
+    give_back_small_of(block, small_class(bytes), SmallClasses{});
 }
 
 }  // namespace lib_model::slot_pool_detail

@@ -4,7 +4,8 @@
 // allocation each.
 //
 // `SlotPool<Bytes, Align>` hands out slots of one size. Slots come from blocks of
-// `graph::kLargeBlockBytes`, which start on a large page (lib_model/graph/large_blocks.hpp),
+// `graph::kLargeBlockBytes` (after a first block of 256 KiB, so that a pool little used
+// takes no large page), which start on a large page (lib_model/graph/large_blocks.hpp),
 // so that filling a freshly opened project's map takes one page fault per 2 MiB where
 // the system offers large pages, instead of one per 4 KiB. Each thread carves its slots
 // from a span of a block of its own and keeps the slots it frees in a list of its own;
@@ -15,8 +16,12 @@
 // next one (a project opened again, a regeneration's new map).
 //
 // `PooledNodeAllocator<T>` gives a node-based standard container its single nodes from
-// the pool of their size (anything else from the global allocation functions); it holds
-// no state, so all of them are equal and nodes move freely between containers.
+// the pool of their size (anything else from the global allocation functions);
+// `PooledSmallAllocator<T>` gives a container any block of up to `kPooledSmallBytes`
+// from the pool of its size rounded up to 16 bytes (a list of a few entries, such as a
+// graph node's incidence list), larger ones from the global allocation functions. They
+// hold no state, so all of each kind are equal and nodes and lists move freely between
+// containers.
 
 #include <cstddef>
 #include <memory>
@@ -57,7 +62,14 @@ void hand_back(Shared& shared, Local& local) noexcept;
 // Slots freed on a thread before its list goes to the shared state.
 inline constexpr std::size_t kListSlots = 512;
 
+// A block of 1 to `kPooledSmallBytes` bytes from the pool of its size rounded up to 16
+// bytes, and back.
+[[nodiscard]] void* take_small(std::size_t bytes);
+void give_back_small(void* block, std::size_t bytes) noexcept;
+
 }  // namespace slot_pool_detail
+
+inline constexpr std::size_t kPooledSmallBytes = 256;
 
 // The bytes every pool holds without handing them out: the slots given back to its
 // shared state and the unused rest of its newest block (what threads keep for
@@ -130,6 +142,33 @@ struct PooledNodeAllocator {
 
     template <class U>
     bool operator==(const PooledNodeAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <class T>
+struct PooledSmallAllocator {
+    static_assert(alignof(T) <= 16);
+    using value_type = T;
+
+    PooledSmallAllocator() = default;
+    template <class U>
+    PooledSmallAllocator(const PooledSmallAllocator<U>&) noexcept {}
+
+    [[nodiscard]] T* allocate(std::size_t n) {
+        if (n <= kPooledSmallBytes / sizeof(T)) return static_cast<T*>(slot_pool_detail::take_small(n * sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n <= kPooledSmallBytes / sizeof(T)) {
+            slot_pool_detail::give_back_small(p, n * sizeof(T));
+        } else {
+            std::allocator<T>().deallocate(p, n);
+        }
+    }
+
+    template <class U>
+    bool operator==(const PooledSmallAllocator<U>&) const noexcept {
         return true;
     }
 };

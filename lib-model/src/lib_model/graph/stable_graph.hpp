@@ -56,6 +56,7 @@
 #include "lib_model/graph/index.hpp"
 #include "lib_model/graph/large_blocks.hpp"
 #include "lib_model/graph/revision.hpp"
+#include "lib_model/slot_pool.hpp"
 
 namespace lib_model::graph {
 
@@ -80,6 +81,10 @@ public:
         NodeIndex other;
         bool operator==(const Incidence&) const = default;
     };
+    // A node's incidence list: a few entries, from the pool of small blocks
+    // (lib_model/slot_pool.hpp), so that a large network's hundred thousand lists fill
+    // a few large blocks.
+    using Incidences = std::vector<Incidence, PooledSmallAllocator<Incidence>>;
 
     // An edge's ends in the order it was added.
     struct Ends {
@@ -93,7 +98,7 @@ private:
     // vacant slots in the order additions take them.
     struct NodeSlot {
         N weight{};
-        std::vector<Incidence> incident;    // ascending edge index
+        Incidences incident;                // ascending edge index
         std::uint32_t next_vacant = kEndValue;
         bool occupied = false;
         bool operator==(const NodeSlot&) const = default;
@@ -511,7 +516,7 @@ private:
     // first edge saves the list's growing steps.
     static constexpr std::size_t kFirstIncidenceCapacity = 4;
 
-    static void insert_sorted(std::vector<Incidence>& list, Incidence item) {
+    static void insert_sorted(Incidences& list, Incidence item) {
         if (list.capacity() == 0) list.reserve(kFirstIncidenceCapacity);
         if (list.empty() || list.back().edge < item.edge) {
             list.push_back(item);
