@@ -282,4 +282,30 @@ TEST(JsonWrite, AWriterWithASinkHandsOnTheSameTextInPieces) {
     }
 }
 
+// A text that grows to tens of megabytes (its room taken in large pages past a few
+// megabytes) is the text handed on in pieces, byte for byte.
+TEST(JsonWrite, ATextOfTensOfMegabytesIsWrittenWhole) {
+    const auto write = [](json::Writer& w) {
+        w.begin_array();
+        for (int i = 0; i < 1'200'000; ++i) {
+            w.begin_object();
+            w.member("id", "3fa85f64-5717-4562-b3fc-2c963f66afa6");
+            w.member("at", i);
+            w.end_object();
+        }
+        w.end_array();
+    };
+    json::Writer whole;
+    write(whole);
+    const std::string text = *std::move(whole).finish();
+    ASSERT_GT(text.size(), std::size_t{40} << 20);
+    std::string joined;
+    json::Writer pieces([&](std::string_view p) { joined += p; }, std::size_t{1} << 16);
+    write(pieces);
+    ASSERT_TRUE(std::move(pieces).finish_into_sink());
+    EXPECT_TRUE(joined == text);
+    EXPECT_TRUE(text.starts_with(R"([{"id":"3fa85f64-5717-4562-b3fc-2c963f66afa6","at":0},{"id")"));
+    EXPECT_TRUE(text.ends_with(R"("at":1199999}])"));
+}
+
 }  // namespace json_write_test

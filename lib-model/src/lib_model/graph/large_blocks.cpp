@@ -1,8 +1,6 @@
 #include "lib_model/graph/large_blocks.hpp"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "lib_utils/large_pages.hpp"
 
 namespace lib_model::graph {
 
@@ -11,10 +9,7 @@ void* allocate_large_block(std::size_t bytes) {
     if (bytes > static_cast<std::size_t>(-1) - kLargePageBytes) throw std::bad_alloc();
     const std::size_t pages = (bytes + kLargePageBytes - 1) / kLargePageBytes * kLargePageBytes;
     void* block = ::operator new(pages, std::align_val_t(kLargePageBytes));
-#if defined(__linux__)
-    // Advice only: a refusal leaves ordinary pages.
-    (void)madvise(block, pages, MADV_HUGEPAGE);
-#endif
+    lib_utils::advise_large_pages(block, pages);
     return block;
 }
 

@@ -20,9 +20,11 @@
 #include <cstddef>
 #include <new>
 
+#include "lib_utils/large_pages.hpp"
+
 namespace lib_model::graph {
 
-inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kLargePageBytes = lib_utils::kLargePageBytes;
 inline constexpr std::size_t kLargeBlockBytes = kLargePageBytes;
 
 [[nodiscard]] void* allocate_large_block(std::size_t bytes);
