@@ -698,7 +698,7 @@ void Peer_MapCopyAndReplace(benchmark::State& state) {
     std::int64_t peak = 0;
     std::uint64_t next = 1;
     for (auto _ : state) {
-        const RoundMemory memory;
+        const bench_memory::PeakScope memory;  // a plain map: nothing from the pool
         auto copy = plain;
         for (const auto& face : staged.staged_faces) {
             auto it = copy.lower_bound({face.sign_face, SignMsgKey{}});

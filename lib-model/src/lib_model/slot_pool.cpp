@@ -74,9 +74,7 @@ void arm(Shared& shared, Local& local) {
     local.armed = true;
 }
 
-}  // namespace
-
-namespace {
+// Every pool made, for `pooled_idle_bytes`.
 struct Pools {
     std::mutex mutex;
     std::vector<Shared*> all;
@@ -85,6 +83,7 @@ Pools& pools() {
     static Pools* const pools = new Pools;  // never freed, as the pools it lists
     return *pools;
 }
+
 }  // namespace
 
 Shared* make_shared_state(std::size_t slot_bytes) {

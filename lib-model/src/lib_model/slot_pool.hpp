@@ -1,7 +1,7 @@
 #pragma once
-// Memory for the nodes of the model's largest node-based containers (the sign-message
-// map's hundreds of thousands of messages), taken from large blocks instead of one
-// allocation each.
+// Memory for the many small blocks of the model's largest containers (the sign-message
+// map's hundreds of thousands of nodes, a large network's incidence lists), taken from
+// large blocks instead of one allocation each.
 //
 // `SlotPool<Bytes, Align>` hands out slots of one size. Slots come from blocks of
 // `graph::kLargeBlockBytes` (after a first block of 256 KiB, so that a pool little used
