@@ -34,20 +34,19 @@ PathBlockScope::~PathBlockScope() { innermost_scope = outer_; }
 
 RoutePath PathBlockScope::place(std::span<const PathPointId> ids) {
     if (ids.empty()) return {};
-    if (capacity_ - used_ < ids.size()) {
-        const std::size_t grown = capacity_ == 0 ? kFirstBlockIds : std::min(capacity_ * 16, kLargestBlockIds);
+    if (static_cast<std::size_t>(end_ - free_) < ids.size()) {
+        const auto last = static_cast<std::size_t>(end_ - block_.get());
+        const std::size_t grown = last == 0 ? kFirstBlockIds : std::min(last * 16, kLargestBlockIds);
         const std::size_t capacity = std::max(grown, ids.size());
         static_assert(std::is_trivially_copyable_v<PathPointId> && std::is_trivially_destructible_v<PathPointId>);
         const std::size_t bytes = capacity * sizeof(PathPointId);
         free_ = static_cast<PathPointId*>(graph::allocate_large_block(bytes));
+        end_ = free_ + capacity;
         block_ = std::shared_ptr<const PathPointId[]>(free_, BlockRelease{bytes});
-        used_ = 0;
-        capacity_ = capacity;
     }
     std::uninitialized_copy(ids.begin(), ids.end(), free_);
-    RoutePath path(block_, used_, ids.size());
+    RoutePath path(block_, static_cast<std::size_t>(free_ - block_.get()), ids.size());
     free_ += ids.size();
-    used_ += ids.size();
     return path;
 }
 

@@ -45,8 +45,7 @@ private:
     PathBlockScope* outer_;
     std::shared_ptr<const PathPointId[]> block_;
     PathPointId* free_ = nullptr;  // the first unused id of `block_`
-    std::size_t used_ = 0;
-    std::size_t capacity_ = 0;
+    PathPointId* end_ = nullptr;   // one past its last
 };
 void to_json(lib_utils::json::Writer& w, const RoutePath& path);
 std::string debug_text(const RoutePath& path);

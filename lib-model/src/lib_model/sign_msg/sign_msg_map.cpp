@@ -111,17 +111,14 @@ struct SignMsgMapReading {
             // looked up.
             const SignMsgKey key(*id);
             const bool in_order = messages.empty() || SignMsgKeyOrder{}(messages.rbegin()->first, key);
-            if (!in_order && messages.contains(key)) {
+            const auto place = in_order ? messages.end() : messages.lower_bound(key);
+            if (place != messages.end() && place->first == key) {
                 return std::unexpected(
                     stored::detail::duplicate_key(member.key, "sign_messages", member.key_position()));
             }
             auto message = json::read<SignMsgType>(member.value);
             if (!message) return std::unexpected(std::move(message).error());
-            if (in_order) {
-                messages.emplace_hint(messages.end(), key, std::move(*message));
-            } else {
-                messages.try_emplace(key, std::move(*message));
-            }
+            messages.emplace_hint(place, key, std::move(*message));
             return {};
         });
         if (!s) return std::unexpected(std::move(s).error());

@@ -87,9 +87,9 @@ void Writer::grow(std::size_t n) {
     const std::size_t size = std::max(used_ + n, out_.size() * factor);
     // The bytes beyond `used_` are written before they are read: no need to clear them.
     out_.resize_and_overwrite(size, [](char*, std::size_t count) { return count; });
-    // A large text's room not yet written is asked to be large pages: its fresh pages
-    // are then taken 2 MiB at a time as the text reaches them.
-    if (size >= kWriterLargeTextBytes * 4) lib_utils::advise_large_pages(out_.data() + used_, size - used_);
+    // The room not yet written is asked to be large pages (a large text's fresh pages
+    // are then taken 2 MiB at a time as the text reaches them; a small room has none).
+    lib_utils::advise_large_pages(out_.data() + used_, size - used_);
 }
 
 void Writer::fail(std::string message) {
