@@ -8,7 +8,8 @@
 // points.
 //
 // Fresh figures: each sample is a new process started from this one (no memory of this
-// process reaches it): it reads the file into fresh memory, as the planner's loader
+// process reaches it; the step and its peer run one after the other, in either order
+// by turns): it reads the file into fresh memory, as the planner's loader
 // does, then times only the step (its processor time, which counts the page faults of
 // fresh memory and leaves out waiting for a processor on a busy machine; wall times
 // beside), and reports its peak resident size (the file's text included) and the page
@@ -227,9 +228,15 @@ void fresh_against_sax(benchmark::State& state, File file, const std::string& st
     const std::string path = file().string();
     const auto file_bytes = static_cast<double>(std::filesystem::file_size(file()));
     std::vector<double> cpu, sax_cpu, wall, sax_wall, rss, sax_rss, faults, sax_faults;
+    bool sax_first = true;
     for (auto _ : state) {
-        const Sample sax = in_fresh_process("sax", path);
-        const Sample s = in_fresh_process(step, path);
+        // Each pair is taken in turn in either order: a new process can run faster or
+        // slower for what the one before it left behind in the system.
+        const Sample first = in_fresh_process(sax_first ? "sax" : step, path);
+        const Sample second = in_fresh_process(sax_first ? step : "sax", path);
+        const Sample& sax = sax_first ? first : second;
+        const Sample& s = sax_first ? second : first;
+        sax_first = !sax_first;
         state.SetIterationTime(s.cpu);
         cpu.push_back(s.cpu * 1e3);
         wall.push_back(s.wall * 1e3);

@@ -196,4 +196,62 @@ TEST(PathIdIndex, FixedIdsOfOlderIndicesStayReachableThroughRemovals) {
     }
 }
 
+// Entering a whole list at once gives the entries and the refusals that entering each
+// element in turn gives: lists short and long (grouped), ids repeated within the list
+// and ids entered before, for real ids and for ids whose hashes crowd together; a
+// graph's indices with holes, listed in ascending order.
+template <class Id>
+void whole_list_run(std::uint64_t seed, std::size_t count, std::vector<Id> (*make_ids)(std::mt19937_64&, std::size_t),
+                    std::size_t grouped_from) {
+    using Index = lib_model::path::PathIdIndex<Id, EdgeIndex>;
+    std::mt19937_64 rng(seed);
+    const std::vector<Id> pool = make_ids(rng, count);
+    std::vector<std::optional<Id>> held(2 * count + 10);
+    std::vector<EdgeIndex> listed;
+    for (std::uint32_t i = 0; i < held.size(); ++i) {
+        if (rng() % 2 == 0) continue;  // a hole
+        // Mostly new ids, some repeated.
+        held[i] = rng() % 10 == 0 ? pool[rng() % pool.size()] : pool[i % pool.size()];
+        listed.push_back(EdgeIndex(i));
+    }
+    const auto id_at = [&](EdgeIndex e) -> const Id& { return *held[e.slot()]; };
+    Index one_by_one;
+    Index at_once;
+    // A few entered before (from the last elements, whose ids the list repeats).
+    for (std::size_t k = 0; k < 3 && k < listed.size(); ++k) {
+        const EdgeIndex e = listed[listed.size() - 1 - k];
+        one_by_one.try_emplace(id_at(e), e, id_at);
+        at_once.try_emplace(id_at(e), e, id_at);
+    }
+    std::vector<EdgeIndex> refused_one_by_one;
+    for (const EdgeIndex e : listed) {
+        if (!one_by_one.try_emplace(id_at(e), e, id_at)) refused_one_by_one.push_back(e);
+    }
+    const std::vector<EdgeIndex> refused = at_once.insert_all(
+        listed.size(),
+        [&](auto&& enter) {
+            for (const EdgeIndex e : listed) enter(e, id_at(e));
+        },
+        id_at, grouped_from);
+    EXPECT_EQ(refused, refused_one_by_one) << seed << " " << count;
+    EXPECT_EQ(at_once, one_by_one) << seed << " " << count;
+    for (const EdgeIndex e : listed) {
+        EXPECT_EQ(at_once.find(id_at(e), id_at), one_by_one.find(id_at(e), id_at)) << seed;
+    }
+}
+
+TEST(PathIdIndex, AWholeListEntersAsEachElementInTurnWould) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        // Lists of about `count` elements, entered as listed and grouped (from 1,000
+        // here; a real table is grouped from megabytes on).
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{700}, std::size_t{9000}}) {
+            for (const std::size_t grouped_from : {std::size_t{1} << 30, std::size_t{1000}}) {
+                ASSERT_NO_FATAL_FAILURE(whole_list_run<PathSegmentId>(seed, count, segment_ids, grouped_from));
+            }
+        }
+        // Five groups hold everything.
+        ASSERT_NO_FATAL_FAILURE(whole_list_run<CrowdedId>(seed, 1500, crowded_ids, 1000));
+    }
+}
+
 }  // namespace path_id_index_test

@@ -268,6 +268,10 @@ TEST(PathNetwork, RebuildingTheMapsGivesFixedIdsToNilIdsAndNewIdsToLaterDuplicat
     for (std::uint32_t i : {1u, 2u, 4u, 5u, 6u, 7u}) {
         n.paths.node_weight(NodeIndex(i))->id = i == 2 || i == 7 ? shared : PathPointId::new_v4();
     }
+    (void)n.paths.add_edge(NodeIndex(2), NodeIndex(3), PathSegment{});
+    const PathSegmentId shared_segment(*Uuid::parse("7a0e4c1a-5b6d-4e7f-8a9b-0c1d2e3f4a5c"));
+    n.paths.edge_weight(EdgeIndex(0))->id = shared_segment;
+    n.paths.edge_weight(EdgeIndex(2))->id = shared_segment;
     n.paths.edge_weight(EdgeIndex(1))->length = 7.5f;
     n.points[PathPointId::new_v4()] = NodeIndex(3);  // stale entries go
 
@@ -278,9 +282,13 @@ TEST(PathNetwork, RebuildingTheMapsGivesFixedIdsToNilIdsAndNewIdsToLaterDuplicat
     EXPECT_EQ(n.point(NodeIndex(2)).id, shared);
     EXPECT_NE(n.point(NodeIndex(7)).id, shared);
     EXPECT_EQ(n.points.at(shared), NodeIndex(2));
+    EXPECT_EQ(n.segment(EdgeIndex(0)).id, shared_segment);
+    EXPECT_NE(n.segment(EdgeIndex(2)).id, shared_segment);
     EXPECT_EQ(n.segment(EdgeIndex(1)).length, 7.5f);  // lengths are not recomputed
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "WARN|lib_model::model::path_network|Duplicate PathPointId detected; generating a new "
+                               "one",
+                               "WARN|lib_model::model::path_network|Duplicate PathSegmentId detected; generating a new "
                                "one"}));
     n.expect_consistent();
 

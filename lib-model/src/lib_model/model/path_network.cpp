@@ -267,8 +267,17 @@ void rebuild_path_id_maps(PathNetwork net) {
             segment.id = PathSegmentId(legacy_keys::uuid_from_index(legacy_keys::kPathSegmentTag, edge.index.value()));
         }
         segment.idx = edge.index.value();
-        map_new_id(net.pathsegment_id_map, net.paths, segment.id, edge.index);
     }
+    // All at once (a large network's half a million segments go in table order); a
+    // segment whose id an earlier one holds then takes a new one, as `map_new_id` gives.
+    const PathGraph& paths = net.paths;
+    const auto refused = net.pathsegment_id_map.insert_all(
+        paths.edge_count(),
+        [&](auto&& enter) {
+            for (const auto edge : paths.edges()) enter(edge.index, edge.weight.id);
+        },
+        path::segment_id_at(paths));
+    for (const EdgeIndex e : refused) map_new_id(net.pathsegment_id_map, net.paths, net.paths.edge_weight(e)->id, e);
 }
 
 }  // namespace lib_model::model::path_network

@@ -22,9 +22,12 @@
 // listed for anything shown or stored. Equality: the same entries (indices and hash
 // bits), whatever the slot count.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,16 +85,57 @@ public:
     template <class IdAt>
     bool try_emplace(const Id& id, Index index, IdAt&& id_at) {
         if (capacity_ == 0 || (size_ + 1) * 5 > capacity_ * 4) grow_for(size_ + 1);
-        const std::uint32_t h = hash_bits(id);
-        std::size_t at = home(h);
-        for (;; at = next(at)) {
-            const Slot& slot = slots_[at];
-            if (slot.index == kVacant) break;
-            if (slot.hash == h && id_at(Index(slot.index)) == id) return false;
+        return enter(hash_bits(id), index, [&](Index other) { return id_at(other) == id; });
+    }
+
+    // Enters every element that `each` lists, as `try_emplace` for each in the order
+    // listed would; returns the indices of those refused (their id entered already, by
+    // an earlier one or before), ascending. `each(f)` calls `f(index, id)` for each of
+    // the `count` elements; it may be called twice and must list the same elements in
+    // the same order each time (and `id_at` must give their ids). A list of
+    // `grouped_from` elements or more (a table of megabytes) is entered a stretch of
+    // the table at a time: the entries are first grouped by the few kilobytes of the
+    // table their first slot lies in, keeping their order within a group, so that
+    // entering them stays within that stretch instead of missing the cache at every
+    // entry.
+    template <class Each, class IdAt>
+    std::vector<Index> insert_all(std::size_t count, Each&& each, IdAt&& id_at,
+                                  std::size_t grouped_from = kGroupedFrom) {
+        reserve(size_ + count);
+        std::vector<Index> refused;
+        if (count < grouped_from) {
+            each([&](Index index, const Id& id) {
+                if (!enter(hash_bits(id), index, [&](Index other) { return id_at(other) == id; })) {
+                    refused.push_back(index);
+                }
+            });
+            std::sort(refused.begin(), refused.end());
+            return refused;
         }
-        slots_[at] = Slot{h, index.value()};
-        ++size_;
-        return true;
+        // Groups of about `kGroupSlots` slots: the entries whose hash bits begin alike.
+        const int bits = std::clamp(static_cast<int>(std::bit_width(capacity_ / kGroupSlots)), 1, 24);
+        const int shift = 32 - bits;
+        std::vector<std::size_t> next_in((std::size_t{1} << bits) + 1, 0);
+        each([&](Index, const Id& id) { ++next_in[(hash_bits(id) >> shift) + 1]; });
+        for (std::size_t g = 1; g < next_in.size(); ++g) next_in[g] += next_in[g - 1];
+        const std::size_t listed = next_in.back();
+        const std::size_t bytes = listed * sizeof(Slot);
+        const std::unique_ptr<Slot[], BlockRelease> grouped(static_cast<Slot*>(graph::allocate_large_block(bytes)),
+                                                            BlockRelease{bytes});
+        each([&](Index index, const Id& id) {
+            const std::uint32_t h = hash_bits(id);
+            grouped[next_in[h >> shift]++] = Slot{h, index.value()};
+        });
+        if (listed > count) reserve(size_ + listed);
+        for (std::size_t i = 0; i < listed; ++i) {
+            const Index index(grouped[i].index);
+            // The ids are read only where the hash bits match.
+            if (!enter(grouped[i].hash, index, [&](Index other) { return id_at(other) == id_at(index); })) {
+                refused.push_back(index);
+            }
+        }
+        std::sort(refused.begin(), refused.end());
+        return refused;
     }
 
     // Removes the entry of `index` entered under `id`; whether there was one. The
@@ -167,6 +211,33 @@ private:
         return static_cast<std::size_t>((static_cast<std::uint64_t>(h) * capacity_) >> 32);
     }
     std::size_t next(std::size_t at) const { return at + 1 == capacity_ ? 0 : at + 1; }
+
+    // Below this many, `insert_all` enters the elements as they are listed: the table
+    // is a few megabytes at most, and the grouping's list (8 bytes an element, under one
+    // large page) would cost more in fresh pages than it saves in cache misses.
+    static constexpr std::size_t kGroupedFrom = std::size_t{1} << 18;
+    // The slots of one group of `insert_all` (4 KiB of the table).
+    static constexpr std::size_t kGroupSlots = 512;
+
+    struct BlockRelease {
+        std::size_t bytes = 0;
+        void operator()(Slot* block) const noexcept { graph::free_large_block(block, bytes); }
+    };
+
+    // Enters `index` under hash bits `h` unless an entry with the same bits is of the
+    // same id (`same(its index)`), with room for it; whether it is new.
+    template <class Same>
+    bool enter(std::uint32_t h, Index index, Same&& same) {
+        std::size_t at = home(h);
+        for (;; at = next(at)) {
+            const Slot& slot = slots_[at];
+            if (slot.index == kVacant) break;
+            if (slot.hash == h && same(Index(slot.index))) return false;
+        }
+        slots_[at] = Slot{h, index.value()};
+        ++size_;
+        return true;
+    }
 
     bool holds(const Slot& entry) const {
         if (size_ == 0) return false;

@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lib_model/graph/large_blocks.hpp"
+
 namespace lib_model::path {
 
 template <class Id, class Index>
@@ -59,7 +61,7 @@ public:
         size_ = other.size_;
         for (std::size_t i = 0; i < capacity_; ++i) {
             control_[i] = other.control_[i];
-            if (control_[i] != kEmpty) slots_[i] = other.slots_[i];
+            if (control_[i] != kEmpty) put(i, other.slots_[i]);
         }
         return *this;
     }
@@ -108,7 +110,7 @@ public:
             if (c == tag && slots_[at].first == id) return {const_iterator(this, at), false};
         }
         control_[at] = tag;
-        slots_[at] = value_type(id, index);
+        put(at, value_type(id, index));
         ++size_;
         return {const_iterator(this, at), true};
     }
@@ -133,7 +135,7 @@ public:
             const bool between = hole <= at ? (hole < want && want <= at) : (hole < want || want <= at);
             if (between) continue;
             control_[hole] = control_[at];
-            slots_[hole] = slots_[at];
+            put(hole, slots_[at]);
             hole = at;
         }
         control_[hole] = kEmpty;
@@ -194,8 +196,14 @@ private:
         capacity_ = capacity;
         size_ = 0;
         control_ = capacity == 0 ? nullptr : std::make_unique<std::uint8_t[]>(capacity);
-        slots_ = capacity == 0 ? nullptr : std::make_unique_for_overwrite<value_type[]>(capacity);
+        slots_ = Slots(capacity == 0 ? nullptr
+                                     : static_cast<value_type*>(graph::allocate_large_block(capacity * sizeof(value_type))),
+                       SlotsRelease{capacity * sizeof(value_type)});
     }
+
+    // Writes the entry of slot `at` (a slot holds an entry only once written: its
+    // control byte tells).
+    void put(std::size_t at, const value_type& entry) { std::construct_at(&slots_[at], entry); }
 
     // Rebuilds the table with room for `count` entries at most 4/5 full.
     void grow_for(std::size_t count) {
@@ -213,13 +221,21 @@ private:
             std::size_t at = home(h);
             while (control_[at] != kEmpty) at = next(at);
             control_[at] = tag_of(h);
-            slots_[at] = old_slots[i];
+            put(at, old_slots[i]);
         }
         size_ = old_size;
     }
 
+    // The slots' room is left as it comes (only the slots written are touched), on large
+    // pages where the system offers them (lib_model/graph/large_blocks.hpp).
+    struct SlotsRelease {
+        std::size_t bytes = 0;
+        void operator()(value_type* slots) const noexcept { graph::free_large_block(slots, bytes); }
+    };
+    using Slots = std::unique_ptr<value_type[], SlotsRelease>;
+
     std::unique_ptr<std::uint8_t[]> control_;
-    std::unique_ptr<value_type[]> slots_;
+    Slots slots_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };

@@ -126,6 +126,18 @@ ReadStatus from_json(const Value& text, std::string& out) {
 }
 
 std::optional<Uuid> hyphenated_uuid_in_text(const Value& v) {
+    // The usual case at once: a quote, the 36 characters, a quote. The UUID's own
+    // reading takes only hex digits and hyphens there, none of which a string's checks
+    // (escapes, control characters, UTF-8) concern, so nothing else is looked at.
+    if (detail::Unread* u = detail::UnreadAccess::unread(v);
+        u != nullptr && u->resolved == nullptr && u->tokens->text_end - u->start >= 38 && u->start[0] == '"' &&
+        u->start[37] == '"') {
+        if (auto id = Uuid::from_hyphenated(std::string_view(u->start + 1, 36))) {
+            u->fresh = false;
+            u->end = u->start + 38;
+            return id;
+        }
+    }
     if (const auto plain = detail::plain_string(v)) return Uuid::from_hyphenated(*plain);
     return std::nullopt;
 }
