@@ -197,9 +197,10 @@ TEST(PathIdIndex, FixedIdsOfOlderIndicesStayReachableThroughRemovals) {
 }
 
 // Entering a whole list at once gives the entries and the refusals that entering each
-// element in turn gives: lists short and long (grouped), ids repeated within the list
-// and ids entered before, for real ids and for ids whose hashes crowd together; a
-// graph's indices with holes, listed in ascending order.
+// element in turn gives: lists short and long (grouped in the table's own slots), ids
+// repeated within the list and ids entered before, for real ids and for ids whose
+// hashes crowd together (so that entering runs into the grouped entries not read yet);
+// a graph's indices with holes, listed in ascending order.
 template <class Id>
 void whole_list_run(std::uint64_t seed, std::size_t count, std::vector<Id> (*make_ids)(std::mt19937_64&, std::size_t),
                     std::size_t grouped_from) {
@@ -217,8 +218,9 @@ void whole_list_run(std::uint64_t seed, std::size_t count, std::vector<Id> (*mak
     const auto id_at = [&](EdgeIndex e) -> const Id& { return *held[e.slot()]; };
     Index one_by_one;
     Index at_once;
-    // A few entered before (from the last elements, whose ids the list repeats).
-    for (std::size_t k = 0; k < 3 && k < listed.size(); ++k) {
+    // For odd seeds, a few entered before (from the last elements, whose ids the list
+    // repeats): a list given to an index that is not empty is entered as listed.
+    for (std::size_t k = 0; seed % 2 == 1 && k < 3 && k < listed.size(); ++k) {
         const EdgeIndex e = listed[listed.size() - 1 - k];
         one_by_one.try_emplace(id_at(e), e, id_at);
         at_once.try_emplace(id_at(e), e, id_at);

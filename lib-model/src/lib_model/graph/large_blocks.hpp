@@ -1,7 +1,7 @@
 #pragma once
 // The memory of the model's few very large arrays: the graph's node and edge slots and
-// the segments' id table, tens of megabytes each on a large network, the points' id
-// map and the segments' table's grouping while it is filled; also the blocks of
+// the segments' id table, tens of megabytes each on a large network, and the points'
+// id map; also the blocks of
 // a read file's route paths and of the message map's nodes, and the message index's
 // sort lists.
 //

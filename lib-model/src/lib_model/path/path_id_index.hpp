@@ -27,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -92,18 +91,23 @@ public:
     // listed would; returns the indices of those refused (their id entered already, by
     // an earlier one or before), ascending. `each(f)` calls `f(index, id)` for each of
     // the `count` elements; it may be called twice and must list the same elements in
-    // the same order each time (and `id_at` must give their ids). A list of
-    // `grouped_from` elements or more (a table of megabytes) is entered a stretch of
-    // the table at a time: the entries are first grouped by the few kilobytes of the
-    // table their first slot lies in, keeping their order within a group, so that
-    // entering them stays within that stretch instead of missing the cache at every
-    // entry.
+    // the same order each time (and `id_at` must give their ids).
+    //
+    // An empty index given `grouped_from` elements or more (a table of megabytes) is
+    // filled a stretch of the table at a time, so that entering stays within a few
+    // kilobytes instead of missing the cache at every entry: the entries are first
+    // grouped by the part of the table their first slot lies in (keeping their order
+    // within a group), laid in the table's own last slots, and entered from there one
+    // group after the other (the table has a quarter more slots than entries, so
+    // entering stays behind the grouped entries still to be read; should it reach them,
+    // those left are moved out of the table first).
     template <class Each, class IdAt>
     std::vector<Index> insert_all(std::size_t count, Each&& each, IdAt&& id_at,
                                   std::size_t grouped_from = kGroupedFrom) {
+        const bool grouped = size_ == 0 && count >= grouped_from;
         reserve(size_ + count);
         std::vector<Index> refused;
-        if (count < grouped_from) {
+        if (!grouped) {
             each([&](Index index, const Id& id) {
                 if (!enter(hash_bits(id), index, [&](Index other) { return id_at(other) == id; })) {
                     refused.push_back(index);
@@ -119,19 +123,46 @@ public:
         each([&](Index, const Id& id) { ++next_in[(hash_bits(id) >> shift) + 1]; });
         for (std::size_t g = 1; g < next_in.size(); ++g) next_in[g] += next_in[g - 1];
         const std::size_t listed = next_in.back();
-        const std::size_t bytes = listed * sizeof(Slot);
-        const std::unique_ptr<Slot[], BlockRelease> grouped(static_cast<Slot*>(graph::allocate_large_block(bytes)),
-                                                            BlockRelease{bytes});
+        if (listed > count) reserve(listed);
+        // The grouped entries fill the slots from `read` to the end of the table.
+        std::size_t read = capacity_ - listed;
         each([&](Index index, const Id& id) {
             const std::uint32_t h = hash_bits(id);
-            grouped[next_in[h >> shift]++] = Slot{h, index.value()};
+            slots_[read + next_in[h >> shift]++] = Slot{h, index.value()};
         });
-        if (listed > count) reserve(size_ + listed);
+        std::vector<Slot> moved;  // the grouped entries still unread when entering reached them
+        std::size_t moved_read = 0;
+        const auto move_out = [&] {
+            moved.assign(slots_.begin() + static_cast<std::ptrdiff_t>(read), slots_.end());
+            std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(read), slots_.end(), Slot{});
+            read = capacity_;
+        };
         for (std::size_t i = 0; i < listed; ++i) {
-            const Index index(grouped[i].index);
-            // The ids are read only where the hash bits match.
-            if (!enter(grouped[i].hash, index, [&](Index other) { return id_at(other) == id_at(index); })) {
+            Slot entry;
+            if (read < capacity_) {
+                entry = slots_[read];
+                slots_[read++] = Slot{};
+            } else {
+                entry = moved[moved_read++];
+            }
+            const Index index(entry.index);
+            std::size_t at = home(entry.hash);
+            bool repeated = false;
+            for (;; at = next(at)) {
+                if (at >= read) move_out();
+                const Slot& slot = slots_[at];
+                if (slot.index == kVacant) break;
+                // The ids are read only where the hash bits match.
+                if (slot.hash == entry.hash && id_at(Index(slot.index)) == id_at(index)) {
+                    repeated = true;
+                    break;
+                }
+            }
+            if (repeated) {
                 refused.push_back(index);
+            } else {
+                slots_[at] = entry;
+                ++size_;
             }
         }
         std::sort(refused.begin(), refused.end());
@@ -213,16 +244,10 @@ private:
     std::size_t next(std::size_t at) const { return at + 1 == capacity_ ? 0 : at + 1; }
 
     // Below this many, `insert_all` enters the elements as they are listed: the table
-    // is a few megabytes at most, and the grouping's list (8 bytes an element, under one
-    // large page) would cost more in fresh pages than it saves in cache misses.
+    // is a few megabytes at most, within reach of the processor's caches.
     static constexpr std::size_t kGroupedFrom = std::size_t{1} << 18;
     // The slots of one group of `insert_all` (4 KiB of the table).
     static constexpr std::size_t kGroupSlots = 512;
-
-    struct BlockRelease {
-        std::size_t bytes = 0;
-        void operator()(Slot* block) const noexcept { graph::free_large_block(block, bytes); }
-    };
 
     // Enters `index` under hash bits `h` unless an entry with the same bits is of the
     // same id (`same(its index)`), with room for it; whether it is new.
