@@ -143,4 +143,48 @@ TEST(PathIdMap, FixedIdsOfOlderIndicesStayReachableThroughRemovals) {
     expect_same(map, reference, keys, 11);
 }
 
+// Mapping a whole list at once gives the entries and the refusals that mapping each
+// id in turn gives: lists short and long (grouped in the table's own slots, from 1,000
+// here), ids repeated within the list and ids mapped before (a map that is not empty
+// maps as listed); random ids and the crowding fixed ids of older indices.
+TEST(PathIdMap, AWholeListMapsAsEachIdInTurnWould) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{700}, std::size_t{9000}}) {
+            for (const std::size_t grouped_from : {std::size_t{1} << 30, std::size_t{1000}}) {
+                std::mt19937_64 rng(seed);
+                const std::vector<PathPointId> pool = key_pool(rng, count, static_cast<std::uint32_t>(count));
+                std::vector<std::pair<PathPointId, NodeIndex>> listed;
+                for (std::uint32_t i = 0; i < 2 * count + 10; ++i) {
+                    if (rng() % 2 == 0) continue;  // a hole
+                    listed.emplace_back(rng() % 10 == 0 ? pool[rng() % pool.size()] : pool[i % pool.size()],
+                                        NodeIndex(i));
+                }
+                Map one_by_one;
+                Map at_once;
+                for (std::size_t k = 0; seed % 2 == 1 && k < 3 && k < listed.size(); ++k) {
+                    const auto& [id, index] = listed[listed.size() - 1 - k];
+                    one_by_one.try_emplace(id, index);
+                    at_once.try_emplace(id, index);
+                }
+                std::vector<NodeIndex> refused_one_by_one;
+                for (const auto& [id, index] : listed) {
+                    if (!one_by_one.try_emplace(id, index).second) refused_one_by_one.push_back(index);
+                }
+                const std::vector<NodeIndex> refused = at_once.insert_all(
+                    listed.size(),
+                    [&](auto&& enter) {
+                        for (const auto& [id, index] : listed) enter(id, index);
+                    },
+                    grouped_from);
+                EXPECT_EQ(refused, refused_one_by_one) << seed << " " << count;
+                EXPECT_EQ(at_once, one_by_one) << seed << " " << count;
+                for (const auto& [id, index] : listed) {
+                    ASSERT_NE(at_once.find(id), at_once.end()) << seed;
+                    EXPECT_EQ(at_once.find(id)->second, one_by_one.find(id)->second) << seed;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace path_id_map_test

@@ -259,7 +259,6 @@ void rebuild_path_id_maps(PathNetwork net) {
         PathPoint& point = node.weight;
         if (point.id.is_nil()) point.id = PathPointId(legacy_keys::uuid_from_index(legacy_keys::kPathPointTag, node.index.value()));
         point.idx = node.index.value();
-        map_new_id(net.pathpoint_id_map, point.id, node.index, "PathPointId");
     }
     for (auto edge : net.paths.edges_mut()) {
         PathSegment& segment = edge.weight;
@@ -268,9 +267,15 @@ void rebuild_path_id_maps(PathNetwork net) {
         }
         segment.idx = edge.index.value();
     }
-    // All at once (a large network's half a million segments go in table order); a
-    // segment whose id an earlier one holds then takes a new one, as `map_new_id` gives.
+    // All at once (a large network's entries go in table order); an element whose id an
+    // earlier one holds then takes a new one, as `map_new_id` gives.
     const PathGraph& paths = net.paths;
+    const auto refused_points = net.pathpoint_id_map.insert_all(paths.node_count(), [&](auto&& enter) {
+        for (const auto node : paths.nodes()) enter(node.weight.id, node.index);
+    });
+    for (const NodeIndex i : refused_points) {
+        map_new_id(net.pathpoint_id_map, net.paths.node_weight(i)->id, i, "PathPointId");
+    }
     const auto refused = net.pathsegment_id_map.insert_all(
         paths.edge_count(),
         [&](auto&& enter) {

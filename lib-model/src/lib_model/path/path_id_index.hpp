@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "lib_model/graph/large_blocks.hpp"
+#include "lib_model/path/grouped_fill.hpp"
 
 namespace lib_model::path {
 
@@ -94,76 +95,18 @@ public:
     // the same order each time (and `id_at` must give their ids).
     //
     // An empty index given `grouped_from` elements or more (a table of megabytes) is
-    // filled a stretch of the table at a time, so that entering stays within a few
-    // kilobytes instead of missing the cache at every entry: the entries are first
-    // grouped by the part of the table their first slot lies in (keeping their order
-    // within a group), laid in the table's own last slots, and entered from there one
-    // group after the other (the table has a quarter more slots than entries, so
-    // entering stays behind the grouped entries still to be read; should it reach them,
-    // those left are moved out of the table first).
+    // filled a stretch of the table at a time (lib_model/path/grouped_fill.hpp).
     template <class Each, class IdAt>
     std::vector<Index> insert_all(std::size_t count, Each&& each, IdAt&& id_at,
                                   std::size_t grouped_from = kGroupedFrom) {
-        const bool grouped = size_ == 0 && count >= grouped_from;
         reserve(size_ + count);
         std::vector<Index> refused;
-        if (!grouped) {
+        if (size_ != 0 || count < grouped_from || !fill_all_grouped(each, id_at, refused)) {
             each([&](Index index, const Id& id) {
                 if (!enter(hash_bits(id), index, [&](Index other) { return id_at(other) == id; })) {
                     refused.push_back(index);
                 }
             });
-            std::sort(refused.begin(), refused.end());
-            return refused;
-        }
-        // Groups of about `kGroupSlots` slots: the entries whose hash bits begin alike.
-        const int bits = std::clamp(static_cast<int>(std::bit_width(capacity_ / kGroupSlots)), 1, 24);
-        const int shift = 32 - bits;
-        std::vector<std::size_t> next_in((std::size_t{1} << bits) + 1, 0);
-        each([&](Index, const Id& id) { ++next_in[(hash_bits(id) >> shift) + 1]; });
-        for (std::size_t g = 1; g < next_in.size(); ++g) next_in[g] += next_in[g - 1];
-        const std::size_t listed = next_in.back();
-        if (listed > count) reserve(listed);
-        // The grouped entries fill the slots from `read` to the end of the table.
-        std::size_t read = capacity_ - listed;
-        each([&](Index index, const Id& id) {
-            const std::uint32_t h = hash_bits(id);
-            slots_[read + next_in[h >> shift]++] = Slot{h, index.value()};
-        });
-        std::vector<Slot> moved;  // the grouped entries still unread when entering reached them
-        std::size_t moved_read = 0;
-        const auto move_out = [&] {
-            moved.assign(slots_.begin() + static_cast<std::ptrdiff_t>(read), slots_.end());
-            std::fill(slots_.begin() + static_cast<std::ptrdiff_t>(read), slots_.end(), Slot{});
-            read = capacity_;
-        };
-        for (std::size_t i = 0; i < listed; ++i) {
-            Slot entry;
-            if (read < capacity_) {
-                entry = slots_[read];
-                slots_[read++] = Slot{};
-            } else {
-                entry = moved[moved_read++];
-            }
-            const Index index(entry.index);
-            std::size_t at = home(entry.hash);
-            bool repeated = false;
-            for (;; at = next(at)) {
-                if (at >= read) move_out();
-                const Slot& slot = slots_[at];
-                if (slot.index == kVacant) break;
-                // The ids are read only where the hash bits match.
-                if (slot.hash == entry.hash && id_at(Index(slot.index)) == id_at(index)) {
-                    repeated = true;
-                    break;
-                }
-            }
-            if (repeated) {
-                refused.push_back(index);
-            } else {
-                slots_[at] = entry;
-                ++size_;
-            }
         }
         std::sort(refused.begin(), refused.end());
         return refused;
@@ -244,10 +187,44 @@ private:
     std::size_t next(std::size_t at) const { return at + 1 == capacity_ ? 0 : at + 1; }
 
     // Below this many, `insert_all` enters the elements as they are listed: the table
-    // is a few megabytes at most, within reach of the processor's caches.
-    static constexpr std::size_t kGroupedFrom = std::size_t{1} << 18;
+    // is little more than a megabyte, within reach of the processor's nearer caches.
+    static constexpr std::size_t kGroupedFrom = std::size_t{1} << 17;
     // The slots of one group of `insert_all` (4 KiB of the table).
     static constexpr std::size_t kGroupSlots = 512;
+
+    // `insert_all`'s grouped filling of the empty table; false, nothing entered, when
+    // the list leaves no slot free.
+    template <class Each, class IdAt>
+    bool fill_all_grouped(Each& each, IdAt& id_at, std::vector<Index>& refused) {
+        // Groups of about `kGroupSlots` slots: the entries whose hash bits begin alike.
+        struct Grouping {
+            PathIdIndex& index;
+            IdAt& id_at;
+            int shift;
+            std::size_t capacity() const { return index.capacity_; }
+            Slot* slots() { return index.slots_.data(); }
+            std::size_t groups() const { return std::size_t{1} << (32 - shift); }
+            std::size_t group_of(const Slot& e) const { return e.hash >> shift; }
+            std::size_t home(const Slot& e) const { return index.home(e.hash); }
+            bool occupied(std::size_t at) const { return index.slots_[at].index != kVacant; }
+            // The ids are read only where the hash bits match.
+            bool same(std::size_t at, const Slot& e) const {
+                const Slot& slot = index.slots_[at];
+                return slot.hash == e.hash && id_at(Index(slot.index)) == id_at(Index(e.index));
+            }
+            void place(std::size_t at, const Slot& e) {
+                index.slots_[at] = e;
+                ++index.size_;
+            }
+            void vacate(std::size_t at) { index.slots_[at] = Slot{}; }
+        };
+        const int bits = std::clamp(static_cast<int>(std::bit_width(capacity_ / kGroupSlots)), 1, 24);
+        Grouping grouping{*this, id_at, 32 - bits};
+        return fill_grouped<Slot>(
+            grouping,
+            [&](auto&& f) { each([&](Index index, const Id& id) { f(Slot{hash_bits(id), index.value()}); }); },
+            [&](const Slot& e) { refused.push_back(Index(e.index)); });
+    }
 
     // Enters `index` under hash bits `h` unless an entry with the same bits is of the
     // same id (`same(its index)`), with room for it; whether it is new.

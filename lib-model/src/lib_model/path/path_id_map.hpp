@@ -18,14 +18,18 @@
 // at once (slot counts are not powers of two: an id's first slot is its mixed hash
 // scaled to the slot count).
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "lib_model/graph/large_blocks.hpp"
+#include "lib_model/path/grouped_fill.hpp"
 
 namespace lib_model::path {
 
@@ -153,6 +157,26 @@ public:
         size_ = 0;
     }
 
+    // Maps every id that `each` lists, as `try_emplace` for each in the order listed
+    // would; returns the indices of those refused (their id mapped already, by an
+    // earlier one or before), ascending. `each(f)` calls `f(id, index)` for each of the
+    // `count` entries; it may be called twice and must list the same entries in the
+    // same order each time. An empty map given `grouped_from` entries or more (a table
+    // beyond the processor's nearer caches) is filled a stretch of the table at a time
+    // (lib_model/path/grouped_fill.hpp).
+    template <class Each>
+    std::vector<Index> insert_all(std::size_t count, Each&& each, std::size_t grouped_from = kGroupedFrom) {
+        reserve(size_ + count);
+        std::vector<Index> refused;
+        if (size_ != 0 || count < grouped_from || !fill_all_grouped(each, refused)) {
+            each([&](const Id& id, Index index) {
+                if (!try_emplace(id, index).second) refused.push_back(index);
+            });
+        }
+        std::sort(refused.begin(), refused.end());
+        return refused;
+    }
+
     // Room for `count` entries without growing again.
     void reserve(std::size_t count) {
         if (count * 5 > capacity_ * 4) grow_for(count);
@@ -170,6 +194,43 @@ public:
 
 private:
     static constexpr std::uint8_t kEmpty = 0;
+
+    // Below this many, `insert_all` maps the ids as they are listed.
+    static constexpr std::size_t kGroupedFrom = std::size_t{1} << 16;
+    // The slots of one group of `insert_all` (10 KiB of the table).
+    static constexpr std::size_t kGroupSlots = 512;
+
+    // `insert_all`'s grouped filling of the empty table; false, nothing mapped, when the
+    // list leaves no slot free.
+    template <class Each>
+    bool fill_all_grouped(Each& each, std::vector<Index>& refused) {
+        // Groups of about `kGroupSlots` slots: the entries whose mixed hashes begin alike.
+        struct Grouping {
+            PathIdMap& map;
+            int shift;
+            std::size_t capacity() const { return map.capacity_; }
+            value_type* slots() { return map.slots_.get(); }
+            std::size_t groups() const { return std::size_t{1} << (64 - shift); }
+            std::size_t group_of(const value_type& e) const { return mixed_hash(e.first) >> shift; }
+            std::size_t home(const value_type& e) const { return map.home(mixed_hash(e.first)); }
+            bool occupied(std::size_t at) const { return map.control_[at] != kEmpty; }
+            bool same(std::size_t at, const value_type& e) const {
+                return map.control_[at] == tag_of(mixed_hash(e.first)) && map.slots_[at].first == e.first;
+            }
+            void place(std::size_t at, const value_type& e) {
+                map.control_[at] = tag_of(mixed_hash(e.first));
+                map.put(at, e);
+                ++map.size_;
+            }
+            // A grouped entry read leaves its slot free: its control byte says so already.
+            void vacate(std::size_t) {}
+        };
+        const int bits = std::clamp(static_cast<int>(std::bit_width(capacity_ / kGroupSlots)), 1, 24);
+        Grouping grouping{*this, 64 - bits};
+        return fill_grouped<value_type>(
+            grouping, [&](auto&& f) { each([&](const Id& id, Index index) { f(value_type(id, index)); }); },
+            [&](const value_type& e) { refused.push_back(e.second); });
+    }
 
     // The key's hash mixed again, so that ids differing only in a few low bits (the
     // fixed ids of older path indices) still spread over the whole table.
