@@ -1,9 +1,7 @@
 #pragma once
 // The memory of the model's few very large arrays: the graph's node and edge slots and
 // the segments' id table, tens of megabytes each on a large network, and the points'
-// id map; also the blocks of
-// a read file's route paths and of the message map's nodes, and the message index's
-// sort lists.
+// id map; also the blocks of a read file's route paths and of the message map's nodes.
 //
 // A block of `kLargeBlockBytes` or more starts on a large-page boundary (2 MiB), takes
 // a whole number of large pages (its size rounded up) and the system is asked to back

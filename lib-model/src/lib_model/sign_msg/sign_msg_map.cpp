@@ -7,7 +7,6 @@
 #include <string_view>
 #include <tuple>
 
-#include "lib_model/graph/large_blocks.hpp"
 #include "lib_model/legacy_keys.hpp"
 #include "lib_model/sign_msg/route_path_form.hpp"
 #include "lib_utils/json.hpp"
@@ -132,50 +131,17 @@ struct SignMsgMapReading {
 SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) { index_all(); }
 
 void SignMsgMap::index_all() {
-    // A message's face and place in key order, and the message with its key.
-    struct Item {
-        SignKey sign;
-        std::uint32_t order;
-        std::uint8_t face_idx;
-        const Messages::value_type* entry;
-    };
-    // Megabytes for a large map, on large pages where the system offers them.
-    std::vector<Item, graph::LargeBlockAllocator<Item>> items;
-    items.reserve(messages_.size());
-    for (const auto& entry : messages_) {
-        const SignFaceRef& face = entry.second.sfk();
-        items.push_back({face.sign, static_cast<std::uint32_t>(items.size()), face.face_idx, &entry});
-        add_to_source_index(entry.first, entry.second);
+    // Two passes in key order: the first makes each face (in face order) and counts its
+    // messages, the second fills each face's list, made at its size, in key order.
+    // Nothing else is made on the way: no list of all the messages, no sorting.
+    for (const auto& [key, message] : messages_) {
+        ++indexed_face(message.sfk()).counted;
+        add_to_source_index(key, message);
     }
-    // By sign, face and key; a list already in that order (messages keyed face by face)
-    // is left as it is.
-    lib_utils::sort_spread(
-        items, [](const Item& item) { return item.sign.uuid().high(); },
-        [](const Item& a, const Item& b) {
-            return std::tie(a.sign, a.face_idx, a.order) < std::tie(b.sign, b.face_idx, b.order);
-        });
-    std::size_t signs = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) signs += i == 0 || items[i].sign != items[i - 1].sign;
-    by_sign_.reserve(signs);
-    for (std::size_t first = 0; first < items.size();) {
-        const SignKey sign = items[first].sign;
-        std::size_t end = first;
-        std::size_t faces = 0;
-        for (; end < items.size() && items[end].sign == sign; ++end) {
-            faces += end == first || items[end].face_idx != items[end - 1].face_idx;
-        }
-        std::vector<FaceEntries>& sign_faces = by_sign_[sign];
-        sign_faces.reserve(faces);
-        for (std::size_t f = first; f < end;) {
-            const std::uint8_t face_idx = items[f].face_idx;
-            std::size_t face_end = f;
-            while (face_end < end && items[face_end].face_idx == face_idx) ++face_end;
-            FaceEntries& entries = sign_faces.emplace_back(FaceEntries{face_idx, {}});
-            entries.entries.reserve(face_end - f);
-            for (; f < face_end; ++f) entries.entries.push_back({items[f].entry->first, &items[f].entry->second});
-        }
-        first = end;
+    for (auto& [sign, faces] : by_sign_) {
+        for (FaceEntries& face : faces) face.entries.reserve(std::exchange(face.counted, 0));
     }
+    for (const auto& entry : messages_) indexed_face(entry.second.sfk()).entries.push_back({entry.first, &entry.second});
 }
 
 SignMsgMap& SignMsgMap::operator=(const SignMsgMap& other) {
@@ -703,13 +669,15 @@ void SignMsgMap::copy_sfk_msgs_marked_state_to_container(const SignFaceRef& sfk,
     }
 }
 
-std::vector<SignMsgMap::Entry>& SignMsgMap::face_entries(const SignFaceRef& face) {
+SignMsgMap::FaceEntries& SignMsgMap::indexed_face(const SignFaceRef& face) {
     std::vector<FaceEntries>& faces = by_sign_[face.sign];
     auto f = std::lower_bound(faces.begin(), faces.end(), face.face_idx,
                               [](const FaceEntries& e, std::uint8_t idx) { return e.face_idx < idx; });
-    if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx, {}});
-    return f->entries;
+    if (f == faces.end() || f->face_idx != face.face_idx) f = faces.insert(f, FaceEntries{face.face_idx});
+    return *f;
 }
+
+std::vector<SignMsgMap::Entry>& SignMsgMap::face_entries(const SignFaceRef& face) { return indexed_face(face).entries; }
 
 void SignMsgMap::add_to_index(SignMsgKey key, const SignMsgType& message) {
     std::vector<Entry>& entries = face_entries(message.sfk());

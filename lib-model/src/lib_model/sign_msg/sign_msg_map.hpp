@@ -201,14 +201,17 @@ private:
     // The messages of one face of a sign, ascending by key.
     struct FaceEntries {
         std::uint8_t face_idx = 0;
+        std::uint32_t counted = 0;  // while the whole index is made: its messages counted
         std::vector<Entry> entries;
     };
 
     // The index entries of `face`, made (empty) when it has none; valid until the
     // next face of its sign is made or removed.
     std::vector<Entry>& face_entries(const SignFaceRef& face);
-    // Indexes every message of the map at once (both indexes empty before): the
-    // messages sorted by face, each face's list made at its size.
+    // The face itself (its entries and its count), made as `face_entries` makes it.
+    FaceEntries& indexed_face(const SignFaceRef& face);
+    // Indexes every message of the map at once (both indexes empty before): each
+    // face's list made at its size.
     void index_all();
     // Reads the keyed form into an empty map, indexing once all are read.
     friend struct SignMsgMapReading;
