@@ -101,7 +101,9 @@ TEST(PathIdMap, BehavesAsAStandardHashMapUnderRandomChanges) {
             } else {
                 map.reserve(reference.size() + rng() % 500);
             }
-            if (step % 97 == 0) ASSERT_NO_FATAL_FAILURE(expect_same(map, reference, keys, seed));
+            if (step % 97 == 0) {
+                ASSERT_NO_FATAL_FAILURE(expect_same(map, reference, keys, seed));
+            }
         }
         ASSERT_NO_FATAL_FAILURE(expect_same(map, reference, keys, seed));
 
