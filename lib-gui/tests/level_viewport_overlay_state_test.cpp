@@ -87,7 +87,9 @@ TEST(InspectionDwell, ASignOverlayOpensAfterOneSecondOfRestOnTheSameSign) {
                                    : std::nullopt;
             EXPECT_EQ(shown, step.shown) << step.at;
             ASSERT_EQ(repaint.has_value(), step.repaint_after.has_value()) << step.at;
-            if (repaint) EXPECT_NEAR(*repaint, *step.repaint_after, 1e-9) << step.at;
+            if (repaint) {
+                EXPECT_NEAR(*repaint, *step.repaint_after, 1e-9) << step.at;
+            }
         }
     }
 }

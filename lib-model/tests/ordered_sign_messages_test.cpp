@@ -468,7 +468,9 @@ TEST(OrderedSignMessages, FacesAskedTogetherMatchEachFaceAskedAlone) {
                 for (std::size_t i = 0; i < count; ++i) {
                     const auto alone = ordered_sign_messages(p.model, faces[start + i], true);
                     ASSERT_EQ(batched[i].has_value(), alone.has_value());
-                    if (alone) EXPECT_EQ(*batched[i], *alone) << "face " << start + i;
+                    if (alone) {
+                        EXPECT_EQ(*batched[i], *alone) << "face " << start + i;
+                    }
                 }
             }
         }
