@@ -270,18 +270,31 @@ private:
 
     // Links every edge added (all of them sound), then notes the lowest edge that joins
     // two nodes an earlier edge joins already; `at(index)` gives its entry's position.
+    // Such an edge meets a neighbour a second time in a node's incidence list (ascending
+    // edge index: the first meeting is the pair's earliest edge), so each node's list is
+    // walked once, in node order, marking its neighbours with the node.
     template <class At>
     void link_edges(At at) {
         graph_.link_edges_from(EdgeIndex(0));
-        for (const auto edge : std::as_const(graph_).edges()) {
-            const auto earlier = graph_.find_edge(edge.first, edge.second);
-            if (earlier && *earlier != edge.index) {
-                second_edge_error_ = ReadError{second_edge_message(edge.index.value(), edge.first.value(),
-                                                                   edge.second.value(), earlier->value()),
-                                               at(edge.index.value())};
-                return;
+        const Graph& graph = graph_;
+        std::vector<std::uint32_t> marked_by(graph.node_bound(), NodeIndex::kEndValue);
+        std::optional<EdgeIndex> later;
+        for (const auto node : graph.nodes()) {
+            for (const auto& incidence : graph.incident(node.index)) {
+                std::uint32_t& mark = marked_by[incidence.other.slot()];
+                if (mark != node.index.value()) {
+                    mark = node.index.value();
+                } else if (!later || incidence.edge < *later) {
+                    later = incidence.edge;
+                }
             }
         }
+        if (!later) return;
+        const auto ends = *graph.edge_endpoints(*later);
+        const EdgeIndex earlier = *graph.find_edge(ends.first, ends.second);
+        second_edge_error_ = ReadError{
+            second_edge_message(later->value(), ends.first.value(), ends.second.value(), earlier.value()),
+            at(later->value())};
     }
 
     void fail_edge(std::size_t index, ReadError error) {
