@@ -18,9 +18,9 @@
 namespace lib_utils {
 
 // `leading(item)` is the item's number (std::uint64_t); `less` orders the items by that
-// number first. The sorted copy is made with the list's own allocator.
-template <class T, class Allocator, class Leading, class Less>
-void sort_spread(std::vector<T, Allocator>& items, Leading leading, Less less) {
+// number first.
+template <class T, class Leading, class Less>
+void sort_spread(std::vector<T>& items, Leading leading, Less less) {
     if (std::is_sorted(items.begin(), items.end(), less)) return;
     constexpr std::size_t kFewest = 256;  // below, one sort is as quick
     if (items.size() < kFewest) {
@@ -42,7 +42,7 @@ void sort_spread(std::vector<T, Allocator>& items, Leading leading, Less less) {
     std::vector<std::size_t> starts(buckets + 1, 0);
     for (const T& item : items) ++starts[bucket_of(item) + 1];
     for (std::size_t b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-    std::vector<T, Allocator> placed(items.size(), items.get_allocator());
+    std::vector<T> placed(items.size());
     std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
     for (const T& item : items) placed[next[bucket_of(item)]++] = item;
     for (std::size_t b = 0; b < buckets; ++b) {

@@ -4,7 +4,7 @@
 // hundreds of thousands of entries would otherwise each miss the processor's caches.
 //
 // The entries are first grouped by the part of the table their first slot lies in
-// (`group_of`, groups in table order; the list's order is kept within a group) and laid
+// (about `kGroupSlots` slots a group; the list's order is kept within a group) and laid
 // in the table's own last slots, then entered from there one group after the other, so
 // that entering stays within a few kilobytes of the table. The table has more slots
 // than entries, so entering stays behind the grouped entries still to be read; should a
@@ -14,7 +14,8 @@
 //
 // `table` provides, for slots `at` below `capacity()`:
 // - `Entry* slots()`: the table's slots, whose room holds the grouped entries meanwhile;
-// - `std::size_t groups()` and `std::size_t group_of(const Entry&)`;
+// - `std::uint64_t spread(const Entry&)`: the number the entry's first slot is scaled
+//   from (a larger number never has an earlier first slot);
 // - `std::size_t home(const Entry&)`: the entry's first slot;
 // - `bool occupied(at)`, and `bool same(at, const Entry&)` for an occupied slot: whether
 //   it holds the entry's id already (the entry is then refused);
@@ -26,24 +27,33 @@
 // a free slot in the table (the table must be made larger first).
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
-#include <iterator>
+#include <cstdint>
 #include <vector>
 
 namespace lib_model::path {
+
+// The slots of one group of `fill_grouped` (a few kilobytes of a table).
+inline constexpr std::size_t kGroupSlots = 512;
 
 template <class Entry, class Table, class Each, class Refuse>
 [[nodiscard]] bool fill_grouped(Table& table, Each&& each, Refuse&& refuse) {
     const std::size_t capacity = table.capacity();
     Entry* const slots = table.slots();
-    std::vector<std::size_t> next_in(table.groups() + 1, 0);
-    each([&](const Entry& entry) { ++next_in[table.group_of(entry) + 1]; });
+    // The groups: the entries whose spread numbers begin alike.
+    const int bits = std::clamp(static_cast<int>(std::bit_width(capacity / kGroupSlots)), 1, 24);
+    const auto group_of = [&](const Entry& entry) {
+        return static_cast<std::size_t>(table.spread(entry) >> (64 - bits));
+    };
+    std::vector<std::size_t> next_in((std::size_t{1} << bits) + 1, 0);
+    each([&](const Entry& entry) { ++next_in[group_of(entry) + 1]; });
     for (std::size_t g = 1; g < next_in.size(); ++g) next_in[g] += next_in[g - 1];
     const std::size_t listed = next_in.back();
     if (listed >= capacity) return false;
     // The grouped entries fill the slots from `read` to the end of the table.
     std::size_t read = capacity - listed;
-    each([&](const Entry& entry) { slots[read + next_in[table.group_of(entry)]++] = entry; });
+    each([&](const Entry& entry) { slots[read + next_in[group_of(entry)]++] = entry; });
     std::vector<Entry> moved;  // the grouped entries still unread when a probe reached them
     std::size_t moved_read = 0;
     for (std::size_t i = 0; i < listed; ++i) {

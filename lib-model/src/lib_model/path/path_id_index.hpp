@@ -23,7 +23,6 @@
 // bits), whatever the slot count.
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -189,22 +188,17 @@ private:
     // Below this many, `insert_all` enters the elements as they are listed: the table
     // is little more than a megabyte, within reach of the processor's nearer caches.
     static constexpr std::size_t kGroupedFrom = std::size_t{1} << 17;
-    // The slots of one group of `insert_all` (4 KiB of the table).
-    static constexpr std::size_t kGroupSlots = 512;
 
     // `insert_all`'s grouped filling of the empty table; false, nothing entered, when
     // the list leaves no slot free.
     template <class Each, class IdAt>
     bool fill_all_grouped(Each& each, IdAt& id_at, std::vector<Index>& refused) {
-        // Groups of about `kGroupSlots` slots: the entries whose hash bits begin alike.
         struct Grouping {
             PathIdIndex& index;
             IdAt& id_at;
-            int shift;
             std::size_t capacity() const { return index.capacity_; }
             Slot* slots() { return index.slots_.data(); }
-            std::size_t groups() const { return std::size_t{1} << (32 - shift); }
-            std::size_t group_of(const Slot& e) const { return e.hash >> shift; }
+            std::uint64_t spread(const Slot& e) const { return std::uint64_t{e.hash} << 32; }
             std::size_t home(const Slot& e) const { return index.home(e.hash); }
             bool occupied(std::size_t at) const { return index.slots_[at].index != kVacant; }
             // The ids are read only where the hash bits match.
@@ -218,8 +212,7 @@ private:
             }
             void vacate(std::size_t at) { index.slots_[at] = Slot{}; }
         };
-        const int bits = std::clamp(static_cast<int>(std::bit_width(capacity_ / kGroupSlots)), 1, 24);
-        Grouping grouping{*this, id_at, 32 - bits};
+        Grouping grouping{*this, id_at};
         return fill_grouped<Slot>(
             grouping,
             [&](auto&& f) { each([&](Index index, const Id& id) { f(Slot{hash_bits(id), index.value()}); }); },

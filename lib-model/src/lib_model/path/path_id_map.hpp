@@ -19,7 +19,6 @@
 // scaled to the slot count).
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -197,21 +196,16 @@ private:
 
     // Below this many, `insert_all` maps the ids as they are listed.
     static constexpr std::size_t kGroupedFrom = std::size_t{1} << 16;
-    // The slots of one group of `insert_all` (10 KiB of the table).
-    static constexpr std::size_t kGroupSlots = 512;
 
     // `insert_all`'s grouped filling of the empty table; false, nothing mapped, when the
     // list leaves no slot free.
     template <class Each>
     bool fill_all_grouped(Each& each, std::vector<Index>& refused) {
-        // Groups of about `kGroupSlots` slots: the entries whose mixed hashes begin alike.
         struct Grouping {
             PathIdMap& map;
-            int shift;
             std::size_t capacity() const { return map.capacity_; }
             value_type* slots() { return map.slots_.get(); }
-            std::size_t groups() const { return std::size_t{1} << (64 - shift); }
-            std::size_t group_of(const value_type& e) const { return mixed_hash(e.first) >> shift; }
+            std::uint64_t spread(const value_type& e) const { return mixed_hash(e.first); }
             std::size_t home(const value_type& e) const { return map.home(mixed_hash(e.first)); }
             bool occupied(std::size_t at) const { return map.control_[at] != kEmpty; }
             bool same(std::size_t at, const value_type& e) const {
@@ -225,8 +219,7 @@ private:
             // A grouped entry read leaves its slot free: its control byte says so already.
             void vacate(std::size_t) {}
         };
-        const int bits = std::clamp(static_cast<int>(std::bit_width(capacity_ / kGroupSlots)), 1, 24);
-        Grouping grouping{*this, 64 - bits};
+        Grouping grouping{*this};
         return fill_grouped<value_type>(
             grouping, [&](auto&& f) { each([&](const Id& id, Index index) { f(value_type(id, index)); }); },
             [&](const value_type& e) { refused.push_back(e.second); });
@@ -257,9 +250,9 @@ private:
         capacity_ = capacity;
         size_ = 0;
         control_ = capacity == 0 ? nullptr : std::make_unique<std::uint8_t[]>(capacity);
-        slots_ = Slots(capacity == 0 ? nullptr
-                                     : static_cast<value_type*>(graph::allocate_large_block(capacity * sizeof(value_type))),
-                       SlotsRelease{capacity * sizeof(value_type)});
+        const std::size_t bytes = capacity * sizeof(value_type);
+        slots_ = Slots(capacity == 0 ? nullptr : static_cast<value_type*>(graph::allocate_large_block(bytes)),
+                       SlotsRelease{bytes});
     }
 
     // Writes the entry of slot `at` (a slot holds an entry only once written: its
