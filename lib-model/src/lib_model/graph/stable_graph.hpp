@@ -461,9 +461,10 @@ public:
 
     // Adds one occupied edge slot at the end like `append_edge_slot`, without entering
     // it in its ends' incidence lists: until `link_edges_from` links it, the graph is
-    // being rebuilt and nothing but further appends may be asked of it.
+    // being rebuilt and nothing but further appends may be asked of it. No state of the
+    // graph is named meanwhile, so the revision is renewed once, by `link_edges_from`
+    // (a large network's half a million appends take no new number each).
     [[nodiscard]] std::optional<EdgeIndex> append_unlinked_edge_slot(NodeIndex first, NodeIndex second, E weight) {
-        revision_.renew();
         if (!contains_node(first) || !contains_node(second)) return std::nullopt;
         if (edges_.size() >= limits_.max_edges) return std::nullopt;
         const auto i = static_cast<std::uint32_t>(edges_.size());

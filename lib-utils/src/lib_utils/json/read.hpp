@@ -548,7 +548,7 @@ public:
             more_ = members_.next(name);
             pending_ = false;
         }
-        if (more_ && stored::detail::same_name(name, members_.key())) {
+        if (more_ && (members_.matched_expected() || stored::detail::same_name(name, members_.key()))) {
             if (auto s = from_json(members_.value(), member); !s) {
                 error_ = std::move(s).error();
                 failed_ = true;

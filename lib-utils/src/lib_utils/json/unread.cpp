@@ -85,7 +85,8 @@ const char* scan_number(const char* p, const char* end, Number& out) {
     } else {
         while (p < end && is_digit(*p)) {
             const auto d = static_cast<std::uint64_t>(*p - '0');
-            if (magnitude > (UINT64_MAX - d) / 10) fits = false;
+            // Nineteen digits always fit in 64 bits: only a longer run is checked.
+            if (significant >= 19 && magnitude > (UINT64_MAX - d) / 10) fits = false;
             if (fits) magnitude = magnitude * 10 + d;
             ++significant;
             ++p;

@@ -287,8 +287,9 @@ public:
         }
         const char* const key_start = t_.at;
         const std::size_t n = expected.size();
-        if (n != 0 && static_cast<std::size_t>(t_.text_end - key_start) > n + 1 && key_start[n + 1] == '"' &&
-            std::memcmp(key_start + 1, expected.data(), n) == 0) {
+        matched_ = n != 0 && static_cast<std::size_t>(t_.text_end - key_start) > n + 1 && key_start[n + 1] == '"' &&
+                   stored::detail::same_name(std::string_view(key_start + 1, n), expected);
+        if (matched_) {
             key_text_ = std::string_view(key_start + 1, n);
             t_.at = key_start + n + 2;
         } else if (!t_.key(key_text_)) {
@@ -305,6 +306,8 @@ public:
     }
 
     std::string_view key() const { return key_text_; }
+    // Whether the key is the one the last `next` expected.
+    bool matched_expected() const { return matched_; }
     // The key as a string value at its position (read when asked for).
     const Value& key_value() const { return key_node_; }
     Position key_position() const { return t_.position_after(key_.end); }
@@ -327,6 +330,7 @@ private:
     Tokens& t_;
     bool ok_ = true;
     bool started_ = false;
+    bool matched_ = false;
     std::string_view key_text_;
     Unread key_;
     Unread value_;
