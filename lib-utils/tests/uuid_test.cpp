@@ -89,6 +89,10 @@ TEST(Uuid, EveryByteAtEveryDigitIsAcceptedExactlyWhenItIsAHexDigit) {
             const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
             auto id = Uuid::parse(text);
             ASSERT_EQ(id.has_value(), hex) << at << " " << c;
+            // The hyphenated form's own quick reading agrees.
+            const auto quick = Uuid::from_hyphenated(text);
+            ASSERT_EQ(quick.has_value(), hex) << at << " " << c;
+            if (hex) EXPECT_EQ(*quick, *id) << at << " " << c;
             if (hex) {
                 EXPECT_EQ(id->to_string(), lib_utils::text::ascii_lower(text)) << at << " " << c;
             }

@@ -255,7 +255,7 @@ inline constexpr std::size_t kMaxFields = 48;
 
 // Whether two names are the same text; short names are compared word by word, the
 // last word overlapping the one before when the length is not a multiple of eight.
-inline bool same_name(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool same_name(std::string_view a, std::string_view b) {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
     if (n < 8) {

@@ -13,6 +13,10 @@
 
 #include <sys/random.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
@@ -111,7 +115,7 @@ namespace {
 
 // Eight hex digits (the first in the lowest byte of `chars`) as four bytes at `out`,
 // eight at a time; false when any of them is not a hex digit (either letter case).
-bool decode_hex8(std::uint64_t chars, std::uint8_t* out) {
+[[maybe_unused]] bool decode_hex8(std::uint64_t chars, std::uint8_t* out) {
     static_assert(std::endian::native == std::endian::little, "text is loaded into words first byte lowest");
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
@@ -140,19 +144,46 @@ std::optional<Uuid> Uuid::from_hyphenated(std::string_view text) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
         return std::nullopt;
     }
-    // The 32 digits side by side, then read eight at a time.
-    char digits[32];
-    std::memcpy(digits, text.data(), 8);
-    std::memcpy(digits + 8, text.data() + 9, 4);
-    std::memcpy(digits + 12, text.data() + 14, 4);
-    std::memcpy(digits + 16, text.data() + 19, 4);
-    std::memcpy(digits + 20, text.data() + 24, 12);
+    // The 32 digits as four words of eight, each loaded straight from the text (the
+    // groups of four joined in pairs).
+    const auto word = [&](std::size_t at) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, 8);
+        return w;
+    };
+    const auto half = [&](std::size_t at) {
+        std::uint32_t h;
+        std::memcpy(&h, text.data() + at, 4);
+        return std::uint64_t{h};
+    };
+    const std::uint64_t words[4] = {word(0), half(9) | half(14) << 32, half(19) | half(24) << 32, word(28)};
     Bytes bytes{};
+#if defined(__SSE2__)
+    // Sixteen digits at a time: each checked to be a hex digit (either case; a byte from
+    // 0x80 on compares below '0'), its value worked out, and each pair joined into a byte.
+    const auto sixteen = [](std::uint64_t first, std::uint64_t second, bool& ok) {
+        const __m128i c = _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
+        const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), c));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
+        ok = ok && _mm_movemask_epi8(_mm_or_si128(digit, letter)) == 0xFFFF;
+        const __m128i value = _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(0x0F)),
+                                           _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('9')), _mm_set1_epi8(9)));
+        // Each 16-bit lane holds a pair, its first digit in the low byte: first * 16 + second.
+        return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(value, 4), _mm_srli_epi16(value, 8)), _mm_set1_epi16(0xFF));
+    };
+    bool ok = true;
+    const __m128i low = sixteen(words[0], words[1], ok);
+    const __m128i high = sixteen(words[2], words[3], ok);
+    if (!ok) return std::nullopt;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes.data()), _mm_packus_epi16(low, high));
+#else
     for (std::size_t i = 0; i < 4; ++i) {
-        std::uint64_t chars;
-        std::memcpy(&chars, digits + 8 * i, 8);
-        if (!decode_hex8(chars, bytes.data() + 4 * i)) return std::nullopt;
+        if (!decode_hex8(words[i], bytes.data() + 4 * i)) return std::nullopt;
     }
+#endif
     return Uuid(bytes);
 }
 

@@ -295,8 +295,8 @@ public:
         } else if (!t_.key(key_text_)) {
             return false;
         }
-        key_.reset(t_, key_start, object_.depth + 1);
-        key_.end = t_.at;
+        key_start_ = key_start;
+        key_end_ = t_.at;
         t_.skip_space();
         if (t_.peek() != ':') return fail();
         ++t_.at;
@@ -308,9 +308,16 @@ public:
     std::string_view key() const { return key_text_; }
     // Whether the key is the one the last `next` expected.
     bool matched_expected() const { return matched_; }
-    // The key as a string value at its position (read when asked for).
-    const Value& key_value() const { return key_node_; }
-    Position key_position() const { return t_.position_after(key_.end); }
+    // The key as a string value at its position (read when asked for; made for the
+    // member when first asked for, as most readers only compare the key's text).
+    const Value& key_value() const {
+        if (key_.start != key_start_) {
+            key_.reset(t_, key_start_, object_.depth + 1);
+            key_.end = key_end_;
+        }
+        return key_node_;
+    }
+    Position key_position() const { return t_.position_after(key_end_); }
     const Value& value() const { return value_node_; }
 
 private:
@@ -332,7 +339,9 @@ private:
     bool started_ = false;
     bool matched_ = false;
     std::string_view key_text_;
-    Unread key_;
+    const char* key_start_ = nullptr;  // the key's opening quote
+    const char* key_end_ = nullptr;    // just after its closing quote
+    mutable Unread key_;
     Unread value_;
     const Value key_node_ = UnreadAccess::value(&key_);
     const Value value_node_ = UnreadAccess::value(&value_);
