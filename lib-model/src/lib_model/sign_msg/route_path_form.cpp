@@ -55,19 +55,26 @@ lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, RoutePa
     // that a file's many paths do not each grow a list of their own before the path
     // takes its one allocation of the exact size.
     thread_local std::vector<PathPointId> ids;
+    thread_local std::vector<lib_utils::Uuid> written;  // the ids as the planner writes them, read at once
     if (!v.is_array()) return lib_utils::json::invalid_type(v, "a sequence");
     ids.clear();
+    written.clear();
     namespace json = lib_utils::json;
     namespace stored = lib_utils::stored;
-    auto read = json::each_element(v, [&](const json::Value& e) -> stored::ReadStatus {
-        PathPointId id;
-        if (auto r = from_json(e, id); !r) {
-            return std::unexpected(stored::with_position(std::move(r).error(), v.position()));
-        }
-        ids.push_back(id);
-        return {};
-    });
-    if (!read) return read;
+    if (json::hyphenated_uuids_in_text(v, written)) {
+        for (const lib_utils::Uuid& id : written) ids.push_back(PathPointId(id));
+        if (written.capacity() > kKeptIds) written = std::vector<lib_utils::Uuid>();
+    } else {
+        auto read = json::each_element(v, [&](const json::Value& e) -> stored::ReadStatus {
+            PathPointId id;
+            if (auto r = from_json(e, id); !r) {
+                return std::unexpected(stored::with_position(std::move(r).error(), v.position()));
+            }
+            ids.push_back(id);
+            return {};
+        });
+        if (!read) return read;
+    }
     const std::span<const PathPointId> read_ids(ids);
     out = innermost_scope != nullptr ? innermost_scope->place(read_ids) : RoutePath(read_ids);
     if (ids.capacity() > kKeptIds) ids = std::vector<PathPointId>();

@@ -142,6 +142,40 @@ std::optional<Uuid> hyphenated_uuid_in_text(const Value& v) {
     return std::nullopt;
 }
 
+bool hyphenated_uuids_in_text(const Value& v, std::vector<Uuid>& out) {
+    detail::Unread* u = detail::UnreadAccess::unread(v);
+    if (u == nullptr || u->resolved != nullptr || !u->fresh || u->start[0] != '[' ||
+        u->depth >= u->tokens->max_depth) {
+        return false;
+    }
+    const char* p = u->start + 1;
+    const char* const end = u->tokens->text_end;
+    const auto skip_space = [&] {
+        while (p < end && detail::Tokens::space(*p)) ++p;
+    };
+    const auto read_to = [&](const char* after) {
+        u->fresh = false;
+        u->end = after;
+        return true;
+    };
+    skip_space();
+    if (p < end && *p == ']') return read_to(p + 1);
+    const std::size_t before = out.size();
+    while (end - p >= 38 && p[0] == '"' && p[37] == '"') {
+        const auto id = Uuid::from_hyphenated(std::string_view(p + 1, 36));
+        if (!id) break;
+        out.push_back(*id);
+        p += 38;
+        skip_space();
+        if (p < end && *p == ']') return read_to(p + 1);
+        if (p == end || *p != ',') break;
+        ++p;
+        skip_space();
+    }
+    out.resize(before);
+    return false;
+}
+
 ReadStatus from_json(const Value& text, Uuid& out) {
     if (auto id = hyphenated_uuid_in_text(text)) {
         out = *id;

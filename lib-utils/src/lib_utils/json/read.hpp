@@ -84,6 +84,11 @@ ReadStatus from_json(const Value& v, Uuid& out);
 // the text (the short way for readers that take other forms too); nothing for anything
 // else, which such a reader then reads its usual way.
 std::optional<Uuid> hyphenated_uuid_in_text(const Value& v);
+// The UUIDs of an array still in the text whose elements are all UUIDs in the
+// hyphenated form between quotes (as lists of ids are written), read at once: appended
+// to `out`, true, the array then read. False for anything else, with `out` and the
+// array as they were: the reader then reads it its usual way (and finds its faults).
+bool hyphenated_uuids_in_text(const Value& v, std::vector<Uuid>& out);
 // A copy of the value, unread.
 ReadStatus from_json(const Value& v, Value& out);
 // The value itself, to be read later (it lives as long as the document; a value read
