@@ -448,7 +448,9 @@ TEST(JsonStreamingRead, NumbersReadStraightFromTheTextAreTheCorrectlyRoundedValu
                                       "1e22",  "1e23",  "1E-7", "123.456e-5", "2.5e-324", "1e-400",  "9007199254740993",
                                       "9007199254740993.0", "0.000000000000000000000000000001234",
                                       "18446744073709551615", "18446744073709551616", "-9223372036854775809",
-                                      "1.7976931348623157e308", "4.9406564584124654e-324", "12345678901234567890.5e-3"};
+                                      "1.7976931348623157e308", "4.9406564584124654e-324", "12345678901234567890.5e-3",
+                                      "00", "012", "-012", "123456789012345678", "1234567890123456789", "4294967296",
+                                      "255", "256", "7e0", "7.", "7E+1"};
     texts.push_back("17976931348623157" + std::string(292, '0'));
     for (int i = 0; i < 3000; ++i) {
         const std::uint64_t bits = rng();
@@ -467,6 +469,12 @@ TEST(JsonStreamingRead, NumbersReadStraightFromTheTextAreTheCorrectlyRoundedValu
         expect_same<std::int64_t>(text);
         expect_same<std::uint32_t>(text);
         expect_same<std::vector<double>>("[" + text + "]");
+        // Followed by more text, as numbers inside a file are.
+        const std::string followed = "[" + text + ",12345678901234567,0,\"padding past the number\"]";
+        expect_same<std::tuple<double, std::int64_t, int, std::string>>(followed);
+        expect_same<std::tuple<float, std::uint64_t, std::uint8_t, std::string>>(followed);
+        expect_same<std::tuple<std::int64_t, std::uint32_t, std::int8_t, std::string>>(followed);
+        expect_same<std::tuple<std::uint32_t, double, float, std::string>>(followed);
         const auto read = json::from_text<double>(text);
         if (read) EXPECT_EQ(*read, std::strtod(text.c_str(), nullptr)) << text;
         if (HasFailure()) return;
