@@ -22,6 +22,13 @@ Sign* SignMap::get_mut(const SignKey& key) {
     return it == signs_.end() ? nullptr : &it->second;
 }
 
+SignMap::SignMap(Map signs) : signs_(std::move(signs)) {
+    for (const auto& [key, sign] : signs_) {
+        add_to_point(key, sign.decision_point);
+        numbers_.insert(numbered(key, sign.id));
+    }
+}
+
 std::optional<Sign> SignMap::insert(const SignKey& key, Sign sign) {
     auto [it, inserted] = signs_.try_emplace(key, std::move(sign));
     if (inserted) {
@@ -113,9 +120,7 @@ lib_utils::Result<std::uint32_t> next_sign_num(const SignMap& signs, const SignT
 json::ReadStatus from_json(const json::Value& v, SignMap& out) {
     SignMap::Map signs;
     if (auto s = json::read_map_with_unique_keys(v, "signs", signs); !s) return s;
-    SignMap map;
-    for (auto& [key, sign] : signs) map.insert(key, std::move(sign));
-    out = std::move(map);
+    out = SignMap(std::move(signs));
     return {};
 }
 

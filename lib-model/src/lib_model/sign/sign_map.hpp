@@ -40,6 +40,10 @@ class SignMap {
 public:
     using Map = std::map<SignKey, Sign>;
 
+    SignMap() = default;
+    // The signs of `signs` (as inserting each in turn gives), taking its nodes over.
+    explicit SignMap(Map signs);
+
     const Sign* get(const SignKey& key) const;
     Sign* get_mut(const SignKey& key);
     bool contains(const SignKey& key) const { return signs_.contains(key); }
