@@ -125,14 +125,22 @@ ReadStatus from_json(const Value& text, std::string& out) {
     });
 }
 
+namespace {
+
+// The UUID written at `p` in the usual way: a quote, the 36 characters of the hyphenated
+// form, a quote (38 bytes). The UUID's own reading takes only hex digits and hyphens
+// there, none of which a string's checks (escapes, control characters, UTF-8) concern,
+// so nothing else is looked at. Nothing for anything else.
+std::optional<Uuid> quoted_hyphenated_uuid(const char* p, const char* end) {
+    if (end - p < 38 || p[0] != '"' || p[37] != '"') return std::nullopt;
+    return Uuid::from_hyphenated(std::string_view(p + 1, 36));
+}
+
+}  // namespace
+
 std::optional<Uuid> hyphenated_uuid_in_text(const Value& v) {
-    // The usual case at once: a quote, the 36 characters, a quote. The UUID's own
-    // reading takes only hex digits and hyphens there, none of which a string's checks
-    // (escapes, control characters, UTF-8) concern, so nothing else is looked at.
-    if (detail::Unread* u = detail::UnreadAccess::unread(v);
-        u != nullptr && u->resolved == nullptr && u->tokens->text_end - u->start >= 38 && u->start[0] == '"' &&
-        u->start[37] == '"') {
-        if (auto id = Uuid::from_hyphenated(std::string_view(u->start + 1, 36))) {
+    if (detail::Unread* u = detail::UnreadAccess::unread(v); u != nullptr && u->resolved == nullptr) {
+        if (auto id = quoted_hyphenated_uuid(u->start, u->tokens->text_end)) {
             u->fresh = false;
             u->end = u->start + 38;
             return id;
@@ -161,9 +169,7 @@ bool hyphenated_uuids_in_text(const Value& v, std::vector<Uuid>& out) {
     skip_space();
     if (p < end && *p == ']') return read_to(p + 1);
     const std::size_t before = out.size();
-    while (end - p >= 38 && p[0] == '"' && p[37] == '"') {
-        const auto id = Uuid::from_hyphenated(std::string_view(p + 1, 36));
-        if (!id) break;
+    while (const auto id = quoted_hyphenated_uuid(p, end)) {
         out.push_back(*id);
         p += 38;
         skip_space();
