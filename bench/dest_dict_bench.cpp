@@ -55,11 +55,11 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/membership.hpp"
-#include "lib_gui/model/dest_dict_editor/delete_guard.hpp"
-#include "lib_gui/model/dest_dict_editor/destination_selector_items.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/membership.hpp"
+#include "lib_gui/editors/dest_dict_editor/delete_guard.hpp"
+#include "lib_gui/views/destination_selector_items.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_utils/json.hpp"
@@ -345,7 +345,7 @@ BENCHMARK(FrameQueries_SameAnswers)->Unit(benchmark::kMillisecond)->Iterations(1
 
 namespace editor {
 
-namespace edit = lib_gui::model::dest_dict_editor::commands;
+namespace edit = lib_gui::editors::dest_dict_editor::commands;
 using lib_model::model::Model;
 using sign_msg::SignMsgManual;
 
@@ -626,7 +626,7 @@ BENCHMARK(Edit_SameAnswersAndShape)->Unit(benchmark::kMillisecond)->Iterations(1
 
 // --- The destination selector and the delete guard ------------------------------------
 
-namespace selector = lib_gui::destination_selector;
+namespace selector = lib_gui::views;
 
 void Selector_FrameOurs(benchmark::State& state) {
     static const std::vector<selector::DestinationSelectorItem> kept = selector::collect_selector_items(editor::model());
@@ -662,13 +662,13 @@ void GuardConfirm_Destinations5000(benchmark::State& state) {
     const auto& m = editor::model();
     std::vector<DestinationId> ids = editor::busy_destinations();
     if (ids.size() > 5'000) ids.resize(5'000);
-    const lib_gui::model::dest_dict_editor::DestinationDeleteGuardState guard{
-        lib_gui::model::dest_dict_editor::DestinationDeleteGuardState::Destinations{
+    const lib_gui::editors::dest_dict_editor::DestinationDeleteGuardState guard{
+        lib_gui::editors::dest_dict_editor::DestinationDeleteGuardState::Destinations{
             editor::edit::collect_destination_selection_impact(m, ids, {}, false)}};
     std::int64_t peak = 0;
     for (auto _ : state) {
         bench_memory::PeakScope scope;
-        auto confirmation = lib_gui::model::dest_dict_editor::confirm_delete_guard(m, guard);
+        auto confirmation = lib_gui::editors::dest_dict_editor::confirm_delete_guard(m, guard);
         if (!confirmation.command) state.SkipWithError("nothing to delete");
         benchmark::DoNotOptimize(confirmation);
         peak = std::max(peak, scope.peak_bytes());

@@ -26,8 +26,8 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/model/dest_dict_editor/editor.hpp"
-#include "lib_gui/model/dest_dict_editor/view_data.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/bus.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
@@ -35,9 +35,9 @@
 
 namespace {
 
-using lib_gui::model::dest_dict_editor::DestinationDictionaryEditorState;
-using lib_gui::model::dest_dict_editor::DestinationRow;
-using lib_gui::model::dest_dict_editor::ViewData;
+using lib_gui::editors::dest_dict_editor::DestinationDictionaryEditorState;
+using lib_gui::editors::dest_dict_editor::DestinationRow;
+using lib_gui::editors::dest_dict_editor::ViewData;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::dest_dict::model::DestinationNodeRef;
@@ -182,7 +182,7 @@ void run_ours(benchmark::State& state, const Model& model) {
     ViewData data;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
-        data = lib_gui::model::dest_dict_editor::collect_view_data(model, editor_state, false);
+        data = lib_gui::editors::dest_dict_editor::collect_view_data(model, editor_state, false);
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(data);
     }
@@ -205,7 +205,7 @@ BENCHMARK(ViewData_Hospital5k_PerDestinationScan)->Unit(benchmark::kMillisecond)
 void ViewData_Hospital5k_SameLabels(benchmark::State& state) {
     const Model& model = hospital_5k();
     for (auto _ : state) {
-        const auto ours = lib_gui::model::dest_dict_editor::collect_view_data(model, {}, false).destination_rows;
+        const auto ours = lib_gui::editors::dest_dict_editor::collect_view_data(model, {}, false).destination_rows;
         const auto peer = rows_per_destination_scan(model);
         std::size_t same = 0;
         for (const auto& row : ours) {
@@ -251,9 +251,9 @@ BENCHMARK(ViewData_Diamond20_Ours)->Unit(benchmark::kMillisecond);
 void run_editor_frames(benchmark::State& state, bool rebuild) {
     lib_gui::testing::Headless gui{ImVec2(1600, 1000)};
     lib_model::messenger::MsgDispatcher dispatcher;
-    auto model = lib_gui::model::dest_dict_editor::ModelHandle::make(make_hospital_5k());
-    auto settings = lib_gui::model::dest_dict_editor::SettingsHandle::make(lib_settings::settings::Settings{});
-    auto editor = lib_gui::model::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(model, settings,
+    auto model = lib_gui::editors::dest_dict_editor::ModelHandle::make(make_hospital_5k());
+    auto settings = lib_gui::editors::dest_dict_editor::SettingsHandle::make(lib_settings::settings::Settings{});
+    auto editor = lib_gui::editors::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(model, settings,
                                                                                                      dispatcher);
     bool open = true;
     const auto draw = [&] { editor.show_window(gui.ctx(), open); };

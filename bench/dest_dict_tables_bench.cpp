@@ -34,13 +34,13 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/model/dest_dict_editor/destination_table.hpp"
-#include "lib_gui/model/dest_dict_editor/dictionary_export.hpp"
-#include "lib_gui/model/dest_dict_editor/dictionary_import.hpp"
-#include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
-#include "lib_gui/model/dest_dict_editor/editor.hpp"
-#include "lib_gui/model/dest_dict_editor/group_tree_table.hpp"
-#include "lib_gui/model/dest_dict_editor/view_data.hpp"
+#include "lib_gui/editors/dest_dict_editor/destination_table.hpp"
+#include "lib_gui/editors/dest_dict_editor/dictionary_export.hpp"
+#include "lib_gui/editors/dest_dict_editor/dictionary_import.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/dest_dict_editor/group_tree_table.hpp"
+#include "lib_gui/editors/dest_dict_editor/import_dialog.hpp"
+#include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/bus.hpp"
 #include "lib_model/model/model.hpp"
@@ -49,7 +49,7 @@
 
 namespace {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 using lib_model::model::Model;
 
 Model make_hospital_25k() {

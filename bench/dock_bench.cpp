@@ -18,8 +18,8 @@
 #include <string>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/context.hpp"
 #include "lib_gui/dock/dock_view_ctl.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_model/model/model.hpp"
@@ -55,8 +55,8 @@ struct DockScene {
         std::vector<lib_model::LevelKey> levels;
         for (const auto& entry : model.read()->levels.ordered_iter()) levels.push_back(entry->first);
         for (const auto& level : levels) {
-            dock->open_level_tab(tree, lib_gui::pathnet::level_viewport::LevelViewport::create(level, model, settings,
-                                                                                               dispatcher));
+            dock->open_level_tab(tree, lib_gui::plan::viewport::LevelViewport::create(level, model, settings,
+                                                                                      dispatcher));
         }
         for (int i = 0; i < 3; ++i) frame(ImVec2(-1, -1), false);
     }

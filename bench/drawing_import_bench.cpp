@@ -37,19 +37,19 @@
 #include <memory>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/pathnet/level_viewport/drawing/texture_upload.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/plan/viewport/drawing/texture_upload.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/png_encode.hpp"
 
 namespace {
 
-using lib_gui::pathnet::level_viewport::DrawingLoadOutcome;
+using lib_gui::plan::viewport::DrawingLoadOutcome;
 
 // The pixels the level viewport sends a frame.
-constexpr std::size_t kBenchBandBytes = lib_gui::pathnet::level_viewport::kDrawingUploadBandBytes;
+constexpr std::size_t kBenchBandBytes = lib_gui::plan::viewport::kDrawingUploadBandBytes;
 
 void report_peak(benchmark::State& state, const bench_memory::PeakScope& scope) {
     state.counters["peak_kib"] = static_cast<double>(scope.peak_bytes()) / 1024.0;
@@ -89,7 +89,7 @@ struct BenchLevel {
 DrawingLoadOutcome load_large_png() {
     static BenchLevel level;
     lib_utils::file_loader::LoadOutcome outcome(lib_utils::file_loader::LoadedFile{"plan.png", large_png()});
-    return lib_gui::pathnet::level_viewport::load_drawing_for_level(1, std::move(outcome), level.model, level.level);
+    return lib_gui::plan::viewport::load_drawing_for_level(1, std::move(outcome), level.model, level.level);
 }
 
 void BM_DrawingPngLoad(benchmark::State& state) {
@@ -314,7 +314,7 @@ void BM_DrawingTextureUploadGlTiled(benchmark::State& state) {
     report_peak(state, peak);
 }
 BENCHMARK(BM_DrawingTextureUploadGlTiled)
-    ->Arg(lib_gui::pathnet::level_viewport::kDrawingTileSide)
+    ->Arg(lib_gui::plan::viewport::kDrawingTileSide)
     ->Arg(2048)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -41,17 +41,17 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_i18n/catalogues.hpp"
 #include "hospital_model.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_i18n/catalogues.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
+#include "lib_ovx/central_panel.hpp"
 #include "lib_project/file/project_file.hpp"
-#include "lib_ovx/stand_ins.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace {
@@ -186,7 +186,7 @@ public:
 lib_ovx::app::AppServices services(std::shared_ptr<lib_ovx::window::WindowCommands> window) {
     lib_ovx::app::AppServices services;
     services.window = std::move(window);
-    services.views = lib_ovx::stand_ins::stand_in_views();
+    services.views = lib_ovx::central_panel::stand_in_views();
     return services;
 }
 

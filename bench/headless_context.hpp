@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_res/image_context.hpp"
 #include "null_texture_uploader.hpp"
 

@@ -26,18 +26,18 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/model/levels_editor/level_delete.hpp"
-#include "lib_gui/model/levels_editor/levels_editor.hpp"
-#include "lib_gui/model/new_project_configurator.hpp"
-#include "lib_gui/model/project_editor/project_editor.hpp"
-#include "lib_gui/model/signing_distance_editor.hpp"
+#include "lib_gui/editors/levels_editor/level_delete.hpp"
+#include "lib_gui/editors/levels_editor/levels_editor.hpp"
+#include "lib_gui/editors/new_project_configurator.hpp"
+#include "lib_gui/editors/project_editor/project_editor.hpp"
+#include "lib_gui/editors/signing_distance_editor.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/messenger.hpp"
 
 namespace {
 
-namespace le = lib_gui::model::levels_editor;
-namespace sde = lib_gui::model::signing_distance_editor;
+namespace le = lib_gui::editors::levels_editor;
+namespace sde = lib_gui::editors;
 
 // The signs carry the messages the builder writes for them (no generation per sign
 // while the model is built: that alone would take minutes at this scale).
@@ -99,8 +99,8 @@ void BM_DecisionPointResetLists(benchmark::State& state) {
         if (++i % 3 == 0) point.only_keep_best_route_per_target = !model.default_only_keep_best_route_per_target;
     }
     measure(state, [&] {
-        return lib_gui::model::project_editor::decision_point_best_route_resets(model).size() +
-               lib_gui::model::project_editor::decision_point_aggregation_guard_resets(model).size();
+        return lib_gui::editors::project_editor::decision_point_best_route_resets(model).size() +
+               lib_gui::editors::project_editor::decision_point_aggregation_guard_resets(model).size();
     });
 }
 BENCHMARK(BM_DecisionPointResetLists)->Unit(benchmark::kMillisecond);
@@ -158,7 +158,7 @@ void BM_LevelManagerFrame(benchmark::State& state) {
 BENCHMARK(BM_LevelManagerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ConfiguratorLevelsFrame(benchmark::State& state) {
-    namespace npc = lib_gui::model::new_project_configurator;
+    namespace npc = lib_gui::editors;
     auto ctx = lib_gui::Context::create();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(1440.0f, 1000.0f);

@@ -30,8 +30,8 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/messenger.hpp"
 
 namespace {
@@ -39,10 +39,10 @@ namespace {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::pathnet::EntityId;
-using lib_gui::pathnet::level_viewport::FrameInput;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::ui_mode::UiMode;
+using lib_gui::plan::EntityId;
+using lib_gui::plan::viewport::FrameInput;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::UiMode;
 using lib_model::LevelKey;
 using lib_model::model::Model;
 
@@ -179,7 +179,7 @@ std::optional<lib_model::graph::EdgeIndex> literal_segment(const Model& m, const
 }
 
 std::optional<lib_model::SignKey> literal_sign(const Model& m, const LevelKey& level,
-                                               const lib_gui::pathnet::DrawableStateMap& states, Pos2 p, float r) {
+                                               const lib_gui::plan::DrawableStateMap& states, Pos2 p, float r) {
     for (const auto& [key, sign] : m.signs) {
         auto point = m.pathpoint_by_id(sign.decision_point);
         if (!point || (*point)->level_key != level) continue;
@@ -284,7 +284,7 @@ void BM_RectangleSelection_LiteralScan(benchmark::State& state) {
     std::int64_t peak = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope scope;
-        lib_gui::pathnet::DrawableStateMap states = s.vp->drawable_states();
+        lib_gui::plan::DrawableStateMap states = s.vp->drawable_states();
         std::set<lib_model::graph::NodeIndex> points;
         std::set<lib_model::graph::EdgeIndex> segments;
         std::set<lib_model::SignKey> signs;

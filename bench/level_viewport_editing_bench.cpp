@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/clipboard.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_model/model/model.hpp"
@@ -32,9 +32,9 @@ namespace {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::clipboard::Clipboard;
-using lib_gui::pathnet::level_viewport::FrameInput;
-using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::plan::Clipboard;
+using lib_gui::plan::viewport::FrameInput;
+using lib_gui::plan::viewport::LevelViewport;
 using lib_model::path::PathPointKind;
 
 Clipboard make_clipboard() {

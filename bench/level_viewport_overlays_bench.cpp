@@ -55,15 +55,15 @@
 #include <vector>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/pathnet/overlay_rows.hpp"
-#include "lib_gui/textures.hpp"
-#include "lib_utils/image/png_encode.hpp"
+#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_res/image_context.hpp"
+#include "lib_utils/image/png_encode.hpp"
 #include "null_texture_uploader.hpp"
 
 // Placing threads for the figures of a frame with its build beside it: with
@@ -132,10 +132,10 @@ namespace {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
-using lib_gui::pathnet::context_menu::ContextMenuKind;
-using lib_gui::pathnet::level_viewport::FrameInput;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::ui_mode::UiMode;
+using lib_gui::plan::context_menu::ContextMenuKind;
+using lib_gui::plan::viewport::FrameInput;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::UiMode;
 using lib_model::LevelKey;
 using lib_model::PathPointId;
 using lib_model::SignKey;
@@ -439,7 +439,7 @@ void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         const auto model = level.model.read();
-        auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(*model, level.level, level.target,
+        auto data = lib_gui::plan::inspection::build_target_message_overlay_data(*model, level.level, level.target,
                                                                                    true, threads);
         signs = data ? data->signs.size() : 0;
         benchmark::DoNotOptimize(data);
@@ -451,7 +451,7 @@ void run_routed_overlay_build(benchmark::State& state, std::size_t threads) {
 }
 
 void BM_TargetOverlayBuildRoutedMessages(benchmark::State& state) {
-    run_routed_overlay_build(state, lib_gui::pathnet::inspection::target_message_overlay_threads());
+    run_routed_overlay_build(state, lib_gui::plan::inspection::target_message_overlay_threads());
 }
 BENCHMARK(BM_TargetOverlayBuildRoutedMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -470,9 +470,9 @@ struct RoutedOverlayFrames {
         auto& level = routed_overlay_level();
         const auto index = *level.model.read()->pathpoint_index_by_id(level.target);
         bench.vp().set_pp_selected(index, true);
-        bench.vp().inspection.active_inspection_overlay = lib_gui::pathnet::level_viewport::ActiveInspectionOverlay{
-            lib_gui::pathnet::level_viewport::InspectionTarget{
-                lib_gui::pathnet::level_viewport::InspectionTarget::TargetMessages{level.target}},
+        bench.vp().inspection.active_inspection_overlay = lib_gui::plan::viewport::ActiveInspectionOverlay{
+            lib_gui::plan::viewport::InspectionTarget{
+                lib_gui::plan::viewport::InspectionTarget::TargetMessages{level.target}},
             true};
         bench.frame();
         bench.vp().wait_for_target_overlay_build();
@@ -632,7 +632,7 @@ private:
                 case FrameLoadKind::OverlayBuild: {
                     auto& level = routed_overlay_level();
                     const auto model = level.model.read();
-                    auto data = lib_gui::pathnet::inspection::build_target_message_overlay_data(
+                    auto data = lib_gui::plan::inspection::build_target_message_overlay_data(
                         *model, level.level, level.target, true, 1);
                     benchmark::DoNotOptimize(data);
                     break;

@@ -33,13 +33,13 @@
 #include <fmt/format.h>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/pathnet/clipboard.hpp"
-#include "lib_gui/pathnet/exporter/plan_files.hpp"
-#include "lib_gui/pathnet/exporter/selection_export.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/pathnet/level_viewport/selection/plan_clipboard.hpp"
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/plan/exporter/plan_files.hpp"
+#include "lib_gui/plan/exporter/selection_export.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/level/levels.hpp"
@@ -54,9 +54,9 @@ namespace {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::clipboard::Clipboard;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::level_viewport::SelectionSvg;
+using lib_gui::plan::Clipboard;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::viewport::SelectionSvg;
 using lib_model::path::PathPointKind;
 
 // 2,000 points (every third a decision point, some named, some with a comment or a
@@ -115,7 +115,7 @@ void BM_PasteBuildCommands(benchmark::State& state) {
     std::int64_t peak = 0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
-        auto paste = lib_gui::pathnet::level_viewport::build_paste_commands(
+        auto paste = lib_gui::plan::viewport::build_paste_commands(
             c, scene.level, Vec2{1, 1}, [&](const lib_model::SignTypeKey& key) { return key == scene.sign_type; });
         benchmark::DoNotOptimize(paste);
         peak = std::max(peak, scope.peak_bytes());
@@ -190,7 +190,7 @@ void BM_CopyAsImage(benchmark::State& state, float width, float height, std::siz
     double pixels = 0.0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
-        auto image = lib_gui::pathnet::level_viewport::rasterize_selection_image(
+        auto image = lib_gui::plan::viewport::rasterize_selection_image(
             selection, 2.0f, lib_utils::image::SvgBands{threads, nullptr});
         if (!image) {
             state.SkipWithError(image.error().message.c_str());
@@ -255,7 +255,7 @@ struct PlanSelectionScene {
         base.vp->view.scale = Vec2{10, -10};
         base.vp->view.pan_offset = Vec2{0, height_m * 10.0f};
         base.vp->selection_svg_source = [](const LevelViewport& viewport) {
-            return lib_gui::pathnet::exporter::selection_svg(viewport, lib_gui::i18n::fallback_context());
+            return lib_gui::plan::exporter::selection_svg(viewport, lib_gui::i18n::fallback_context());
         };
     }
 };
@@ -288,18 +288,18 @@ BENCHMARK_CAPTURE(BM_CopySelectionAsImage, square, 300.0f, 300.0f)->Unit(benchma
 // copied into the image (`threads` 0), or in bands on `threads` threads.
 void BM_CopySelectionAsImagePeer(benchmark::State& state, float width_m, float height_m, std::size_t threads) {
     PlanSelectionScene scene(width_m, height_m);
-    const auto& fonts = lib_gui::pathnet::exporter::export_font_set();
+    const auto& fonts = lib_gui::plan::exporter::export_font_set();
     double pixels = 0.0;
     std::int64_t peak = 0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();
-        auto svg = lib_gui::pathnet::exporter::selection_svg(*scene.base.vp, lib_gui::i18n::fallback_context());
+        auto svg = lib_gui::plan::exporter::selection_svg(*scene.base.vp, lib_gui::i18n::fallback_context());
         if (!svg) {
             state.SkipWithError(svg.error().message.c_str());
             return;
         }
-        const auto plan = lib_gui::pathnet::level_viewport::copy_image_plan(svg->width, svg->height,
-                                                                            scene.ctx->pixels_per_point());
+        const auto plan = lib_gui::plan::viewport::copy_image_plan(svg->width, svg->height,
+                                                                   scene.ctx->pixels_per_point());
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(svg->svg.data()),
                                                   svg->svg.size());
         const lib_utils::image::SvgScaledCanvas canvas{plan.width, plan.height, plan.scale};

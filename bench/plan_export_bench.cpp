@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "counting_allocator.hpp"
+#include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/plan_files.hpp"
 #include "plan_level_model.hpp"
-#include "lib_gui/pathnet/exporter/plan_export.hpp"
-#include "lib_gui/pathnet/exporter/plan_files.hpp"
 
 namespace {
 
-namespace ex = lib_gui::pathnet::exporter;
+namespace ex = lib_gui::plan::exporter;
 using lib_model::LevelKey;
 using lib_model::model::Model;
 

@@ -25,17 +25,17 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "plan_level_model.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/pathnet/overlay_rows.hpp"
-#include "lib_gui/pathnet/painter/pathnet_drawer.hpp"
+#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/painter/pathnet_drawer.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/messenger.hpp"
+#include "plan_level_model.hpp"
 
 namespace {
 
 using lib_geometry::Rect;
-using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::plan::viewport::LevelViewport;
 using lib_model::LevelKey;
 using lib_model::model::Model;
 using lib_model::path::PathPointKind;
@@ -76,14 +76,14 @@ Scene& scene() {
 
 void BM_PlanPainterShapes(benchmark::State& state) {
     Scene& s = scene();
-    auto items = std::make_shared<lib_gui::pathnet::LevelItemIndex>();
-    lib_gui::pathnet::painter::RecordingShapeSink sink;
+    auto items = std::make_shared<lib_gui::plan::LevelItemIndex>();
+    lib_gui::plan::painter::RecordingShapeSink sink;
     const float base = s.vp->current_base_shape_size();
     std::int64_t peak = 0;
     for (auto _ : state) {
         sink.shapes.clear();
         bench_memory::PeakScope scope;
-        lib_gui::pathnet::painter::PathnetDrawer(s.ctx.get(), sink, *s.vp, base, 1.0, s.ctx->visuals(), items.get())
+        lib_gui::plan::painter::PathnetDrawer(s.ctx.get(), sink, *s.vp, base, 1.0, s.ctx->visuals(), items.get())
             .draw();
         peak = std::max(peak, scope.peak_bytes());
         benchmark::DoNotOptimize(sink.shapes.data());
@@ -95,7 +95,7 @@ BENCHMARK(BM_PlanPainterShapes)->Unit(benchmark::kMillisecond);
 
 void BM_RecordingStandIn(benchmark::State& state) {
     Scene& s = scene();
-    lib_gui::pathnet::RecordingPlanPainter painter;
+    lib_gui::plan::RecordingPlanPainter painter;
     const float base = s.vp->current_base_shape_size();
     for (auto _ : state) painter.draw(*s.ctx, base, kCanvas, *s.vp);
 }
@@ -149,7 +149,7 @@ void BM_SignOverlayRows(benchmark::State& state) {
     std::size_t rows = 0;
     for (auto _ : state) {
         bench_memory::PeakScope scope;
-        auto data = lib_gui::pathnet::inspection::build_sign_overlay_data(s.model, s.sign);
+        auto data = lib_gui::plan::inspection::build_sign_overlay_data(s.model, s.sign);
         peak = std::max(peak, scope.peak_bytes());
         rows = 0;
         if (data) {
@@ -176,8 +176,8 @@ struct OverlayViewportScene {
         level = model.read()->levels.ordered_iter().front()->first;
         sign = overlay_sign(*model.read());
         vp = std::make_unique<LevelViewport>(level, model, settings, dispatcher);
-        using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
-        using lib_gui::pathnet::level_viewport::InspectionTarget;
+        using lib_gui::plan::viewport::ActiveInspectionOverlay;
+        using lib_gui::plan::viewport::InspectionTarget;
         vp->inspection.active_inspection_overlay =
             ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
         (void)vp->active_sign_overlay_data();  // the first frame builds it
@@ -208,7 +208,7 @@ void BM_SignOverlayRowsOneByOne(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& face : s.model.sign_face_refs_for_sign(s.sign)) {
             for (const auto& entry : s.model.sign_messages.entries_for_face(face)) {
-                auto row = lib_gui::pathnet::inspection::build_sign_overlay_row(s.model, *entry.message);
+                auto row = lib_gui::plan::inspection::build_sign_overlay_row(s.model, *entry.message);
                 benchmark::DoNotOptimize(row);
             }
         }

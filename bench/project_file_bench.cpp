@@ -40,11 +40,11 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
-#include "lib_ovx/stand_ins.hpp"
 #include "lib_project/file/project_file.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/json.hpp"
@@ -307,7 +307,7 @@ static void open_while_frames_run(benchmark::State& state, const std::function<l
 }
 
 static void OpenWhileFramesRun(benchmark::State& state) {
-    open_while_frames_run(state, [] { return lib_ovx::stand_ins::stand_in_views(); });
+    open_while_frames_run(state, [] { return lib_ovx::central_panel::stand_in_views(); });
 }
 BENCHMARK(OpenWhileFramesRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -329,7 +329,7 @@ std::unique_ptr<lib_project::project::Project>& snapshot_project() {
             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         if (!document) std::abort();
         return lib_project::project::Project::from_document(std::move(*document), std::nullopt,
-                                                            lib_ovx::stand_ins::stand_in_views());
+                                                            lib_ovx::central_panel::stand_in_views());
     }();
     return project;
 }

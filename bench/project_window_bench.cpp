@@ -30,13 +30,13 @@
 #include <string>
 
 #include "hospital_model.hpp"
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_log/setup.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/menu_layout.hpp"
-#include "lib_ovx/project_window.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
+#include "lib_ovx/menu_layout.hpp"
+#include "lib_ovx/project_window.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/log.hpp"
 

@@ -27,16 +27,16 @@
 #include <string>
 
 #include "hospital_model.hpp"
-#include "plan_level_model.hpp"
-#include "lib_gui/context.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_log/setup.hpp"
+#include "lib_model/bus/messenger.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_model/bus/messenger.hpp"
 #include "lib_project/project/project.hpp"
+#include "plan_level_model.hpp"
 
 namespace {
 
@@ -141,7 +141,7 @@ void BM_LevelViewportFrameOnScreen(benchmark::State& state) {
     lib_model::commands::ModelHandle model(bench_plan_level::make_plan_level_model(level));
     lib_utils::Shared<lib_settings::settings::Settings> settings;
     lib_model::messenger::MsgDispatcher dispatcher;
-    lib_gui::pathnet::level_viewport::LevelViewport viewport(level, model, settings, dispatcher);
+    lib_gui::plan::viewport::LevelViewport viewport(level, model, settings, dispatcher);
     const lib_geometry::Rect canvas{{0, 0}, {1800, 1100}};
     const auto draw = [&](lib_gui::Context& ctx) {
         ctx.request_repaint();

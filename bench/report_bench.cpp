@@ -29,13 +29,13 @@
 #include <optional>
 
 #include "counting_allocator.hpp"
-#include "hospital_model.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/report/csv.hpp"
-#include "lib_gui/report/fonts.hpp"
-#include "lib_gui/sign/message_schedule.hpp"
-#include "lib_gui/sign/sign_boq.hpp"
 #include "headless_context.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/reports/csv.hpp"
+#include "lib_gui/reports/fonts.hpp"
+#include "lib_gui/reports/message_schedule.hpp"
+#include "lib_gui/reports/sign_boq.hpp"
+#include "lib_gui/toolkit/context.hpp"
 
 namespace {
 
@@ -96,7 +96,7 @@ void report_bench_peak(benchmark::State& state, const bench_memory::PeakScope& s
 void BM_BoqRebuild(benchmark::State& state) {
     ReportProject& p = report_project();
     lib_model::messenger::MsgDispatcher dispatcher;
-    lib_gui::sign::sign_boq::SignBoq boq(p.handle, p.settings, dispatcher.add_sender());
+    lib_gui::reports::sign_boq::SignBoq boq(p.handle, p.settings, dispatcher.add_sender());
     if (state.range(0) == 1) boq.set_level_filter(p.half_of_levels);
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
@@ -128,7 +128,7 @@ void BM_BoqCsv(benchmark::State& state) {
     std::size_t bytes = 0;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
-        auto csv = lib_gui::report::csv::bill_of_quantities_csv(p.handle, p.settings, std::nullopt, nullptr, std::nullopt);
+        auto csv = lib_gui::reports::csv::bill_of_quantities_csv(p.handle, p.settings, std::nullopt, nullptr, std::nullopt);
         bytes = csv ? csv->size() : 0;
         benchmark::DoNotOptimize(csv);
     }
@@ -140,8 +140,8 @@ BENCHMARK(BM_BoqCsv)->Unit(benchmark::kMillisecond);
 void BM_ScheduleRebuild(benchmark::State& state) {
     ReportProject& p = schedule_project();
     lib_model::messenger::MsgDispatcher dispatcher;
-    lib_gui::sign::message_schedule::MessageSchedule schedule(p.handle, p.settings, dispatcher.add_sender());
-    auto split = lib_gui::sign::message_schedule::default_ordering_split();
+    lib_gui::reports::message_schedule::MessageSchedule schedule(p.handle, p.settings, dispatcher.add_sender());
+    auto split = lib_gui::reports::message_schedule::default_ordering_split();
     if (state.range(0) > 0) split.threads = static_cast<std::size_t>(state.range(0));
     schedule.set_ordering_split(split);
     schedule.rebuild_rows();
@@ -159,7 +159,7 @@ BENCHMARK(BM_ScheduleRebuild)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(0
 void BM_ScheduleFirstRebuild(benchmark::State& state) {
     ReportProject& p = schedule_project();
     lib_model::messenger::MsgDispatcher dispatcher;
-    std::optional<lib_gui::sign::message_schedule::MessageSchedule> schedule;
+    std::optional<lib_gui::reports::message_schedule::MessageSchedule> schedule;
     for (auto _ : state) {
         // The pane builds its rows when it is made.
         schedule.emplace(p.handle, p.settings, dispatcher.add_sender());
@@ -173,7 +173,7 @@ void BM_ScheduleFrame(benchmark::State& state) {
     ReportProject& p = schedule_project(static_cast<std::size_t>(state.range(0)));
     const auto ctx = bench_textures::headless_context(1200.0f, 900.0f);
     lib_model::messenger::MsgDispatcher dispatcher;
-    auto table = lib_gui::sign::message_schedule::MessageSchedule::new_table_view(p.handle, p.settings, dispatcher);
+    auto table = lib_gui::reports::message_schedule::MessageSchedule::new_table_view(p.handle, p.settings, dispatcher);
     const auto frame = [&] {
         ctx->prepare_frame();
         ctx->begin_frame();
@@ -205,11 +205,11 @@ void BM_FontCheck(benchmark::State& state) {
     for (int level = 0; level < 30; ++level) {
         for (int i = 0; i < 3'000; ++i) labels.push_back(fmt::format("L{:02} Ward {} – Réception {}", level, i, i * 7));
     }
-    (void)lib_gui::report::fonts::validate_text("first opening of the faces");
+    (void)lib_gui::reports::validate_text("first opening of the faces");
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
         std::size_t failed = 0;
-        for (const std::string& label : labels) failed += !lib_gui::report::fonts::validate_text(label).has_value();
+        for (const std::string& label : labels) failed += !lib_gui::reports::validate_text(label).has_value();
         benchmark::DoNotOptimize(failed);
     }
     report_bench_peak(state, peak);

@@ -31,7 +31,7 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/report/report_bundle.hpp"
+#include "lib_gui/reports/report_bundle.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_ovx/plan_files.hpp"
 #include "lib_utils/zip_archive.hpp"
@@ -43,7 +43,7 @@ struct BundleBenchProject {
     lib_utils::Shared<lib_settings::settings::Settings> settings;
     std::vector<lib_model::LevelKey> levels;
     lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
-    lib_gui::report::PlanExporter plans;
+    lib_gui::reports::PlanExporter plans;
     bool first_done = false;
 };
 
@@ -77,10 +77,10 @@ void bundle_bench_reset_peak_rss() {
 }
 
 // One export as the report dialog makes it; the bundle's bytes.
-lib_utils::Result<lib_gui::report::report_bundle::ReportBundle> build_bench_bundle(BundleBenchProject& p) {
+lib_utils::Result<lib_gui::reports::ReportBundle> build_bench_bundle(BundleBenchProject& p) {
     auto report = p.catalogues.report_with_locale("en-GB", "en-GB");
     if (!report) return lib_utils::fail("{}", report.error().display());
-    lib_gui::report::report_bundle::ReportBundleRequest request;
+    lib_gui::reports::ReportBundleRequest request;
     request.model = p.model;
     request.settings = p.settings;
     request.plan_levels = p.levels;
@@ -89,7 +89,7 @@ lib_utils::Result<lib_gui::report::report_bundle::ReportBundle> build_bench_bund
     request.report = &*report;
     request.started = std::time(nullptr);
     request.plans = &p.plans;
-    return lib_gui::report::report_bundle::build_report_bundle(request);
+    return lib_gui::reports::build_report_bundle(request);
 }
 
 void BM_ReportBundle(benchmark::State& state) {

@@ -21,17 +21,17 @@
 #include <optional>
 
 #include "counting_allocator.hpp"
-#include "hospital_model.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/model/sign_inspector/inspector_rows.hpp"
-#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
-#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
 #include "headless_context.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
+#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/reports/message_schedule_csv.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 
 namespace {
 
-namespace si = lib_gui::model::sign_inspector;
+namespace si = lib_gui::editors::sign_inspector;
 using lib_model::SignFaceRef;
 using lib_model::SignKey;
 
@@ -175,8 +175,8 @@ void BM_MessageScheduleCsv(benchmark::State& state) {
     std::size_t bytes = 0;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
-        auto rows = si::message_schedule_csv::export_for_signfaces(*model, faces);
-        auto csv = si::message_schedule_csv::write_csv_buffer_with_context(settings, std::move(rows), std::nullopt, nullptr);
+        auto rows = lib_gui::reports::export_for_signfaces(*model, faces);
+        auto csv = lib_gui::reports::write_csv_buffer_with_context(settings, std::move(rows), std::nullopt, nullptr);
         bytes = csv ? csv->size() : 0;
         benchmark::DoNotOptimize(csv);
     }

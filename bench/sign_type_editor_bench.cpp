@@ -28,14 +28,14 @@
 #include <fmt/core.h>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
-#include "lib_model/bus/messenger.hpp"
 #include "headless_context.hpp"
+#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_model/bus/messenger.hpp"
 
 namespace {
 
-namespace ste = lib_gui::model::sign_type_editor;
+namespace ste = lib_gui::editors::sign_type_editor;
 using ste::FaceConfiguration;
 using ste::SignCategory;
 using ste::SignType;

@@ -34,9 +34,9 @@
 #include <fmt/core.h>
 
 #include "counting_allocator.hpp"
-#include "lib_gui/context.hpp"
-#include "lib_gui/table/sorted_table.hpp"
 #include "headless_context.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
-#include "lib_gui/fonts/font_data.hpp"
-#include "lib_gui/text/bidi_text_renderer.hpp"
+#include "lib_gui/toolkit/fonts/font_data.hpp"
+#include "lib_gui/toolkit/text/bidi_text_renderer.hpp"
 
 namespace {
 

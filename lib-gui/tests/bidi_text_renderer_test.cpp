@@ -1,6 +1,6 @@
 // The bidirectional text renderer: layout metrics and pixel bounds of rendered texts,
 // the choice of faces, the texture and font-system caches and the texture size cap.
-#include "lib_gui/text/bidi_text_renderer.hpp"
+#include "lib_gui/toolkit/text/bidi_text_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lib_gui/testing/fake_texture_uploader.hpp"
-#include "lib_gui/text/font_system.hpp"
-#include "lib_gui/text/universal_text.hpp"
+#include "lib_gui/toolkit/text/font_system.hpp"
+#include "lib_gui/toolkit/text/universal_text.hpp"
 
 namespace bidi_text_renderer_test {
 

@@ -1,9 +1,9 @@
-#include "lib_gui/color.hpp"
+#include "lib_gui/toolkit/color.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "lib_gui/style.hpp"
+#include "lib_gui/toolkit/style.hpp"
 
 namespace color_test {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/context_menu/context_menu.hpp"
-#include "lib_gui/pathnet/context_menu/menu_layout.hpp"
+#include "lib_gui/plan/context_menu/context_menu.hpp"
+#include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/path_segment.hpp"
@@ -20,9 +20,9 @@ namespace context_menu_frame_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::context_menu::ContextMenuKind;
-using lib_gui::pathnet::context_menu::menu_control_rect;
-using lib_gui::pathnet::context_menu::menu_frame_layout;
+using lib_gui::plan::context_menu::ContextMenuKind;
+using lib_gui::plan::context_menu::menu_control_rect;
+using lib_gui::plan::context_menu::menu_frame_layout;
 using lib_gui::testing::Input;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::path_point::PathPointCmd;
@@ -167,8 +167,8 @@ TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlan
     EXPECT_FALSE(bench.h().vp().report_dialog);
 
     // Without a drawing the drawing actions are disabled: a click does nothing.
-    using lib_gui::pathnet::context_menu::LevelPlanExportRequest;
-    using lib_gui::pathnet::context_menu::PlanFileFormat;
+    using lib_gui::plan::context_menu::LevelPlanExportRequest;
+    using lib_gui::plan::context_menu::PlanFileFormat;
     bench.open(ContextMenuKind::Level{{300, 300}, {1, 1}});
     bench.click("context-level-drawing");
     bench.click("context-level-remove-drawing");
@@ -273,8 +273,8 @@ TEST(ContextMenuFrame, TheNewDestinationDraftSurvivesEscapeButNotTheCloseButton)
     EXPECT_FALSE(bench.h().mode());
     bench.open(ContextMenuKind::PathPoint{target, {300, 200}});
     // Unbound again: the draft mode was forgotten, so no name field is drawn.
-    auto* rects = bench.h().ctx().memory().get<lib_gui::pathnet::context_menu::MenuControlRects>(
-        lib_gui::pathnet::context_menu::menu_control_rects_id(bench.panel()));
+    auto* rects = bench.h().ctx().memory().get<lib_gui::plan::context_menu::MenuControlRects>(
+        lib_gui::plan::context_menu::menu_control_rects_id(bench.panel()));
     ASSERT_NE(rects, nullptr);
     rects->rects.clear();
     bench.frame();

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "lib_gui/model/dest_dict_editor/context_menus.hpp"
+#include "lib_gui/editors/dest_dict_editor/context_menus.hpp"
 
 namespace dest_dict_context_menu_test {
 
 namespace {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 using dde::ContextMenuAction;
 
 // "id" per item, "-" for a separator, "(id)" for a disabled item.

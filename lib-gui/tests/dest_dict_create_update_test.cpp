@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/create_update.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 
 namespace dest_dict_create_update_test {
 
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::model::dest_dict_editor::commands;
+using namespace lib_gui::editors::dest_dict_editor::commands;
 namespace ddc = lib_model::dest_dict::commands;
 
 // The `after` record of the batch's only item.

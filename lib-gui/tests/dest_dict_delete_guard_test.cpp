@@ -1,22 +1,22 @@
-#include "lib_gui/model/dest_dict_editor/delete_guard.hpp"
+#include "lib_gui/editors/dest_dict_editor/delete_guard.hpp"
 
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/bus/bus.hpp"
 
 namespace dest_dict_delete_guard_test {
 
 namespace {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 using dde::DestinationDeleteGuardState;
 using dde::GroupDeleteScope;
 using dest_dict_fixture::Dictionary;
-using lib_gui::model::dest_dict_editor::commands::collect_destination_selection_impact;
-using lib_gui::model::dest_dict_editor::commands::DestinationSelectionImpact;
+using lib_gui::editors::dest_dict_editor::commands::collect_destination_selection_impact;
+using lib_gui::editors::dest_dict_editor::commands::DestinationSelectionImpact;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::dest_dict::model::DestinationNodeRef;

@@ -14,7 +14,7 @@ namespace dest_dict_delete_requests_test {
 
 namespace {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 namespace ddf = dest_dict_editor_fixture;
 using dde::GroupDeleteScope;
 using dde::GroupTreeSelection;
@@ -123,9 +123,9 @@ TEST(DictionaryDeleteRequests, TheGuardDialogDeletesOnItsActionAndCancelsOnEscap
     Headless gui{ImVec2(1600, 1000)};
     bool open = true;
     const auto draw = [&] {
-        lib_gui::keyboard_router::set_active_scope(
-            gui.ctx(), lib_gui::keyboard_router::KeyboardScope{
-                           lib_gui::keyboard_router::KeyboardScope::DestinationDictionaryWindow{}});
+        lib_gui::views::set_active_scope(
+            gui.ctx(), lib_gui::views::KeyboardScope{
+                           lib_gui::views::KeyboardScope::DestinationDictionaryWindow{}});
         ed.show_window(gui.ctx(), open);
     };
     const auto guard_rect = [&] {

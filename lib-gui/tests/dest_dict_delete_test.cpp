@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_selection_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/model/dest_dict_editor/commands/detach.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/detach.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace dest_dict_delete_test {
@@ -16,8 +16,8 @@ namespace dest_dict_delete_test {
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::model::dest_dict_editor::commands;
-using lib_gui::model::dest_dict_editor::GroupDeleteScope;
+using namespace lib_gui::editors::dest_dict_editor::commands;
+using lib_gui::editors::dest_dict_editor::GroupDeleteScope;
 using lib_model::commands::path_point::PathPointCmd;
 using lib_model::commands::sign::SignCmd;
 using lib_model::path::PathPointKind;

@@ -21,13 +21,13 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_utils/channel.hpp"
 
 namespace dest_dict_editor_fixture {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 using dde::DestinationDictionaryEditor;
 using dde::GroupTreeSelection;
 using lib_model::DestinationGroupId;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/keys.hpp"
-#include "lib_gui/model/dest_dict_editor/layout.hpp"
+#include "lib_gui/editors/dest_dict_editor/layout.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_i18n/isolation.hpp"
 
@@ -23,7 +23,7 @@ using namespace dest_dict_editor_fixture;
 using dde::ActiveBucket;
 using lib_gui::Key;
 using lib_gui::Modifiers;
-using lib_gui::keyboard_router::KeyboardScope;
+using lib_gui::views::KeyboardScope;
 using lib_gui::testing::Input;
 
 TEST(DictionaryLayout, SplitLimits) {
@@ -97,7 +97,7 @@ struct Framed {
     std::function<void()> pane(bool activate = true) {
         return [this, activate] {
             if (activate) {
-                lib_gui::keyboard_router::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryPane{}});
+                lib_gui::views::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryPane{}});
             }
             ed->show_pane_ui(gui.ctx());
         };
@@ -188,7 +188,7 @@ TEST(DictionaryShortcuts, NothingWithoutTheEditorsScope) {
     f.frame();
     f.ed->state.destination_selection = {f.tree.d1};
     f.gui.press_key(Key::Escape, [&] {
-        lib_gui::keyboard_router::set_active_scope(f.gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
+        lib_gui::views::set_active_scope(f.gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
         f.ed->show_pane_ui(f.gui.ctx());
     });
     EXPECT_EQ(f.ed->state.destination_selection.size(), 1u);
@@ -201,7 +201,7 @@ TEST(DictionaryShortcuts, EscapeInTheFloatingWindow) {
     lib_gui::testing::Headless gui{ImVec2(1600, 1000)};
     bool open = true;
     const auto draw = [&] {
-        lib_gui::keyboard_router::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}});
+        lib_gui::views::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}});
         ed.show_window(gui.ctx(), open);
     };
     for (int i = 0; i < 3; ++i) gui.frame(draw);

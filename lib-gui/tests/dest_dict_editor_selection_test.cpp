@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/group_tree_rows.hpp"
+#include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 
 namespace dest_dict_editor_selection_test {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/group_tree_rows.hpp"
-#include "lib_gui/model/dest_dict_editor/sign_pulses.hpp"
-#include "lib_gui/model/dest_dict_editor/view_data.hpp"
+#include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
+#include "lib_gui/editors/dest_dict_editor/sign_pulses.hpp"
+#include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 
 namespace dest_dict_editor_view_test {
 

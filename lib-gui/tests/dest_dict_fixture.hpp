@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/model/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
@@ -20,8 +20,8 @@
 
 namespace dest_dict_fixture {
 
-using lib_gui::model::dest_dict_editor::commands::CompositeItem;
-using lib_gui::model::dest_dict_editor::commands::ModelCmd;
+using lib_gui::editors::dest_dict_editor::commands::CompositeItem;
+using lib_gui::editors::dest_dict_editor::commands::ModelCmd;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::PathPointId;
@@ -150,7 +150,7 @@ struct Dictionary : model_fixture::SmallModel {
     // The items of a dictionary batch, described; empty for none.
     std::vector<std::string> describe(const std::optional<ModelCmd>& command) const {
         if (!command) return {};
-        const auto* items = lib_gui::model::dest_dict_editor::commands::dictionary_batch_items(*command);
+        const auto* items = lib_gui::editors::dest_dict_editor::commands::dictionary_batch_items(*command);
         return items == nullptr ? std::vector<std::string>{"not a dictionary batch"} : describe(*items);
     }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/group_tree_table.hpp"
-#include "lib_gui/model/dest_dict_editor/view_data.hpp"
+#include "lib_gui/editors/dest_dict_editor/group_tree_table.hpp"
+#include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/model/model.hpp"
 

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/membership_draft.hpp"
+#include "lib_gui/editors/dest_dict_editor/membership_draft.hpp"
 
 namespace dest_dict_membership_draft_test {
 
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::model::dest_dict_editor;
+using namespace lib_gui::editors::dest_dict_editor;
 using Change = DestinationGroupMembershipChange;
 
 std::vector<std::string> described(const Dictionary& f, const std::vector<Change>& changes) {

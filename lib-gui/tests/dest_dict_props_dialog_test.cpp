@@ -9,17 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/membership_section.hpp"
-#include "lib_gui/model/dest_dict_editor/props_editor_dialog.hpp"
-#include "lib_gui/model/dest_dict_editor/props_editor_field_rows.hpp"
+#include "lib_gui/editors/dest_dict_editor/membership_section.hpp"
+#include "lib_gui/editors/dest_dict_editor/props_editor_dialog.hpp"
+#include "lib_gui/editors/dest_dict_editor/props_editor_field_rows.hpp"
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 
 namespace dest_dict_props_dialog_test {
 
 namespace {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 namespace ddf = dest_dict_editor_fixture;
 using PropsInput = dde::DestinationPropsEditorInput;
 using lib_gui::testing::Headless;
@@ -326,9 +326,9 @@ struct PropsDialogDriver {
     bool open = true;
 
     void draw() {
-        lib_gui::keyboard_router::set_active_scope(
-            gui.ctx(), lib_gui::keyboard_router::KeyboardScope{
-                           lib_gui::keyboard_router::KeyboardScope::DestinationDictionaryWindow{}});
+        lib_gui::views::set_active_scope(
+            gui.ctx(), lib_gui::views::KeyboardScope{
+                           lib_gui::views::KeyboardScope::DestinationDictionaryWindow{}});
         over.ed().show_window(gui.ctx(), open);
     }
     void frames(int n) {

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/context.hpp"
+#include "lib_gui/editors/dest_dict_editor/aligned_destination_row.hpp"
+#include "lib_gui/editors/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/views/level_text.hpp"
-#include "lib_gui/model/dest_dict_editor/aligned_destination_row.hpp"
-#include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_model/commands/description.hpp"
 
 namespace dest_dict_props_draft_test {
@@ -19,7 +19,7 @@ namespace dest_dict_props_draft_test {
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::model::dest_dict_editor;
+using namespace lib_gui::editors::dest_dict_editor;
 using Input = DestinationPropsEditorInput;
 using Mode = MessageAtomMode;
 
@@ -228,7 +228,7 @@ TEST(PropsEditorDraft, LevelValuesAndLabels) {
     EXPECT_EQ(destination_level_label(f.model, missing, ui), ui.text("level-missing", {{"code", "B2"}}));
     EXPECT_EQ(destination_level_label(f.model, {}, ui), "Unassigned");
     EXPECT_EQ(destination_level_label(f.model, {DestinationLevelDraftValue::Level{f.ground}}, ui),
-              lib_gui::i18n::level_text(ui, *f.model.levels.find(f.ground)));
+              lib_gui::views::level_text(ui, *f.model.levels.find(f.ground)));
     const LevelKey gone(ordered_uuid(6, 1));
     EXPECT_EQ(destination_level_label(f.model, {DestinationLevelDraftValue::Level{gone}}, ui),
               ui.text("level-missing", {{"code", fmt::format("{}", gone.uuid())}}));

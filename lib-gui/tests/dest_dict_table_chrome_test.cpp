@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/table_chrome.hpp"
-#include "lib_gui/style.hpp"
+#include "lib_gui/editors/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/style.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace dest_dict_table_chrome_test {

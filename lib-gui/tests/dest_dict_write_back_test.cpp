@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/props_editor_write_back.hpp"
+#include "lib_gui/editors/dest_dict_editor/props_editor_write_back.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace dest_dict_write_back_test {
@@ -13,7 +13,7 @@ namespace dest_dict_write_back_test {
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::model::dest_dict_editor;
+using namespace lib_gui::editors::dest_dict_editor;
 using Input = DestinationPropsEditorInput;
 using Mode = MessageAtomMode;
 

@@ -13,7 +13,7 @@ namespace destination_display_test {
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::destination_display;
+using namespace lib_gui::views;
 
 struct Points : Dictionary {
     DestinationId reception = destination("d1", "Reception");

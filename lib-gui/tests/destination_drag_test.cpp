@@ -6,8 +6,8 @@
 
 #include <imgui.h>
 
-#include "lib_gui/pathnet/destination_drag/drag_card.hpp"
-#include "lib_gui/pathnet/destination_drag/drag_session.hpp"
+#include "lib_gui/plan/destination_drag/drag_card.hpp"
+#include "lib_gui/plan/destination_drag/drag_session.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "plan_views_fixture.hpp"
@@ -17,12 +17,12 @@ namespace destination_drag_test {
 namespace {
 
 using namespace plan_views_testing;
-using lib_gui::pathnet::destination_drag::DestinationDragController;
-using lib_gui::pathnet::destination_drag::DragCardSizes;
-using lib_gui::pathnet::destination_drag::DragCardText;
-using lib_gui::pathnet::destination_drag::DragPointerInput;
-using lib_gui::pathnet::destination_drag::drag_card_text;
-using lib_gui::pathnet::destination_drag::layout_drag_card;
+using lib_gui::plan::destination_drag::DestinationDragController;
+using lib_gui::plan::destination_drag::DragCardSizes;
+using lib_gui::plan::destination_drag::DragCardText;
+using lib_gui::plan::destination_drag::DragPointerInput;
+using lib_gui::plan::destination_drag::drag_card_text;
+using lib_gui::plan::destination_drag::layout_drag_card;
 using lib_model::DestinationId;
 using lib_model::PathPointId;
 using lib_model::commands::model::ModelCmd;
@@ -56,7 +56,7 @@ struct DragScene {
         return small.model.destination_dictionary_mut().insert_destination(std::move(d));
     }
 
-    std::optional<lib_gui::pathnet::destination_drag::DragCardPaint> frame(std::optional<Pos2> pointer,
+    std::optional<lib_gui::plan::destination_drag::DragCardPaint> frame(std::optional<Pos2> pointer,
                                                                           bool released = false, bool clicked = false) {
         time += 0.1;
         return drag.step(DragPointerInput{pointer, clicked, released || clicked, time}, views.views());

@@ -10,7 +10,7 @@ namespace destination_drop_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::render_context::PointPulse;
+using lib_gui::plan::PointPulse;
 using lib_model::DestinationId;
 using lib_model::PathPointId;
 using lib_model::commands::model::ModelCmd;

@@ -1,4 +1,4 @@
-#include "lib_gui/model/dest_dict_editor/destination_selector.hpp"
+#include "lib_gui/views/destination_selector.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -11,7 +11,7 @@ namespace destination_selector_test {
 
 namespace {
 
-namespace sel = lib_gui::destination_selector;
+namespace sel = lib_gui::views;
 using dest_dict_fixture::Dictionary;
 using sel::DestinationSelectorActivityFilter;
 using sel::DestinationSelectorBindingFilter;
@@ -129,7 +129,7 @@ TEST(DestinationSelectorItems, LowerCaseLabelBreaksEqualSortKeys) {
     lib_model::dest_dict::model::DestinationGroup group;
     group.id = lib_model::DestinationGroupId(dest_dict_fixture::ordered_uuid(0, 1));
     const auto group_id = f.dictionary().insert_group(group);
-    const auto items = lib_gui::destination_selector::collect_selector_items(f.model);
+    const auto items = lib_gui::views::collect_selector_items(f.model);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].node, DestinationNodeRef::group(group_id));
     EXPECT_EQ(items[1].node, DestinationNodeRef::destination(destination));

@@ -1,4 +1,4 @@
-#include "lib_gui/model/dest_dict_editor/dictionary_import.hpp"
+#include "lib_gui/editors/dest_dict_editor/dictionary_import.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@ namespace dictionary_import_test {
 
 namespace {
 
-using lib_gui::model::dest_dict_editor::DestinationImportCsvKind;
-using lib_gui::model::dest_dict_editor::DestinationImportLoadResult;
+using lib_gui::editors::dest_dict_editor::DestinationImportCsvKind;
+using lib_gui::editors::dest_dict_editor::DestinationImportLoadResult;
 using lib_utils::Bytes;
 using lib_utils::zip::EntryOptions;
-namespace imp = lib_gui::model::dest_dict_editor;
+namespace imp = lib_gui::editors::dest_dict_editor;
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "lib_gui/dock/clipboard_shortcuts.hpp"
-#include "lib_gui/pathnet/dock_level_views.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -20,8 +20,8 @@ using lib_gui::dock::ClipboardShortcut;
 using lib_gui::dock::ClipboardShortcutInput;
 using lib_gui::dock::decide_clipboard_shortcuts;
 using lib_gui::dock::run_clipboard_shortcut;
-using lib_gui::pathnet::DockLevelViews;
-using lib_gui::pathnet::ShownLevelPane;
+using lib_gui::plan::DockLevelViews;
+using lib_gui::plan::ShownLevelPane;
 using lib_gui::platform::ClipboardEvents;
 using lib_model::LevelKey;
 using plan_views_testing::LevelViewport;
@@ -176,7 +176,7 @@ TEST(DockClipboardShortcuts, CopyInOneLevelPastesInAnotherThroughTheSharedClipbo
 
 TEST(DockClipboardShortcuts, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {
     ShortcutRouting f;
-    lib_gui::clipboard::Clipboard foreign;
+    lib_gui::plan::Clipboard foreign;
     for (float x : {1.0f, 2.0f, 3.0f}) {
         foreign.pathpoints.push_back({"", "", lib_model::PathPointId::new_v4(), Pos2{x, 1}, Vec2{0, 0},
                                       lib_model::path::PathPointKind::PathPoint});
@@ -186,7 +186,7 @@ TEST(DockClipboardShortcuts, APastedPayloadReplacesTheSharedClipboardAndForeignT
 
     f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
     f.run(ClipboardShortcut{f.ground, false, true, false, false, {}});
-    const lib_gui::clipboard::Clipboard copied = *f.views.plan_clipboard.read();
+    const lib_gui::plan::Clipboard copied = *f.views.plan_clipboard.read();
     (void)requests(f.views);
 
     struct PasteCase {
@@ -250,8 +250,8 @@ TEST(DockClipboardShortcuts, CopyAsImageCopiesNoElements) {
     {
         auto vp = f.views.viewport(0).write();
         vp->set_pp_selected(f.ground_point, true);
-        vp->selection_svg_source = [](const LevelViewport&) -> lib_utils::Result<lib_gui::pathnet::level_viewport::SelectionSvg> {
-            return lib_gui::pathnet::level_viewport::SelectionSvg{
+        vp->selection_svg_source = [](const LevelViewport&) -> lib_utils::Result<lib_gui::plan::viewport::SelectionSvg> {
+            return lib_gui::plan::viewport::SelectionSvg{
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\"><rect width=\"4\" "
                 "height=\"2\" fill=\"#ff0000\"/></svg>",
                 4.0f, 2.0f};

@@ -58,7 +58,7 @@ protected:
         return s;
     }
     dock::ViewportHandle viewport(const LevelKey& level) {
-        return lib_gui::pathnet::level_viewport::LevelViewport::create(level, model_, settings_, dispatcher_);
+        return lib_gui::plan::viewport::LevelViewport::create(level, model_, settings_, dispatcher_);
     }
     static const Linear& linear_at(const Tree& tree, TileId id) {
         return *tree.tiles.tiles.at(id).get_if<Container>()->get_if<Linear>();

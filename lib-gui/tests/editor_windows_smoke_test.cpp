@@ -19,28 +19,28 @@
 #include <vector>
 
 #include "dest_dict_editor_fixture.hpp"
-#include "lib_gui/model/dest_dict_editor/props_editor_draft.hpp"
-#include "lib_gui/context.hpp"
 #include "lib_gui/dock/dock_view_ctl.hpp"
 #include "lib_gui/dock/tree_json.hpp"
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/model/dest_dict_editor/editor.hpp"
-#include "lib_gui/model/dest_dict_editor/destination_selector.hpp"
-#include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
-#include "lib_gui/model/levels_editor/levels_editor.hpp"
-#include "lib_gui/model/new_project_configurator.hpp"
-#include "lib_gui/model/new_project_dialog.hpp"
-#include "lib_gui/model/project_editor/message_display_editor.hpp"
-#include "lib_gui/model/settings_editor.hpp"
-#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
-#include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
-#include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
-#include "lib_gui/pathnet/exporter/plan_export.hpp"
-#include "lib_gui/pathnet/exporter/plan_files.hpp"
-#include "lib_gui/report/dialog.hpp"
-#include "lib_gui/sign/report_panes.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/dest_dict_editor/import_dialog.hpp"
+#include "lib_gui/editors/dest_dict_editor/props_editor_draft.hpp"
+#include "lib_gui/editors/levels_editor/levels_editor.hpp"
+#include "lib_gui/editors/new_project_configurator.hpp"
+#include "lib_gui/editors/new_project_dialog.hpp"
+#include "lib_gui/editors/project_editor/message_display_editor.hpp"
+#include "lib_gui/editors/settings_editor.hpp"
+#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/plan_files.hpp"
+#include "lib_gui/reports/dialog.hpp"
+#include "lib_gui/reports/report_panes.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/textures.hpp"
+#include "lib_gui/views/destination_selector.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/level/levels.hpp"
@@ -171,7 +171,7 @@ double drawn_share(const std::vector<unsigned char>& pixels) {
     return static_cast<double>(drawn) / static_cast<double>(pixels.size() / 3);
 }
 
-namespace ste = lib_gui::model::sign_type_editor;
+namespace ste = lib_gui::editors::sign_type_editor;
 
 TEST(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -220,8 +220,8 @@ TEST(EditorWindowsSmoke, TheSettingsWindowDrawsEverySection) {
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    lib_gui::model::settings_editor::SettingsHandle settings(lib_settings::settings::Settings{});
-    lib_gui::model::settings_editor::SettingsEditor editor(settings, std::make_shared<std::atomic<bool>>(false));
+    lib_gui::editors::SettingsHandle settings(lib_settings::settings::Settings{});
+    lib_gui::editors::SettingsEditor editor(settings, std::make_shared<std::atomic<bool>>(false));
     bool open = true;
     std::vector<unsigned char> pixels;
     for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
@@ -238,7 +238,7 @@ TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeleti
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
 
-    namespace le = lib_gui::model::levels_editor;
+    namespace le = lib_gui::editors::levels_editor;
     using lib_model::level::levels::Level;
     lib_model::model::Model model;
     const auto ground = lib_model::LevelKey::new_v4();
@@ -279,7 +279,7 @@ TEST(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    namespace si = lib_gui::model::sign_inspector;
+    namespace si = lib_gui::editors::sign_inspector;
     using sign_inspector_fixture::Direction;
     sign_inspector_fixture::SignedModel m;
     const auto post = m.sign(m.at, m.fingerpost);
@@ -353,7 +353,7 @@ TEST(EditorWindowsSmoke, TheDictionaryPropertiesDialogShowsArabicAndCjkNamesAndI
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    namespace dde = lib_gui::model::dest_dict_editor;
+    namespace dde = lib_gui::editors::dest_dict_editor;
     dest_dict_editor_fixture::Tree tree;
     tree.model.universal_font_order.assign(lib_model::text_render::kCompleteFontOrder.begin(),
                                            lib_model::text_render::kCompleteFontOrder.end());
@@ -391,7 +391,7 @@ TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGr
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    namespace pe = lib_gui::model::project_editor;
+    namespace pe = lib_gui::editors::project_editor;
     lib_model::model::Model model;
     model.universal_font_order = {lib_model::text_render::UniversalFallbackFont::JP,
                                   lib_model::text_render::UniversalFallbackFont::SC};
@@ -414,7 +414,7 @@ TEST(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    namespace npd = lib_gui::model::new_project_dialog;
+    namespace npd = lib_gui::editors;
     const auto catalogues = lib_i18n::Catalogues::bundled();
     npd::NewProjectDialog dialog(npd::ProjectCreationOptions::suggest("en-GB", "en-GB"));
     dialog.set_error("output formatting locale \"xx\" is not supported");
@@ -433,7 +433,7 @@ TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    namespace npc = lib_gui::model::new_project_configurator;
+    namespace npc = lib_gui::editors;
     auto project = lib_project::project::Project::new_with_options({}, lib_i18n::Catalogues::bundled());
     ASSERT_TRUE(project);
     auto& p = **project;
@@ -467,7 +467,7 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
     GlWindow gl;
     ASSERT_NE(gl.window, nullptr);
     ASSERT_TRUE(gl.backends);
-    namespace sel = lib_gui::destination_selector;
+    namespace sel = lib_gui::views;
     using lib_model::dest_dict::model::Destination;
     using lib_model::dest_dict::model::DestinationGroup;
     using lib_model::dest_dict::model::DestinationNodeRef;
@@ -505,7 +505,7 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
     gl.keep(pixels, "destination_selector");
     EXPECT_GT(drawn_share(pixels), 0.02);
 
-    namespace dde = lib_gui::model::dest_dict_editor;
+    namespace dde = lib_gui::editors::dest_dict_editor;
     lib_model::messenger::MsgDispatcher dispatcher;
     const lib_model::messenger::Messenger messenger = dispatcher.add_sender();
     std::string destinations = "id,kind,msg\n,d,New place\n,x,Broken\n";
@@ -538,11 +538,11 @@ TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     m.manual({wall, 0}, m.destination("Pharmacy"), Direction::ForwardThenRight);
     m.manual({wall, 0}, m.destination("Wards 1-4"));
     m.model.sign_types.get_mut(m.single)->short_description = "Wall sign";
-    const auto handle = lib_gui::sign::sign_boq::ModelHandle::make(std::move(m.model));
-    const auto settings = lib_gui::sign::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
+    const auto handle = lib_gui::reports::sign_boq::ModelHandle::make(std::move(m.model));
+    const auto settings = lib_gui::reports::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
     lib_model::messenger::MsgDispatcher dispatcher;
-    lib_gui::sign::MessageSchedulePane schedule(handle, settings, dispatcher);
-    lib_gui::sign::SignBoqPane boq(handle, settings, dispatcher);
+    lib_gui::reports::MessageSchedulePane schedule(handle, settings, dispatcher);
+    lib_gui::reports::SignBoqPane boq(handle, settings, dispatcher);
     const auto panes = [&] {
         ImGui::SetNextWindowPos(ImVec2(10, 10));
         ImGui::SetNextWindowSize(ImVec2(620, 500));
@@ -561,7 +561,7 @@ TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     EXPECT_GT(drawn_share(pixels), 0.2);
     EXPECT_EQ(schedule.table().read()->display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
-    lib_gui::report::dialog::ReportDialog dialog(handle, settings);
+    lib_gui::reports::ReportDialog dialog(handle, settings);
     dialog.error = "No file handle";
     for (int i = 0; i < 6; ++i) {
         pixels = gl.frame([&] {
@@ -589,20 +589,20 @@ TEST(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     const auto wall = m.sign(m.at, m.single);
     m.manual({wall, 0}, m.destination("Cafeteria"), Direction::Left);
     const std::string code = *m.model.sign_display_code(wall);
-    const auto handle = lib_gui::sign::sign_boq::ModelHandle::make(std::move(m.model));
-    const auto settings = lib_gui::sign::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
+    const auto handle = lib_gui::reports::sign_boq::ModelHandle::make(std::move(m.model));
+    const auto settings = lib_gui::reports::sign_boq::SettingsHandle::make(lib_settings::settings::Settings{});
     settings.write()->report_export.export_to_svg = true;  // and PDF, on by default
 
-    namespace exporter = lib_gui::pathnet::exporter;
-    const auto plan_options = [](const lib_gui::report::PlanExportOptions& options) {
+    namespace exporter = lib_gui::plan::exporter;
+    const auto plan_options = [](const lib_gui::reports::PlanExportOptions& options) {
         return exporter::PlanExportOptions{
             std::shared_ptr<const lib_i18n::ReportContext>(std::shared_ptr<void>(), options.report), options.settings};
     };
-    lib_gui::report::dialog::ReportDialog dialog(handle, settings);
-    dialog.plans.pdf_bytes = [&](const lib_model::LevelKey& level, const lib_gui::report::PlanExportOptions& options) {
+    lib_gui::reports::ReportDialog dialog(handle, settings);
+    dialog.plans.pdf_bytes = [&](const lib_model::LevelKey& level, const lib_gui::reports::PlanExportOptions& options) {
         return exporter::export_to_pdf_bytes_with_options({level, handle, settings}, plan_options(options));
     };
-    dialog.plans.svg_string = [&](const lib_model::LevelKey& level, const lib_gui::report::PlanExportOptions& options) {
+    dialog.plans.svg_string = [&](const lib_model::LevelKey& level, const lib_gui::reports::PlanExportOptions& options) {
         return exporter::export_to_svg_string_with_options({level, handle, settings}, plan_options(options));
     };
     const auto panels = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
@@ -669,7 +669,7 @@ TEST(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestored
     lib_model::messenger::MsgDispatcher dispatcher;
     const lib_gui::dock::DockHandles handles{handle, settings, &dispatcher};
     auto [ctl, tree] = lib_gui::dock::DockViewCtl::create(handles);
-    namespace lv = lib_gui::pathnet::level_viewport;
+    namespace lv = lib_gui::plan::viewport;
     ctl->open_level_tab(tree, lv::LevelViewport::create(ground, handle, settings, dispatcher));
     ctl->open_level_tab(tree, lv::LevelViewport::create(upper, handle, settings, dispatcher));
     const auto draw = [&](lib_gui::dock::DockViewCtl& dock, lib_gui::dock::Tree& shown) {

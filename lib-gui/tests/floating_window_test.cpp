@@ -1,12 +1,12 @@
-#include "lib_gui/model/floating_window.hpp"
+#include "lib_gui/editors/floating_window.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/keys.hpp"
-#include "lib_gui/modal.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
 namespace floating_window_test {
@@ -17,9 +17,9 @@ using lib_gui::Id;
 using lib_gui::Key;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
-namespace fw = lib_gui::model::floating_window;
+namespace fw = lib_gui::editors;
 using fw::FloatingWindowOptions;
-using lib_gui::keyboard_router::KeyboardScope;
+using lib_gui::views::KeyboardScope;
 
 FloatingWindowOptions options(const char* key, lib_geometry::Vec2 size = {300, 200}) {
     return FloatingWindowOptions{.id = Id::from_text(key),
@@ -139,12 +139,12 @@ TEST(FloatingWindowEscape, APopupOpenAnywhereTakesThePressFirst) {
 TEST(FloatingWindowEscape, AModalDialogOverTheWindowKeepsIt) {
     TwoWindows t;
     bool dialog = true;
-    lib_gui::modal::Outcome outcome;
+    lib_gui::Outcome outcome;
     // The window's own discard confirmation, closed by this Escape before the shell
     // looks at the key.
     t.inside_second = [&] {
         if (!dialog) return;
-        outcome = lib_gui::modal::Modal(t.gui.ctx(), "discard").show([] { ImGui::TextUnformatted("discard?"); });
+        outcome = lib_gui::Modal(t.gui.ctx(), "discard").show([] { ImGui::TextUnformatted("discard?"); });
         if (outcome.should_close) dialog = false;
     };
     t.settle();
@@ -237,13 +237,13 @@ TEST(FloatingWindowMarks, APressInTheWindowMakesItsKeyboardScopeActive) {
         fw::show_floating_window(gui.ctx(), open, options("w", {400, 300}), [] { ImGui::TextUnformatted("x"); });
     };
     for (int i = 0; i < 3; ++i) gui.frame(draw);
-    lib_gui::keyboard_router::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
+    lib_gui::views::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
     ImGui::FocusWindow(nullptr);
     gui.frame(draw, Input{ImVec2(20, 20), true});
     gui.frame(draw, Input{ImVec2(20, 20), false});
-    EXPECT_EQ(lib_gui::keyboard_router::active_scope(gui.ctx()), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
+    EXPECT_EQ(lib_gui::views::active_scope(gui.ctx()), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
     gui.frame(draw, Input{ImVec2(500, 400), true});
-    EXPECT_EQ(lib_gui::keyboard_router::active_scope(gui.ctx()), KeyboardScope{KeyboardScope::FloatingWindow{}});
+    EXPECT_EQ(lib_gui::views::active_scope(gui.ctx()), KeyboardScope{KeyboardScope::FloatingWindow{}});
 }
 
 TEST(FloatingWindow, IdsPairTheKeyWithTheEditedValue) {

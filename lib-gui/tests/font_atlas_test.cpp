@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "lib_gui/fonts/atlas.hpp"
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/shapes.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/fonts/atlas.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace font_atlas_test {

@@ -1,4 +1,4 @@
-#include "lib_gui/fonts/font_data.hpp"
+#include "lib_gui/toolkit/fonts/font_data.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib_gui/fonts/definitions.hpp"
+#include "lib_gui/toolkit/fonts/definitions.hpp"
 
 namespace font_definitions_test {
 

@@ -1,9 +1,9 @@
-#include "lib_gui/fonts/font_load_queue.hpp"
+#include "lib_gui/toolkit/fonts/font_load_queue.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib_gui/fonts/install.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
 
 namespace font_load_queue_test {
 

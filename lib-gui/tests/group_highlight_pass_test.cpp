@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "lib_gui/pathnet/painter/group_highlight.hpp"
-#include "lib_gui/pathnet/painter/plan_colors.hpp"
+#include "lib_gui/plan/painter/group_highlight.hpp"
+#include "lib_gui/plan/painter/plan_colors.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
@@ -24,7 +24,7 @@ using lib_gui::Shape;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::path::PathPointKind;
-namespace render_context = lib_gui::pathnet::render_context;
+namespace render_context = lib_gui::plan;
 
 constexpr float kGroupPassBase = 10.0f;
 
@@ -37,7 +37,7 @@ public:
     lib_model::LevelKey level_key() const override { return level_; }
     const render_context::ModelHandle& model() const override { return model_; }
     const render_context::SettingsHandle& settings() const override { return settings_; }
-    const lib_gui::pathnet::DrawableStateMap& drawable_states() const override { return states_; }
+    const lib_gui::plan::DrawableStateMap& drawable_states() const override { return states_; }
     Pos2 effective_pathpoint_pos(lib_model::graph::NodeIndex, Pos2 position) const override { return position; }
     Pos2 effective_sign_pos(const lib_model::SignKey&, Pos2 position) const override { return position; }
     float effective_sign_rotation(const lib_model::SignKey&, float rotation) const override { return rotation; }
@@ -57,7 +57,7 @@ private:
     std::set<DestinationGroupId> hovered_;
     render_context::ModelHandle model_;
     render_context::SettingsHandle settings_;
-    lib_gui::pathnet::DrawableStateMap states_;
+    lib_gui::plan::DrawableStateMap states_;
 };
 
 struct GroupPassDictionary : model_fixture::SmallModel {
@@ -97,14 +97,14 @@ std::vector<Shape> group_pass_shapes(const GroupPassDictionary& m, std::set<Dest
                                      const lib_settings::settings::Settings& settings) {
     const GroupPassView view(m.ground, std::move(hovered));
     std::vector<Shape> out;
-    lib_gui::pathnet::painter::destination_group_shapes(m.model, settings, view, kGroupPassBase, out);
+    lib_gui::plan::painter::destination_group_shapes(m.model, settings, view, kGroupPassBase, out);
     return out;
 }
 
 TEST(DestinationGroupHighlightPass, ChainsOfTheHoveredGroupsInIdOrder) {
     GroupPassDictionary m;
     const lib_settings::settings::Settings settings;
-    const auto color = lib_gui::pathnet::painter::destination_group_fill(settings.style);
+    const auto color = lib_gui::plan::painter::destination_group_fill(settings.style);
     const float r = 1.4f * 0.8f * kGroupPassBase;
     ASSERT_FLOAT_EQ(settings.style.destination_group_radius_top, 1.4f);
     ASSERT_FLOAT_EQ(settings.project.point_size_factor, 0.8f);

@@ -1,9 +1,9 @@
-#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib_gui/fonts/install.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/views/level_text.hpp"
 #include "lib_i18n/bundled_catalogue.hpp"
 #include "lib_i18n/catalogues.hpp"
@@ -72,7 +72,7 @@ TEST(GuiText, LevelCaptions) {
          "L2 [+0.013 km - Roof deck]"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bare(lib_gui::i18n::level_text(c.ui, c.level)), c.caption);
+        EXPECT_EQ(bare(lib_gui::views::level_text(c.ui, c.level)), c.caption);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "lib_gui/model/dest_dict_editor/import_dialog.hpp"
+#include "lib_gui/editors/dest_dict_editor/import_dialog.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -7,15 +7,15 @@
 #include <fmt/format.h>
 
 #include "dest_dict_fixture.hpp"
-#include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/bus/bus.hpp"
 
 namespace import_dialog_test {
 
 namespace {
 
-namespace dde = lib_gui::model::dest_dict_editor;
+namespace dde = lib_gui::editors::dest_dict_editor;
 using dde::DestinationImportDialogState;
 using dde::DestinationImportLoadedPayload;
 using dde::ImportDialogRequests;

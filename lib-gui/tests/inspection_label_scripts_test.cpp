@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/painter/inspection_labels.hpp"
+#include "lib_gui/plan/painter/inspection_labels.hpp"
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 
 namespace inspection_label_scripts_test {
 
@@ -31,10 +31,10 @@ using lib_geometry::Vec2;
 using lib_gui::ImageShape;
 using lib_gui::Shape;
 using lib_gui::TextShape;
-using lib_gui::pathnet::SignOverlayData;
-using lib_gui::pathnet::SignOverlayFaceSection;
-using lib_gui::pathnet::SignOverlayRow;
-namespace labels = lib_gui::pathnet::painter;
+using lib_gui::plan::inspection::SignOverlayData;
+using lib_gui::plan::inspection::SignOverlayFaceSection;
+using lib_gui::plan::inspection::SignOverlayRow;
+namespace labels = lib_gui::plan::painter;
 namespace fonts = lib_gui::fonts;
 
 // Textures that keep their pixels, so a test can look at what a shape draws.

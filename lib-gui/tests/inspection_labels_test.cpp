@@ -3,7 +3,7 @@
 // row, over the body, or elsewhere. Without a GUI context every character measures
 // 0.55 × its size and a line one size, so positions are known exactly.
 
-#include "lib_gui/pathnet/painter/inspection_labels.hpp"
+#include "lib_gui/plan/painter/inspection_labels.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,12 @@ using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_gui::Shape;
 using lib_gui::TextShape;
-using lib_gui::pathnet::SignOverlayData;
-using lib_gui::pathnet::SignOverlayFaceSection;
-using lib_gui::pathnet::SignOverlayRow;
-using lib_gui::pathnet::TargetMessageOverlaySignData;
+using lib_gui::plan::inspection::SignOverlayData;
+using lib_gui::plan::inspection::SignOverlayFaceSection;
+using lib_gui::plan::inspection::SignOverlayRow;
+using lib_gui::plan::inspection::TargetMessageOverlaySignData;
 using lib_model::units::LengthUnit;
-namespace labels = lib_gui::pathnet::painter;
+namespace labels = lib_gui::plan::painter;
 
 constexpr float kLabelFontSize = 8.0f;  // c = 10
 
@@ -156,7 +156,7 @@ TEST(SignInspectionLabel, HeaderSectionsAndHiddenDivider) {
     one_face.title = "D01.001";
     one_face.sections = {inspection_section(
         "Face", {inspection_row("One", true), inspection_row("Two", true), inspection_row("Three", false)}, 2)};
-    lib_gui::pathnet::painter::RecordingShapeSink sink;
+    lib_gui::plan::painter::RecordingShapeSink sink;
     (void)labels::paint_sign_inspection_label(nullptr, sink, std::nullopt, one_face, {{0.0f, 0.0f}, {20.0f, 20.0f}},
                                               style, lib_gui::Visuals::light());
     ASSERT_TRUE(text_shape(sink.shapes, "D01.001"));
@@ -191,7 +191,7 @@ TEST(TargetInspectionLabel, ThePointerOverARowOverTheBodyOrElsewhere) {
     data.sections = {inspection_section("Face", {inspection_row("North", true), inspection_row("South", false)}, 1)};
     const labels::InspectionLabelPlace place{{0.0f, 0.0f}, {10.0f, 10.0f}};
 
-    lib_gui::pathnet::painter::RecordingShapeSink probe;
+    lib_gui::plan::painter::RecordingShapeSink probe;
     (void)labels::paint_target_inspection_label(nullptr, probe, std::nullopt, data, place, style);
     EXPECT_FALSE(text_shape(probe.shapes, "Ctrl+Alt+Click to pin"));
     const auto* south = text_shape(probe.shapes, "South");
@@ -211,7 +211,7 @@ TEST(TargetInspectionLabel, ThePointerOverARowOverTheBodyOrElsewhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        lib_gui::pathnet::painter::RecordingShapeSink sink;
+        lib_gui::plan::painter::RecordingShapeSink sink;
         const auto report = labels::paint_target_inspection_label(nullptr, sink, c.pointer, data, place, style);
         EXPECT_EQ(report.hovered, c.hovered);
         EXPECT_EQ(report.hovered_row ? std::optional(report.hovered_row->display_text) : std::nullopt, c.row);

@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "lib_gui/response.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/response.hpp"
 
 namespace keyboard_router_test {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_gui::Response;
-using lib_gui::keyboard_router::KeyboardScope;
+using lib_gui::views::KeyboardScope;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
 using lib_model::LevelKey;
-namespace router = lib_gui::keyboard_router;
+namespace router = lib_gui::views;
 
 namespace {
 

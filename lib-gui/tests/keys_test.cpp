@@ -1,4 +1,4 @@
-#include "lib_gui/keys.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 
 #include <gtest/gtest.h>
 

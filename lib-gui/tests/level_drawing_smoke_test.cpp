@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/shapes.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/model/model.hpp"
@@ -44,8 +44,8 @@ namespace {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::ui_mode::UiMode;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::UiMode;
 using lib_model::commands::level::LevelCmd;
 using lib_model::level::drawing::CalibrationInput;
 using lib_model::messenger::Msg;

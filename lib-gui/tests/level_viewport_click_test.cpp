@@ -7,9 +7,9 @@
 #include <numbers>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/level_viewport/view_transform.hpp"
+#include "lib_gui/plan/viewport/view_transform.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/path_segment.hpp"
 #include "lib_model/commands/sign.hpp"
@@ -19,8 +19,8 @@ namespace level_viewport_click_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::EntityId;
-using lib_gui::pathnet::context_menu::ContextMenuKind;
+using lib_gui::plan::EntityId;
+using lib_gui::plan::context_menu::ContextMenuKind;
 using lib_model::commands::path_point::PathPointCmd;
 using lib_model::commands::path_segment::PathSegmentCmd;
 using lib_model::commands::sign::SignCmd;
@@ -82,7 +82,7 @@ TEST(LevelViewportClicks, ASegmentChainSendsOneSegmentPerNewPairInsideItsBatch) 
         for (auto& msg : sent) all.push_back(std::move(msg));
     }
     EXPECT_TRUE(of_kind<Msg::BeginModelCommandBatch>(all).empty());  // only when the chain started
-    lib_gui::keyboard_router::set_active_scope(h.ctx(), {lib_gui::keyboard_router::KeyboardScope::Level{h.vp().level_key()}});
+    lib_gui::views::set_active_scope(h.ctx(), {lib_gui::views::KeyboardScope::Level{h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));
     EXPECT_FALSE(h.mode());
     EXPECT_EQ(of_kind<Msg::FinishModelCommandBatch>(h.sent()).size(), 1u);
@@ -250,7 +250,7 @@ TEST(LevelViewportClicks, APinClickOnATargetSelectsItAndPinsItsOverlayAtOnce) {
     const auto& overlay = h.vp().inspection.active_inspection_overlay;
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(overlay->pinned);
-    EXPECT_EQ(overlay->target.get_if<lib_gui::pathnet::level_viewport::InspectionTarget::TargetMessages>()->target,
+    EXPECT_EQ(overlay->target.get_if<lib_gui::plan::viewport::InspectionTarget::TargetMessages>()->target,
               target_id);
     const auto selected = of_kind<Msg::SelectSignInspectorMessagesForTarget>(h.sent());
     ASSERT_EQ(selected.size(), 1u);

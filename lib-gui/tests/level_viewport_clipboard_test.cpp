@@ -18,9 +18,9 @@
 
 #include "level_viewport_harness.hpp"
 #include "lib_geometry/plan.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/pathnet/exporter/plan_files.hpp"
-#include "lib_gui/pathnet/exporter/selection_export.hpp"
+#include "lib_gui/plan/exporter/plan_files.hpp"
+#include "lib_gui/plan/exporter/selection_export.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -36,15 +36,15 @@ namespace level_viewport_clipboard_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::clipboard::Clipboard;
-using lib_gui::clipboard::ClipboardPathPoint;
-using lib_gui::clipboard::ClipboardPathSegment;
-using lib_gui::clipboard::ClipboardSign;
-using lib_gui::pathnet::level_viewport::build_paste_commands;
-using lib_gui::pathnet::level_viewport::copy_image_plan;
-using lib_gui::pathnet::level_viewport::CopyImagePlan;
-using lib_gui::pathnet::level_viewport::rasterize_selection_image;
-using lib_gui::pathnet::level_viewport::SelectionSvg;
+using lib_gui::plan::Clipboard;
+using lib_gui::plan::ClipboardPathPoint;
+using lib_gui::plan::ClipboardPathSegment;
+using lib_gui::plan::ClipboardSign;
+using lib_gui::plan::viewport::build_paste_commands;
+using lib_gui::plan::viewport::copy_image_plan;
+using lib_gui::plan::viewport::CopyImagePlan;
+using lib_gui::plan::viewport::rasterize_selection_image;
+using lib_gui::plan::viewport::SelectionSvg;
 using lib_model::PathPointId;
 using lib_model::commands::CompositeItem;
 using lib_model::commands::model::ModelCmd;
@@ -339,13 +339,13 @@ TEST(LevelViewportClipboard, PasteCommandsRunInTheirOrderWithTheKindBeforeTheNam
 // The paste as first written: each kind of command gathered in a list of its own, the
 // lists joined at the end, every fresh id drawn on its own. The commands of a paste
 // must stay exactly these.
-lib_gui::pathnet::level_viewport::PasteCommands reference_paste_commands(const Clipboard& buffer,
-                                                                         const lib_model::LevelKey& level, Vec2 offset,
-                                                                         const std::function<bool(const lib_model::SignTypeKey&)>& sign_type_exists) {
+lib_gui::plan::viewport::PasteCommands reference_paste_commands(const Clipboard& buffer,
+                                                                const lib_model::LevelKey& level, Vec2 offset,
+                                                                const std::function<bool(const lib_model::SignTypeKey&)>& sign_type_exists) {
     using lib_geometry::LabelPosition;
     const Vec2 point_label_start{0.70710677f, -0.70710677f};
     const Vec2 sign_label_start{0.70710677f, 0.70710677f};
-    lib_gui::pathnet::level_viewport::PasteCommands out;
+    lib_gui::plan::viewport::PasteCommands out;
     std::unordered_map<PathPointId, PathPointId> new_point_ids;
     std::vector<CompositeItem> creations;
     std::vector<CompositeItem> point_changes;
@@ -380,7 +380,7 @@ lib_gui::pathnet::level_viewport::PasteCommands reference_paste_commands(const C
         const auto* to = new_id_of(segment.to);
         if (from == nullptr || to == nullptr) continue;
         const auto id = lib_model::PathSegmentId::new_v4();
-        if (std::abs(segment.weight - 1.0f) > lib_gui::pathnet::level_viewport::kPasteWeightEpsilon) {
+        if (std::abs(segment.weight - 1.0f) > lib_gui::plan::viewport::kPasteWeightEpsilon) {
             segments.push_back(
                 CompositeItem{PathSegmentCmd{PathSegmentCmd::PathSegmentSetWeight{id, 1.0f, segment.weight}}});
         }
@@ -424,7 +424,7 @@ lib_gui::pathnet::level_viewport::PasteCommands reference_paste_commands(const C
 
 // A paste's commands and selection as text, every id replaced by the order in which it
 // first appears ("#0", "#1", ...), so that two pastes with different fresh ids compare.
-std::vector<std::string> paste_with_ids_numbered(const lib_gui::pathnet::level_viewport::PasteCommands& paste) {
+std::vector<std::string> paste_with_ids_numbered(const lib_gui::plan::viewport::PasteCommands& paste) {
     std::vector<std::string> lines;
     for (const auto& item : paste.commands) lines.push_back(lib_model::commands::debug_text(item));
     for (const auto& id : paste.selection.pathpoints) lines.push_back(fmt::format("point {}", id.uuid()));
@@ -513,9 +513,9 @@ TEST(LevelViewportClipboard, AnImageDrawnInBandsIsTheOnePassImage) {
     h.vp().set_ps_selected(s.ab, true);
     h.vp().select_sign(s.sign);
     h.vp().set_pp_selected(s.c, true);
-    const auto svg = lib_gui::pathnet::exporter::selection_svg(h.vp(), lib_gui::i18n::fallback_context());
+    const auto svg = lib_gui::plan::exporter::selection_svg(h.vp(), lib_gui::i18n::fallback_context());
     ASSERT_TRUE(svg) << svg.error().message;
-    const auto* fonts = &lib_gui::pathnet::exporter::export_font_set();
+    const auto* fonts = &lib_gui::plan::exporter::export_font_set();
     for (const float pixels_per_point : {1.5f, 3.0f, 4.25f}) {
         SCOPED_TRACE(pixels_per_point);
         // The image as first drawn: a canvas of its own on this thread, in the export fonts.

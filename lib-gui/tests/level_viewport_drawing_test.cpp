@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/level_viewport/drawing/calibration_view.hpp"
-#include "lib_gui/pathnet/level_viewport/drawing/texture_upload.hpp"
+#include "lib_gui/plan/viewport/drawing/calibration_view.hpp"
+#include "lib_gui/plan/viewport/drawing/texture_upload.hpp"
 #include "lib_gui/testing/fake_texture_backend.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_utils/file_dialog.hpp"
@@ -26,12 +26,12 @@ namespace level_viewport_drawing_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::level_viewport::calibration_confirmable;
-using lib_gui::pathnet::level_viewport::calibration_frame_box;
-using lib_gui::pathnet::level_viewport::calibration_image_placement;
-using lib_gui::pathnet::level_viewport::calibration_rect_large_enough;
-using lib_gui::pathnet::level_viewport::kCalibrationSizeEpsilon;
-using lib_gui::pathnet::level_viewport::kDrawingTileSide;
+using lib_gui::plan::viewport::calibration_confirmable;
+using lib_gui::plan::viewport::calibration_frame_box;
+using lib_gui::plan::viewport::calibration_image_placement;
+using lib_gui::plan::viewport::calibration_rect_large_enough;
+using lib_gui::plan::viewport::kCalibrationSizeEpsilon;
+using lib_gui::plan::viewport::kDrawingTileSide;
 using lib_model::commands::level::LevelCmd;
 using lib_model::level::drawing::CalibrationInput;
 using lib_model::level::drawing::CalibrationInputImage;
@@ -151,7 +151,7 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
         std::string file;  // empty: the panel is cancelled
         std::string bytes;
         bool calibrating;
-        std::optional<lib_gui::pathnet::level_viewport::Vec2> texture_size;
+        std::optional<lib_gui::plan::viewport::Vec2> texture_size;
         std::vector<std::string> notices;
         std::vector<std::string> absent;
     };

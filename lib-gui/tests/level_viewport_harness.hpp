@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
@@ -25,9 +25,9 @@ using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_gui::Modifiers;
-using lib_gui::pathnet::level_viewport::FrameInput;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::ui_mode::UiMode;
+using lib_gui::plan::viewport::FrameInput;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::UiMode;
 using lib_model::LevelKey;
 using lib_model::messenger::Msg;
 using lib_model::model::Model;

@@ -21,11 +21,11 @@ namespace level_viewport_input_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::keyboard_router::KeyboardScope;
-using lib_gui::pathnet::EntityId;
-using lib_gui::pathnet::context_menu::ContextMenuKind;
-using lib_gui::pathnet::level_viewport::PasteSelection;
-using lib_gui::pathnet::level_viewport::PendingSignRotation;
+using lib_gui::views::KeyboardScope;
+using lib_gui::plan::EntityId;
+using lib_gui::plan::context_menu::ContextMenuKind;
+using lib_gui::plan::viewport::PasteSelection;
+using lib_gui::plan::viewport::PendingSignRotation;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::path_point::PathPointCmd;
 using lib_model::commands::sign::SignCmd;
@@ -48,7 +48,7 @@ struct PlanModel {
 };
 
 void make_level_scope(Harness& h) {
-    lib_gui::keyboard_router::set_active_scope(h.ctx(), {KeyboardScope::Level{h.vp().level_key()}});
+    lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::Level{h.vp().level_key()}});
 }
 
 TEST(LevelViewportDrags, APointDragMovesLiveAndSendsOneMoveFromWhereItBegan) {
@@ -387,7 +387,7 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::ContextMenu{ContextMenuKind{ContextMenuKind::Level{}}}});
 
     // Another view owns the keyboard: nothing.
-    lib_gui::keyboard_router::set_active_scope(h.ctx(), {KeyboardScope::MessageSchedulePane{}});
+    lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::MessageSchedulePane{}});
     ASSERT_TRUE(h.input(escape_key()));
     EXPECT_TRUE(h.mode());
 
@@ -405,7 +405,7 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.p1));
 
     // After a press in one of this level's inspector windows Escape is still the plan's.
-    lib_gui::keyboard_router::set_active_scope(h.ctx(), {KeyboardScope::LevelInspector{h.vp().level_key()}});
+    lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::LevelInspector{h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));
     EXPECT_TRUE(h.vp().selection.empty());
     EXPECT_FALSE(of_kind<Msg::SignSelected>(h.sent()).back().sign);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/level_viewport/selection/layout.hpp"
+#include "lib_gui/plan/viewport/selection/layout.hpp"
 #include "lib_model/commands/model.hpp"
 
 namespace level_viewport_layout_test {
@@ -17,10 +17,10 @@ namespace level_viewport_layout_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::level_viewport::distribute_items;
-using lib_gui::pathnet::level_viewport::LayoutAction;
-using lib_gui::pathnet::level_viewport::LayoutItem;
-using lib_gui::pathnet::level_viewport::LayoutTarget;
+using lib_gui::plan::viewport::distribute_items;
+using lib_gui::plan::viewport::LayoutAction;
+using lib_gui::plan::viewport::LayoutItem;
+using lib_gui::plan::viewport::LayoutTarget;
 using lib_model::PathPointId;
 using lib_model::SignKey;
 using lib_model::commands::model::ModelCmd;

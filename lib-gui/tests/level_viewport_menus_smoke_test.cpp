@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/context_menu/menu_layout.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -33,10 +33,10 @@ namespace {
 
 using lib_geometry::Pos2;
 using lib_geometry::Vec2;
-using lib_gui::pathnet::context_menu::ContextMenuKind;
-using lib_gui::pathnet::level_viewport::InspectionTarget;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::ui_mode::UiMode;
+using lib_gui::plan::context_menu::ContextMenuKind;
+using lib_gui::plan::viewport::InspectionTarget;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::UiMode;
 using lib_model::path::PathPointKind;
 
 constexpr int kMenusShotWidth = 1200;
@@ -217,7 +217,7 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     EXPECT_NEAR(moved_by.y, -50.0f, 1.0f);
     write_menus_shot("inspector-moved");
     const Pos2 moved = vp.sign_inspectors[0].position;
-    const float close_x = moved.x + lib_gui::pathnet::level_viewport::kSignInspectorWindowSize.x - 14.0f;
+    const float close_x = moved.x + lib_gui::plan::viewport::kSignInspectorWindowSize.x - 14.0f;
     click({close_x, moved.y + 12.0f}, false);
     EXPECT_TRUE(vp.sign_inspectors.empty());
     write_menus_shot("inspector-closed");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_utils/image/dynamic_image.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 using namespace viewport_testing;
 using lib_gui::Id;
-using lib_gui::pathnet::context_menu::ContextMenuKind;
+using lib_gui::plan::context_menu::ContextMenuKind;
 using lib_gui::widgets::NumericInput;
 using lib_model::graph::NodeIndex;
 

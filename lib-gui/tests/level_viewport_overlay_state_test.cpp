@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/level_viewport/overlay_state/route_highlight.hpp"
-#include "lib_gui/pathnet/level_viewport/overlay_state/target_overlay_builds.hpp"
-#include "lib_gui/pathnet/overlay_rows.hpp"
-#include "lib_gui/repaint.hpp"
+#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
+#include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
 
 namespace level_viewport_overlay_state_test {
 
@@ -30,11 +30,11 @@ namespace {
 using namespace viewport_testing;
 using lib_gui::GuiColor;
 using lib_gui::Stroke;
-using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
-using lib_gui::pathnet::level_viewport::InspectionState;
-using lib_gui::pathnet::level_viewport::InspectionTarget;
-using lib_gui::pathnet::level_viewport::route_destination_marker_shapes;
-using lib_gui::pathnet::level_viewport::route_highlight_strokes;
+using lib_gui::plan::viewport::ActiveInspectionOverlay;
+using lib_gui::plan::viewport::InspectionState;
+using lib_gui::plan::viewport::InspectionTarget;
+using lib_gui::plan::viewport::route_destination_marker_shapes;
+using lib_gui::plan::viewport::route_highlight_strokes;
 using lib_model::PathPointId;
 using lib_model::SignKey;
 using lib_model::path::PathPointKind;
@@ -279,7 +279,7 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
     Harness h(std::move(m.small.model), ground);
     auto& vp = h.vp();
     const auto made_in_frame = [&](const PathPointId& point, bool pinned) {
-        return lib_gui::pathnet::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
+        return lib_gui::plan::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
     };
 
     auto shown = vp.target_message_overlay_for_frame(target, true);
@@ -353,7 +353,7 @@ TEST(InspectionTargetOverlay, AnEndedBuildAsksForARepaint) {
     const lib_model::LevelKey ground = m.small.ground;
     lib_model::commands::ModelHandle model(std::move(m.small.model));
     const auto repaint = std::make_shared<lib_gui::Repaint>();
-    lib_gui::pathnet::level_viewport::TargetOverlayBuilds builds;
+    lib_gui::plan::viewport::TargetOverlayBuilds builds;
     builds.request(model, ground, target, model.revision(), false, repaint);
     EXPECT_TRUE(builds.busy());
     const auto built = builds.wait_finished();
@@ -390,7 +390,7 @@ TEST(InspectionTargetOverlay, BuildsRunBelowTheFramesPriority) {
     });
     errno = 0;
     const int frames_niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    lib_gui::pathnet::level_viewport::TargetOverlayBuilds builds;
+    lib_gui::plan::viewport::TargetOverlayBuilds builds;
     builds.request(model, ground, target, model.revision(), false, repaint);
     ASSERT_TRUE(builds.wait_finished());
     for (int i = 0; i < 5000; ++i) {
@@ -403,7 +403,7 @@ TEST(InspectionTargetOverlay, BuildsRunBelowTheFramesPriority) {
     const std::lock_guard lock(seen_mutex);
     ASSERT_TRUE(seen.has_value()) << "the ended build asked for a repaint";
     EXPECT_NE(seen->first, std::this_thread::get_id());
-    EXPECT_GE(seen->second, std::max(frames_niceness, lib_gui::pathnet::level_viewport::kOverlayBuildThreadNiceness));
+    EXPECT_GE(seen->second, std::max(frames_niceness, lib_gui::plan::viewport::kOverlayBuildThreadNiceness));
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), frames_niceness) << "the frames' thread stays";
     repaint->set_waker({});
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/drawable_state.hpp"
-#include "lib_gui/pathnet/level_items.hpp"
+#include "lib_gui/plan/drawable_state.hpp"
+#include "lib_gui/plan/level_items.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -16,8 +16,8 @@ namespace level_viewport_selection_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::DrawableStateMap;
-using lib_gui::pathnet::EntityId;
+using lib_gui::plan::DrawableStateMap;
+using lib_gui::plan::EntityId;
 using lib_model::commands::CompositeItem;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::path_point::PathPointCmd;
@@ -131,7 +131,7 @@ TEST(LevelViewportHitTests, TheLevelListsFollowTheModelsRevision) {
     }
     EXPECT_EQ(h.vp().pathpoint_by_screen_pos(Harness::screen({40, 40}), kRadius), added);
     const auto model = h.model().read();
-    const auto items = lib_gui::pathnet::scan_level_items(*model, m.small.ground);
+    const auto items = lib_gui::plan::scan_level_items(*model, m.small.ground);
     EXPECT_EQ(items.points.size(), 7u);  // the other level's point is left out
     EXPECT_EQ(items.segments, (std::vector<EdgeIndex>{m.ab, m.zero}));
 }

@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/shapes.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/model/model.hpp"
@@ -37,16 +37,16 @@ using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_gui::GuiColor;
-using lib_gui::pathnet::RecordingPlanPainter;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::render_context::PathnetOverlayContext;
+using lib_gui::plan::RecordingPlanPainter;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::PathnetOverlayContext;
 using lib_model::messenger::Msg;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
 // Records like the stand-in and draws each item as a simple mark.
-class MarkingPainter final : public lib_gui::pathnet::PlanPainter {
+class MarkingPainter final : public lib_gui::plan::PlanPainter {
 public:
     void draw(lib_gui::Context& ctx, float base, const Rect& canvas, PathnetOverlayContext& view) override {
         recording.draw(ctx, base, canvas, view);
@@ -59,7 +59,7 @@ public:
             painter.circle(point.screen, 6.0f, GuiColor::from_rgb(255, 200, 60));
         }
         for (const auto& sign : frame.signs) {
-            const bool selected = view.drawable_states().is_selected(lib_gui::pathnet::EntityId::sign(sign.sign));
+            const bool selected = view.drawable_states().is_selected(lib_gui::plan::EntityId::sign(sign.sign));
             painter.rect_filled(Rect{sign.screen - Vec2{7, 7}, sign.screen + Vec2{7, 7}}, 2.0f,
                                 selected ? GuiColor::from_rgb(255, 60, 60) : GuiColor::from_rgb(60, 220, 120));
         }

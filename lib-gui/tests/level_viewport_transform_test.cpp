@@ -8,16 +8,16 @@
 #include <limits>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/pathnet/level_viewport/view_transform.hpp"
-#include "lib_gui/response.hpp"
+#include "lib_gui/plan/viewport/view_transform.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/response.hpp"
 
 namespace level_viewport_transform_test {
 
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::level_viewport::ViewTransform;
+using lib_gui::plan::viewport::ViewTransform;
 using lib_model::units::LengthUnit;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -94,16 +94,16 @@ TEST(ViewTransform, EveryZoomFrameIsOneStepAndKeepsThePointUnderThePointer) {
 
 TEST(ViewTransform, TheScaleStaysWithinItsBounds) {
     ViewTransform t;
-    t.scale = {lib_gui::pathnet::level_viewport::kMaxScale, -lib_gui::pathnet::level_viewport::kMaxScale};
+    t.scale = {lib_gui::plan::viewport::kMaxScale, -lib_gui::plan::viewport::kMaxScale};
     t.zoom_at({0, 0}, 2.0f, 0.5f);
-    EXPECT_EQ(t.s(), lib_gui::pathnet::level_viewport::kMaxScale);
-    t.scale = {lib_gui::pathnet::level_viewport::kMinScale, -lib_gui::pathnet::level_viewport::kMinScale};
+    EXPECT_EQ(t.s(), lib_gui::plan::viewport::kMaxScale);
+    t.scale = {lib_gui::plan::viewport::kMinScale, -lib_gui::plan::viewport::kMinScale};
     t.zoom_at({0, 0}, 0.5f, 0.5f);
-    EXPECT_EQ(t.s(), lib_gui::pathnet::level_viewport::kMinScale);
+    EXPECT_EQ(t.s(), lib_gui::plan::viewport::kMinScale);
     EXPECT_FALSE(t.set_scale(kNaN));
     EXPECT_FALSE(t.set_scale(std::numeric_limits<float>::infinity()));
     EXPECT_FALSE(t.set_scale(0.0f));
-    EXPECT_EQ(t.s(), lib_gui::pathnet::level_viewport::kMinScale);
+    EXPECT_EQ(t.s(), lib_gui::plan::viewport::kMinScale);
 }
 
 TEST(ViewTransform, AChangeOfLengthUnitKeepsThePlansSizeOnScreen) {
@@ -261,7 +261,7 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
         const ImVec2 available = ImGui::GetContentRegionAvail();
         const auto canvas = lib_gui::allocate_exact_size(h.ctx(), h.vp().ui_mode_id.with("canvas"),
                                                          Vec2{available.x, available.y}, lib_gui::Sense::click_and_drag());
-        seen = lib_gui::pathnet::level_viewport::read_frame_input(h.ctx(), canvas);
+        seen = lib_gui::plan::viewport::read_frame_input(h.ctx(), canvas);
         h.vp().run_frame(h.ctx(), canvas.rect, canvas, *seen);
     };
     gui.window_frame(draw, lib_gui::testing::Input(ImVec2(400, 300)));  // the window exists from now on
@@ -277,7 +277,7 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
     scroll.wheel = -1.0f;
     gui.window_frame(draw, scroll);
     EXPECT_EQ(seen->zoom_factor, 1.0f);
-    EXPECT_EQ(h.vp().view.pan_offset, (before + Vec2{0, -lib_gui::pathnet::level_viewport::kWheelStepPoints}));
+    EXPECT_EQ(h.vp().view.pan_offset, (before + Vec2{0, -lib_gui::plan::viewport::kWheelStepPoints}));
 
     // A press on the point, a move past the toolkit's drag threshold, a release.
     const Pos2 at = h.vp().model_to_screen_pos({2, 2});

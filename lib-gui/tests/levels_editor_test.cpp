@@ -1,6 +1,6 @@
 // The Level Manager against a real project: its commands travel over the project's bus,
 // the project runs them, and the model's announcements come back to the manager.
-#include "lib_gui/model/levels_editor/levels_editor.hpp"
+#include "lib_gui/editors/levels_editor/levels_editor.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -12,7 +12,7 @@
 #include <set>
 
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
@@ -27,7 +27,7 @@ namespace levels_editor_test {
 
 namespace {
 
-namespace le = lib_gui::model::levels_editor;
+namespace le = lib_gui::editors::levels_editor;
 using le::LevelsEditorMode;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;

@@ -1,19 +1,19 @@
-#include "lib_gui/widgets/locale_combo.hpp"
+#include "lib_gui/toolkit/widgets/locale_combo.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/i18n/locale_labels.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/i18n/locale_labels.hpp"
 
 namespace locale_combo_test {
 
 using lib_gui::Key;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
-using lib_gui::widgets::locale_combo::LocaleOption;
-namespace combo = lib_gui::widgets::locale_combo;
+using lib_gui::widgets::LocaleOption;
+namespace combo = lib_gui::widgets;
 
 namespace {
 

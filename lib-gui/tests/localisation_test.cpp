@@ -1,4 +1,4 @@
-#include "lib_gui/i18n/localisation.hpp"
+#include "lib_gui/toolkit/i18n/localisation.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_i18n/bundled_catalogue.hpp"
 #include "lib_i18n/formatting.hpp"
 #include "lib_settings/app_storage.hpp"

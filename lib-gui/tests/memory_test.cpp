@@ -1,4 +1,4 @@
-#include "lib_gui/memory.hpp"
+#include "lib_gui/toolkit/memory.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

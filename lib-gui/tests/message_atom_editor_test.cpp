@@ -4,7 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/model/floating_window.hpp"
+#include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/testing/headless.hpp"
 
 namespace message_atom_editor_test {
@@ -15,14 +15,14 @@ using lib_gui::Id;
 using lib_gui::Key;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
-using lib_gui::widgets::EditEnd;
-using lib_gui::widgets::MessageAtom;
-using lib_gui::widgets::MessageAtomEditor;
-using lib_gui::widgets::MessageAtomEditorAction;
-using lib_gui::widgets::MessageAtomEditorDraft;
-using lib_gui::widgets::MessageAtomEditorResult;
-using Mode = lib_gui::widgets::MessageAtomMode;
-namespace fw = lib_gui::model::floating_window;
+using lib_gui::views::EditEnd;
+using lib_gui::views::MessageAtom;
+using lib_gui::views::MessageAtomEditor;
+using lib_gui::views::MessageAtomEditorAction;
+using lib_gui::views::MessageAtomEditorDraft;
+using lib_gui::views::MessageAtomEditorResult;
+using Mode = lib_gui::views::MessageAtomMode;
+namespace fw = lib_gui::editors;
 
 TEST(MessageAtomEditorDrafts, ModeSwitches) {
     struct Case {
@@ -41,23 +41,23 @@ TEST(MessageAtomEditorDrafts, ModeSwitches) {
         {{"same", Mode::Text}, Mode::Text, {"same", Mode::Text}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lib_gui::widgets::draft_in_mode(c.draft, c.to), c.expected) << c.draft.text;
+        EXPECT_EQ(lib_gui::views::draft_in_mode(c.draft, c.to), c.expected) << c.draft.text;
     }
 }
 
 TEST(MessageAtomEditorDrafts, NumberStatusAndHowEditsEnd) {
     const std::optional<MessageAtom> fallback = MessageAtom{Mode::Integer, "Lobby", std::nullopt};
     const std::optional<MessageAtom> none;
-    EXPECT_FALSE(lib_gui::widgets::number_status(" +42 ", none));
-    auto unset = lib_gui::widgets::number_status("  ", fallback);
+    EXPECT_FALSE(lib_gui::views::number_status(" +42 ", none));
+    auto unset = lib_gui::views::number_status("  ", fallback);
     ASSERT_TRUE(unset);
     EXPECT_EQ(unset->label.view(), "message-number-unset");
     EXPECT_EQ(unset->hover.view(), "message-number-fallback-hint");
     EXPECT_EQ(unset->fallback, "Lobby");
-    EXPECT_EQ(lib_gui::widgets::number_status("", none)->hover.view(), "message-number-unset-hint");
-    EXPECT_EQ(lib_gui::widgets::number_status("12a", none)->label.view(), "message-number-invalid");
-    EXPECT_TRUE(lib_gui::widgets::number_status("12a", none)->error);
-    EXPECT_EQ(lib_gui::widgets::number_status("99999999999999999999", none)->label.view(), "message-number-out-of-range");
+    EXPECT_EQ(lib_gui::views::number_status("", none)->hover.view(), "message-number-unset-hint");
+    EXPECT_EQ(lib_gui::views::number_status("12a", none)->label.view(), "message-number-invalid");
+    EXPECT_TRUE(lib_gui::views::number_status("12a", none)->error);
+    EXPECT_EQ(lib_gui::views::number_status("99999999999999999999", none)->label.view(), "message-number-out-of-range");
 
     struct Case {
         MessageAtomEditorDraft draft;
@@ -76,7 +76,7 @@ TEST(MessageAtomEditorDrafts, NumberStatusAndHowEditsEnd) {
         {{"99999999999999999999", Mode::Integer}, true, false, false, true, EditEnd::KeepEditing},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lib_gui::widgets::edit_end(c.draft, c.focused, c.lost_focus, c.escape, c.enter), c.end)
+        EXPECT_EQ(lib_gui::views::edit_end(c.draft, c.focused, c.lost_focus, c.escape, c.enter), c.end)
             << c.draft.text << " " << c.focused << c.lost_focus << c.escape << c.enter;
     }
 }

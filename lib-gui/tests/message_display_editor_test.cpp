@@ -1,7 +1,7 @@
 // The message display editor: the draft's moves and choices keep their lists in normal
 // form, the baseline follows the model without losing pending edits, and Apply sends
 // one command that the project executes (and undoes) as one step.
-#include "lib_gui/model/project_editor/message_display_editor.hpp"
+#include "lib_gui/editors/project_editor/message_display_editor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace message_display_editor_test {
 
 namespace {
 
-namespace pe = lib_gui::model::project_editor;
+namespace pe = lib_gui::editors::project_editor;
 using lib_model::commands::model::ModelCmd;
 using lib_model::message_sorting::Direction;
 using lib_model::message_sorting::DirectionIcon;

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "lib_gui/model/sign_inspector/face_order.hpp"
-#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
+#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_settings/user.hpp"
@@ -17,7 +17,7 @@ namespace message_schedule_csv_test {
 namespace {
 
 using namespace sign_inspector_fixture;
-namespace csv = lib_gui::model::sign_inspector::message_schedule_csv;
+namespace csv = lib_gui::reports;
 
 std::string text_of(const lib_utils::Result<lib_utils::Bytes>& bytes) {
     EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().message);

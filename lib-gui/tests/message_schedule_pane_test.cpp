@@ -10,11 +10,11 @@
 #include <random>
 #include <thread>
 
-#include "lib_gui/model/sign_inspector/face_order.hpp"
-#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
-#include "lib_gui/sign/message_schedule.hpp"
-#include "lib_gui/table/row_offsets.hpp"
+#include "lib_gui/reports/face_order.hpp"
+#include "lib_gui/reports/message_schedule.hpp"
+#include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/sorted_table/row_offsets.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
@@ -26,7 +26,7 @@ namespace message_schedule_pane_test {
 
 namespace {
 
-namespace schedule = lib_gui::sign::message_schedule;
+namespace schedule = lib_gui::reports::message_schedule;
 using lib_gui::sorted_table::RowOffsets;
 using lib_model::messenger::Msg;
 
@@ -223,7 +223,7 @@ std::vector<schedule::DataRow> reference_schedule_rows(const lib_model::model::M
     std::vector<schedule::DataRow> rows;
     for (const auto& [face, record] : model.sign_faces_iter()) {
         (void)record;
-        if (!lib_gui::model::sign_inspector::message_schedule_csv::signface_matches_levels(model, face, levels)) continue;
+        if (!lib_gui::reports::signface_matches_levels(model, face, levels)) continue;
         const auto* sign = model.signs.get(face.sign);
         const auto* type = sign != nullptr ? model.sign_types.get(sign->id.stk) : nullptr;
         if (type == nullptr) continue;
@@ -233,7 +233,7 @@ std::vector<schedule::DataRow> reference_schedule_rows(const lib_model::model::M
         row.sign_id = model.sign_display_code(face.sign).value_or(std::string{});
         if (!filter.empty() && fold(row.sign_id).find(filter) == std::string::npos) continue;
         row.side = type->face_suffix(face.face_idx);
-        row.face_sort_key = lib_gui::model::sign_inspector::sign_face_sort_key(*type, face.face_idx, row.side);
+        row.face_sort_key = lib_gui::reports::sign_face_sort_key(*type, face.face_idx, row.side);
         row.category = std::string(lib_model::sign::sign_type::enums::display_text(sign->id.category));
         switch (sign->id.category) {
             case lib_model::sign::sign_type::enums::SignCategory::Navigation: row.category_id = "category-navigation"; break;

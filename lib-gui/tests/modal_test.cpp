@@ -1,4 +1,4 @@
-#include "lib_gui/modal.hpp"
+#include "lib_gui/toolkit/modal.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -6,16 +6,16 @@
 
 #include <chrono>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/repaint.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
 
 namespace modal_test {
 
 using lib_gui::Key;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
-namespace modal = lib_gui::modal;
+namespace modal = lib_gui;
 
 TEST(ModalBlocks, Sizes) {
     struct Case {
@@ -27,15 +27,15 @@ TEST(ModalBlocks, Sizes) {
          {Case{200, 540, 180}, Case{700, 660, 640}, Case{1280, 540, 540}, Case{230, 100, 100}}) {
         Headless gui(ImVec2(c.content_width, 800));
         float got = 0;
-        gui.frame([&] { got = modal::width(c.desired); });
+        gui.frame([&] { got = lib_gui::width(c.desired); });
         EXPECT_EQ(got, c.width) << c.content_width << " wide asking " << c.desired;
     }
-    EXPECT_EQ(modal::section_gap_for(3.0f), 16.1875f);  // 16.2 to the nearest 1/32
-    EXPECT_EQ(modal::footer_gap_for(3.0f), 18.0f);
-    EXPECT_EQ(modal::section_gap_for(20.0f), 0.0f);
-    EXPECT_EQ(modal::footer_gap_for(22.0f), 0.0f);
-    EXPECT_EQ(modal::body_max_height(220.0f), 60.0f);
-    EXPECT_EQ(modal::body_max_height(1000.0f), 820.0f);
+    EXPECT_EQ(lib_gui::section_gap_for(3.0f), 16.1875f);  // 16.2 to the nearest 1/32
+    EXPECT_EQ(lib_gui::footer_gap_for(3.0f), 18.0f);
+    EXPECT_EQ(lib_gui::section_gap_for(20.0f), 0.0f);
+    EXPECT_EQ(lib_gui::footer_gap_for(22.0f), 0.0f);
+    EXPECT_EQ(lib_gui::body_max_height(220.0f), 60.0f);
+    EXPECT_EQ(lib_gui::body_max_height(1000.0f), 820.0f);
 }
 
 TEST(ModalBlocks, BodyRowsAreNineApartAndTheBodyScrollsWithinItsLimit) {
@@ -46,8 +46,8 @@ TEST(ModalBlocks, BodyRowsAreNineApartAndTheBodyScrollsWithinItsLimit) {
     float after_b = 0;
     float body_height = 0;
     const auto draw = [&] {
-        modal::Modal(gui.ctx(), "probe").with_width(300).show([&] {
-            modal::scroll_body(gui.ctx(), {true, true}, [&] {
+        lib_gui::Modal(gui.ctx(), "probe").with_width(300).show([&] {
+            lib_gui::scroll_body(gui.ctx(), {true, true}, [&] {
                 first = ImGui::GetCursorScreenPos().y;
                 ImGui::TextUnformatted("one");
                 second = ImGui::GetCursorScreenPos().y;
@@ -69,10 +69,10 @@ TEST(ModalBlocks, BodyRowsAreNineApartAndTheBodyScrollsWithinItsLimit) {
 TEST(Modal, ClosesOnEscapeOrABackdropClickButNotOverAPopup) {
     Headless gui;
     bool open_popup = false;
-    modal::Outcome outcome;
+    lib_gui::Outcome outcome;
     ImRect frame;
     const auto draw = [&] {
-        outcome = modal::Modal(gui.ctx(), "dialog").with_width(300).show([&] {
+        outcome = lib_gui::Modal(gui.ctx(), "dialog").with_width(300).show([&] {
             ImGui::TextUnformatted("body");
             frame = ImGui::GetCurrentWindow()->Rect();
             if (open_popup) {
@@ -128,7 +128,7 @@ TEST(Modal, ADialogNoLongerShownStopsBlockingInput) {
         button_centre = ImGui::GetItemRectMin();
         button_centre.x += 4;
         button_centre.y += 4;
-        if (show) modal::Modal(gui.ctx(), "dialog").show([] { ImGui::TextUnformatted("body"); });
+        if (show) lib_gui::Modal(gui.ctx(), "dialog").show([] { ImGui::TextUnformatted("body"); });
     };
     gui.window_frame(draw);
     gui.window_frame(draw);
@@ -147,7 +147,7 @@ TEST(Modal, ADialogNoLongerShownStopsBlockingInput) {
 TEST(Modal, AsksForFramesUntilItsSizeSettles) {
     Headless gui;
     const auto draw = [&] {
-        modal::Modal(gui.ctx(), "dialog").with_width(300.0f).show([] {
+        lib_gui::Modal(gui.ctx(), "dialog").with_width(300.0f).show([] {
             ImGui::TextUnformatted("A body of several words that wraps at the dialog's width.");
         });
     };
@@ -173,14 +173,14 @@ TEST(Modal, AsksForFramesUntilItsSizeSettles) {
 TEST(Modal, FramedWithTheThemesWindowShadow) {
     const lib_geometry::Rect window{lib_geometry::Pos2{100, 100}, lib_geometry::Pos2{300, 200}};
     const lib_gui::Shadow sharp{{10, 20}, 0.0f, 2.0f, lib_gui::GuiColor::from_premultiplied(0, 0, 0, 96)};
-    const auto one = modal::shadow_layers(window, sharp, 6.0f);
+    const auto one = lib_gui::shadow_layers(window, sharp, 6.0f);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].rect, (lib_geometry::Rect{lib_geometry::Pos2{108, 118}, lib_geometry::Pos2{312, 222}}));
     EXPECT_EQ(one[0].corner_radius, 8.0f);
     EXPECT_EQ(one[0].color, sharp.color);
 
     const lib_gui::Shadow soft{{10, 20}, 15.0f, 0.0f, lib_gui::GuiColor::from_premultiplied(0, 0, 0, 96)};
-    const auto layers = modal::shadow_layers(window, soft, 6.0f);
+    const auto layers = lib_gui::shadow_layers(window, soft, 6.0f);
     ASSERT_GT(layers.size(), 1u);
     EXPECT_EQ(layers.front().rect.min, (lib_geometry::Pos2{102.5f, 112.5f}));  // grown by half the blur
     EXPECT_LT(layers.back().rect.width(), layers.front().rect.width());
@@ -190,7 +190,7 @@ TEST(Modal, FramedWithTheThemesWindowShadow) {
     Headless gui;
     ImRect frame;
     const auto draw = [&] {
-        modal::Modal(gui.ctx(), "dialog").with_width(200).show([&] {
+        lib_gui::Modal(gui.ctx(), "dialog").with_width(200).show([&] {
             ImGui::TextUnformatted("body");
             frame = ImGui::GetCurrentWindow()->Rect();
         });

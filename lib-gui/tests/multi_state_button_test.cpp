@@ -1,6 +1,6 @@
 // Cycling state buttons: the shown state, the next state on a click, the empty list
 // and the ambiguity override's three choices.
-#include "lib_gui/widgets/multi_state_button.hpp"
+#include "lib_gui/toolkit/widgets/multi_state_button.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -2,7 +2,7 @@
 // abandons the project at once, a change asks first, tabs switch a frame after the
 // click and only when the tab left holds no unsaved input, finishing is refused while
 // an editor holds unsaved input.
-#include "lib_gui/model/new_project_configurator.hpp"
+#include "lib_gui/editors/new_project_configurator.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -22,7 +22,7 @@ namespace new_project_configurator_test {
 
 namespace {
 
-namespace npc = lib_gui::model::new_project_configurator;
+namespace npc = lib_gui::editors;
 using npc::ConfiguratorOutcome;
 using npc::ConfiguratorTab;
 using lib_project::project::Project;
@@ -142,14 +142,14 @@ TEST(NewProjectConfigurator, ATabWithUnsavedInputIsNotLeftAndTheWarningGoesWithT
 TEST(NewProjectConfigurator, FinishingIsRefusedWhileTheLevelManagerCreates) {
     Configurator c;
     c.frames(2);
-    c.configurator->levels_editor().set_mode(lib_gui::model::levels_editor::LevelsEditorMode::Create, std::nullopt);
+    c.configurator->levels_editor().set_mode(lib_gui::editors::levels_editor::LevelsEditorMode::Create, std::nullopt);
     c.configurator->request_finish();
     c.frames(1);
     EXPECT_EQ(c.last, ConfiguratorOutcome::KeepOpen);
     EXPECT_EQ(c.configurator->current_tab(), ConfiguratorTab::Levels);
     EXPECT_TRUE(c.configurator->section_warning());
 
-    c.configurator->levels_editor().set_mode(lib_gui::model::levels_editor::LevelsEditorMode::Edit, std::nullopt);
+    c.configurator->levels_editor().set_mode(lib_gui::editors::levels_editor::LevelsEditorMode::Edit, std::nullopt);
     c.configurator->request_finish();
     c.frames(1);
     EXPECT_EQ(c.last, ConfiguratorOutcome::Finish);

@@ -1,7 +1,7 @@
 // The New project dialog, driven like the shell drives it: shown every frame until it
 // answers Create or Cancelled, then dropped. Cancelling asks first only when a choice
 // differs from the one the dialog opened with.
-#include "lib_gui/model/new_project_dialog.hpp"
+#include "lib_gui/editors/new_project_dialog.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -18,7 +18,7 @@ namespace new_project_dialog_test {
 
 namespace {
 
-namespace npd = lib_gui::model::new_project_dialog;
+namespace npd = lib_gui::editors;
 using Kind = npd::NewProjectDialogOutcome::Kind;
 using lib_model::units::LengthUnit;
 

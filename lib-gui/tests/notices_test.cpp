@@ -1,9 +1,9 @@
 // Toast texts of forwarded log records, with and without notices.
-#include "lib_gui/notices.hpp"
+#include "lib_gui/toolkit/notices.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/isolation.hpp"
 
 namespace notices_test {
@@ -66,7 +66,7 @@ TEST(NoticePresentation, Texts) {
     };
     const auto& ui = lib_gui::i18n::fallback_context();
     for (const Case& c : cases) {
-        EXPECT_EQ(lib_i18n::strip_isolation_marks(lib_gui::notices::present(c.record, ui)), c.expected) << c.label;
+        EXPECT_EQ(lib_i18n::strip_isolation_marks(lib_gui::present(c.record, ui)), c.expected) << c.label;
     }
 }
 

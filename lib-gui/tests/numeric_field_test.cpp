@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 
 namespace numeric_field_test {

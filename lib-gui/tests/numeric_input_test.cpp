@@ -1,4 +1,4 @@
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "lib_gui/layout.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/layout.hpp"
+#include "lib_gui/toolkit/widgets/automatic_decimals.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_option_input.hpp"
+#include "lib_gui/toolkit/widgets/scalar_slider.hpp"
 #include "lib_gui/views/geometry_input.hpp"
 #include "lib_gui/views/measurement_input.hpp"
-#include "lib_gui/widgets/automatic_decimals.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
-#include "lib_gui/widgets/numeric_option_input.hpp"
-#include "lib_gui/widgets/scalar_slider.hpp"
 
 namespace numeric_inputs_test {
 
@@ -25,6 +25,7 @@ using lib_gui::testing::Input;
 using lib_gui::widgets::NumericInput;
 using lib_i18n::numeric::NumericDraft;
 using lib_model::units::LengthUnit;
+namespace views = lib_gui::views;
 namespace widgets = lib_gui::widgets;
 
 namespace {
@@ -57,13 +58,13 @@ TEST(NumericInputs, AutomaticDecimalsAndUnitTables) {
         EXPECT_EQ(widgets::automatic_decimals(c.speed, c.pixels_per_point), c.decimals)
             << c.speed << " at " << c.pixels_per_point;
     }
-    EXPECT_EQ(widgets::vector_drag_speed(LengthUnit::Millimeter), 1000.0);
-    EXPECT_EQ(widgets::vector_drag_speed(LengthUnit::Foot), 1000.0);
-    EXPECT_EQ(widgets::vector_drag_speed(LengthUnit::Meter), 5.0);
-    EXPECT_EQ(widgets::vector_drag_speed(LengthUnit::Yard), 5.0);
-    EXPECT_EQ(widgets::vector_drag_speed(LengthUnit::Mile), 1.0);
-    EXPECT_EQ(widgets::unit_suffix(widgets::WalkingDistanceUnit::Feet), " ft");
-    EXPECT_EQ(widgets::unit_suffix(widgets::SignDimensionUnit::Inches), " in");
+    EXPECT_EQ(views::vector_drag_speed(LengthUnit::Millimeter), 1000.0);
+    EXPECT_EQ(views::vector_drag_speed(LengthUnit::Foot), 1000.0);
+    EXPECT_EQ(views::vector_drag_speed(LengthUnit::Meter), 5.0);
+    EXPECT_EQ(views::vector_drag_speed(LengthUnit::Yard), 5.0);
+    EXPECT_EQ(views::vector_drag_speed(LengthUnit::Mile), 1.0);
+    EXPECT_EQ(views::unit_suffix(views::WalkingDistanceUnit::Feet), " ft");
+    EXPECT_EQ(views::unit_suffix(views::SignDimensionUnit::Inches), " in");
 }
 
 TEST(NumericInputs, GeometryShowsBetweenItsAutomaticDecimalsAndTwoMore) {
@@ -73,7 +74,7 @@ TEST(NumericInputs, GeometryShowsBetweenItsAutomaticDecimalsAndTwoMore) {
     const Id id = Id::from_text("level_width");
     for (const auto& [speed, least, most] : {std::tuple{0.01, 2, 4}, std::tuple{1000.0, 0, 2}}) {
         gui.window_frame([&] {
-            widgets::GeometryInput{.id = id, .value = value, .prefix = "", .speed = speed, .unit = LengthUnit::Inch}.ui(
+            views::GeometryInput{.id = id, .value = value, .prefix = "", .speed = speed, .unit = LengthUnit::Inch}.ui(
                 gui.ctx());
         });
         ASSERT_NE(draft(gui.ctx(), id), nullptr);
@@ -88,8 +89,8 @@ TEST(NumericInputs, MeasurementsAreShownInTheirUnit) {
     float mm = 254.0f;
     const Id id = Id::from_text("face_width");
     gui.window_frame([&] {
-        widgets::MeasurementInput{.prefix = "w ", .speed = 1.0, .id = id, .value = mm, .min = 0.0f, .max = 5000.0f,
-                                  .decimals = 0, .unit = widgets::SignDimensionUnit::Inches}
+        views::MeasurementInput{.prefix = "w ", .speed = 1.0, .id = id, .value = mm, .min = 0.0f, .max = 5000.0f,
+                                .decimals = 0, .unit = views::SignDimensionUnit::Inches}
             .ui(gui.ctx());
     });
     EXPECT_EQ(draft(gui.ctx(), id)->text(), "10.00");  // inches always with two decimals
@@ -99,7 +100,7 @@ TEST(NumericInputs, VectorComponentsDragByTheUnitsSpeed) {
     Headless gui;
     Vec2 size{30.0f, 20.0f};
     Response response;
-    const auto draw = [&] { response = lib_gui::ui_vector_input(gui.ctx(), size, LengthUnit::Meter, "x ", "y "); };
+    const auto draw = [&] { response = lib_gui::views::ui_vector_input(gui.ctx(), size, LengthUnit::Meter, "x ", "y "); };
     gui.window_frame(draw);
     // The x field is the left half of the row.
     Response x = response;
@@ -165,9 +166,9 @@ TEST(NumericInputs, OptionalNumbers) {
 // A walking distance handed to the optional field as a shown unit: the document's
 // feet reach the toolkit as their number format and suffix.
 TEST(NumericInputs, OptionalNumbersInAShownUnit) {
-    const widgets::ShownUnit feet = widgets::shown_unit(widgets::WalkingDistanceUnit::Feet);
+    const widgets::ShownUnit feet = views::shown_unit(views::WalkingDistanceUnit::Feet);
     EXPECT_EQ(feet.suffix, " ft");
-    EXPECT_EQ(widgets::shown_unit(widgets::SignDimensionUnit::Millimetres).suffix, " mm");
+    EXPECT_EQ(views::shown_unit(views::SignDimensionUnit::Millimetres).suffix, " mm");
 
     const widgets::NumericOptionSpec option{.suffix = " m", .off_label = "numeric-option-off", .speed = 0.1,
                                           .decimals = 3, .default_value = 5.0f, .min = 0.0f, .max = 100.0f};

@@ -1,6 +1,6 @@
 // The plan painter's passes on a recording sink: order and layering, pulse rings, a
 // sign whose type is gone, damaged positions, the tool preview on top.
-#include "lib_gui/pathnet/painter/pathnet_drawer.hpp"
+#include "lib_gui/plan/painter/pathnet_drawer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ using lib_gui::CircleShape;
 using lib_gui::LineSegmentShape;
 using lib_gui::PathShape;
 using lib_gui::Shape;
-using lib_gui::pathnet::EntityId;
-using lib_gui::pathnet::painter::PathnetDrawer;
-using lib_gui::pathnet::painter::RecordingShapeSink;
+using lib_gui::plan::EntityId;
+using lib_gui::plan::painter::PathnetDrawer;
+using lib_gui::plan::painter::RecordingShapeSink;
 using lib_model::path::PathPointKind;
 using viewport_testing::Harness;
 using viewport_testing::UiMode;
@@ -160,7 +160,7 @@ TEST(PathnetDrawer, DamagedPositionsNeverReachTheSink) {
     Harness h(std::move(plan.small.model), plan.small.ground);
     const auto shapes = paint(h, 1.0);
     ASSERT_FALSE(shapes.empty());
-    for (const auto& s : shapes) EXPECT_TRUE(lib_gui::pathnet::painter::is_finite_shape(s));
+    for (const auto& s : shapes) EXPECT_TRUE(lib_gui::plan::painter::is_finite_shape(s));
     // The target point beyond the damaged one is still drawn.
     EXPECT_LT(index_of(shapes, [](const Shape& s) {
                   const auto* path = std::get_if<PathShape>(&s);
@@ -187,8 +187,8 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
 
 namespace {
 
-using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
-using lib_gui::pathnet::level_viewport::InspectionTarget;
+using lib_gui::plan::viewport::ActiveInspectionOverlay;
+using lib_gui::plan::viewport::InspectionTarget;
 
 bool paints_text(const std::vector<Shape>& shapes, std::string_view text) {
     return index_of(shapes, [&](const Shape& s) {

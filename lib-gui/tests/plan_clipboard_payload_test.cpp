@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/pathnet/clipboard.hpp"
+#include "lib_gui/plan/clipboard.hpp"
 
 namespace plan_clipboard_payload_test {
 
@@ -18,10 +18,10 @@ namespace {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::clipboard::Clipboard;
-using lib_gui::clipboard::ClipboardPathPoint;
-using lib_gui::clipboard::ClipboardPathSegment;
-using lib_gui::clipboard::ClipboardSign;
+using lib_gui::plan::Clipboard;
+using lib_gui::plan::ClipboardPathPoint;
+using lib_gui::plan::ClipboardPathSegment;
+using lib_gui::plan::ClipboardSign;
 using lib_model::path::PathPointKind;
 using SignCategory = lib_model::sign::sign_type::enums::SignCategory;
 
@@ -257,12 +257,12 @@ TEST(PlanClipboardPayload, BoundsPassOverCoordinatesThatAreNotNumbers) {
 
 TEST(PlanClipboardPayload, OversizedTextsAreNotRead) {
     std::string text = payload("", "", "");
-    text.append(lib_gui::clipboard::kMaxPayloadBytes, ' ');
+    text.append(lib_gui::plan::kMaxPayloadBytes, ' ');
     EXPECT_FALSE(Clipboard::from_payload_string(text));
     // Just over the item cap (the smallest records, in array form).
     std::string segments;
-    segments.reserve((lib_gui::clipboard::kMaxPayloadItems + 1) * 12);
-    for (std::size_t i = 0; i <= lib_gui::clipboard::kMaxPayloadItems; ++i) {
+    segments.reserve((lib_gui::plan::kMaxPayloadItems + 1) * 12);
+    for (std::size_t i = 0; i <= lib_gui::plan::kMaxPayloadItems; ++i) {
         if (i != 0) segments += ',';
         segments += "[0,0,0,1]";
     }

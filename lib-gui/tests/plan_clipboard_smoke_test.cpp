@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/pathnet/destination_drag/drag_session.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/plan/destination_drag/drag_session.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/clipboard.hpp"
@@ -34,8 +34,8 @@ namespace plan_clipboard_smoke_test {
 namespace {
 
 using namespace plan_views_testing;
-using lib_gui::pathnet::destination_drag::DestinationDragController;
-using lib_gui::pathnet::destination_drag::DragPointerInput;
+using lib_gui::plan::destination_drag::DestinationDragController;
+using lib_gui::plan::destination_drag::DragPointerInput;
 using lib_model::path::PathPointKind;
 
 constexpr int kPlanSmokeWidth = 1280;
@@ -201,7 +201,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
             viewport.write()->destination_drag_active = true;
             time += 0.1;
             if (auto card = drag.step(DragPointerInput{over_plan, false, released, time}, views.views())) {
-                lib_gui::pathnet::destination_drag::paint_drag_card(*gl.ctx, *card, {});
+                lib_gui::plan::destination_drag::paint_drag_card(*gl.ctx, *card, {});
             }
         });
     };

@@ -1,11 +1,11 @@
-#include "lib_gui/pathnet/painter/plan_colors.hpp"
+#include "lib_gui/plan/painter/plan_colors.hpp"
 
 #include <gtest/gtest.h>
 
 namespace plan_colors_test {
 
 using lib_gui::GuiColor;
-using namespace lib_gui::pathnet::painter;
+using namespace lib_gui::plan::painter;
 
 TEST(PlanColors, SegmentWeightTintsColorPp) {
     struct Case {

@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/pathnet/exporter/plan_export.hpp"
-#include "lib_gui/pathnet/exporter/plan_files.hpp"
-#include "lib_gui/pathnet/exporter/svg_document.hpp"
+#include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/plan_files.hpp"
+#include "lib_gui/plan/exporter/svg_document.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
 
@@ -20,7 +20,7 @@ namespace plan_documents_test {
 
 namespace {
 
-namespace ex = lib_gui::pathnet::exporter;
+namespace ex = lib_gui::plan::exporter;
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/pathnet/painter/point_shapes.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/plan/painter/point_shapes.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -34,8 +34,8 @@ namespace {
 
 using lib_geometry::Pos2;
 using lib_gui::GuiColor;
-using lib_gui::pathnet::EntityId;
-using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::plan::EntityId;
+using lib_gui::plan::viewport::LevelViewport;
 using lib_model::path::PathPointKind;
 using lib_model::sign::sign_type::FaceConfiguration;
 using lib_model::sign::sign_type::SignCategory;
@@ -141,7 +141,7 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
             // The ten symbols in a row below the plan.
             std::vector<lib_gui::Shape> symbols;
             for (int kind = 0; kind < 10; ++kind) {
-                lib_gui::pathnet::painter::symbol_shapes(static_cast<lib_gui::pathnet::painter::PathPointShape>(kind),
+                lib_gui::plan::painter::symbol_shapes(static_cast<lib_gui::plan::painter::PathPointShape>(kind),
                                                          GuiColor::from_rgb(230, 170, 40),
                                                          lib_gui::Stroke{2.0f, GuiColor::from_rgb(230, 170, 40)},
                                                          symbols, Pos2{60.0f + 90.0f * kind, kHeight - 40.0f}, 16.0f);
@@ -182,8 +182,8 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
 // target point (that point alone selected). With OVX_SMOKE_SHOTS set, the frames are
 // written as inspection_sign_label.ppm and inspection_target_label.ppm.
 TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
-    using lib_gui::pathnet::level_viewport::ActiveInspectionOverlay;
-    using lib_gui::pathnet::level_viewport::InspectionTarget;
+    using lib_gui::plan::viewport::ActiveInspectionOverlay;
+    using lib_gui::plan::viewport::InspectionTarget;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
     if (!glfwInit()) GTEST_SKIP() << "no GLFW";
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

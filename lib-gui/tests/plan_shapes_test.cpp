@@ -7,14 +7,14 @@
 #include <numbers>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/painter/group_highlight.hpp"
-#include "lib_gui/pathnet/painter/plan_colors.hpp"
-#include "lib_gui/pathnet/painter/plan_labels.hpp"
-#include "lib_gui/pathnet/painter/point_shapes.hpp"
-#include "lib_gui/pathnet/painter/segment_shapes.hpp"
-#include "lib_gui/pathnet/painter/shape_sink.hpp"
-#include "lib_gui/pathnet/painter/sign_shapes.hpp"
-#include "lib_gui/pathnet/painter/tool_preview.hpp"
+#include "lib_gui/plan/painter/group_highlight.hpp"
+#include "lib_gui/plan/painter/plan_colors.hpp"
+#include "lib_gui/plan/painter/plan_labels.hpp"
+#include "lib_gui/plan/painter/point_shapes.hpp"
+#include "lib_gui/plan/painter/segment_shapes.hpp"
+#include "lib_gui/plan/painter/shape_sink.hpp"
+#include "lib_gui/plan/painter/sign_shapes.hpp"
+#include "lib_gui/plan/painter/tool_preview.hpp"
 
 namespace plan_shapes_test {
 
@@ -33,7 +33,7 @@ using lib_gui::Stroke;
 using lib_gui::TextShape;
 using lib_model::path::PathPointKind;
 using lib_model::sign::sign_type::FaceConfiguration;
-using namespace lib_gui::pathnet::painter;
+using namespace lib_gui::plan::painter;
 using viewport_testing::Harness;
 
 constexpr float kBase = 10.0f;
@@ -123,7 +123,7 @@ struct PointFixture {
     }
 };
 
-std::vector<Shape> point_drawable(Harness& h, lib_model::graph::NodeIndex index, const lib_gui::pathnet::DrawableProps& props,
+std::vector<Shape> point_drawable(Harness& h, lib_model::graph::NodeIndex index, const lib_gui::plan::DrawableProps& props,
                                   bool keep_best = true) {
     const auto model = h.model().read();
     auto point = **model->pathpoint(index);
@@ -137,10 +137,10 @@ std::vector<Shape> point_drawable(Harness& h, lib_model::graph::NodeIndex index,
 TEST(PathPointDrawable, KindStateAndLabelCases) {
     PointFixture f;
     Harness h(std::move(f.small.model), f.small.ground);
-    lib_gui::pathnet::DrawableProps plain;
-    lib_gui::pathnet::DrawableProps hovered;
+    lib_gui::plan::DrawableProps plain;
+    lib_gui::plan::DrawableProps hovered;
     hovered.hovered = true;
-    lib_gui::pathnet::DrawableProps selected;
+    lib_gui::plan::DrawableProps selected;
     selected.selected = true;
     const float s = 0.8f * kBase;
 
@@ -197,7 +197,7 @@ TEST(PathSegmentShapes, PlainSelectedAndMissing) {
     Harness h(std::move(small.model), small.ground);
     const auto model = h.model().read();
     const auto settings = h.settings().read();
-    lib_gui::pathnet::DrawableProps props;
+    lib_gui::plan::DrawableProps props;
     std::vector<Shape> out;
     ASSERT_TRUE(pathsegment_shapes(*model, edge, 1.0f, props, h.vp(), *settings, kBase, out));
     ASSERT_EQ(out.size(), 1u);
@@ -392,7 +392,7 @@ TEST(PlanLabels, LinesWithThePlanFont) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.input({}));  // the plan font is built between frames
     lib_gui::Context& ctx = h.ctx();
     const auto family = lib_gui::fonts::FontFamily::proportional();
-    ImFont* font = ctx.font(lib_gui::fonts::FontId{lib_gui::pathnet::painter::kPlanTextBakedSize, family});
+    ImFont* font = ctx.font(lib_gui::fonts::FontId{lib_gui::plan::painter::kPlanTextBakedSize, family});
     ASSERT_NE(font, nullptr);
     const float size = 14.0f;
     const auto width_of = [&](std::string_view t) {

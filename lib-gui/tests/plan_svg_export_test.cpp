@@ -12,12 +12,12 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/pathnet/exporter/plan_export.hpp"
-#include "lib_gui/pathnet/exporter/sign_label.hpp"
-#include "lib_gui/pathnet/exporter/svg_context.hpp"
-#include "lib_gui/pathnet/exporter/svg_document.hpp"
-#include "lib_gui/pathnet/exporter/svg_symbols.hpp"
-#include "lib_gui/report/fonts.hpp"
+#include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/sign_label.hpp"
+#include "lib_gui/plan/exporter/svg_context.hpp"
+#include "lib_gui/plan/exporter/svg_document.hpp"
+#include "lib_gui/plan/exporter/svg_symbols.hpp"
+#include "lib_gui/reports/fonts.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/float_text.hpp"
 
@@ -25,7 +25,7 @@ namespace plan_svg_export_test {
 
 namespace {
 
-namespace ex = lib_gui::pathnet::exporter;
+namespace ex = lib_gui::plan::exporter;
 using lib_geometry::Color32;
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
@@ -506,20 +506,20 @@ TEST(PlanExport, DrawingsUnderThePlan) {
 
 TEST(ReportFonts, FamilyStacksAndTextChecks) {
     using lib_gui::fonts::UniversalFallbackFont;
-    EXPECT_EQ(lib_gui::report::fonts::family_stack("en-GB", {}), kPlanTestFamily);
-    EXPECT_EQ(lib_gui::report::fonts::family_stack("ja", std::vector{UniversalFallbackFont::JP, UniversalFallbackFont::KR}),
+    EXPECT_EQ(lib_gui::reports::family_stack("en-GB", {}), kPlanTestFamily);
+    EXPECT_EQ(lib_gui::reports::family_stack("ja", std::vector{UniversalFallbackFont::JP, UniversalFallbackFont::KR}),
               "Inter, Noto Sans JP, Noto Sans KR, Noto Sans Arabic, Noto Sans SC, Noto Sans TC, Noto Sans HK, sans-serif");
-    EXPECT_TRUE(lib_gui::report::fonts::validate_text("").has_value());
-    EXPECT_TRUE(lib_gui::report::fonts::validate_text(" \n\xE2\x80\x8B").has_value());
-    EXPECT_TRUE(lib_gui::report::fonts::validate_text("Hall \xD8\xA8 \xE5\x9C\xB0").has_value());
-    auto thai = lib_gui::report::fonts::validate_text("\xE0\xB8\x82\xE0\xB8\x81\xE0\xB8\x82");
+    EXPECT_TRUE(lib_gui::reports::validate_text("").has_value());
+    EXPECT_TRUE(lib_gui::reports::validate_text(" \n\xE2\x80\x8B").has_value());
+    EXPECT_TRUE(lib_gui::reports::validate_text("Hall \xD8\xA8 \xE5\x9C\xB0").has_value());
+    auto thai = lib_gui::reports::validate_text("\xE0\xB8\x82\xE0\xB8\x81\xE0\xB8\x82");
     ASSERT_FALSE(thai.has_value());
     EXPECT_EQ(thai.error().message, "Available report fonts cannot render U+0E01, U+0E02");
 }
 
 TEST(ReportFonts, DrawingsAreCheckedInTheirTextElementsOnly) {
     const auto check = [](std::string_view svg) {
-        return lib_gui::report::fonts::validate_drawing(
+        return lib_gui::reports::validate_drawing(
             std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     };
     EXPECT_TRUE(check("<svg><title>\xE0\xB8\x81</title><text font-family=\"\xE0\xB8\x81\">Hall</text></svg>").has_value());

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib_gui/pathnet/clipboard.hpp"
-#include "lib_gui/pathnet/dock_level_views.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
@@ -26,9 +26,9 @@ namespace plan_views_testing {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::pathnet::DockLevelViews;
-using lib_gui::pathnet::ShownLevelPane;
-using lib_gui::pathnet::level_viewport::LevelViewport;
+using lib_gui::plan::DockLevelViews;
+using lib_gui::plan::ShownLevelPane;
+using lib_gui::plan::viewport::LevelViewport;
 using lib_model::LevelKey;
 using lib_model::messenger::Msg;
 
@@ -100,7 +100,7 @@ private:
 
 public:
     // After the bus: the viewports' messengers go before the dispatcher.
-    lib_utils::Shared<lib_gui::clipboard::Clipboard> plan_clipboard;
+    lib_utils::Shared<lib_gui::plan::Clipboard> plan_clipboard;
     std::vector<lib_utils::Shared<LevelViewport>> viewports;
     std::vector<ShownLevelPane> shown;
 };

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "lib_gui/icons.hpp"
-#include "lib_gui/platform/raw_input.hpp"
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/theme.hpp"
+#include "lib_gui/toolkit/icons.hpp"
+#include "lib_gui/toolkit/platform/raw_input.hpp"
+#include "lib_gui/toolkit/theme.hpp"
 
 namespace platform_glue_test {
 

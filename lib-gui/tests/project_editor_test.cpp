@@ -1,6 +1,6 @@
 // The project properties grid against a real project: text fields commit trimmed values
 // when left, the enumeration Apply follows its draft, the decision-point reset lists.
-#include "lib_gui/model/project_editor/project_editor.hpp"
+#include "lib_gui/editors/project_editor/project_editor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace project_editor_test {
 
 namespace {
 
-namespace pe = lib_gui::model::project_editor;
+namespace pe = lib_gui::editors::project_editor;
 using lib_model::commands::model::ModelCmd;
 using lib_model::messenger::Messenger;
 using lib_model::messenger::Msg;

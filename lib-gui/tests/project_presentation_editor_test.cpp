@@ -1,6 +1,6 @@
 // The units and output conventions grid, the measurement presets and the project locale
 // picker.
-#include "lib_gui/model/project_editor/project_presentation_editor.hpp"
+#include "lib_gui/editors/project_editor/project_presentation_editor.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -12,14 +12,14 @@
 #include <string>
 
 #include "lib_gui/testing/headless.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_model/message_sorting/collation_locales.hpp"
 
 namespace project_presentation_editor_test {
 
 namespace {
 
-namespace ppe = lib_gui::model::project_presentation_editor;
+namespace ppe = lib_gui::editors::project_editor;
 using lib_model::project_presentation::MeasurementPreset;
 using lib_model::project_presentation::ProjectPresentation;
 using lib_model::project_presentation::SignDimensionUnit;
@@ -129,7 +129,7 @@ TEST(ProjectLocaleControl, EveryOfferedTagIsARegisteredProjectLocale) {
     for (std::size_t i = 0; i < tags.size(); ++i) {
         EXPECT_EQ(registry[i].bcp47_tag, tags[i]);
         std::string locale = "en-GB";
-        EXPECT_EQ(lib_gui::model::project_editor::accept_project_locale(locale, tags[i]), tags[i] != "en-GB");
+        EXPECT_EQ(lib_gui::editors::project_editor::accept_project_locale(locale, tags[i]), tags[i] != "en-GB");
         EXPECT_EQ(locale, tags[i]);
     }
 }
@@ -137,7 +137,7 @@ TEST(ProjectLocaleControl, EveryOfferedTagIsARegisteredProjectLocale) {
 TEST(ProjectLocaleControl, ATagTheRegistryLacksIsNoChange) {
     for (const std::string_view picked : {"de", "en-AU", "zh-TW", "en_GB", ""}) {
         std::string locale = "sco-GB";
-        EXPECT_FALSE(lib_gui::model::project_editor::accept_project_locale(locale, picked)) << picked;
+        EXPECT_FALSE(lib_gui::editors::project_editor::accept_project_locale(locale, picked)) << picked;
         EXPECT_EQ(locale, "sco-GB");
     }
 }

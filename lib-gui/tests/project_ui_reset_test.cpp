@@ -1,4 +1,4 @@
-#include "lib_gui/project_ui_reset.hpp"
+#include "lib_gui/toolkit/project_ui_reset.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -8,12 +8,12 @@
 #include <memory>
 #include <set>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/fonts/font_load_queue.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/model/floating_window.hpp"
+#include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/testing/fake_texture_backend.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/font_load_queue.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/catalogues.hpp"
 
 namespace project_ui_reset_test {
@@ -23,7 +23,7 @@ namespace {
 using lib_gui::Id;
 using lib_gui::testing::Headless;
 using lib_gui::testing::Input;
-namespace fw = lib_gui::model::floating_window;
+namespace fw = lib_gui::editors;
 
 // A project's window with a text field and a popup, as the user left it.
 struct ProjectWindow {

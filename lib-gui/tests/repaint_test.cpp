@@ -1,4 +1,4 @@
-#include "lib_gui/repaint.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
 
 #include <gtest/gtest.h>
 

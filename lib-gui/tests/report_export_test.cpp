@@ -12,18 +12,18 @@
 
 #include <fmt/format.h>
 
-#include "lib_utils/testing/local_time.hpp"
-#include "lib_gui/model/sign_inspector/message_schedule_csv.hpp"
-#include "lib_gui/report/dialog.hpp"
-#include "lib_gui/report/fonts.hpp"
-#include "lib_gui/report/report_bundle.hpp"
-#include "lib_gui/report/report_selector.hpp"
+#include "lib_gui/reports/dialog.hpp"
+#include "lib_gui/reports/fonts.hpp"
+#include "lib_gui/reports/message_schedule_csv.hpp"
+#include "lib_gui/reports/report_bundle.hpp"
+#include "lib_gui/reports/report_selector.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/model/model.hpp"
-#include "lib_model/units.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_model/units.hpp"
 #include "lib_utils/file_dialog.hpp"
+#include "lib_utils/testing/local_time.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "lib_utils/zip_archive.hpp"
 
@@ -31,8 +31,8 @@ namespace report_export_test {
 
 namespace {
 
-namespace report = lib_gui::report;
-using lib_gui::report::fonts::UniversalFallbackFont;
+namespace reports = lib_gui::reports;
+using lib_gui::reports::UniversalFallbackFont;
 
 // --- Selector ---------------------------------------------------------------------------
 
@@ -46,7 +46,7 @@ struct SelectorFixture : model_fixture::SmallModel {
 
 TEST(ReportSelector, RowsPerLevelLabelledByTheUnitsValueText) {
     SelectorFixture f;
-    report::report_selector::ReportSelector selector(f.handle);
+    reports::report_selector::ReportSelector selector(f.handle);
     ASSERT_EQ(selector.rows().size(), 2u);
     // Level order: the highest elevation first.
     EXPECT_EQ(selector.rows()[0].level_key, f.upper);
@@ -55,7 +55,7 @@ TEST(ReportSelector, RowsPerLevelLabelledByTheUnitsValueText) {
     EXPECT_EQ(selector.rows()[1].label,
               "L0 [" + lib_model::units::format_value(lib_model::units::LengthUnit::Meter, 0.0f) + " - Ground]");
     f.handle.write()->levels.find_mut(f.ground)->description.clear();
-    EXPECT_EQ(report::report_selector::ReportSelector(f.handle).rows()[1].label,
+    EXPECT_EQ(reports::report_selector::ReportSelector(f.handle).rows()[1].label,
               "L0 [" + lib_model::units::format_value(lib_model::units::LengthUnit::Meter, 0.0f) + "]");
     EXPECT_EQ(selector.default_sort_keys(), (std::vector<lib_gui::sorted_table::SortKey>{{0, false}}));
 
@@ -82,7 +82,7 @@ TEST(ReportSelector, RowsPerLevelLabelledByTheUnitsValueText) {
 // A level removed while the dialog is open keeps its row and still counts.
 TEST(ReportSelector, ARemovedLevelKeepsItsRow) {
     SelectorFixture f;
-    report::report_selector::ReportSelector selector(f.handle);
+    reports::report_selector::ReportSelector selector(f.handle);
     (void)f.handle.write()->levels.remove(f.upper);
     EXPECT_EQ(selector.rows().size(), 2u);
     EXPECT_EQ(selector.levels_for_boq().size(), 2u);
@@ -107,7 +107,7 @@ TEST(ReportFonts, FamilyStackListsEachFaceOnce) {
              Case{"de", {TC, TC}, "Inter, Noto Sans TC, Noto Sans Arabic, Noto Sans SC, Noto Sans HK, Noto Sans JP, "
                                   "Noto Sans KR, sans-serif"},
          }) {
-        EXPECT_EQ(report::fonts::family_stack(c.language, c.project), c.stack) << c.language;
+        EXPECT_EQ(reports::family_stack(c.language, c.project), c.stack) << c.language;
     }
 }
 
@@ -128,7 +128,7 @@ TEST(ReportFonts, TextsPassWhenSomeReportFaceDrawsEveryVisibleCharacter) {
              Case{"Caf\u00E9 \u0E02", "Available report fonts cannot render U+0E02"},
              Case{"Reception \u2013 Caf\u00E9 \u0645", std::nullopt},
          }) {
-        const auto checked = report::fonts::validate_text(c.text);
+        const auto checked = reports::validate_text(c.text);
         if (c.error) {
             ASSERT_FALSE(checked.has_value()) << c.text;
             EXPECT_EQ(checked.error().message, *c.error);
@@ -159,7 +159,7 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
              Case{"<svg><text>open", "The drawing is not readable XML: no element found at line 1"},
              Case{"<svg><text>\xFF</text></svg>", "The drawing is not valid UTF-8"},
          }) {
-        const auto checked = report::fonts::validate_drawing(bytes_of(c.svg));
+        const auto checked = reports::validate_drawing(bytes_of(c.svg));
         if (c.error) {
             ASSERT_FALSE(checked.has_value()) << c.svg;
             EXPECT_EQ(checked.error().message, *c.error) << c.svg;
@@ -171,10 +171,10 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
     const lib_utils::Bytes gz{0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xb3, 0x29, 0x2e, 0x4b,
                               0xb7, 0xb3, 0x29, 0x49, 0xad, 0x28, 0xb1, 0x7b, 0xb0, 0xa3, 0xd1, 0x46, 0x1f, 0xcc,
                               0xb2, 0xd1, 0x07, 0x89, 0x02, 0x00, 0xbc, 0x53, 0x5b, 0x97, 0x1b, 0x00, 0x00, 0x00};
-    const auto compressed = report::fonts::validate_drawing(gz);
+    const auto compressed = reports::validate_drawing(gz);
     ASSERT_FALSE(compressed.has_value());
     EXPECT_EQ(compressed.error().message, "Available report fonts cannot render U+0E01");
-    const auto truncated = report::fonts::validate_drawing(lib_utils::Bytes(gz.begin(), gz.begin() + 14));
+    const auto truncated = reports::validate_drawing(lib_utils::Bytes(gz.begin(), gz.begin() + 14));
     ASSERT_FALSE(truncated.has_value());
     EXPECT_EQ(truncated.error().message, "The compressed drawing cannot be read");
 }
@@ -184,22 +184,22 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
 // A plan exporter of the test's own: the level's key in a few bytes, every call recorded.
 struct RecordingPlans {
     std::vector<std::string> calls;
-    report::PlanExporter exporter() {
-        return report::PlanExporter{
-            [this](const lib_model::LevelKey& level, const report::PlanExportOptions& options)
+    reports::PlanExporter exporter() {
+        return reports::PlanExporter{
+            [this](const lib_model::LevelKey& level, const reports::PlanExportOptions& options)
                 -> lib_utils::Result<lib_utils::Bytes> {
                 calls.push_back(fmt::format("pdf {} signs={}", level, options.settings.include_signs));
                 const std::string text = fmt::format("%PDF {}", level);
                 return lib_utils::Bytes(text.begin(), text.end());
             },
-            [this](const lib_model::LevelKey& level, const report::PlanExportOptions&) -> lib_utils::Result<std::string> {
+            [this](const lib_model::LevelKey& level, const reports::PlanExportOptions&) -> lib_utils::Result<std::string> {
                 calls.push_back(fmt::format("svg {}", level));
                 return fmt::format("<svg>{}</svg>", level);
             },
-            [this](const lib_model::LevelKey& level, report::PlanFormat format, const report::PlanExportOptions& options)
+            [this](const lib_model::LevelKey& level, reports::PlanFormat format, const reports::PlanExportOptions& options)
                 -> lib_utils::Result<std::filesystem::path> {
                 calls.push_back(fmt::format("save {} {} svg={} pdf={} signs={} paths={}", level,
-                                            format == report::PlanFormat::Svg ? "svg" : "pdf",
+                                            format == reports::PlanFormat::Svg ? "svg" : "pdf",
                                             options.settings.export_to_svg, options.settings.export_to_pdf,
                                             options.settings.include_signs, options.settings.include_paths));
                 return lib_utils::fail("No file handle");
@@ -210,12 +210,12 @@ struct RecordingPlans {
 struct BundleFixture : SelectorFixture {
     lib_utils::Shared<lib_settings::settings::Settings> settings;
     RecordingPlans plans;
-    report::PlanExporter exporter = plans.exporter();
+    reports::PlanExporter exporter = plans.exporter();
     lib_i18n::Catalogues catalogues = lib_i18n::Catalogues::bundled();
     lib_i18n::ReportContext report_context = *catalogues.report_with_locale("en-GB", "en-GB");
 
-    report::report_bundle::ReportBundleRequest request(std::vector<lib_model::LevelKey> plan_levels, bool localised) {
-        report::report_bundle::ReportBundleRequest r;
+    reports::ReportBundleRequest request(std::vector<lib_model::LevelKey> plan_levels, bool localised) {
+        reports::ReportBundleRequest r;
         r.model = handle;
         r.settings = settings;
         r.plan_levels = std::move(plan_levels);
@@ -255,7 +255,7 @@ std::vector<BundleEntry> bundle_entries(const lib_utils::Bytes& archive) {
 TEST(ReportBundle, EntriesInOrderWithTheExportsTimeAndRegularMode) {
     BundleFixture f;
     f.settings.write()->report_export.export_to_svg = true;  // PDF is on by default
-    const auto bundle = report::report_bundle::build_report_bundle(f.request({f.upper, f.ground}, false));
+    const auto bundle = reports::build_report_bundle(f.request({f.upper, f.ground}, false));
     ASSERT_TRUE(bundle.has_value()) << bundle.error().message;
     EXPECT_EQ(bundle->suggested_name, "ovx-project-reports-2025-03-14.zip");
     const auto entries = bundle_entries(bundle->archive);
@@ -305,7 +305,7 @@ TEST(ReportBundle, EntryNamesFollowFormatsLevelsDialectAndSuffixes) {
             settings->report_export.export_to_pdf = c.pdf;
             settings->user.boq_suffix = std::string(c.boq_suffix);
         }
-        const auto bundle = report::report_bundle::build_report_bundle(
+        const auto bundle = reports::build_report_bundle(
             f.request(c.with_levels ? std::vector{f.ground} : std::vector<lib_model::LevelKey>{}, c.localised));
         ASSERT_TRUE(bundle.has_value()) << bundle.error().message;
         std::vector<std::string> names;
@@ -316,9 +316,9 @@ TEST(ReportBundle, EntryNamesFollowFormatsLevelsDialectAndSuffixes) {
 
 TEST(ReportBundle, APlanFailureEndsTheExport) {
     BundleFixture f;
-    f.exporter.pdf_bytes = [](const lib_model::LevelKey&, const report::PlanExportOptions&)
+    f.exporter.pdf_bytes = [](const lib_model::LevelKey&, const reports::PlanExportOptions&)
         -> lib_utils::Result<lib_utils::Bytes> { return lib_utils::fail("Available report fonts cannot render U+0E01"); };
-    const auto bundle = report::report_bundle::build_report_bundle(f.request({f.ground}, false));
+    const auto bundle = reports::build_report_bundle(f.request({f.ground}, false));
     ASSERT_FALSE(bundle.has_value());
     EXPECT_EQ(bundle.error().message, "Available report fonts cannot render U+0E01");
 }
@@ -331,11 +331,11 @@ TEST(ReportBundle, ScheduleEntryHoldsTheScheduleMadeWhole) {
         BundleFixture f;
         auto request = f.request({}, localised);
         request.schedule_levels = {f.ground, f.upper};
-        const auto bundle = report::report_bundle::build_report_bundle(request);
+        const auto bundle = reports::build_report_bundle(request);
         ASSERT_TRUE(bundle.has_value()) << bundle.error().message;
         const auto entries = bundle_entries(bundle->archive);
         ASSERT_EQ(entries.size(), 2u);
-        const auto whole = lib_gui::model::sign_inspector::message_schedule_csv::message_schedule_csv(
+        const auto whole = lib_gui::reports::message_schedule_csv(
             *f.handle.read(), f.settings.read()->user, request.schedule_levels, localised ? &f.report_context : nullptr,
             std::nullopt);
         ASSERT_TRUE(whole.has_value());
@@ -360,8 +360,8 @@ struct DialogFixture : BundleFixture {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    report::dialog::ReportDialog dialog() {
-        report::dialog::ReportDialog d(handle, settings);
+    reports::ReportDialog dialog() {
+        reports::ReportDialog d(handle, settings);
         d.plans = exporter;
         d.clock = [] { return lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10); };
         return d;
@@ -425,7 +425,7 @@ TEST(ReportDialog, OneLevelModeSavesSignsOnlyInTheChosenFormat) {
     DialogFixture f;
     f.settings.write()->report_export.include_paths = true;
     auto d = f.dialog();
-    d.plan_only = std::pair{f.ground, report::PlanFormat::Svg};
+    d.plan_only = std::pair{f.ground, reports::PlanFormat::Svg};
     const auto ui = lib_i18n::Catalogues::bundled().ui("en-GB");
     const auto result = d.export_report(ui);
     ASSERT_FALSE(result.has_value());

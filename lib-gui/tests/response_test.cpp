@@ -1,4 +1,4 @@
-#include "lib_gui/response.hpp"
+#include "lib_gui/toolkit/response.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

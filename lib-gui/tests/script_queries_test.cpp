@@ -1,6 +1,6 @@
 // The script queries: language fonts, visible glyphs, glyph coverage and the
 // decision whether a text needs the bidirectional text renderer.
-#include "lib_gui/text/script_queries.hpp"
+#include "lib_gui/toolkit/text/script_queries.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 #include <fmt/format.h>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/exporter/selection_export.hpp"
+#include "lib_gui/plan/exporter/selection_export.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 namespace selection_svg_test {
 
 namespace {
 
-namespace ex = lib_gui::pathnet::exporter;
+namespace ex = lib_gui::plan::exporter;
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;

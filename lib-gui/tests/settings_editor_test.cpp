@@ -1,16 +1,16 @@
-#include "lib_gui/model/settings_editor.hpp"
+#include "lib_gui/editors/settings_editor.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "lib_gui/model/settings_fields.hpp"
+#include "lib_gui/editors/settings_fields.hpp"
 #include "lib_gui/testing/headless.hpp"
 
 namespace settings_editor_test {
 
 namespace {
 
-namespace se = lib_gui::model::settings_editor;
+namespace se = lib_gui::editors;
 using lib_settings::project::PathPointKindFlags;
 using lib_settings::project::SignFaceTypeFlags;
 using se::Settings;

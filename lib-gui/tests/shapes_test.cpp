@@ -1,4 +1,4 @@
-#include "lib_gui/shapes.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

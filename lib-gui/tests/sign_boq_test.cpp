@@ -7,8 +7,8 @@
 #include <thread>
 #include <string>
 
-#include "lib_gui/report/csv.hpp"
-#include "lib_gui/sign/sign_boq.hpp"
+#include "lib_gui/reports/csv.hpp"
+#include "lib_gui/reports/sign_boq.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/model/model.hpp"
@@ -19,7 +19,7 @@ namespace sign_boq_test {
 
 namespace {
 
-namespace boq = lib_gui::sign::sign_boq;
+namespace boq = lib_gui::reports::sign_boq;
 namespace dyn = lib_model::dyn_property;
 using lib_model::messenger::Msg;
 
@@ -61,7 +61,7 @@ struct BoqFixture : model_fixture::SmallModel {
 
     std::string csv(std::optional<std::vector<lib_model::LevelKey>> levels, const lib_i18n::ReportContext* report,
                     std::optional<char> delimiter = std::nullopt) {
-        return boq_text_of(lib_gui::report::csv::bill_of_quantities_csv(handle, settings, std::move(levels), report,
+        return boq_text_of(lib_gui::reports::csv::bill_of_quantities_csv(handle, settings, std::move(levels), report,
                                                                        delimiter));
     }
 };

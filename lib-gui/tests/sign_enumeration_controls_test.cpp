@@ -7,15 +7,15 @@
 
 #include <string>
 
-#include "lib_gui/i18n/i18n.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/numeric.hpp"
 
 namespace sign_enumeration_controls_test {
 
 namespace {
 
-namespace se = lib_gui::sign_enumeration;
+namespace se = lib_gui::views;
 using lib_model::units::LengthUnit;
 using se::EnumerationAxis;
 using se::SignEnumerationSettings;

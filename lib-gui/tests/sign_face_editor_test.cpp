@@ -1,4 +1,4 @@
-#include "lib_gui/model/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
+#include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -13,7 +13,7 @@ namespace sign_face_editor_test {
 
 namespace {
 
-namespace sfe = lib_gui::model::sign_type_editor::sign_face_editor;
+namespace sfe = lib_gui::editors::sign_type_editor::sign_face_editor;
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <functional>
 
-#include "lib_gui/keys.hpp"
-#include "lib_gui/model/sign_inspector/message_reordering.hpp"
-#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
-#include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
+#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 #include "lib_utils/channel.hpp"
 #include "sign_inspector_fixture.hpp"
 
@@ -23,7 +23,7 @@ namespace sign_inspector_interaction_test {
 namespace {
 
 using namespace sign_inspector_fixture;
-namespace si = lib_gui::model::sign_inspector;
+namespace si = lib_gui::editors::sign_inspector;
 using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::Messenger;
 using lib_model::messenger::ModelState;

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/model/sign_inspector/inspector_rows.hpp"
-#include "lib_gui/model/sign_inspector/manual_message_dialog_state.hpp"
-#include "lib_gui/model/sign_inspector/message_reordering.hpp"
-#include "lib_gui/model/sign_inspector/ordering_diagnostics.hpp"
-#include "lib_gui/model/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
+#include "lib_gui/editors/sign_inspector/manual_message_dialog_state.hpp"
+#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
+#include "lib_gui/editors/sign_inspector/ordering_diagnostics.hpp"
+#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/commands/description.hpp"
 #include "sign_inspector_fixture.hpp"
 
@@ -19,7 +19,7 @@ namespace sign_inspector_rows_test {
 namespace {
 
 using namespace sign_inspector_fixture;
-namespace si = lib_gui::model::sign_inspector;
+namespace si = lib_gui::editors::sign_inspector;
 using lib_model::message_sorting::MessageSortField;
 using lib_model::message_sorting::MessageSortRule;
 using lib_model::message_sorting::SortDirection;

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/pathnet/level_viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
 namespace sign_inspector_windows_test {
@@ -14,10 +14,10 @@ namespace sign_inspector_windows_test {
 namespace {
 
 using namespace viewport_testing;
-using lib_gui::pathnet::level_viewport::clamp_window_position;
-using lib_gui::pathnet::level_viewport::kSignInspectorWindowSize;
-using lib_gui::pathnet::level_viewport::sign_inspector_offset_factor;
-using lib_gui::pathnet::level_viewport::sign_inspector_top_left;
+using lib_gui::plan::viewport::clamp_window_position;
+using lib_gui::plan::viewport::kSignInspectorWindowSize;
+using lib_gui::plan::viewport::sign_inspector_offset_factor;
+using lib_gui::plan::viewport::sign_inspector_top_left;
 using lib_gui::testing::Input;
 using lib_model::graph::NodeIndex;
 using lib_model::path::PathPointKind;
@@ -99,7 +99,7 @@ TEST(SignInspectorWindows, PinClicksOpenOrFocusAndClosingFocusesTheWindowBefore)
     EXPECT_EQ(h.vp().focused_sign_inspector, first);
 
     // Escape closes the focused window; the one before takes the focus.
-    lib_gui::keyboard_router::set_active_scope(h.ctx(), {lib_gui::keyboard_router::KeyboardScope::LevelInspector{
+    lib_gui::views::set_active_scope(h.ctx(), {lib_gui::views::KeyboardScope::LevelInspector{
                                                             h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));
     ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);

@@ -1,6 +1,6 @@
 // The Sign Type Manager against a real project: its commands travel over the project's
 // bus, the project runs them, and the model's announcements come back to the manager.
-#include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_i18n/isolation.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_i18n/isolation.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_project/project/project.hpp"
@@ -22,7 +22,7 @@ namespace sign_type_editor_test {
 
 namespace {
 
-namespace ste = lib_gui::model::sign_type_editor;
+namespace ste = lib_gui::editors::sign_type_editor;
 using lib_model::SignTypeKey;
 using lib_model::commands::model::ModelCmd;
 using lib_model::messenger::Messenger;

@@ -1,6 +1,6 @@
 // The signing-distance defaults: the draft, committed and previous values through a run
 // of edits, the Apply counts, and the reload after an undo.
-#include "lib_gui/model/signing_distance_editor.hpp"
+#include "lib_gui/editors/signing_distance_editor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace signing_distance_editor_test {
 
 namespace {
 
-namespace sde = lib_gui::model::signing_distance_editor;
+namespace sde = lib_gui::editors;
 using sde::ModelCmd;
 using sde::SigningDistanceDefaults;
 using sde::SigningDistanceSelection;

@@ -1,6 +1,6 @@
 // The sortable table's values, sort keys and sort passes (no frame needed).
 
-#include "lib_gui/table/sorted_table.hpp"
+#include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace sorted_table_test {
 
 using lib_gui::sorted_table::badge_text;
-using lib_gui::sorted_table::direction_cell;
+using lib_gui::views::direction_cell;
 using lib_gui::sorted_table::SortMarker;
 using lib_gui::sorted_table::toggle_sort_key;
 using namespace table_test;

@@ -1,7 +1,7 @@
 // The sortable table in headless frames: header clicks and badges, filtering,
 // selection, clipping, revealing a row and the table's width.
 
-#include "lib_gui/table/sorted_table.hpp"
+#include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -222,10 +222,10 @@ TEST(SortedTableUi, CellsDrawTheirIconsAndLabels) {
     // Every direction has its own icon; no direction has the die.
     std::set<std::string_view> names;
     for (Direction d : lib_model::sign::sign_type::enums::kDirections) {
-        names.insert(lib_gui::sorted_table::direction_icon(d));
+        names.insert(lib_gui::views::direction_icon(d));
     }
     EXPECT_EQ(names.size(), 14u);
-    EXPECT_EQ(lib_gui::sorted_table::direction_icon(std::nullopt), "dice-1");
+    EXPECT_EQ(lib_gui::views::direction_icon(std::nullopt), "dice-1");
 }
 
 }  // namespace sorted_table_ui_test

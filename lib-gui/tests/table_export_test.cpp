@@ -1,7 +1,7 @@
 // The sortable table's CSV and TSV texts, and its toolbar: export to a file and
 // copy to the clipboard.
 
-#include "lib_gui/table/export.hpp"
+#include "lib_gui/toolkit/sorted_table/export.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib_gui/table/csv_text.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/sorted_table/csv_text.hpp"
 #include "lib_utils/clipboard.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/capture_logger.hpp"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/table/csv_text.hpp"
-#include "lib_gui/table/sorted_table.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/sorted_table/csv_text.hpp"
+#include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
 #include "lib_gui/views/direction_cells.hpp"
 
 namespace table_test {

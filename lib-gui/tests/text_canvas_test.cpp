@@ -1,5 +1,5 @@
 // Drawing glyph pixels into a text image and measuring the ink.
-#include "lib_gui/text/text_canvas.hpp"
+#include "lib_gui/toolkit/text/text_canvas.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib_gui/widgets/text_field.hpp"
+#include "lib_gui/toolkit/widgets/text_field.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

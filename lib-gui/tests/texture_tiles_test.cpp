@@ -1,4 +1,4 @@
-#include "lib_gui/texture_tiles.hpp"
+#include "lib_gui/toolkit/texture_tiles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib_gui/textures.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 
 #include <gtest/gtest.h>
 

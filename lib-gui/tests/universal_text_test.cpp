@@ -1,6 +1,6 @@
 // The universal text decision: texts the toolkit can draw never reach the renderer;
 // the others are rendered with a request built from the toolkit's font metrics.
-#include "lib_gui/text/universal_text.hpp"
+#include "lib_gui/toolkit/text/universal_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The universal text widgets: what they allocate, where the texture goes, how the
 // toolkit fallback lays texts out, and the renderers shared under GUI-memory ids.
-#include "lib_gui/text/universal_text_widgets.hpp"
+#include "lib_gui/toolkit/text/universal_text_widgets.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "lib_gui/shapes.hpp"
 #include "lib_gui/testing/fake_texture_backend.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
 
 namespace universal_text_widgets_test {
 

@@ -1,13 +1,13 @@
 // The cursor a frame asks for, the cursor the window shows, and our own cursor images.
-#include "lib_gui/platform/window_cursor.hpp"
+#include "lib_gui/toolkit/platform/window_cursor.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cstdlib>
 
-#include "lib_gui/context.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/context.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

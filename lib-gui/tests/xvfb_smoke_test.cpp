@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/icons.hpp"
-#include "lib_gui/shapes.hpp"
-#include "lib_gui/text/universal_text_widgets.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/icons.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/text/universal_text_widgets.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>

@@ -17,7 +17,7 @@
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/stand_ins.hpp"
+#include "lib_ovx/central_panel.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/files.hpp"
@@ -80,7 +80,7 @@ struct Harness {
         services.window = window;
         services.termination = termination;
         services.runtime_dir = dir / "runtime";
-        services.views = lib_ovx::stand_ins::stand_in_views();
+        services.views = lib_ovx::central_panel::stand_in_views();
         auto [woken, wakes_end] = lib_utils::channel<int>();
         wakes = std::move(wakes_end);
         services.tasks->waker()->set([woken = woken] { (void)woken.send(1); });

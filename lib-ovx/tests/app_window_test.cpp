@@ -13,7 +13,7 @@
 #include <GL/gl.h>
 
 #include "app_harness.hpp"
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"

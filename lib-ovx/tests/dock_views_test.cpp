@@ -151,8 +151,8 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
         const std::size_t before = clipboard->image_count();
         if (c.shortcut) {
             gui.window_frame([&] {
-                lib_gui::keyboard_router::set_active_scope(
-                    gui.ctx(), lib_gui::keyboard_router::KeyboardScope{lib_gui::keyboard_router::KeyboardScope::Level{small_.upper}});
+                lib_gui::views::set_active_scope(
+                    gui.ctx(), lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::Level{small_.upper}});
             });
             lib_gui::testing::Input keys;
             keys.keys_down = {lib_gui::Key::C};
@@ -282,9 +282,9 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
             }
         }
         scene.frame(lib_gui::testing::Input(pointer));
-        lib_gui::keyboard_router::set_active_scope(
-            scene.gui.ctx(), c.inspector_scope ? lib_gui::keyboard_router::KeyboardScope{lib_gui::keyboard_router::KeyboardScope::LevelInspector{scene.level}}
-                                               : lib_gui::keyboard_router::KeyboardScope{lib_gui::keyboard_router::KeyboardScope::Level{scene.level}});
+        lib_gui::views::set_active_scope(
+            scene.gui.ctx(), c.inspector_scope ? lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::LevelInspector{scene.level}}
+                                               : lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::Level{scene.level}});
         scene.viewport().write()->set_pp_selected(scene.corner, true);
 
         lib_gui::testing::Input key(pointer);

@@ -15,7 +15,7 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
 #include <X11/Xlib.h>

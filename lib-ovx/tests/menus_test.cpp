@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.hpp"
-#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
+#include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/level_menu.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/project_window.hpp"
-#include "lib_ovx/stand_ins.hpp"
 
 namespace menus_test {
 
@@ -86,7 +86,7 @@ TEST(MenuRules, GenerateEntryReadsRegenerateOnceMessagesExistAndWaitsWhileUpdati
 
 std::unique_ptr<Project> project_of(lib_model::model::Model model,
                                     lib_project::project::ViewsFactory views = lib_ovx::project_window::with_project_window(
-                                        lib_ovx::stand_ins::stand_in_views())) {
+                                        lib_ovx::central_panel::stand_in_views())) {
     return std::move(*Project::build_from_model_settings_meta(
         lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
         lib_project::meta::Meta::new_project(), views));

@@ -23,10 +23,10 @@
 
 #include <GL/gl.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/pathnet/context_menu/menu_layout.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
@@ -51,8 +51,8 @@ namespace {
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
-using lib_gui::pathnet::level_viewport::LevelViewport;
-using lib_gui::pathnet::ui_mode::UiMode;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_gui::plan::UiMode;
 using lib_ovx::app::App;
 using lib_ovx::main_window::MainWindow;
 using screen_driver::ScreenDriver;

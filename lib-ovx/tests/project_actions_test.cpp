@@ -147,7 +147,7 @@ TEST(ProjectActions, ANewProjectWaitsForItsConfigurationWithThePreviousProjectHe
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
 
     // Discarded: the held project comes back with its title.
-    h.app->resolve_new_project_session(h.ctx(), lib_ovx::stand_ins::ConfigurationOutcome::Discarded);
+    h.app->resolve_new_project_session(h.ctx(), lib_ovx::central_panel::ConfigurationOutcome::Discarded);
     EXPECT_FALSE(h.app->new_project_session);
     ASSERT_TRUE(h.project_open());
     EXPECT_EQ(h.project()->file_name(), "hall.ovx");
@@ -162,7 +162,7 @@ TEST(ProjectActions, DiscardingTheConfigurationOfTheFirstProjectLeavesNone) {
     ASSERT_TRUE(project);
     h.app->projects.write()->push_back(std::move(*project));
     h.app->new_project_session = lib_ovx::app::NewProjectSession{};
-    h.app->resolve_new_project_session(h.ctx(), lib_ovx::stand_ins::ConfigurationOutcome::Discarded);
+    h.app->resolve_new_project_session(h.ctx(), lib_ovx::central_panel::ConfigurationOutcome::Discarded);
     EXPECT_FALSE(h.project_open());
 }
 

@@ -5,9 +5,9 @@
 
 #include "app_harness.hpp"
 #include "lib_model/testing/model_fixture.hpp"
+#include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_ovx/sign_id_reenum_dialog.hpp"
-#include "lib_ovx/stand_ins.hpp"
 
 namespace sign_id_reenum_dialog_test {
 
@@ -22,7 +22,7 @@ std::unique_ptr<Project> reenum_project(lib_model::model::Model model) {
     return std::move(*Project::build_from_model_settings_meta(
         lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
         lib_project::meta::Meta::new_project(),
-        lib_ovx::project_window::with_project_window(lib_ovx::stand_ins::stand_in_views())));
+        lib_ovx::project_window::with_project_window(lib_ovx::central_panel::stand_in_views())));
 }
 
 TEST(SignIdReenumDialog, OpeningTakesTheProjectDefaultsAndKeepsEarlierChoices) {

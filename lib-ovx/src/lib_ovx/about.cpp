@@ -5,10 +5,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/theme.hpp"
-#include "lib_gui/widgets/hover_text.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/theme.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_ovx/app.hpp"
 #include "lib_ovx/branded_panel.hpp"
 #include "lib_utils/build_info.hpp"
 
@@ -153,3 +154,9 @@ void show_beta_warning(lib_gui::Context& ctx) {
 }
 
 }  // namespace lib_ovx::beta_warning
+
+namespace lib_ovx::app {
+
+void App::show_about_window(lib_gui::Context& ctx) { about::ui_show_about_window(ctx, show_about); }
+
+}  // namespace lib_ovx::app

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_log/multi_logger.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/main_window.hpp"

@@ -46,16 +46,16 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/fonts/install.hpp"
-#include "lib_gui/i18n/localisation.hpp"
+#include "lib_gui/editors/new_project_configurator.hpp"
+#include "lib_gui/toolkit/fonts/install.hpp"
+#include "lib_gui/toolkit/i18n/localisation.hpp"
 #include "lib_log/channel_logger.hpp"
 #include "lib_ovx/main_thread_tasks.hpp"
-#include "lib_gui/model/new_project_configurator.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/new_project_dialog.hpp"
 #include "lib_ovx/project_action.hpp"
 #include "lib_ovx/recent_projects.hpp"
-#include "lib_ovx/stand_ins.hpp"
+#include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/toasts.hpp"
 #include "lib_ovx/window_commands.hpp"
 #include "lib_project/project/project.hpp"
@@ -104,7 +104,7 @@ struct SaveJobResult {
 // first shown, and dropped once it answers.
 struct NewProjectSession {
     std::unique_ptr<Project> held;
-    std::unique_ptr<lib_gui::model::new_project_configurator::NewProjectConfigurator> configurator{};
+    std::unique_ptr<lib_gui::editors::NewProjectConfigurator> configurator{};
 };
 
 // The eight shortcut labels of the menus.
@@ -189,7 +189,7 @@ struct App {
     // The New project dialog step of the frame.
     void show_new_project_dialog(lib_gui::Context& ctx);
     // A new project's configuration reported kept or discarded.
-    void resolve_new_project_session(lib_gui::Context& ctx, stand_ins::ConfigurationOutcome outcome);
+    void resolve_new_project_session(lib_gui::Context& ctx, central_panel::ConfigurationOutcome outcome);
 
     // --- Opening (opening.cpp) ----------------------------------------------------------
     // Starts an open: with no path the open panel asks; the file is read and parsed on a
@@ -236,19 +236,18 @@ struct App {
     // "Runs on {backend}." with the adapter's details on hover; nothing without an adapter.
     void renderer_summary_ui(lib_gui::Context& ctx, const std::optional<status_bar::AdapterInfo>& adapter);
 
-    // --- The start screen, About and the toasts (window_views.cpp) ------------------------
+    // --- The start screen, About and the toasts (splash.cpp, about.cpp, toasts.cpp) -------
     void show_about_window(lib_gui::Context& ctx);
     // The start screen in `panel`; its action goes to the project-action gate.
     void show_splash_screen(lib_gui::Context& ctx, const lib_geometry::Rect& panel);
     // The waiting log records as toasts, then the toast area.
     void show_text_logs_as_toasts(lib_gui::Context& ctx);
 
-    // --- The window's views (until the project window's dock and the toasts land: small
-    //     stand-ins, stand_ins.cpp) --------------------------------------------------------
+    // --- The central panel (central_panel.cpp) ---------------------------------------------
     // The project window of the open project (its messages handled first), or the start
     // screen; gives the outcome of a new project's first configuration.
-    stand_ins::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);
-    stand_ins::ConfigurationOutcome show_new_project_configurator(lib_gui::Context& ctx);
+    central_panel::ConfigurationOutcome show_main_central_panel(lib_gui::Context& ctx);
+    central_panel::ConfigurationOutcome show_new_project_configurator(lib_gui::Context& ctx);
 
     // --- Frame steps (frame.cpp) --------------------------------------------------------
     void run_main_thread_tasks(lib_gui::Context& ctx);

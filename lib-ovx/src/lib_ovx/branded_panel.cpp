@@ -6,10 +6,10 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/shapes.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_utils/bytes.hpp"
 
 namespace lib_ovx::images {

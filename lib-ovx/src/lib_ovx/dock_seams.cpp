@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lib_gui/dock/clipboard_shortcuts.hpp"
-#include "lib_gui/pathnet/dock_level_views.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
-#include "lib_gui/sign/report_panes.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/reports/report_panes.hpp"
 
 namespace lib_ovx::dock_seams {
 namespace {
@@ -37,8 +37,8 @@ std::unique_ptr<lib_gui::dock::DockTablePane> report_pane(const lib_gui::dock::D
 void dock_clipboard_shortcuts(lib_gui::dock::DockViewCtl& dock, lib_gui::dock::Tree& tree, lib_gui::Context& ctx) {
     std::vector<lib_gui::dock::ViewportHandle> viewports;
     for (const auto& [level, viewport] : dock.level_viewports()) viewports.push_back(viewport);
-    const std::vector<lib_gui::pathnet::ShownLevelPane> shown = dock.shown_level_panes(tree);
-    lib_gui::dock::handle_clipboard_shortcuts(ctx, lib_gui::pathnet::DockLevelViews{viewports, shown},
+    const std::vector<lib_gui::plan::ShownLevelPane> shown = dock.shown_level_panes(tree);
+    lib_gui::dock::handle_clipboard_shortcuts(ctx, lib_gui::plan::DockLevelViews{viewports, shown},
                                               dock.clipboard());
 }
 
@@ -46,8 +46,8 @@ void dock_clipboard_shortcuts(lib_gui::dock::DockViewCtl& dock, lib_gui::dock::T
 
 lib_gui::dock::DockSeams planner_dock_seams() {
     lib_gui::dock::DockSeams seams;
-    seams.message_schedule = report_pane<lib_gui::sign::MessageSchedulePane>;
-    seams.sign_boq = report_pane<lib_gui::sign::SignBoqPane>;
+    seams.message_schedule = report_pane<lib_gui::reports::MessageSchedulePane>;
+    seams.sign_boq = report_pane<lib_gui::reports::SignBoqPane>;
     seams.clipboard_shortcuts = dock_clipboard_shortcuts;
     return seams;
 }

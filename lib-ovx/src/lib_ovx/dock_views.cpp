@@ -30,8 +30,8 @@ DockViews::DockViews(const lib_project::project::ViewsArgs& args, lib_gui::dock:
 }
 
 void DockViews::open_level_tab(const lib_project::project::LevelViewportArgs& args) {
-    dock_->open_level_tab(tree_, lib_gui::pathnet::level_viewport::LevelViewport::create(args.level, args.model,
-                                                                                         args.settings, *args.dispatcher));
+    dock_->open_level_tab(tree_, lib_gui::plan::viewport::LevelViewport::create(args.level, args.model,
+                                                                                args.settings, *args.dispatcher));
 }
 
 std::optional<std::uint64_t> DockViews::close_level_tab(const lib_model::LevelKey& level) {
@@ -81,7 +81,7 @@ void DockViews::copy_active_selection_as_image(lib_gui::Context& ctx) {
 }
 
 void DockViews::delete_keyboard_level_selection(lib_gui::Context& ctx) {
-    const auto level = lib_gui::keyboard_router::active_level_scope(ctx);
+    const auto level = lib_gui::views::active_level_scope(ctx);
     if (!level) return;
     if (const auto viewport = dock_->level_viewport_for_level_key(*level)) viewport->write()->delete_selected_objects(ctx);
 }
@@ -91,7 +91,7 @@ std::optional<lib_model::LevelKey> DockViews::active_level() const {
     return tile ? std::optional(tile->second) : std::nullopt;
 }
 
-std::optional<lib_gui::pathnet::context_menu::LevelPlanExportRequest> DockViews::take_level_plan_export_request() {
+std::optional<lib_gui::plan::context_menu::LevelPlanExportRequest> DockViews::take_level_plan_export_request() {
     for (const auto& [level, viewport] : dock_->level_viewports()) {
         if (auto request = std::exchange(viewport.write()->report_dialog, std::nullopt)) return request;
     }

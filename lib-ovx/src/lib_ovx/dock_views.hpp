@@ -56,7 +56,7 @@ public:
     void copy_active_selection_as_image(lib_gui::Context& ctx) override;
     void delete_keyboard_level_selection(lib_gui::Context& ctx) override;
     std::optional<lib_model::LevelKey> active_level() const override;
-    std::optional<lib_gui::pathnet::context_menu::LevelPlanExportRequest> take_level_plan_export_request() override;
+    std::optional<lib_gui::plan::context_menu::LevelPlanExportRequest> take_level_plan_export_request() override;
 
     // The context the next close ends a viewport's mode with (the frame's); the project
     // window sets it before the project's messages are handled.

@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/keys.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/error.hpp"
@@ -39,8 +39,8 @@ void App::ui(lib_gui::Context& ctx) {
     if (show_about) show_about_window(ctx);
     top_panel(ctx);
     bottom_panel(ctx);
-    const stand_ins::ConfigurationOutcome outcome = show_main_central_panel(ctx);
-    if (outcome != stand_ins::ConfigurationOutcome::NoneYet && new_project_session) {
+    const central_panel::ConfigurationOutcome outcome = show_main_central_panel(ctx);
+    if (outcome != central_panel::ConfigurationOutcome::NoneYet && new_project_session) {
         resolve_new_project_session(ctx, outcome);
     }
     save_shortcut(ctx);
@@ -72,7 +72,7 @@ void App::font_step(lib_gui::Context& ctx) {
         const auto list = projects.write();
         if (!list->empty()) {
             const auto model = list->front()->model().read();
-            project_fonts = lib_gui::fonts::toolkit_fonts(model->universal_font_order);
+            project_fonts = lib_gui::views::toolkit_fonts(model->universal_font_order);
         }
     }
     fonts.run(ctx, project_fonts, localisation.localisation_fonts());

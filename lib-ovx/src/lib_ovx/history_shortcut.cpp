@@ -1,6 +1,6 @@
 #include "lib_ovx/history_shortcut.hpp"
 
-#include "lib_gui/keys.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 
 namespace lib_ovx::history_shortcut {
 

@@ -10,7 +10,7 @@ std::vector<LevelMenuEntry> level_menu_entries(const lib_project::project::Proje
     const auto* views = project.views();
     const auto model = project.model().read();
     for (const auto* entry : model->levels.ordered_iter()) {
-        entries.push_back(LevelMenuEntry{entry->first, lib_gui::i18n::level_text(ui, entry->second),
+        entries.push_back(LevelMenuEntry{entry->first, lib_gui::views::level_text(ui, entry->second),
                                          views != nullptr && views->has_level_tab(entry->first)});
     }
     return entries;

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <chrono>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/keys.hpp"
-#include "lib_gui/platform/raw_input.hpp"
-#include "lib_gui/platform/window_cursor.hpp"
-#include "lib_gui/textures.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/platform/raw_input.hpp"
+#include "lib_gui/toolkit/platform/window_cursor.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 #include "lib_utils/clipboard.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"

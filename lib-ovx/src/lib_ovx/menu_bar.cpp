@@ -14,12 +14,12 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/strong_text.hpp"
 #include "lib_gui/views/level_text.hpp"
-#include "lib_gui/widgets/hover_text.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
-#include "lib_gui/widgets/strong_text.hpp"
 #include "lib_log/result_extensions.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/error.hpp"

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_ovx::app {

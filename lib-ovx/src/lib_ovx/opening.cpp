@@ -9,9 +9,9 @@
 
 #include <utility>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/fonts/font_data.hpp"
-#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/fonts/font_data.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
@@ -110,7 +110,7 @@ void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
         std::vector<lib_gui::fonts::UniversalFallbackFont> fonts;
         {
             const auto model = document->model.read();
-            fonts = lib_gui::fonts::toolkit_fonts(model->universal_font_order);
+            fonts = lib_gui::views::toolkit_fonts(model->universal_font_order);
         }
         for (const auto font : fonts) (void)lib_gui::fonts::fallback_font(font);  // failures show when installed
     }

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "lib_gui/pathnet/exporter/plan_export.hpp"
-#include "lib_gui/pathnet/exporter/plan_files.hpp"
+#include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/plan_files.hpp"
 
 namespace lib_ovx::plan_files {
 namespace {
 
-namespace exporter = lib_gui::pathnet::exporter;
+namespace exporter = lib_gui::plan::exporter;
 
 // The exporter's options for one call: the report context is borrowed for the call.
-exporter::PlanExportOptions exporter_options(const lib_gui::report::PlanExportOptions& options) {
+exporter::PlanExportOptions exporter_options(const lib_gui::reports::PlanExportOptions& options) {
     return exporter::PlanExportOptions{
         .report_context = std::shared_ptr<const lib_i18n::ReportContext>(std::shared_ptr<void>(), options.report),
         .settings = options.settings};
@@ -19,21 +19,21 @@ exporter::PlanExportOptions exporter_options(const lib_gui::report::PlanExportOp
 
 }  // namespace
 
-lib_gui::report::PlanExporter project_plan_exporter(const lib_project::project::ModelHandle& model,
-                                                    const lib_project::project::SettingsHandle& settings) {
-    lib_gui::report::PlanExporter plans;
+lib_gui::reports::PlanExporter project_plan_exporter(const lib_project::project::ModelHandle& model,
+                                                     const lib_project::project::SettingsHandle& settings) {
+    lib_gui::reports::PlanExporter plans;
     plans.pdf_bytes = [model, settings](const lib_model::LevelKey& level,
-                                        const lib_gui::report::PlanExportOptions& options) {
+                                        const lib_gui::reports::PlanExportOptions& options) {
         return exporter::export_to_pdf_bytes_with_options({level, model, settings}, exporter_options(options));
     };
     plans.svg_string = [model, settings](const lib_model::LevelKey& level,
-                                         const lib_gui::report::PlanExportOptions& options) {
+                                         const lib_gui::reports::PlanExportOptions& options) {
         return exporter::export_to_svg_string_with_options({level, model, settings}, exporter_options(options));
     };
-    plans.save_file = [model, settings](const lib_model::LevelKey& level, lib_gui::report::PlanFormat format,
-                                        const lib_gui::report::PlanExportOptions& options) {
+    plans.save_file = [model, settings](const lib_model::LevelKey& level, lib_gui::reports::PlanFormat format,
+                                        const lib_gui::reports::PlanExportOptions& options) {
         const exporter::PlanSource source{level, model, settings};
-        return format == lib_gui::report::PlanFormat::Pdf
+        return format == lib_gui::reports::PlanFormat::Pdf
                    ? exporter::export_to_pdf_file_with_options(source, exporter_options(options), std::nullopt)
                    : exporter::export_to_svg_file_with_options(source, exporter_options(options), std::nullopt);
     };

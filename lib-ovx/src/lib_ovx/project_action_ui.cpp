@@ -5,9 +5,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/modal.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/modal.hpp"
 
 namespace lib_ovx::project_action_ui {
 namespace {
@@ -67,10 +67,10 @@ std::optional<Decision> show_unsaved_changes(lib_gui::Context& ctx, const std::o
     bool save = false;
     bool cancel = false;
     bool discard = false;
-    lib_gui::modal::Modal dialog(ctx, "unsaved_project_confirm");
-    const lib_gui::modal::Outcome outcome = dialog.with_width(lib_gui::modal::width(kUnsavedWidth)).show([&] {
-        lib_gui::modal::header(ctx, text(ctx, "unsaved-title"));
-        lib_gui::modal::scroll_body(ctx, {true, true}, [&] {
+    lib_gui::Modal dialog(ctx, "unsaved_project_confirm");
+    const lib_gui::Outcome outcome = dialog.with_width(lib_gui::width(kUnsavedWidth)).show([&] {
+        lib_gui::header(ctx, text(ctx, "unsaved-title"));
+        lib_gui::scroll_body(ctx, {true, true}, [&] {
             std::string first;
             if (project_name) {
                 lib_i18n::FluentArgs arguments;
@@ -81,11 +81,11 @@ std::optional<Decision> show_unsaved_changes(lib_gui::Context& ctx, const std::o
             }
             ctx.note_text(first);
             ImGui::TextWrapped("%s", first.c_str());
-            lib_gui::modal::section_gap();
+            lib_gui::section_gap();
             const std::string question = text(ctx, lib_i18n::MessageId::dynamic(unsaved_question_id(kind)));
             ImGui::TextWrapped("%s", question.c_str());
         });
-        lib_gui::modal::footer(ctx);
+        lib_gui::footer(ctx);
         const std::string save_label = text(ctx, "unsaved-save");
         const std::string cancel_label = text(ctx, "common-cancel");
         const std::string discard_label = text(ctx, "unsaved-discard");
@@ -105,11 +105,11 @@ std::optional<Decision> show_unsaved_changes(lib_gui::Context& ctx, const std::o
 bool show_saving(lib_gui::Context& ctx) {
     ctx.request_repaint();
     bool visible = false;
-    lib_gui::modal::Modal dialog(ctx, "saving_project");
+    lib_gui::Modal dialog(ctx, "saving_project");
     // Neither Escape nor a click outside closes it: its outcome is not looked at.
-    (void)dialog.with_width(lib_gui::modal::width(kSavingWidth)).show([&] {
+    (void)dialog.with_width(lib_gui::width(kSavingWidth)).show([&] {
         visible = !ImGui::GetCurrentWindowRead()->Hidden;
-        lib_gui::modal::header(ctx, text(ctx, "saving-title"));
+        lib_gui::header(ctx, text(ctx, "saving-title"));
         spinner(ctx);
         ImGui::SameLine();
         ImGui::TextUnformatted(text(ctx, "saving-project").c_str());

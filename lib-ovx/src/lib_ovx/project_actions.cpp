@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-#include "lib_gui/context.hpp"
+#include "lib_gui/toolkit/context.hpp"
 #include "lib_model/model/project_creation_options.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/project_action_ui.hpp"
@@ -158,10 +158,10 @@ void App::show_new_project_dialog(lib_gui::Context& ctx) {
     update_viewport_title(ctx);
 }
 
-void App::resolve_new_project_session(lib_gui::Context& ctx, stand_ins::ConfigurationOutcome outcome) {
+void App::resolve_new_project_session(lib_gui::Context& ctx, central_panel::ConfigurationOutcome outcome) {
     NewProjectSession session = std::move(*new_project_session);
     new_project_session.reset();
-    if (outcome == stand_ins::ConfigurationOutcome::Kept) return;  // the held project goes with `session`
+    if (outcome == central_panel::ConfigurationOutcome::Kept) return;  // the held project goes with `session`
     std::unique_ptr<Project> discarded;
     {
         const auto list = projects.write();

@@ -7,21 +7,21 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_ovx/dock_views.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/keys.hpp"
-#include "lib_gui/modal.hpp"
-#include "lib_gui/model/floating_window.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/floating_window.hpp"
+#include "lib_gui/editors/levels_editor/levels_editor.hpp"
+#include "lib_gui/editors/project_editor/message_display_editor.hpp"
+#include "lib_gui/editors/project_editor/project_editor.hpp"
+#include "lib_gui/editors/settings_editor.hpp"
+#include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
+#include "lib_gui/reports/dialog.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/modal.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
-#include "lib_gui/model/dest_dict_editor/editor.hpp"
-#include "lib_gui/model/levels_editor/levels_editor.hpp"
-#include "lib_gui/model/project_editor/message_display_editor.hpp"
-#include "lib_gui/model/project_editor/project_editor.hpp"
-#include "lib_gui/model/settings_editor.hpp"
-#include "lib_gui/model/sign_type_editor/sign_type_editor.hpp"
-#include "lib_gui/report/dialog.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_ovx/dock_views.hpp"
 
 namespace lib_ovx::project_window {
 namespace {
@@ -53,16 +53,16 @@ bool ProjectWindow::has_level_tab(const lib_model::LevelKey& level) const {
 
 void ProjectWindow::toggle_sign_type_manager_window() {
     if (sign_type_editor_) sign_type_editor_.reset();
-    else sign_type_editor_ = std::make_unique<lib_gui::model::sign_type_editor::SignTypeEditor>(model_, settings_, *dispatcher_);
+    else sign_type_editor_ = std::make_unique<lib_gui::editors::sign_type_editor::SignTypeEditor>(model_, settings_, *dispatcher_);
 }
 
 void ProjectWindow::toggle_levels_manager_window() {
     if (levels_editor_) levels_editor_.reset();
-    else levels_editor_ = std::make_unique<lib_gui::model::levels_editor::LevelsEditor>(model_, *dispatcher_);
+    else levels_editor_ = std::make_unique<lib_gui::editors::levels_editor::LevelsEditor>(model_, *dispatcher_);
 }
 
 void ProjectWindow::toggle_destination_dictionary_window() {
-    using lib_gui::model::dest_dict_editor::DestinationDictionaryEditor;
+    using lib_gui::editors::dest_dict_editor::DestinationDictionaryEditor;
     if (dictionary_editor_) {
         dictionary_editor_.reset();
     } else {
@@ -74,18 +74,18 @@ void ProjectWindow::toggle_destination_dictionary_window() {
 
 void ProjectWindow::toggle_settings_manager_window(const std::shared_ptr<std::atomic<bool>>& settings_modified) {
     if (settings_editor_) settings_editor_.reset();
-    else settings_editor_ = std::make_unique<lib_gui::model::settings_editor::SettingsEditor>(settings_, settings_modified);
+    else settings_editor_ = std::make_unique<lib_gui::editors::SettingsEditor>(settings_, settings_modified);
 }
 
 void ProjectWindow::open_message_display_dialog() {
     if (!message_display_editor_) {
         message_display_editor_ =
-            std::make_unique<lib_gui::model::project_editor::MessageDisplayEditor>(model_, *dispatcher_);
+            std::make_unique<lib_gui::editors::project_editor::MessageDisplayEditor>(model_, *dispatcher_);
     }
 }
 
 void ProjectWindow::open_project_properties_dialog() {
-    if (!project_editor_) project_editor_ = std::make_unique<lib_gui::model::project_editor::ProjectEditor>(model_, *dispatcher_);
+    if (!project_editor_) project_editor_ = std::make_unique<lib_gui::editors::project_editor::ProjectEditor>(model_, *dispatcher_);
     project_properties_open_ = true;
 }
 
@@ -130,9 +130,9 @@ bool delete_shortcut_may_act(const DeleteShortcutState& state) {
 void ProjectWindow::handle_level_viewport_delete_shortcut(lib_gui::Context& ctx) {
     const DeleteShortcutState state{
         .text_field_focused = ImGui::GetIO().WantTextInput,
-        .suppressed_by_window = lib_gui::model::floating_window::is_level_viewport_delete_suppressed(ctx),
+        .suppressed_by_window = lib_gui::editors::is_level_viewport_delete_suppressed(ctx),
         .popup_or_modal_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
-        .level_scope_active = lib_gui::keyboard_router::active_level_scope(ctx).has_value(),
+        .level_scope_active = lib_gui::views::active_level_scope(ctx).has_value(),
     };
     if (!delete_shortcut_may_act(state)) return;
     // Shift and Alt do not matter; Control keeps both keys from the plan.
@@ -171,7 +171,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     window_project_properties(ctx, project);
     sign_id_reenum_dialog::show_sign_id_reenumerate_dialogs(ctx, reenum_dialog_, project);
     if (message_display_editor_ &&
-        !lib_gui::model::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
+        !lib_gui::editors::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
     }
     if (LevelEdits* level_edits = edits()) {
@@ -179,9 +179,9 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
             // The level menu's plan export: the report dialog for that level's plan only.
             open_report_dialog();
             report_dialog_->plan_only = {request->level,
-                                         request->format == lib_gui::pathnet::context_menu::PlanFileFormat::Pdf
-                                             ? lib_gui::report::PlanFormat::Pdf
-                                             : lib_gui::report::PlanFormat::Svg};
+                                         request->format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
+                                             ? lib_gui::reports::PlanFormat::Pdf
+                                             : lib_gui::reports::PlanFormat::Svg};
         }
     }
     if (report_dialog_) {
@@ -191,7 +191,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
 }
 
 void ProjectWindow::open_report_dialog() {
-    report_dialog_ = std::make_unique<lib_gui::report::dialog::ReportDialog>(model_, settings_);
+    report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(model_, settings_);
     report_dialog_->plans = plan_files::project_plan_exporter(model_, settings_);
 }
 
@@ -212,9 +212,9 @@ void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& pr
     const float max_height = std::max(content.y - 160.0f, 80.0f);
     const lib_gui::Id owner = lib_gui::Id::from_text(kPropertiesModal);
     bool close = false;
-    lib_gui::modal::Modal modal(ctx, kPropertiesModal);
+    lib_gui::Modal modal(ctx, kPropertiesModal);
     const auto outcome = modal.with_width(width).show([&] {
-        lib_gui::modal::header(ctx, lib_gui::i18n::text(ctx, "project-properties-title"));
+        lib_gui::header(ctx, lib_gui::i18n::text(ctx, "project-properties-title"));
         project_editor_->sync_signing_distance_history(project.undo_manager().signing_distance_revision());
         ImGui::BeginChild("project_properties_body", ImVec2(width, max_height), false,
                           ImGuiWindowFlags_HorizontalScrollbar);
@@ -223,7 +223,7 @@ void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& pr
         project_editor_->show_ui(ctx);
         lib_gui::widgets::NumericInput::set_owner(ctx, previous);
         ImGui::EndChild();
-        lib_gui::modal::footer(ctx);
+        lib_gui::footer(ctx);
         const std::string label = lib_gui::i18n::text(ctx, "common-close");
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x -
                                                                          ImGui::CalcTextSize(label.c_str()).x -

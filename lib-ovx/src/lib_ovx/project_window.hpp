@@ -12,28 +12,28 @@
 #include <memory>
 #include <optional>
 
+#include "lib_gui/plan/context_menu/level_plan_export.hpp"
+#include "lib_ovx/sign_id_reenum_dialog.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_project/project/views.hpp"
-#include "lib_gui/pathnet/context_menu/level_plan_export.hpp"
-#include "lib_ovx/sign_id_reenum_dialog.hpp"
 
-namespace lib_gui::model::sign_type_editor {
+namespace lib_gui::editors::sign_type_editor {
 class SignTypeEditor;
 }
-namespace lib_gui::report::dialog {
+namespace lib_gui::reports {
 class ReportDialog;
 }
-namespace lib_gui::model::settings_editor {
+namespace lib_gui::editors {
 class SettingsEditor;
 }
-namespace lib_gui::model::levels_editor {
+namespace lib_gui::editors::levels_editor {
 class LevelsEditor;
 }
-namespace lib_gui::model::project_editor {
+namespace lib_gui::editors::project_editor {
 class ProjectEditor;
 class MessageDisplayEditor;
 }
-namespace lib_gui::model::dest_dict_editor {
+namespace lib_gui::editors::dest_dict_editor {
 class DestinationDictionaryEditor;
 }
 namespace lib_gui {
@@ -65,7 +65,7 @@ public:
     // The level the active level tab shows.
     virtual std::optional<lib_model::LevelKey> active_level() const { return std::nullopt; }
     // A level menu's plan export waiting for the report dialog (taken: asked once).
-    virtual std::optional<lib_gui::pathnet::context_menu::LevelPlanExportRequest> take_level_plan_export_request() {
+    virtual std::optional<lib_gui::plan::context_menu::LevelPlanExportRequest> take_level_plan_export_request() {
         return std::nullopt;
     }
 };
@@ -139,13 +139,13 @@ private:
     lib_project::project::ModelHandle model_;
     lib_project::project::SettingsHandle settings_;
     lib_model::messenger::MsgDispatcher* dispatcher_;
-    std::unique_ptr<lib_gui::model::sign_type_editor::SignTypeEditor> sign_type_editor_;
-    std::unique_ptr<lib_gui::model::settings_editor::SettingsEditor> settings_editor_;
-    std::unique_ptr<lib_gui::model::levels_editor::LevelsEditor> levels_editor_;
-    std::unique_ptr<lib_gui::model::project_editor::ProjectEditor> project_editor_;
-    std::unique_ptr<lib_gui::model::project_editor::MessageDisplayEditor> message_display_editor_;
-    std::unique_ptr<lib_gui::model::dest_dict_editor::DestinationDictionaryEditor> dictionary_editor_;
-    std::unique_ptr<lib_gui::report::dialog::ReportDialog> report_dialog_;
+    std::unique_ptr<lib_gui::editors::sign_type_editor::SignTypeEditor> sign_type_editor_;
+    std::unique_ptr<lib_gui::editors::SettingsEditor> settings_editor_;
+    std::unique_ptr<lib_gui::editors::levels_editor::LevelsEditor> levels_editor_;
+    std::unique_ptr<lib_gui::editors::project_editor::ProjectEditor> project_editor_;
+    std::unique_ptr<lib_gui::editors::project_editor::MessageDisplayEditor> message_display_editor_;
+    std::unique_ptr<lib_gui::editors::dest_dict_editor::DestinationDictionaryEditor> dictionary_editor_;
+    std::unique_ptr<lib_gui::reports::ReportDialog> report_dialog_;
     bool project_properties_open_ = false;
     sign_id_reenum_dialog::ReenumDialogState reenum_dialog_;
 };

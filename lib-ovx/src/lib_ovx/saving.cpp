@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/error.hpp"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/modal.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/modal.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/views/level_text.hpp"
 #include "lib_gui/views/sign_enumeration.hpp"
-#include "lib_gui/widgets/hover_text.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/clipboard.hpp"
@@ -97,11 +97,11 @@ void level_chooser(lib_gui::Context& ctx, ReenumDialogState& state, const lib_pr
     const lib_i18n::UiContext& ui = lib_gui::i18n::context(ctx);
     ImGui::TextUnformatted(lib_gui::i18n::text(ctx, "report-column-level").c_str());
     ImGui::SameLine();
-    if (ImGui::BeginCombo("##sign_id_reenum_level", lib_gui::i18n::level_text(ui, chosen->second).c_str())) {
+    if (ImGui::BeginCombo("##sign_id_reenum_level", lib_gui::views::level_text(ui, chosen->second).c_str())) {
         int row = 0;
         for (const auto* entry : levels) {
             ImGui::PushID(row++);
-            if (ImGui::Selectable(lib_gui::i18n::level_text(ui, entry->second).c_str(), entry == chosen)) {
+            if (ImGui::Selectable(lib_gui::views::level_text(ui, entry->second).c_str(), entry == chosen)) {
                 state.level = entry->first;
             }
             ImGui::PopID();
@@ -141,10 +141,10 @@ void show_dialog(lib_gui::Context& ctx, ReenumDialogState& state, lib_project::p
     const lib_gui::Id owner = lib_gui::Id::from_text(kDialogId);
     bool close = false;
     const auto outcome =
-        lib_gui::modal::Modal(ctx, kDialogId).with_width(lib_gui::modal::width(kReenumDialogWidth)).show([&] {
-            lib_gui::modal::header(ctx, lib_gui::i18n::text(ctx, "reenumeration-title"));
+        lib_gui::Modal(ctx, kDialogId).with_width(lib_gui::width(kReenumDialogWidth)).show([&] {
+            lib_gui::header(ctx, lib_gui::i18n::text(ctx, "reenumeration-title"));
             ScopeFigures figures;
-            lib_gui::modal::scroll_body(ctx, {true, true}, [&] {
+            lib_gui::scroll_body(ctx, {true, true}, [&] {
                 ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
                                     ImVec2(ImGui::GetStyle().ItemSpacing.x, kReenumItemSpacing));
                 bold_text(ctx, lib_gui::i18n::text(ctx, "reenumeration-select-scope"));
@@ -164,20 +164,20 @@ void show_dialog(lib_gui::Context& ctx, ReenumDialogState& state, lib_project::p
                     indented("scope_lk", [&] { level_chooser(ctx, state, project); });
                 }
                 scope_radio(ctx, state, SignIdReenumScopeUi::Project, "reenumeration-project");
-                lib_gui::modal::section_gap();
+                lib_gui::section_gap();
                 {
                     // Numeric fields drawn here file their pending edits under the dialog.
                     lib_gui::widgets::RestoreOwner restore(ctx, lib_gui::widgets::NumericInput::current_owner(ctx));
                     lib_gui::widgets::NumericInput::set_owner(ctx, owner);
                     const auto unit = project.model().read()->length_unit;
-                    lib_gui::sign_enumeration::controls(ctx, state.settings, unit);
+                    lib_gui::views::controls(ctx, state.settings, unit);
                 }
                 figures = scope_figures(ctx, state, project);
-                lib_gui::modal::section_gap();
+                lib_gui::section_gap();
                 bold_text(ctx, lib_gui::i18n::text(ctx, "reenumeration-affected",
                                                    lib_i18n::FluentArgs{{"count", static_cast<double>(figures.count)}}));
                 if (state.last_mapping) {
-                    lib_gui::modal::section_gap();
+                    lib_gui::section_gap();
                     ImGui::TextUnformatted(
                         lib_gui::i18n::text(
                             ctx, "reenumeration-last-mapping",
@@ -201,7 +201,7 @@ void show_dialog(lib_gui::Context& ctx, ReenumDialogState& state, lib_project::p
                 }
                 ImGui::PopStyleVar();
             });
-            lib_gui::modal::footer(ctx);
+            lib_gui::footer(ctx);
             const bool can_run = figures.count > 0 && figures.scope &&
                                  lib_model::sign_enumeration::SignEnumerationSettings::validate(state.settings) &&
                                  !lib_gui::widgets::NumericInput::has_pending_edits(ctx);
@@ -222,9 +222,9 @@ void show_confirm(lib_gui::Context& ctx, ReenumDialogState& state, lib_project::
     bool cancel = false;
     bool run = false;
     const auto outcome =
-        lib_gui::modal::Modal(ctx, kConfirmId).with_width(lib_gui::modal::width(kReenumConfirmWidth)).show([&] {
-            lib_gui::modal::header(ctx, lib_gui::i18n::text(ctx, "reenumeration-confirm-title"));
-            lib_gui::modal::scroll_body(ctx, {true, true}, [&] {
+        lib_gui::Modal(ctx, kConfirmId).with_width(lib_gui::width(kReenumConfirmWidth)).show([&] {
+            lib_gui::header(ctx, lib_gui::i18n::text(ctx, "reenumeration-confirm-title"));
+            lib_gui::scroll_body(ctx, {true, true}, [&] {
                 ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
                                     ImVec2(ImGui::GetStyle().ItemSpacing.x, kReenumItemSpacing));
                 ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 0, 0, 255));
@@ -238,7 +238,7 @@ void show_confirm(lib_gui::Context& ctx, ReenumDialogState& state, lib_project::
                 ImGui::TextWrapped("%s", lib_gui::i18n::text(ctx, "reenumeration-mapping-after").c_str());
                 ImGui::PopStyleVar();
             });
-            lib_gui::modal::footer(ctx);
+            lib_gui::footer(ctx);
             if (ImGui::Button(lib_gui::i18n::text(ctx, "reenumeration-run").c_str())) run = true;
             if (right_button(lib_gui::i18n::text(ctx, "common-cancel"))) cancel = true;
         });

@@ -5,10 +5,12 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/widgets/hover_text.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_ovx/app.hpp"
 #include "lib_ovx/branded_panel.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_ovx::splash {
 namespace {
@@ -125,3 +127,24 @@ std::optional<SplashAction> show(lib_gui::Context& ctx, const Rect& panel, const
 }
 
 }  // namespace lib_ovx::splash
+
+namespace lib_ovx::app {
+
+void App::show_splash_screen(lib_gui::Context& ctx, const lib_geometry::Rect& panel) {
+    const auto action = splash::show(ctx, panel, recent_projects_snapshot());
+    if (!action) return;
+    std::visit(lib_utils::overloaded{
+                   [&](const splash::SplashAction::NewProject&) {
+                       request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
+                   },
+                   [&](const splash::SplashAction::OpenProject&) {
+                       request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{}});
+                   },
+                   [&](const splash::SplashAction::OpenRecent& recent) {
+                       request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{recent.path}});
+                   },
+               },
+               action->kind);
+}
+
+}  // namespace lib_ovx::app

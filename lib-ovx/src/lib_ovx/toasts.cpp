@@ -5,9 +5,10 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/notices.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/notices.hpp"
+#include "lib_ovx/app.hpp"
 
 namespace lib_ovx::toasts {
 namespace {
@@ -76,7 +77,7 @@ void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& r
     while (auto record = records.try_recv()) {
         const auto kind = kind_of(record->level);
         if (!kind) continue;
-        list_.add(*kind, lib_gui::notices::present(*record, lib_gui::i18n::context(ctx)));
+        list_.add(*kind, lib_gui::present(*record, lib_gui::i18n::context(ctx)));
     }
     // Drop what ran out (or was clicked) in the frame before.
     list_.advance(0.0f, {});
@@ -134,3 +135,9 @@ void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& r
 }
 
 }  // namespace lib_ovx::toasts
+
+namespace lib_ovx::app {
+
+void App::show_text_logs_as_toasts(lib_gui::Context& ctx) { toasts.show(ctx, log_receiver); }
+
+}  // namespace lib_ovx::app

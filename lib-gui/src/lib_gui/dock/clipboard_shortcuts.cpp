@@ -3,9 +3,9 @@
 
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/keys.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
 namespace lib_gui::dock {
@@ -37,7 +37,7 @@ ClipboardShortcutInput read_clipboard_shortcut_input(Context& ctx) {
     const ImGuiIO& io = ImGui::GetIO();
     ClipboardShortcutInput input;
     input.wants_text_input = io.WantTextInput;
-    input.level_scope = keyboard_router::active_level_scope(ctx);
+    input.level_scope = views::active_level_scope(ctx);
     input.events = platform::frame_clipboard_events(ctx);
     const Modifiers modifiers = current_modifiers();
     input.command = modifiers.ctrl;
@@ -48,9 +48,9 @@ ClipboardShortcutInput read_clipboard_shortcut_input(Context& ctx) {
     return input;
 }
 
-void run_clipboard_shortcut(Context& ctx, const ClipboardShortcut& shortcut, const pathnet::DockLevelViews& views,
-                            const lib_utils::Shared<lib_gui::clipboard::Clipboard>& plan_clipboard) {
-    const pathnet::ShownLevelPane* pane = views.shown_pane(shortcut.level);
+void run_clipboard_shortcut(Context& ctx, const ClipboardShortcut& shortcut, const plan::DockLevelViews& views,
+                            const lib_utils::Shared<lib_gui::plan::Clipboard>& plan_clipboard) {
+    const plan::ShownLevelPane* pane = views.shown_pane(shortcut.level);
     if (pane == nullptr || !pane->viewport) return;
     auto viewport = pane->viewport->write();
     if (shortcut.copy_as_image) {
@@ -61,7 +61,7 @@ void run_clipboard_shortcut(Context& ctx, const ClipboardShortcut& shortcut, con
     if (shortcut.cut) viewport->cut_selection_to_clipboard(ctx);
     if (shortcut.paste) {
         if (shortcut.paste_text) {
-            if (auto pasted = lib_gui::clipboard::Clipboard::from_payload_string(*shortcut.paste_text)) {
+            if (auto pasted = lib_gui::plan::Clipboard::from_payload_string(*shortcut.paste_text)) {
                 *plan_clipboard.write() = std::move(*pasted);
             }
         }
@@ -69,8 +69,8 @@ void run_clipboard_shortcut(Context& ctx, const ClipboardShortcut& shortcut, con
     }
 }
 
-void handle_clipboard_shortcuts(Context& ctx, const pathnet::DockLevelViews& views,
-                                const lib_utils::Shared<lib_gui::clipboard::Clipboard>& plan_clipboard) {
+void handle_clipboard_shortcuts(Context& ctx, const plan::DockLevelViews& views,
+                                const lib_utils::Shared<lib_gui::plan::Clipboard>& plan_clipboard) {
     if (auto shortcut = decide_clipboard_shortcuts(read_clipboard_shortcut_input(ctx))) {
         run_clipboard_shortcut(ctx, *shortcut, views, plan_clipboard);
     }

@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 
-#include "lib_gui/pathnet/clipboard.hpp"
-#include "lib_gui/pathnet/dock_level_views.hpp"
-#include "lib_gui/platform/raw_input.hpp"
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
+#include "lib_gui/toolkit/platform/raw_input.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/shared.hpp"
 
@@ -61,11 +61,11 @@ struct ClipboardShortcut {
 [[nodiscard]] ClipboardShortcutInput read_clipboard_shortcut_input(Context& ctx);
 
 // Runs `shortcut` on its level's viewport as the banner says.
-void run_clipboard_shortcut(Context& ctx, const ClipboardShortcut& shortcut, const pathnet::DockLevelViews& views,
-                            const lib_utils::Shared<lib_gui::clipboard::Clipboard>& plan_clipboard);
+void run_clipboard_shortcut(Context& ctx, const ClipboardShortcut& shortcut, const plan::DockLevelViews& views,
+                            const lib_utils::Shared<lib_gui::plan::Clipboard>& plan_clipboard);
 
 // The frame's step: read, decide, run.
-void handle_clipboard_shortcuts(Context& ctx, const pathnet::DockLevelViews& views,
-                                const lib_utils::Shared<lib_gui::clipboard::Clipboard>& plan_clipboard);
+void handle_clipboard_shortcuts(Context& ctx, const plan::DockLevelViews& views,
+                                const lib_utils::Shared<lib_gui::plan::Clipboard>& plan_clipboard);
 
 }  // namespace lib_gui::dock

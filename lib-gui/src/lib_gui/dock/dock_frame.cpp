@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "lib_gui/context.hpp"
 #include "lib_gui/dock/dock_view_ctl.hpp"
 #include "lib_gui/dock/log_target.hpp"
-#include "lib_gui/icons.hpp"
-#include "lib_gui/response.hpp"
-#include "lib_gui/theme.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/icons.hpp"
+#include "lib_gui/toolkit/response.hpp"
+#include "lib_gui/toolkit/theme.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_utils/log.hpp"
 
@@ -134,16 +134,16 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
                     guard->destination_drag_active = destination_drag_active();
                     response = guard->ui(ctx);
                 }
-                keyboard_router::activate_scope_from_response(ctx, response,
-                                                              keyboard_router::KeyboardScope{keyboard_router::KeyboardScope::Level{network->level}});
+                views::activate_scope_from_response(ctx, response,
+                                                    views::KeyboardScope{views::KeyboardScope::Level{network->level}});
                 if (response.clicked || response.drag_started || response.has_focus) {
                     last_active_level = network->level;
                 }
             }
         } else if (pane.is<Pane::MessageSchedule>()) {
             if (message_schedule_) message_schedule_->show(ctx, rect);
-            keyboard_router::activate_scope_on_primary_press_in_rect(
-                ctx, rect, keyboard_router::KeyboardScope{keyboard_router::KeyboardScope::MessageSchedulePane{}});
+            views::activate_scope_on_primary_press_in_rect(
+                ctx, rect, views::KeyboardScope{views::KeyboardScope::MessageSchedulePane{}});
         } else if (pane.is<Pane::SignBoq>()) {
             if (sign_boq_) sign_boq_->show(ctx, rect);
         } else if (pane.is<Pane::DestinationDictionary>()) {
@@ -151,8 +151,8 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
             if (auto drag = std::exchange(dictionary_editor_.pending_destination_drag, std::nullopt)) {
                 start_destination_drag(std::move(*drag));
             }
-            keyboard_router::activate_scope_on_primary_press_in_rect(
-                ctx, rect, keyboard_router::KeyboardScope{keyboard_router::KeyboardScope::DestinationDictionaryPane{}});
+            views::activate_scope_on_primary_press_in_rect(
+                ctx, rect, views::KeyboardScope{views::KeyboardScope::DestinationDictionaryPane{}});
             if (deliver_dictionary_pulses(ImGui::GetTime())) ctx.request_repaint();
         } else if (pane.is<Pane::SignEditorVC>()) {
             sign_face_.write()->show_ui(ctx);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "lib_gui/pathnet/exporter/selection_export.hpp"
+#include "lib_gui/plan/exporter/selection_export.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
@@ -92,9 +92,9 @@ DockViewCtl::DockViewCtl(const DockHandles& handles, DockSeams seams)
     : handles_(handles),
       seams_(std::move(seams)),
       message_schedule_(seams_.message_schedule ? seams_.message_schedule(handles_) : nullptr),
-      dictionary_editor_(model::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(
+      dictionary_editor_(editors::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(
           handles.model, handles.settings, *handles.dispatcher)),
-      sign_face_(lib_utils::Shared<model::sign_inspector::SignFaceTabVc>::make(handles.model, handles.settings,
+      sign_face_(lib_utils::Shared<editors::sign_inspector::SignFaceTabVc>::make(handles.model, handles.settings,
                                                                               *handles.dispatcher)),
       sign_boq_(seams_.sign_boq ? seams_.sign_boq(handles_) : nullptr) {
 }
@@ -118,8 +118,8 @@ std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::try_from_deserialized
     for (const auto& [id, tile] : tree.tiles.tiles) {
         const auto* network = tile.get_if<Pane>() ? tile.get_if<Pane>()->get_if<Pane::PathNetwork>() : nullptr;
         if (network == nullptr) continue;
-        auto viewport = pathnet::level_viewport::LevelViewport::create(network->level, handles.model,
-                                                                       handles.settings, *handles.dispatcher);
+        auto viewport = plan::viewport::LevelViewport::create(network->level, handles.model,
+                                                              handles.settings, *handles.dispatcher);
         dock->adopt_viewport(viewport);
         dock->level_viewports_.insert_or_assign(network->level, std::move(viewport));
     }
@@ -224,8 +224,8 @@ void DockViewCtl::adopt_viewport(const ViewportHandle& viewport) {
     // Every viewport of the dock copies into and pastes from the dock's one plan clipboard.
     shown->plan_clipboard = clipboard_;
     // Its selection's SVG for copy as image, labelled in the dock's interface language.
-    shown->selection_svg_source = [this](const pathnet::level_viewport::LevelViewport& source) {
-        return pathnet::exporter::selection_svg(source, ui_context);
+    shown->selection_svg_source = [this](const plan::viewport::LevelViewport& source) {
+        return plan::exporter::selection_svg(source, ui_context);
     };
 }
 

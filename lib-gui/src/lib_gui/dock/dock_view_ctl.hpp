@@ -16,7 +16,7 @@
 // shortcuts are also the shell's to wire (`DockSeams`).
 //
 // The destination drag (dock_destination_drag.cpp): the dock holds one drag session
-// controller (pathnet/destination_drag/drag_session.hpp), made at the first drag with
+// controller (plan/destination_drag/drag_session.hpp), made at the first drag with
 // a messenger of its own on the project's bus (the placement batch is begun and
 // finished through it). Per frame, in this order: `handle_destination_drag_shortcuts`,
 // `show`, `handle_clipboard_shortcuts`, the floating windows and dialogs, then
@@ -34,13 +34,13 @@
 
 #include "lib_gui/dock/tiles.hpp"
 #include "lib_gui/dock/tree_layout.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/model/dest_dict_editor/editor.hpp"
-#include "lib_gui/model/sign_inspector/sign_face_pane.hpp"
-#include "lib_gui/pathnet/clipboard.hpp"
-#include "lib_gui/pathnet/destination_drag/drag_session.hpp"
-#include "lib_gui/pathnet/dock_level_views.hpp"
-#include "lib_gui/pathnet/level_viewport/level_viewport.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/plan/destination_drag/drag_session.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_utils/shared.hpp"
 
@@ -53,8 +53,8 @@ namespace lib_gui::dock {
 using lib_model::LevelKey;
 using ModelHandle = lib_model::commands::ModelHandle;
 using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
-using ViewportHandle = lib_utils::Shared<pathnet::level_viewport::LevelViewport>;
-using ClipboardHandle = lib_utils::Shared<clipboard::Clipboard>;
+using ViewportHandle = lib_utils::Shared<plan::viewport::LevelViewport>;
+using ClipboardHandle = lib_utils::Shared<plan::Clipboard>;
 
 // A table shown in a pane (the message schedule, the sign bill of quantities).
 class DockTablePane {
@@ -126,7 +126,7 @@ public:
     void handle_clipboard_shortcuts(Tree& tree, Context& ctx);
     // The level panes of the tiles shown, in the walk's order, with their rectangles of
     // the last layout and whether the toolkit saw the pointer over them in that frame.
-    std::vector<pathnet::ShownLevelPane> shown_level_panes(const Tree& tree) const;
+    std::vector<plan::ShownLevelPane> shown_level_panes(const Tree& tree) const;
 
     // --- The destination drag (dock_destination_drag.cpp) ------------------------------
     // Hands a destination drag asked for by a dictionary (pane or window) to the drag
@@ -140,7 +140,7 @@ public:
     // The session's frame step: the level under the pointer, a drop on release or a
     // placement on click, the card painted beside the pointer.
     void handle_destination_drag_session(const Tree& tree, Context& ctx);
-    const std::optional<pathnet::destination_drag::DestinationDragSession>& destination_drag() const;
+    const std::optional<plan::destination_drag::DestinationDragSession>& destination_drag() const;
     bool destination_drag_active() const { return destination_drag_ && destination_drag_->active(); }
 
     // --- Behaviour (dock_behaviour.cpp) --------------------------------------------------
@@ -163,8 +163,8 @@ public:
 
     const std::map<LevelKey, ViewportHandle>& level_viewports() const { return level_viewports_; }
 
-    model::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
-    const lib_utils::Shared<model::sign_inspector::SignFaceTabVc>& sign_face() const { return sign_face_; }
+    editors::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
+    const lib_utils::Shared<editors::sign_inspector::SignFaceTabVc>& sign_face() const { return sign_face_; }
     const ClipboardHandle& clipboard() const { return clipboard_; }
     const DockHandles& handles() const { return handles_; }
 
@@ -182,19 +182,19 @@ private:
     // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.
     void adopt_viewport(const ViewportHandle& viewport);
     std::vector<ViewportHandle> viewport_list() const;
-    pathnet::destination_drag::DestinationDragController& drag_controller();
+    plan::destination_drag::DestinationDragController& drag_controller();
 
     DockHandles handles_;
     DockSeams seams_;
     DockMetrics metrics_;
     ClipboardHandle clipboard_;
     std::unique_ptr<DockTablePane> message_schedule_;
-    model::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
-    lib_utils::Shared<model::sign_inspector::SignFaceTabVc> sign_face_;
+    editors::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
+    lib_utils::Shared<editors::sign_inspector::SignFaceTabVc> sign_face_;
     std::unique_ptr<DockTablePane> sign_boq_;
     std::map<LevelKey, ViewportHandle> level_viewports_;
     // The destination drag's controller, made at the first drag.
-    std::optional<pathnet::destination_drag::DestinationDragController> destination_drag_;
+    std::optional<plan::destination_drag::DestinationDragController> destination_drag_;
     // The level panes the toolkit saw the pointer over in the last frame.
     std::set<TileId> level_panes_under_pointer_;
 

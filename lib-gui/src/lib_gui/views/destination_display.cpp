@@ -6,7 +6,7 @@
 
 #include "lib_model/model/model.hpp"
 
-namespace lib_gui::destination_display {
+namespace lib_gui::views {
 
 namespace {
 
@@ -60,4 +60,4 @@ lib_utils::Result<std::string> target_point_report_label(const lib_model::model:
     return std::move(*text);
 }
 
-}  // namespace lib_gui::destination_display
+}  // namespace lib_gui::views

@@ -20,7 +20,7 @@ namespace lib_model::model {
 struct Model;
 }
 
-namespace lib_gui::destination_display {
+namespace lib_gui::views {
 
 // An unknown point gives "report-unbound" with the number "P??".
 [[nodiscard]] std::string target_point_ui_label(const lib_model::model::Model& model, lib_model::PathPointId point,
@@ -29,4 +29,4 @@ namespace lib_gui::destination_display {
                                                                        lib_model::PathPointId point,
                                                                        const lib_i18n::ReportContext& report);
 
-}  // namespace lib_gui::destination_display
+}  // namespace lib_gui::views

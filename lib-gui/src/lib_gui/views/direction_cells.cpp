@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "lib_gui/table/cell_icons.hpp"
+#include "lib_gui/toolkit/sorted_table/cell_icons.hpp"
 
-namespace lib_gui::sorted_table {
+namespace lib_gui::views {
 
 using lib_model::sign::sign_type::enums::Direction;
 
 std::string_view direction_icon(std::optional<Direction> direction) {
-    if (!direction) return kNoDirectionIcon;
+    if (!direction) return sorted_table::kNoDirectionIcon;
     switch (*direction) {
         case Direction::Forward: return "arrow-square-up";
         case Direction::Left: return "arrow-square-left";
@@ -26,7 +26,7 @@ std::string_view direction_icon(std::optional<Direction> direction) {
         case Direction::TurnAroundClockwise: return "arrow-turn-around-clockwise";
         case Direction::TurnAroundCounterClockwise: return "arrow-turn-around-counter-clockwise";
     }
-    return kNoDirectionIcon;
+    return sorted_table::kNoDirectionIcon;
 }
 
 lib_i18n::MessageId direction_message_id(std::optional<Direction> direction) {
@@ -50,15 +50,15 @@ lib_i18n::MessageId direction_message_id(std::optional<Direction> direction) {
     return "direction-none";
 }
 
-DirectionValue direction_value(Direction direction) {
+sorted_table::DirectionValue direction_value(Direction direction) {
     // The enumeration is declared in the direction order.
     return {static_cast<std::uint8_t>(direction), lib_model::sign::sign_type::enums::display_text(direction),
             direction_icon(direction)};
 }
 
-ColumnDataType::OptionalDirection direction_cell(std::optional<Direction> direction) {
+sorted_table::ColumnDataType::OptionalDirection direction_cell(std::optional<Direction> direction) {
     if (!direction) return {};
     return {direction_value(*direction)};
 }
 
-}  // namespace lib_gui::sorted_table
+}  // namespace lib_gui::views

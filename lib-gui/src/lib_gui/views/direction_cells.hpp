@@ -5,11 +5,11 @@
 #include <optional>
 #include <string_view>
 
-#include "lib_gui/table/column.hpp"
+#include "lib_gui/toolkit/sorted_table/column.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 
-namespace lib_gui::sorted_table {
+namespace lib_gui::views {
 
 // The arrow of a direction ("arrow-square-up" for Forward, ...); "dice-1" for none.
 std::string_view direction_icon(std::optional<lib_model::sign::sign_type::enums::Direction> direction);
@@ -21,9 +21,9 @@ std::string_view direction_icon(std::optional<lib_model::sign::sign_type::enums:
 
 // A direction as a table cell shows it: ranked by the direction order, with the
 // direction's display text and arrow.
-DirectionValue direction_value(lib_model::sign::sign_type::enums::Direction direction);
+sorted_table::DirectionValue direction_value(lib_model::sign::sign_type::enums::Direction direction);
 // The cell of an optional direction.
-ColumnDataType::OptionalDirection direction_cell(
+sorted_table::ColumnDataType::OptionalDirection direction_cell(
     std::optional<lib_model::sign::sign_type::enums::Direction> direction);
 
-}  // namespace lib_gui::sorted_table
+}  // namespace lib_gui::views

@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
-#include "lib_gui/fonts/fallback_font.hpp"
+#include "lib_gui/toolkit/fonts/fallback_font.hpp"
 #include "lib_model/presentation/text_render.hpp"
 
-namespace lib_gui::fonts {
+namespace lib_gui::views {
 
 // The toolkit's font of the same name ("Arabic", "SC", ...).
-UniversalFallbackFont toolkit_font(lib_model::text_render::UniversalFallbackFont font);
+fonts::UniversalFallbackFont toolkit_font(lib_model::text_render::UniversalFallbackFont font);
 // Each font of `fonts` mapped, in their order (repeats kept).
-std::vector<UniversalFallbackFont> toolkit_fonts(std::span<const lib_model::text_render::UniversalFallbackFont> fonts);
+std::vector<fonts::UniversalFallbackFont> toolkit_fonts(std::span<const lib_model::text_render::UniversalFallbackFont> fonts);
 
-}  // namespace lib_gui::fonts
+}  // namespace lib_gui::views

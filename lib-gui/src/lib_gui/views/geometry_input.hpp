@@ -8,15 +8,15 @@
 #include <string_view>
 
 #include "lib_geometry/types.hpp"
-#include "lib_gui/id.hpp"
-#include "lib_gui/response.hpp"
+#include "lib_gui/toolkit/id.hpp"
+#include "lib_gui/toolkit/response.hpp"
 #include "lib_model/units.hpp"
 
 namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::widgets {
+namespace lib_gui::views {
 
 struct GeometryInput {
     Id id;
@@ -36,13 +36,9 @@ struct GeometryInput {
 // centimetres, inches and feet, 5 for metres and yards, 1 for kilometres and miles.
 double vector_drag_speed(lib_model::units::LengthUnit unit);
 
-}  // namespace lib_gui::widgets
-
-namespace lib_gui {
-
 // Two geometry inputs in a row, x then y, over the whole finite range, with ids
 // derived from the layout's next automatic id (salted "x" and "y").
 Response ui_vector_input(Context& ctx, lib_geometry::Vec2& value, lib_model::units::LengthUnit unit,
                          std::string_view x_prefix, std::string_view y_prefix);
 
-}  // namespace lib_gui
+}  // namespace lib_gui::views

@@ -3,10 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/response.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/response.hpp"
 
-namespace lib_gui::keyboard_router {
+namespace lib_gui::views {
 namespace {
 
 Id scope_id() { return Id::from_text("active_keyboard_scope"); }
@@ -55,4 +55,4 @@ void activate_scope_on_primary_press_in_rect(Context& ctx, const lib_geometry::R
     if (primary_press_in_rect(pressed, clicked, pointer, rect)) set_active_scope(ctx, std::move(scope));
 }
 
-}  // namespace lib_gui::keyboard_router
+}  // namespace lib_gui::views

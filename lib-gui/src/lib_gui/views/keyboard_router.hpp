@@ -24,7 +24,7 @@ class Context;
 struct Response;
 }  // namespace lib_gui
 
-namespace lib_gui::keyboard_router {
+namespace lib_gui::views {
 
 struct KeyboardScope {
     // The plan canvas of a level.
@@ -80,4 +80,4 @@ void activate_scope_from_response(Context& ctx, const Response& response, Keyboa
 // with the pointer inside `rect`.
 void activate_scope_on_primary_press_in_rect(Context& ctx, const lib_geometry::Rect& rect, KeyboardScope scope);
 
-}  // namespace lib_gui::keyboard_router
+}  // namespace lib_gui::views

@@ -8,7 +8,7 @@
 #include "lib_model/units.hpp"
 #include "lib_utils/float_text.hpp"
 
-namespace lib_gui::i18n {
+namespace lib_gui::views {
 
 std::string level_text(const lib_i18n::UiContext& ui, const lib_model::level::levels::Level& level) {
     const std::uint8_t digits = lib_model::units::decimals(level.ms_mu);
@@ -27,4 +27,4 @@ std::string level_text(const lib_i18n::UiContext& ui, const lib_model::level::le
     return ui.text("level-caption-description", args);
 }
 
-}  // namespace lib_gui::i18n
+}  // namespace lib_gui::views

@@ -1,15 +1,15 @@
 #include "lib_gui/views/measurement_input.hpp"
 
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_i18n/formatting.hpp"
 
-namespace lib_gui::widgets {
+namespace lib_gui::views {
 namespace {
 
 template <class Unit>
-ShownUnit make_shown_unit(Unit unit) {
-    return ShownUnit{
+widgets::ShownUnit make_shown_unit(Unit unit) {
+    return widgets::ShownUnit{
         .format = [unit](std::shared_ptr<const lib_i18n::RegionalFormatter> formatter, std::uint8_t decimals) {
             return lib_model::project_presentation::numeric_format(unit, std::move(formatter), decimals);
         },
@@ -26,17 +26,17 @@ std::string_view unit_suffix(SignDimensionUnit unit) {
     return unit == SignDimensionUnit::Millimetres ? " mm" : " in";
 }
 
-ShownUnit shown_unit(WalkingDistanceUnit unit) { return make_shown_unit(unit); }
-ShownUnit shown_unit(SignDimensionUnit unit) { return make_shown_unit(unit); }
+widgets::ShownUnit shown_unit(WalkingDistanceUnit unit) { return make_shown_unit(unit); }
+widgets::ShownUnit shown_unit(SignDimensionUnit unit) { return make_shown_unit(unit); }
 
 Response MeasurementInput::ui(Context& ctx) const {
-    const ShownUnit shown = std::visit([](auto u) { return shown_unit(u); }, unit);
+    const widgets::ShownUnit shown = std::visit([](auto u) { return shown_unit(u); }, unit);
     const auto format = std::make_shared<const lib_i18n::numeric::NumericFormat>(
         shown.format(i18n::context(ctx).formatter(), decimals));
-    return NumericInput{.id = id, .value = value, .format = format, .prefix = prefix,
-                        .suffix = show_unit_suffix ? shown.suffix : std::string(), .speed = speed, .min = min,
-                        .max = max}
+    return widgets::NumericInput{.id = id, .value = value, .format = format, .prefix = prefix,
+                                 .suffix = show_unit_suffix ? shown.suffix : std::string(), .speed = speed, .min = min,
+                                 .max = max}
         .ui(ctx);
 }
 
-}  // namespace lib_gui::widgets
+}  // namespace lib_gui::views

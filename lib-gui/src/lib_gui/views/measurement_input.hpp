@@ -9,16 +9,16 @@
 #include <string_view>
 #include <variant>
 
-#include "lib_gui/id.hpp"
-#include "lib_gui/response.hpp"
-#include "lib_gui/widgets/shown_unit.hpp"
+#include "lib_gui/toolkit/id.hpp"
+#include "lib_gui/toolkit/response.hpp"
+#include "lib_gui/toolkit/widgets/shown_unit.hpp"
 #include "lib_model/presentation/project_presentation.hpp"
 
 namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::widgets {
+namespace lib_gui::views {
 
 using lib_model::project_presentation::SignDimensionUnit;
 using lib_model::project_presentation::WalkingDistanceUnit;
@@ -29,8 +29,8 @@ std::string_view unit_suffix(SignDimensionUnit unit);
 
 // The unit as the number fields show it: the presentation's number format of the unit
 // and its suffix.
-ShownUnit shown_unit(WalkingDistanceUnit unit);
-ShownUnit shown_unit(SignDimensionUnit unit);
+widgets::ShownUnit shown_unit(WalkingDistanceUnit unit);
+widgets::ShownUnit shown_unit(SignDimensionUnit unit);
 
 struct MeasurementInput {
     std::string prefix;  // before the number
@@ -46,4 +46,4 @@ struct MeasurementInput {
     Response ui(Context& ctx) const;
 };
 
-}  // namespace lib_gui::widgets
+}  // namespace lib_gui::views

@@ -6,16 +6,16 @@
 
 #include <algorithm>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/keys.hpp"
-#include "lib_gui/model/floating_window.hpp"
-#include "lib_gui/text/universal_text_widgets.hpp"
-#include "lib_gui/widgets/hover_text.hpp"
+#include "lib_gui/editors/floating_window.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/text/universal_text_widgets.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_utils/text.hpp"
 
-namespace lib_gui::widgets {
+namespace lib_gui::views {
 namespace {
 
 Id editing_id(Id id) { return id.with("editing"); }
@@ -121,7 +121,7 @@ MessageAtomEditorResult editing(Context& ctx, const MessageAtomEditor& editor) {
             ImGui::PopStyleColor();
             lib_i18n::FluentArgs args;
             if (status->fallback) args.set("text", *status->fallback);
-            hover_text(ctx, i18n::text(ctx, status->hover, args));
+            widgets::hover_text(ctx, i18n::text(ctx, status->hover, args));
         }
     }
 
@@ -155,7 +155,7 @@ MessageAtomEditorResult editing(Context& ctx, const MessageAtomEditor& editor) {
     if (menu_open) return result;
 
     const bool escape = (focused || lost_focus) && consume_key(ctx, Modifiers::none(), Key::Escape);
-    if (escape) model::floating_window::suppress_floating_window_escape(ctx);
+    if (escape) editors::suppress_floating_window_escape(ctx);
     switch (edit_end(draft, focused, lost_focus, escape, commit_text_edit(ctx))) {
         case EditEnd::Continue:
             break;
@@ -242,4 +242,4 @@ MessageAtomEditorResult MessageAtomEditor::ui(Context& ctx) const {
     return result;
 }
 
-}  // namespace lib_gui::widgets
+}  // namespace lib_gui::views

@@ -22,9 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib_gui/fonts/fallback_font.hpp"
-#include "lib_gui/id.hpp"
-#include "lib_gui/response.hpp"
+#include "lib_gui/toolkit/fonts/fallback_font.hpp"
+#include "lib_gui/toolkit/id.hpp"
+#include "lib_gui/toolkit/response.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"
 
@@ -32,7 +32,7 @@ namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::widgets {
+namespace lib_gui::views {
 
 using lib_model::dest_dict::model::MessageAtom;
 using lib_model::dest_dict::model::MessageAtomMode;
@@ -109,4 +109,4 @@ enum class EditEnd {
 // `escape` is a consumed Escape press while the field had or just lost the keyboard.
 EditEnd edit_end(const MessageAtomEditorDraft& draft, bool focused, bool lost_focus, bool escape, bool enter);
 
-}  // namespace lib_gui::widgets
+}  // namespace lib_gui::views

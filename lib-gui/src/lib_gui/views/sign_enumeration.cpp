@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/i18n/i18n.hpp"
-#include "lib_gui/widgets/hover_text.hpp"
-#include "lib_gui/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_i18n/numeric.hpp"
 
-namespace lib_gui::sign_enumeration {
+namespace lib_gui::views {
 namespace {
 
 constexpr float kComboWidth = 160.0f;
@@ -111,4 +111,4 @@ void controls(Context& ctx, SignEnumerationSettings& settings, lib_model::units:
         .ui(ctx);
 }
 
-}  // namespace lib_gui::sign_enumeration
+}  // namespace lib_gui::views

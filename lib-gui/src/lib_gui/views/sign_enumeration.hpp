@@ -5,7 +5,7 @@
 // sends its own command. The tolerance is stored in metres and shown in the project's
 // geometry unit.
 //
-//     lib_gui::sign_enumeration::controls(ctx, settings, length_unit);
+//     lib_gui::views::controls(ctx, settings, length_unit);
 
 #include <array>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::sign_enumeration {
+namespace lib_gui::views {
 
 using lib_model::sign_enumeration::EnumerationAxis;
 using lib_model::sign_enumeration::SignEnumerationSettings;
@@ -58,4 +58,4 @@ ToleranceFormat tolerance_format(lib_model::units::LengthUnit unit);
 // current line and edits `settings` in place.
 void controls(Context& ctx, SignEnumerationSettings& settings, lib_model::units::LengthUnit length_unit);
 
-}  // namespace lib_gui::sign_enumeration
+}  // namespace lib_gui::views

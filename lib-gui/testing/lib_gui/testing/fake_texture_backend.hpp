@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "lib_gui/textures.hpp"
+#include "lib_gui/toolkit/textures.hpp"
 
 namespace lib_gui::test_help {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/context.hpp"
-#include "lib_gui/keys.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/keys.hpp"
 
 namespace lib_gui::testing {
 

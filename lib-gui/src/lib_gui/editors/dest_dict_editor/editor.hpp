@@ -1,0 +1,292 @@
+#pragma once
+// `DestinationDictionaryEditor`: one view of the destination dictionary, drawn by one of
+// two hosts: the dock's dictionary pane (`show_pane_ui`, host label "pane") and the
+// floating dictionary window (`show_window`, host label "window"). It holds the view
+// state (editor_state.hpp), the shared model and settings handles and its own messenger
+// on the project's bus, and hands its hosts a pending destination drag and the pulse
+// lists of the last single-row click.
+//
+// Widget identities are built from ("destination_dictionary_window", identity of the
+// model handle), salted with the host label and a purpose text, so a pane editor and a
+// window editor never share widget memory.
+//
+// `show_ui` runs once per frame in a fixed order: bus messages, the import loader's
+// result, focus bookkeeping, the first width fit, the frame's model snapshot, the
+// toolbar, the filter signature, the view data, the selection repair, keyboard-scope
+// activation, the two tables, the shortcuts, then the three dialogs. The toolbar, the
+// tables, the dialogs and the delete requests are entry points (`EditorEntryPoints`)
+// that their own views fill in; until then plain stand-ins serve.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib_gui/editors/dest_dict_editor/editor_state.hpp"
+#include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_gui/editors/dest_dict_editor/view_data.hpp"
+#include "lib_gui/toolkit/id.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/commands/undoable.hpp"
+#include "lib_settings/settings.hpp"
+#include "lib_utils/shared.hpp"
+
+namespace lib_gui {
+class Context;
+}
+
+namespace lib_gui::editors::dest_dict_editor {
+
+using lib_model::PathPointId;
+using lib_model::SignKey;
+using lib_model::commands::ModelHandle;
+using lib_model::messenger::Messenger;
+using lib_model::messenger::MsgDispatcher;
+using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
+using views::KeyboardScope;
+
+class DestinationDictionaryEditor;
+
+// Visible columns: 0 to 8 in the window; the pane hides messages 1 and 2.
+[[nodiscard]] std::span<const std::size_t> visible_columns(bool is_pane);
+
+// What a table is given for one frame.
+struct GroupBucketArgs {
+    Id id;
+    float height = 0.0f;
+    std::optional<std::size_t> scroll_row;
+    std::span<const std::size_t> columns;
+    const std::vector<GroupRow>* rows = nullptr;
+    bool is_pane = false;
+    std::span<const GroupTreeSelection> row_nodes;
+    bool focused = false;
+    // The destinations the destinations table shows (the root row's menu acts on them).
+    std::span<const DestinationId> shown_destination_ids;
+};
+struct DestinationBucketArgs {
+    Id id;
+    std::optional<std::size_t> scroll_row;
+    std::span<const std::size_t> columns;
+    const std::vector<DestinationRow>* rows = nullptr;
+    bool is_pane = false;
+    std::span<const DestinationId> shown_ids;
+    bool focused = false;
+};
+
+enum class DeleteSelection : std::uint8_t { Mixed, Groups, Destinations };
+
+// The views that slot into the frame driver and the layout. A table returns whether its
+// column widths changed in this frame.
+struct EditorEntryPoints {
+    std::function<void(Context&, DestinationDictionaryEditor&, const std::vector<std::string>& level_options,
+                       bool dictionary_not_empty)>
+        toolbar;
+    std::function<bool(Context&, DestinationDictionaryEditor&, const GroupBucketArgs&)> group_bucket;
+    std::function<bool(Context&, DestinationDictionaryEditor&, const DestinationBucketArgs&)> destination_bucket;
+    std::function<void(DestinationDictionaryEditor&, DeleteSelection)> request_delete_selected;
+    std::function<void(Context&, DestinationDictionaryEditor&)> delete_guard_dialog;
+    std::function<void(Context&, DestinationDictionaryEditor&)> props_dialog;
+    std::function<void(Context&, DestinationDictionaryEditor&)> import_dialog;
+
+    // The group tree and destinations tables, the delete requests and the three dialogs.
+    static EditorEntryPoints stand_ins();
+};
+
+// A click on a row as the rows pass sees it.
+struct RowClick {
+    bool clicked = false;       // primary click or keyboard activation of the row
+    bool uses_pointer = false;  // a control of the row took the click or a drag
+};
+
+class DestinationDictionaryEditor {
+public:
+    // Restores the collapsed groups, registers the messenger, splits at 0.45.
+    static DestinationDictionaryEditor new_with_settings(ModelHandle model, SettingsHandle settings,
+                                                         MsgDispatcher& dispatcher);
+
+    void show_pane_ui(Context& ctx);
+    void show_window(Context& ctx, bool& open);
+    // The per-frame driver; only the two hosts call it.
+    void show_ui(Context& ctx, KeyboardScope scope, bool is_pane);
+
+    // Identity of a surface or table: ("destination_dictionary_window", model identity)
+    // salted with (host label, purpose).
+    [[nodiscard]] Id widget_id(std::string_view purpose) const;
+    // The window's identity (no host salt).
+    [[nodiscard]] Id window_id() const;
+
+    // --- Bus ------------------------------------------------------------------------------
+    // Takes every waiting message and acts on the three the editor follows.
+    void drain_messages();
+    // Takes the import loader's result, when there is one.
+    void poll_import_loader();
+
+    // --- Collapsed groups, kept in the settings ----------------------------------------------
+    [[nodiscard]] std::set<DestinationGroupId> existing_group_ids() const;
+    // Prunes `collapsed_groups`; writes the sorted id texts and announces the change only
+    // when they differ from the stored list.
+    void persist_collapsed_group_nodes();
+
+    // --- Frame steps (public for the tests) ---------------------------------------------------
+    // The frame's filter signature step: a change empties the filtered-view collapsed set.
+    void apply_filter_signature();
+    // The view data under one short read lock; a cut tree is logged once per dictionary change.
+    [[nodiscard]] ViewData collect_view_data(bool is_pane);
+    // Repairs both selections against this frame's rows and returns the shown destination rows.
+    [[nodiscard]] std::vector<DestinationRow> repair_selection(const ViewData& data);
+    // The first width fit, while every width is still its default: the visible columns
+    // grow in proportion to fill the available width. What the tables add around their
+    // columns is taken off first: `column_chrome` per column (cell padding and border),
+    // `table_chrome` once (the surface's padding and the scroll bar), so the columns fit
+    // the width exactly instead of overflowing it.
+    void fit_initial_widths(float available_width, bool is_pane, float column_chrome = 0.0f,
+                            float table_chrome = 0.0f);
+    // Level options of the toolbar: destinations' non-blank codes and groups' connected codes.
+    [[nodiscard]] std::vector<std::string> level_options() const;
+
+    // --- Selection and navigation -------------------------------------------------------------
+    void apply_group_tree_row_selection(Context& ctx, std::size_t row, std::span<const GroupTreeSelection> keys,
+                                        RowClick click, bool focused_at_frame_start);
+    void apply_destination_row_selection(Context& ctx, std::size_t row, std::span<const DestinationId> ids,
+                                         RowClick click, bool focused_at_frame_start);
+    // The click rules with the modifiers given (no keyboard scope change).
+    void click_group_row(std::size_t row, std::span<const GroupTreeSelection> keys, Modifiers modifiers,
+                         bool focused_at_frame_start);
+    void click_destination_row(std::size_t row, std::span<const DestinationId> ids, Modifiers modifiers,
+                               bool focused_at_frame_start);
+    void select_group_row_range(std::size_t index, std::span<const GroupTreeSelection> keys);
+    void select_destination_row_range(std::size_t index, std::span<const DestinationId> ids);
+    void select_group_and_scroll(DestinationGroupId group);
+    void select_destination_and_scroll(DestinationId destination);
+    void navigate_bucket_selection_by_arrow(int delta, bool extend, std::span<const GroupTreeSelection> group_keys,
+                                            std::span<const DestinationId> destination_ids);
+    // Pulse lists and the inspector message for one clicked node.
+    void follow_single_node(const std::optional<DestinationNodeRef>& node);
+
+    // --- Context ids and drag payloads -------------------------------------------------------
+    [[nodiscard]] std::vector<DestinationGroupId> group_ids_for_context(const GroupTreeSelection& clicked) const;
+    [[nodiscard]] std::vector<DestinationId> destination_ids_for_context(DestinationId clicked) const;
+    [[nodiscard]] std::vector<DestinationId> destination_drag_payload_for_row(
+        DestinationId clicked, std::span<const DestinationId> shown_ids) const;
+    [[nodiscard]] std::vector<DestinationId> destination_drag_payload_for_groups(DestinationGroupId clicked) const;
+    [[nodiscard]] std::set<DestinationId> destination_ids_for_group_subtree(DestinationGroupId group) const;
+
+    // --- Recursive collapse and expand ---------------------------------------------------------
+    [[nodiscard]] std::set<DestinationGroupId> group_subtree_ids(std::span<const DestinationGroupId> groups) const;
+    // (collapse enabled, expand enabled) against the persistent / filtered-view set.
+    [[nodiscard]] std::pair<bool, bool> group_subtree_collapse_actions_enabled(
+        std::span<const DestinationGroupId> groups) const;
+    [[nodiscard]] std::pair<bool, bool> group_subtree_filter_collapse_actions_enabled(
+        std::span<const DestinationGroupId> groups) const;
+    void set_group_subtrees_collapsed_and_select_context(std::span<const DestinationGroupId> groups, bool collapsed);
+    void set_group_subtrees_filter_collapsed_and_select_context(std::span<const DestinationGroupId> groups,
+                                                                bool collapsed);
+    void select_context_groups(std::vector<DestinationGroupId> groups);
+
+    // --- Delete requests, unbind, detach and grouping (delete_requests.cpp) ------------------
+    // A delete that unbinds a target point or detaches a manual message waits in
+    // `delete_guard` (replacing a pending one); any other runs at once. Ids that no longer
+    // exist drop out; a request left with none does nothing.
+    void request_delete_destinations(std::vector<DestinationId> ids);
+    void request_delete_groups(std::vector<DestinationGroupId> ids, GroupDeleteScope scope);
+    // The selected destinations and the selected groups with their members.
+    void request_delete_selected_mixed();
+    void request_delete_selected_groups();
+    void request_delete_selected_destinations();
+    // Build the delete command of the impact; when there is one, repair the selection and
+    // send it. Nothing happens when the builder gives none.
+    void execute_destination_delete(const commands::DestinationSelectionImpact& impact);
+    void execute_group_delete(const commands::DestinationSelectionImpact& impact, GroupDeleteScope scope);
+    void execute_mixed_delete(const commands::DestinationSelectionImpact& impact);
+    void execute_unbind_for_destinations(std::vector<DestinationId> ids);
+    void execute_unbind_for_groups(std::vector<DestinationGroupId> ids);
+    void execute_detach_for_destinations(std::vector<DestinationId> ids);
+    void execute_detach_for_groups(std::vector<DestinationGroupId> ids, GroupDeleteScope scope);
+    // A new group of the destinations, or the selection of the group that already has
+    // exactly these members (with an information notice).
+    void execute_create_group_for_destinations(std::vector<DestinationId> ids);
+    // Deleted destinations and groups leave the selections; the root row comes back when
+    // no group row is left.
+    void apply_post_delete_selection(const commands::DestinationSelectionImpact& impact);
+
+    // --- Dialogs (props_editor_dialog.cpp, delete_requests.cpp, import hooks) ----------------
+    // Opens the properties dialog for `input`, replacing an open one; none is opened when
+    // every id of the input is gone.
+    void open_destination_props_editor(DestinationPropsEditorInput input);
+    void show_destination_props_editor_dialog(Context& ctx);
+    void show_delete_guard_dialog(Context& ctx);
+    void show_import_dialog(Context& ctx);
+    // Shows the open panel for a CSV file or a ZIP bundle; the loader's result opens the
+    // import dialog in a later frame.
+    void start_destination_import(Context& ctx);
+
+    // --- Toolbar exports (dictionary_export.cpp) ----------------------------------------------
+    // The dictionary's CSV files, or their empty templates, as a ZIP archive through the
+    // save panel; failures are logged.
+    void export_csv_bundle(Context& ctx);
+    void export_csv_template(Context& ctx);
+
+    // --- Shortcuts -----------------------------------------------------------------------------
+    void handle_shortcuts(Context& ctx, bool is_pane, std::span<const GroupTreeSelection> group_keys,
+                          std::span<const DestinationId> destination_ids);
+
+    DestinationDictionaryEditorState state;
+    Messenger messenger;
+    std::vector<PathPointId> pending_target_point_pulses;
+    std::vector<SignKey> pending_sign_pulses;
+    std::optional<std::vector<DestinationId>> pending_destination_drag;
+    ModelHandle model;
+    SettingsHandle settings;
+    std::string_view host_label = "window";
+    EditorEntryPoints entry_points = EditorEntryPoints::stand_ins();
+    // A cut group tree was logged since the dictionary last changed.
+    bool tree_cut_logged = false;
+
+    // What the frame built from the model at one revision and one set of view inputs:
+    // kept while neither changes, so a frame over an unchanged dictionary rebuilds
+    // neither the rows (their labels, sort keys and the derived hierarchy) nor the
+    // rows of the group selection.
+    struct FrameCache {
+        std::optional<std::uint64_t> revision;  // none: nothing built yet
+        bool is_pane = false;
+        DestinationDictionaryFilterSignature signature;
+        std::string search_text;
+        std::set<DestinationGroupId> collapsed_groups;
+        std::set<DestinationGroupId> filter_collapsed_groups;
+        ViewData data;
+        std::vector<std::string> level_options;
+        bool dictionary_not_empty = false;
+        // The destination rows of `shown_for`, valid while `shown_valid`.
+        bool shown_valid = false;
+        std::set<GroupTreeSelection> shown_for;
+        std::vector<DestinationRow> shown;
+        std::vector<DestinationId> shown_ids;  // sorted
+    };
+    // The level options and the not-empty flag at the model's current revision.
+    void refresh_model_snapshot();
+    // The view data for this frame's inputs (rebuilt only when they or the model changed).
+    [[nodiscard]] const ViewData& cached_view_data(bool is_pane);
+    // `repair_selection` over the cached rows; the shown rows stay cached until the view
+    // data or the group selection changes.
+    [[nodiscard]] const std::vector<DestinationRow>& repair_selection_cached();
+    FrameCache frame_cache;
+
+private:
+    DestinationDictionaryEditor(ModelHandle model, SettingsHandle settings, Messenger messenger);
+    void show_content_frame(Context& ctx, KeyboardScope scope, bool is_pane);
+};
+
+// The stored list turned back into a set: texts that parse as group ids of existing
+// groups, the rest skipped.
+[[nodiscard]] std::set<DestinationGroupId> restored_collapsed_group_nodes(const ModelHandle& model,
+                                                                        const SettingsHandle& settings);
+void prune_collapsed_group_nodes_to_existing_groups(std::set<DestinationGroupId>& set,
+                                                    const std::set<DestinationGroupId>& existing);
+
+}  // namespace lib_gui::editors::dest_dict_editor

@@ -1,0 +1,227 @@
+#include "lib_gui/editors/dest_dict_editor/import_dialog.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/layout.hpp"
+#include "lib_gui/toolkit/modal.hpp"
+#include "lib_gui/toolkit/style.hpp"
+#include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_gui/toolkit/widgets/strong_text.hpp"
+
+namespace lib_gui::editors::dest_dict_editor {
+namespace {
+
+using lib_model::dest_dict::csv::DestinationCsvImportDiagnostic;
+using lib_model::dest_dict::csv::DestinationCsvImportSeverity;
+using lib_model::messenger::Msg;
+
+constexpr float kDiagnosticsMaxHeight = 180.0f;
+
+std::optional<std::string_view> text_of(const std::optional<lib_utils::Bytes>& bytes) {
+    if (!bytes) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
+void label(Context& ctx, const ImportTextLine& line) {
+    const std::string text = i18n::text(ctx, line.id, line.args);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+}
+
+GuiColor severity_color(Context& ctx, DestinationCsvImportSeverity severity) {
+    const Visuals& visuals = ctx.style().visuals();
+    switch (severity) {
+        case DestinationCsvImportSeverity::Warning: return GuiColor::from_rgb(170, 110, 0);
+        case DestinationCsvImportSeverity::Error: return visuals.error_fg_color;
+        case DestinationCsvImportSeverity::Info: break;
+    }
+    return visuals.text_color();
+}
+
+}  // namespace
+
+DestinationCsvImportPlan build_import_plan(const lib_model::model::Model& model,
+                                           const DestinationImportLoadedPayload& loaded, bool create_missing,
+                                           bool sync) {
+    const lib_model::dest_dict::csv::DestinationCsvImportSource source{model.destination_dictionary, model.levels,
+                                                                       model.paths, model.sign_messages};
+    const lib_model::dest_dict::csv::DestinationCsvImportRequest request{
+        text_of(loaded.payloads.destinations_csv), text_of(loaded.payloads.memberships_csv), create_missing, sync};
+    return lib_model::dest_dict::csv::plan_destination_csv_import(source, request);
+}
+
+DestinationImportDialogState open_import_dialog(const lib_utils::Shared<lib_model::model::Model>& model,
+                                                DestinationImportLoadedPayload loaded) {
+    DestinationImportDialogState state;
+    {
+        auto read = model.read();
+        state.plan = build_import_plan(*read, loaded, state.create_missing, state.sync);
+    }
+    state.loaded = std::move(loaded);
+    return state;
+}
+
+std::vector<ImportTextLine> import_summary_lines(const DestinationCsvImportPlan& plan) {
+    struct Row {
+        lib_i18n::MessageId id;
+        std::uint64_t destinations, groups, memberships, hierarchy;
+    };
+    const Row rows[] = {
+        {"dictionary-import-create-summary", plan.destinations_created, plan.groups_created, plan.memberships_created,
+         plan.hierarchy_rows_created},
+        {"dictionary-import-update-summary", plan.destinations_updated, plan.groups_updated, 0, 0},
+        {"dictionary-import-remove-summary", plan.destinations_removed, plan.groups_removed, plan.memberships_removed,
+         plan.hierarchy_rows_removed},
+        {"dictionary-import-skip-summary", plan.destinations_skipped, plan.groups_skipped, plan.memberships_skipped,
+         plan.hierarchy_rows_skipped},
+    };
+    std::vector<ImportTextLine> lines;
+    for (const Row& row : rows) {
+        if (row.destinations + row.groups + row.memberships + row.hierarchy == 0) continue;
+        lines.push_back({row.id,
+                         {{"destinations", row.destinations},
+                          {"groups", row.groups},
+                          {"memberships", row.memberships},
+                          {"hierarchy", row.hierarchy}}});
+    }
+    if (plan.target_bindings_cleared != 0 || plan.manual_messages_removed != 0) {
+        lines.push_back({"dictionary-import-cleanup",
+                         {{"bindings", plan.target_bindings_cleared}, {"messages", plan.manual_messages_removed}}});
+    } else if (lines.empty()) {
+        lines.push_back({"dictionary-import-no-changes", {}});
+    }
+    return lines;
+}
+
+ImportTextLine import_status_line(const DestinationCsvImportPlan& plan) {
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
+    for (const DestinationCsvImportDiagnostic& d : plan.diagnostics) {
+        if (d.severity == DestinationCsvImportSeverity::Error) ++errors;
+        if (d.severity == DestinationCsvImportSeverity::Warning) ++warnings;
+    }
+    if (errors != 0) return {"dictionary-import-blocked", {{"errors", errors}, {"warnings", warnings}}};
+    if (warnings != 0) return {"dictionary-import-warnings", {{"warnings", warnings}}};
+    return {"dictionary-import-ready", {}};
+}
+
+lib_i18n::MessageId import_severity_id(DestinationCsvImportSeverity severity) {
+    switch (severity) {
+        case DestinationCsvImportSeverity::Warning: return "dictionary-import-warning";
+        case DestinationCsvImportSeverity::Error: return "dictionary-import-error";
+        case DestinationCsvImportSeverity::Info: break;
+    }
+    return "dictionary-import-info";
+}
+
+ImportTextLine import_diagnostic_line(const DestinationCsvImportDiagnostic& diagnostic, std::string severity_text) {
+    if (diagnostic.row) {
+        return {"dictionary-import-diagnostic-row",
+                {{"severity", std::move(severity_text)}, {"details", diagnostic.message}, {"row", *diagnostic.row}}};
+    }
+    return {"dictionary-import-diagnostic", {{"severity", std::move(severity_text)}, {"details", diagnostic.message}}};
+}
+
+std::optional<lib_model::commands::model::ModelCmd> apply_import_requests(
+    std::optional<DestinationImportDialogState>& dialog, const lib_utils::Shared<lib_model::model::Model>& model,
+    const ImportDialogRequests& requests) {
+    std::optional<lib_model::commands::model::ModelCmd> command;
+    if ((requests.rebuild || requests.confirm) && dialog) {
+        // A confirm plans again from the model as it is now: the shown plan may be
+        // older than a change made meanwhile.
+        auto read = model.read();
+        dialog->plan = build_import_plan(*read, dialog->loaded, dialog->create_missing, dialog->sync);
+    }
+    if (requests.confirm && dialog) {
+        if (!dialog->plan.has_errors()) {
+            command = std::move(dialog->plan.command);
+            dialog.reset();
+        }
+    }
+    if (requests.close) dialog.reset();
+    return command;
+}
+
+void show_import_diagnostics(Context& ctx, const DestinationCsvImportPlan& plan) {
+    if (plan.diagnostics.empty()) {
+        label(ctx, {"dictionary-import-no-diagnostics", {}});
+        return;
+    }
+    for (const DestinationCsvImportDiagnostic& d : plan.diagnostics) {
+        const ImportTextLine line = import_diagnostic_line(d, i18n::text(ctx, import_severity_id(d.severity)));
+        const std::string text = i18n::text(ctx, line.id, line.args);
+        ctx.note_text(text);
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(severity_color(ctx, d.severity).to_imgui()));
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        ImGui::PopStyleColor();
+    }
+}
+
+bool show_destination_import_plan(Context& ctx, const DestinationCsvImportPlan& plan) {
+    widgets::strong_text(ctx, i18n::text(ctx, "dictionary-import-summary"));
+    for (const ImportTextLine& line : import_summary_lines(plan)) label(ctx, line);
+    separator(ctx);
+    const ImportTextLine status = import_status_line(plan);
+    widgets::strong_text(ctx, i18n::text(ctx, status.id, status.args));
+    const float line_height = ImGui::GetTextLineHeightWithSpacing();
+    const float wanted = std::max<float>(1.0f, static_cast<float>(std::max<std::size_t>(plan.diagnostics.size(), 1)) *
+                                                   line_height);
+    ImGui::BeginChild("##import_diagnostics", ImVec2(0.0f, std::min(kDiagnosticsMaxHeight, wanted)), false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoSavedSettings);
+    show_import_diagnostics(ctx, plan);
+    ImGui::EndChild();
+    return !plan.has_errors();
+}
+
+void show_import_dialog(Context& ctx, std::string_view modal_id, std::optional<DestinationImportDialogState>& dialog,
+                        const lib_utils::Shared<lib_model::model::Model>& model,
+                        const lib_model::messenger::Messenger& messenger) {
+    if (!dialog) return;
+    ImportDialogRequests requests;
+    DestinationImportDialogState& state = *dialog;
+    lib_gui::Modal window(ctx, modal_id);
+    const auto outcome = window.with_width(std::clamp(lib_gui::width(620.0f), 180.0f, 620.0f)).show([&] {
+        lib_gui::header(ctx, i18n::text(ctx, "dictionary-import-title"));
+        bool may_confirm = false;
+        lib_gui::scroll_body(ctx, {true, true}, [&] {
+            label(ctx, {"dictionary-import-source", {{"source", state.loaded.source_name}}});
+            ctx.note_text(state.loaded.source_name);
+            label(ctx, {"dictionary-import-files", {}});
+            if (state.loaded.payloads.destinations_csv) {
+                ImGui::SameLine();
+                ImGui::TextUnformatted("destinations.csv");
+            }
+            if (state.loaded.payloads.memberships_csv) {
+                ImGui::SameLine();
+                ImGui::TextUnformatted("memberships.csv");
+            }
+            separator(ctx);
+            if (ImGui::Checkbox(i18n::text(ctx, "dictionary-import-sync").c_str(), &state.sync)) requests.rebuild = true;
+            (void)widgets::hover_text(ctx, i18n::text(ctx, "dictionary-import-sync-hint"));
+            if (ImGui::Checkbox(i18n::text(ctx, "dictionary-import-create-missing").c_str(), &state.create_missing)) {
+                requests.rebuild = true;
+            }
+            separator(ctx);
+            may_confirm = show_destination_import_plan(ctx, state.plan);
+        });
+        lib_gui::footer(ctx);
+        ImGui::BeginDisabled(!may_confirm);
+        if (ImGui::Button(i18n::text(ctx, "dictionary-import-confirm").c_str())) requests.confirm = true;
+        ImGui::EndDisabled();
+        const std::string cancel = i18n::text(ctx, "common-cancel");
+        const float cancel_width = ImGui::CalcTextSize(cancel.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - cancel_width));
+        if (ImGui::Button(cancel.c_str())) requests.close = true;
+    });
+    if (outcome.should_close) requests.close = true;
+    if (auto command = apply_import_requests(dialog, model, requests)) {
+        messenger.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
+    }
+}
+
+}  // namespace lib_gui::editors::dest_dict_editor

@@ -1,0 +1,108 @@
+#include "lib_gui/editors/new_project_dialog.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "lib_gui/editors/project_editor/project_presentation_editor.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/modal.hpp"
+#include "lib_i18n/catalogues.hpp"
+
+namespace lib_gui::editors {
+namespace {
+
+using Kind = NewProjectDialogOutcome::Kind;
+
+void wrapped(const std::string& text) { ImGui::TextWrapped("%s", text.c_str()); }
+
+// A button placed at the right end of the current line.
+bool right_button(const std::string& label) {
+    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine();
+    const float free = ImGui::GetContentRegionAvail().x - width;
+    if (free > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + free);
+    return ImGui::Button(label.c_str());
+}
+
+// The confirmation: Cancelled after Discard; StillOpen otherwise, with `open` cleared
+// after Keep editing, Escape or a click beside it.
+Kind show_discard_confirmation(Context& ctx, bool& open) {
+    bool discard = false;
+    bool keep = false;
+    lib_gui::Modal dialog(ctx, "new_project_choices_discard_confirmation");
+    const auto outcome = dialog.with_width(lib_gui::width(360.0f)).show([&] {
+        lib_gui::header(ctx, i18n::text(ctx, "creation-discard-title"));
+        lib_gui::vertical_body(ctx, [&] { wrapped(i18n::text(ctx, "creation-discard-prompt")); });
+        lib_gui::footer(ctx);
+        discard = ImGui::Button(i18n::text(ctx, "configurator-discard").c_str());
+        keep = right_button(i18n::text(ctx, "configurator-keep-editing"));
+        if (discard || keep) dialog.request_close();
+    });
+    if (discard) {
+        open = false;
+        return Kind::Cancelled;
+    }
+    if (keep || outcome.should_close) open = false;
+    return Kind::StillOpen;
+}
+
+}  // namespace
+
+NewProjectDialog::NewProjectDialog(ProjectCreationOptions options)
+    : options_(std::move(options)), initial_choices_(options_) {}
+
+NewProjectDialogOutcome NewProjectDialog::cancel() {
+    if (!changed()) return {Kind::Cancelled, {}};
+    discard_confirmation_open_ = true;
+    return {Kind::StillOpen, {}};
+}
+
+NewProjectDialogOutcome NewProjectDialog::show(Context& ctx, const lib_i18n::Catalogues& catalogues) {
+    bool create = false;
+    bool cancel_clicked = false;
+    std::optional<Kind> confirmation;
+    lib_gui::Modal dialog(ctx, "new_project_choices");
+    const auto outcome = dialog.with_width(lib_gui::width(480.0f)).show([&] {
+        lib_gui::header(ctx, i18n::text(ctx, "creation-title"));
+        lib_gui::scroll_body(ctx, {false, true}, [&] {
+            wrapped(i18n::text(ctx, "creation-description"));
+            lib_gui::section_gap();
+            std::string ordering(options_.project_locale.bcp47_tag());
+            (void)project_editor::ProjectPresentationEditor{.presentation = options_.presentation,
+                                                            .catalogues = catalogues,
+                                                            .message_ordering_locale = &ordering,
+                                                            .geometry_unit = &options_.length_unit,
+                                                            .row_spacing = 9.0f}
+                .ui(ctx);
+            // The picker accepts registered tags only.
+            if (auto picked = lib_model::message_sorting::ProjectLocale::from_bcp47_tag(ordering)) {
+                options_.project_locale = *picked;
+            }
+            if (error_) {
+                ImGui::PushStyleColor(ImGuiCol_Text, ctx.visuals().error_fg_color.to_imgui());
+                wrapped(i18n::text(ctx, "creation-error"));
+                ImGui::PopStyleColor();
+                if (ImGui::CollapsingHeader(i18n::text(ctx, "technical-details").c_str())) {
+                    ctx.note_text(*error_);
+                    wrapped(*error_);
+                }
+            }
+        });
+        lib_gui::footer(ctx);
+        create = ImGui::Button(i18n::text(ctx, "common-create").c_str());
+        cancel_clicked = right_button(i18n::text(ctx, "common-cancel"));
+        // A Cancel that must ask shows its confirmation in this same frame, above.
+        if (cancel_clicked && !discard_confirmation_open_ && changed()) discard_confirmation_open_ = true;
+        if (discard_confirmation_open_) confirmation = show_discard_confirmation(ctx, discard_confirmation_open_);
+    });
+    if (confirmation) return {*confirmation, {}};
+    if (cancel_clicked) return cancel();
+    if (create) return {Kind::Create, options_};
+    if (outcome.should_close) return cancel();
+    return {Kind::StillOpen, {}};
+}
+
+}  // namespace lib_gui::editors

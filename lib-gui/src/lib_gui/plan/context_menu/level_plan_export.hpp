@@ -1,0 +1,22 @@
+#pragma once
+// The location plan export a level menu asks for: which level, in which format. The
+// viewport keeps the latest request in its `report_dialog` slot (a new one replaces
+// it); the report dialog that the shell shows for it exports that level's plan only,
+// under the plan files' own name (the project's stem, the level's code and the user's
+// location plan suffix, each made a safe file name part).
+
+#include <cstdint>
+
+#include "lib_model/keys.hpp"
+
+namespace lib_gui::plan::context_menu {
+
+enum class PlanFileFormat : std::uint8_t { Svg, Pdf };
+
+struct LevelPlanExportRequest {
+    lib_model::LevelKey level;
+    PlanFileFormat format = PlanFileFormat::Svg;
+    bool operator==(const LevelPlanExportRequest&) const = default;
+};
+
+}  // namespace lib_gui::plan::context_menu

@@ -1,0 +1,56 @@
+#pragma once
+// The items of one level of the plan, listed once per model revision: the level's path
+// points in ascending graph index, the segments whose two ends lie on the level in
+// ascending edge index, and the signs whose decision point lies on the level in the
+// sign map's order. Only indices and keys are kept: positions are read from the model
+// at each use, so a list stays right while the model's revision has not moved.
+//
+// Scanning these lists in order finds exactly what a scan of every slot of the model
+// (skipping other levels) finds, in the same order: the lowest index still wins.
+//
+// Main thread; the caller holds the model's read lock while it calls `refresh` and
+// while it uses the lists.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "lib_model/graph/index.hpp"
+#include "lib_model/keys.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
+
+namespace lib_gui::plan {
+
+struct LevelItems {
+    std::vector<lib_model::graph::NodeIndex> points;
+    std::vector<lib_model::graph::EdgeIndex> segments;
+    std::vector<lib_model::SignKey> signs;
+};
+
+// The items of `level` in `model`, scanned afresh.
+LevelItems scan_level_items(const lib_model::model::Model& model, const lib_model::LevelKey& level);
+
+class LevelItemIndex {
+public:
+    // The items of `level` at `revision` (the model handle's revision, read under the
+    // lock the caller holds), rebuilt when the revision or the level changed.
+    const LevelItems& refresh(const lib_model::model::Model& model, const lib_model::LevelKey& level,
+                              std::uint64_t revision);
+    // The lists when they are of `level` at `revision`, else none. Needs no lock: a
+    // writer holding the model has not released it, so the revision has not moved.
+    const LevelItems* current(const lib_model::LevelKey& level, std::uint64_t revision) const {
+        return revision_ == revision && level_ == level ? &items_ : nullptr;
+    }
+    // Forgets the lists; the next `refresh` rebuilds them.
+    void clear() { revision_.reset(); }
+
+private:
+    std::optional<std::uint64_t> revision_;
+    lib_model::LevelKey level_;
+    LevelItems items_;
+};
+
+}  // namespace lib_gui::plan

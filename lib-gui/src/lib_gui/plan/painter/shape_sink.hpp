@@ -1,0 +1,69 @@
+#pragma once
+// Where the plan painter's shapes go. The painter builds its shapes in lists and
+// empties each list into a sink: `ToolkitShapeSink` draws them on a toolkit draw
+// list, `RecordingShapeSink` keeps them in a plain list (tests and measurements read
+// every pass from it without a graphics system).
+//
+// A shape with a position or size that is not a finite number is never handed on: a
+// damaged value in the model leaves its item out of the frame instead of breaking
+// the draw list.
+//
+// Plan texts grow with the zoom: the toolkit sink draws them from the family's font
+// baked once at `kPlanTextBakedSize` and scaled to the text's size, so zooming never
+// asks the atlas for a new size.
+
+#include <vector>
+
+#include "lib_gui/toolkit/shapes.hpp"
+
+struct ImDrawList;
+
+namespace lib_gui::plan::painter {
+
+inline constexpr float kPlanTextBakedSize = 48.0f;
+
+// Whether every coordinate, radius and width of `shape` is finite.
+bool is_finite_shape(const Shape& shape);
+
+class ShapeSink {
+public:
+    virtual ~ShapeSink() = default;
+    // Hands on one shape (left out when not finite).
+    void add(const Shape& shape) {
+        if (is_finite_shape(shape)) put(Shape(shape));
+    }
+    // Hands on every shape of `list` in order (moved out) and empties it, keeping its
+    // capacity.
+    void take(std::vector<Shape>& list) {
+        for (Shape& shape : list) {
+            if (is_finite_shape(shape)) put(std::move(shape));
+        }
+        list.clear();
+    }
+
+protected:
+    virtual void put(Shape&& shape) = 0;
+};
+
+class RecordingShapeSink final : public ShapeSink {
+public:
+    std::vector<Shape> shapes;
+
+protected:
+    void put(Shape&& shape) override { shapes.push_back(std::move(shape)); }
+};
+
+class ToolkitShapeSink final : public ShapeSink {
+public:
+    ToolkitShapeSink(Context& ctx, ImDrawList* list) : ctx_(ctx), painter_(ctx, list), list_(list) {}
+
+protected:
+    void put(Shape&& shape) override;
+
+private:
+    Context& ctx_;
+    Painter painter_;
+    ImDrawList* list_;
+};
+
+}  // namespace lib_gui::plan::painter

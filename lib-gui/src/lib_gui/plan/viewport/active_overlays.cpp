@@ -1,0 +1,72 @@
+// The sign and target overlays a level viewport hands to the plan painter: the open sign
+// overlay's rows or the target overlay's rows, each rebuilt when the model changed,
+// and the end of an unpinned overlay once the painter reports that neither its item
+// nor its label holds the pointer.
+
+#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_model/model/model.hpp"
+
+namespace lib_gui::plan::viewport {
+
+std::optional<inspection::SignOverlayData> LevelViewport::active_sign_overlay_data() {
+    const auto& active = inspection.active_inspection_overlay;
+    if (inspection.inspection_suppressed || !active) return std::nullopt;
+    const auto* sign = active->target.get_if<InspectionTarget::Sign>();
+    if (sign == nullptr) return std::nullopt;
+    const SignKey key = sign->sign;
+    // Cached per model revision (build_sign_overlay_data, beside the overlays' cache).
+    std::optional<inspection::SignOverlayData> data = build_sign_overlay_data(key);
+    if (!data && active && !active->pinned) inspection.close_sign_overlay();
+    return data;
+}
+
+std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::active_target_message_overlay_data() {
+    const auto& active = inspection.active_inspection_overlay;
+    if (inspection.inspection_suppressed || !active) return nullptr;
+    const auto* target = active->target.get_if<InspectionTarget::TargetMessages>();
+    if (target == nullptr) return nullptr;
+    const PathPointId point = target->target;
+    const bool pinned = active->pinned;
+    if (pinned) {
+        // A pinned overlay lives while its target point alone is selected.
+        const bool only_that_point = selection.pathpoints.size() == 1 && selection.pathsegments.empty() &&
+                                     selection.signs.empty() &&
+                                     targetpoint_id_for_index(*selection.pathpoints.begin()) == point;
+        if (!only_that_point) {
+            inspection.close_target_overlay();
+            return nullptr;
+        }
+    }
+    // Cached per model revision and built off the frame (target_message_overlay_for_frame,
+    // beside the overlays' cache): an overlay still being built is no failure.
+    TargetOverlayForFrame shown = target_message_overlay_for_frame(point, pinned);
+    if (!shown.data && !shown.building && !pinned) inspection.close_target_overlay();
+    return std::move(shown.data);
+}
+
+void LevelViewport::finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) {
+    if (label_engaged || label_held || hovered_sign == sign) return;
+    const auto& active = inspection.active_inspection_overlay;
+    if (!active || active->pinned) return;
+    const auto* shown = active->target.get_if<InspectionTarget::Sign>();
+    if (shown == nullptr || shown->sign != sign) return;
+    inspection.close_sign_overlay();
+}
+
+void LevelViewport::finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
+                                                          bool label_held) {
+    if (label_engaged || label_held) return;
+    const auto& candidate = inspection.inspection_hover_candidate;
+    if (candidate) {
+        const auto* resting = candidate->get_if<InspectionTarget::TargetMessages>();
+        if (resting != nullptr && resting->target == target) return;
+    }
+    const auto& active = inspection.active_inspection_overlay;
+    if (!active || active->pinned) return;
+    const auto* shown = active->target.get_if<InspectionTarget::TargetMessages>();
+    if (shown == nullptr || shown->target != target) return;
+    inspection.close_target_overlay();
+}
+
+}  // namespace lib_gui::plan::viewport

@@ -1,0 +1,124 @@
+// Importing a level's drawing: the open panel on the main thread, reading and decoding
+// (or rasterising) on the loader thread, and taking the result on the main thread,
+// where the drawing waits in `pending_drawing` for its calibration.
+#include <fmt/format.h>
+
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_log/notice.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/file_loader.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_gui::plan::viewport {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
+// The loader's answer to a cancelled open panel.
+constexpr std::string_view kDrawingPanelCancelled = "No file path provided.";
+
+using lib_model::level::drawing::Drawing;
+
+// The level's code, or its key's text when the level is gone.
+std::string level_name(const ModelHandle& model, const LevelKey& level) {
+    const auto read = model.read();
+    if (const auto* found = read->levels.find(level)) return found->code;
+    return level.uuid().to_string();
+}
+
+}  // namespace
+
+const std::vector<std::string>& drawing_import_extensions() {
+    static const std::vector<std::string> extensions{"png", "jpg", "jpeg", "webp", "tiff", "svg"};
+    return extensions;
+}
+
+DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
+                                          const ModelHandle& model, const LevelKey& level) {
+    if (!outcome) return DrawingLoadOutcome{import, DrawingLoadOutcome::NotRead{std::move(outcome).error()}};
+    const std::string name = lib_utils::file_loader::file_name_from_path(outcome->path).value_or("");
+    const std::string level_text = level_name(model, level);
+    lib_log::Notice("notice-drawing-loading")
+        .with_argument("level", level_text)
+        .with_argument("name", name)
+        .emit(lib_utils::log::Level::Info);
+    auto drawing = Drawing::from_file_contents(outcome->path, outcome->bytes);
+    // The file's bytes are not needed past this point (an SVG keeps its own copy).
+    outcome->bytes = {};
+    if (!drawing) return DrawingLoadOutcome{import, DrawingLoadOutcome::Undecodable{name, std::move(drawing).error()}};
+    auto image = drawing_texture_image(drawing->image);
+    return DrawingLoadOutcome{import,
+                              DrawingLoadOutcome::Loaded{std::move(*drawing), std::move(image), name, level_text}};
+}
+
+void LevelViewport::level_pick_and_load_drawing(Context& ctx) {
+    // A new import discards the drawing an earlier one left waiting, so a failed
+    // import never leaves that one shown in place of the level's own.
+    discard_pending_drawing();
+    const std::uint64_t import = ++drawing_import_;
+    set_ui_mode(ctx, UiMode{UiMode::LoadingDrawing{}});
+    ctx.set_cursor(CursorIcon::Wait);
+    ctx.request_repaint();
+    lib_utils::file_loader::pick_and_load_file_into(
+        i18n::text(ctx, "drawing-image-files"), drawing_import_extensions(), drawing_loads_.first,
+        [import, model = model_, level = level_](lib_utils::file_loader::LoadOutcome outcome) {
+            return load_drawing_for_level(import, std::move(outcome), model, level);
+        },
+        [repaint = ctx.repaint()] { repaint->request(); });
+}
+
+void LevelViewport::discard_pending_drawing() {
+    bool had = false;
+    {
+        auto slot = pending_drawing.write();
+        had = slot->has_value();
+        slot->reset();
+    }
+    if (had) {
+        drawing_texture_dirty->store(true);
+        drawing_texture.reset();
+    }
+}
+
+void LevelViewport::take_loaded_drawings(Context& ctx) {
+    while (auto got = drawing_loads_.second.try_recv()) {
+        DrawingLoadOutcome outcome = std::move(*got);
+        if (outcome.import != drawing_import_) continue;  // an import started later replaced it
+        if (auto* failed = outcome.get_if<DrawingLoadOutcome::NotRead>()) {
+            // A cancelled panel is no error (errors reach the user as toasts); a file
+            // that cannot be opened or read is one, without a notice.
+            if (failed->error.message == kDrawingPanelCancelled) {
+                OVX_DEBUG("No drawing loaded: {}", failed->error.message);
+            } else {
+                OVX_ERROR("No drawing loaded: {}", failed->error.message);
+            }
+            (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
+            ctx.set_cursor(CursorIcon::Default);
+            ctx.request_repaint();
+        } else if (auto* undecodable = outcome.get_if<DrawingLoadOutcome::Undecodable>()) {
+            lib_log::Notice("notice-drawing-load-failed")
+                .with_argument("name", undecodable->name)
+                .with_diagnostic(undecodable->error.message)
+                .emit(lib_utils::log::Level::Error);
+            (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
+            ctx.set_cursor(CursorIcon::Default);
+            ctx.request_repaint();
+        } else if (auto* loaded = outcome.get_if<DrawingLoadOutcome::Loaded>()) {
+            *pending_drawing.write() = std::move(loaded->drawing);
+            install_drawing_image(ctx, fmt::format("level-{}-import", level_.uuid().to_string()),
+                                  std::move(loaded->image));
+            lib_model::level::drawing::CalibrationInput input;
+            input.show_description_modal = true;
+            input.ms_mu = model_.read()->length_unit;
+            calibration_committed = false;
+            set_ui_mode(ctx, UiMode{UiMode::Calibration{std::move(input)}});
+            lib_log::Notice("notice-drawing-loaded")
+                .with_argument("level", loaded->level)
+                .with_argument("name", loaded->name)
+                .emit(lib_utils::log::Level::Info);
+        }
+    }
+}
+
+}  // namespace lib_gui::plan::viewport

@@ -1,0 +1,245 @@
+// Drags on the plan: what a drag starts (panning, a group drag, moving or turning a
+// sign, moving a path point, a selection rectangle), what each dragged frame does, and
+// the one command its release sends.
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_log/result_extensions.hpp"
+#include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/sign.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_gui::plan::viewport {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport";
+
+using lib_model::commands::model::ModelCmd;
+using lib_model::commands::sign::SignCmd;
+using lib_model::messenger::Msg;
+
+constexpr float kRotationStep = 0.08726647f;  // 5 degrees
+constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+
+}  // namespace
+
+float LevelViewport::rotation_preview_angle(Pos2 press_pos, Pos2 pointer) {
+    const float theta = std::atan2(pointer.y - press_pos.y, pointer.x - press_pos.x);
+    return -(std::round(theta / kRotationStep) * kRotationStep);
+}
+
+void LevelViewport::handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status) {
+    if (!input.press_origin) return;
+    const Pos2 q = *input.press_origin;
+    if (input.space_down) {
+        set_ui_mode(ctx, UiMode{UiMode::Panning{q}});
+        return;
+    }
+    const std::optional<UiMode> mode = current_ui_mode(ctx);
+    const bool group = mode && mode->is<UiMode::GroupSelection>();
+    if (mode && !group) return;
+    if ((group || selection.count() >= 2) && selection_hit_test(q, r)) {
+        (void)start_group_drag(ctx, q);
+        return;
+    }
+    if (group) {
+        set_ui_mode(ctx, UiMode{UiMode::RectangleSelection{q, q, should_multi_select(input)}});
+        return;
+    }
+    if (const auto sign = sign_by_screen_pos(q, r)) {
+        select_sign(*sign);
+        send(Msg{Msg::SignSelected{*sign}});
+        // The frame never waits for another thread's hold on the model (the
+        // regeneration of sign messages, for one).
+        auto model = model_.try_read();
+        if (!model) {
+            status = lib_utils::fail("Can't move sign {} because the model is locked. Try again in a moment.", *sign);
+            OVX_TRACE("{}", status.error().message);
+            return;
+        }
+        const auto* weight = (*model)->signs.get(*sign);
+        if (weight == nullptr) {
+            status = lib_utils::fail("Can't get sign {} for move", *sign);
+            return;
+        }
+        const Pos2 position = weight->pos2;
+        const float model_rotation = weight->rot;
+        model.reset();
+        drawable_states_.set_dragged(EntityId::sign(*sign), true, now);
+        if (shift_test(input)) {
+            const float a0 = pending_sign_rotation && pending_sign_rotation->sign == *sign
+                                 ? pending_sign_rotation->rotation
+                                 : model_rotation;
+            const Pos2 p = *input.interaction_pos;
+            pending_sign_rotation = PendingSignRotation{*sign, p, a0, a0, PendingSignRotation::State::Dragging, 0.0};
+            set_ui_mode(ctx, UiMode{UiMode::RotateSign{*sign, p, a0}});
+        } else {
+            set_ui_mode(ctx, UiMode{UiMode::MoveSign{*sign, position}});
+        }
+        return;
+    }
+    if (const auto point = pathpoint_by_screen_pos(q, r)) {
+        std::optional<Pos2> position;
+        {
+            const auto model = model_.read();
+            auto p = model->pathpoint(*point);
+            if (p) {
+                drawable_states_.set_dragged(EntityId::path_point((*p)->id), true, now);
+                position = (*p)->pos2;
+            } else {
+                (void)lib_log::ok_or_log_error(lib_utils::Status(std::unexpected(std::move(p).error())));
+            }
+        }
+        if (position) set_ui_mode(ctx, UiMode{UiMode::MovePathPoint{*position, *point}});
+        return;
+    }
+    set_ui_mode(ctx, UiMode{UiMode::RectangleSelection{q, q, should_multi_select(input)}});
+}
+
+lib_utils::Status LevelViewport::handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode) {
+    const Pos2 p = *input.interaction_pos;
+    const float s = view.s();
+    if (mode.is<UiMode::GroupSelection>()) {
+        if (group_drag) {
+            const Vec2 proposed{(p.x - group_drag->press_pos.x) / s, (p.y - group_drag->press_pos.y) / -s};
+            group_drag->delta = clamp_group_delta(group_drag->origin_bounds, proposed);
+        }
+    } else if (const auto* rectangle = mode.get_if<UiMode::RectangleSelection>()) {
+        set_ui_mode(ctx, UiMode{UiMode::RectangleSelection{rectangle->start, p, rectangle->additive}});
+    } else if (const auto* move = mode.get_if<UiMode::MovePathPoint>()) {
+        const Pos2 at = view.screen_to_model(p);
+        if (!at.is_finite()) return {};
+        auto model = model_.write();
+        if (auto moved = model->move_pathpoint(move->point, at); !moved) return std::unexpected(std::move(moved).error());
+    } else if (const auto* rotate = mode.get_if<UiMode::RotateSign>()) {
+        if (!pending_sign_rotation || pending_sign_rotation->sign != rotate->sign ||
+            pending_sign_rotation->state != PendingSignRotation::State::Dragging) {
+            return lib_utils::fail("Can't update rotation preview for sign {}", rotate->sign);
+        }
+        pending_sign_rotation->rotation = rotation_preview_angle(pending_sign_rotation->press_pos, p);
+        ctx.request_repaint();
+    } else if (const auto* move = mode.get_if<UiMode::MoveSign>()) {
+        Pos2 position;
+        {
+            const auto model = model_.read();
+            const auto* sign = model->signs.get(move->sign);
+            if (sign == nullptr) return lib_utils::fail("Can't get sign {}", move->sign);
+            position = sign->pos2;
+        }
+        const Vec2 d = input.pointer_delta;
+        const Pos2 next = position + Vec2{d.x / s, d.y / -s};
+        if (!next.is_finite()) return {};
+        const lib_settings::user::UserSettings user = settings_.read()->user;
+        return SignCmd::exec(SignCmd{SignCmd::SignMove{move->sign, position, next}}, model_, user);
+    } else if (const auto* panning = mode.get_if<UiMode::Panning>()) {
+        const Vec2 offset = view.pan_offset + (p - panning->pointer);
+        if (offset.is_finite()) view.pan_offset = offset;
+        set_ui_mode(ctx, UiMode{UiMode::Panning{p}});
+    }
+    return {};
+}
+
+void LevelViewport::handle_drag_release(Context& ctx, const UiMode& mode) {
+    if (mode.is<UiMode::GroupSelection>()) {
+        if (group_drag) release_group_drag();
+    } else if (const auto* rectangle = mode.get_if<UiMode::RectangleSelection>()) {
+        release_rectangle_selection(ctx, *rectangle);
+    } else if (mode.is<UiMode::MovePathPoint>() || mode.is<UiMode::MoveSign>()) {
+        exit_ui_mode(ctx);  // sends the move from where the drag began
+    } else if (const auto* rotate = mode.get_if<UiMode::RotateSign>()) {
+        drawable_states_.set_dragged(EntityId::sign(rotate->sign), false, now);
+        if (pending_sign_rotation && pending_sign_rotation->sign == rotate->sign &&
+            pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
+            const float start = pending_sign_rotation->start_rotation;
+            const float preview = pending_sign_rotation->rotation;
+            float delta = std::fmod(start - preview, kTwoPi);
+            if (delta < 0.0f) delta += kTwoPi;
+            if (std::min(delta, kTwoPi - delta) <= 1e-5f || !std::isfinite(preview)) {
+                pending_sign_rotation.reset();
+            } else {
+                pending_sign_rotation->state = PendingSignRotation::State::Sent;
+                pending_sign_rotation->sent_at = now;
+                send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignRotate{rotate->sign, start, preview}}}});
+            }
+        }
+        exit_ui_mode(ctx);
+    }
+}
+
+void LevelViewport::release_group_drag() {
+    GroupDragState drag = std::move(*group_drag);
+    group_drag.reset();
+    std::optional<ModelCmd> command;
+    if (drag.delta.length_sq() > kUnchangedSquaredLength && drag.delta.is_finite()) {
+        std::vector<lib_model::commands::model::PathPointLayoutMove> point_moves;
+        std::vector<lib_model::commands::model::SignLayoutMove> sign_moves;
+        {
+            const auto model = model_.read();
+            for (const auto& [index, origin] : drag.pathpoint_origins) {
+                const auto* point = model->paths.node_weight(index);
+                if (point == nullptr) continue;
+                const Pos2 to = origin + drag.delta;
+                if ((to - origin).length_sq() <= kUnchangedSquaredLength) continue;
+                point_moves.push_back({point->id, origin, to});
+            }
+        }
+        for (const auto& [key, origin] : drag.sign_origins) {
+            const Pos2 to = origin + drag.delta;
+            if ((to - origin).length_sq() <= kUnchangedSquaredLength) continue;
+            sign_moves.push_back({key, origin, to});
+        }
+        if (!point_moves.empty() || !sign_moves.empty()) {
+            command = ModelCmd{ModelCmd::SelectionLayoutBatch{
+                lib_model::commands::CommandDescription::plain("history-move-selection"), std::move(point_moves),
+                std::move(sign_moves)}};
+        }
+    }
+    drawable_states_.clear_all_dragged();
+    if (!command) {
+        group_drag_preview_pending = false;
+        return;
+    }
+    // The drag stays as the preview until the model shows the moved items.
+    group_drag = std::move(drag);
+    group_drag_preview_pending = true;
+    group_drag_sent_at = now;
+    send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
+}
+
+void LevelViewport::release_rectangle_selection(Context& ctx, const UiMode::RectangleSelection& rectangle) {
+    const Pos2 a = view.screen_to_model(rectangle.start);
+    const Pos2 b = view.screen_to_model(rectangle.current);
+    const Rect area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    if (area.width() > 0.0f && area.height() > 0.0f) {
+        if (!rectangle.additive) clear_all_selection(false);
+        std::vector<SignKey> signs;
+        {
+            const auto model = model_.read();
+            const LevelItems& items = level_items(*model);
+            const auto& graph = model->paths;
+            for (const NodeIndex index : items.points) {
+                if (area.contains(graph.node_weight(index)->pos2)) set_pp_selected_in(*model, index, true);
+            }
+            for (const EdgeIndex index : items.segments) {
+                const auto ends = graph.edge_endpoints(index);
+                if (ends && area.contains(graph.node_weight(ends->first)->pos2) &&
+                    area.contains(graph.node_weight(ends->second)->pos2)) {
+                    set_ps_selected_in(*model, index, true);
+                }
+            }
+            for (const SignKey& key : items.signs) {
+                if (area.contains(model->signs.get(key)->pos2)) signs.push_back(key);
+            }
+        }
+        for (const SignKey& key : signs) select_sign(key);
+    }
+    exit_ui_mode(ctx);
+    update_group_selection_mode(ctx);
+}
+
+}  // namespace lib_gui::plan::viewport

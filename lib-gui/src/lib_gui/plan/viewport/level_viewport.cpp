@@ -1,0 +1,94 @@
+// Construction, the view transform, the tab title and the render-context seam.
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "lib_gui/plan/painter/pathnet_drawer.hpp"
+#include "lib_gui/views/level_text.hpp"
+#include "lib_model/model/model.hpp"
+
+namespace lib_gui::plan::viewport {
+
+lib_utils::Shared<LevelViewport> LevelViewport::create(const LevelKey& level, ModelHandle model,
+                                                      SettingsHandle settings, MsgDispatcher& dispatcher) {
+    return lib_utils::Shared<LevelViewport>::make(level, std::move(model), std::move(settings), dispatcher);
+}
+
+LevelViewport::LevelViewport(const LevelKey& level, ModelHandle model, SettingsHandle settings,
+                             MsgDispatcher& dispatcher)
+    : id_(lib_utils::Uuid::new_v4()),
+      level_(level),
+      model_(std::move(model)),
+      settings_(std::move(settings)),
+      messenger_(dispatcher.add_sender()),
+      painter_(std::make_unique<painter::PathnetPlanPainter>(items_)) {
+    ui_mode_id = Id::from_text(fmt::format("{}_ui_mode", id_.to_string()));
+    length_unit = model_.read()->length_unit;
+}
+
+std::string LevelViewport::tab_name(const lib_i18n::UiContext& ui) const {
+    const auto model = model_.read();
+    const auto* level = model->levels.find(level_);
+    if (level == nullptr) return {};
+    return lib_gui::views::level_text(ui, *level);
+}
+
+void LevelViewport::fit_to_canvas(const Rect& canvas) {
+    const float padding = settings_.read()->user.screen_padding_multiplier;
+    const Rect bounds = model_.read()->bounding_rect(level_);
+    view.fit(bounds, canvas, padding);
+}
+
+void LevelViewport::rescale_to_unit(lib_model::units::LengthUnit unit) {
+    if (unit == length_unit) return;
+    view.rescale_for_unit(length_unit, unit);
+    length_unit = unit;
+}
+
+float LevelViewport::current_base_shape_size() const {
+    const float factor = settings_.read()->project.base_size_factor;
+    const auto model = model_.read();
+    return current_base_shape_size(*model, factor);
+}
+
+float LevelViewport::current_base_shape_size(const Model& model, float base_size_factor) const {
+    const auto* level = model.levels.find(level_);
+    if (level == nullptr) return 7.0f;
+    const Pos2 a = view.model_to_screen(level->ms_rect.min);
+    const Pos2 b = view.model_to_screen(level->ms_rect.max);
+    const float width = std::abs(b.x - a.x);
+    const float height = std::abs(b.y - a.y);
+    return base_size_factor * (std::isnan(height) ? width : std::min(width, height));
+}
+
+Pos2 LevelViewport::effective_pathpoint_pos(NodeIndex point, Pos2 position) const {
+    if (!group_drag || group_drag->pathpoint_origins.empty()) return position;
+    auto it = group_drag->pathpoint_origins.find(point);
+    if (it == group_drag->pathpoint_origins.end()) return position;
+    return it->second + group_drag->delta;
+}
+
+Pos2 LevelViewport::effective_sign_pos(const SignKey& sign, Pos2 position) const {
+    if (!group_drag || group_drag->sign_origins.empty()) return position;
+    auto it = group_drag->sign_origins.find(sign);
+    if (it == group_drag->sign_origins.end()) return position;
+    return it->second + group_drag->delta;
+}
+
+float LevelViewport::effective_sign_rotation(const SignKey& sign, float rotation) const {
+    if (pending_sign_rotation && pending_sign_rotation->sign == sign) return pending_sign_rotation->rotation;
+    return rotation;
+}
+
+bool LevelViewport::sign_message_hover_target_contains(const PathPointId& target) const {
+    return sign_message_hover_targets_.contains(target) || inspector_hover_targets_.contains(target);
+}
+
+bool LevelViewport::sign_message_hover_destination_group_contains(const lib_model::DestinationGroupId& group) const {
+    return sign_message_hover_destination_groups_.contains(group) || inspector_hover_destination_groups_.contains(group);
+}
+
+
+}  // namespace lib_gui::plan::viewport

@@ -1,0 +1,108 @@
+// The sign and target-message overlays' data, kept while the model has not changed,
+// and the sign pulses of a selected target.
+#include <algorithm>
+#include <memory>
+
+#include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/fatal.hpp"
+
+namespace lib_gui::plan::viewport {
+namespace {
+
+// Pulses younger than this stay when new ones are added.
+constexpr double kSignPulseRetentionSeconds = 0.45;
+
+}  // namespace
+
+std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::build_target_message_overlay_data(
+    const PathPointId& target, bool pinned) const {
+    // Rebuilt only when the model changed since it was built (every sign of the level
+    // is scanned); the frames between share the data built, and a change of the pin
+    // alone costs one copy.
+    const std::uint64_t revision = model_.revision();
+    if (!target_overlay_cache_ || target_overlay_cache_->target != target || target_overlay_cache_->revision != revision) {
+        std::optional<inspection::TargetMessageOverlayData> built;
+        {
+            const auto model = model_.read();
+            built = inspection::build_target_message_overlay_data(*model, level_, target, pinned);
+        }
+        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
+        if (built) data = std::make_shared<const inspection::TargetMessageOverlayData>(std::move(*built));
+        target_overlay_cache_ = TargetOverlayCache{target, pinned, revision, std::move(data)};
+    }
+    return pinned_target_overlay(pinned);
+}
+
+std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::pinned_target_overlay(bool pinned) const {
+    TargetOverlayCache& cache = *target_overlay_cache_;
+    if (cache.data && cache.data->pinned != pinned) {
+        auto repinned = std::make_shared<inspection::TargetMessageOverlayData>(*cache.data);
+        repinned->pinned = pinned;
+        cache.data = std::move(repinned);
+    }
+    cache.pinned = pinned;
+    return cache.data;
+}
+
+void LevelViewport::install_target_overlay(BuiltTargetOverlay built) {
+    const bool pinned = built.data && built.data->pinned;
+    std::shared_ptr<const inspection::TargetMessageOverlayData> replaced;
+    if (target_overlay_cache_) replaced = std::move(target_overlay_cache_->data);
+    target_overlay_cache_ = TargetOverlayCache{built.target, pinned, built.revision, std::move(built.data)};
+    // The replaced overlay (thousands of rows on a large level) is let go off the
+    // frame; here only when no thread can be had.
+    if (replaced && replaced.use_count() == 1) {
+        (void)lib_utils::spawn_detached([replaced = std::move(replaced)]() mutable {
+            run_overlay_build_thread_in_background();
+            replaced.reset();
+        });
+    }
+}
+
+LevelViewport::TargetOverlayForFrame LevelViewport::target_message_overlay_for_frame(const PathPointId& target,
+                                                                                     bool pinned) {
+    if (!target_overlays_off_frame_) return {build_target_message_overlay_data(target, pinned), false};
+    if (auto built = target_overlay_builds_.take_finished()) install_target_overlay(std::move(*built));
+    const std::uint64_t revision = model_.revision();
+    const bool same_target = target_overlay_cache_ && target_overlay_cache_->target == target;
+    if (same_target && target_overlay_cache_->revision == revision) return {pinned_target_overlay(pinned), false};
+    // Not current: built off the frame, shown when done (a repaint brings that frame);
+    // meanwhile the same target's earlier overlay stays.
+    target_overlay_builds_.request(model_, level_, target, revision, pinned, repaint_);
+    if (!same_target) return {nullptr, true};
+    return {pinned_target_overlay(pinned), true};
+}
+
+void LevelViewport::wait_for_target_overlay_build() {
+    if (auto built = target_overlay_builds_.wait_finished()) install_target_overlay(std::move(*built));
+}
+
+std::optional<inspection::SignOverlayData> LevelViewport::build_sign_overlay_data(const SignKey& sign) const {
+    // Rebuilt only when the model changed since it was built or another sign is
+    // shown; the frames between cost a copy.
+    const std::uint64_t revision = model_.revision();
+    if (!sign_overlay_cache_ || sign_overlay_cache_->sign != sign || sign_overlay_cache_->revision != revision) {
+        std::optional<inspection::SignOverlayData> built;
+        {
+            const auto model = model_.read();
+            built = inspection::build_sign_overlay_data(*model, sign);
+        }
+        sign_overlay_cache_ = SignOverlayCache{sign, revision, std::move(built)};
+    }
+    return sign_overlay_cache_->data;
+}
+
+void LevelViewport::pulse_signs_showing_target_messages(const PathPointId& target) {
+    const auto data = build_target_message_overlay_data(target, true);
+    if (!data) return;
+    for (const auto& sign : data->signs) {
+        std::erase_if(destination_sign_pulses_,
+                      [&](const SignPulse& pulse) { return now - pulse.started > kSignPulseRetentionSeconds; });
+        destination_sign_pulses_.push_back(SignPulse{sign.sign, now});
+    }
+}
+
+}  // namespace lib_gui::plan::viewport

@@ -1,0 +1,105 @@
+// Dragging several selected items together: the items that move and where they
+// started, the movement kept inside the level's rectangle, and the preview that lasts
+// until the model shows the moved positions.
+#include <algorithm>
+#include <cmath>
+
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_model/model/model.hpp"
+
+namespace lib_gui::plan::viewport {
+namespace {
+
+// One axis of the clamp: the movement that keeps [lo, hi] inside [level_lo, level_hi].
+// A selection wider than the level (or a value that is not a number) does not move
+// along that axis.
+float clamp_axis(float d, float lo, float hi, float level_lo, float level_hi) {
+    const float min_d = level_lo - lo;
+    const float max_d = level_hi - hi;
+    if (!(min_d <= max_d) || std::isnan(d)) return 0.0f;
+    return std::min(std::max(d, min_d), max_d);
+}
+
+// Grows `bounds` by `p` per axis, passing over a coordinate that is not a number.
+struct Bounds {
+    Rect rect;
+    bool any_x = false;
+    bool any_y = false;
+
+    void widen(Pos2 p) {
+        if (!std::isnan(p.x)) {
+            rect.min.x = any_x ? std::min(rect.min.x, p.x) : p.x;
+            rect.max.x = any_x ? std::max(rect.max.x, p.x) : p.x;
+            any_x = true;
+        }
+        if (!std::isnan(p.y)) {
+            rect.min.y = any_y ? std::min(rect.min.y, p.y) : p.y;
+            rect.max.y = any_y ? std::max(rect.max.y, p.y) : p.y;
+            any_y = true;
+        }
+    }
+};
+
+}  // namespace
+
+bool LevelViewport::start_group_drag(Context& ctx, Pos2 press) {
+    group_drag_preview_pending = false;
+    GroupDragState drag;
+    drag.press_pos = press;
+    {
+        const auto model = model_.read();
+        const ResolvedSelection selected = resolved_selection(*model);
+        for (const auto& p : selected.points) drag.pathpoint_origins.emplace(p.index, p.point->pos2);
+        for (const auto& s : selected.segments) {
+            const auto ends = model->paths.edge_endpoints(s.index);
+            drag.pathpoint_origins.emplace(ends->first, s.first->pos2);
+            drag.pathpoint_origins.emplace(ends->second, s.second->pos2);
+        }
+        for (const auto& s : selected.signs) drag.sign_origins.emplace(s.key, s.sign->pos2);
+        for (const auto& [index, pos] : drag.pathpoint_origins) {
+            drawable_states_.set_dragged(EntityId::path_point(model->paths.node_weight(index)->id), true, now);
+        }
+    }
+    for (const auto& [key, pos] : drag.sign_origins) drawable_states_.set_dragged(EntityId::sign(key), true, now);
+    if (drag.pathpoint_origins.empty() && drag.sign_origins.empty()) return false;
+    Bounds bounds;
+    for (const auto& [index, pos] : drag.pathpoint_origins) bounds.widen(pos);
+    for (const auto& [key, pos] : drag.sign_origins) bounds.widen(pos);
+    drag.origin_bounds = bounds.rect;
+    group_drag = std::move(drag);
+    const auto mode = current_ui_mode(ctx);
+    if (!mode || !mode->is<UiMode::GroupSelection>()) set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
+    return true;
+}
+
+Vec2 LevelViewport::clamp_group_delta(const Rect& bounds, Vec2 delta) const {
+    const auto model = model_.read();
+    const auto* level = model->levels.find(level_);
+    if (level == nullptr) return Vec2{0.0f, 0.0f};
+    const Rect& l = level->ms_rect;
+    return Vec2{clamp_axis(delta.x, bounds.min.x, bounds.max.x, l.min.x, l.max.x),
+                clamp_axis(delta.y, bounds.min.y, bounds.max.y, l.min.y, l.max.y)};
+}
+
+void LevelViewport::sync_pending_group_drag_preview() {
+    if (!group_drag_preview_pending) return;
+    // A move the model never takes (the command failed) drops its preview after a
+    // while, so the items show where they stand.
+    if (group_drag && now - group_drag_sent_at < kGroupMovePreviewTimeoutSeconds) {
+        const auto model = model_.read();
+        const Vec2 delta = group_drag->delta;
+        for (const auto& [index, origin] : group_drag->pathpoint_origins) {
+            const auto* point = model->paths.node_weight(index);
+            if (point != nullptr && (point->pos2 - (origin + delta)).length_sq() > kUnchangedSquaredLength) return;
+        }
+        for (const auto& [key, origin] : group_drag->sign_origins) {
+            const auto* sign = model->signs.get(key);
+            if (sign != nullptr && (sign->pos2 - (origin + delta)).length_sq() > kUnchangedSquaredLength) return;
+        }
+    }
+    group_drag.reset();
+    group_drag_preview_pending = false;
+}
+
+}  // namespace lib_gui::plan::viewport

@@ -1,0 +1,37 @@
+#include "lib_gui/reports/report_panes.hpp"
+
+#include <imgui.h>
+
+namespace lib_gui::reports {
+
+MessageSchedulePane::MessageSchedulePane(message_schedule::ModelHandle model, message_schedule::SettingsHandle settings,
+                                         lib_model::messenger::MsgDispatcher& dispatcher)
+    : table_(message_schedule::MessageSchedule::new_table_view(std::move(model), std::move(settings), dispatcher)) {}
+
+void MessageSchedulePane::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels) {
+    auto table = table_.write();
+    table->source().write()->set_level_filter(std::move(levels));
+}
+
+void MessageSchedulePane::show_ui(Context& ctx) {
+    ImGui::BeginChild("message_schedule_pane", ImVec2(0.0f, 0.0f), false);
+    table_.write()->show_ui(ctx);
+    ImGui::EndChild();
+}
+
+SignBoqPane::SignBoqPane(sign_boq::ModelHandle model, sign_boq::SettingsHandle settings,
+                         lib_model::messenger::MsgDispatcher& dispatcher)
+    : table_(sign_boq::SignBoq::new_table_view(std::move(model), std::move(settings), dispatcher)) {}
+
+void SignBoqPane::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels) {
+    auto table = table_.write();
+    table->source().write()->set_level_filter(std::move(levels));
+}
+
+void SignBoqPane::show_ui(Context& ctx) {
+    ImGui::BeginChild("sign_boq_pane", ImVec2(0.0f, 0.0f), false);
+    table_.write()->show_ui(ctx);
+    ImGui::EndChild();
+}
+
+}  // namespace lib_gui::reports

@@ -1,0 +1,39 @@
+#pragma once
+// The two report panes of the dock as self-contained views: "pane-message-schedule"
+// (the message schedule table) and "pane-boq" (the sign bill of quantities table).
+// The dock makes each on the project's bus, sets its level filter to the levels with
+// an open plan tab, and calls `show_ui` once per frame inside the pane's area.
+
+#include <optional>
+#include <vector>
+
+#include "lib_gui/reports/message_schedule.hpp"
+#include "lib_gui/reports/sign_boq.hpp"
+
+namespace lib_gui::reports {
+
+class MessageSchedulePane {
+public:
+    MessageSchedulePane(message_schedule::ModelHandle model, message_schedule::SettingsHandle settings,
+                        lib_model::messenger::MsgDispatcher& dispatcher);
+    void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
+    void show_ui(Context& ctx);
+    const lib_utils::Shared<message_schedule::MessageScheduleTable>& table() const { return table_; }
+
+private:
+    lib_utils::Shared<message_schedule::MessageScheduleTable> table_;
+};
+
+class SignBoqPane {
+public:
+    SignBoqPane(sign_boq::ModelHandle model, sign_boq::SettingsHandle settings,
+                lib_model::messenger::MsgDispatcher& dispatcher);
+    void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
+    void show_ui(Context& ctx);
+    const lib_utils::Shared<sign_boq::SignBoqTable>& table() const { return table_; }
+
+private:
+    lib_utils::Shared<sign_boq::SignBoqTable> table_;
+};
+
+}  // namespace lib_gui::reports

@@ -1,0 +1,431 @@
+#include "lib_gui/reports/sign_boq.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "lib_gui/reports/seen_messages.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/id.hpp"
+#include "lib_gui/toolkit/sorted_table/table_ui.hpp"
+#include "lib_i18n/context.hpp"
+#include "lib_i18n/formatting.hpp"
+#include "lib_i18n/numeric.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/presentation/project_presentation.hpp"
+#include "lib_settings/user.hpp"
+#include "lib_utils/byte_order_mark.hpp"
+#include "lib_utils/csv/writer.hpp"
+#include "lib_utils/file_names.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_gui::reports::sign_boq {
+namespace {
+
+constexpr std::string_view kLogTarget = "lib_gui::sign::sign_boq";
+
+using lib_model::dyn_property::DimensionWHD;
+using lib_model::dyn_property::DynamicValue;
+using lib_model::messenger::Msg;
+using lib_model::sign::sign_type::enums::MountingMode;
+using lib_model::sign::sign_type::enums::SignCategory;
+using sorted_table::ColumnDataType;
+using sorted_table::ColumnDef;
+using sorted_table::ColumnWidth;
+using sorted_table::HAlign;
+
+SeenMessages& boq_seen_messages() {
+    static SeenMessages seen;
+    return seen;
+}
+
+constexpr std::array<lib_i18n::MessageId, 10> kBoqHeaderIds{
+    "boq-column-type",  "boq-column-description",    "boq-column-category", "boq-column-fixing",
+    "boq-column-quantity", "boq-column-specifications", "boq-column-power", "boq-column-data",
+    "boq-column-dimensions", "boq-column-drawing"};
+
+bool boolean_property(const DataRow& row, std::string_view name) {
+    const auto it = row.properties.find(name);
+    if (it == row.properties.end()) return false;
+    const auto* value = it->second.get_if<lib_model::dyn_property::Boolean>();
+    return value != nullptr && value->value;
+}
+
+std::optional<std::string> property_text(const DataRow& row, std::string_view name) {
+    const auto it = row.properties.find(name);
+    if (it == row.properties.end()) return std::nullopt;
+    return lib_model::dyn_property::display_text(it->second);
+}
+
+lib_i18n::MessageId category_message(SignCategory category) {
+    switch (category) {
+        case SignCategory::Navigation: return "category-navigation";
+        case SignCategory::Direction: return "category-direction";
+        case SignCategory::Identification: return "category-identification";
+    }
+    return "category-navigation";
+}
+
+lib_i18n::MessageId mounting_message(MountingMode mode) {
+    switch (mode) {
+        case MountingMode::Wall: return "mounting-wall";
+        case MountingMode::Overhead: return "mounting-overhead";
+        case MountingMode::Floor: return "mounting-floor";
+        case MountingMode::Flag: return "mounting-flag";
+        case MountingMode::Door: return "mounting-door";
+        case MountingMode::Freestanding: return "mounting-freestanding";
+        case MountingMode::Facade: return "mounting-facade";
+    }
+    return "mounting-wall";
+}
+
+lib_utils::Error i18n_error(const lib_i18n::Error& error) { return error.to_error(); }
+
+// The writer every BoQ export uses, with the text finished into bytes.
+struct BoqCsvOutput {
+    lib_utils::csv::Writer writer;
+    bool bom = false;
+
+    BoqCsvOutput(const lib_settings::user::UserSettings& user, std::optional<char> delimiter)
+        : writer(lib_utils::csv::WriterOptions{
+              .delimiter = delimiter ? *delimiter : static_cast<char>(user.csv_delimiter),
+              .quoting = lib_utils::csv::Quoting::Always,
+              .record_end = lib_utils::csv::RecordEnd::Lf,
+              .byte_order_mark = false}),
+          bom(!delimiter && user.csv_include_utf8_bom) {}
+
+    lib_utils::Result<lib_utils::Bytes> finish() && {
+        auto text = std::move(writer).finish();
+        if (!text) return std::unexpected(text.error());
+        std::string bytes = lib_utils::with_optional_utf8_bom(std::move(*text), bom);
+        return lib_utils::Bytes(bytes.begin(), bytes.end());
+    }
+};
+
+lib_settings::user::UserSettings user_settings_of(const SettingsHandle& settings) {
+    auto guard = settings.read();
+    return guard->user;
+}
+
+}  // namespace
+
+SignBoq::SignBoq(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger)
+    : model_(std::move(model)),
+      settings_(std::move(settings)),
+      messenger_(std::move(messenger)),
+      column_defs_(create_column_defs()),
+      visible_columns_{kBoqTypeColumn,  kBoqDescriptionColumn, kBoqCategoryColumn, kBoqQuantityColumn,
+                       kBoqFixingColumn, kBoqPowerColumn,      kBoqDataColumn,     kBoqDimensionsColumn,
+                       kBoqDrawingColumn, kBoqSpecificationsColumn} {
+    rebuild_rows();
+}
+
+std::vector<ColumnDef<DataRow>> SignBoq::create_column_defs() {
+    std::vector<ColumnDef<DataRow>> defs(10);
+    const auto text_column = [&](std::size_t index, std::string label, auto field) {
+        defs[index].label = std::move(label);
+        defs[index].column_width = ColumnWidth::automatic(100.0f);
+        defs[index].cell_value = [field](const DataRow& row) { return ColumnDataType{ColumnDataType::Text{row.*field}}; };
+    };
+    text_column(kBoqTypeColumn, "Sign Type", &DataRow::sign_type_code);
+    text_column(kBoqDescriptionColumn, "Description", &DataRow::description);
+    text_column(kBoqCategoryColumn, "Category", &DataRow::category);
+    text_column(kBoqFixingColumn, "Fixing", &DataRow::fixing);
+    defs[kBoqQuantityColumn].label = "Quantity";
+    defs[kBoqQuantityColumn].column_width = ColumnWidth::automatic(100.0f);
+    defs[kBoqQuantityColumn].cell_value = [](const DataRow& row) {
+        return ColumnDataType{ColumnDataType::Count{row.quantity}};
+    };
+    defs[kBoqSpecificationsColumn].label = "Outline specifications";
+    defs[kBoqSpecificationsColumn].column_width = ColumnWidth::automatic(180.0f).at_least(100.0f).at_most(350.0f).clipped();
+    defs[kBoqSpecificationsColumn].cell_value = [](const DataRow& row) {
+        return ColumnDataType{ColumnDataType::LongText{row.specifications}};
+    };
+    const auto yes_no_column = [&](std::size_t index, std::string label, std::string_view property) {
+        defs[index].label = std::move(label);
+        defs[index].column_width = ColumnWidth::automatic(100.0f);
+        defs[index].cell_value = [property](const DataRow& row) {
+            return ColumnDataType{ColumnDataType::Bool{boolean_property(row, property)}};
+        };
+    };
+    yes_no_column(kBoqPowerColumn, "Power", "Power");
+    yes_no_column(kBoqDataColumn, "Data", "Data");
+    const auto optional_column = [&](std::size_t index, std::string label, std::string_view property) {
+        defs[index].label = std::move(label);
+        defs[index].column_width = ColumnWidth::automatic(100.0f);
+        defs[index].cell_value = [property](const DataRow& row) {
+            return ColumnDataType{ColumnDataType::OptionalText{property_text(row, property)}};
+        };
+    };
+    optional_column(kBoqDimensionsColumn, "Dimensions", "Dimensions");
+    optional_column(kBoqDrawingColumn, "Drawing reference", "Drawing reference");
+    return defs;
+}
+
+void SignBoq::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> level_filter) {
+    OVX_TRACE("SignListTabVc::set_level_filter: level_filter={}",
+              level_filter ? fmt::format("Some({})", level_filter->size()) : std::string("None"));
+    level_filter_ = std::move(level_filter);
+    rebuild_rows();
+}
+
+void SignBoq::rebuild_rows() {
+    rows_.clear();
+    {
+        auto model = model_.read();
+        rows_.reserve(model->sign_types.size());
+        // One pass over the signs counts every type.
+        std::map<lib_model::SignTypeKey, std::uint64_t> counts;
+        for (const auto& [sign_key, sign] : model->signs) {
+            if (level_filter_) {
+                const auto point = model->pathpoint_by_id(sign.decision_point);
+                if (!point) continue;  // a sign without its decision point stands on no level
+                if (std::find(level_filter_->begin(), level_filter_->end(), (*point)->level_key) ==
+                    level_filter_->end()) {
+                    continue;
+                }
+            }
+            ++counts[sign.id.stk];
+        }
+        for (const auto& [key, type] : model->sign_types) {
+            const auto counted = counts.find(key);
+            const std::uint64_t count = counted == counts.end() ? 0 : counted->second;
+            DataRow row;
+            row.sign_type_code = type.code;
+            row.description = type.short_description.value_or("");
+            row.category = std::string(lib_model::sign::sign_type::enums::display_text(type.category));
+            row.fixing = std::string(lib_model::sign::sign_type::enums::display_text(type.mounting));
+            row.specifications = type.long_description.value_or("");
+            for (const auto& [name, value] : type.props.props) row.properties.emplace(name, value);
+            row.sign_type = key;
+            row.quantity = count;
+            rows_.push_back(std::move(row));
+        }
+    }
+    rows_changed_ = true;
+}
+
+sorted_table::HAlign SignBoq::column_halign(std::size_t column) const {
+    return column == kBoqQuantityColumn ? HAlign::End : HAlign::Center;
+}
+
+std::optional<lib_i18n::MessageId> SignBoq::column_title_id(std::size_t column) const {
+    if (column >= kBoqHeaderIds.size()) return std::nullopt;
+    return kBoqHeaderIds[column];
+}
+
+std::string SignBoq::csv_file_name() const {
+    std::string stem;
+    {
+        auto model = model_.read();
+        stem = model->file_stem();
+    }
+    const std::string suffix = user_settings_of(settings_).boq_suffix;
+    return lib_utils::sanitize_file_name_part(stem) + lib_utils::sanitize_file_name_part(suffix) + ".csv";
+}
+
+std::optional<std::size_t> SignBoq::row_of_type(const std::optional<lib_model::SignTypeKey>& type) const {
+    if (!type) return std::nullopt;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].sign_type == *type) return i;
+    }
+    return std::nullopt;
+}
+
+void SignBoq::check_and_handle_messages() {
+    bool rebuild = false;
+    std::optional<std::optional<lib_model::SignKey>> sign_selected;
+    while (auto msg = messenger_.try_recv()) {
+        if (msg->is<Msg::SignCreated>() || msg->is<Msg::SignUpdated>() || msg->is<Msg::SignRemoved>() ||
+            msg->is<Msg::SignIdsReenumerated>() || msg->is<Msg::ModelSignTypeCreated>() ||
+            msg->is<Msg::ModelSignTypeUpdated>() || msg->is<Msg::ModelSignTypeRemoved>()) {
+            rebuild = true;
+        } else if (const auto* selected = msg->get_if<Msg::SignSelected>()) {
+            sign_selected = selected->sign;
+        } else if (const auto* type_selected = msg->get_if<Msg::SignTypeSelected>()) {
+            selected_sign_type_ = type_selected->sign_type;
+            scroll_to_row_ = row_of_type(selected_sign_type_);
+            OVX_TRACE("check_and_handle_messages: SignTypeSelected: {}",
+                      selected_sign_type_ ? fmt::format("Some({})", *selected_sign_type_) : std::string("None"));
+        }
+    }
+    if (rebuild) {
+        rebuild_rows();
+        OVX_TRACE("check_and_handle_messages: map rebuilt");
+    }
+    if (sign_selected) {
+        selected_sign_type_.reset();
+        if (*sign_selected) {
+            auto model = model_.read();
+            if (const auto* found = model->signs.get(**sign_selected)) selected_sign_type_ = found->id.stk;
+        }
+        scroll_to_row_ = row_of_type(selected_sign_type_);
+        OVX_TRACE("check_and_handle_messages: SignSelected => {}",
+                  selected_sign_type_ ? fmt::format("Some({})", *selected_sign_type_) : std::string("None"));
+    }
+}
+
+void SignBoq::prepare_data_to_display(Context& /*ctx*/) { check_and_handle_messages(); }
+
+void SignBoq::select_row(std::size_t key) {
+    if (key >= rows_.size()) return;
+    OVX_TRACE("SignBoq::table_body: SignTypeSelected: {}", rows_[key].sign_type);
+    selected_sign_type_ = rows_[key].sign_type;
+    scroll_to_row_ = key;
+    messenger_.notify_dispatcher(Msg{Msg::SignTypeSelected{rows_[key].sign_type}});
+}
+
+void SignBoq::clear_selection_by_click() {
+    selected_sign_type_.reset();
+    scroll_to_row_.reset();
+    messenger_.notify_dispatcher(Msg{Msg::SignTypeSelected{std::nullopt}});
+}
+
+void SignBoq::table_body(Context& ctx, std::span<const std::size_t> display_order, sorted_table::TableBody& body) {
+    const float row_height = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+    bool row_clicked = false;
+    body.rows(row_height, display_order.size(), [&](std::size_t position, sorted_table::TableRow& table_row) {
+        const std::size_t key = display_order[position];
+        if (key >= rows_.size()) {
+            const std::string text = fmt::format("Data row with index [{}] not found", key);
+            if (boq_seen_messages().first_time(text)) OVX_WARN("{}", text);
+            return;
+        }
+        const DataRow& row = rows_[key];
+        const bool selected = selected_sign_type_ && *selected_sign_type_ == row.sign_type;
+        if (selected) ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, ctx.visuals().selection.bg_fill.to_imgui());
+        for (std::size_t column : visible_columns_) {
+            if (!table_row.next_cell()) continue;
+            ctx.note_text(column_defs_[column].cell_value(row).display_text());
+            column_defs_[column].cell_value(row).ui(ctx, column == kBoqQuantityColumn ? HAlign::End : HAlign::Start);
+        }
+        const auto interaction = sorted_table::full_row_interaction(ctx, table_row.rect(),
+                                                                    Id::from_text("sign_boq_row").with_number(key));
+        if (interaction.clicked) {
+            row_clicked = true;
+            select_row(key);
+        }
+    });
+    // A click on the empty space below the last row clears the selection.
+    if (!row_clicked && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && !ImGui::IsAnyItemHovered()) {
+        const ImVec2 mouse = ImGui::GetMousePos();
+        if (mouse.y > ImGui::GetCursorScreenPos().y) clear_selection_by_click();
+    }
+}
+
+lib_utils::Result<lib_utils::Bytes> SignBoq::as_csv_buffer(std::span<const std::size_t> row_keys,
+                                                           std::optional<char> delimiter) const {
+    BoqCsvOutput out(user_settings_of(settings_), delimiter);
+    std::vector<std::string_view> header;
+    for (std::size_t column : visible_columns_) header.push_back(column_defs_[column].label);
+    if (auto written = out.writer.write_record(std::span<const std::string_view>(header)); !written) {
+        return std::unexpected(written.error());
+    }
+    std::vector<std::string> fields(visible_columns_.size());
+    for (std::size_t key : row_keys) {
+        if (key >= rows_.size()) continue;
+        for (std::size_t i = 0; i < visible_columns_.size(); ++i) {
+            fields[i] = column_defs_[visible_columns_[i]].cell_value(rows_[key]).display_text();
+        }
+        if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
+            return std::unexpected(written.error());
+        }
+    }
+    return std::move(out).finish();
+}
+
+lib_utils::Result<lib_utils::Bytes> SignBoq::as_report_csv_buffer(std::span<const std::size_t> row_keys,
+                                                                  const lib_i18n::ReportContext& report,
+                                                                  std::optional<char> delimiter) const {
+    BoqCsvOutput out(user_settings_of(settings_), delimiter);
+    std::vector<std::string> fields(visible_columns_.size());
+    for (std::size_t i = 0; i < visible_columns_.size(); ++i) {
+        auto text = report.text(kBoqHeaderIds[visible_columns_[i]]);
+        if (!text) return std::unexpected(i18n_error(text.error()));
+        fields[i] = std::move(*text);
+    }
+    if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
+        return std::unexpected(written.error());
+    }
+
+    auto model = model_.read();
+    const auto unit = model->presentation.sign_dimension_unit;
+    const lib_i18n::numeric::NumericFormat dimension_format =
+        lib_model::project_presentation::numeric_format(unit, report.formatter(), 1);
+    const std::string_view unit_text =
+        unit == lib_model::project_presentation::SignDimensionUnit::Inches ? "in" : "mm";
+    const auto yes_no = [&](bool value) -> lib_utils::Result<std::string> {
+        auto text = report.text(value ? lib_i18n::MessageId("report-yes") : lib_i18n::MessageId("report-no"));
+        if (!text) return std::unexpected(i18n_error(text.error()));
+        return std::move(*text);
+    };
+    for (std::size_t key : row_keys) {
+        if (key >= rows_.size()) continue;
+        const DataRow& row = rows_[key];
+        const auto* type = model->sign_types.get(row.sign_type);
+        if (type == nullptr) return lib_utils::fail("Report sign type no longer exists");
+        for (std::size_t i = 0; i < visible_columns_.size(); ++i) {
+            std::string& field = fields[i];
+            switch (visible_columns_[i]) {
+                case kBoqCategoryColumn:
+                case kBoqFixingColumn: {
+                    auto text = report.text(visible_columns_[i] == kBoqCategoryColumn ? category_message(type->category)
+                                                                                      : mounting_message(type->mounting));
+                    if (!text) return std::unexpected(i18n_error(text.error()));
+                    field = std::move(*text);
+                    break;
+                }
+                case kBoqQuantityColumn: {
+                    auto text = report.formatter()->number(static_cast<double>(row.quantity));
+                    if (!text) return std::unexpected(i18n_error(text.error()));
+                    field = std::move(*text);
+                    break;
+                }
+                case kBoqPowerColumn:
+                case kBoqDataColumn: {
+                    auto text = yes_no(boolean_property(row, visible_columns_[i] == kBoqPowerColumn ? "Power" : "Data"));
+                    if (!text) return std::unexpected(text.error());
+                    field = std::move(*text);
+                    break;
+                }
+                case kBoqDimensionsColumn: {
+                    field.clear();
+                    const auto it = row.properties.find(std::string_view("Dimensions"));
+                    if (it == row.properties.end()) break;
+                    const auto* whd = it->second.get_if<DimensionWHD>();
+                    if (whd == nullptr) {
+                        field = lib_model::dyn_property::display_text(it->second);
+                        break;
+                    }
+                    // A NaN is not zero: it is written as the formatter writes it.
+                    if (whd->width == 0.0f || whd->height == 0.0f) break;
+                    std::vector<float> parts{whd->width, whd->height};
+                    if (whd->depth != 0.0f) parts.push_back(whd->depth);
+                    for (std::size_t p = 0; p < parts.size(); ++p) {
+                        auto number = dimension_format.display(static_cast<double>(parts[p]));
+                        if (!number) return std::unexpected(i18n_error(number.error()));
+                        if (p > 0) field += " \u00D7 ";
+                        field += *number;
+                    }
+                    field += ' ';
+                    field += unit_text;
+                    break;
+                }
+                default:
+                    field = column_defs_[visible_columns_[i]].cell_value(row).display_text();
+                    break;
+            }
+        }
+        if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
+            return std::unexpected(written.error());
+        }
+    }
+    return std::move(out).finish();
+}
+
+}  // namespace lib_gui::reports::sign_boq
