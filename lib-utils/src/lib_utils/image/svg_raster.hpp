@@ -3,8 +3,9 @@
 // and cairo underneath.
 //
 // SVG documents are untrusted: they are parsed with no base location, so references
-// to other files or URLs never resolve (only inline data: images do), with the XML
-// parser's safety limits on, at most kMaxSvgBytes of text, and an output of at most
+// to other files or URLs never resolve (only inline data: images do), at most
+// kMaxSvgBytes of text (a gzip-compressed document is inflated with that cap counted as
+// it comes), with the XML parser's safety limits on, and an output of at most
 // kMaxSvgRasterPixels pixels and kMaxSvgRasterSide pixels a side
 // (lib_utils/image/limits.hpp). Text uses the system's installed fonts.
 
