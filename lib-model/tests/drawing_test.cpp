@@ -494,4 +494,37 @@ TEST(DrawingTexture, LargeSvgFitsAndErrorsPassThrough) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(DrawingTexture, DeepDrawingsFromCadProgramsAreShown) {
+    // A floor plan exported from a CAD program nests its groups hundreds deep (654 in a
+    // real campus plan), beyond the XML parser's own limit of 256: an imported drawing
+    // is shown, not only taken in. Beyond the planner's own cap of 1024 the texture
+    // fails with words that say why.
+    const auto nested = [](std::size_t groups) {
+        std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="3">)";
+        for (std::size_t i = 0; i < groups; ++i) text += "<g>";
+        text += R"(<rect width="6" height="3" fill="#0000ff"/>)";
+        for (std::size_t i = 0; i < groups; ++i) text += "</g>";
+        return bytes_of(text + "</svg>");
+    };
+    struct Case {
+        std::size_t groups;
+        const char* error;  // nullptr: shown
+    };
+    const Case cases[] = {{100, nullptr}, {652, nullptr}, {1022, nullptr},
+                          {1023, "the document nests elements deeper than 1024"}};
+    for (const Case& c : cases) {
+        auto drawing = Drawing::from_file_contents(std::filesystem::path("campus.svg"), nested(c.groups));
+        ASSERT_TRUE(drawing.has_value()) << c.groups;
+        auto shown = drawing->image.color_image();
+        if (c.error) {
+            ASSERT_FALSE(shown.has_value()) << c.groups;
+            EXPECT_EQ(shown.error().what(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(shown.has_value()) << c.groups << ": " << shown.error().what();
+        EXPECT_EQ(shown->width, 6u);
+        EXPECT_EQ((Bytes(shown->pixels.begin(), shown->pixels.begin() + 4)), (Bytes{0, 0, 255, 255})) << c.groups;
+    }
+}
+
 }  // namespace drawing_test

@@ -4,6 +4,7 @@
 
 #include "lib_utils/image/gzip.hpp"
 #include "lib_utils/image/limits.hpp"
+#include "lib_utils/image/xml_document.hpp"
 
 namespace lib_utils::image::svg_reading {
 namespace {
@@ -42,7 +43,11 @@ Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg) {
     // librsvg would inflate gzip data itself, whole: a document compressed twice is
     // refused rather than inflated a second time without the cap.
     if (is_gzip(svg)) return fail("The SVG document is compressed more than once");
-    return read_with_flags(svg, RSVG_HANDLE_FLAGS_NONE);
+    Result<GPtr<RsvgHandle>> limited = read_with_flags(svg, RSVG_HANDLE_FLAGS_NONE);
+    if (limited) return limited;
+    const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+    if (Status kept = check_xml_document(text); !kept) return std::unexpected(std::move(kept).error());
+    return read_with_flags(svg, RSVG_HANDLE_FLAG_UNLIMITED);
 }
 
 }  // namespace lib_utils::image::svg_reading
