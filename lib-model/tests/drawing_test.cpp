@@ -96,6 +96,9 @@ TEST(DrawingImport, KindByExtension) {
     };
     const Bytes svg = bytes_of(fixtures::kTinySvg);
     const Bytes garbage = bytes_of("not an image");
+    // Any other extension is refused with the ones taken.
+    constexpr const char* kUnsupported =
+        "Unsupported file extension: a drawing is a .png, .jpg, .jpeg, .webp, .tiff or .svg file";
     const Case cases[] = {
         {"Plan.SVG", &svg, "Svg"},
         {"/home/u/plans/floor.1.svg", &svg, "Svg"},
@@ -107,16 +110,16 @@ TEST(DrawingImport, KindByExtension) {
         {"plan.webp", &kGreyPgm, "DynImage"},
         {"plan.TiFF", &kGreyPgm, "DynImage"},
         {"plan.png", &garbage, "The image format could not be determined"},
-        {"plan.tif", &kGreyPgm, "Unsupported file extension"},
-        {"plan.gif", &kGreyPgm, "Unsupported file extension"},
-        {"plan.bmp", &kGreyPgm, "Unsupported file extension"},
-        {"plan", &svg, "Unsupported file extension"},
-        {"plan.", &svg, "Unsupported file extension"},
-        {".svg", &svg, "Unsupported file extension"},
-        {"svg", &svg, "Unsupported file extension"},
-        {"plans.svg/plan", &svg, "Unsupported file extension"},
-        {std::filesystem::path(std::string("plan.sv\xff")), &svg, "Unsupported file extension"},
-        {std::nullopt, &svg, "Unsupported file extension"},
+        {"plan.tif", &kGreyPgm, kUnsupported},
+        {"plan.gif", &kGreyPgm, kUnsupported},
+        {"plan.bmp", &kGreyPgm, kUnsupported},
+        {"plan", &svg, kUnsupported},
+        {"plan.", &svg, kUnsupported},
+        {".svg", &svg, kUnsupported},
+        {"svg", &svg, kUnsupported},
+        {"plans.svg/plan", &svg, kUnsupported},
+        {std::filesystem::path(std::string("plan.sv\xff")), &svg, kUnsupported},
+        {std::nullopt, &svg, kUnsupported},
     };
     for (const Case& c : cases) {
         const std::string label = c.path ? c.path->string() : "(no path)";
