@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 
 #include <fmt/core.h>
@@ -140,9 +141,52 @@ TEST(FileProjectFile, RefusedFiles) {
         {newest + "{}", "trailing characters at line 1 column 5613"},
         {newest + "x", "trailing characters at line 1 column 5613"},
         {deep, "recursion limit exceeded at line 1 column 135"},
-        {"\xEF\xBB\xBF" + newest, "expected value at line 1 column 1"},
+        // A byte-order mark is read as no part of the text: positions count after it.
+        {"\xEF\xBB\xBF" + newest + "x", "trailing characters at line 1 column 5613"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + newest, "expected value at line 1 column 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error);
+}
+
+// A UTF-8 byte-order mark in front of a project (what some editors add) is no part of
+// its text: the file reads as without it, white space after the mark too.
+TEST(FileProjectFile, AByteOrderMarkInFrontIsRead) {
+    const std::string newest = fixture(4);
+    for (const std::string& text : {"\xEF\xBB\xBF" + newest, "\xEF\xBB\xBF \r\n" + newest, " " + newest}) {
+        EXPECT_EQ(*lib_project::wire::write_project_file(read(text)), newest) << text.substr(0, 8);
+    }
+}
+
+// Opening looks at a file's first bytes: after a byte-order mark and white space a
+// project begins with an opening brace; anything else is no project file.
+TEST(FileProjectFile, WhatDoesNotBeginLikeAProjectIsNoProjectFile) {
+    struct Case {
+        std::string head;
+        bool project;
+    };
+    const Case cases[] = {
+        {"{", true},
+        {"\xEF\xBB\xBF{\"schema\"", true},
+        {" \t\r\n{", true},
+        {"\xEF\xBB\xBF\n {", true},
+        {"", false},
+        {" \n\t", false},
+        {"\xEF\xBB\xBF", false},
+        {std::string(4096, '\0'), false},
+        {std::string("\0{", 2), false},
+        {"[{}]", false},
+        {"\x89PNG\r\n", false},
+        {"PK\x03\x04", false},
+        {"\xEF\xBB{", false},
+        {"\xFE\xFF\0{", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{", false},
+    };
+    for (const Case& c : cases) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
+        const auto start = lib_project::wire::check_project_file_start(bytes);
+        EXPECT_EQ(start.has_value(), c.project) << testing::PrintToString(c.head.substr(0, 12));
+        if (!start) EXPECT_EQ(start.error().message, "it is not a project file");
+    }
 }
 
 TEST(FileProjectFile, CraftedValuesCannotReachTheProject) {
