@@ -185,7 +185,9 @@ TEST(FileProjectFile, WhatDoesNotBeginLikeAProjectIsNoProjectFile) {
         const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
         const auto start = lib_project::wire::check_project_file_start(bytes);
         EXPECT_EQ(start.has_value(), c.project) << testing::PrintToString(c.head.substr(0, 12));
-        if (!start) EXPECT_EQ(start.error().message, "it is not a project file");
+        if (!start) {
+            EXPECT_EQ(start.error().message, "it is not a project file");
+        }
     }
 }
 
