@@ -140,6 +140,10 @@ TEST(FileProjectFile, RefusedFiles) {
          "missing field `meta` at line 1 column 60"},
         {newest + "{}", "trailing characters at line 1 column 5613"},
         {newest + "x", "trailing characters at line 1 column 5613"},
+        // A NUL byte is a character like any other, not the end of the text.
+        {newest + std::string("\0x", 2), "trailing characters at line 1 column 5613"},
+        {newest + std::string(" \0", 2), "trailing characters at line 1 column 5614"},
+        {std::string("\0", 1) + newest, "expected value at line 1 column 1"},
         {deep, "recursion limit exceeded at line 1 column 135"},
         // A byte-order mark is read as no part of the text: positions count after it.
         {"\xEF\xBB\xBF" + newest + "x", "trailing characters at line 1 column 5613"},
