@@ -279,6 +279,44 @@ TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {
     EXPECT_EQ(lib_utils::test_help::names_in(dir.path()), std::vector<std::string>{"hall.ovx"});
 }
 
+// A save the file refuses names the file (its plain name) and the system's reason in
+// words; the file on disk stays as it was.
+TEST(FileProjectFile, ASaveTheFileRefusesNamesTheFileAndTheReason) {
+    const lib_utils::test_help::TempDir dir;
+    const ProjectEnvelope envelope = read(fixture(4));
+    std::filesystem::create_directory(dir / "hall.ovx.d");
+    {
+        std::ofstream plain(dir / "plain");
+        plain << "a file, not a folder";
+    }
+    struct Case {
+        std::filesystem::path path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "hall.ovx", "Can't write the file hall.ovx: No such file or directory"},
+        {dir / "plain" / "Übersicht.ovx", "Can't write the file Übersicht.ovx: Not a directory"},
+        {dir / "hall.ovx.d", "Can't write the file hall.ovx.d: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const auto refused = lib_project::wire::save_project_file(c.path, envelope);
+        ASSERT_FALSE(refused) << c.path;
+        EXPECT_EQ(refused.error().message, c.error);
+    }
+    // A full disk, as the file size limit makes it.
+    const auto path = dir / "hall.ovx";
+    ASSERT_TRUE(lib_project::wire::save_project_file(path, envelope));
+    const std::string saved = file_text(path);
+    {
+        const lib_utils::test_help::FileSizeLimit full(1024);
+        ASSERT_TRUE(full.applied());
+        const auto refused = lib_project::wire::save_project_file(path, envelope);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, "Can't write the file hall.ovx: File too large");
+    }
+    EXPECT_EQ(file_text(path), saved);
+}
+
 // A project larger than the pieces a save hands to the file is saved byte for byte as
 // written whole; a value refused late in the text (the settings come last), after
 // pieces went to the temporary file, leaves the saved file as it was and no temporary.

@@ -61,7 +61,7 @@ TEST(AtomicWrite, FailedWriteLeavesThePreviousFileIntact) {
     }();
 
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "Can't write the file plan.ovx: File too large");
+    EXPECT_EQ(result.error().what(), "File too large");
     EXPECT_EQ(read_file(target), test_support::bytes_of("previous good file"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});  // no temporary left
 }
@@ -72,7 +72,7 @@ TEST(AtomicWrite, FailedReplaceOfAFolderRemovesTheTemporaryFile) {
     test_support::write_file(dir / "taken" / "inside", std::string("x"));
     auto result = write_file_atomically(dir / "taken", Bytes{1});
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "Can't write the file taken: Is a directory");
+    EXPECT_EQ(result.error().what(), "Is a directory");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_EQ(read_file(dir / "taken" / "inside"), test_support::bytes_of("x"));
 }
@@ -104,7 +104,7 @@ TEST(AtomicWrite, AFileTheUserMayNotWriteIsNotReplaced) {
     ::chmod(target.c_str(), 0444);
     auto result = write_file_atomically(target, Bytes{1});
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "Can't write the file plan.ovx: Permission denied");
+    EXPECT_EQ(result.error().what(), "Permission denied");
     EXPECT_EQ(read_file(target), test_support::bytes_of("protected"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 }
@@ -143,7 +143,7 @@ TEST(AtomicWrite, PiecesReplaceTheFileOnlyWhenCommitted) {
         return std::move(failing).commit();
     }();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "Can't write the file plan.ovx: File too large");
+    EXPECT_EQ(result.error().what(), "File too large");
     EXPECT_EQ(read_file(target), test_support::bytes_of("one two three"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 
@@ -152,27 +152,28 @@ TEST(AtomicWrite, PiecesReplaceTheFileOnlyWhenCommitted) {
     EXPECT_TRUE(read_file(target).empty());
 }
 
-// A failed write names the file the user chose (not the temporary, not a link's
-// target) and gives the system's reason in words.
-TEST(AtomicWrite, FailuresNameTheFileAndTheReason) {
+// A failed write gives the system's reason in words (the caller names the file), without
+// the error's number.
+TEST(AtomicWrite, FailuresGiveTheReasonInWords) {
     TempDir dir;
     std::filesystem::create_directory(dir / "real");
     std::filesystem::create_symlink(dir / "real" / "plan.ovx", dir / "link.ovx");
     test_support::write_file(dir / "plain.txt", std::string("x"));
     struct Case {
         std::filesystem::path target;
+        std::size_t bytes;  // more than 4096: past the file size limit (a full disk)
         std::string error;
     };
     const Case cases[] = {
-        {dir / "missing" / "plan.ovx", "Can't write the file plan.ovx: No such file or directory"},
-        {dir / "plain.txt" / "plan.ovx", "Can't write the file plan.ovx: Not a directory"},
-        {dir / "link.ovx", "Can't write the file link.ovx: File too large"},
-        {dir / "Übersicht.ovx", "Can't write the file Übersicht.ovx: File too large"},
+        {dir / "missing" / "plan.ovx", 1, "No such file or directory"},
+        {dir / "plain.txt" / "plan.ovx", 1, "Not a directory"},
+        {dir / "link.ovx", 10'000, "File too large"},
+        {dir / (std::string(300, 'n') + ".ovx"), 1, "File name too long"},
     };
     for (const Case& c : cases) {
         const test_support::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.applied());
-        auto result = write_file_atomically(c.target, Bytes(10'000, 1));
+        auto result = write_file_atomically(c.target, Bytes(c.bytes, 1));
         ASSERT_FALSE(result.has_value()) << c.target;
         EXPECT_EQ(result.error().what(), c.error);
     }

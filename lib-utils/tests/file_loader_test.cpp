@@ -153,7 +153,7 @@ TEST(SaveToFile, CancelIsAnErrorAndAFailedWriteKeepsNothingHalfDone) {
     fake->answer(dir.path() / "missing-folder" / "x.csv");
     auto failed = save_to_file("x.csv", std::nullopt, "CSV", {"csv"}, {1, 2});
     ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().what(), "Can't write the file x.csv: No such file or directory");
+    EXPECT_EQ(failed.error().what(), "No such file or directory");
 }
 
 TEST(PickAndLoadFile, CancelCallsBackOnceOnTheLoaderThread) {

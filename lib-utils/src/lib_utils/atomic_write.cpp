@@ -15,7 +15,6 @@
 
 #include <fmt/core.h>
 
-#include "lib_utils/file_loader.hpp"
 #include "lib_utils/io_error.hpp"
 
 namespace lib_utils {
@@ -23,10 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Can't write the file plan.ovx: No space left on device".
-std::string file_error(std::string_view name, int error) {
-    return fmt::format("Can't write the file {}: {}", name, io_error_reason(error));
-}
+// The system's reason in words: "No space left on device".
+std::string file_error(int error) { return io_error_reason(error); }
 
 // The file actually replaced: the target, or what a symbolic link at the target
 // points to (followed through chains of links).
@@ -64,7 +61,7 @@ bool is_temp_name(std::string_view name, std::string_view stem) {
 // its rename or removal: a temporary file nobody holds a lock on is left over by a
 // writer that died (`remove_stale_temporaries`). The lock is taken once the file is
 // made; a file that a sweep removed before then is made again under another name.
-Result<TempFile> create_temp_beside(const fs::path& target, std::string_view name) {
+Result<TempFile> create_temp_beside(const fs::path& target) {
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::random_device random;
@@ -74,7 +71,7 @@ Result<TempFile> create_temp_beside(const fs::path& target, std::string_view nam
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return fail(file_error(name, errno));
+            return fail(file_error(errno));
         }
         struct stat made {};
         int locked = 0;
@@ -84,7 +81,7 @@ Result<TempFile> create_temp_beside(const fs::path& target, std::string_view nam
             const int error = errno;
             ::close(fd);
             ::unlink(candidate.c_str());
-            return fail(file_error(name, error));
+            return fail(file_error(error));
         }
         if (made.st_nlink == 0) {
             ::close(fd);  // removed as left over before it was locked: made again
@@ -92,7 +89,7 @@ Result<TempFile> create_temp_beside(const fs::path& target, std::string_view nam
         }
         return TempFile{fd, std::move(candidate)};
     }
-    return fail(file_error(name, EEXIST));
+    return fail(file_error(EEXIST));
 }
 
 // Removes the temporary files left beside `destination` by writers that died: named as
@@ -122,13 +119,13 @@ void remove_stale_temporaries(const fs::path& destination) {
     }
 }
 
-Status write_all(int fd, std::span<const std::uint8_t> bytes, std::string_view name) {
+Status write_all(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(file_error(name, errno));
+            return fail(file_error(errno));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -152,8 +149,7 @@ Status write_file_atomically(const fs::path& target, std::span<const std::uint8_
     return std::move(file).commit();
 }
 
-AtomicFileWriter::AtomicFileWriter(fs::path target)
-    : target_(std::move(target)), name_(file_loader::display_file_name(target_)) {}
+AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {}
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 
@@ -176,10 +172,10 @@ bool AtomicFileWriter::open() {
     // A file the user may not write stays as it is, as a write in place would leave it
     // (renaming over it needs only the folder's permission).
     if (::access(destination_.c_str(), F_OK) == 0 && ::access(destination_.c_str(), W_OK) != 0) {
-        error_ = Error(file_error(name_, errno));
+        error_ = Error(file_error(errno));
         return false;
     }
-    auto temp = create_temp_beside(destination_, name_);
+    auto temp = create_temp_beside(destination_);
     if (!temp) {
         error_ = std::move(temp).error();
         return false;
@@ -197,7 +193,7 @@ bool AtomicFileWriter::open() {
 
 void AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     if (!open()) return;
-    if (auto written = write_all(fd_, bytes, name_); !written) {
+    if (auto written = write_all(fd_, bytes); !written) {
         error_ = std::move(written).error();
         abandon();
     }
@@ -210,7 +206,7 @@ Status AtomicFileWriter::commit() && {
     }
     const auto fail_with = [&](int error) -> Status {
         abandon();
-        return fail(file_error(name_, error));
+        return fail(file_error(error));
     };
     if (::fsync(fd_) != 0) return fail_with(errno);
     // Renamed while still locked (the lock goes with the descriptor, closed after): a

@@ -8,8 +8,8 @@
 // target that is a symbolic link is resolved: the linked file is replaced and the
 // link kept. A new file gets the usual permissions (0666 less the umask); a replaced
 // file keeps its permission bits, and a file the user may not write is not replaced,
-// just as writing into it would fail. An error names the file and gives the system's
-// reason in words: "Can't write the file plan.ovx: No space left on device".
+// just as writing into it would fail. The error text is the system's reason in words
+// ("No space left on device"); the caller names the file.
 //
 // The temporary file is ".NAME.tmp-" and eight hexadecimal digits beside the file it
 // replaces, locked (an advisory `flock`) by its writer until it is renamed or removed.
@@ -66,7 +66,6 @@ private:
     void abandon();
 
     std::filesystem::path target_;
-    std::string name_;  // the target's name in error texts
     std::filesystem::path destination_;
     std::filesystem::path temp_path_;
     int fd_ = -1;

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "lib_utils/atomic_write.hpp"
+#include "lib_utils/file_loader.hpp"
 #include "lib_utils/json.hpp"
 
 namespace lib_project::wire {
@@ -86,7 +87,11 @@ lib_utils::Status save_project_file(const std::filesystem::path& path, const Pro
     if (auto written = std::move(w).finish_into_sink(); !written) {
         return std::unexpected(writing_error(failed_in, std::move(written).error()));
     }
-    return std::move(file).commit();
+    if (auto committed = std::move(file).commit(); !committed) {
+        return lib_utils::fail("Can't write the file {}: {}", lib_utils::file_loader::display_file_name(path),
+                               committed.error().message);
+    }
+    return {};
 }
 
 }  // namespace lib_project::wire

@@ -45,7 +45,8 @@ namespace lib_project::wire {
 [[nodiscard]] lib_utils::Result<std::string> write_project_file(const ProjectEnvelope& envelope);
 
 // Writes the file's text to `path` through `lib_utils::write_file_atomically`; nothing
-// on disk changes when the text cannot be made or written.
+// on disk changes when the text cannot be made or written. The file's own failure names
+// it: "Can't write the file plan.ovx: No space left on device".
 [[nodiscard]] lib_utils::Status save_project_file(const std::filesystem::path& path,
                                                   const ProjectEnvelope& envelope);
 
