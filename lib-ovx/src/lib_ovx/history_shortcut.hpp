@@ -1,6 +1,7 @@
 #pragma once
-// The undo and redo shortcuts: Ctrl+Z undoes, Ctrl+Shift+Z redoes (key repeats
-// included). The key press is taken (marked used) only when its step is available.
+// The undo and redo shortcuts: Ctrl+Z undoes, Ctrl+Shift+Z redoes, one step per press
+// however long the keys are held (a held key's repeats take no further steps). The key
+// press is taken (marked used) only when its step is available.
 
 #include <cstdint>
 
