@@ -200,7 +200,9 @@ TEST(KeyInput, AOneShotKeyCountsOncePerPressHoweverLongAndHoweverFastTheFrames) 
         });
         EXPECT_EQ(pressed, c.pressed) << c.label;
         EXPECT_EQ(pressed_or_repeated > 1, c.repeats) << c.label;
-        if (c.repeats) EXPECT_GE(first_repeat, start + 0.25 - c.period) << c.label;
+        if (c.repeats) {
+            EXPECT_GE(first_repeat, start + 0.25 - c.period) << c.label;
+        }
     }
 }
 

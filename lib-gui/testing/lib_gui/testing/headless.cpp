@@ -1,5 +1,7 @@
 #include "lib_gui/testing/headless.hpp"
 
+#include "lib_utils/clipboard.hpp"
+
 namespace lib_gui::testing {
 
 Headless::Headless(ImVec2 display) : ctx_(Context::create()) {
@@ -34,7 +36,7 @@ void Headless::raw_frame(const std::function<void()>& draw, platform::RawInputRe
                          platform::InputFeed& feed, float delta_time) {
     ctx_->prepare_frame();
     ImGui::GetIO().DeltaTime = delta_time;
-    feed.feed(*ctx_, recorder, true, [] { return std::string(); });
+    feed.feed(*ctx_, recorder, true, [] { return lib_utils::clipboard::installed_clipboard()->text().value_or(""); });
     ctx_->begin_frame();
     if (draw) draw();
     ctx_->end_frame();

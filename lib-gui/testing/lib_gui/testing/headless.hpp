@@ -64,7 +64,8 @@ public:
     void run(const std::function<void()>& draw, const Input& input, bool in_window);
 
     // A frame fed as the window feeds it: the next frame's share of the events waiting
-    // in `recorder`, through `feed`, `delta_time` seconds after the frame before.
+    // in `recorder`, through `feed` (a paste key reads the installed clipboard),
+    // `delta_time` seconds after the frame before.
     void raw_frame(const std::function<void()>& draw, platform::RawInputRecorder& recorder, platform::InputFeed& feed,
                    float delta_time = 1.0f / 60.0f);
 
