@@ -4,7 +4,8 @@
 set -eu
 
 # libexpat1-dev and zlib1g-dev: vector drawings read and inflated for exported plans;
-# poppler-utils: the tests check exported PDF files (pdfinfo, pdffonts, pdftotext).
+# poppler-utils: the tests check exported PDF files (pdfinfo, pdffonts, pdftotext);
+# libxtst-dev: the tests press real keys on the virtual display (XTest).
 PACKAGES="g++ cmake ninja-build ccache make pkg-config git \
 libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev \
 libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth \
@@ -13,7 +14,7 @@ fonts-inter fonts-noto-core fonts-noto-cjk \
 libicu-dev rapidjson-dev libzip-dev libexpat1-dev zlib1g-dev libhowardhinnant-date-dev \
 libstb-dev libwebp-dev libtiff-dev \
 librsvg2-dev libcairo2-dev libfontconfig-dev libgtk-3-dev xdg-utils \
-poppler-utils"
+poppler-utils libxtst-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -25,11 +25,10 @@ void save(Harness& h, bool save_as = false, std::optional<PendingProjectAction> 
 }
 
 void new_project(Harness& h) {
-    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues,
-                                                                   h.app->services.views);
-    ASSERT_TRUE(project);
-    (*project)->model().write()->open_new_project_configurator = false;
-    h.app->projects.write()->push_back(std::move(*project));
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    project->model().write()->open_new_project_configurator = false;
+    h.app->projects.write()->push_back(std::move(project));
 }
 
 TEST(Saving, ANeverSavedProjectAsksForAPathAndIsCleanAfterwards) {

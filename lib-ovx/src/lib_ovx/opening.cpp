@@ -17,6 +17,7 @@
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/project_window.hpp"
 #include "lib_project/file/project_file.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/file_loader.hpp"
@@ -133,18 +134,19 @@ void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
 // Builds the project and makes it the open one; gives its file name.
 std::string install(App& app, lib_gui::Context& ctx, lib_project::project::ProjectDocument document,
                     std::optional<std::filesystem::path> path) {
-    std::unique_ptr<Project> replaced;
+    OpenProject replaced;
     std::string name;
     {
         const auto list = app.projects.write();
-        auto project = Project::from_document(std::move(document), std::move(path), app.services.views);
+        const project_window::WindowMaker windows;
+        OpenProject project = windows.open(Project::from_document(std::move(document), std::move(path), windows.factory()));
         project->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
         name = project->file_name();
         if (!list->empty()) replaced = std::move(list->front());
         list->clear();
         list->push_back(std::move(project));
     }
-    replaced.reset();
+    replaced.project.reset();
     ctx.reset_project_ui();
     app.update_viewport_title(ctx);
     return name;
