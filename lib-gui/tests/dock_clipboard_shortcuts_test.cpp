@@ -162,7 +162,7 @@ TEST(DockClipboardShortcuts, CopyInOneLevelPastesInAnotherThroughTheSharedClipbo
     ShortcutRouting f;
     f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
     f.run(ClipboardShortcut{f.ground, false, true, false, false, {}});
-    EXPECT_TRUE(f.views.viewport(0).read()->selection.empty());
+    EXPECT_TRUE(f.views.viewport(0).read()->selection().empty());
     EXPECT_EQ(f.views.plan_clipboard.read()->pathpoints.size(), 1u);
     ASSERT_TRUE(f.system->text());
     EXPECT_TRUE(f.system->text()->starts_with("OVX_CLIPBOARD_V1\n"));
@@ -216,7 +216,7 @@ TEST(DockClipboardShortcuts, NothingHappensWhenTheLevelsPaneIsNotShownOrHasNoVie
     f.views.shown.erase(f.views.shown.begin());
     f.run(ClipboardShortcut{f.ground, false, true, true, false, {}});
     EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
-    EXPECT_FALSE(f.views.viewport(0).read()->selection.empty());
+    EXPECT_FALSE(f.views.viewport(0).read()->selection().empty());
     EXPECT_TRUE(requests(f.views).empty());
 
     // Shown, but the dock has no viewport for it.
@@ -259,7 +259,7 @@ TEST(DockClipboardShortcuts, CopyAsImageCopiesNoElements) {
     }
     f.run(ClipboardShortcut{f.ground, true, true, false, false, {}});
     EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
-    EXPECT_FALSE(f.views.viewport(0).read()->selection.empty());  // the image copy keeps the selection
+    EXPECT_FALSE(f.views.viewport(0).read()->selection().empty());  // the image copy keeps the selection
     ASSERT_TRUE(f.system->image());
     EXPECT_EQ(f.system->image()->width, 4u);
     EXPECT_FALSE(f.system->text());

@@ -194,7 +194,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
 
     h.vp().set_pp_selected(s.b, true);
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().selection().empty());
     EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints.size(), 1u);
     ASSERT_TRUE(s.system->text());
     const auto read_back = Clipboard::from_payload_string(*s.system->text());
@@ -204,7 +204,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
 
     h.vp().set_pp_selected(s.c, true);
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().selection().empty());
     EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints[0].id, s.c_id);
     const auto sent = requests(h);
     ASSERT_EQ(sent.size(), 1u);

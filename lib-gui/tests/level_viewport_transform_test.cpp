@@ -139,7 +139,7 @@ TEST(LevelViewportConstruction, StartsIdleAndTheFirstFrameFitsEvenWithoutAutoFit
     lib_gui::testing::Headless gui;
     auto vp = handle.write();
     EXPECT_FALSE(vp->current_ui_mode(gui.ctx()));
-    EXPECT_TRUE(vp->selection.empty());
+    EXPECT_TRUE(vp->selection().empty());
     EXPECT_EQ(vp->view.scale, (Vec2{1.0f, -1.0f}));
     EXPECT_EQ(vp->view.pan_offset, (Vec2{0.0f, 0.0f}));
     EXPECT_TRUE(vp->needs_initial_fit);
@@ -300,7 +300,7 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
     gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), true));
     gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), false));
     EXPECT_TRUE(seen->clicked);
-    EXPECT_EQ(h.vp().selection.pathpoints, (std::set{point}));
+    EXPECT_EQ(h.selected_points(), (std::set{point}));
 }
 
 }  // namespace

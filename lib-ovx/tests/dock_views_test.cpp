@@ -102,7 +102,7 @@ TEST_F(DockViewsFixture, EditQueriesFollowTheShownLevel) {
     EXPECT_EQ(edits.active_level(), small_.upper);   // the first level of the default layout
     const auto shown = views->dock().active_level_viewport(views->tree());
     ASSERT_TRUE(shown);
-    shown->write()->selection.signs.insert(lib_model::SignKey::new_v4());
+    shown->write()->select_sign(lib_model::SignKey::new_v4());
     EXPECT_TRUE(edits.active_level_has_selection());
     views->dock().clipboard().write()->pathpoints.emplace_back();
     EXPECT_TRUE(edits.clipboard_has_objects());
@@ -176,7 +176,7 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
             << "the points are drawn";
         EXPECT_EQ(notices.notice_ids(), std::vector<std::string>{"notice-image-copied"});
         // Copy as image keeps the selection.
-        EXPECT_FALSE(shown->read()->selection.empty());
+        EXPECT_FALSE(shown->read()->selection().empty());
     }
     lib_utils::clipboard::install_clipboard(nullptr);
 }
@@ -293,7 +293,7 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         scene.settle();
         scene.frame(lib_gui::testing::Input(pointer));
         EXPECT_EQ(!scene.corner_exists(), c.deleted);
-        EXPECT_EQ(scene.viewport().read()->selection.empty(), c.deleted);
+        EXPECT_EQ(scene.viewport().read()->selection().empty(), c.deleted);
         if (c.deleted) {
             EXPECT_EQ(scene.project->undo_manager().undo_stack().size(), 1u);
         }

@@ -55,7 +55,7 @@ bool DockViews::active_level_laid_out() const {
 
 bool DockViews::active_level_has_selection() const {
     const auto viewport = dock_->active_level_viewport(tree_);
-    return viewport && !viewport->read()->selection.empty();
+    return viewport && !viewport->read()->selection().empty();
 }
 
 bool DockViews::clipboard_has_objects() const { return dock_->clipboard_has_ovx(); }

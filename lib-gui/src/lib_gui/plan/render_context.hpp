@@ -62,6 +62,9 @@ public:
     virtual const ModelHandle& model() const = 0;
     virtual const SettingsHandle& settings() const = 0;
     virtual const DrawableStateMap& drawable_states() const = 0;
+    // What an item is drawn with this frame: its drawable state with the selected
+    // flag and the time it was selected, from the viewport's selection.
+    virtual DrawableProps drawable_props(const EntityId& item) const = 0;
     // Where to draw a point or sign this frame, given its model position: moved by a
     // group drag in progress (or awaiting the model), else unchanged.
     virtual Pos2 effective_pathpoint_pos(lib_model::graph::NodeIndex point, Pos2 position) const = 0;

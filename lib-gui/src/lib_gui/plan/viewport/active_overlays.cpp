@@ -30,9 +30,12 @@ std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::activ
     const bool pinned = active->pinned;
     if (pinned) {
         // A pinned overlay lives while its target point alone is selected.
-        const bool only_that_point = selection.pathpoints.size() == 1 && selection.pathsegments.empty() &&
-                                     selection.signs.empty() &&
-                                     targetpoint_id_for_index(*selection.pathpoints.begin()) == point;
+        bool only_that_point = selection_.count() == 1 && selection_.contains(EntityId::path_point(point));
+        if (only_that_point) {
+            const auto model = model_.read();
+            const auto found = model->pathpoint_by_id(point);
+            only_that_point = found && (*found)->kind == lib_model::path::PathPointKind::TargetPoint;
+        }
         if (!only_that_point) {
             inspection.close_target_overlay();
             return nullptr;

@@ -98,7 +98,7 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
             open_sign_inspector(*sign);
         } else if (multi) {
             inspection.close_any();
-            if (selection.signs.contains(*sign)) {
+            if (selection_.contains(EntityId::sign(*sign))) {
                 deselect_sign(*sign);
             } else {
                 select_sign(*sign);
@@ -135,14 +135,7 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
             pulse_signs_showing_target_messages(*target);
         } else if (multi) {
             inspection.close_any();
-            bool selected = true;  // a point that cannot be read is deselected
-            {
-                const auto model = model_.read();
-                if (const auto* p = model->paths.node_weight(*point)) {
-                    selected = drawable_states_.is_selected(EntityId::path_point(p->id));
-                }
-            }
-            set_pp_selected(*point, !selected);
+            set_pp_selected(*point, !pp_selected(*point));
         } else {
             clear_all_selection(true);
             set_pp_selected(*point, true);
@@ -153,14 +146,7 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
     if (const auto segment = pathsegment_by_screen_pos(p, r)) {
         if (multi) {
             inspection.close_any();
-            bool selected = true;  // a segment that cannot be read is deselected
-            {
-                const auto model = model_.read();
-                if (const auto* s = model->paths.edge_weight(*segment)) {
-                    selected = drawable_states_.is_selected(EntityId::path_segment(s->id));
-                }
-            }
-            set_ps_selected(*segment, !selected);
+            set_ps_selected(*segment, !ps_selected(*segment));
         } else {
             clear_all_selection(true);
             set_ps_selected(*segment, true);

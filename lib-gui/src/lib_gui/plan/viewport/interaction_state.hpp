@@ -1,6 +1,6 @@
 #pragma once
-// The small records a level viewport keeps between frames while the user works: its
-// selection, the preview of a sign rotation, the state of a group drag and the items a
+// The small records a level viewport keeps between frames while the user works: the
+// preview of a sign rotation, the state of a group drag and the items a
 // paste is creating.
 
 #include <cstddef>
@@ -20,19 +20,6 @@ using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
-
-// What is selected: path graph indices (valid while their items remain; a slot may be
-// reused by a later item) and sign keys. Kept in step with the drawable states'
-// selected flags, which are keyed by the items' ids.
-struct Selection {
-    std::set<NodeIndex> pathpoints;
-    std::set<EdgeIndex> pathsegments;
-    std::set<lib_model::SignKey> signs;
-
-    std::size_t count() const { return pathpoints.size() + pathsegments.size() + signs.size(); }
-    bool empty() const { return count() == 0; }
-    bool operator==(const Selection&) const = default;
-};
 
 // The rotation a sign is shown at before the model has it.
 struct PendingSignRotation {

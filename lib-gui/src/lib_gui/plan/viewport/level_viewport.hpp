@@ -48,6 +48,7 @@
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/plan/viewport/selection/layout.hpp"
 #include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
+#include "lib_gui/plan/viewport/selection/selection.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/color.hpp"
 #include "lib_gui/toolkit/id.hpp"
@@ -109,30 +110,6 @@ struct SegmentSplitGeometry {
     Pos2 end;
     Vec2 direction;
     bool operator==(const SegmentSplitGeometry&) const = default;
-};
-
-// The selected items that are still what the user selected: path points and segments
-// whose slot still holds an item of this level marked selected (a slot freed by a
-// removal may hold a later item), and signs present on this level. Pointers into the
-// model, valid while the caller holds its read lock.
-struct ResolvedSelection {
-    struct Point {
-        NodeIndex index;
-        const lib_model::path::PathPoint* point = nullptr;
-    };
-    struct Segment {
-        EdgeIndex index;
-        const lib_model::path::PathSegment* segment = nullptr;
-        const lib_model::path::PathPoint* first = nullptr;
-        const lib_model::path::PathPoint* second = nullptr;
-    };
-    struct Sign {
-        SignKey key;
-        const lib_model::sign::Sign* sign = nullptr;
-    };
-    std::vector<Point> points;      // ascending index
-    std::vector<Segment> segments;  // ascending index
-    std::vector<Sign> signs;        // key order
 };
 
 class LevelViewport;
@@ -264,13 +241,16 @@ public:
 
     // --- Selection and hit tests (selection/*.cpp) ---------------------------------------
 
+    // What is selected (selection/selection.hpp).
+    const Selection& selection() const { return selection_; }
+    // Selects or deselects the item in the graph slot; nothing when the slot is empty.
     void set_pp_selected(NodeIndex point, bool selected);
     void set_ps_selected(EdgeIndex segment, bool selected);
     void select_sign(const SignKey& sign);
     void deselect_sign(const SignKey& sign);
     void deselect_all_signs();
-    // Empties the selection (flags and sets), closes the inspection overlay, announces
-    // "no sign" when asked, and ends any group drag and its preview.
+    // Empties the selection, closes the inspection overlay, announces "no sign" when
+    // asked, and ends any group drag and its preview.
     void clear_all_selection(bool announce);
     std::optional<NodeIndex> pathpoint_by_screen_pos(Pos2 p, float r);
     std::optional<EdgeIndex> pathsegment_by_screen_pos(Pos2 p, float r);
@@ -279,7 +259,8 @@ public:
     std::optional<PathPointId> targetpoint_id_for_index(NodeIndex point) const;
     void update_group_selection_mode(Context& ctx);
     void delete_selected_objects(Context& ctx);
-    ResolvedSelection resolved_selection(const Model& model) const;
+    // The selection as the model holds it on this level (`resolve_selection`).
+    ResolvedSelection resolved_selection(const Model& model) const { return resolve_selection(selection_, model, level_); }
     // The command deleting the selection, or none when nothing selected is left.
     std::optional<lib_model::commands::model::ModelCmd> build_group_delete_cmd(
         const lib_model::commands::CommandDescription& description) const;
@@ -478,6 +459,7 @@ public:
     const ModelHandle& model() const override { return model_; }
     const SettingsHandle& settings() const override { return settings_; }
     const DrawableStateMap& drawable_states() const override { return drawable_states_; }
+    DrawableProps drawable_props(const EntityId& item) const override;
     Pos2 effective_pathpoint_pos(NodeIndex point, Pos2 position) const override;
     Pos2 effective_sign_pos(const SignKey& sign, Pos2 position) const override;
     float effective_sign_rotation(const SignKey& sign, float rotation) const override;
@@ -511,7 +493,6 @@ public:
     Rect plan_rect{{0.0f, 0.0f}, {1280.0f, 800.0f}};
     Id ui_mode_id;
 
-    Selection selection;
     InspectionState inspection;
     std::optional<NodeIndex> hovered_pathpoint;
     std::optional<SignKey> hovered_sign;
@@ -574,6 +555,9 @@ private:
     // Selection helpers under a model lock the caller holds.
     void set_pp_selected_in(const Model& model, NodeIndex point, bool selected);
     void set_ps_selected_in(const Model& model, EdgeIndex segment, bool selected);
+    // Whether the item in the graph slot is selected (none is when the slot is empty).
+    bool pp_selected(NodeIndex point) const;
+    bool ps_selected(EdgeIndex segment) const;
     const LevelItems& level_items(const Model& model);
     void send(lib_model::messenger::Msg msg) const { messenger_.notify_dispatcher(std::move(msg)); }
     // The drawing texture's steps: a finished colour image uploaded (or its error
@@ -591,6 +575,7 @@ private:
     SettingsHandle settings_;
     Messenger messenger_;
     DrawableStateMap drawable_states_;
+    Selection selection_;
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;

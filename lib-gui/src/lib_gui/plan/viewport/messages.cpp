@@ -27,7 +27,7 @@ void LevelViewport::check_and_handle_messages(Context&) {
                     OVX_TRACE("SignSelected: {}", selected.sign ? fmt::format("Some({})", *selected.sign) : "None");
                     if (paste_selection || last_paste_selection || !accept_external) return;
                     const bool was_selected =
-                        selected.sign && drawable_states_.is_selected(EntityId::sign(*selected.sign));
+                        selected.sign && selection_.contains(EntityId::sign(*selected.sign));
                     deselect_all_signs();
                     inspection.close_sign_overlay();
                     if (selected.sign && !was_selected) select_sign(*selected.sign);

@@ -43,7 +43,7 @@ void LevelViewport::handle_drag_start(Context& ctx, const FrameInput& input, flo
     const std::optional<UiMode> mode = current_ui_mode(ctx);
     const bool group = mode && mode->is<UiMode::GroupSelection>();
     if (mode && !group) return;
-    if ((group || selection.count() >= 2) && selection_hit_test(q, r)) {
+    if ((group || selection_.count() >= 2) && selection_hit_test(q, r)) {
         (void)start_group_drag(ctx, q);
         return;
     }

@@ -118,7 +118,7 @@ void LevelViewport::handle_context_click(Context& ctx, Pos2 p, float r) {
         set_ui_mode(ctx, UiMode{UiMode::ContextMenu{ContextMenuKind{std::move(kind)}}});
     };
     if (!mode) {
-        if (selection.count() >= 2 && selection_hit_test(p, r)) {
+        if (selection_.count() >= 2 && selection_hit_test(p, r)) {
             menu(ContextMenuKind::Group{p});
         } else if (const auto sign = sign_by_screen_pos(p, r)) {
             menu(ContextMenuKind::Sign{p, *sign});
@@ -132,7 +132,7 @@ void LevelViewport::handle_context_click(Context& ctx, Pos2 p, float r) {
             menu(ContextMenuKind::Level{p, view.screen_to_model(p)});
         }
     } else if (!mode->is<UiMode::ContextMenu>()) {
-        if (selection.count() >= 2 && selection_hit_test(p, r)) {
+        if (selection_.count() >= 2 && selection_hit_test(p, r)) {
             menu(ContextMenuKind::Group{p});
         } else {
             exit_ui_mode(ctx);
@@ -156,7 +156,7 @@ void LevelViewport::handle_escape(Context& ctx, const FrameInput& input, const s
         return;
     }
     if (close_focused_sign_inspector_with_escape(ctx, input)) return;
-    if ((mode || !selection.empty()) && take_escape(ctx, input)) {
+    if ((mode || !selection_.empty()) && take_escape(ctx, input)) {
         suppress_floating_window_escape(ctx, input.frame);
         clear_all_selection(true);
         if (mode) exit_ui_mode(ctx);

@@ -50,7 +50,7 @@ std::string sign_type_list_text(const std::vector<lib_model::SignTypeKey>& keys)
 }  // namespace
 
 std::optional<lib_gui::plan::Clipboard> LevelViewport::build_clipboard_from_selection() const {
-    if (selection.empty()) return std::nullopt;
+    if (selection_.empty()) return std::nullopt;
     lib_gui::plan::Clipboard buffer;
     ClipboardPointSet points;
     {
