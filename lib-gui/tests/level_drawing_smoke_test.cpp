@@ -346,7 +346,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         };
         const auto calibration = [&]() -> std::optional<CalibrationInput> {
-            const auto mode = vp.current_ui_mode(*ctx);
+            const auto mode = vp.ui_mode();
             if (!mode || !mode->is<UiMode::Calibration>()) return std::nullopt;
             return mode->get_if<UiMode::Calibration>()->input;
         };
@@ -397,7 +397,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         EXPECT_TRUE(red_band);
 
         vp.confirm_calibration(*ctx, *calibration());
-        EXPECT_FALSE(vp.current_ui_mode(*ctx));
+        EXPECT_FALSE(vp.ui_mode());
         EXPECT_EQ(execute_sent(), 1);
         {
             const auto read = model.read();

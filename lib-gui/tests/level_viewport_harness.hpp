@@ -58,7 +58,7 @@ public:
     lib_gui::testing::Headless& gui() { return gui_; }
     lib_model::commands::ModelHandle& model() { return model_; }
     lib_utils::Shared<lib_settings::settings::Settings>& settings() { return settings_; }
-    std::optional<UiMode> mode() { return viewport_->current_ui_mode(ctx()); }
+    std::optional<UiMode> mode() { return viewport_->ui_mode(); }
 
     // The selected items the model still holds, by their graph slots, and the selected
     // signs (whatever their level).

@@ -147,7 +147,7 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
         frame({at, false, false, pin});
     };
     const auto menu_kind = [&]() -> std::optional<ContextMenuKind> {
-        const auto mode = vp.current_ui_mode(*ctx);
+        const auto mode = vp.ui_mode();
         if (!mode || !mode->is<UiMode::ContextMenu>()) return std::nullopt;
         return mode->get_if<UiMode::ContextMenu>()->kind;
     };

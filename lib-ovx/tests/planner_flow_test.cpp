@@ -237,7 +237,7 @@ public:
         return views->dock().level_viewport_for_level_key(level);
     }
     std::string title() { return window_title(window_->native_handle()); }
-    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->current_ui_mode(ctx()); }
+    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->ui_mode(); }
 
 private:
     std::unique_ptr<MainWindow> window_;

@@ -89,7 +89,7 @@ class PathnetOverlayContext : public PathnetGeometryContext {
 public:
     virtual lib_utils::Uuid id() const = 0;
     virtual DrawableStateMap& drawable_states_mut() = 0;
-    virtual std::optional<plan::UiMode> ui_mode(Context& ctx) const = 0;
+    virtual const std::optional<plan::UiMode>& ui_mode() const = 0;
     // The viewport's mode change (command batches, numeric scopes, cursor), then a
     // repaint request.
     virtual void set_ui_mode(Context& ctx, plan::UiMode mode) = 0;

@@ -310,7 +310,7 @@ void PathnetDrawer::draw_inspection_overlays() {
 
 lib_utils::Status PathnetDrawer::draw_tool_preview() {
     const std::optional<plan::UiMode> mode =
-        frame_.gui != nullptr ? view_.ui_mode(*frame_.gui) : std::optional<plan::UiMode>{};
+        frame_.gui != nullptr ? view_.ui_mode() : std::optional<plan::UiMode>{};
     lib_utils::Status status;
     {
         const auto settings = view_.settings().read();

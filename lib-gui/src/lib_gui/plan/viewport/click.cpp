@@ -32,60 +32,68 @@ float LevelViewport::new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float
 
 void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& input,
                                                const std::optional<UiMode>& mode, Pos2 p, float r) {
+    // The tools that take clicks of their own; in any other mode a click selects.
+    bool taken = mode.has_value();
     if (mode) {
-        if (const auto* chain = mode->get_if<UiMode::CreatePathSegments>()) {
-            const auto clicked = pathpoint_by_screen_pos(p, r);
-            if (!clicked) return;
-            set_pp_selected(*clicked, true);
-            std::optional<Msg> command;
-            {
-                const auto model = model_.read();
-                const auto* from = model->paths.node_weight(chain->from);
-                const auto* to = model->paths.node_weight(*clicked);
-                if (from == nullptr || to == nullptr) return;
-                // The start point itself, or a point already joined to it, would be refused
-                // by the command (with an error for the user): the chain goes on from the
-                // clicked point without a new segment.
-                const bool joined = *clicked == chain->from || model->paths.find_edge(chain->from, *clicked);
-                if (!joined) {
-                    command = Msg{Msg::ExecutePathSegmentCommandInBatch{
-                        {PathSegmentCmd::PathSegmentCreate{from->id, to->id, std::nullopt}}}};
-                }
-            }
-            if (command) send(std::move(*command));
-            set_ui_mode(ctx, UiMode{UiMode::CreatePathSegments{p, *clicked}});
-            return;
-        }
-        if (const auto* position = mode->get_if<UiMode::NewSignFacePosition>()) {
-            auto request = position->request;
-            request.pos = view.screen_to_model(p);
-            set_ui_mode(ctx, UiMode{UiMode::NewSignFaceRotation{p, std::move(request)}});
-            return;
-        }
-        if (const auto* rotation = mode->get_if<UiMode::NewSignFaceRotation>()) {
-            const auto& request = rotation->request;
-            if (request.pos.is_finite() && std::isfinite(request.rot)) {
-                send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignCreate{request, std::nullopt}}}});
-            }
-            exit_ui_mode(ctx);
-            return;
-        }
-        if (const auto* split = mode->get_if<UiMode::NewPathPointBySplittingSegment>()) {
-            const Pos2 at = view.screen_to_model(p);
-            std::optional<Msg> command;
-            {
-                const auto model = model_.read();
-                if (const auto* segment = model->paths.edge_weight(split->segment); segment && at.is_finite()) {
-                    command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointCreateBySplittingPs{
-                        segment->id, split->segment_start, split->direction, at, std::nullopt}}}};
-                }
-            }
-            if (command) send(std::move(*command));
-            exit_ui_mode(ctx);
-            return;
+        std::visit(lib_utils::overloaded{
+                       [&](const UiMode::CreatePathSegments& chain) { click_in_segment_chain(ctx, chain, p, r); },
+                       [&](const UiMode::NewSignFacePosition& position) {
+                           auto request = position.request;
+                           request.pos = view.screen_to_model(p);
+                           set_ui_mode(ctx, UiMode{UiMode::NewSignFaceRotation{p, std::move(request)}});
+                       },
+                       [&](const UiMode::NewSignFaceRotation& rotation) {
+                           const auto& request = rotation.request;
+                           if (request.pos.is_finite() && std::isfinite(request.rot)) {
+                               send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignCreate{request, std::nullopt}}}});
+                           }
+                           exit_ui_mode(ctx);
+                       },
+                       [&](const UiMode::NewPathPointBySplittingSegment& split) {
+                           const Pos2 at = view.screen_to_model(p);
+                           std::optional<Msg> command;
+                           {
+                               const auto model = model_.read();
+                               if (const auto* segment = model->paths.edge_weight(split.segment);
+                                   segment && at.is_finite()) {
+                                   command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointCreateBySplittingPs{
+                                       segment->id, split.segment_start, split.direction, at, std::nullopt}}}};
+                               }
+                           }
+                           if (command) send(std::move(*command));
+                           exit_ui_mode(ctx);
+                       },
+                       [&](const auto&) { taken = false; },
+                   },
+                   mode->kind);
+    }
+    if (!taken) select_at(ctx, input, p, r);
+}
+
+void LevelViewport::click_in_segment_chain(Context& ctx, const UiMode::CreatePathSegments& chain, Pos2 p, float r) {
+    const auto clicked = pathpoint_by_screen_pos(p, r);
+    if (!clicked) return;
+    set_pp_selected(*clicked, true);
+    std::optional<Msg> command;
+    {
+        const auto model = model_.read();
+        const auto* from = model->paths.node_weight(chain.from);
+        const auto* to = model->paths.node_weight(*clicked);
+        if (from == nullptr || to == nullptr) return;
+        // The start point itself, or a point already joined to it, would be refused by
+        // the command (with an error for the user): the chain goes on from the clicked
+        // point without a new segment.
+        const bool joined = *clicked == chain.from || model->paths.find_edge(chain.from, *clicked);
+        if (!joined) {
+            command = Msg{Msg::ExecutePathSegmentCommandInBatch{
+                {PathSegmentCmd::PathSegmentCreate{from->id, to->id, std::nullopt}}}};
         }
     }
+    if (command) send(std::move(*command));
+    set_ui_mode(ctx, UiMode{UiMode::CreatePathSegments{p, *clicked}});
+}
 
+void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, float r) {
     // Selection: signs first, then path points, then path segments.
     const bool multi = should_multi_select(input);
     const bool pin = should_pin_inspection_overlay(input);

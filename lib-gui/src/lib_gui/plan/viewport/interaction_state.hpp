@@ -3,7 +3,10 @@
 // preview of a sign rotation, the state of a group drag and the items a
 // paste is creating.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +23,14 @@ using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
+
+// The smaller turn between two angles (radians), in [0, π]; not a number when either is not.
+inline float turn_between(float a, float b) {
+    constexpr float full = 2.0f * std::numbers::pi_v<float>;
+    float d = std::fmod(a - b, full);
+    if (d < 0.0f) d += full;
+    return std::min(d, full - d);
+}
 
 // The rotation a sign is shown at before the model has it.
 struct PendingSignRotation {

@@ -6,8 +6,8 @@
 // and Escape.
 //
 // The record keeps the view transform, the selection, the drawable states shared with
-// the plan painter and the interaction state; the current mode lives in the GUI memory
-// under `ui_mode_id` (lib_gui/plan/ui_mode.hpp). It reads the model and the settings
+// the plan painter, the current mode (lib_gui/plan/ui_mode.hpp) and the interaction
+// state. It reads the model and the settings
 // under their read locks (never holding a lock across a call that sends or takes it
 // again) and changes the project by sending commands over its messenger. Two changes
 // skip the bus: the live drag of a single point or sign, frame by frame before the one
@@ -163,17 +163,16 @@ public:
 
     // --- Modes (ui_mode_state.cpp) --------------------------------------------------------
 
-    // The mode stored for this viewport, none when idle.
-    std::optional<UiMode> current_ui_mode(Context& ctx) const { return UiMode::get_ctx_ui_mode(ctx, ui_mode_id); }
-    // The transition from the stored mode to `mode`: leaving a context menu or the
-    // calibration cancels its numeric edits (not while it stays that menu or
-    // calibration), leaving a segment chain finishes its command batch and entering one
-    // begins it ("history-create-path-segments"), leaving a single drag for another
-    // mode sends its move; then stores `mode` and asks for a repaint.
+    // The current mode, none when idle.
+    const std::optional<UiMode>& ui_mode() const override { return mode_; }
+    // Changes the mode to `mode`, doing what the change asks (input/mode_change.hpp):
+    // leaving a context menu or the calibration cancels its numeric edits (not while
+    // it stays that menu or calibration), leaving a segment chain finishes its command
+    // batch and entering one begins it ("history-create-path-segments"), leaving a
+    // single drag for another mode sends its move; then asks for a repaint.
     void set_ui_mode(Context& ctx, UiMode mode) override;
-    // Leaves the current mode: finishes a segment chain's batch, cancels a menu's or
-    // the calibration's edits (abandoning an unconfirmed drawing), ends a single drag
-    // with its move command, drops an unsent rotation preview; default cursor, repaint.
+    // Leaves the current mode the same way, also abandoning an unconfirmed drawing and
+    // dropping an unsent rotation preview; the default cursor.
     void exit_ui_mode(Context& ctx);
     void begin_new_sign_face_step_position(Context& ctx, NodeIndex point, lib_model::sign::SignPrototype request,
                                            Pos2 position);
@@ -225,7 +224,7 @@ public:
 
     void handle_pan_start_stop(Context& ctx, const FrameInput& input);
     void handle_zoom(const FrameInput& input, const Rect& canvas);
-    void handle_gesture_pan(Context& ctx, const FrameInput& input);
+    void handle_gesture_pan(const FrameInput& input);
     lib_utils::Status handle_input(Context& ctx, const FrameInput& input, float r);
     // Command (Control) held, other modifiers allowed.
     static bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
@@ -473,7 +472,6 @@ public:
     float model_to_screen_angle(float angle) const override { return ViewTransform::model_to_screen_angle(angle); }
     lib_utils::Uuid id() const override { return id_; }
     DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
-    std::optional<UiMode> ui_mode(Context& ctx) const override { return current_ui_mode(ctx); }
     std::optional<inspection::SignOverlayData> active_sign_overlay_data() override;
     void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
     std::shared_ptr<const inspection::TargetMessageOverlayData> active_target_message_overlay_data() override;
@@ -491,6 +489,7 @@ public:
     double now = 0.0;
     // The plan's rectangle on screen in the latest frame.
     Rect plan_rect{{0.0f, 0.0f}, {1280.0f, 800.0f}};
+    // The id the viewport's toolkit items and numeric edit scopes derive theirs from.
     Id ui_mode_id;
 
     InspectionState inspection;
@@ -529,13 +528,11 @@ public:
     std::optional<TextureId> drawing_texture;
 
 private:
-    // The mode change without the repaint request (shared by `set_ui_mode`).
-    void transition_to(Context& ctx, const std::optional<UiMode>& old, UiMode mode);
+    // Every mode change: stores `next` and does what the change asks.
+    void change_mode(Context& ctx, std::optional<UiMode> next);
     // Sends the command that ends a single drag (`MovePathPoint` or `MoveSign`) and
     // clears the item's dragged flag; nothing when the item is gone.
     void finish_single_drag(const UiMode& drag);
-    // A comment typed into a closing path point menu is sent, not lost.
-    void flush_menu_comment(Context& ctx, const UiMode::ContextMenu& menu);
     // Abandons a calibration that was not confirmed.
     void abandon_calibration();
     // The frame's steps after the canvas is known.
@@ -543,10 +540,14 @@ private:
     void frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r);
     void frame_paint(Context& ctx, const Rect& canvas, float r);
     // handle_input's steps.
+    void click_in_segment_chain(Context& ctx, const UiMode::CreatePathSegments& chain, Pos2 p, float r);
+    // A click's selection: signs first, then path points, then path segments.
+    void select_at(Context& ctx, const FrameInput& input, Pos2 p, float r);
     void follow_paste(Context& ctx);
     void handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status);
     lib_utils::Status handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode);
     void handle_drag_release(Context& ctx, const UiMode& mode);
+    void release_rotation(Context& ctx, const UiMode::RotateSign& rotate);
     void handle_context_click(Context& ctx, Pos2 p, float r);
     void handle_escape(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode);
     void handle_calibration_rectangle(Context& ctx, const FrameInput& input, UiMode::Calibration calibration);
@@ -576,6 +577,7 @@ private:
     Messenger messenger_;
     DrawableStateMap drawable_states_;
     Selection selection_;
+    std::optional<UiMode> mode_;
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;

@@ -88,9 +88,9 @@ void LevelViewport::handle_calibration(Context& ctx, const Rect& pane) {
 }
 
 void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (!mode || !mode->is<UiMode::Calibration>()) return;
-    CalibrationInput input = mode->get_if<UiMode::Calibration>()->input;
+    const auto* calibration = mode_ ? mode_->get_if<UiMode::Calibration>() : nullptr;
+    if (calibration == nullptr) return;
+    CalibrationInput input = calibration->input;
 
     // 1-2. The drawing in its frame.
     const std::optional<TextureId> texture = level_drawing_texture(ctx);

@@ -93,17 +93,13 @@ void LevelViewport::take_loaded_drawings(Context& ctx) {
             } else {
                 OVX_ERROR("No drawing loaded: {}", failed->error.message);
             }
-            (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
-            ctx.set_cursor(CursorIcon::Default);
-            ctx.request_repaint();
+            exit_ui_mode(ctx);
         } else if (auto* undecodable = outcome.get_if<DrawingLoadOutcome::Undecodable>()) {
             lib_log::Notice("notice-drawing-load-failed")
                 .with_argument("name", undecodable->name)
                 .with_diagnostic(undecodable->error.message)
                 .emit(lib_utils::log::Level::Error);
-            (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
-            ctx.set_cursor(CursorIcon::Default);
-            ctx.request_repaint();
+            exit_ui_mode(ctx);
         } else if (auto* loaded = outcome.get_if<DrawingLoadOutcome::Loaded>()) {
             *pending_drawing.write() = std::move(loaded->drawing);
             install_drawing_image(ctx, fmt::format("level-{}-import", level_.uuid().to_string()),

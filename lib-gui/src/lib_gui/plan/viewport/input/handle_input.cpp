@@ -10,6 +10,7 @@
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::plan::viewport {
 namespace {
@@ -31,10 +32,9 @@ bool take_escape(Context& ctx, const FrameInput& input) {
 }  // namespace
 
 void LevelViewport::handle_pan_start_stop(Context& ctx, const FrameInput& input) {
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (input.space_down && !plan::is_active(mode) && !input.wants_keyboard_input) {
+    if (input.space_down && !plan::is_active(mode_) && !input.wants_keyboard_input) {
         if (input.hovered && input.pointer) set_ui_mode(ctx, UiMode{UiMode::Panning{*input.pointer}});
-    } else if (input.space_released && mode && mode->is<UiMode::Panning>()) {
+    } else if (input.space_released && mode_ && mode_->is<UiMode::Panning>()) {
         exit_ui_mode(ctx);
     }
 }
@@ -46,8 +46,8 @@ void LevelViewport::handle_zoom(const FrameInput& input, const Rect& canvas) {
     view.zoom_at(*input.pointer, z, sensitivity);
 }
 
-void LevelViewport::handle_gesture_pan(Context& ctx, const FrameInput& input) {
-    if (plan::is_active(current_ui_mode(ctx)) || !input.hovered) return;
+void LevelViewport::handle_gesture_pan(const FrameInput& input) {
+    if (plan::is_active(mode_) || !input.hovered) return;
     const Vec2 d = input.scroll_translation;
     if (d.x == 0.0f && d.y == 0.0f) return;
     const Vec2 offset = view.pan_offset + d;
@@ -64,21 +64,27 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
     }
     follow_paste(ctx);
 
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
+    const std::optional<UiMode> mode = mode_;
+    inspection.inspection_suppressed = plan::is_active(mode);
+    // What a mode takes of the frame's input before the plan's own handling.
+    bool taken = false;
     if (mode) {
-        inspection.inspection_suppressed = !mode->is<UiMode::GroupSelection>();
-        if (mode->is<UiMode::ContextMenu>() && input.button_down_on) {
-            exit_ui_mode(ctx);
-            return {};
-        }
-        if (mode->is<UiMode::LoadingDrawing>()) ctx.set_cursor(CursorIcon::Wait);
-        if (const auto* calibration = mode->get_if<UiMode::Calibration>(); calibration && input.interaction_pos) {
-            handle_calibration_rectangle(ctx, input, *calibration);
-            return {};
-        }
-    } else {
-        inspection.inspection_suppressed = false;
+        std::visit(lib_utils::overloaded{
+                       [&](const UiMode::ContextMenu&) {
+                           // A press on the plan closes the menu.
+                           taken = input.button_down_on;
+                           if (taken) exit_ui_mode(ctx);
+                       },
+                       [&](const UiMode::LoadingDrawing&) { ctx.set_cursor(CursorIcon::Wait); },
+                       [&](const UiMode::Calibration& calibration) {
+                           taken = input.interaction_pos.has_value();
+                           if (taken) handle_calibration_rectangle(ctx, input, calibration);
+                       },
+                       [](const auto&) {},
+                   },
+                   mode->kind);
     }
+    if (taken) return {};
 
     if (!input.interaction_pos) {
         if (input.hover_pos) {
@@ -107,13 +113,13 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
     }
 
     handle_escape(ctx, input, mode);
-    inspection.inspection_suppressed = plan::is_active(current_ui_mode(ctx));
+    inspection.inspection_suppressed = plan::is_active(mode_);
     return {};
 }
 
 void LevelViewport::handle_context_click(Context& ctx, Pos2 p, float r) {
     inspection.reset_hover();
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
+    const std::optional<UiMode> mode = mode_;
     const auto menu = [&](ContextMenuKind::Kind kind) {
         set_ui_mode(ctx, UiMode{UiMode::ContextMenu{ContextMenuKind{std::move(kind)}}});
     };

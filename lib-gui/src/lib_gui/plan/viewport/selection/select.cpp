@@ -83,10 +83,9 @@ std::optional<PathPointId> LevelViewport::targetpoint_id_for_index(NodeIndex poi
 
 void LevelViewport::update_group_selection_mode(Context& ctx) {
     const std::size_t n = selection_.count();
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (!mode && n > 1) {
+    if (!mode_ && n > 1) {
         set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
-    } else if (mode && mode->is<UiMode::GroupSelection>() && n < 2) {
+    } else if (mode_ && mode_->is<UiMode::GroupSelection>() && n < 2) {
         exit_ui_mode(ctx);
     }
 }
@@ -125,8 +124,7 @@ std::optional<ModelCmd> LevelViewport::build_group_delete_cmd(
 
 void LevelViewport::delete_selected_objects(Context& ctx) {
     if (selection_.empty()) return;
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (mode && !mode->is<UiMode::GroupSelection>()) return;
+    if (mode_ && !mode_->is<UiMode::GroupSelection>()) return;
     if (auto command = build_group_delete_cmd(lib_model::commands::CommandDescription::plain("history-delete-selection"))) {
         send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
     }
