@@ -355,15 +355,15 @@ TEST(LevelViewportMessages, DrawingAndUnitMessagesOfThisLevel) {
     const LevelKey ground = small.ground;
     const LevelKey upper = small.upper;
     Harness h(std::move(small.model), ground);
-    h.vp().calibration_committed = true;
+    h.vp().drawing().set_calibration_committed(true);
     h.deliver(Msg{Msg::LevelDrawingCalibrated{upper}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_TRUE(h.vp().calibration_committed);
-    EXPECT_FALSE(h.vp().drawing_texture_dirty->load());
+    EXPECT_TRUE(h.vp().drawing().calibration_committed());
+    EXPECT_FALSE(h.vp().drawing().texture_dirty());
     h.deliver(Msg{Msg::LevelDrawingRemoved{ground}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_FALSE(h.vp().calibration_committed);
-    EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+    EXPECT_FALSE(h.vp().drawing().calibration_committed());
+    EXPECT_TRUE(h.vp().drawing().texture_dirty());
 
     // A unit change arriving as a message and through the model rescales once.
     ASSERT_TRUE(h.model().write()->set_length_unit(lib_model::units::LengthUnit::Millimeter));

@@ -40,7 +40,7 @@
 #include "lib_gui/plan/plan_painter.hpp"
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/plan/ui_mode.hpp"
-#include "lib_gui/plan/viewport/drawing/drawing_load.hpp"
+#include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
@@ -116,14 +116,6 @@ class LevelViewport;
 // The SVG of a viewport's selection, as the plan exporter draws it; an empty selection
 // is an error.
 using SelectionSvgSource = std::function<lib_utils::Result<SelectionSvg>(const LevelViewport&)>;
-
-// The extensions the drawing import offers: "png", "jpg", "jpeg", "webp", "tiff", "svg".
-const std::vector<std::string>& drawing_import_extensions();
-// The loader thread's work for import number `import` of `level`: the file read (or
-// the panel's cancel), the "notice-drawing-loading" notice, the drawing decoded by its
-// extension and its colour image made. Reads the model under its read lock only.
-DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
-                                          const ModelHandle& model, const LevelKey& level);
 
 // The destinations and groups a display reference names: a group's member
 // destinations and the group itself, or the one destination.
@@ -408,33 +400,15 @@ public:
 
     // --- The level's drawing (drawing/*.cpp) ---------------------------------------------
 
+    // The drawing under the plan and its import (drawing/level_drawing.hpp).
+    LevelDrawing& drawing() { return drawing_; }
+    const LevelDrawing& drawing() const { return drawing_; }
     // Starts an import: discards a drawing an earlier import left waiting, enters
-    // `LoadingDrawing` with the wait cursor and shows the open panel ("drawing-image-files");
-    // the picked file is read and decoded on a loader thread, which posts the outcome
-    // and wakes the loop. Main thread.
+    // `LoadingDrawing` with the wait cursor and shows the open panel.
     void level_pick_and_load_drawing(Context& ctx);
-    // Takes what the loader posted for the latest import (run by every frame): a
-    // drawing goes into `pending_drawing`, its texture is uploaded and `Calibration`
-    // starts with the help shown ("notice-drawing-loaded"); an undecodable file gives
-    // "notice-drawing-load-failed"; a cancelled panel or unreadable file only ends the
-    // mode.
+    // Takes what the loader posted for the latest import (run by every frame): a drawing
+    // starts `Calibration` with the help shown; a failed import only ends the mode.
     void take_loaded_drawings(Context& ctx);
-    // Empties `pending_drawing`; when it held a drawing, marks the texture dirty.
-    void discard_pending_drawing();
-    // The texture to show: the pending drawing's, else the level's drawing's. Rebuilt
-    // when dirty; an SVG is rasterised (at most 8000 pixels a side) and a raster image
-    // converted on a builder thread, so a new texture may take a few frames, during
-    // which `drawing_texture_building` is true and the earlier texture stays. The colour
-    // image then goes up as tiles of at most `kDrawingTileSide` pixels a side, one tile's
-    // texture made a frame and its rows sent in bands, one band a frame, and is shown
-    // once every tile is complete (`drawing_texture_building` stays true meanwhile, with
-    // no texture shown). The id stands for the whole drawing (its first tile's texture).
-    std::optional<TextureId> level_drawing_texture(Context& ctx);
-    bool drawing_texture_building() const { return texture_building_ || drawing_upload_.has_value(); }
-    // The current texture's size in pixels; (0, 0) without one.
-    Vec2 drawing_texture_size() const;
-    // Paints the drawing's texture stretched over `rect`, tile by tile.
-    void paint_drawing_texture(Painter& painter, const Rect& rect) const;
 
     // The calibration view, run by the frame instead of the plan while the mode is
     // `Calibration`, inside the calibration's numeric edit scope.
@@ -514,18 +488,11 @@ public:
 
     std::vector<SignInspectorWindowState> sign_inspectors;  // drawing order, the last on top
     std::optional<SignKey> focused_sign_inspector;
-    bool calibration_committed = false;
     // The location plan export the level menu asked for last; the shell's report
     // dialog takes it.
     std::optional<context_menu::LevelPlanExportRequest> report_dialog;
     // Set by the dock while a destination is dragged over the plan.
     bool destination_drag_active = false;
-
-    // The level's drawing: the slot the drawing loader fills (its own lock), whether
-    // the texture must be rebuilt (set from any thread), and the texture.
-    lib_utils::Shared<std::optional<lib_model::level::drawing::Drawing>> pending_drawing;
-    std::shared_ptr<std::atomic<bool>> drawing_texture_dirty = std::make_shared<std::atomic<bool>>(false);
-    std::optional<TextureId> drawing_texture;
 
 private:
     // Every mode change: stores `next` and does what the change asks.
@@ -561,14 +528,6 @@ private:
     bool ps_selected(EdgeIndex segment) const;
     const LevelItems& level_items(const Model& model);
     void send(lib_model::messenger::Msg msg) const { messenger_.notify_dispatcher(std::move(msg)); }
-    // The drawing texture's steps: a finished colour image uploaded (or its error
-    // logged), and a new build started for the current content.
-    void install_drawing_image(Context& ctx, const std::string& name,
-                               lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image);
-    void start_drawing_texture_build(Context& ctx);
-    // Makes the next tile's texture or sends the next band of rows of the drawing being
-    // uploaded (once a frame); shows the drawing once complete.
-    void continue_drawing_upload(Context& ctx);
 
     lib_utils::Uuid id_;
     LevelKey level_;
@@ -578,6 +537,7 @@ private:
     DrawableStateMap drawable_states_;
     Selection selection_;
     std::optional<UiMode> mode_;
+    LevelDrawing drawing_;
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
@@ -617,21 +577,6 @@ private:
     std::vector<SignPulse> destination_sign_pulses_;
     std::optional<PathPointId> destination_drag_hover_target_;
 
-    // Imports: the latest import's number and the loader threads' channel (sender, receiver).
-    std::uint64_t drawing_import_ = 0;
-    std::pair<lib_utils::Sender<DrawingLoadOutcome>, lib_utils::Receiver<DrawingLoadOutcome>> drawing_loads_ =
-        lib_utils::channel<DrawingLoadOutcome>();
-    // The texture: the tiles that own it, the number of the content it was built
-    // for, whether a build runs, and whether the current content has had its build.
-    TiledTexture drawing_tiles_;
-    std::uint64_t texture_generation_ = 0;
-    bool texture_building_ = false;
-    bool texture_settled_ = false;
-    // The texture on its way up, and the frame that made its latest tile or band.
-    std::optional<TiledUpload> drawing_upload_;
-    std::optional<std::uint64_t> drawing_upload_frame_;
-    std::pair<lib_utils::Sender<DrawingImageBuild>, lib_utils::Receiver<DrawingImageBuild>> texture_builds_ =
-        lib_utils::channel<DrawingImageBuild>();
 };
 
 }  // namespace lib_gui::plan::viewport

@@ -65,19 +65,13 @@ void LevelViewport::check_and_handle_messages(Context&) {
                     for (const SignKey& key : matching) select_sign(key);
                 },
                 [&](const Msg::LevelDrawingCalibrated& changed) {
-                    if (changed.level != level_) return;
-                    calibration_committed = false;
-                    drawing_texture_dirty->store(true);
+                    if (changed.level == level_) drawing_.level_drawing_changed();
                 },
                 [&](const Msg::LevelDrawingRemoved& changed) {
-                    if (changed.level != level_) return;
-                    calibration_committed = false;
-                    drawing_texture_dirty->store(true);
+                    if (changed.level == level_) drawing_.level_drawing_changed();
                 },
                 [&](const Msg::LevelDrawingRestored& changed) {
-                    if (changed.level != level_) return;
-                    calibration_committed = false;
-                    drawing_texture_dirty->store(true);
+                    if (changed.level == level_) drawing_.level_drawing_changed();
                 },
                 [&](const Msg::ModelLengthUnitChanged& changed) { rescale_to_unit(changed.unit); },
                 [](const auto&) {},

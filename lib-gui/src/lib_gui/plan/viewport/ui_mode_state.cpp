@@ -36,7 +36,7 @@ void LevelViewport::change_mode(Context& ctx, std::optional<UiMode> next) {
         }
     }
     if (change.calibration_ended) NumericInput::cancel_scope(ctx, calibration_numeric_owner_id());
-    if (change.calibration_left_idle && !calibration_committed) abandon_calibration();
+    if (change.calibration_left_idle && !drawing_.calibration_committed()) abandon_calibration();
     if (change.finish_segment_batch) send(Msg{Msg::FinishModelCommandBatch{}});
     // A single drag left for another mode ends with its move, so the model never
     // keeps a live change without an undo step.
@@ -83,16 +83,9 @@ void LevelViewport::finish_single_drag(const UiMode& drag) {
 }
 
 void LevelViewport::abandon_calibration() {
-    std::optional<lib_model::level::drawing::Drawing> waiting;
-    {
-        auto slot = pending_drawing.write();
-        waiting = std::move(*slot);
-        slot->reset();
-    }
-    if (waiting) {
+    if (drawing_.has_pending()) {
         // Loaded but never applied: the model never had it.
-        drawing_texture_dirty->store(true);
-        drawing_texture.reset();
+        drawing_.discard_pending();
         return;
     }
     bool has_drawing = false;
@@ -109,7 +102,7 @@ void LevelViewport::abandon_calibration() {
         // stays consistent with the model.
         send(Msg{Msg::ExecuteLevelCommand{{lib_model::commands::level::LevelCmd::DrawingRemove{level_, std::nullopt}}}});
     }
-    drawing_texture.reset();
+    drawing_.drop_texture();
 }
 
 void LevelViewport::begin_new_sign_face_step_position(Context& ctx, NodeIndex point,

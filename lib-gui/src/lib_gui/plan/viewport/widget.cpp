@@ -84,7 +84,7 @@ void LevelViewport::frame_input_steps(Context& ctx, const Rect& canvas, const Fr
 }
 
 void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
-    if (level_drawing_texture(ctx)) {
+    if (drawing_.texture(ctx)) {
         std::optional<Rect> area;
         {
             const auto model = model_.read();
@@ -96,7 +96,7 @@ void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
         }
         if (area && area->is_finite()) {
             Painter painter(ctx);
-            paint_drawing_texture(painter, *area);
+            drawing_.paint(painter, *area);
         }
     }
     painter_->draw(ctx, r, canvas, *this);
