@@ -170,8 +170,8 @@ TEST(DockClipboardShortcuts, CopyInOneLevelPastesInAnotherThroughTheSharedClipbo
     f.run(ClipboardShortcut{f.upper, false, false, false, true, {}});
     const auto sent = requests(f.views);
     EXPECT_EQ(f.pasted_points(sent), 1u);
-    EXPECT_TRUE(f.views.viewport(1).read()->paste_selection);
-    EXPECT_FALSE(f.views.viewport(0).read()->paste_selection);
+    EXPECT_TRUE(f.views.viewport(1).read()->paste_follow().waiting());
+    EXPECT_FALSE(f.views.viewport(0).read()->paste_follow().waiting());
 }
 
 TEST(DockClipboardShortcuts, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {

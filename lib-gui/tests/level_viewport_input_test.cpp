@@ -415,9 +415,9 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
     PlanModel m;
     Harness h(std::move(m.small.model), m.small.ground);
     const lib_model::PathPointId pasted_id = lib_model::PathPointId::new_v4();
-    h.vp().paste_selection = PasteSelection{{m.p1_id, pasted_id}, {}, {m.sign}};
+    h.vp().paste_follow().start(PasteSelection{{m.p1_id, pasted_id}, {}, {m.sign}});
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_TRUE(h.vp().paste_selection);  // one item is missing: wait
+    EXPECT_TRUE(h.vp().paste_follow().waiting());  // one item is missing: wait
     EXPECT_TRUE(h.vp().selection().empty());
 
     NodeIndex pasted;
@@ -427,7 +427,7 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
         pasted = *model->pathpoint_index_by_id(pasted_id);
     }
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().paste_selection);
+    EXPECT_FALSE(h.vp().paste_follow().waiting());
     EXPECT_EQ(h.selected_points(), (std::set{m.p1, pasted}));
     EXPECT_EQ(h.selected_signs(), (std::set{m.sign}));
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
@@ -442,7 +442,6 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
     EXPECT_EQ(h.vp().selection().count(), 3u);
     h.advance(0.75);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().last_paste_selection);
     h.deliver(Msg{Msg::SignSelected{std::nullopt}});
     h.vp().check_and_handle_messages(h.ctx());
     EXPECT_TRUE(h.selected_signs().empty());
@@ -451,14 +450,14 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
 TEST(LevelViewportPaste, APasteWhoseItemsNeverAppearIsGivenUp) {
     PlanModel m;
     Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().paste_selection = PasteSelection{{lib_model::PathPointId::new_v4()}, {}, {}};
+    h.vp().paste_follow().start(PasteSelection{{lib_model::PathPointId::new_v4()}, {}, {}});
     ASSERT_TRUE(h.input(FrameInput{}));
     h.advance(1.0);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_TRUE(h.vp().paste_selection);
+    EXPECT_TRUE(h.vp().paste_follow().waiting());
     h.advance(3.0);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().paste_selection);
+    EXPECT_FALSE(h.vp().paste_follow().waiting());
     // Selections from other views are followed again.
     h.deliver(Msg{Msg::SignSelected{m.sign}});
     h.vp().check_and_handle_messages(h.ctx());

@@ -47,6 +47,7 @@
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/plan/viewport/selection/layout.hpp"
+#include "lib_gui/plan/viewport/selection/paste_follow.hpp"
 #include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
 #include "lib_gui/plan/viewport/selection/selection.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
@@ -93,10 +94,6 @@ using plan::UiMode;
 inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
 // How long a destination drag's pulse lasts.
 inline constexpr double kDestinationDragPulseSeconds = 0.45;
-// How long a paste keeps its items selected.
-inline constexpr double kPasteReselectSeconds = 0.75;
-// How long a paste may wait for its items before it is given up (the paste failed).
-inline constexpr double kPasteResolveTimeoutSeconds = 3.0;
 // How long a sent group move may wait for the model before its preview is dropped (the
 // command failed).
 inline constexpr double kGroupMovePreviewTimeoutSeconds = 2.0;
@@ -283,6 +280,9 @@ public:
     // the GUI's pixels per point, at most 4096 pixels on its longer side, put on the
     // system clipboard ("notice-image-copied"); any failure does nothing.
     void copy_selection_as_image(Context& ctx);
+    // The paste being followed (selection/paste_follow.hpp).
+    PasteFollow& paste_follow() { return paste_; }
+    const PasteFollow& paste_follow() const { return paste_; }
 
     // --- Group drags (selection/group_drag.cpp) ------------------------------------------
 
@@ -481,10 +481,6 @@ public:
     // Where copy as image takes the selection's SVG from; none: nothing is copied.
     SelectionSvgSource selection_svg_source;
 
-    std::optional<PasteSelection> paste_selection;
-    std::optional<PasteSelection> last_paste_selection;
-    std::optional<double> paste_reselect_until;
-    std::optional<double> ignore_external_selection_until;
 
     std::vector<SignInspectorWindowState> sign_inspectors;  // drawing order, the last on top
     std::optional<SignKey> focused_sign_inspector;
@@ -538,11 +534,11 @@ private:
     Selection selection_;
     std::optional<UiMode> mode_;
     LevelDrawing drawing_;
+    PasteFollow paste_;
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
 
-    std::optional<double> paste_pending_since_;
     std::optional<inspection::SignOverlayRow> externally_hovered_sign_row_;
     // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
     bool dark_theme_ = false;

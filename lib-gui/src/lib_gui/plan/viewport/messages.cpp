@@ -19,13 +19,13 @@ using lib_model::messenger::Msg;
 }  // namespace
 
 void LevelViewport::check_and_handle_messages(Context&) {
-    const bool accept_external = !ignore_external_selection_until || !(now < *ignore_external_selection_until);
+    const bool follow_others = paste_.follows_other_views(now);
     while (auto msg = messenger_.try_recv()) {
         std::visit(
             lib_utils::overloaded{
                 [&](const Msg::SignSelected& selected) {
                     OVX_TRACE("SignSelected: {}", selected.sign ? fmt::format("Some({})", *selected.sign) : "None");
-                    if (paste_selection || last_paste_selection || !accept_external) return;
+                    if (!follow_others) return;
                     const bool was_selected =
                         selected.sign && selection_.contains(EntityId::sign(*selected.sign));
                     deselect_all_signs();

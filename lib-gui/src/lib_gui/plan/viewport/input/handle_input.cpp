@@ -59,9 +59,6 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
     if (input.clicked || (input.drag_started && input.primary_down) || input.has_focus) {
         views::set_active_scope(ctx, {views::KeyboardScope::Level{level_}});
     }
-    if (ignore_external_selection_until && now >= *ignore_external_selection_until) {
-        ignore_external_selection_until.reset();
-    }
     follow_paste(ctx);
 
     const std::optional<UiMode> mode = mode_;
@@ -198,51 +195,34 @@ void LevelViewport::follow_paste(Context& ctx) {
         for (const SignKey& key : paste.signs) select_sign(key);
     };
 
-    if (paste_selection) {
+    if (const PasteSelection* waiting = paste_.waiting()) {
         std::optional<Resolved> resolved;
         {
             const auto model = model_.read();
-            resolved = resolve(*model, *paste_selection);
+            resolved = resolve(*model, *waiting);
         }
         if (resolved) {
             clear_all_selection(true);
             {
                 const auto model = model_.read();
-                select_all(*model, *paste_selection, *resolved);
+                select_all(*model, *waiting, *resolved);
             }
-            last_paste_selection = std::move(paste_selection);
-            paste_selection.reset();
-            paste_pending_since_.reset();
-            paste_reselect_until = now + kPasteReselectSeconds;
-            ignore_external_selection_until = now + kPasteReselectSeconds;
+            paste_.arrived(now);
             update_group_selection_mode(ctx);
         } else {
-            // A paste whose items never appear (its command failed) is given up, so
-            // that selections from other views are followed again.
-            if (!paste_pending_since_) paste_pending_since_ = now;
-            if (now - *paste_pending_since_ >= kPasteResolveTimeoutSeconds) {
-                paste_selection.reset();
-                paste_pending_since_.reset();
-            }
+            paste_.still_missing(now);
         }
     }
-    if (last_paste_selection) {
-        if (!paste_reselect_until) {
-            last_paste_selection.reset();
-        } else if (now >= *paste_reselect_until) {
-            last_paste_selection.reset();
-            paste_reselect_until.reset();
-        } else {
-            bool reselected = false;
-            {
-                const auto model = model_.read();
-                if (auto resolved = resolve(*model, *last_paste_selection)) {
-                    select_all(*model, *last_paste_selection, *resolved);
-                    reselected = true;
-                }
+    if (const PasteSelection* shown = paste_.reselecting(now)) {
+        bool reselected = false;
+        {
+            const auto model = model_.read();
+            if (auto resolved = resolve(*model, *shown)) {
+                select_all(*model, *shown, *resolved);
+                reselected = true;
             }
-            if (reselected) update_group_selection_mode(ctx);
         }
+        if (reselected) update_group_selection_mode(ctx);
     }
 }
 

@@ -140,8 +140,7 @@ void LevelViewport::paste_from_clipboard(const Rect& pane) {
     if (paste.commands.empty()) return;
     send(Msg{Msg::ExecuteModelCommand{
         ModelCmd{ModelCmd::SelectionBatch{CommandDescription::plain("history-paste-selection"), std::move(paste.commands)}}}});
-    paste_selection = std::move(paste.selection);
-    paste_pending_since_.reset();
+    paste_.start(std::move(paste.selection));
     lib_log::Notice("notice-selection-pasted").emit(lib_utils::log::Level::Info);
 }
 
