@@ -24,6 +24,7 @@ LevelViewport::LevelViewport(const LevelKey& level, ModelHandle model, SettingsH
       settings_(std::move(settings)),
       messenger_(dispatcher.add_sender()),
       drawing_(model_, level_),
+      overlays_(model_, level_),
       painter_(std::make_unique<painter::PathnetPlanPainter>(items_)) {
     ui_mode_id = Id::from_text(fmt::format("{}_ui_mode", id_.to_string()));
     length_unit = model_.read()->length_unit;

@@ -45,7 +45,7 @@
 #include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
-#include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
+#include "lib_gui/plan/viewport/overlay_state/overlay_caches.hpp"
 #include "lib_gui/plan/viewport/selection/layout.hpp"
 #include "lib_gui/plan/viewport/selection/paste_follow.hpp"
 #include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
@@ -319,32 +319,8 @@ public:
     std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
     // A message hovered in another view (none: the hover ended).
     void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
-    // The target overlay's data (none: it cannot be built), cached per model revision
-    // while its target and level stay: the frames between share it, uncopied. Built
-    // here when the cache does not hold it.
-    std::shared_ptr<const inspection::TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
-                                                                                                  bool pinned) const;
-    // What a frame shows of the target overlay: the cached data when current; else,
-    // while it is built off the frame (target_overlay_builds.hpp), the cached data of
-    // the same target built from an earlier model, or none, with `building` set.
-    struct TargetOverlayForFrame {
-        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
-        bool building = false;
-    };
-    TargetOverlayForFrame target_message_overlay_for_frame(const PathPointId& target, bool pinned);
-    // Whether frames build the target overlay off the frame (on by default) or in the
-    // frame that asks for it.
-    void set_target_overlays_built_off_frame(bool off_frame) { target_overlays_off_frame_ = off_frame; }
-    // The threads a target overlay's build off the frame takes (target_overlay_builds.hpp).
-    void set_target_overlay_build_threads(std::size_t threads) { target_overlay_builds_.set_threads(threads); }
-    // Waits for the target overlay being built off the frame, if any, and installs it.
-    void wait_for_target_overlay_build();
-    // Waits until the running build off the frame, if any, has ended; the next frame
-    // installs it.
-    void wait_for_target_overlay_build_end() { target_overlay_builds_.wait_ended(); }
-    // The sign overlay's data, cached per model revision while its sign stays (its
-    // route plans take far longer than a frame).
-    std::optional<inspection::SignOverlayData> build_sign_overlay_data(const SignKey& sign) const;
+    // The overlays' data kept per model revision (overlay_state/overlay_caches.hpp).
+    OverlayCaches& overlays() { return overlays_; }
     // Each sign showing messages to `target` pulses (entries older than 0.45 s dropped
     // first).
     void pulse_signs_showing_target_messages(const PathPointId& target);
@@ -534,6 +510,7 @@ private:
     Selection selection_;
     std::optional<UiMode> mode_;
     LevelDrawing drawing_;
+    OverlayCaches overlays_;
     PasteFollow paste_;
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
@@ -542,29 +519,6 @@ private:
     std::optional<inspection::SignOverlayRow> externally_hovered_sign_row_;
     // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
     bool dark_theme_ = false;
-    // The latest target overlay built, for its target, pin, level and model revision.
-    struct TargetOverlayCache {
-        PathPointId target;
-        bool pinned = false;
-        std::uint64_t revision = 0;
-        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
-    };
-    mutable std::optional<TargetOverlayCache> target_overlay_cache_;
-    // The cache's data with the pin asked for (one copy when the pin changed).
-    std::shared_ptr<const inspection::TargetMessageOverlayData> pinned_target_overlay(bool pinned) const;
-    // Installs a build finished off the frame into the cache.
-    void install_target_overlay(BuiltTargetOverlay built);
-    TargetOverlayBuilds target_overlay_builds_;
-    bool target_overlays_off_frame_ = true;
-    // The toolkit's repaint handle, for builds that end between frames.
-    std::shared_ptr<Repaint> repaint_;
-    // The latest sign overlay built, for its sign and model revision.
-    struct SignOverlayCache {
-        SignKey sign;
-        std::uint64_t revision = 0;
-        std::optional<inspection::SignOverlayData> data;
-    };
-    mutable std::optional<SignOverlayCache> sign_overlay_cache_;
     std::set<PathPointId> sign_message_hover_targets_;
     std::set<PathPointId> inspector_hover_targets_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;

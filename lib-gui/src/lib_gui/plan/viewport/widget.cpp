@@ -30,7 +30,7 @@ Response LevelViewport::ui(Context& ctx) {
 Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input) {
     plan_rect = canvas;
     dark_theme_ = ctx.style().theme == Theme::Dark;
-    repaint_ = ctx.repaint();
+    overlays_.set_repaint(ctx.repaint());
     take_loaded_drawings(ctx);
     frame_messages_and_transform(ctx, canvas);
     const float r = current_base_shape_size();
