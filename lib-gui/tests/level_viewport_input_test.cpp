@@ -397,11 +397,11 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     EXPECT_TRUE(h.selected_points().contains(m.p1));  // the menu only
 
     h.vp().open_sign_inspector(m.sign);
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
-    ASSERT_EQ(h.vp().focused_sign_inspector, m.sign);
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
+    ASSERT_EQ(h.vp().inspectors().focused(), m.sign);
     ASSERT_TRUE(h.input(escape_key()));
-    EXPECT_TRUE(h.vp().sign_inspectors.empty());
-    EXPECT_FALSE(h.vp().focused_sign_inspector);
+    EXPECT_TRUE(h.vp().inspectors().windows().empty());
+    EXPECT_FALSE(h.vp().inspectors().focused());
     EXPECT_TRUE(h.selected_points().contains(m.p1));
 
     // After a press in one of this level's inspector windows Escape is still the plan's.

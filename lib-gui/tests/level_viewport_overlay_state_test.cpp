@@ -19,6 +19,7 @@
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
@@ -35,6 +36,7 @@ using lib_gui::plan::viewport::InspectionState;
 using lib_gui::plan::viewport::InspectionTarget;
 using lib_gui::plan::viewport::route_destination_marker_shapes;
 using lib_gui::plan::viewport::route_highlight_strokes;
+using lib_gui::plan::viewport::sign_message_hover_targets_for_level;
 using lib_model::PathPointId;
 using lib_model::SignKey;
 using lib_model::path::PathPointKind;
@@ -188,13 +190,13 @@ TEST(InspectionHover, AMessageNamesItsDestinationsBoundTargetsOnThisLevelAndItsG
     SignMsgManual to_cafe;
     to_cafe.source = DestinationNodeRef::destination(cafe);
     const auto model = h.model().read();
-    const auto [group_targets, group_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{to_group});
+    const auto [group_targets, group_groups] = sign_message_hover_targets_for_level(*model, h.vp().level_key(), SignMsgType{to_group});
     EXPECT_EQ(group_targets, (std::set{here_id})) << "only target points of this level";
     EXPECT_EQ(group_groups, (std::set{group}));
-    const auto [cafe_targets, cafe_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{to_cafe});
+    const auto [cafe_targets, cafe_groups] = sign_message_hover_targets_for_level(*model, h.vp().level_key(), SignMsgType{to_cafe});
     EXPECT_TRUE(cafe_targets.empty());
     EXPECT_TRUE(cafe_groups.empty());
-    const auto [id_targets, id_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{SignMsgIdAuto{}});
+    const auto [id_targets, id_groups] = sign_message_hover_targets_for_level(*model, h.vp().level_key(), SignMsgType{SignMsgIdAuto{}});
     EXPECT_TRUE(id_targets.empty()) << "an identification message names nothing";
 }
 

@@ -275,9 +275,9 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         if (c.inspector_open) {
             auto vp = scene.viewport().write();
             vp->open_sign_inspector(scene.sign);
-            ASSERT_EQ(vp->sign_inspectors.size(), 1u);
+            ASSERT_EQ(vp->inspectors().windows().size(), 1u);
             if (c.pointer_on_inspector) {
-                const auto& w = vp->sign_inspectors[0];
+                const auto& w = vp->inspectors().windows()[0];
                 pointer = ImVec2(w.position.x + w.size.x * 0.5f, w.position.y + w.size.y * 0.5f);
             }
         }

@@ -139,7 +139,7 @@ void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, flo
             }
             send(Msg{Msg::SelectSignInspectorMessagesForTarget{*target}});
             // The bus does not hand a viewport its own messages.
-            select_sign_inspector_messages_for_target(*target);
+            inspectors_.select_messages_for_target(*target);
             pulse_signs_showing_target_messages(*target);
         } else if (multi) {
             inspection.close_any();
@@ -201,8 +201,7 @@ void LevelViewport::handle_hover_state(Context& ctx, const std::optional<UiMode>
     if (const auto sign = sign_by_screen_pos(p, r)) {
         drawable_states_.set_hovered(EntityId::sign(*sign), true, now);
         hovered_sign = *sign;
-        const bool in_window =
-            std::ranges::any_of(sign_inspectors, [&](const auto& window) { return window.sign == *sign; });
+        const bool in_window = inspectors_.contains(*sign);
         repaint_after = inspection.update_sign_hover(*sign, now, in_window);
         (void)inspection.update_target_hover(std::nullopt, now);
     } else {

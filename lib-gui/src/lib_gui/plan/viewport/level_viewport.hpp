@@ -42,7 +42,7 @@
 #include "lib_gui/plan/ui_mode.hpp"
 #include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
-#include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_caches.hpp"
@@ -113,12 +113,6 @@ class LevelViewport;
 // The SVG of a viewport's selection, as the plan exporter draws it; an empty selection
 // is an error.
 using SelectionSvgSource = std::function<lib_utils::Result<SelectionSvg>(const LevelViewport&)>;
-
-// The destinations and groups a display reference names: a group's member
-// destinations and the group itself, or the one destination.
-std::pair<std::set<lib_model::DestinationId>, std::set<lib_model::DestinationGroupId>>
-destination_ids_and_groups_for_display_ref(const Model& model,
-                                           const lib_model::dest_dict::model::DestinationNodeRef& reference);
 
 class LevelViewport final : public plan::PathnetOverlayContext {
 public:
@@ -310,10 +304,6 @@ public:
 
     // --- Inspection overlays and hover state (overlay_state/*.cpp) -----------------------
 
-    // The target points on this level and the destination groups that a message's
-    // destination reference names (none for an identification message).
-    std::pair<std::set<PathPointId>, std::set<lib_model::DestinationGroupId>> sign_message_hover_targets_for_level(
-        const Model& model, const lib_model::sign_msg::SignMsgType& message) const;
     // The screen points of a route of this level's points; none for fewer than two
     // ids, an id that is gone or a point on another level.
     std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
@@ -327,29 +317,15 @@ public:
 
     // --- Sign inspector windows (inspector_windows/*.cpp) ---------------------------------
 
-    // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
-    // the base size `base_size`; none when the sign or its type is missing.
-    std::optional<SignInspectorWindowState> new_sign_inspector_window(const SignKey& sign, const Rect& container,
-                                                                      float base_size);
-    // Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag
-    // preview included) on the side its label points to, clamped into `container`.
-    std::optional<Pos2> default_sign_inspector_position(const SignKey& sign, const Rect& container, float base_size,
-                                                        float w, float h) const;
-    // Brings the sign's window to the top and focuses it; false when it has none.
-    bool focus_sign_inspector(const SignKey& sign);
-    // Removes every window of the sign; the focus goes to the last remaining window.
-    void close_sign_inspector(const SignKey& sign);
-    // The pin click on a sign: its window focused, else a new one opened and focused.
+    // The windows floating over the plan (inspector_windows/sign_inspector_windows.hpp).
+    const SignInspectorWindows& inspectors() const { return inspectors_; }
+    SignInspectorWindows& inspectors() { return inspectors_; }
+    // The pin click on a sign: its window focused, else a new one opened beside the sign
+    // and focused.
     void open_sign_inspector(const SignKey& sign);
-    // Every window's table selects the messages leading to `target` (or naming `node`).
-    void select_sign_inspector_messages_for_target(const PathPointId& target);
-    void select_sign_inspector_messages_for_destination(const lib_model::dest_dict::model::DestinationNodeRef& node);
-    // The windows of one frame (after the plan): placement, moving, the table, the
-    // leader lines, the row hover, focus and closing.
+    // The windows of one frame (after the plan), and the route highlight of the row
+    // hovered in one of them.
     void show_sign_inspector_windows(Context& ctx);
-    // Escape closes the focused window when no text field, popup or modal dialog has
-    // the keyboard; true when it did.
-    bool close_focused_sign_inspector_with_escape(Context& ctx, const FrameInput& input);
 
     // --- Destination drop (destination_drop.cpp) ----------------------------------------
 
@@ -458,8 +434,6 @@ public:
     SelectionSvgSource selection_svg_source;
 
 
-    std::vector<SignInspectorWindowState> sign_inspectors;  // drawing order, the last on top
-    std::optional<SignKey> focused_sign_inspector;
     // The location plan export the level menu asked for last; the shell's report
     // dialog takes it.
     std::optional<context_menu::LevelPlanExportRequest> report_dialog;
@@ -511,7 +485,18 @@ private:
     std::optional<UiMode> mode_;
     LevelDrawing drawing_;
     OverlayCaches overlays_;
+    SignInspectorWindows inspectors_;
     PasteFollow paste_;
+    // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
+    // the base size `base_size`, its table sending through the viewport's messenger;
+    // none when the sign or its type is missing.
+    std::optional<SignInspectorWindowState> new_sign_inspector_window(const SignKey& sign, const Rect& container,
+                                                                      float base_size);
+    // Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag
+    // preview included) on the side its label points to, clamped into `container`.
+    std::optional<Pos2> default_sign_inspector_position(const SignKey& sign, const Rect& container, float base_size,
+                                                        float w, float h) const;
+
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
@@ -520,9 +505,7 @@ private:
     // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
     bool dark_theme_ = false;
     std::set<PathPointId> sign_message_hover_targets_;
-    std::set<PathPointId> inspector_hover_targets_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;
-    std::set<lib_model::DestinationGroupId> inspector_hover_destination_groups_;
     std::vector<PointPulse> destination_drag_pulses_;
     std::vector<SignPulse> destination_sign_pulses_;
     std::optional<PathPointId> destination_drag_hover_target_;

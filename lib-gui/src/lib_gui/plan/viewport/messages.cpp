@@ -45,10 +45,10 @@ void LevelViewport::check_and_handle_messages(Context&) {
                 },
                 [&](const Msg::SignMessageHovered& hovered) { set_externally_hovered_message(hovered.message); },
                 [&](const Msg::SelectSignInspectorMessagesForDestination& select) {
-                    select_sign_inspector_messages_for_destination(select.node);
+                    inspectors_.select_messages_for_destination(select.node);
                 },
                 [&](const Msg::SelectSignInspectorMessagesForTarget& select) {
-                    select_sign_inspector_messages_for_target(select.target);
+                    inspectors_.select_messages_for_target(select.target);
                     pulse_signs_showing_target_messages(select.target);
                 },
                 [&](const Msg::SignTypeSelected& selected) {

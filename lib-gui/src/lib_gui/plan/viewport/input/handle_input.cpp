@@ -158,7 +158,7 @@ void LevelViewport::handle_escape(Context& ctx, const FrameInput& input, const s
         }
         return;
     }
-    if (close_focused_sign_inspector_with_escape(ctx, input)) return;
+    if (inspectors_.close_focused_with_escape(ctx, input)) return;
     if ((mode || !selection_.empty()) && take_escape(ctx, input)) {
         suppress_floating_window_escape(ctx, input.frame);
         clear_all_selection(true);
