@@ -113,7 +113,7 @@ TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     Routing f;
     f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, false, false);
-    EXPECT_TRUE(f.views.viewport(0).read()->selection.empty());
+    EXPECT_TRUE(f.views.viewport(0).read()->selection().empty());
     EXPECT_EQ(f.views.plan_clipboard.read()->pathpoints.size(), 1u);
     ASSERT_TRUE(f.system->text());
     EXPECT_TRUE(f.system->text()->starts_with("OVX_CLIPBOARD_V1\n"));
@@ -121,8 +121,8 @@ TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     f.run(f.upper, false, false, false, true);
     const auto sent = requests(f.views);
     EXPECT_EQ(f.pasted_points(sent), 1u);
-    EXPECT_TRUE(f.views.viewport(1).read()->paste_selection);
-    EXPECT_FALSE(f.views.viewport(0).read()->paste_selection);
+    EXPECT_TRUE(f.views.viewport(1).read()->paste_follow().waiting());
+    EXPECT_FALSE(f.views.viewport(0).read()->paste_follow().waiting());
 }
 
 TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {
@@ -194,7 +194,7 @@ TEST(LevelEdits, CopyAsImageCopiesNoElements) {
     }
     f.run(f.ground, true, false, false, false);
     EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
-    EXPECT_FALSE(f.views.viewport(0).read()->selection.empty());  // the image copy keeps the selection
+    EXPECT_FALSE(f.views.viewport(0).read()->selection().empty());  // the image copy keeps the selection
     ASSERT_TRUE(f.system->image());
     EXPECT_EQ(f.system->image()->width, 4u);
     EXPECT_FALSE(f.system->text());

@@ -71,11 +71,9 @@ TEST(PathnetDrawer, AnEmptyLevelPaintsNothing) {
 
 TEST(PathnetDrawer, SelectedItemsLieAboveSignsAndPointsAndBelowThePreview) {
     Plan plan;
-    const auto segment_id = (*plan.small.model.pathsegment_mut(plan.ab))->id;
-    const auto point_id = plan.small.id_of(plan.a);
     Harness h(std::move(plan.small.model), plan.small.ground);
-    h.vp().drawable_states_mut().set_selected(EntityId::path_segment(segment_id), true, 0.0);
-    h.vp().drawable_states_mut().set_selected(EntityId::path_point(point_id), true, 0.0);
+    h.vp().set_ps_selected(plan.ab, true);
+    h.vp().set_pp_selected(plan.a, true);
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{{0, 0}, {30, 40}}});
 
     const auto shapes = paint(h, 5.0);
@@ -119,7 +117,8 @@ TEST(PathnetDrawer, SelectionRingOfASignFadesWithinAThirdOfASecond) {
         Plan plan;
         const auto sign = plan.sign;
         Harness h(std::move(plan.small.model), plan.small.ground);
-        h.vp().drawable_states_mut().set_selected(EntityId::sign(sign), true, 10.0);
+        h.vp().now = 10.0;
+        h.vp().select_sign(sign);
         const auto shapes = paint(h, 10.0 + c.age);
         const Pos2 at = Harness::screen({2, 5});
         std::optional<float> ring;
@@ -177,7 +176,8 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
     PathnetDrawer quiet(&h.ctx(), sink, h.vp(), kBase, 1.0);
     quiet.draw();
     EXPECT_FALSE(quiet.wants_repaint());
-    h.vp().drawable_states_mut().set_selected(EntityId::sign(sign), true, 1.0);
+    h.vp().now = 1.0;
+    h.vp().select_sign(sign);
     PathnetDrawer ringing(&h.ctx(), sink, h.vp(), kBase, 1.1);
     ringing.draw();
     EXPECT_TRUE(ringing.wants_repaint());

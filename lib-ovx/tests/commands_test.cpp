@@ -181,8 +181,7 @@ struct Scene {
         o.redo_steps = project->undo_manager().redo_stack().size();
         auto& dock = h.project_window()->dock();
         const auto vp = *dock.dock().level_viewport_for_level_key(level);
-        const auto& selection = vp.read()->selection;
-        o.selected = selection.pathpoints.size() + selection.pathsegments.size() + selection.signs.size();
+        o.selected = vp.read()->selection().count();
         const auto clipboard = dock.dock().clipboard().read();
         o.plan_clipboard = clipboard->pathpoints.size() + clipboard->pathsegments.size() + clipboard->signs.size();
         o.clipboard_texts = system->history().size();

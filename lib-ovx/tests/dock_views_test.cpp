@@ -107,7 +107,7 @@ TEST_F(DockViewsFixture, TheEditTargetIsTheKeyboardsShownPlanElseTheFirstShown) 
     EXPECT_TRUE(lib_gui::dock::can_paste_into(*target));
     EXPECT_FALSE(lib_gui::dock::has_selection(*target));
     EXPECT_FALSE(views->clipboard_has_objects());
-    target->viewport->write()->selection.signs.insert(lib_model::SignKey::new_v4());
+    target->viewport->write()->select_sign(lib_model::SignKey::new_v4());
     EXPECT_TRUE(lib_gui::dock::has_selection(*target));
     views->dock().clipboard().write()->pathpoints.emplace_back();
     EXPECT_TRUE(views->clipboard_has_objects());
@@ -184,7 +184,7 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
             << "the points are drawn";
         EXPECT_EQ(notices.notice_ids(), std::vector<std::string>{"notice-image-copied"});
         // Copy as image keeps the selection.
-        EXPECT_FALSE(shown->read()->selection.empty());
+        EXPECT_FALSE(shown->read()->selection().empty());
     }
     lib_utils::clipboard::install_clipboard(nullptr);
 }
@@ -261,9 +261,9 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         if (c.inspector_open) {
             auto vp = scene.viewport().write();
             vp->open_sign_inspector(scene.sign);
-            ASSERT_EQ(vp->sign_inspectors.size(), 1u);
+            ASSERT_EQ(vp->inspectors().windows().size(), 1u);
             if (c.pointer_on_inspector) {
-                const auto& w = vp->sign_inspectors[0];
+                const auto& w = vp->inspectors().windows()[0];
                 pointer = ImVec2(w.position.x + w.size.x * 0.5f, w.position.y + w.size.y * 0.5f);
             }
         }
@@ -279,7 +279,7 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         scene.settle();
         scene.frame(lib_gui::testing::Input(pointer));
         EXPECT_EQ(!scene.corner_exists(), c.deleted);
-        EXPECT_EQ(scene.viewport().read()->selection.empty(), c.deleted);
+        EXPECT_EQ(scene.viewport().read()->selection().empty(), c.deleted);
         if (c.deleted) {
             EXPECT_EQ(scene.project->undo_manager().undo_stack().size(), 1u);
         }

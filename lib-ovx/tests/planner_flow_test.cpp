@@ -234,7 +234,7 @@ public:
         return views->dock().level_viewport_for_level_key(level);
     }
     std::string title() { return window_title(window_->native_handle()); }
-    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->current_ui_mode(ctx()); }
+    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->ui_mode(); }
 
 private:
     std::unique_ptr<MainWindow> window_;
@@ -370,7 +370,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
             const auto& drawing = read->levels.iter().begin()->second.drawing;
             EXPECT_EQ(drawing->dc->ms_c_rect_size, (Vec2{16.0f, 10.0f}));
         }
-        ASSERT_TRUE(run.frames_until([&] { return vp.read()->drawing_texture.has_value() && !vp.read()->drawing_texture_building(); }));
+        ASSERT_TRUE(run.frames_until([&] { return vp.read()->drawing().current_texture().has_value() && !vp.read()->drawing().texture_building(); }));
 
         // Three points across the floor: the level's context menu, Add pathpoint.
         screen.frames(3);

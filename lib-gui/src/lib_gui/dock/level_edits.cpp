@@ -18,7 +18,7 @@ const plan::ShownLevelPane* edit_target(const plan::DockLevelViews& views,
 }
 
 bool has_selection(const plan::ShownLevelPane& pane) {
-    return pane.viewport && !pane.viewport->read()->selection.empty();
+    return pane.viewport && !pane.viewport->read()->selection().empty();
 }
 
 bool can_paste_into(const plan::ShownLevelPane& pane) { return pane.viewport && pane.rect; }

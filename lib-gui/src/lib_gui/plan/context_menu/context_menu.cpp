@@ -408,7 +408,7 @@ void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 scr
         case Action::Remove:
             viewport.exit_ui_mode(ctx);
             viewport.send_message(Msg{Msg::ExecuteLevelCommand{{LevelCmd::DrawingRemove{viewport.level_key(), std::nullopt}}}});
-            viewport.drawing_texture_dirty->store(true);
+            viewport.drawing().mark_dirty();
             ctx.request_repaint();
             break;
         case Action::ExportSvg:

@@ -72,14 +72,13 @@ lib_utils::Status PathnetDrawer::draw_hovered_destination_groups() {
 lib_utils::Status PathnetDrawer::draw_segments() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    const auto& states = view_.drawable_states();
     for (const auto edge : items(*model).segments) {
         const auto* segment = model->paths.edge_weight(edge);
         if (segment == nullptr) {
             segment_shapes_.clear();
             return lib_utils::fail("No edge or its weight for index {:?} found.", edge);
         }
-        const DrawableProps& props = states.get(EntityId::path_segment(segment->id));
+        const DrawableProps props = view_.drawable_props(EntityId::path_segment(segment->id));
         auto& target = props.selected ? top_layer_ : segment_shapes_;
         if (auto status = pathsegment_shapes(*model, edge, segment->weight, props, view_, *settings, base_, target);
             !status) {
@@ -114,11 +113,10 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         const auto& level_signs = items(*model).signs;
         anchors.reserve(level_signs.size());
         const auto unit = model->length_unit;
-        const auto& states = view_.drawable_states();
         for (const auto& key : level_signs) {
             const auto* sign = model->signs.get(key);
             if (sign == nullptr) continue;
-            const DrawableProps& props = states.get(EntityId::sign(key));
+            const DrawableProps props = view_.drawable_props(EntityId::sign(key));
             const bool highlighted = props.dragged || props.hovered || props.selected;
             const auto* type = model->sign_types.empty() ? nullptr : model->sign_types.get(sign->id.stk);
             if (type == nullptr) {
@@ -237,13 +235,12 @@ lib_utils::Status PathnetDrawer::draw_signs() {
 lib_utils::Status PathnetDrawer::draw_points() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    const auto& states = view_.drawable_states();
     for (const auto node : items(*model).points) {
         const auto* stored = model->paths.node_weight(node);
         if (stored == nullptr) continue;
         lib_model::path::PathPoint point = *stored;
         point.pos2 = view_.effective_pathpoint_pos(node, stored->pos2);
-        const DrawableProps& props = states.get(EntityId::path_point(point.id));
+        const DrawableProps props = view_.drawable_props(EntityId::path_point(point.id));
         const bool on_top = props.selected || props.dragged;
         auto& target = on_top ? top_layer_ : point_shapes_;
         if (auto status = pathpoint_shapes(*model, point, props, view_, frame_, *settings, base_, target); !status) {
@@ -313,7 +310,7 @@ void PathnetDrawer::draw_inspection_overlays() {
 
 lib_utils::Status PathnetDrawer::draw_tool_preview() {
     const std::optional<plan::UiMode> mode =
-        frame_.gui != nullptr ? view_.ui_mode(*frame_.gui) : std::optional<plan::UiMode>{};
+        frame_.gui != nullptr ? view_.ui_mode() : std::optional<plan::UiMode>{};
     lib_utils::Status status;
     {
         const auto settings = view_.settings().read();

@@ -88,15 +88,15 @@ void LevelViewport::handle_calibration(Context& ctx, const Rect& pane) {
 }
 
 void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (!mode || !mode->is<UiMode::Calibration>()) return;
-    CalibrationInput input = mode->get_if<UiMode::Calibration>()->input;
+    const auto* calibration = mode_ ? mode_->get_if<UiMode::Calibration>() : nullptr;
+    if (calibration == nullptr) return;
+    CalibrationInput input = calibration->input;
 
     // 1-2. The drawing in its frame.
-    const std::optional<TextureId> texture = level_drawing_texture(ctx);
+    const std::optional<TextureId> texture = drawing_.texture(ctx);
     std::optional<CalibrationInputImage> placement;
     if (texture) {
-        const Vec2 size = drawing_texture_size();
+        const Vec2 size = drawing_.texture_size();
         Painter painter(ctx);
         const std::string caption = i18n::text(ctx, "calibration-mode");
         const fonts::FontId mono{10.0f, fonts::FontFamily::monospace()};
@@ -112,14 +112,14 @@ void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
             painter.text(c - caption_size * 0.5f, mono, caption, kFrameRed);
         }
         placement = calibration_image_placement(shrink(frame, 1.5f * t), size);
-        paint_drawing_texture(painter, placement->ss_drawing_rect);
+        drawing_.paint(painter, placement->ss_drawing_rect);
     }
 
     // 3. A new placement (a resized pane, another texture) starts the selection anew.
     // Without a texture the view cannot be used, unless the texture is still being
     // built on its thread.
     if (!placement && !input.calibration_input_image) {
-        if (!drawing_texture_building()) exit_ui_mode(ctx);
+        if (!drawing_.texture_building()) exit_ui_mode(ctx);
         return;
     }
     if (input.calibration_input_image != placement) {
@@ -267,17 +267,12 @@ bool LevelViewport::show_overlay_and_process_calibration_confirmation(Context& c
 }
 
 void LevelViewport::confirm_calibration(Context& ctx, const CalibrationInput& input) {
-    calibration_committed = true;
-    std::optional<lib_model::level::drawing::Drawing> drawing;
-    {
-        auto slot = pending_drawing.write();
-        drawing = std::move(*slot);
-        slot->reset();
-    }
+    drawing_.set_calibration_committed(true);
+    std::optional<lib_model::level::drawing::Drawing> drawing = drawing_.take_pending();
     using lib_model::commands::level::LevelCmd;
     if (drawing) {
         send(Msg{Msg::ExecuteLevelCommand{{LevelCmd::ImportAndCalibrateDrawing{level_, std::move(*drawing), input, std::nullopt}}}});
-        drawing_texture_dirty->store(true);
+        drawing_.mark_dirty();
     } else {
         send(Msg{Msg::ExecuteLevelCommand{{LevelCmd::DrawingCalibration{level_, input, std::nullopt}}}});
     }
