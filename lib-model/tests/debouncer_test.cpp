@@ -24,6 +24,8 @@ using lib_model::debouncer::SignMsgRegenAnnouncement;
 using lib_model::debouncer::SignMsgRegenRequest;
 using lib_model::debouncer::SignMsgRegenState;
 using lib_model::debouncer::TaggedAction;
+using lib_model::debouncer::merge_regen_request;
+using lib_model::debouncer::merge_regen_request_for_signs;
 using Tag = lib_model::debouncer::OrderedActionTag;
 using All = SignMsgRegenRequest::All;
 using Signs = SignMsgRegenRequest::Signs;
@@ -207,6 +209,35 @@ TEST(SignMsgRegenRequest, MergesKindsAndAnnouncements) {
         (void)state.merge(c.incoming);
         ASSERT_TRUE(state.pending);
         EXPECT_EQ(*state.pending, c.merged) << debug_text(*state.pending);
+    }
+}
+
+// Merging a list of signs at once is merging the request made of them: every held
+// state against lists with repeats, signs held and new, both flags either way.
+TEST(SignMsgRegenRequest, MergingSignsAtOnceEqualsMergingTheirRequest) {
+    const std::vector<std::optional<SignMsgRegenRequest>> held = {
+        std::nullopt,
+        all(false),
+        all(true, {{kA, false}}),
+        signs({{kA, true}}, false, {{kA, false}}),
+        signs({{kA, false}, {kC, true}}, true, {{kC, false}}),
+    };
+    const std::vector<std::vector<SignKey>> lists = {{}, {kA}, {kB, kA}, {kC, kC, kB}, {kA, kB, kC, kA}};
+    for (const auto& pending : held) {
+        for (const auto& list : lists) {
+            for (const bool keep : {false, true}) {
+                for (const bool announce : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << (pending ? debug_text(*pending) : "nothing") << " + "
+                                                      << list.size() << " signs, keep " << keep << ", announce "
+                                                      << announce);
+                    std::optional<SignMsgRegenRequest> expected = pending;
+                    merge_regen_request(expected, SignMsgRegenRequest::from_signs_with_announcement(list, keep, announce));
+                    std::optional<SignMsgRegenRequest> merged = pending;
+                    merge_regen_request_for_signs(merged, list, keep, announce);
+                    EXPECT_EQ(merged, expected);
+                }
+            }
+        }
     }
 }
 

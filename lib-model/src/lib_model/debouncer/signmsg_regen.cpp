@@ -102,4 +102,23 @@ void merge_regen_request(std::optional<SignMsgRegenRequest>& pending, SignMsgReg
     pending->announcement() = std::move(announcement);
 }
 
+void merge_regen_request_for_signs(std::optional<SignMsgRegenRequest>& into, std::span<const SignKey> signs,
+                                   bool keep_marked_state, bool announce) {
+    if (!into) {
+        into = SignMsgRegenRequest::from_signs_with_announcement(signs, keep_marked_state, announce);
+        return;
+    }
+    // As `merge_regen_request` takes a `Signs` request: each sign's announcement set to
+    // `announce`; joined into held signs, a sign held already keeping its marked state
+    // only when both say so.
+    SignMsgRegenAnnouncement& announcement = into->announcement();
+    auto* held = into->get_if<SignMsgRegenRequest::Signs>();
+    for (const SignKey& sign : signs) {
+        announcement.overrides.insert_or_assign(sign, announce);
+        if (held == nullptr) continue;
+        auto [it, added] = held->signs.try_emplace(sign, keep_marked_state);
+        if (!added) it->second = it->second && keep_marked_state;
+    }
+}
+
 }  // namespace lib_model::debouncer
