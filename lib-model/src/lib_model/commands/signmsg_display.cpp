@@ -114,8 +114,11 @@ lib_utils::Status restore_carried_order(const ModelHandle& model, const std::opt
 std::vector<SignMessageOrderSnapshot> beside_orders(const lib_model::model::Model& project, const SignKey& sign) {
     const auto* found = project.signs.get(sign);
     if (found == nullptr) return {};
-    auto orders = project.message_order_snapshots_at_pathpoint(found->decision_point);
-    std::erase_if(orders, [&](const SignMessageOrderSnapshot& order) { return order.sign == sign; });
+    std::vector<SignMessageOrderSnapshot> orders;
+    for (const SignKey& key : project.signs.keys_at_point(found->decision_point)) {
+        if (key == sign) continue;
+        if (auto order = project.message_order_snapshot_for_sign(key)) orders.push_back(std::move(*order));
+    }
     return orders;
 }
 
@@ -156,8 +159,15 @@ lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& 
     return Resolved{resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
 }
 
-ExecuteResult done(SignCmd inverse, const SignCmd& command) {
-    return Executed{boxed(std::move(inverse)), SignCmd::description(command)};
+ExecuteResult done(SignCmd inverse, CommandDescription description) {
+    return Executed{boxed(std::move(inverse)), std::move(description)};
+}
+
+// For a marking or a visibility change: the inverse is of a kind described as the
+// command is, so its description is the command's (no copy of the command made for it).
+ExecuteResult done(SignCmd inverse) {
+    CommandDescription description = SignCmd::description(inverse);
+    return done(std::move(inverse), std::move(description));
 }
 
 }  // namespace
@@ -225,8 +235,7 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
     // The undo marks the message as it was, not as the sender's `before` says.
     const bool marked_before = reference->marked();
     return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, marked_before, std::move(*reference),
-                                                    std::move(order_before), std::move(beside)}},
-                SignCmd{c});
+                                                    std::move(order_before), std::move(beside)}});
 }
 
 ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResolved& c, const ModelHandle& model,
@@ -243,8 +252,7 @@ ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResol
     }
     return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key.value_or(c.key), c.after, c.before, c.reference,
                                                     std::move(resolved->order_before),
-                                                    std::move(resolved->beside_before)}},
-                SignCmd{c});
+                                                    std::move(resolved->beside_before)}});
 }
 
 ExecuteResult execute_signmsg_set_visibility_state_resolved(const C::SignMsgSetVisibilityStateResolved& c,
@@ -263,22 +271,21 @@ ExecuteResult execute_signmsg_set_visibility_state_resolved(const C::SignMsgSetV
     return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key.value_or(c.sign_msg_key), c.after,
                                                              c.before, c.reference,
                                                              std::move(resolved->order_before),
-                                                             std::move(resolved->beside_before)}},
-                SignCmd{c});
+                                                             std::move(resolved->beside_before)}});
 }
 
 ExecuteResult execute_set_sign_face_message_order(const C::SetSignFaceMessageOrder& c, const ModelHandle& model) {
     if (auto applied = apply_signface_message_order_change(model, c.before, c.after); !applied) {
         return std::unexpected(std::move(applied.error()));
     }
-    return done(SignCmd{C::SetSignFaceMessageOrder{c.after, c.before}}, SignCmd{c});
+    return done(SignCmd{C::SetSignFaceMessageOrder{c.after, c.before}}, SignCmd::description(SignCmd{c}));
 }
 
 ExecuteResult execute_reset_sign_message_order(const C::ResetSignMessageOrder& c, const ModelHandle& model) {
     if (auto applied = apply_message_order_change(model, std::span(&*c.before, 1), std::span(&*c.after, 1)); !applied) {
         return std::unexpected(std::move(applied.error()));
     }
-    return done(SignCmd{C::ResetSignMessageOrder{c.sign_key, c.after, c.before}}, SignCmd{c});
+    return done(SignCmd{C::ResetSignMessageOrder{c.sign_key, c.after, c.before}}, SignCmd::description(SignCmd{c}));
 }
 
 // --- Builders -------------------------------------------------------------------------------

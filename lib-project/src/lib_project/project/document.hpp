@@ -18,8 +18,9 @@
 //    under the model's write lock; a failed migration is the error. Such a document is
 //    `legacy`: the project built from it counts as changed until it is saved (in
 //    version "4");
-// 4. the model's path id maps are rebuilt here (the costly part of building a project),
-//    so that building it on the main thread does not repeat them.
+// 4. the model's path id maps are ready for the project: reading the model rebuilt them
+//    (the costly part of building a project), and an envelope given has them rebuilt
+//    here, so that building the project on the main thread does not do it.
 // Versions "3" and "4" are read alike.
 //
 // The save snapshot holds the newest envelope of the project (its metadata copied, its
