@@ -372,6 +372,26 @@ TEST(DictionaryTableChrome, TheLastColumnFillsTheTable) {
     }
 }
 
+// A right-click on a header opens the toolkit's table menu; Escape in the very next
+// frame (before the menu was first drawn) closes it, and the window stays.
+TEST(DictionaryTableHeaders, TheHeaderMenuClosesOnEscapeInTheNextFrame) {
+    WindowBench bench;
+    ImGuiTable* t = bench.groups();
+    ASSERT_NE(t, nullptr);
+    const ImVec2 at((t->Columns[1].MinX + t->Columns[1].MaxX) * 0.5f, t->OuterRect.Min.y + 8.0f);
+    bench.frame(Input(at));
+    bench.frame(Input(at, false, true));
+    bench.frame(Input(at, false, false));
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+    Input escape(at);
+    escape.keys_down = {lib_gui::Key::Escape};
+    bench.frame(escape);
+    bench.frame(Input(at));
+    bench.frame(Input(at));
+    EXPECT_TRUE(bench.open);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+}
+
 }  // namespace
 
 }  // namespace dest_dict_table_chrome_test
