@@ -269,17 +269,20 @@ void PathnetDrawer::draw_inspection_overlays() {
     std::optional<InspectionLabelReport> target_report;
     std::optional<lib_model::SignKey> sign_painted;
     std::optional<lib_model::PathPointId> target_painted;
+    // The labels float above the plan: laid out and sensed first, their shapes handed on
+    // after the route highlight of a hovered row, which goes under them.
+    RecordingShapeSink labels;
     for (const auto& entry : pending) {
         const InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_),
                                          entry.length_unit, font_order};
         const InspectionLabelPlace place{entry.anchor, entry.offset};
         if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
-            sign_report = paint_sign_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.sign_data, place, style,
+            sign_report = paint_sign_inspection_label(frame_.gui, labels, frame_.pointer, *entry.sign_data, place, style,
                                                       visuals_);
             sign_painted = entry.sign;
         } else if (entry.kind == PendingInspectionOverlay::Kind::Target && entry.target_data && entry.target) {
             const auto report =
-                paint_target_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.target_data, place, style);
+                paint_target_inspection_label(frame_.gui, labels, frame_.pointer, *entry.target_data, place, style);
             // Over any of the overlay's labels holds it; the last hovered row wins.
             if (!target_report) target_report = InspectionLabelReport{};
             target_report->hovered = target_report->hovered || report.hovered;
@@ -301,6 +304,7 @@ void PathnetDrawer::draw_inspection_overlays() {
         Painter painter(*frame_.gui);
         for (const auto* row : highlighted) view_.paint_sign_overlay_row_highlight(painter, *row, base_);
     }
+    sink_.take(labels.shapes);
 
     if (sign_painted) {
         view_.finalize_sign_overlay_frame(*sign_painted, sign_report->hovered, sign_report->hovered && frame_.pointer_down);

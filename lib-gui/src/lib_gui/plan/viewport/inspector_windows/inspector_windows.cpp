@@ -136,6 +136,8 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
     if (sign_inspectors.empty()) {
         inspector_hover_targets_.clear();
         inspector_hover_destination_groups_.clear();
+        inspector_hovered_row_.reset();
+        inspector_hovered_message_.reset();
         return;
     }
     ImDrawList* plan_list = ImGui::GetWindowDrawList();
@@ -147,6 +149,7 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
     std::set<PathPointId> hover_targets;
     std::set<lib_model::DestinationGroupId> hover_groups;
     std::optional<inspection::SignOverlayRow> hovered_row;
+    std::optional<lib_model::SignMsgKey> hovered_row_message;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const views::KeyboardScope inspector_scope{views::KeyboardScope::LevelInspector{level_}};
     bool inspector_scope_active = views::active_scope(ctx) == inspector_scope;
@@ -243,6 +246,7 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
                 hover_targets.insert(targets.begin(), targets.end());
                 hover_groups.insert(groups.begin(), groups.end());
                 hovered_row = inspection::build_sign_overlay_row(*model, *message);
+                hovered_row_message = *hovered;
             }
         }
 
@@ -271,10 +275,11 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
     for (const SignKey& sign : close_marks) close_sign_inspector(sign);
     inspector_hover_targets_ = std::move(hover_targets);
     inspector_hover_destination_groups_ = std::move(hover_groups);
-    if (hovered_row) {
-        Painter painter(ctx, plan_list);
-        paint_sign_overlay_row_highlight(painter, *hovered_row, current_base_shape_size());
-    }
+    // The hovered row's route is highlighted by the plan painter, under the inspection
+    // labels, from the next frame, which a change asks for.
+    if (hovered_row_message != inspector_hovered_message_) ctx.request_repaint();
+    inspector_hovered_row_ = std::move(hovered_row);
+    inspector_hovered_message_ = hovered_row_message;
 }
 
 }  // namespace lib_gui::plan::viewport
