@@ -14,6 +14,7 @@
 #include "lib_gui/plan/painter/sign_shapes.hpp"
 #include "lib_gui/plan/painter/tool_preview.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/result_extensions.hpp"
 #include "lib_model/model/model.hpp"
@@ -113,7 +114,8 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         const auto model = view_.model().read();
         const auto& level_signs = items(*model).signs;
         anchors.reserve(level_signs.size());
-        const auto unit = model->length_unit;
+        const views::WalkingDistanceFormat distances =
+            views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
         const auto& states = view_.drawable_states();
         for (const auto& key : level_signs) {
             const auto* sign = model->signs.get(key);
@@ -187,7 +189,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (in_sign_overlay) {
@@ -199,7 +201,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (props.selected) {
@@ -265,6 +267,8 @@ void PathnetDrawer::draw_inspection_overlays() {
         const auto model = view_.model().read();
         font_order = views::toolkit_fonts(model->universal_font_order);
     }
+    std::shared_ptr<const lib_i18n::formatting::RegionalFormatter> formatter;
+    if (!pending.empty() && frame_.gui != nullptr) formatter = i18n::context(*frame_.gui).formatter();
     std::optional<InspectionLabelReport> sign_report;
     std::optional<InspectionLabelReport> target_report;
     std::optional<lib_model::SignKey> sign_painted;
@@ -273,8 +277,9 @@ void PathnetDrawer::draw_inspection_overlays() {
     // after the route highlight of a hovered row, which goes under them.
     RecordingShapeSink labels;
     for (const auto& entry : pending) {
-        const InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_),
-                                         entry.length_unit, font_order};
+        InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_), entry.distances,
+                                   font_order};
+        style.distances.formatter = formatter;
         const InspectionLabelPlace place{entry.anchor, entry.offset};
         if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
             sign_report = paint_sign_inspection_label(frame_.gui, labels, frame_.pointer, *entry.sign_data, place, style,
