@@ -426,10 +426,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         again.recalibration = true;
         again.ms_mu = model.read()->length_unit;
         vp.set_ui_mode(*ctx, UiMode{UiMode::Calibration{again}});
-        frame({5, 5});
-        frame({5, 5});
-        ASSERT_TRUE(calibration());
-        ASSERT_TRUE(calibration()->ss_c_rect);
+        ASSERT_TRUE(wait_until([&] { return calibration() && calibration()->ss_c_rect; }));
         EXPECT_EQ(calibration()->ms_c_rect_size, (Vec2{12.0f, 8.0f}));
         vp.confirm_calibration(*ctx, *calibration());
         EXPECT_EQ(execute_sent(), 1);

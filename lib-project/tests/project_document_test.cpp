@@ -121,6 +121,26 @@ TEST(ProjectOpening, TheSchemaMustBeExactlyTheProjectsAndIsCheckedAfterTheWholeF
     EXPECT_TRUE(error.starts_with("invalid type: integer `17`, expected a string")) << error;
 }
 
+// Opening refuses what does not begin like a project before parsing anything (a file
+// of zero bytes is no "EOF while parsing"), and opens a project with a byte-order mark
+// in front.
+TEST(ProjectOpening, WhatDoesNotBeginLikeAProjectIsRefusedAsNoProjectFile) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"\xEF\xBB\xBF" + fixture(4), "(opened)"},
+        {"\xEF\xBB\xBF\r\n" + fixture(3), "(opened)"},
+        {std::string(1 << 16, '\0'), "it is not a project file"},
+        {"", "it is not a project file"},
+        {"[" + fixture(4) + "]", "it is not a project file"},
+        {"\xEF\xBB\xBF", "it is not a project file"},
+        {"{}", "missing field `schema` at line 1 column 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(open_error(c.text), c.error) << testing::PrintToString(c.text.substr(0, 8));
+}
+
 TEST(ProjectOpening, LegacyVersionsOpenChangedAndCurrentOnesUnchanged) {
     struct Case {
         int version;

@@ -118,6 +118,25 @@ TEST(SvgPdf, ReportsDocumentsThatDoNotRead) {
     EXPECT_EQ(sizeless.error().message, " librsvg conversion error the document has no size");
 }
 
+TEST(SvgPdf, ADeepDrawingIsConverted) {
+    // 654 elements deep, beyond the XML parser's own limit of 256, within the planner's
+    // 1024; 1100 deep is beyond both.
+    const auto deep = [](std::size_t groups) {
+        std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 20\">";
+        for (std::size_t i = 0; i < groups; ++i) text += "<g>";
+        text += "<text y=\"15\" font-size=\"10\">Deep</text>";
+        for (std::size_t i = 0; i < groups; ++i) text += "</g>";
+        return pdf_test_bytes(text + "</svg>");
+    };
+    auto pdf = img::svg_to_pdf(deep(652), pdf_test_fonts());
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().what();
+    EXPECT_TRUE(std::string(pdf->begin(), pdf->begin() + 5) == "%PDF-");
+    if (const auto text = run_pdf_tool("pdftotext", *pdf)) EXPECT_NE(text->find("Deep"), std::string::npos) << *text;
+    auto too_deep = img::svg_to_pdf(deep(1100), pdf_test_fonts());
+    ASSERT_FALSE(too_deep.has_value());
+    EXPECT_EQ(too_deep.error().message, "the document nests elements deeper than 1024");
+}
+
 TEST(SvgPdf, TheFontSetHoldsOnlyItsOwnFiles) {
     const auto families = pdf_test_fonts().families();
     ASSERT_FALSE(families.empty());

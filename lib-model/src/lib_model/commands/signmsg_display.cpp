@@ -119,20 +119,32 @@ std::vector<SignMessageOrderSnapshot> beside_orders(const lib_model::model::Mode
     return orders;
 }
 
-// Under the read lock: the key a resolved command acts on and its sign's order now, with
-// the orders of the signs beside it.
+// Under the read lock: the key a resolved command acts on (none: a restoring command
+// whose message is gone) and its sign's order now, with the orders of the signs beside
+// it.
 struct Resolved {
-    SignMsgKey key;
+    std::optional<SignMsgKey> key;
     SignMessageOrderSnapshot order_before;
     std::vector<SignMessageOrderSnapshot> beside_before;
 };
 
+// A resolved command that carries an order to put back is an undo or a redo (or the
+// taking back of a step that failed part-way): it puts back the display state it
+// captured, as every inverse puts back what it captured, whatever a regeneration did to
+// the message in between (none compares `before`); and when no message is left to
+// change (the sign's automatic messages were made again without an equivalent one),
+// only the orders are put back. A command a view built (no order) acts only on its
+// message as the view saw it.
+bool restoring(const std::optional<lib_utils::Box<SignMessageOrderSnapshot>>& carried_order) {
+    return carried_order.has_value();
+}
+
 lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& key, const SignMsgType& reference,
-                                    const std::optional<SignMsgVisibilityState>& expected) {
+                                    const std::optional<SignMsgVisibilityState>& expected, bool restores) {
     const auto project = model.read();
     const auto resolved = resolve_signmsg_key(*project, key, reference);
-    if (!resolved) return std::unexpected(message_not_found(key));
-    if (expected) {
+    if (!resolved && !restores) return std::unexpected(message_not_found(key));
+    if (resolved && expected && !restores) {
         const SignMsgType* message = project->sign_messages.find(*resolved);
         if (message == nullptr) return std::unexpected(message_not_found(*resolved));
         if (!(message->visibility_state() == *expected)) {
@@ -141,7 +153,7 @@ lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& 
     }
     auto order = project->message_order_snapshot_for_sign(reference.sfk().sign);
     if (!order) return std::unexpected(std::move(order.error()));
-    return Resolved{*resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
+    return Resolved{resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
 }
 
 ExecuteResult done(SignCmd inverse, const SignCmd& command) {
@@ -219,15 +231,17 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
 
 ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResolved& c, const ModelHandle& model,
                                                   const UserSettings& user_settings) {
-    auto resolved = resolve(model, c.key, c.reference, std::nullopt);
+    auto resolved = resolve(model, c.key, c.reference, std::nullopt, restoring(c.restore_message_order));
     if (!resolved) return std::unexpected(std::move(resolved.error()));
-    if (auto marked = apply_signmsg_set_marked(model, user_settings, resolved->key, c.after); !marked) {
-        return std::unexpected(std::move(marked.error()));
+    if (resolved->key) {
+        if (auto marked = apply_signmsg_set_marked(model, user_settings, *resolved->key, c.after); !marked) {
+            return std::unexpected(std::move(marked.error()));
+        }
     }
     if (auto restored = restore_carried_order(model, c.restore_message_order, c.restore_beside_orders); !restored) {
         return std::unexpected(std::move(restored.error()));
     }
-    return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key, c.after, c.before, c.reference,
+    return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key.value_or(c.key), c.after, c.before, c.reference,
                                                     std::move(resolved->order_before),
                                                     std::move(resolved->beside_before)}},
                 SignCmd{c});
@@ -236,15 +250,18 @@ ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResol
 ExecuteResult execute_signmsg_set_visibility_state_resolved(const C::SignMsgSetVisibilityStateResolved& c,
                                                             const ModelHandle& model,
                                                             const UserSettings& user_settings) {
-    auto resolved = resolve(model, c.sign_msg_key, c.reference, c.before);
+    auto resolved = resolve(model, c.sign_msg_key, c.reference, c.before, restoring(c.restore_message_order));
     if (!resolved) return std::unexpected(std::move(resolved.error()));
-    if (auto set = apply_signmsg_visibility_state(model, user_settings, resolved->key, c.after); !set) {
-        return std::unexpected(std::move(set.error()));
+    if (resolved->key) {
+        if (auto set = apply_signmsg_visibility_state(model, user_settings, *resolved->key, c.after); !set) {
+            return std::unexpected(std::move(set.error()));
+        }
     }
     if (auto restored = restore_carried_order(model, c.restore_message_order, c.restore_beside_orders); !restored) {
         return std::unexpected(std::move(restored.error()));
     }
-    return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key, c.after, c.before, c.reference,
+    return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key.value_or(c.sign_msg_key), c.after,
+                                                             c.before, c.reference,
                                                              std::move(resolved->order_before),
                                                              std::move(resolved->beside_before)}},
                 SignCmd{c});

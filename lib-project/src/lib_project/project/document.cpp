@@ -7,6 +7,7 @@
 namespace lib_project::project {
 
 lib_utils::Result<ProjectDocument> read_project_document(std::span<const std::uint8_t> bytes) {
+    if (auto start = wire::check_project_file_start(bytes); !start) return std::unexpected(std::move(start).error());
     auto envelope = wire::read_project_file(bytes);
     if (!envelope) return std::unexpected(std::move(envelope).error());
     return document_from_envelope(std::move(*envelope));

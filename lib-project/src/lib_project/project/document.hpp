@@ -8,6 +8,8 @@
 // views (lib_project/project/project.hpp) on the main thread.
 //
 // Reading:
+// 0. bytes that do not begin like a project file fail with "it is not a project file"
+//    (`wire::check_project_file_start`), before anything is parsed;
 // 1. the bytes are read as a project file (lib_project/file/project_file.hpp): a broken
 //    file fails with the reader's error, also when its schema is wrong as well;
 // 2. the envelope's schema must be exactly "co.qeldr.ovx.project" (byte for byte, case
