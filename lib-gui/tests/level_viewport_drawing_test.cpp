@@ -30,6 +30,7 @@ using lib_gui::plan::viewport::calibration_confirmable;
 using lib_gui::plan::viewport::calibration_frame_box;
 using lib_gui::plan::viewport::calibration_image_placement;
 using lib_gui::plan::viewport::calibration_rect_large_enough;
+using lib_gui::plan::viewport::calibration_shown_size;
 using lib_gui::plan::viewport::kCalibrationSizeEpsilon;
 using lib_gui::plan::viewport::kDrawingTileSide;
 using lib_model::commands::level::LevelCmd;
@@ -398,6 +399,29 @@ TEST(LevelDrawingCalibration, RectangleAndSizeRules) {
         if (c.rect) input.ss_c_rect = Rect{{0, 0}, {300, 200}};
         input.ms_c_rect_size = c.size;
         EXPECT_EQ(calibration_confirmable(input), c.confirmable);
+    }
+}
+
+// The size fields and dimension labels offer the size entered or copied from the
+// calibration being redone, in the level's unit; never the rectangle's screen points
+// (which a one-field edit would store as a length).
+TEST(LevelDrawingCalibration, TheShownSizeIsTheEnteredOneOrNothing) {
+    struct Case {
+        std::string name;
+        std::optional<Vec2> entered;
+        Vec2 shown;
+    };
+    const std::vector<Case> cases{
+        {"a new rectangle, no size yet", std::nullopt, Vec2{0, 0}},
+        {"a size entered", Vec2{30, 20}, Vec2{30, 20}},
+        {"a recalibration's copied size", Vec2{12.5f, 4}, Vec2{12.5f, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibrationInput input;
+        input.ss_c_rect = Rect{{100, 100}, {816, 589}};  // 716 × 489 screen points
+        input.ms_c_rect_size = c.entered;
+        EXPECT_EQ(calibration_shown_size(input), c.shown);
     }
 }
 

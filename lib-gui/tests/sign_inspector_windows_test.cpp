@@ -3,10 +3,13 @@
 // a deleted sign), moving by its surface, and the table's own end on the bus.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <imgui.h>
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
 namespace sign_inspector_windows_test {
@@ -150,6 +153,48 @@ TEST(SignInspectorWindows, DraggingTheTitleStripMovesTheWindowButNotPastThePlan)
     inspector_frame(h, Input(ImVec2(-500, -500), false));
     inspector_frame(h, Input(ImVec2(600, 600), false));
     EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{0, 0})) << "released: no more moving";
+}
+
+// The route of a row hovered in an inspector window is highlighted by the plan painter
+// (under the inspection labels, as every row highlight), from the frame after the
+// window found it, which it asks for.
+TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
+    model_fixture::SmallModel small;
+    const NodeIndex decision = small.point({0, 0}, PathPointKind::DecisionPoint);
+    const NodeIndex target = small.point({0, 20}, PathPointKind::TargetPoint);
+    lib_model::dest_dict::model::Destination north;
+    north.msg.text = "North";
+    north.level_key = small.ground;
+    north.level_code = "L0";
+    (*small.model.pathpoint_mut(target))->destination_id =
+        small.model.destination_dictionary_mut().insert_destination(std::move(north));
+    small.join(decision, target);
+    const auto sign = small.sign(decision, small.single);
+    Harness h(std::move(small.model), small.ground);
+    h.vp().open_sign_inspector(sign);
+    h.vp().inspectors().find(sign)->position = {300, 300};
+    inspector_frame(h);
+    inspector_frame(h);
+    EXPECT_FALSE(h.vp().externally_hovered_sign_row());
+
+    // Down the window until the pointer rests on a message row: in that very frame the
+    // row is handed on, and the next frame asked for.
+    std::optional<float> row_y;
+    bool asked = false;
+    for (float y = 300.0f; y < 300.0f + kSignInspectorWindowSize.y && !row_y; y += 4.0f) {
+        h.ctx().repaint()->begin_frame(lib_gui::Repaint::Clock::now() + std::chrono::hours(1));
+        inspector_frame(h, Input(ImVec2(450.0f, y)));
+        if (h.vp().inspectors().windows()[0].table.source().read()->hovered_message()) {
+            row_y = y;
+            asked = h.ctx().repaint()->deadline().has_value();
+        }
+    }
+    ASSERT_TRUE(row_y) << "no message row under the pointer";
+    EXPECT_TRUE(asked);
+    const auto row = h.vp().externally_hovered_sign_row();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->display_text, "North");
+    EXPECT_TRUE(row->path);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "lib_gui/plan/painter/sign_shapes.hpp"
 #include "lib_gui/plan/painter/tool_preview.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/result_extensions.hpp"
 #include "lib_model/model/model.hpp"
@@ -112,7 +113,8 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         const auto model = view_.model().read();
         const auto& level_signs = items(*model).signs;
         anchors.reserve(level_signs.size());
-        const auto unit = model->length_unit;
+        const views::WalkingDistanceFormat distances =
+            views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
         for (const auto& key : level_signs) {
             const auto* sign = model->signs.get(key);
             if (sign == nullptr) continue;
@@ -185,7 +187,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (in_sign_overlay) {
@@ -197,7 +199,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (props.selected) {
@@ -262,21 +264,27 @@ void PathnetDrawer::draw_inspection_overlays() {
         const auto model = view_.model().read();
         font_order = views::toolkit_fonts(model->universal_font_order);
     }
+    std::shared_ptr<const lib_i18n::formatting::RegionalFormatter> formatter;
+    if (!pending.empty() && frame_.gui != nullptr) formatter = i18n::context(*frame_.gui).formatter();
     std::optional<InspectionLabelReport> sign_report;
     std::optional<InspectionLabelReport> target_report;
     std::optional<lib_model::SignKey> sign_painted;
     std::optional<lib_model::PathPointId> target_painted;
+    // The labels float above the plan: laid out and sensed first, their shapes handed on
+    // after the route highlight of a hovered row, which goes under them.
+    RecordingShapeSink labels;
     for (const auto& entry : pending) {
-        const InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_),
-                                         entry.length_unit, font_order};
+        InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_), entry.distances,
+                                   font_order};
+        style.distances.formatter = formatter;
         const InspectionLabelPlace place{entry.anchor, entry.offset};
         if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
-            sign_report = paint_sign_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.sign_data, place, style,
+            sign_report = paint_sign_inspection_label(frame_.gui, labels, frame_.pointer, *entry.sign_data, place, style,
                                                       visuals_);
             sign_painted = entry.sign;
         } else if (entry.kind == PendingInspectionOverlay::Kind::Target && entry.target_data && entry.target) {
             const auto report =
-                paint_target_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.target_data, place, style);
+                paint_target_inspection_label(frame_.gui, labels, frame_.pointer, *entry.target_data, place, style);
             // Over any of the overlay's labels holds it; the last hovered row wins.
             if (!target_report) target_report = InspectionLabelReport{};
             target_report->hovered = target_report->hovered || report.hovered;
@@ -298,6 +306,7 @@ void PathnetDrawer::draw_inspection_overlays() {
         Painter painter(*frame_.gui);
         for (const auto* row : highlighted) view_.paint_sign_overlay_row_highlight(painter, *row, base_);
     }
+    sink_.take(labels.shapes);
 
     if (sign_painted) {
         view_.finalize_sign_overlay_frame(*sign_painted, sign_report->hovered, sign_report->hovered && frame_.pointer_down);

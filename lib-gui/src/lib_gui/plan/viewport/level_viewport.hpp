@@ -403,7 +403,12 @@ public:
     std::shared_ptr<const inspection::TargetMessageOverlayData> active_target_message_overlay_data() override;
     void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
                                                bool label_held) override;
-    std::optional<inspection::SignOverlayRow> externally_hovered_sign_row() const override { return externally_hovered_sign_row_; }
+    // The row hovered in this level's inspector windows (drawn after the plan: it is
+    // highlighted from the next frame, under the inspection labels), else the message
+    // hovered in another view.
+    std::optional<inspection::SignOverlayRow> externally_hovered_sign_row() const override {
+        return inspector_hovered_row_ ? inspector_hovered_row_ : externally_hovered_sign_row_;
+    }
     void paint_sign_overlay_row_highlight(Painter& painter, const inspection::SignOverlayRow& row, float base_shape_size) override;
 
     // --- State ---------------------------------------------------------------------------
@@ -505,6 +510,8 @@ private:
     // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
     bool dark_theme_ = false;
     std::set<PathPointId> sign_message_hover_targets_;
+    // The row hovered in this level's inspector windows in the latest frame.
+    std::optional<inspection::SignOverlayRow> inspector_hovered_row_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;
     std::vector<PointPulse> destination_drag_pulses_;
     std::vector<SignPulse> destination_sign_pulses_;

@@ -39,9 +39,6 @@ const GuiColor kWidthGreen = GuiColor::from_rgb(0, 100, 0);
 Rect shrink(const Rect& r, float by) { return Rect{r.min + Vec2{by, by}, r.max - Vec2{by, by}}; }
 Pos2 centre_of(const Rect& r) { return Pos2{(r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f}; }
 
-// Whole points, halves away from zero.
-float whole(float v) { return std::round(v); }
-
 void reset_selection(CalibrationInput& input) {
     input.ss_c_rect.reset();
     input.ss_origin.reset();
@@ -77,6 +74,8 @@ CalibrationInputImage calibration_image_placement(const Rect& inner, Vec2 textur
     const Pos2 c = centre_of(inner);
     return CalibrationInputImage{Rect{c - size * 0.5f, c + size * 0.5f}, texture_size, s2};
 }
+
+Vec2 calibration_shown_size(const CalibrationInput& input) { return input.ms_c_rect_size.value_or(Vec2{0.0f, 0.0f}); }
 
 bool calibration_confirmable(const CalibrationInput& input) {
     return input.ss_c_rect && input.ms_c_rect_size && input.ms_c_rect_size->x > kCalibrationSizeEpsilon &&
@@ -168,8 +167,9 @@ void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
         // 7. The dimension labels and the confirmation dialog.
         ctx.set_cursor(CursorIcon::Default);
         const Rect r = *input.ss_c_rect;
-        float w = input.ms_c_rect_size ? input.ms_c_rect_size->x : whole(r.width());
-        float h = input.ms_c_rect_size ? input.ms_c_rect_size->y : whole(r.height());
+        const Vec2 shown = calibration_shown_size(input);
+        float w = shown.x;
+        float h = shown.y;
         const Pos2 top_left = r.min;
         const Pos2 bottom_left{r.min.x, r.max.y};
         const Pos2 top_right{r.max.x, r.min.y};
@@ -224,8 +224,7 @@ bool LevelViewport::show_overlay_and_process_calibration_confirmation(Context& c
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(i18n::text(ctx, "calibration-size").c_str());
                 ImGui::TableNextColumn();
-                Vec2 value = input.ms_c_rect_size.value_or(Vec2{whole(input.ss_c_rect->width()),
-                                                                 whole(input.ss_c_rect->height())});
+                Vec2 value = calibration_shown_size(input);
                 if (views::ui_vector_input(ctx, value, input.ms_mu, "x: ", "y: ").changed) {
                     const Vec2 a{std::abs(value.x), std::abs(value.y)};
                     if (a.x > kCalibrationSizeEpsilon || a.y > kCalibrationSizeEpsilon) input.ms_c_rect_size = a;

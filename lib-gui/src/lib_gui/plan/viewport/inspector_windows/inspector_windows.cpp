@@ -146,11 +146,11 @@ bool SignInspectorWindows::close_focused_with_escape(Context& ctx, const FrameIn
 }
 
 void LevelViewport::show_sign_inspector_windows(Context& ctx) {
-    const auto hovered_row = inspectors_.show(ctx, *this, id_, plan_rect);
-    if (hovered_row) {
-        Painter painter(ctx, ImGui::GetWindowDrawList());
-        paint_sign_overlay_row_highlight(painter, *hovered_row, current_base_shape_size());
-    }
+    // The hovered row's route is highlighted by the plan painter, under the inspection
+    // labels, from the next frame, which a change asks for.
+    const std::optional<lib_model::SignMsgKey> before = inspectors_.hovered_message();
+    inspector_hovered_row_ = inspectors_.show(ctx, *this, id_, plan_rect);
+    if (inspectors_.hovered_message() != before) ctx.request_repaint();
 }
 
 std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ctx, const PathnetGeometryContext& view,
@@ -158,6 +158,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
     if (windows_.empty()) {
         hover_targets_.clear();
         hover_groups_.clear();
+        hovered_message_.reset();
         return std::nullopt;
     }
     const LevelKey level = view.level_key();
@@ -170,6 +171,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
     std::set<PathPointId> hover_targets;
     std::set<lib_model::DestinationGroupId> hover_groups;
     std::optional<inspection::SignOverlayRow> hovered_row;
+    std::optional<lib_model::SignMsgKey> hovered_row_message;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const views::KeyboardScope inspector_scope{views::KeyboardScope::LevelInspector{level}};
     bool inspector_scope_active = views::active_scope(ctx) == inspector_scope;
@@ -266,6 +268,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
                 hover_targets.insert(targets.begin(), targets.end());
                 hover_groups.insert(groups.begin(), groups.end());
                 hovered_row = inspection::build_sign_overlay_row(*model, *message);
+                hovered_row_message = *hovered;
             }
         }
 
@@ -294,6 +297,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
     for (const SignKey& sign : close_marks) close(sign);
     hover_targets_ = std::move(hover_targets);
     hover_groups_ = std::move(hover_groups);
+    hovered_message_ = hovered_row_message;
     return hovered_row;
 }
 

@@ -57,12 +57,15 @@ public:
     // What the row hovered in the latest frame names on the level.
     bool hover_targets_contain(const lib_model::PathPointId& target) const { return hover_targets_.contains(target); }
     bool hover_groups_contain(const lib_model::DestinationGroupId& group) const { return hover_groups_.contains(group); }
+    // The message of the row hovered in the latest frame.
+    const std::optional<lib_model::SignMsgKey>& hovered_message() const { return hovered_message_; }
 
 private:
     std::vector<SignInspectorWindowState> windows_;
     std::optional<lib_model::SignKey> focused_;
     std::set<lib_model::PathPointId> hover_targets_;
     std::set<lib_model::DestinationGroupId> hover_groups_;
+    std::optional<lib_model::SignMsgKey> hovered_message_;
 };
 
 }  // namespace lib_gui::plan::viewport
