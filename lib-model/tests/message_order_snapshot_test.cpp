@@ -1,6 +1,7 @@
 // Message order snapshots: taking, deriving, applying with the staleness and scope
 // checks, restoring, and the reset queries.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,92 @@ TEST(MessageOrderSnapshots, RestoringASign) {
     EXPECT_EQ(error_of(p.model.restore_message_order_snapshot_for_sign(twice)),
               "Message order snapshot does not match the sign faces");
     EXPECT_EQ(error_of(p.model.restore_message_order_snapshot_for_sign({sign_key(9), {}, {}})), "Sign not found");
+}
+
+// Taking an identity out of a face's order is applying the pair (the sign's snapshot,
+// that snapshot without the identity), with its errors.
+TEST(MessageOrderSnapshots, TakingAnIdentityOutIsApplyingThePair) {
+    struct Case {
+        const char* name;
+        SignFaceRef face;
+        MessageOrderIdentity identity;
+    };
+    const TwoSigns names;
+    const std::vector<Case> cases = {
+        {"from a manual order, one entry left", {names.first, 0}, kB},
+        {"from a suspended seed and the pending seed", {names.first, 1}, kC},
+        {"an identity the face does not hold", {names.second, 0}, kA},
+        {"from the face without the order", {names.first, 1}, kA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoSigns applied;
+        TwoSigns taken;
+        const SignMessageOrderSnapshot before = applied.snapshot(c.face.sign);
+        const SignMessageOrderSnapshot after = before.without_identity(c.face, c.identity);
+        ASSERT_TRUE(applied.model.apply_message_order_snapshots(std::span(&before, 1), std::span(&after, 1)));
+        ASSERT_TRUE(taken.model.remove_message_order_identity(c.face, c.identity));
+        EXPECT_EQ(taken.snapshot(taken.first), applied.snapshot(applied.first));
+        EXPECT_EQ(taken.snapshot(taken.second), applied.snapshot(applied.second));
+    }
+    TwoSigns p;
+    EXPECT_EQ(error_of(p.model.remove_message_order_identity({sign_key(9), 0}, kA)), "Sign not found");
+    // A sign naming one face twice: refused as applying the pair refuses it, unchanged.
+    p.sign_of(p.second).faces.push_back(sign::SignFace::create(1));
+    const SignMessageOrderSnapshot twice = p.snapshot(p.second);
+    const SignMessageOrderSnapshot without = twice.without_identity({p.second, 0}, kA);
+    EXPECT_EQ(error_of(p.model.apply_message_order_snapshots(std::span(&twice, 1), std::span(&without, 1))),
+              "Message order snapshot scopes do not match");
+    EXPECT_EQ(error_of(p.model.remove_message_order_identity({p.second, 0}, kA)),
+              "Message order snapshot scopes do not match");
+    EXPECT_EQ(p.snapshot(p.second), twice);
+}
+
+// A sign's snapshot with those of the other signs at its point, in the point's order.
+TEST(MessageOrderSnapshots, TakenWithTheSignsBeside) {
+    TwoSigns p;
+    sign::Sign elsewhere;
+    elsewhere.decision_point = numbered<PathPointId>(7, 3);
+    elsewhere.faces.push_back(sign::SignFace::create(0));
+    (void)p.model.signs.insert(sign_key(3), std::move(elsewhere));
+    for (const SignKey& key : {p.first, p.second, sign_key(3)}) {
+        const auto taken = p.model.message_order_snapshots_with_beside(key);
+        ASSERT_TRUE(taken);
+        std::vector<SignMessageOrderSnapshot> expected{p.snapshot(key)};
+        for (const SignKey& beside : p.model.signs.keys_at_point(p.sign_of(key).decision_point)) {
+            if (beside != key) expected.push_back(p.snapshot(beside));
+        }
+        EXPECT_EQ(*taken, expected);
+    }
+    EXPECT_EQ(p.model.message_order_snapshots_with_beside(p.first)->size(), 2u);
+    EXPECT_EQ(p.model.message_order_snapshots_with_beside(sign_key(3))->size(), 1u);
+    EXPECT_EQ(p.model.message_order_snapshots_with_beside(sign_key(9)).error().message, "Sign not found");
+}
+
+// Restoring several signs checks them all first, signs of many faces as of few.
+TEST(MessageOrderSnapshots, RestoringSeveralSignsOfFewAndManyFaces) {
+    for (const std::size_t faces : {std::size_t{2}, std::size_t{12}}) {
+        SCOPED_TRACE(faces);
+        Project p;
+        const SignKey one = p.sign(1, faces);
+        const SignKey two = p.sign(2, faces);
+        std::vector<SignMessageOrderSnapshot> original{*p.model.message_order_snapshot_for_sign(one),
+                                                       *p.model.message_order_snapshot_for_sign(two)};
+        std::vector<SignMessageOrderSnapshot> changed = original;
+        changed[0].faces.back().manual_message_order = std::vector{kA, kB};
+        changed[1].faces.front().manual_message_order = std::vector{kC, kA};
+        ASSERT_TRUE(p.model.restore_message_order_snapshots(changed));
+        EXPECT_EQ(*p.model.message_order_snapshot_for_sign(one), changed[0]);
+        EXPECT_EQ(*p.model.message_order_snapshot_for_sign(two), changed[1]);
+        // The second names a face twice: refused, and the first is not written either.
+        std::vector<SignMessageOrderSnapshot> faulty = original;
+        faulty[1].faces.back().sign_face = faulty[1].faces.front().sign_face;
+        EXPECT_EQ(error_of(p.model.restore_message_order_snapshots(faulty)),
+                  "Message order snapshot does not match the sign faces");
+        EXPECT_EQ(*p.model.message_order_snapshot_for_sign(one), changed[0]);
+        ASSERT_TRUE(p.model.restore_message_order_snapshots(original));
+        EXPECT_EQ(*p.model.message_order_snapshot_for_sign(one), original[0]);
+    }
 }
 
 TEST(MessageOrderSnapshots, ResetQueries) {

@@ -1,5 +1,7 @@
 #include "lib_model/commands/signmsg_display.hpp"
 
+#include <utility>
+
 #include <fmt/core.h>
 
 #include "lib_model/bus/msg.hpp"
@@ -56,30 +58,28 @@ SignMsgVisibilityState marked_state(const SignMsgType& message, bool marked) {
 template <class StateFor>
 lib_utils::Result<SignFaceRef> apply_display_change(const ModelHandle& model, const UserSettings& user_settings,
                                                     const SignMsgKey& key, StateFor&& state_for) {
-    if (!model.read()->sign_messages.contains(key)) return std::unexpected(message_not_found(key));
     SignFaceRef face;
     bool manual = false;
     {
         const auto project = model.write();
-        // Looked up again: a regeneration may have replaced the message meanwhile.
-        const SignMsgType* message = project->sign_messages.find(key);
-        if (message == nullptr) return std::unexpected(message_not_found(key));
-        face = message->sfk();
-        manual = !message->is_automatic();
-        const SignMsgVisibilityState state = state_for(*message);
-        if (!state.marked) {
-            // A message that is not shown takes no place in an order.
-            if (auto identity = message->message_order_identity(key)) {
-                auto before = project->message_order_snapshot_for_sign(face.sign);
-                if (!before) return std::unexpected(std::move(before.error()));
-                const SignMessageOrderSnapshot after = before->without_identity(face, *identity);
-                if (auto applied = project->apply_message_order_snapshots(std::span(&*before, 1), std::span(&after, 1));
-                    !applied) {
-                    return std::unexpected(std::move(applied.error()));
+        // Found under the write lock (a regeneration may have replaced the message since
+        // the caller looked), and changed where it stands: one look-up of the message.
+        lib_utils::Status changed;
+        const bool found = project->sign_messages.modify(key, [&](SignMsgType& message) {
+            face = message.sfk();
+            manual = !message.is_automatic();
+            const SignMsgVisibilityState state = state_for(std::as_const(message));
+            if (!state.marked) {
+                // A message that is not shown takes no place in an order.
+                if (auto identity = message.message_order_identity(key)) {
+                    changed = project->remove_message_order_identity(face, *identity);
+                    if (!changed) return;
                 }
             }
-        }
-        (void)project->sign_messages.modify(key, [&](SignMsgType& held) { write_visibility(held, state); });
+            write_visibility(message, state);
+        });
+        if (!found) return std::unexpected(message_not_found(key));
+        if (!changed) return std::unexpected(std::move(changed.error()));
     }
     if (auto refreshed = refresh_after_signmsg_visibility_change(model, user_settings, face.sign, manual); !refreshed) {
         return std::unexpected(std::move(refreshed.error()));
@@ -112,14 +112,10 @@ lib_utils::Status restore_carried_order(const ModelHandle& model, const std::opt
 // The orders of the signs at the sign's decision point other than the sign itself: a
 // manual message's change regenerates them along with its sign.
 std::vector<SignMessageOrderSnapshot> beside_orders(const lib_model::model::Model& project, const SignKey& sign) {
-    const auto* found = project.signs.get(sign);
-    if (found == nullptr) return {};
-    std::vector<SignMessageOrderSnapshot> orders;
-    for (const SignKey& key : project.signs.keys_at_point(found->decision_point)) {
-        if (key == sign) continue;
-        if (auto order = project.message_order_snapshot_for_sign(key)) orders.push_back(std::move(*order));
-    }
-    return orders;
+    auto orders = project.message_order_snapshots_with_beside(sign);
+    if (!orders) return {};
+    orders->erase(orders->begin());
+    return std::move(*orders);
 }
 
 // Under the read lock: the key a resolved command acts on (none: a restoring command
@@ -145,18 +141,25 @@ bool restoring(const std::optional<lib_utils::Box<SignMessageOrderSnapshot>>& ca
 lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& key, const SignMsgType& reference,
                                     const std::optional<SignMsgVisibilityState>& expected, bool restores) {
     const auto project = model.read();
-    const auto resolved = resolve_signmsg_key(*project, key, reference);
+    // The message under its own key is found once; only a missing one is looked for
+    // among its face's messages.
+    const SignMsgType* message = project->sign_messages.find(key);
+    const auto resolved = message != nullptr ? std::optional<SignMsgKey>(key)
+                                             : resolve_signmsg_key(*project, key, reference);
     if (!resolved && !restores) return std::unexpected(message_not_found(key));
     if (resolved && expected && !restores) {
-        const SignMsgType* message = project->sign_messages.find(*resolved);
+        if (message == nullptr) message = project->sign_messages.find(*resolved);
         if (message == nullptr) return std::unexpected(message_not_found(*resolved));
         if (!(message->visibility_state() == *expected)) {
             return lib_utils::fail("Sign message visibility changed before command execution");
         }
     }
-    auto order = project->message_order_snapshot_for_sign(reference.sfk().sign);
-    if (!order) return std::unexpected(std::move(order.error()));
-    return Resolved{resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
+    // The sign's order and those beside it, from one look-up of the sign.
+    auto orders = project->message_order_snapshots_with_beside(reference.sfk().sign);
+    if (!orders) return std::unexpected(std::move(orders.error()));
+    SignMessageOrderSnapshot order = std::move(orders->front());
+    orders->erase(orders->begin());
+    return Resolved{resolved, std::move(order), std::move(*orders)};
 }
 
 ExecuteResult done(SignCmd inverse, CommandDescription description) {

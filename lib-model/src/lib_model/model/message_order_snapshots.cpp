@@ -3,6 +3,9 @@
 // whether a sign, a face or the project has manual order state to reset.
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <ranges>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,23 +38,51 @@ SignMessageOrderSnapshot sign_snapshot(const SignKey& key, const sign::Sign& sig
 // Small ascending lists stand for sets here: a sign has a handful of faces and a
 // command names a handful of signs.
 
+// A list of face references held in place when short (as a sign's faces are), on the
+// heap beyond that: checking a snapshot against its sign makes none.
+class FaceList {
+public:
+    explicit FaceList(std::size_t size) : size_(size) {
+        if (size > small_.size()) large_.resize(size);
+    }
+
+    std::span<SignFaceRef> items() { return size_ > small_.size() ? std::span(large_) : std::span(small_).first(size_); }
+    std::span<const SignFaceRef> items() const {
+        return size_ > small_.size() ? std::span(large_) : std::span(small_).first(size_);
+    }
+    // Sorted, then repeats dropped; whether there were any.
+    bool sort_and_drop_repeats() {
+        const std::span<SignFaceRef> all = items();
+        std::sort(all.begin(), all.end());
+        const auto end = std::unique(all.begin(), all.end());
+        const bool repeats = end != all.end();
+        size_ = static_cast<std::size_t>(end - all.begin());
+        if (!large_.empty()) large_.resize(size_);
+        return repeats;
+    }
+
+    friend bool operator==(const FaceList& a, const FaceList& b) { return std::ranges::equal(a.items(), b.items()); }
+
+private:
+    std::array<SignFaceRef, 8> small_{};
+    std::vector<SignFaceRef> large_;
+    std::size_t size_ = 0;
+};
+
 // The face references of a snapshot, ascending; none when one repeats.
-std::optional<std::vector<SignFaceRef>> face_set(const SignMessageOrderSnapshot& snapshot) {
-    std::vector<SignFaceRef> faces;
-    faces.reserve(snapshot.faces.size());
-    for (const auto& face : snapshot.faces) faces.push_back(face.sign_face);
-    std::sort(faces.begin(), faces.end());
-    if (std::adjacent_find(faces.begin(), faces.end()) != faces.end()) return std::nullopt;
+std::optional<FaceList> face_set(const SignMessageOrderSnapshot& snapshot) {
+    FaceList faces(snapshot.faces.size());
+    std::ranges::transform(snapshot.faces, faces.items().begin(), &SignFaceMessageOrderSnapshot::sign_face);
+    if (faces.sort_and_drop_repeats()) return std::nullopt;
     return faces;
 }
 
 // The sign's faces as references, ascending, each once.
-std::vector<SignFaceRef> sign_face_set(const SignKey& key, const sign::Sign& sign) {
-    std::vector<SignFaceRef> faces;
-    faces.reserve(sign.faces.size());
-    for (const sign::SignFace& face : sign.faces) faces.push_back(SignFaceRef{key, face.face_idx});
-    std::sort(faces.begin(), faces.end());
-    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+FaceList sign_face_set(const SignKey& key, const sign::Sign& sign) {
+    FaceList faces(sign.faces.size());
+    std::ranges::transform(sign.faces, faces.items().begin(),
+                           [&](const sign::SignFace& face) { return SignFaceRef{key, face.face_idx}; });
+    (void)faces.sort_and_drop_repeats();  // a repeat counts once
     return faces;
 }
 
@@ -89,6 +120,20 @@ Result<SignMessageOrderSnapshot> Model::message_order_snapshot_for_sign(const Si
     const sign::Sign* sign = signs.get(key);
     if (sign == nullptr) return fail("Sign not found");
     return sign_snapshot(key, *sign);
+}
+
+Result<std::vector<SignMessageOrderSnapshot>> Model::message_order_snapshots_with_beside(const SignKey& key) const {
+    const sign::Sign* sign = signs.get(key);
+    if (sign == nullptr) return fail("Sign not found");
+    const std::span<const SignKey> at_point = signs.keys_at_point(sign->decision_point);
+    std::vector<SignMessageOrderSnapshot> snapshots;
+    snapshots.reserve(at_point.size() + 1);
+    snapshots.push_back(sign_snapshot(key, *sign));
+    for (const SignKey& beside : at_point) {
+        if (beside == key) continue;
+        if (const sign::Sign* other = signs.get(beside)) snapshots.push_back(sign_snapshot(beside, *other));
+    }
+    return snapshots;
 }
 
 std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots() const {
@@ -155,6 +200,21 @@ Status Model::restore_message_order_snapshot_for_sign(const SignMessageOrderSnap
     return {};
 }
 
+Status Model::remove_message_order_identity(const SignFaceRef& face,
+                                            const message_sorting::MessageOrderIdentity& identity) {
+    sign::Sign* sign = signs.get_mut(face.sign);
+    if (sign == nullptr) return fail("Sign not found");
+    const SignMessageOrderSnapshot before = sign_snapshot(face.sign, *sign);
+    const SignMessageOrderSnapshot after = before.without_identity(face, identity);
+    // The checks of applying the pair: the sign's faces named once on both sides, the
+    // same on both (the model holds `before`, taken just now).
+    const auto after_faces = face_set(after);
+    const auto before_faces = face_set(before);
+    if (!after_faces || !before_faces || *after_faces != *before_faces) return fail("{}", kScopesDoNotMatch);
+    write_snapshot(*sign, after);
+    return {};
+}
+
 std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots_at_pathpoint(const PathPointId& point) const {
     std::vector<SignMessageOrderSnapshot> snapshots;
     for (const SignKey& key : signs.keys_at_point(point)) snapshots.push_back(sign_snapshot(key, *signs.get(key)));
@@ -162,15 +222,19 @@ std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots_at_pathpoin
 }
 
 Status Model::restore_message_order_snapshots(std::span<const SignMessageOrderSnapshot> snapshots) {
+    // Each sign looked up once: the checks keep where it stands for the writing.
+    std::vector<sign::Sign*> found;
+    found.reserve(snapshots.size());
     for (const SignMessageOrderSnapshot& snapshot : snapshots) {
-        const sign::Sign* sign = signs.get(snapshot.sign);
+        sign::Sign* sign = signs.get_mut(snapshot.sign);
         if (sign == nullptr) return fail("Sign not found");
         const auto named = face_set(snapshot);
         if (!named || *named != sign_face_set(snapshot.sign, *sign)) {
             return fail("Message order snapshot does not match the sign faces");
         }
+        found.push_back(sign);
     }
-    for (const SignMessageOrderSnapshot& snapshot : snapshots) write_snapshot(*signs.get_mut(snapshot.sign), snapshot);
+    for (std::size_t i = 0; i < snapshots.size(); ++i) write_snapshot(*found[i], snapshots[i]);
     return {};
 }
 

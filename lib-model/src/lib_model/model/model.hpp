@@ -465,6 +465,10 @@ struct Model {
         const SignFaceRef& face) const;
     [[nodiscard]] lib_utils::Result<message_sorting::SignMessageOrderSnapshot> message_order_snapshot_for_sign(
         const SignKey& sign) const;
+    // The sign's snapshot, then those of the other signs standing at its decision point
+    // (in the point's order), from one look-up of the sign ("Sign not found").
+    [[nodiscard]] lib_utils::Result<std::vector<message_sorting::SignMessageOrderSnapshot>>
+    message_order_snapshots_with_beside(const SignKey& sign) const;
     // Every sign with order state to reset, ascending by key.
     [[nodiscard]] std::vector<message_sorting::SignMessageOrderSnapshot> message_order_snapshots() const;
     [[nodiscard]] lib_utils::Status apply_message_order_snapshots(
@@ -475,6 +479,11 @@ struct Model {
         const message_sorting::SignFaceMessageOrderSnapshot& after, bool refuse_when_unresolved);
     [[nodiscard]] lib_utils::Status restore_message_order_snapshot_for_sign(
         const message_sorting::SignMessageOrderSnapshot& snapshot);
+    // Takes `identity` out of the order state of `face` and of its sign: the same as
+    // applying the pair (the sign's snapshot, that snapshot `without_identity`), with
+    // its errors, from one look-up of the sign.
+    [[nodiscard]] lib_utils::Status remove_message_order_identity(const SignFaceRef& face,
+                                                                  const message_sorting::MessageOrderIdentity& identity);
     // The order state of every sign standing at the point, ascending by key: what an
     // immediate generation of one of them may change for all of them.
     [[nodiscard]] std::vector<message_sorting::SignMessageOrderSnapshot> message_order_snapshots_at_pathpoint(
