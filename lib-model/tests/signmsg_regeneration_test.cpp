@@ -130,7 +130,8 @@ struct Outcome {
     bool refresh_owed = false;
     bool text_owed = false;  // the batch owes SignMsgTextSourceUpdated
     bool text_now = false;   // SignMsgTextSourceUpdated was announced
-    // The open batch owes this request (and the signs at the point of `owed_with_point`'s).
+    // The open batch owes this request, and the signs of `owed_with_point` with the
+    // signs at their points (joined to it when the batch closes).
     std::optional<SignMsgRegenRequest> owed = std::nullopt;
     std::set<SignKey> owed_with_point = {};
     std::optional<SignMsgRegenRequest> debounced = std::nullopt;
@@ -177,7 +178,7 @@ Outcome run_in(Column column, const Operation& operation) {
         const auto regen = *project->debouncer->signmsg_regen.read();
         o.debounced = regen.pending;
         o.owed = regen.owed_by_batch;
-        o.owed_with_point = regen.owed_with_signs_at_point;
+        o.owed_with_point = {regen.owed_with_signs_at_point.begin(), regen.owed_with_signs_at_point.end()};
     }
     o.generated = has_automatic(model);
     for (const Msg& msg : announced(listener, model)) o.text_now |= msg.is<Msg::SignMsgTextSourceUpdated>();
@@ -209,13 +210,12 @@ TEST(SignMsgRefresh, PolicyOfEveryRefreshWithABatchOpenAutomaticUpdatingOffAndOn
     };
     const auto one_sign = [](const Junction& j) { return SignMsgRegenRequest::from_sign_with_announcement(j.sign, true); };
     // Inside a batch with automatic updating on: the batch owes the sign its refresh.
-    const auto sign_owed = [](std::function<SignMsgRegenRequest(const Junction&)> request, bool text = false,
-                              bool with_point = false) {
-        return [=](const Junction& j) {
-            Outcome o{.outdated = true, .text_owed = text, .owed = request(j)};
-            if (with_point) o.owed_with_point = {j.sign};
-            return o;
-        };
+    const auto sign_owed = [](std::function<SignMsgRegenRequest(const Junction&)> request, bool text = false) {
+        return [=](const Junction& j) { return Outcome{.outdated = true, .text_owed = text, .owed = request(j)}; };
+    };
+    // The same, with the signs at its point (listed, joined at the close).
+    const auto sign_owed_with_point = [](const Junction& j) {
+        return Outcome{.outdated = true, .owed_with_point = {j.sign}};
     };
     const auto only_sign = [](bool keep, bool announce) {
         return [=](const Junction& j) {
@@ -253,7 +253,7 @@ TEST(SignMsgRefresh, PolicyOfEveryRefreshWithABatchOpenAutomaticUpdatingOffAndOn
          [](const ModelHandle& m, const UserSettings& u, const Junction& j) {
              return cmd::refresh_after_signmsg_visibility_change(m, u, j.sign, false);
          },
-         sign_owed(only_sign(true, true), false, true), is(outdated), debounced([](const Junction& j) {
+         sign_owed_with_point, is(outdated), debounced([](const Junction& j) {
              return SignMsgRegenRequest::from_signs_with_announcement(std::vector<SignKey>{j.sign, j.beside}, true, true);
          })},
         {"manual message shown or hidden: that sign now",
@@ -396,6 +396,106 @@ TEST(SignMsgRefresh, ASelectionBatchHandsItsSignsToTheJobAndTheirMessagesComeRig
         shown += message.sfk().sign == j.sign && message.is_automatic() && message.marked();
     }
     EXPECT_EQ(shown, hidden.size());
+}
+
+// What an open batch owes, handed to the job when it closes: the same request as merging,
+// each in its turn, every request the batch was owed (a shown or hidden automatic
+// message owing its sign, keeping its marked state and announced), then the signs at
+// the points of the shown or hidden ones (the same), and merging that into what the job
+// already waits for. A sign removed before the close is still in it.
+TEST(SignMsgRefresh, AClosingBatchHandsWhatItOwesAsMergingEachRequestInTurnWould) {
+    using lib_model::debouncer::merge_regen_request;
+    using lib_model::debouncer::merge_regen_request_for_signs;
+    // Signs: 0 and 1 stand at the junction, 2 at a point of its own, 3 at another,
+    // removed before the batch closes.
+    struct Step {
+        bool shown = false;  // a shown or hidden automatic message of the sign, else a sign request
+        int sign = 0;
+        bool keep = true;
+        bool announce = true;
+    };
+    enum class Pending { None, SomeSigns, All };
+    struct Case {
+        const char* name;
+        Pending pending;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"one message shown", Pending::None, {{true, 0}}},
+        {"a request, then a message of its sign", Pending::None, {{false, 0, false, false}, {true, 0}}},
+        {"a message, then a request of its sign", Pending::SomeSigns, {{true, 0}, {false, 0, false, false}}},
+        {"messages here and there, one sign gone", Pending::SomeSigns,
+         {{true, 2}, {false, 1, true, false}, {true, 3}, {true, 2}}},
+        {"requests only", Pending::SomeSigns, {{false, 2, false, true}, {false, 0, true, false}}},
+        {"into a whole regeneration waiting", Pending::All, {{true, 0}, {false, 2, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Junction j;
+        const NodeIndex alone = j.p.decision({0, 40});
+        j.p.join(alone, j.p.target({0, 60}, j.p.destination(3)));
+        const NodeIndex other = j.p.decision({40, 40});
+        j.p.join(other, j.p.target({60, 60}, j.p.destination(4)));
+        const std::vector<SignKey> signs = {j.sign, j.beside, j.p.sign(j.type, SignCategory::Direction, alone),
+                                            j.p.sign(j.type, SignCategory::Direction, other)};
+        const ModelHandle model(std::move(j.p.model));
+        const UserSettings user;  // automatic updating on
+        std::optional<SignMsgRegenRequest> pending;
+        if (c.pending == Pending::SomeSigns) {
+            pending = SignMsgRegenRequest::from_signs_with_announcement(std::vector<SignKey>{signs[1], signs[2]},
+                                                                        false, false);
+        } else if (c.pending == Pending::All) {
+            pending = SignMsgRegenRequest::from_sign_with_announcement(std::nullopt, false);
+        }
+        {
+            const auto project = model.read();
+            const auto state = project->debouncer->signmsg_regen.write();
+            state->pending = pending;
+            state->scheduled = pending.has_value();
+        }
+        // The rule: each request merged in turn into what is owed, then the signs at the
+        // shown messages' points, then all of it into what waits.
+        std::optional<SignMsgRegenRequest> owed;
+        std::vector<SignKey> shown;
+        cmd::open_signmsg_batch(model);
+        for (const Step& step : c.steps) {
+            const SignKey& sign = signs[static_cast<std::size_t>(step.sign)];
+            if (step.shown) {
+                ASSERT_TRUE(cmd::refresh_after_signmsg_visibility_change(model, user, sign, false));
+                merge_regen_request_for_signs(owed, std::span<const SignKey>(&sign, 1), true, true);
+                shown.push_back(sign);
+            } else {
+                ASSERT_TRUE(cmd::refresh_signmsgs_for_signs(model, user, {sign}, step.keep, true, step.announce));
+                merge_regen_request(owed, SignMsgRegenRequest::from_signs_with_announcement(
+                                              std::vector<SignKey>{sign}, step.keep, step.announce));
+            }
+        }
+        ASSERT_TRUE(model.write()->signs.remove(signs[3]));
+        std::vector<SignKey> at_points;
+        {
+            const auto project = model.read();
+            std::set<lib_model::PathPointId> points;
+            for (const SignKey& sign : shown) {
+                if (const auto* found = project->signs.get(sign)) points.insert(found->decision_point);
+            }
+            for (const auto& point : points) {
+                const auto keys = project->signs.keys_at_point(point);
+                at_points.insert(at_points.end(), keys.begin(), keys.end());
+            }
+        }
+        std::sort(at_points.begin(), at_points.end());
+        if (!at_points.empty()) merge_regen_request_for_signs(owed, at_points, true, true);
+        std::optional<SignMsgRegenRequest> expected = pending;
+        if (owed) merge_regen_request(expected, std::move(*owed));
+
+        ASSERT_TRUE(cmd::finish_signmsg_batch(model, user));
+        const auto state = *model.read()->debouncer->signmsg_regen.read();
+        ASSERT_TRUE(state.pending);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(*state.pending, *expected) << debug_text(*state.pending) << "\n" << debug_text(*expected);
+        EXPECT_TRUE(state.owes_nothing());
+        EXPECT_TRUE(state.scheduled);
+    }
 }
 
 // --- The regeneration job ------------------------------------------------------------------

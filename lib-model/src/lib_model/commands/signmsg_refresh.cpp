@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <utility>
 
 #include <fmt/chrono.h>
@@ -53,7 +52,7 @@ template <class Owe>
 void owe_refreshes(const ModelHandle& model, Owe&& owe) {
     const auto project = model.write();
     const auto state = project->debouncer->signmsg_regen.write();
-    if (!state->owed_by_batch) state->outdated_before_owed = project->sign_msgs_state_dirty;
+    if (state->owes_nothing()) state->outdated_before_owed = project->sign_msgs_state_dirty;
     project->sign_msgs_state_dirty = true;
     owe(*state);
 }
@@ -65,12 +64,10 @@ void owe_sign_refreshes(const ModelHandle& model, SignMsgRegenRequest request) {
     });
 }
 
-// One sign keeping its marked state, announced, with the signs at its decision point.
+// One sign keeping its marked state, announced, with the signs at its decision point:
+// listed, and joined to the rest when the batch closes.
 void owe_sign_refresh_with_signs_at_point(const ModelHandle& model, const SignKey& sign) {
-    owe_refreshes(model, [&](debouncer::SignMsgRegenState& state) {
-        state.owed_with_signs_at_point.insert(sign);
-        debouncer::merge_regen_request_for_signs(state.owed_by_batch, std::span<const SignKey>(&sign, 1), true, true);
-    });
+    owe_refreshes(model, [&](debouncer::SignMsgRegenState& state) { state.owed_with_signs_at_point.push_back(sign); });
 }
 
 // The regeneration action: takes the pending request and runs it, then every request
@@ -95,6 +92,14 @@ void run_regeneration_action(const ModelHandle::Weak& weak) {
         request = std::exchange(state->pending, std::nullopt);
         if (!request) state->running = false;
     }
+}
+
+// Queues the regeneration action (the caller's merge asked for it); the caller holds no
+// lock.
+void schedule_regeneration_action(const ModelHandle& model) {
+    const auto project = model.write();
+    project->debouncer->schedule_stacked_action(OrderedActionTag::A_8, OrderedActionTag::A_8,
+                                               [weak = model.downgrade()] { run_regeneration_action(weak); });
 }
 
 // Stages and installs one sign keeping its marked state; the caller holds no lock.
@@ -152,13 +157,19 @@ void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const User
 
 void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user_settings) {
     std::optional<SignMsgRegenRequest> owed;
+    // The signs owed a refresh with the signs at their points and those signs, each
+    // once, ascending: they keep their marked state and are announced, as the refresh
+    // outside a batch asks.
+    std::vector<SignKey> with_point;
     {
         const auto project = model.write();
         const auto state = project->debouncer->signmsg_regen.write();
+        if (state->owes_nothing()) return;
         owed = std::exchange(state->owed_by_batch, std::nullopt);
-        const std::set<SignKey> with_point = std::exchange(state->owed_with_signs_at_point, {});
-        if (!owed) return;
+        with_point = std::exchange(state->owed_with_signs_at_point, {});
         project->sign_msgs_state_dirty = state->outdated_before_owed;
+        std::sort(with_point.begin(), with_point.end());
+        with_point.erase(std::unique(with_point.begin(), with_point.end()), with_point.end());
         std::vector<PathPointId> points;
         points.reserve(with_point.size());
         for (const SignKey& sign : with_point) {
@@ -166,16 +177,24 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
         }
         std::sort(points.begin(), points.end());
         points.erase(std::unique(points.begin(), points.end()), points.end());
-        // The signs standing at the points, in key order; they keep their marked state
-        // and are announced, as the refresh outside a batch asks.
-        std::vector<SignKey> beside;
         for (const PathPointId& point : points) {
             const auto keys = project->signs.keys_at_point(point);
-            beside.insert(beside.end(), keys.begin(), keys.end());
+            with_point.insert(with_point.end(), keys.begin(), keys.end());
         }
-        std::sort(beside.begin(), beside.end());
-        debouncer::merge_regen_request_for_signs(owed, beside, true, true);
+        std::sort(with_point.begin(), with_point.end());
+        with_point.erase(std::unique(with_point.begin(), with_point.end()), with_point.end());
     }
+    if (user_settings.auto_update_sign_msgs && !batch_open(model)) {
+        // Straight into the job's request: the same request as joining them first.
+        bool schedule = false;
+        {
+            const auto project = model.read();
+            schedule = project->debouncer->signmsg_regen.write()->merge_owed(std::move(owed), with_point);
+        }
+        if (schedule) schedule_regeneration_action(model);
+        return;
+    }
+    debouncer::merge_regen_request_for_signs(owed, with_point, true, true);
     sign_msgs_update_request_or_mark_dirty(model, user_settings, std::move(*owed));
 }
 
@@ -294,10 +313,7 @@ lib_utils::Status refresh_signmsgs_for_pathnet_change(const ModelHandle& model, 
 
 void enqueue_signmsg_regeneration_request(const ModelHandle& model, SignMsgRegenRequest request) {
     const bool schedule = model.read()->debouncer->enqueue_signmsg_regeneration(std::move(request));
-    if (!schedule) return;
-    const auto project = model.write();
-    project->debouncer->schedule_stacked_action(OrderedActionTag::A_8, OrderedActionTag::A_8,
-                                               [weak = model.downgrade()] { run_regeneration_action(weak); });
+    if (schedule) schedule_regeneration_action(model);
 }
 
 void run_signmsg_regeneration_request(const ModelHandle& model, const SignMsgRegenRequest& request) {

@@ -103,6 +103,16 @@ bool SignMsgRegenState::merge(SignMsgRegenRequest request) {
     return true;
 }
 
+bool SignMsgRegenState::merge_owed(std::optional<SignMsgRegenRequest> owed, std::span<const SignKey> signs) {
+    // Merging is associative here: a sign's announcement is the last one set, and its
+    // marked state is kept only when every request keeps it, whichever joins first.
+    if (owed) merge_regen_request(pending, std::move(*owed));
+    if (!signs.empty()) merge_regen_request_for_signs(pending, signs, true, true);
+    if (running || scheduled) return false;
+    scheduled = true;
+    return true;
+}
+
 void merge_regen_request(std::optional<SignMsgRegenRequest>& pending, SignMsgRegenRequest request) {
     if (!pending) {
         pending = std::move(request);

@@ -17,10 +17,10 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "lib_model/keys.hpp"
 #include "lib_utils/variant_holder.hpp"
@@ -84,8 +84,10 @@ struct SignMsgRegenState {
     // open with automatic updating on, merged as `pending` is; the batch's close hands
     // it to the job (lib_model/commands/signmsg_refresh.hpp).
     std::optional<SignMsgRegenRequest> owed_by_batch;
-    // Signs of `owed_by_batch` whose decision point's signs are owed the same refresh.
-    std::set<SignKey> owed_with_signs_at_point;
+    // Signs owed their refresh with the signs at their decision points (each keeping
+    // its marked state, announced), as listed (a sign may come more than once); the
+    // close joins them and the signs at their points to `owed_by_batch`.
+    std::vector<SignKey> owed_with_signs_at_point;
     // The outdated flag as it was before the batch first owed a sign refresh.
     bool outdated_before_owed = false;
 
@@ -93,6 +95,13 @@ struct SignMsgRegenState {
     // regeneration action (then `scheduled` is set), false while one is scheduled or
     // running.
     [[nodiscard]] bool merge(SignMsgRegenRequest request);
+    // What a closing batch owes, merged into `pending` as `merge` would merge `owed`
+    // joined with `signs` (ascending; each keeping its marked state, announced) by
+    // `merge_regen_request_for_signs`, without making that request first; the same
+    // answer as `merge`.
+    [[nodiscard]] bool merge_owed(std::optional<SignMsgRegenRequest> owed, std::span<const SignKey> signs);
+    // Nothing owed by the open batch yet.
+    [[nodiscard]] bool owes_nothing() const { return !owed_by_batch && owed_with_signs_at_point.empty(); }
     bool operator==(const SignMsgRegenState&) const = default;
 };
 
