@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <limits>
 
 #include "lib_i18n/catalogues.hpp"
@@ -94,6 +96,35 @@ TEST(UndoManager, ANewChangeEmptiesTheRedoHistoryAndAFailedOneKeepsIt) {
     history.push_executed(renaming("Y", ""), CommandDescription::plain("history-update-project-name"));
     EXPECT_EQ(history.undo_stack().size(), 1u);
     EXPECT_TRUE(history.redo_stack().empty());
+}
+
+// The commands a history lets go of (the one executed, a replaced redo history, the
+// entry an undo or redo ran) are freed, those made of several steps off the caller's
+// thread: each one's hold on the journal ends, and the history works on meanwhile.
+TEST(UndoManager, CommandsItLetsGoOfAreFreedWhetherMadeOfOneStepOrSeveral) {
+    for (const bool multi_step : {false, true}) {
+        SCOPED_TRACE(multi_step ? "several steps" : "one step");
+        const ModelHandle model = test_help::model_named("");
+        const test_help::Journal journal = test_help::new_journal();
+        const TagCmd::Options options{.multi_step = multi_step};
+        UndoManager history;
+        ASSERT_TRUE(history.perform(TagCmd::add("A", journal, options), model, kUser));
+        ASSERT_TRUE(history.perform(TagCmd::add("B", journal, options), model, kUser));
+        ASSERT_TRUE(history.undo(model, kUser));
+        ASSERT_TRUE(history.redo(model, kUser));
+        ASSERT_TRUE(history.undo(model, kUser));
+        ASSERT_TRUE(history.perform(TagCmd::add("C", journal, options), model, kUser));  // B's redo goes
+        EXPECT_EQ(name_of(model), "AC");
+        ASSERT_TRUE(history.undo(model, kUser));
+        EXPECT_EQ(name_of(model), "A");
+        // Held now: the test's, A's inverse on the undo history, C's redo.
+        const long held = 3;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (journal.use_count() > held && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(journal.use_count(), held);
+    }
 }
 
 // An undo or redo whose command cannot apply changes nothing: its entry stays where it

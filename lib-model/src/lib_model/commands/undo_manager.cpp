@@ -1,10 +1,15 @@
 #include "lib_model/commands/undo_manager.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
 
 namespace lib_model::commands {
@@ -33,19 +38,45 @@ std::string history_label(const lib_i18n::UiContext& context, lib_i18n::MessageI
     return context.text(described_key, lib_i18n::FluentArgs{{"description", stack.back().description.label_for(context)}});
 }
 
+// Lets go of commands the history no longer holds. When one is made of several steps
+// (a batch of a thousand sign commands takes milliseconds to free) they go on a thread
+// of their own, so that the edit or the undo does not wait for them; a command only
+// owns values, never the model. Here when no thread can be had, or for small ones.
+void let_go(std::vector<UndoableBox> commands) {
+    if (std::ranges::none_of(commands, [](const UndoableBox& c) { return c && c->is_multi_step(); })) return;
+    auto held = std::make_shared<std::vector<UndoableBox>>(std::move(commands));
+    (void)lib_utils::spawn_detached([held] { held->clear(); });
+}
+
+void let_go(UndoableBox command) {
+    std::vector<UndoableBox> commands;
+    commands.push_back(std::move(command));
+    let_go(std::move(commands));
+}
+
+// The commands of the entries, which are cleared.
+void let_go(std::vector<UndoEntry>& entries) {
+    std::vector<UndoableBox> commands;
+    commands.reserve(entries.size());
+    for (UndoEntry& entry : entries) commands.push_back(std::move(entry.command));
+    entries.clear();
+    let_go(std::move(commands));
+}
+
 }  // namespace
 
 lib_utils::Status UndoManager::perform(UndoableBox command, ModelHandle model, const UserSettings& user_settings) {
     ExecuteResult done = command->execute(std::move(model), user_settings);
     if (!done) return std::unexpected(std::move(done.error()));
     undo_stack_.push_back(UndoEntry{std::move(done->description), std::move(done->inverse)});
-    redo_stack_.clear();
+    let_go(redo_stack_);
+    let_go(std::move(command));
     return {};
 }
 
 void UndoManager::push_executed(UndoableBox command, CommandDescription description) {
     undo_stack_.push_back(UndoEntry{std::move(description), std::move(command)});
-    redo_stack_.clear();
+    let_go(redo_stack_);
 }
 
 lib_utils::Status UndoManager::step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to, ModelHandle model,
@@ -62,7 +93,9 @@ lib_utils::Status UndoManager::step(std::vector<UndoEntry>& from, std::vector<Un
     }
     if (SigningDefaults::read(model).differs_from(before)) ++signing_distance_revision_;
     UndoEntry entry{std::move(from.back().description), std::move(done->inverse)};
+    UndoableBox ran = std::move(from.back().command);
     from.pop_back();
+    let_go(std::move(ran));
     entry.description.notice(done_notice).emit(lib_utils::log::Level::Info);
     to.push_back(std::move(entry));
     return {};
