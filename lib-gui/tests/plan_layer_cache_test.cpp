@@ -149,8 +149,8 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
     // moves to the top layer, a dragged one too.
     both([&](LevelViewport& v) {
         const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
-        v.drawable_states_mut().set_selected(EntityId::sign(plan.signs[2]), true, now);
-        v.drawable_states_mut().set_selected(EntityId::path_point(point_id(3)), true, now);
+        v.select_sign(plan.signs[2]);
+        v.set_pp_selected(plan.points[3], true);
         v.drawable_states_mut().set_dragged(EntityId::path_point(point_id(4)), true, now);
         v.drawable_states_mut().set_hovered(hovered_point, false, now);
     });

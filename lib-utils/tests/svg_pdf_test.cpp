@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "lib_utils/base64.hpp"
 #include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/png_encode.hpp"
@@ -30,7 +32,8 @@ lib_utils::Bytes pdf_test_bytes(std::string_view text) { return lib_utils::Bytes
 // The output of a poppler tool run on `pdf`; nothing when the tool is not installed.
 std::optional<std::string> run_pdf_tool(const std::string& tool, const lib_utils::Bytes& pdf) {
     if (std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) != 0) return std::nullopt;
-    const std::string path = ::testing::TempDir() + "svg_pdf_test_" + tool + ".pdf";
+    // Tests run as processes of their own side by side: each process writes its own file.
+    const std::string path = ::testing::TempDir() + "svg_pdf_test_" + std::to_string(::getpid()) + "_" + tool + ".pdf";
     {
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));

@@ -100,7 +100,6 @@ lib_utils::Status PathnetDrawer::draw_segments() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
     begin_layers(*model, *settings);
-    const auto& states = view_.drawable_states();
     const auto& segments = items(*model).segments;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto edge = segments[i];
@@ -109,7 +108,7 @@ lib_utils::Status PathnetDrawer::draw_segments() {
             segment_shapes_.clear();
             return lib_utils::fail("No edge or its weight for index {:?} found.", edge);
         }
-        const DrawableProps& props = states.get(EntityId::path_segment(segment->id));
+        const DrawableProps props = view_.drawable_props(EntityId::path_segment(segment->id));
         // A segment is drawn from where its two ends are drawn (a selected one waits in
         // the top layer, drawn every frame).
         std::optional<PlanItemKey> key;
@@ -160,13 +159,13 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         const auto model = view_.model().read();
         const auto& level_signs = items(*model).signs;
         anchors.reserve(level_signs.size());
-        const auto unit = model->length_unit;
-        const auto& states = view_.drawable_states();
+        const views::WalkingDistanceFormat distances =
+            views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
         for (std::size_t i = 0; i < level_signs.size(); ++i) {
             const auto& key = level_signs[i];
             const auto* sign = model->signs.get(key);
             if (sign == nullptr) continue;
-            const DrawableProps& props = states.get(EntityId::sign(key));
+            const DrawableProps props = view_.drawable_props(EntityId::sign(key));
             const bool highlighted = props.dragged || props.hovered || props.selected;
             const auto* type = model->sign_types.empty() ? nullptr : model->sign_types.get(sign->id.stk);
             if (type == nullptr) {
@@ -249,7 +248,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (in_sign_overlay) {
@@ -261,7 +260,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (props.selected) {
@@ -300,7 +299,6 @@ lib_utils::Status PathnetDrawer::draw_signs() {
 lib_utils::Status PathnetDrawer::draw_points() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    const auto& states = view_.drawable_states();
     const auto drag_target = view_.destination_drag_hover_target();
     const auto pulses = view_.destination_drag_pulses();
     const auto& points = items(*model).points;
@@ -309,7 +307,7 @@ lib_utils::Status PathnetDrawer::draw_points() {
         const auto* stored = model->paths.node_weight(node);
         if (stored == nullptr) continue;
         const Pos2 position = view_.effective_pathpoint_pos(node, stored->pos2);
-        const DrawableProps& props = states.get(EntityId::path_point(stored->id));
+        const DrawableProps props = view_.drawable_props(EntityId::path_point(stored->id));
         const bool on_top = props.selected || props.dragged;
         // A point with rings (a destination dragged onto it, a message naming it, a
         // pulse) is drawn afresh every frame; any other from its place and state.
@@ -346,21 +344,27 @@ void PathnetDrawer::draw_inspection_overlays() {
         const auto model = view_.model().read();
         font_order = views::toolkit_fonts(model->universal_font_order);
     }
+    std::shared_ptr<const lib_i18n::formatting::RegionalFormatter> formatter;
+    if (!pending.empty() && frame_.gui != nullptr) formatter = i18n::context(*frame_.gui).formatter();
     std::optional<InspectionLabelReport> sign_report;
     std::optional<InspectionLabelReport> target_report;
     std::optional<lib_model::SignKey> sign_painted;
     std::optional<lib_model::PathPointId> target_painted;
+    // The labels float above the plan: laid out and sensed first, their shapes handed on
+    // after the route highlight of a hovered row, which goes under them.
+    RecordingShapeSink labels;
     for (const auto& entry : pending) {
-        const InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_),
-                                         entry.length_unit, font_order};
+        InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_), entry.distances,
+                                   font_order};
+        style.distances.formatter = formatter;
         const InspectionLabelPlace place{entry.anchor, entry.offset};
         if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
-            sign_report = paint_sign_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.sign_data, place, style,
+            sign_report = paint_sign_inspection_label(frame_.gui, labels, frame_.pointer, *entry.sign_data, place, style,
                                                       visuals_);
             sign_painted = entry.sign;
         } else if (entry.kind == PendingInspectionOverlay::Kind::Target && entry.target_data && entry.target) {
             const auto report =
-                paint_target_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.target_data, place, style);
+                paint_target_inspection_label(frame_.gui, labels, frame_.pointer, *entry.target_data, place, style);
             // Over any of the overlay's labels holds it; the last hovered row wins.
             if (!target_report) target_report = InspectionLabelReport{};
             target_report->hovered = target_report->hovered || report.hovered;
@@ -382,6 +386,7 @@ void PathnetDrawer::draw_inspection_overlays() {
         Painter painter(*frame_.gui);
         for (const auto* row : highlighted) view_.paint_sign_overlay_row_highlight(painter, *row, base_);
     }
+    sink_.take(labels.shapes);
 
     if (sign_painted) {
         view_.finalize_sign_overlay_frame(*sign_painted, sign_report->hovered, sign_report->hovered && frame_.pointer_down);
@@ -394,7 +399,7 @@ void PathnetDrawer::draw_inspection_overlays() {
 
 lib_utils::Status PathnetDrawer::draw_tool_preview() {
     const std::optional<plan::UiMode> mode =
-        frame_.gui != nullptr ? view_.ui_mode(*frame_.gui) : std::optional<plan::UiMode>{};
+        frame_.gui != nullptr ? view_.ui_mode() : std::optional<plan::UiMode>{};
     lib_utils::Status status;
     {
         const auto settings = view_.settings().read();
