@@ -125,7 +125,6 @@ TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
     app_harness::Harness h;
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     h.frames(3);
@@ -138,7 +137,6 @@ TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
     app_harness::Harness h;
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     auto* window = h.project_window();
@@ -161,7 +159,6 @@ TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
     app_harness::Harness h;
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     auto* window = h.project_window();

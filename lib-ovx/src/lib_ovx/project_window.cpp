@@ -95,7 +95,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         }
         if (!keep_open) dictionary_editor_.reset();
     }
-    window_project_properties(ctx, project);
+    window_project_properties(ctx);
     sign_id_reenum_dialog::show_sign_id_reenumerate_dialogs(ctx, reenum_dialog_, project);
     if (message_display_editor_ &&
         !lib_gui::editors::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
@@ -122,7 +122,7 @@ void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {
     sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(reenum_dialog_, project, dock_.active_level());
 }
 
-void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& project) {
+void ProjectWindow::window_project_properties(lib_gui::Context& ctx) {
     if (!project_properties_open_) return;
     if (!project_editor_) {
         project_properties_open_ = false;
@@ -136,7 +136,6 @@ void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& pr
     lib_gui::Modal modal(ctx, kPropertiesModal);
     const auto outcome = modal.with_width(width).show([&] {
         lib_gui::header(ctx, lib_gui::i18n::text(ctx, "project-properties-title"));
-        project_editor_->sync_signing_distance_history(project.undo_manager().signing_distance_revision());
         ImGui::BeginChild("project_properties_body", ImVec2(width, max_height), false,
                           ImGuiWindowFlags_HorizontalScrollbar);
         const auto previous = lib_gui::widgets::NumericInput::current_owner(ctx);

@@ -93,7 +93,7 @@ public:
     void show_windows(lib_gui::Context& ctx, Project& project);
 
 private:
-    void window_project_properties(lib_gui::Context& ctx, Project& project);
+    void window_project_properties(lib_gui::Context& ctx);
 
     dock_views::DockViews dock_;
     lib_project::project::ModelHandle model_;
