@@ -61,7 +61,13 @@ central_panel::ConfigurationOutcome App::show_main_central_panel(lib_gui::Contex
             list->front()->check_and_handle_messages();
             // A new project shows its configurator until the session has its outcome.
             awaiting_configuration = new_project_session.has_value();
-            if (window && !awaiting_configuration) window->dock().show(ctx);
+            if (window && !awaiting_configuration) {
+                // A level plan's menu asked for its plan export: the report dialog,
+                // shown with the windows below.
+                if (const auto asked = window->dock().show(ctx).level_plan_export) {
+                    window->open_level_plan_export(*asked);
+                }
+            }
         }
     }
     if (window && !awaiting_configuration) {

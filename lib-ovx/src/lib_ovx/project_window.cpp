@@ -88,9 +88,8 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     show(levels_editor_);
     if (dictionary_editor_) {
         bool keep_open = true;
-        dictionary_editor_->show_window(ctx, keep_open);
-        // A drag started in the window goes to the dock's drag session, once.
-        if (auto drag = std::exchange(dictionary_editor_->pending_destination_drag, std::nullopt)) {
+        // A drag started in the window goes to the dock's drag session.
+        if (auto drag = dictionary_editor_->show_window(ctx, keep_open)) {
             dock_.dock().start_destination_drag(std::move(*drag));
         }
         if (!keep_open) dictionary_editor_.reset();
@@ -101,13 +100,6 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         !lib_gui::editors::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
     }
-    if (const auto request = dock_.take_level_plan_export_request()) {
-        // The level menu's plan export: the report dialog for that level's plan only.
-        open_report_dialog();
-        report_dialog_->plan_only = {request->level, request->format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
-                                                         ? lib_gui::reports::PlanFormat::Pdf
-                                                         : lib_gui::reports::PlanFormat::Svg};
-    }
     if (report_dialog_) {
         report_dialog_->show(ctx);
         if (!report_dialog_->open) report_dialog_.reset();
@@ -116,6 +108,13 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
 
 void ProjectWindow::open_report_dialog() {
     report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(model_, settings_);
+}
+
+void ProjectWindow::open_level_plan_export(const lib_gui::plan::context_menu::LevelPlanExportRequest& request) {
+    open_report_dialog();
+    report_dialog_->plan_only = {request.level, request.format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
+                                                    ? lib_gui::reports::PlanFormat::Pdf
+                                                    : lib_gui::reports::PlanFormat::Svg};
 }
 
 void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {

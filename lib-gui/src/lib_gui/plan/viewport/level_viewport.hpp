@@ -109,6 +109,14 @@ struct SegmentSplitGeometry {
     bool operator==(const SegmentSplitGeometry&) const = default;
 };
 
+// What one frame of the plan gives its host: the canvas's response, and the location
+// plan export the level menu asked for in that frame (none: not asked), which the host
+// hands on to the report dialog.
+struct LevelViewportFrame {
+    Response response;
+    std::optional<context_menu::LevelPlanExportRequest> report_dialog;
+};
+
 class LevelViewport;
 // The SVG of a viewport's selection, as the plan exporter draws it; an empty selection
 // is an error.
@@ -167,11 +175,11 @@ public:
 
     // One frame of the plan in the available space of the current window: messages,
     // transform, input, drawing, painter, inspector windows, context menu. Returns the
-    // canvas's response.
-    Response ui(Context& ctx);
+    // canvas's response and what the menu asked for.
+    LevelViewportFrame ui(Context& ctx);
     // The same with an input snapshot given by the caller (tests, benchmarks); the
     // canvas is `canvas` and nothing is allocated in the toolkit's layout.
-    Response run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
+    LevelViewportFrame run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
     // The bus client id of the viewport's messenger.
     std::uint64_t messenger_id() const { return messenger_.id(); }
     // Asks the project to close this viewport's tab.
@@ -438,10 +446,6 @@ public:
     // Where copy as image takes the selection's SVG from; none: nothing is copied.
     SelectionSvgSource selection_svg_source;
 
-
-    // The location plan export the level menu asked for last; the shell's report
-    // dialog takes it.
-    std::optional<context_menu::LevelPlanExportRequest> report_dialog;
     // Set by the dock while a destination is dragged over the plan.
     bool destination_drag_active = false;
 

@@ -18,7 +18,7 @@
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::viewport {
-Response LevelViewport::ui(Context& ctx) {
+LevelViewportFrame LevelViewport::ui(Context& ctx) {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const Response canvas = allocate_exact_size(ctx, ui_mode_id.with("canvas"),
                                                 Vec2{std::max(available.x, 1.0f), std::max(available.y, 1.0f)},
@@ -27,7 +27,9 @@ Response LevelViewport::ui(Context& ctx) {
     return run_frame(ctx, canvas.rect, canvas, input);
 }
 
-Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input) {
+LevelViewportFrame LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response,
+                                            const FrameInput& input) {
+    LevelViewportFrame frame{response, std::nullopt};
     plan_rect = canvas;
     dark_theme_ = ctx.style().theme == Theme::Dark;
     overlays_.set_repaint(ctx.repaint());
@@ -44,11 +46,11 @@ Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Respon
         show_sign_inspector_windows(ctx);
         if (const auto* menu = mode_ ? mode_->get_if<UiMode::ContextMenu>() : nullptr) {
             const context_menu::ContextMenuKind kind = menu->kind;  // the menu may change the mode
-            context_menu::show(ctx, kind, *this);
+            frame.report_dialog = context_menu::show(ctx, kind, *this);
         }
     }
     needs_initial_fit = false;
-    return response;
+    return frame;
 }
 
 void LevelViewport::frame_messages_and_transform(Context& ctx, const Rect& canvas) {
