@@ -54,11 +54,9 @@ LevelViewportFrame LevelViewport::run_frame(Context& ctx, const Rect& canvas, co
 }
 
 void LevelViewport::frame_messages_and_transform(Context& ctx, const Rect& canvas) {
-    sync_pending_group_drag_preview();
-    sync_pending_sign_rotation_preview();
+    settle_drag_previews();
     check_and_handle_messages(ctx);
-    sync_pending_group_drag_preview();
-    sync_pending_sign_rotation_preview();
+    settle_drag_previews();
 
     rescale_to_unit(model_.read()->length_unit);
 
@@ -104,23 +102,11 @@ void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
     painter_->draw(ctx, r, canvas, *this);
 }
 
-void LevelViewport::sync_pending_sign_rotation_preview() {
-    if (!pending_sign_rotation || pending_sign_rotation->state != PendingSignRotation::State::Sent) return;
-    std::optional<float> stored;
-    {
-        const auto model = model_.read();
-        if (const auto* sign = model->signs.get(pending_sign_rotation->sign)) stored = sign->rot;
-    }
-    if (!stored) {
-        pending_sign_rotation.reset();
-        return;
-    }
-    const float d = turn_between(*stored, pending_sign_rotation->rotation);
-    // A preview the model never takes (the rotation failed) is dropped after a while:
-    // the sign shows its stored angle again.
-    if (d <= 0.00001f || now - pending_sign_rotation->sent_at >= kRotationPreviewTimeoutSeconds) {
-        pending_sign_rotation.reset();
-    }
+void LevelViewport::settle_drag_previews() {
+    if (!previews_.rotation_sent() && !previews_.group_sent()) return;
+    const auto model = model_.read();
+    previews_.settle_rotation(*model, now);
+    previews_.settle_group(*model, now);
 }
 
 Response LevelViewport::paint_line_dimension_popover(Context& ctx, Id id, std::optional<GuiColor> colour, float& value,
