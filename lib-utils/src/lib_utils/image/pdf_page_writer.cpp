@@ -5,9 +5,12 @@
 // XObjects (pdf_objects.hpp): cairo spends tens of microseconds on every operation and
 // about a microsecond on every point of a path, so only what needs it goes through
 // cairo. The parts are put into batches (pdf_batches.hpp) so that the texts, which come
-// between the shapes, make few forms and few cairo operations.
+// between the shapes, make few forms and few cairo operations. A large page's content
+// is written and compressed on a second thread while cairo draws (lib_utils
+// `parallel_for_each`).
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -28,6 +31,7 @@
 #include "lib_utils/image/pdf_page.hpp"
 #include "lib_utils/image/pdf_text_layout.hpp"
 #include "lib_utils/image/svg_reading.hpp"
+#include "lib_utils/parallel.hpp"
 
 namespace lib_utils::image {
 namespace {
@@ -37,6 +41,9 @@ using pdf_text::LaidOutText;
 
 constexpr double kPdfMiterLimit = 4.0;
 constexpr double kPdfFallbackDpi = 72.0 * 1.5;
+// Below this many paths the page's content is written on the calling thread alone: a
+// thread started for it would cost more than it saves.
+constexpr std::size_t kPdfPathsForSecondThread = 2000;
 
 void set_pdf_source(cairo_t* cr, const PdfColor& color) {
     cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.alpha);
@@ -337,100 +344,136 @@ Result<Bytes> write_pdf_page(const PdfPage& page, const ExportFontSet& fonts, st
 
     // The operations batch by batch, in painting order within each. Paths go into the
     // content stream; what lies between two of them goes onto one page of the side
-    // document, drawn there in its order.
+    // document, drawn there in its order. The two halves share nothing but the order of
+    // the batches: the content (and its compression) is written on a second thread
+    // while cairo draws the side document on this one, whose font map the texts were
+    // laid out in.
     std::stable_sort(ops.begin(), ops.end(), [](const PageOp& a, const PageOp& b) { return a.batch < b.batch; });
-    PdfContent content(height);
-    std::optional<ExportFontScope> drawing_fonts;
-    std::string batch_text;
-    std::vector<cairo_glyph_t> batch_glyphs;
-    std::vector<cairo_text_cluster_t> batch_clusters;
-    std::map<std::pair<cairo_scaled_font_t*, std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, double>>,
-             std::uint32_t>
-        run_styles;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> sub_batches;  // (sub-batch, run) of a text batch
-    const auto begin_side_page = [&] {
-        if (side.page_open) return;
-        content.form(side.pages);
-        side.page_open = true;
-    };
+    std::vector<std::pair<std::size_t, std::size_t>> batches;  // [first, end) in `ops`
     for (std::size_t first = 0; first < ops.size();) {
         std::size_t end = first + 1;
         while (end < ops.size() && ops[end].batch == ops[first].batch) ++end;
-        const PageOp& lead = ops[first];
-        switch (lead.kind) {
-            case PageOpKind::Path:
-                side.end_page();
+        batches.emplace_back(first, end);
+        first = end;
+    }
+
+    PdfContent content(height);
+    Result<Bytes> stream = Bytes{};
+    const auto write_content = [&] {
+        bool form_open = false;
+        std::size_t forms = 0;
+        for (const auto& [first, end] : batches) {
+            if (ops[first].kind == PageOpKind::Path) {
+                if (form_open) ++forms;
+                form_open = false;
                 for (std::size_t i = first; i < end; ++i) {
                     content.path(page, page.paths()[ops[i].index], path_paints[ops[i].index]);
                 }
-                break;
-            case PageOpKind::Run: {
-                begin_side_page();
-                // Runs of one font and colour drawn at once, each after the runs of
-                // other fonts and colours it overlaps.
-                pdf_batches::BatchPlanner inner(width, height);
-                sub_batches.clear();
-                for (std::size_t i = first; i < end; ++i) {
-                    const std::uint32_t r = ops[i].index;
-                    sub_batches.emplace_back(inner.add(run_style(run_styles, runs[r], run_colors[r]), run_boxes[r]), r);
-                }
-                std::stable_sort(sub_batches.begin(), sub_batches.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                for (std::size_t s = 0; s < sub_batches.size();) {
-                    std::size_t t = s + 1;
-                    while (t < sub_batches.size() && sub_batches[t].first == sub_batches[s].first) ++t;
-                    batch_text.clear();
-                    batch_glyphs.clear();
-                    batch_clusters.clear();
-                    for (std::size_t i = s; i < t; ++i) {
-                        const GlyphRun& run = runs[sub_batches[i].second];
-                        batch_text += run.text;
-                        batch_glyphs.insert(batch_glyphs.end(), run.glyphs.begin(), run.glyphs.end());
-                        batch_clusters.insert(batch_clusters.end(), run.clusters.begin(), run.clusters.end());
-                    }
-                    const std::uint32_t r = sub_batches[s].second;
-                    cairo_set_scaled_font(cr, runs[r].font);
-                    set_pdf_source(cr, run_colors[r]);
-                    cairo_show_text_glyphs(cr, batch_text.data(), static_cast<int>(batch_text.size()),
-                                           batch_glyphs.data(), static_cast<int>(batch_glyphs.size()),
-                                           batch_clusters.data(), static_cast<int>(batch_clusters.size()),
-                                           static_cast<cairo_text_cluster_flags_t>(0));
-                    s = t;
-                }
-                break;
-            }
-            case PageOpKind::Layout: {
-                begin_side_page();
-                const PageKeptLayout& layout = kept[lead.index];
-                cairo_save(cr);
-                set_pdf_source(cr, layout.color);
-                cairo_move_to(cr, layout.x, layout.y);
-                pango_cairo_show_layout(cr, layout.layout);
-                cairo_restore(cr);
-                break;
-            }
-            case PageOpKind::Image:
-                begin_side_page();
-                draw_page_image(cr, page.images()[lead.index]);
-                break;
-            case PageOpKind::Svg: {
-                begin_side_page();
-                if (!drawing_fonts) drawing_fonts.emplace(fonts);
-                if (auto drawn = draw_page_svg(cr, page.drawings()[lead.index]); !drawn) {
-                    return std::unexpected(drawn.error());
-                }
-                break;
+            } else if (!form_open) {
+                content.form(forms);
+                form_open = true;
             }
         }
-        first = end;
-    }
-    side.end_page();
-    cairo_destroy(side.cr);
-    side.cr = nullptr;
-    cairo_surface_finish(side.surface);
-    if (cairo_surface_status(side.surface) != CAIRO_STATUS_SUCCESS) {
-        return fail(" librsvg conversion error {}", cairo_status_to_string(cairo_surface_status(side.surface)));
-    }
+        stream = deflated(content.finished());
+    };
+
+    const auto draw_side = [&]() -> Status {
+        std::optional<ExportFontScope> drawing_fonts;
+        std::string batch_text;
+        std::vector<cairo_glyph_t> batch_glyphs;
+        std::vector<cairo_text_cluster_t> batch_clusters;
+        std::map<std::pair<cairo_scaled_font_t*, std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, double>>,
+                 std::uint32_t>
+            run_styles;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> sub_batches;  // (sub-batch, run) of a text batch
+        for (const auto& [first, end] : batches) {
+            const PageOp& lead = ops[first];
+            if (lead.kind == PageOpKind::Path) {
+                side.end_page();
+                continue;
+            }
+            side.page_open = true;
+            switch (lead.kind) {
+                case PageOpKind::Path: break;
+                case PageOpKind::Run: {
+                    // Runs of one font and colour drawn at once, each after the runs of
+                    // other fonts and colours it overlaps.
+                    pdf_batches::BatchPlanner inner(width, height);
+                    sub_batches.clear();
+                    for (std::size_t i = first; i < end; ++i) {
+                        const std::uint32_t r = ops[i].index;
+                        sub_batches.emplace_back(inner.add(run_style(run_styles, runs[r], run_colors[r]), run_boxes[r]),
+                                                 r);
+                    }
+                    std::stable_sort(sub_batches.begin(), sub_batches.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                    for (std::size_t s = 0; s < sub_batches.size();) {
+                        std::size_t t = s + 1;
+                        while (t < sub_batches.size() && sub_batches[t].first == sub_batches[s].first) ++t;
+                        batch_text.clear();
+                        batch_glyphs.clear();
+                        batch_clusters.clear();
+                        for (std::size_t i = s; i < t; ++i) {
+                            const GlyphRun& run = runs[sub_batches[i].second];
+                            batch_text += run.text;
+                            batch_glyphs.insert(batch_glyphs.end(), run.glyphs.begin(), run.glyphs.end());
+                            batch_clusters.insert(batch_clusters.end(), run.clusters.begin(), run.clusters.end());
+                        }
+                        const std::uint32_t r = sub_batches[s].second;
+                        cairo_set_scaled_font(cr, runs[r].font);
+                        set_pdf_source(cr, run_colors[r]);
+                        cairo_show_text_glyphs(cr, batch_text.data(), static_cast<int>(batch_text.size()),
+                                               batch_glyphs.data(), static_cast<int>(batch_glyphs.size()),
+                                               batch_clusters.data(), static_cast<int>(batch_clusters.size()),
+                                               static_cast<cairo_text_cluster_flags_t>(0));
+                        s = t;
+                    }
+                    break;
+                }
+                case PageOpKind::Layout: {
+                    const PageKeptLayout& layout = kept[lead.index];
+                    cairo_save(cr);
+                    set_pdf_source(cr, layout.color);
+                    cairo_move_to(cr, layout.x, layout.y);
+                    pango_cairo_show_layout(cr, layout.layout);
+                    cairo_restore(cr);
+                    break;
+                }
+                case PageOpKind::Image: draw_page_image(cr, page.images()[lead.index]); break;
+                case PageOpKind::Svg: {
+                    if (!drawing_fonts) drawing_fonts.emplace(fonts);
+                    if (auto drawn = draw_page_svg(cr, page.drawings()[lead.index]); !drawn) return drawn;
+                    break;
+                }
+            }
+        }
+        side.end_page();
+        cairo_destroy(side.cr);
+        side.cr = nullptr;
+        cairo_surface_finish(side.surface);
+        if (cairo_surface_status(side.surface) != CAIRO_STATUS_SUCCESS) {
+            return fail(" librsvg conversion error {}", cairo_status_to_string(cairo_surface_status(side.surface)));
+        }
+        return {};
+    };
+
+    // The side document on the calling thread (worker 0), the content on the other
+    // worker; whichever half no worker took runs here after.
+    Status side_drawn;
+    bool side_done = false;
+    std::atomic<bool> content_taken{false};
+    const bool two_threads = page.paths().size() >= kPdfPathsForSecondThread;
+    lib_utils::parallel_for_each(2, two_threads ? 2 : 1, [&](std::size_t worker, std::size_t) {
+        if (worker == 0 && !side_done) {
+            side_done = true;
+            side_drawn = draw_side();
+        }
+        if (!content_taken.exchange(true)) write_content();
+    });
+    if (!side_done) side_drawn = draw_side();
+    if (!content_taken.exchange(true)) write_content();
+    if (!side_drawn) return std::unexpected(side_drawn.error());
+    if (!stream) return std::unexpected(stream.error());
 
     // The file: catalogue, page tree, page, its content, the document information, and
     // the side document's pages as forms with what they use.
@@ -454,8 +497,6 @@ Result<Bytes> write_pdf_page(const PdfPage& page, const ExportFontSet& fonts, st
             forms += fmt::format("/x{} {} 0 R ", i, *form);
         }
     }
-    auto stream = deflated(content.finished());
-    if (!stream) return std::unexpected(stream.error());
     writer.put_stream(content_object, "/Filter /FlateDecode", *stream);
     std::string resources;
     if (const std::string states = content.graphics_states(); !states.empty()) {
