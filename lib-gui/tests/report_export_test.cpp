@@ -6,9 +6,11 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -211,24 +213,30 @@ TEST(ReportFonts, DrawingsAreCheckedOverTheTextsTheyShow) {
 
 // --- Bundle -----------------------------------------------------------------------------
 
-// A plan exporter of the test's own: the level's key in a few bytes, every call recorded.
+// A plan exporter of the test's own: the level's key in a few bytes, every call recorded
+// (the bundle calls it from several threads at once).
 struct RecordingPlans {
+    std::mutex mutex;
     std::vector<std::string> calls;
+    void record(std::string call) {
+        const std::scoped_lock lock(mutex);
+        calls.push_back(std::move(call));
+    }
     reports::PlanExporter exporter() {
         return reports::PlanExporter{
             [this](const lib_model::LevelKey& level, const reports::PlanExportOptions& options)
                 -> lib_utils::Result<lib_utils::Bytes> {
-                calls.push_back(fmt::format("pdf {} signs={}", level, options.settings.include_signs));
+                record(fmt::format("pdf {} signs={}", level, options.settings.include_signs));
                 const std::string text = fmt::format("%PDF {}", level);
                 return lib_utils::Bytes(text.begin(), text.end());
             },
             [this](const lib_model::LevelKey& level, const reports::PlanExportOptions&) -> lib_utils::Result<std::string> {
-                calls.push_back(fmt::format("svg {}", level));
+                record(fmt::format("svg {}", level));
                 return fmt::format("<svg>{}</svg>", level);
             },
             [this](const lib_model::LevelKey& level, reports::PlanFormat format, const reports::PlanExportOptions& options)
                 -> lib_utils::Result<std::filesystem::path> {
-                calls.push_back(fmt::format("save {} {} svg={} pdf={} signs={} paths={}", level,
+                record(fmt::format("save {} {} svg={} pdf={} signs={} paths={}", level,
                                             format == reports::PlanFormat::Svg ? "svg" : "pdf",
                                             options.settings.export_to_svg, options.settings.export_to_pdf,
                                             options.settings.include_signs, options.settings.include_paths));
@@ -351,6 +359,74 @@ TEST(ReportBundle, APlanFailureEndsTheExport) {
     const auto bundle = reports::build_report_bundle(f.request({f.ground}, false));
     ASSERT_FALSE(bundle.has_value());
     EXPECT_EQ(bundle.error().message, "Available report fonts cannot render U+0E01");
+}
+
+// The plans of many levels made on several threads: the archive is byte for byte the
+// one made a level at a time, and every plan was asked for once.
+TEST(ReportBundle, PlansOnSeveralThreadsMakeTheSameArchive) {
+    BundleFixture f;
+    f.settings.write()->report_export.export_to_svg = true;
+    std::vector<lib_model::LevelKey> levels{f.upper, f.ground};
+    for (int i = 2; i < 12; ++i) {
+        const auto key = lib_model::LevelKey::new_v4();
+        f.handle.write()->levels.insert_with_key(
+            key, lib_model::level::levels::Level::new_level(fmt::format("L{}", i), "", lib_model::units::LengthUnit::Meter,
+                                                            4.0f * static_cast<float>(i)));
+        levels.push_back(key);
+    }
+    auto request = f.request(levels, false);
+    request.schedule_levels = levels;
+    request.threads = 1;
+    const auto one = reports::build_report_bundle(request);
+    ASSERT_TRUE(one.has_value()) << one.error().message;
+    for (const std::size_t threads : {2u, 5u, 8u}) {
+        f.plans.calls.clear();
+        request.threads = threads;
+        const auto several = reports::build_report_bundle(request);
+        ASSERT_TRUE(several.has_value()) << several.error().message;
+        EXPECT_EQ(several->archive, one->archive) << threads;
+        EXPECT_EQ(f.plans.calls.size(), 2 * levels.size()) << threads;
+    }
+}
+
+// Several levels' plans fail: the export ends with the failure of the first of them in
+// level order (its PDF before its SVG), whichever thread met its failure first.
+TEST(ReportBundle, TheFirstFailingLevelsFailureEndsTheExport) {
+    BundleFixture f;
+    f.settings.write()->report_export.export_to_svg = true;
+    std::vector<lib_model::LevelKey> levels;
+    for (int i = 0; i < 10; ++i) {
+        const auto key = lib_model::LevelKey::new_v4();
+        f.handle.write()->levels.insert_with_key(
+            key, lib_model::level::levels::Level::new_level(fmt::format("F{}", i), "", lib_model::units::LengthUnit::Meter,
+                                                            static_cast<float>(i)));
+        levels.push_back(key);
+    }
+    const auto failing_from = [&](std::size_t first) {
+        return [levels, first](const lib_model::LevelKey& level) -> std::optional<std::size_t> {
+            const auto at = static_cast<std::size_t>(std::find(levels.begin(), levels.end(), level) - levels.begin());
+            return at >= first ? std::optional(at) : std::nullopt;
+        };
+    };
+    const auto fails = failing_from(4);
+    f.exporter.svg_string = [fails](const lib_model::LevelKey& level,
+                                    const reports::PlanExportOptions&) -> lib_utils::Result<std::string> {
+        if (const auto at = fails(level)) return lib_utils::fail("svg of level {} failed", *at);
+        return std::string("<svg/>");
+    };
+    f.exporter.pdf_bytes = [fails](const lib_model::LevelKey& level,
+                                   const reports::PlanExportOptions&) -> lib_utils::Result<lib_utils::Bytes> {
+        // Later levels fail sooner: a thread on a later level meets its failure first.
+        if (const auto at = fails(level); at && *at > 4) return lib_utils::fail("pdf of level {} failed", *at);
+        return lib_utils::Bytes{'%'};
+    };
+    for (const std::size_t threads : {1u, 3u, 8u}) {
+        auto request = f.request(levels, false);
+        request.threads = threads;
+        const auto bundle = reports::build_report_bundle(request);
+        ASSERT_FALSE(bundle.has_value()) << threads;
+        EXPECT_EQ(bundle.error().message, "svg of level 4 failed") << threads;
+    }
 }
 
 // The schedule goes into its entry as it is written: the entry holds the bytes of the

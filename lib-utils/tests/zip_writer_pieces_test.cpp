@@ -9,6 +9,7 @@
 #include "lib_utils/testing/local_time.hpp"
 #include "lib_utils/zip_archive.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -350,6 +351,72 @@ TEST(ZipWriterPieces, EntriesCompressedApartGiveTheSameArchive) {
     const auto archive = writer.finish();
     ASSERT_TRUE(archive.has_value()) << archive.error().message;
     EXPECT_TRUE(*archive == *reference);
+}
+
+// An entry written in parts into a writer of its own (its pieces compressed as they
+// come, or on threads of their own), taken out of it and added to another writer among
+// entries written as usual: the archive that writer gives when every entry is added
+// whole.
+TEST(ZipWriterPieces, AnEntryWrittenInPartsApartGivesTheSameArchive) {
+    const Bytes first = repetitive_bytes(5 * kPiece + 333);
+    const Bytes second = random_bytes(kPiece / 3, 9);
+    const Bytes last = repetitive_bytes(2 * kPiece);
+    const EntryOptions options{.compression_level = 6,
+                               .modification_time = lib_utils::test_help::local_time(2025, 3, 14, 9, 30, 10)};
+    ZipWriter whole;
+    ASSERT_TRUE(whole.add_entry("a.pdf", options, first).has_value());
+    ASSERT_TRUE(whole.add_entry("b.csv", options, second).has_value());
+    ASSERT_TRUE(whole.add_entry("c.csv", options, last).has_value());
+    const auto reference = whole.finish();
+    ASSERT_TRUE(reference.has_value()) << reference.error().message;
+    for (const std::size_t background : {std::size_t{0}, std::size_t{3}}) {
+        SCOPED_TRACE(background);
+        std::optional<Result<CompressedZipEntry>> apart;
+        std::jthread beside([&] {
+            ZipWriter alone(ZipWriterOptions{.pieces_in_background = background});
+            if (!alone.start_entry("c.csv", options)) return;
+            for (std::size_t at = 0; at < last.size(); at += 70'001) {
+                const std::size_t n = std::min<std::size_t>(70'001, last.size() - at);
+                if (!alone.write(std::span<const std::uint8_t>(last.data() + at, n))) return;
+            }
+            apart = alone.finish_entry();
+        });
+        ZipWriter writer;
+        ASSERT_TRUE(writer.add_entry("a.pdf", options, first).has_value());
+        ASSERT_TRUE(writer.add_entry("b.csv", options, second).has_value());
+        beside.join();
+        ASSERT_TRUE(apart.has_value() && apart->has_value());
+        ASSERT_TRUE(writer.add_entry(std::move(**apart)).has_value());
+        const auto archive = writer.finish();
+        ASSERT_TRUE(archive.has_value()) << archive.error().message;
+        EXPECT_TRUE(*archive == *reference);
+    }
+}
+
+// Only a writer of one entry, not encrypted, gives it up; the writer is spent after.
+TEST(ZipWriterPieces, OnlyAWriterOfOneEntryGivesItUp) {
+    ZipWriter none;
+    const auto nothing = none.finish_entry();
+    ASSERT_FALSE(nothing.has_value());
+    EXPECT_EQ(nothing.error().message, "Invalid argument");
+
+    ZipWriter two;
+    ASSERT_TRUE(two.add_entry("a.csv", {}, Bytes{'a'}).has_value());
+    ASSERT_TRUE(two.add_entry("b.csv", {}, Bytes{'b'}).has_value());
+    const auto both = two.finish_entry();
+    ASSERT_FALSE(both.has_value());
+    EXPECT_EQ(both.error().message, "Invalid argument");
+
+    ZipWriter secret;
+    ASSERT_TRUE(secret.add_entry("a.csv", EntryOptions{.password = "pw"}, Bytes{'a'}).has_value());
+    EXPECT_FALSE(secret.finish_entry().has_value());
+
+    ZipWriter one;
+    ASSERT_TRUE(one.add_entry("a.csv", {}, Bytes{'a'}).has_value());
+    ASSERT_TRUE(one.finish_entry().has_value());
+    EXPECT_FALSE(one.finish_entry().has_value());
+    EXPECT_FALSE(one.finish().has_value());
+    EXPECT_FALSE(one.start_entry("b.csv").has_value());
 }
 
 // An entry compressed apart is refused as `start_entry` refuses it, and a spent writer

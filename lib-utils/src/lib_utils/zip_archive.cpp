@@ -932,6 +932,23 @@ Result<Bytes> ZipWriter::finish() {
     return take_zip_memory_archive_bytes(memory->out);
 }
 
+Result<CompressedZipEntry> ZipWriter::finish_entry() {
+    if (impl_->spent) return fail(error_text_of_code(ZIP_ER_ZIPCLOSED));
+    impl_->spent = true;
+    if (impl_->entries.size() != 1 || !impl_->entries.front().deflated_here()) {
+        return fail(error_text_of_code(ZIP_ER_INVAL));
+    }
+    impl_->complete_last_entry();
+    impl_->compress_waiting_entries();
+    if (impl_->failure) return fail(std::move(*impl_->failure));
+    Impl::Entry& entry = impl_->entries.front();
+    CompressedZipEntry out;
+    out.name_ = std::move(entry.name);
+    out.options_ = std::move(entry.options);
+    out.archive_ = std::move(entry.compressed);
+    return out;
+}
+
 // ---------------------------------------------------------------------------- reader
 
 struct ZipReader::Impl {

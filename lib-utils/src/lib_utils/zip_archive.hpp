@@ -138,6 +138,13 @@ public:
     // Compresses the last entry and returns the complete archive. The writer is spent.
     // A failure while compressing an earlier entry is reported here.
     Result<Bytes> finish();
+    // The writer's one entry, compressed, for another writer to add later (`add_entry`):
+    // that writer's archive is then the one it makes of the same name, options and bytes.
+    // An entry can so be written in parts apart from the archive it goes into (on
+    // another thread, while that archive takes its earlier entries). The writer is
+    // spent. Errors: a writer of no entry, of more than one or of an encrypted one:
+    // libzip's "Invalid argument"; a failure while compressing.
+    Result<CompressedZipEntry> finish_entry();
 
 private:
     struct Impl;

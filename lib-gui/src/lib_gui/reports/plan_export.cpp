@@ -14,7 +14,8 @@ namespace exporter = lib_gui::plan::exporter;
 exporter::PlanExportOptions exporter_options(const PlanExportOptions& options) {
     return exporter::PlanExportOptions{
         .report_context = std::shared_ptr<const lib_i18n::ReportContext>(std::shared_ptr<void>(), options.report),
-        .settings = options.settings};
+        .settings = options.settings,
+        .created = options.created};
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // bytes or SVG text for the bundle, or (one level at a time) the plan saved through
 // the native save panel. The report dialog holds one, the plan exporter's own over the
 // project (`project_plan_exporter`); tests that look at the bundle around the plans
-// give their own.
+// give their own. The bundle asks for the plans of several levels at once, from
+// several threads: `pdf_bytes` and `svg_string` must allow that.
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "lib_model/commands/undoable.hpp"
@@ -29,6 +32,8 @@ enum class PlanFormat : std::uint8_t { Svg, Pdf };
 struct PlanExportOptions {
     const lib_i18n::ReportContext* report = nullptr;
     lib_settings::report_export::ReportExportSettings settings;
+    // The creation date a PDF carries; none: the time it is made.
+    std::optional<std::time_t> created;
 };
 
 struct PlanExporter {

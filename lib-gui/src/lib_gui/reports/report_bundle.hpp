@@ -8,8 +8,16 @@
 // level is ticked for them. The level is named by its code, or by its key's text when
 // the model no longer holds it; the stem, level names and suffixes are made safe as
 // file-name parts. Every entry is deflated, mode 0644, and carries the export's local
-// time. The bundle is suggested as "{stem}-reports-{YYYY-MM-DD}.zip".
+// time; the plans' PDF files carry it as their creation date. The bundle is suggested
+// as "{stem}-reports-{YYYY-MM-DD}.zip".
+//
+// The levels' plans are made and compressed on several threads at once (lib_utils
+// `parallel_for_each`, each thread taking the next level), then put into the archive in
+// level order: the archive's bytes are the same however many threads make them. A
+// failure is the one the first failing level (its PDF before its SVG) would have given
+// one level at a time; levels after it are not made.
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -31,6 +39,8 @@ struct ReportBundleRequest {
     const lib_i18n::ReportContext* report = nullptr;  // required
     std::time_t started = 0;                          // the export's time
     const PlanExporter* plans = nullptr;              // required
+    // The plans made at once: 0 for the machine's threads (at most 8).
+    std::size_t threads = 0;
 };
 
 struct ReportBundle {

@@ -1,4 +1,5 @@
 #include "lib_utils/image/svg_pdf.hpp"
+#include "lib_utils/image/export_font_map.hpp"
 #include "lib_utils/image/export_font_scope.hpp"
 
 #include <cmath>
@@ -61,6 +62,8 @@ struct ThreadExportFontMap {
     }
 };
 
+}  // namespace
+
 PangoFontMap* export_font_map_for_thread(const ExportFontSet& fonts) {
     thread_local ThreadExportFontMap cached;
     if (cached.map == nullptr || cached.serial != fonts.serial()) {
@@ -71,6 +74,8 @@ PangoFontMap* export_font_map_for_thread(const ExportFontSet& fonts) {
     }
     return cached.map;
 }
+
+namespace {
 
 
 cairo_status_t append_pdf_bytes(void* closure, const unsigned char* data, unsigned int length) {

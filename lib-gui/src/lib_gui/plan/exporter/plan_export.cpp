@@ -1,4 +1,5 @@
 #include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/plan_document.hpp"
 
 #include <cmath>
 #include <map>
@@ -56,7 +57,7 @@ bool plan_size_is_sound(float v) { return std::isfinite(v) && v > 0.0f; }
 // The level's drawing ready to go under the plan, and the scale it sets.
 struct PlanDrawing {
     float scale = 1.0f;
-    const lib_utils::image::DynamicImage* raster = nullptr;
+    std::shared_ptr<const lib_utils::image::DynamicImage> raster;
     std::optional<lib_utils::image::CleanedSvgDrawing> vector;
 };
 
@@ -67,7 +68,7 @@ lib_utils::Result<PlanDrawing> prepare_plan_drawing(const lib_model::level::leve
     const float rh = level.ms_rect.height();
     const auto& image = level.drawing->image;
     if (const auto* raster = image.get_if<lib_model::level::drawing::DynImage>()) {
-        out.raster = raster->image.get();
+        out.raster = raster->image;
         out.scale = plan_first_min(static_cast<float>(out.raster->width) / rw,
                                    static_cast<float>(out.raster->height) / rh);
     } else if (const auto* svg = image.get_if<lib_model::level::drawing::Svg>()) {
@@ -82,14 +83,19 @@ lib_utils::Result<PlanDrawing> prepare_plan_drawing(const lib_model::level::leve
     return out;
 }
 
-lib_utils::Result<SvgElement> plan_drawing_element(const PlanDrawing& drawing, const Rect& ms_rect,
-                                                   const PlanMapping& mapping) {
+PlanDrawingFrame plan_drawing_frame(const Rect& ms_rect, const PlanMapping& mapping) {
     const Pos2 a = mapping.map(ms_rect.min);
     const Pos2 b = mapping.map(ms_rect.max);
     const float x = std::min(a.x, b.x);
     const float y = std::min(a.y, b.y);
-    const float width = std::max(a.x, b.x) - x;
-    const float height = std::max(a.y, b.y) - y;
+    return {x, y, std::max(a.x, b.x) - x, std::max(a.y, b.y) - y};
+}
+
+lib_utils::Result<SvgElement> plan_drawing_element(const PlanDrawing& drawing, const PlanDrawingFrame& frame) {
+    const float x = frame.x;
+    const float y = frame.y;
+    const float width = frame.width;
+    const float height = frame.height;
     if (drawing.raster) {
         auto png = lib_utils::image::encode_png(*drawing.raster);
         if (!png) return lib_utils::fail("failed to write image to buffer");
@@ -108,8 +114,8 @@ lib_utils::Result<SvgElement> plan_drawing_element(const PlanDrawing& drawing, c
 
 }  // namespace
 
-lib_utils::Result<std::string> export_to_svg_string_with_options(const PlanSource& source,
-                                                                 const PlanExportOptions& options) {
+lib_utils::Result<PlanDocument> build_plan_document(const PlanSource& source, const PlanExportOptions& options,
+                                                   PlanDrawingPlace drawing_place) {
     const auto model_guard = source.model.read();
     const Model& model = *model_guard;
 
@@ -146,14 +152,24 @@ lib_utils::Result<std::string> export_to_svg_string_with_options(const PlanSourc
         return lib_utils::fail("the plan of level {} has no extent: scale {}", level->code, svg_number(s));
     }
 
-    SvgElement root = SvgElement::element("svg");
+    PlanDocument document;
+    document.width = wd;
+    document.height = hd;
+    document.language = texts.language();
+    SvgElement& root = document.root;
+    root = SvgElement::element("svg");
     root.set("xmlns", "http://www.w3.org/2000/svg");
     root.set("viewBox", fmt::format("0 0 {} {}", svg_number(wd), svg_number(hd)));
     root.set("xml:lang", texts.language());
     if (level->drawing) {
-        auto element = plan_drawing_element(*drawing, level->ms_rect, mapping);
-        if (!element) return std::unexpected(element.error());
-        root.children.push_back(std::move(*element));
+        const PlanDrawingFrame frame = plan_drawing_frame(level->ms_rect, mapping);
+        if (drawing_place == PlanDrawingPlace::Beside) {
+            document.drawing = PlanDrawingBeside{frame, std::move(drawing->raster), std::move(drawing->vector)};
+        } else {
+            auto element = plan_drawing_element(*drawing, frame);
+            if (!element) return std::unexpected(element.error());
+            root.children.push_back(std::move(*element));
+        }
     }
 
     const auto settings_guard = source.settings.read();
@@ -165,7 +181,14 @@ lib_utils::Result<std::string> export_to_svg_string_with_options(const PlanSourc
     PlanLayerInput input{model, source.level, options.settings, ctx, mapping, texts};
     auto status = append_plan_layers(root.children, input);
     if (!status) return std::unexpected(status.error());
-    return write_svg_document(root);
+    return document;
+}
+
+lib_utils::Result<std::string> export_to_svg_string_with_options(const PlanSource& source,
+                                                                 const PlanExportOptions& options) {
+    auto document = build_plan_document(source, options, PlanDrawingPlace::InDocument);
+    if (!document) return std::unexpected(document.error());
+    return write_svg_document(document->root);
 }
 
 }  // namespace lib_gui::plan::exporter

@@ -19,9 +19,13 @@
 // rectangle; a raster drawing becomes an "image" with a PNG "data:" address.
 //
 // The caller's thread; the model read lock is held from the start and the settings
-// read lock (taken second) from the sizes on, both until the text is written.
+// read lock (taken second) from the sizes on, both until the document's element tree
+// is made (plan_document.hpp); the text is written from the tree after. Several
+// threads may export at once.
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lib_gui/plan/render_context.hpp"
@@ -35,6 +39,8 @@ namespace lib_gui::plan::exporter {
 struct PlanExportOptions {
     std::shared_ptr<const lib_i18n::ReportContext> report_context;
     lib_settings::report_export::ReportExportSettings settings;
+    // The creation date of a PDF (plan_files.hpp); none: the time it is made.
+    std::optional<std::time_t> created;
 };
 
 // What a plan is made of: the level and the project's shared model and settings.

@@ -1,5 +1,7 @@
 #include "lib_gui/plan/exporter/plan_files.hpp"
 
+#include "lib_gui/plan/exporter/plan_pdf.hpp"
+
 #include <fmt/format.h>
 
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
@@ -69,10 +71,9 @@ const lib_utils::image::ExportFontSet& export_font_set() {
 
 lib_utils::Result<lib_utils::Bytes> export_to_pdf_bytes_with_options(const PlanSource& source,
                                                                      const PlanExportOptions& options) {
-    auto svg = export_to_svg_string_with_options(source, options);
-    if (!svg) return std::unexpected(svg.error());
-    return lib_utils::image::svg_to_pdf({reinterpret_cast<const std::uint8_t*>(svg->data()), svg->size()},
-                                        export_font_set());
+    auto document = build_plan_document(source, options, PlanDrawingPlace::Beside);
+    if (!document) return std::unexpected(document.error());
+    return draw_plan_pdf(*document, export_font_set(), options.created);
 }
 
 std::string plan_file_name(const lib_model::model::Model& model, const lib_settings::settings::Settings& settings,

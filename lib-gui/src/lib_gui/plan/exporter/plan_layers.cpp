@@ -47,32 +47,52 @@ bool has_plan_associations(PathPointKind kind, const lib_settings::report_export
     return false;
 }
 
-lib_utils::Status append_plan_segments(std::vector<SvgElement>& children, const PlanLayerInput& input) {
+// The signs of the level in the sign map's order (`Model::signs_iter_for_level`),
+// looked up once for every layer.
+using LevelSigns = std::vector<std::pair<lib_model::SignKey, const lib_model::sign::Sign*>>;
+// The points of the level in ascending index (`Model::pathpoint_iter_for_level`), found
+// in one pass over the points for every layer.
+using LevelPoints = std::vector<std::pair<NodeIndex, const lib_model::path::PathPoint*>>;
+
+lib_utils::Status append_plan_segments(std::vector<SvgElement>& children, const PlanLayerInput& input,
+                                       const LevelPoints& level_points) {
     const Model& model = input.model;
+    // Which point slots lie on the level: most segments lie on other levels, and their
+    // ends need not be looked at.
+    std::vector<std::uint8_t> on_level(model.paths.node_bound(), 0);
+    for (const auto& [index, point] : level_points) on_level[index.slot()] = 1;
+    const auto lies_on_level = [&](NodeIndex index) { return index.slot() < on_level.size() && on_level[index.slot()]; };
     for (std::size_t slot = 0; slot < model.paths.edge_bound(); ++slot) {
         const EdgeIndex edge(static_cast<EdgeIndex::Raw>(slot));
         if (!model.paths.contains_edge(edge)) continue;
         auto ends = model.pathsegment_endpoints(edge);
         if (!ends) return std::unexpected(ends.error());
+        if (!lies_on_level(ends->first) || !lies_on_level(ends->second)) {
+            // An end that is not a point at all fails the export, as looking it up does.
+            if (!model.paths.contains_node(ends->first) || !model.paths.contains_node(ends->second)) {
+                auto missing = model.pathpoint(model.paths.contains_node(ends->first) ? ends->second : ends->first);
+                if (!missing) return std::unexpected(missing.error());
+            }
+            continue;
+        }
         auto first = model.pathpoint(ends->first);
         if (!first) return std::unexpected(first.error());
         auto second = model.pathpoint(ends->second);
         if (!second) return std::unexpected(second.error());
-        if ((*first)->level_key != input.level || (*second)->level_key != input.level) continue;
         add_segment_use(children, input.mapping.map((*first)->pos2), input.mapping.map((*second)->pos2));
     }
     return {};
 }
 
-void append_plan_associations(std::vector<SvgElement>& children, const PlanLayerInput& input) {
+void append_plan_associations(std::vector<SvgElement>& children, const PlanLayerInput& input,
+                              const LevelPoints& level_points, const LevelSigns& level_signs) {
     const Model& model = input.model;
     // The signs of each decision point in the sign map's order (the order of
-    // `Model::sign_keys_for_pathpoint`), gathered in one walk over the signs.
+    // `Model::sign_keys_for_pathpoint`): the signs of the level's points are the
+    // level's signs.
     std::unordered_map<lib_model::PathPointId, std::vector<const lib_model::sign::Sign*>> signs_at_point;
-    for (const auto& [key, sign] : model.signs) signs_at_point[sign.decision_point].push_back(&sign);
-    for (std::size_t slot = 0; slot < model.paths.node_bound(); ++slot) {
-        const auto* point = model.paths.node_weight(NodeIndex(static_cast<NodeIndex::Raw>(slot)));
-        if (point == nullptr || point->level_key != input.level) continue;
+    for (const auto& [key, sign] : level_signs) signs_at_point[sign->decision_point].push_back(sign);
+    for (const auto& [index, point] : level_points) {
         if (!has_plan_associations(point->kind, input.flags)) continue;
         const auto found = signs_at_point.find(point->id);
         if (found == signs_at_point.end()) continue;
@@ -87,10 +107,10 @@ void append_plan_associations(std::vector<SvgElement>& children, const PlanLayer
 }
 
 lib_utils::Status append_plan_signs(std::vector<SvgElement>& children, const PlanLayerInput& input,
-                                    const FaceNamesByType& face_names) {
+                                    const LevelSigns& level_signs, const FaceNamesByType& face_names) {
     const Model& model = input.model;
     const SvgContext& ctx = input.ctx;
-    for (const auto& [key, sign] : model.signs_iter_for_level(input.level)) {
+    for (const auto& [key, sign] : level_signs) {
         const auto* type = model.sign_types.get(sign->id.stk);
         if (type == nullptr) continue;
         const std::string color = svg_color(type->color);
@@ -118,12 +138,11 @@ lib_utils::Status append_plan_signs(std::vector<SvgElement>& children, const Pla
     return {};
 }
 
-lib_utils::Status append_plan_points(std::vector<SvgElement>& children, const PlanLayerInput& input) {
+lib_utils::Status append_plan_points(std::vector<SvgElement>& children, const PlanLayerInput& input,
+                                     const LevelPoints& level_points) {
     const Model& model = input.model;
     const SvgContext& ctx = input.ctx;
-    for (std::size_t slot = 0; slot < model.paths.node_bound(); ++slot) {
-        const auto* point = model.paths.node_weight(NodeIndex(static_cast<NodeIndex::Raw>(slot)));
-        if (point == nullptr || point->level_key != input.level) continue;
+    for (const auto& [index, point] : level_points) {
         const PlanPointStyle style = plan_point_style(point->kind, input.flags, ctx);
         if (!style.drawn) continue;
         const Pos2 p = input.mapping.map(point->pos2);
@@ -207,8 +226,13 @@ void add_point_symbols(std::vector<SvgElement>& children, const SvgContext& ctx,
 
 FaceNamesByType add_sign_symbols(std::vector<SvgElement>& children, float base_size, const Model& model,
                                  const lib_model::LevelKey& level) {
+    return add_sign_symbols(children, base_size, model, model.signs_iter_for_level(level));
+}
+
+FaceNamesByType add_sign_symbols(std::vector<SvgElement>& children, float base_size, const Model& model,
+                                 std::span<const std::pair<lib_model::SignKey, const lib_model::sign::Sign*>> signs) {
     std::set<lib_model::SignTypeKey> used;
-    for (const auto& [key, sign] : model.signs_iter_for_level(level)) used.insert(sign->id.stk);
+    for (const auto& [key, sign] : signs) used.insert(sign->id.stk);
     FaceNamesByType names;
     for (const auto& [key, type] : model.sign_types) {
         if (!used.contains(key)) continue;
@@ -222,24 +246,26 @@ FaceNamesByType add_sign_symbols(std::vector<SvgElement>& children, float base_s
 lib_utils::Status append_plan_layers(std::vector<SvgElement>& children, const PlanLayerInput& input) {
     const auto& flags = input.flags;
     const SvgContext& ctx = input.ctx;
+    const LevelSigns level_signs = input.model.signs_iter_for_level(input.level);
+    const LevelPoints level_points = input.model.pathpoint_iter_for_level(input.level);
     std::size_t faces = 0;
-    for (const auto& [key, sign] : input.model.signs_iter_for_level(input.level)) faces += sign->faces.size();
+    for (const auto& [key, sign] : level_signs) faces += sign->faces.size();
     children.reserve(children.size() + 5 * faces + 17);
 
     FaceNamesByType face_names;
-    if (flags.include_signs) face_names = add_sign_symbols(children, ctx.base_size, input.model, input.level);
+    if (flags.include_signs) face_names = add_sign_symbols(children, ctx.base_size, input.model, level_signs);
     add_point_symbols(children, ctx, flags.include_paths, flags.include_target_points, flags.include_decision_points);
     if (flags.include_paths) {
         children.push_back(svg_symbol_for_pathsegment(ctx.color_pp, ctx.symbol_stroke_width));
-        if (auto status = append_plan_segments(children, input); !status) return status;
+        if (auto status = append_plan_segments(children, input, level_points); !status) return status;
     }
     if (flags.include_target_associations || flags.include_decision_associations) {
-        append_plan_associations(children, input);
+        append_plan_associations(children, input, level_points, level_signs);
     }
     if (flags.include_signs) {
-        if (auto status = append_plan_signs(children, input, face_names); !status) return status;
+        if (auto status = append_plan_signs(children, input, level_signs, face_names); !status) return status;
     }
-    return append_plan_points(children, input);
+    return append_plan_points(children, input, level_points);
 }
 
 }  // namespace lib_gui::plan::exporter

@@ -8,6 +8,7 @@
 // fonts. The caller holds the model and settings read locks.
 
 #include <map>
+#include <span>
 #include <vector>
 
 #include "lib_geometry/types.hpp"
@@ -22,6 +23,9 @@
 
 namespace lib_model::model {
 struct Model;
+}
+namespace lib_model::sign {
+struct Sign;
 }
 
 namespace lib_gui::plan::exporter {
@@ -49,6 +53,10 @@ using FaceNamesByType = std::map<lib_model::SignTypeKey, std::vector<LabelSpec>>
 // order) and returns the non-empty face-name lists by type.
 FaceNamesByType add_sign_symbols(std::vector<SvgElement>& children, float base_size,
                                  const lib_model::model::Model& model, const lib_model::LevelKey& level);
+// The same for the signs given (those of a level, in the sign map's order).
+FaceNamesByType add_sign_symbols(std::vector<SvgElement>& children, float base_size,
+                                 const lib_model::model::Model& model,
+                                 std::span<const std::pair<lib_model::SignKey, const lib_model::sign::Sign*>> signs);
 
 // One segment's "use" of the segment symbol from `start` to `end` (document), as
 // "translate(x,y) rotate(α) scale(length,1)"; nothing when the ends (nearly) coincide.

@@ -353,4 +353,15 @@ std::string write_svg_document(const SvgElement& root) {
     return out;
 }
 
+std::string svg_text_read_back(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const char32_t c = lib_utils::next_code_point(text, offset);
+        if (is_xml_allowed_char(c)) lib_utils::append_utf8(out, c);
+    }
+    return out;
+}
+
 }  // namespace lib_gui::plan::exporter

@@ -124,4 +124,9 @@ std::string svg_translate(float x, float y);
 // The document text of `root`.
 std::string write_svg_document(const SvgElement& root);
 
+// What a reader of the written document gets back from `text` written as character
+// content or an attribute value: broken UTF-8 byte runs as U+FFFD, the characters XML
+// does not allow left out.
+std::string svg_text_read_back(std::string_view text);
+
 }  // namespace lib_gui::plan::exporter
