@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 
@@ -303,6 +304,77 @@ TEST(ContextMenuFrame, NumberModeRefusesABadNumberAndCreatesAGoodOne) {
     bench.key(lib_gui::Key::Enter);
     const auto sent = of_kind<Msg::ExecuteModelCommand>(bench.h().sent());
     ASSERT_EQ(sent.size(), 1u);
+}
+
+// The menu's panel and the pop-up opened last, after a few frames: the pop-up is shown,
+// above the menu and inside the application window.
+void expect_popup_over_menu(MenuBench& bench) {
+    for (int i = 0; i < 3; ++i) bench.frame();
+    const ImGuiContext& g = *GImGui;
+    ASSERT_GT(g.OpenPopupStack.Size, 0);
+    ImGuiWindow* popup = g.OpenPopupStack.back().Window;
+    ASSERT_NE(popup, nullptr);
+    ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(popup->Active && !popup->Hidden);
+    EXPECT_GT(popup->Size.x, 100.0f) << "no sliver";
+    EXPECT_GT(ImGui::FindWindowDisplayIndex(popup), ImGui::FindWindowDisplayIndex(menu));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    EXPECT_GE(popup->Pos.y, 0.0f);
+    EXPECT_LE(popup->Pos.y + popup->Size.y, display.y + 0.5f);
+}
+
+TEST(ContextMenuFrame, TheSignTypeCombosOfThePointAndSignMenusOpenAboveTheMenu) {
+    {
+        SCOPED_TRACE("sign menu");
+        MenuPlanModel m;
+        const auto sign = m.sign;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::Sign{{300, 300}, sign});
+        bench.remember_panel();
+        bench.click("context-point-sign-type");
+        expect_popup_over_menu(bench);
+    }
+    {
+        SCOPED_TRACE("point menu, create new sign");
+        MenuPlanModel m;
+        const auto point = m.decision;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+        bench.remember_panel();
+        bench.click("context-point-create-sign");
+        bench.click("context-point-sign-type");
+        expect_popup_over_menu(bench);
+    }
+}
+
+TEST(ContextMenuFrame, MenusOpenedNearAnEdgeStayInsideTheWindowNextToTheirClick) {
+    struct Case {
+        const char* name;
+        lib_geometry::Pos2 click;
+        bool left_of_click;
+        bool above_click;
+    };
+    for (const Case& c : {Case{"bottom", {300, 790}, false, true}, Case{"right", {1275, 200}, true, false},
+                          Case{"bottom-right", {1275, 795}, true, true}, Case{"room", {300, 200}, false, false}}) {
+        SCOPED_TRACE(c.name);
+        MenuPlanModel m;
+        const auto point = m.decision;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::PathPoint{point, c.click});
+        bench.remember_panel();
+        bench.frame();
+        const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+        ASSERT_NE(menu, nullptr);
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        EXPECT_GE(menu->Pos.x, 0.0f);
+        EXPECT_GE(menu->Pos.y, 0.0f);
+        EXPECT_LE(menu->Pos.x + menu->Size.x, display.x + 0.5f);
+        EXPECT_LE(menu->Pos.y + menu->Size.y, display.y + 0.5f);
+        // A corner of the menu stays at the click.
+        EXPECT_FLOAT_EQ(c.left_of_click ? menu->Pos.x + menu->Size.x : menu->Pos.x, c.click.x);
+        EXPECT_FLOAT_EQ(c.above_click ? menu->Pos.y + menu->Size.y : menu->Pos.y, c.click.y);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/popup_placement.hpp"
 #include "lib_gui/toolkit/theme.hpp"
 
 namespace lib_gui::editors::sign_inspector {
@@ -50,7 +51,9 @@ bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, cons
     draw->AddTriangleFilled(ImVec2(cx - 3.0f, cy - 1.5f), ImVec2(cx + 3.0f, cy - 1.5f), ImVec2(cx, cy + 2.0f),
                             state.fg_stroke.color.to_imgui());
     if (clicked) ImGui::OpenPopup("##menu");
-    ImGui::SetNextWindowPos(ImVec2(at.x, max.y));
+    if (ImGui::IsPopupOpen("##menu")) {
+        place_next_popup_below(ImGui::GetID("##menu"), lib_geometry::Rect{{at.x, at.y}, {max.x, max.y}});
+    }
     if (ImGui::BeginPopup("##menu")) {
         content();
         ImGui::EndPopup();

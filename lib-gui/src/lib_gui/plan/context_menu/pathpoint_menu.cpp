@@ -179,8 +179,13 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
 
         const bool signable =
             stored->kind == PathPointKind::DecisionPoint || stored->kind == PathPointKind::TargetPoint;
-        if (signable &&
-            ImGui::CollapsingHeader(fmt::format("{}##pp_create_sign", i18n::text(ctx, "context-point-create-sign")).c_str())) {
+        bool create_sign_open = false;
+        if (signable) {
+            create_sign_open = ImGui::CollapsingHeader(
+                fmt::format("{}##pp_create_sign", i18n::text(ctx, "context-point-create-sign")).c_str());
+            note_menu_control(ctx, panel, "context-point-create-sign");
+        }
+        if (create_sign_open) {
             pp_label(ctx, "context-point-sign-type");
             const bool target = stored->kind == PathPointKind::TargetPoint;
             std::optional<lib_model::SignTypeKey> chosen;
@@ -188,6 +193,7 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
                 ctx, Id::from_text(target ? "pp_cm_tp_stk_id" : "pp_cm_dp_stk_id"), viewport.model(), chosen,
                 target ? editors::sign_type_editor::signtypes_for_id_signs()
                        : editors::sign_type_editor::signtypes_for_dir_nav_signs());
+            note_menu_control(ctx, panel, "context-point-sign-type");
             if (chosen) {
                 ImGui::SameLine(0.0f, 10.0f);
                 if (ImGui::Button(i18n::text(ctx, "context-point-create").c_str())) create_sign = chosen;

@@ -15,6 +15,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/window_order.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -139,6 +140,7 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
         return;
     }
     ImDrawList* plan_list = ImGui::GetWindowDrawList();
+    const WindowRef plan_window = current_top_window();
     const ImGuiStyle& style = ImGui::GetStyle();
     const float max_width =
         std::max(kSignInspectorWindowSize.x, kSignInspectorMaxFramedWidth - 2.0f * (style.WindowBorderSize + 3.0f));
@@ -187,8 +189,8 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                              ImGuiWindowFlags_NoFocusOnAppearing)) {
             ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
-            // The list's order is the drawing order: the last window on top.
-            ImGui::BringWindowToDisplayFront(imgui_window);
+            // Above the plan; the list's order is the stacking order, the last on top.
+            float_above(ctx, plan_window, FloatLayer::Window);
             outer = Rect{{imgui_window->Pos.x, imgui_window->Pos.y},
                          {imgui_window->Pos.x + imgui_window->Size.x, imgui_window->Pos.y + imgui_window->Size.y}};
 
