@@ -46,6 +46,8 @@ ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_han
       model(std::move(model_handle)),
       settings(std::move(settings_handle)),
       catalogues(lib_i18n::Catalogues::bundled()) {
+    // The level selector takes the dialog's whole width.
+    selector_table.fill_width = true;
     auto guard = model.read();
     output_language = guard->presentation.output_language;
     formatting_locale = guard->presentation.output_formatting_locale;
