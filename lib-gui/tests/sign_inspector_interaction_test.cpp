@@ -4,16 +4,20 @@
 // sign-face pane following the bus.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <limits>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 #include "lib_gui/editors/sign_inspector/message_reordering.hpp"
 #include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
 #include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_utils/channel.hpp"
 #include "sign_inspector_fixture.hpp"
@@ -381,6 +385,32 @@ TEST(SignInspectorMenus, NewManualMessageDialogStartsOnThePreferredFace) {
     source.manual_message_dialog_mut().reset();
     source.open_manual_message_dialog_for_existing(SignMsgKey::new_v4());
     EXPECT_FALSE(source.manual_message_dialog().has_value());
+}
+
+// The compound and U-turn directions stand in a second column beside the first: the
+// dialog's width leaves them the room, measured with the rows' own spacing.
+TEST(SignInspectorMenus, TheManualMessageDialogShowsItsTwoDirectionColumnsSideBySide) {
+    Inspector t;
+    t.gui.frame({});
+    ImGui::GetIO().DisplaySize = ImVec2(1600.0f, 1000.0f);
+    t.source()->open_new_manual_message_dialog();
+    for (int i = 0; i < 4; ++i) t.frame();
+    ASSERT_TRUE(t.source()->manual_message_dialog().has_value());
+    ASSERT_GT(GImGui->OpenPopupStack.Size, 0);
+    const ImGuiWindow* dialog = GImGui->OpenPopupStack.back().Window;
+    ASSERT_NE(dialog, nullptr);
+    std::vector<lib_gui::testing::DrawnWord> forward;
+    for (auto& word : lib_gui::testing::drawn("Forward")) {
+        if (word.min.x >= dialog->Pos.x && word.min.x <= dialog->Pos.x + dialog->Size.x && word.min.y >= dialog->Pos.y &&
+            word.min.y <= dialog->Pos.y + dialog->Size.y) {
+            forward.push_back(word);
+        }
+    }
+    // First column: None, Forward, ...; second: Forward then right, Forward then left, ...
+    ASSERT_EQ(forward.size(), 3u);
+    EXPECT_GT(forward[1].min.x - forward[0].min.x, 80.0f) << "side by side";
+    EXPECT_LT(forward[1].min.y, forward[0].min.y) << "the second column starts level with None";
+    EXPECT_TRUE(lib_gui::testing::layout_faults(t.gui.ctx()).empty());
 }
 
 // Create sends the new message; Save writes the edited one only while it is still a
