@@ -258,7 +258,9 @@ TEST(SortedTableUi, ColumnsKeepTheirMinimumsAndATableTooNarrowForThemScrollsSide
             } else {
                 // As wide as the columns, whatever the pane did before.
                 EXPECT_LT(width, step.pane);
-                if (shrunk_width > 0.0f) EXPECT_FLOAT_EQ(width, shrunk_width);
+                if (shrunk_width > 0.0f) {
+                    EXPECT_FLOAT_EQ(width, shrunk_width);
+                }
                 shrunk_width = width;
             }
         }

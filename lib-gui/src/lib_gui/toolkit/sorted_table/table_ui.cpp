@@ -111,6 +111,8 @@ RowInteraction full_row_interaction(Context& ctx, const Rect& row_rect, Id id) {
     if (visible.GetWidth() <= 0.0f || visible.GetHeight() <= 0.0f) return {};
     (void)interact(ctx, id, Rect{Pos2{visible.Min.x, visible.Min.y}, Pos2{visible.Max.x, visible.Max.y}},
                    Sense::hover());
+    // The widgets drawn over the row after it (a band's drop-down) still take the pointer.
+    ImGui::SetItemAllowOverlap();
     RowInteraction out;
     out.hovered = ImGui::IsMouseHoveringRect(visible.Min, visible.Max, false) &&
                   ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
@@ -170,7 +172,7 @@ ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enab
 }
 
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout) {
+                 const TableLayout& layout, float& columns_width) {
     if (shown.empty()) return false;
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -183,9 +185,10 @@ bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader
     // This frame's column widths: the last frame's (a resize, grown contents) kept
     // within their ranges; a column taking the remaining width counts at its minimum.
     const ColumnWidths widths = column_widths(shown, same_columns ? last : nullptr);
-    const float columns_width = total_width(widths.widths, style);
+    const float columns_total = total_width(widths.widths, style);
     const bool scrollbar_y = same_columns && last->InnerWindow != nullptr && last->InnerWindow->ScrollbarY;
-    const float needed = columns_width + (scrollbar_y ? style.ScrollbarSize : 0.0f);
+    const float needed = columns_total + (scrollbar_y ? style.ScrollbarSize : 0.0f);
+    columns_width = needed;
     // A fill-width table takes all the width it is offered, another one no more than
     // its columns need; either scrolls sideways rather than narrowing a column below
     // its minimum.
@@ -205,7 +208,7 @@ bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader
     if (scroll_x) flags |= ImGuiTableFlags_ScrollX;
     const std::string label(id);
     if (!ImGui::BeginTable(label.c_str(), static_cast<int>(shown.size()), flags, ImVec2(std::max(outer, 1.0f), height),
-                           scroll_x ? columns_width : 0.0f)) {
+                           scroll_x ? columns_total : 0.0f)) {
         return false;
     }
     ImGui::TableSetupScrollFreeze(0, 1);
@@ -216,15 +219,24 @@ bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader
         const float initial = w.sizing == ColumnWidth::Sizing::Remainder ? 1.0f : widths.widths[i];
         ImGui::TableSetupColumn(shown[i]->label.c_str(), column_flags(w), initial);
     }
+    // The widths kept within their ranges, set directly: the toolkit's own setter would
+    // take the difference from a neighbouring column when a stretched column comes first.
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const ColumnWidth& w = shown[i]->column_width;
-        const ImGuiTableColumn& column = table->Columns[static_cast<int>(i)];
+        ImGuiTableColumn& column = table->Columns[static_cast<int>(i)];
         if (w.sizing == ColumnWidth::Sizing::Remainder || column.WidthRequest < 0.0f) continue;
-        if (widths.widths[i] != column.WidthRequest) ImGui::TableSetColumnWidth(static_cast<int>(i), widths.widths[i]);
+        if (widths.widths[i] != column.WidthRequest) {
+            column.WidthRequest = widths.widths[i];
+            column.AutoFitQueue = 0x00;
+        }
     }
     note_table_column_minimums(ctx, table_id, widths.minimums);
     return true;
 }
+
+void begin_overlays() { ImGui::TablePushBackgroundChannel(); }
+
+void end_overlays() { ImGui::TablePopBackgroundChannel(); }
 
 void end_table(Context& ctx, std::span<const ColumnHeader* const> /*shown*/, const TableLayout& /*layout*/) {
     ImGuiTable* table = ImGui::GetCurrentTable();
