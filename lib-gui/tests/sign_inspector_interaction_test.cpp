@@ -413,6 +413,27 @@ TEST(SignInspectorMenus, TheManualMessageDialogShowsItsTwoDirectionColumnsSideBy
     EXPECT_TRUE(lib_gui::testing::layout_faults(t.gui.ctx()).empty());
 }
 
+// The face band's "Face actions" drop-down opens its menu, inside the application
+// window, however near its right edge the band ends.
+TEST(SignInspectorMenus, TheFaceActionsDropDownOpensInsideTheWindow) {
+    Inspector t;
+    for (int i = 0; i < 2; ++i) t.frame();
+    std::optional<ImVec2> at;
+    const auto words = lib_gui::testing::drawn_words();
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].text == "Face" && words[i + 1].text == "actions") {
+            at = ImVec2((words[i].min.x + words[i + 1].max.x) * 0.5f, (words[i].min.y + words[i].max.y) * 0.5f);
+        }
+    }
+    ASSERT_TRUE(at.has_value());
+    t.frame(lib_gui::testing::Input(*at));
+    t.frame(lib_gui::testing::Input(*at, true));
+    t.frame(lib_gui::testing::Input(*at, false));
+    for (int i = 0; i < 2; ++i) t.frame();
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+    EXPECT_TRUE(lib_gui::testing::layout_faults(t.gui.ctx()).empty());
+}
+
 // Create sends the new message; Save writes the edited one only while it is still a
 // manual message, keeping its legacy text while its destination stays; Delete removes it.
 TEST(SignInspectorMenus, ManualMessageDialogActions) {

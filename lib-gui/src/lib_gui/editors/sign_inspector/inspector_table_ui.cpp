@@ -816,6 +816,14 @@ void SignInspectorMessages::paint_table_overlays(Context& ctx) {
         draw->AddLine(ImVec2(min.x, max.y), max, colours.separator_lines.to_imgui(), colours.separator_line_width);
         float x = min.x + 8.0f;
         const float cy = (min.y + max.y) * 0.5f;
+        // The button at the band's right end, as wide as its label needs, kept in view
+        // when the table scrolls sideways; the texts are cut short before it.
+        const std::string actions = i18n::text(ctx, "inspector-face-actions");
+        const float button_height = std::min(ImGui::GetFrameHeight(), 20.0f);
+        const lib_geometry::Vec2 button = dropdown_menu_button_size(actions, true, {104.0f, button_height});
+        const float right = std::min(r.max.x, draw->GetClipRectMax().x) - style.ItemSpacing.x;
+        const float button_left = std::max(min.x, right - button.x);
+        draw->PushClipRect(min, ImVec2(std::max(min.x, button_left - 4.0f), max.y), true);
         if (separator.sign_has_several_faces) {
             const std::string label = i18n::text(ctx, "inspector-face-label", {{"face", separator.face_label}});
             const ImVec2 size = label_text.measure(label);
@@ -825,15 +833,13 @@ void SignInspectorMessages::paint_table_overlays(Context& ctx) {
         }
         const ImVec2 size = capacity_text.measure(separator.face_capacity_text);
         capacity_text.draw(draw, ImVec2(x, cy - size.y * 0.5f), colours.capacity, separator.face_capacity_text);
+        draw->PopClipRect();
 
-        const float button_height = std::min(ImGui::GetFrameHeight(), 20.0f);
-        const float right = r.max.x - style.ItemSpacing.x;
-        ImGui::SetCursorScreenPos(ImVec2(right - 104.0f, cy - button_height * 0.5f));
+        ImGui::SetCursorScreenPos(ImVec2(button_left, cy - button_height * 0.5f));
         ImGui::PushID("face_actions");
         ImGui::PushID(static_cast<int>(std::hash<SignFaceRef>{}(separator.face)));
         const SignFaceRef face = separator.face;
-        dropdown_menu_button(ctx, i18n::text(ctx, "inspector-face-actions"), true,
-                             [&] { show_face_actions_menu(ctx, face); }, {104.0f, button_height});
+        dropdown_menu_button(ctx, actions, true, [&] { show_face_actions_menu(ctx, face); }, {104.0f, button_height});
         ImGui::PopID();
         ImGui::PopID();
     }

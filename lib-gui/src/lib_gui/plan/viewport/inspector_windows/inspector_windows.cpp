@@ -177,6 +177,9 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
         }
 
         const Id window_id = Id::from_text(fmt::format("sign_inspector_window_{}_{}", id_, window.sign));
+        // Never narrower than its table's columns need (it would scroll sideways).
+        const float table_room = window.table.columns_width() + 2.0f * (kSignInspectorInnerMargin + style.WindowBorderSize);
+        window.size.x = std::min(std::max(window.size.x, std::ceil(table_room)), max_width);
         ImGui::SetNextWindowPos(ImVec2(window.position.x, window.position.y), ImGuiCond_Always);
         ImGui::SetNextWindowSize(ImVec2(window.size.x, window.size.y), ImGuiCond_Appearing);
         ImGui::SetNextWindowSizeConstraints(ImVec2(window.size.x, window.size.y), ImVec2(max_width, FLT_MAX));
@@ -210,7 +213,12 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
             const float strip_bottom = content.y + kSignInspectorTitleHeight;
             if (ImGui::GetCursorScreenPos().y < strip_bottom) ImGui::SetCursorScreenPos(ImVec2(content.x, strip_bottom));
 
-            window.table.show_ui(ctx);
+            // The table scrolls inside the body; the title strip stays in place.
+            if (ImGui::BeginChild("##inspector_body", ImVec2(0.0f, 0.0f), false,
+                                  ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground)) {
+                window.table.show_ui(ctx);
+            }
+            ImGui::EndChild();
 
             // Moving: a press on the window's own surface (not a control) starts it.
             const Id drag_id = window_id.with("drag_pointer_offset");
