@@ -71,8 +71,12 @@ struct Harness {
     lib_gui::testing::Headless headless;
     std::unique_ptr<App> app;
 
+    // `views`: the project's views (a plain stand-in dock unless given).
     explicit Harness(std::optional<std::filesystem::path> startup = std::nullopt,
-                     std::optional<std::string> storage_text = std::nullopt) {
+                     std::optional<std::string> storage_text = std::nullopt,
+                     lib_project::project::ViewsFactory views = lib_ovx::central_panel::stand_in_views(),
+                     ImVec2 display = ImVec2(1280.0f, 800.0f))
+        : headless(display) {
         (void)lib_utils::termination::take_quit_requested();
         lib_utils::file_dialog::install_file_dialogs(dialogs);
         std::filesystem::create_directory(dir / "runtime");
@@ -80,7 +84,7 @@ struct Harness {
         services.window = window;
         services.termination = termination;
         services.runtime_dir = dir / "runtime";
-        services.views = lib_ovx::central_panel::stand_in_views();
+        services.views = std::move(views);
         auto [woken, wakes_end] = lib_utils::channel<int>();
         wakes = std::move(wakes_end);
         services.tasks->waker()->set([woken = woken] { (void)woken.send(1); });
