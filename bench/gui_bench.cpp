@@ -47,10 +47,7 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/dock_seams.hpp"
-#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
-#include "lib_ovx/central_panel.hpp"
 #include "lib_project/file/project_file.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -186,7 +183,6 @@ public:
 lib_ovx::app::AppServices services(std::shared_ptr<lib_ovx::window::WindowCommands> window) {
     lib_ovx::app::AppServices services;
     services.window = std::move(window);
-    services.views = lib_ovx::central_panel::stand_in_views();
     return services;
 }
 
@@ -264,10 +260,6 @@ void idle_loop(benchmark::State& state, const std::optional<std::filesystem::pat
     auto with = services(lib_ovx::app::main_window_commands(*window));
     const auto repaint = window->gui().repaint();
     with.tasks->waker()->set([repaint] { repaint->request(); });
-    if (project) {
-        with.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                             lib_ovx::dock_seams::planner_edit_seams());
-    }
     auto app = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, project, std::move(with));
     int frames = 0;
     const auto draw = [&](lib_gui::Context& ctx) {

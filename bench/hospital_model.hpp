@@ -6,7 +6,8 @@
 //
 // Shapes as a planner's file has them: each level a grid of corridors (points every
 // few metres along rows, rows joined here and there), decision points at crossings,
-// one target point per destination bound to it, signs at decision points facing the
+// one target point per destination bound to it (a point of the destination's own
+// level), signs at decision points facing the
 // corridors, on each face a handful of direction messages with their routes (a dozen
 // point ids each), navigation, identification and manual messages; many small values.
 // Built the fast way: the signs are placed inside one sign-message batch, so no
@@ -114,13 +115,30 @@ inline std::string level_code(int i) {
 // The model is the one the banner describes: exactly the messages written (none
 // generated), a handful per face (`messages_per_face` on every face of a level with
 // target points), and with the default options a JSON text of the stated size.
+inline void check_fail(const std::string& what) {
+    fmt::print(stderr, "hospital model: {}\n", what);
+    std::abort();
+}
+
+// Every bound target point's destination lies on the point's level (its level key and
+// code), as a planner's project has it: a dictionary exported and imported unchanged
+// moves no destination.
+inline void check_bound_levels(const lib_model::model::Model& m) {
+    for (const auto& [index, point] : m.paths.nodes()) {
+        if (!point.destination_id) continue;
+        const auto* destination = m.destination_dictionary.find_destination(*point.destination_id);
+        const auto* level = m.levels.find(point.level_key);
+        if (destination == nullptr || level == nullptr || destination->level_key != point.level_key ||
+            destination->level_code != level->code) {
+            check_fail(fmt::format("the destination {} is bound to a point on another level", *point.destination_id));
+        }
+    }
+}
+
 inline void check_described(const lib_model::model::Model& m, const HospitalOptions& o, std::size_t written) {
     std::size_t faces = 0;
     for (const auto& [key, sign] : m.signs) faces += sign.faces.size();
-    const auto fail = [](const std::string& what) {
-        fmt::print(stderr, "hospital model: {}\n", what);
-        std::abort();
-    };
+    const auto fail = check_fail;
     if (m.sign_messages.size() != written || written > faces * o.messages_per_face ||
         written * 10 < faces * o.messages_per_face * 9) {
         fail(fmt::format("{} messages on {} faces of {} signs ({} written), not {} a face", m.sign_messages.size(),
@@ -183,6 +201,8 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
     const char* const kNames[] = {"Ward",    "Clinic",  "Outpatients", "Café",    "Theatre", "Radiology",
                                   "Pharmacy", "Lift",   "Toilets",     "Stairs", "Reception", "Day Unit"};
     std::vector<DestinationId> destinations;
+    // Each level's destinations in order: a target point is bound to one of its own level.
+    std::vector<std::vector<DestinationId>> destinations_on(levels.size());
     for (std::size_t i = 0; i < o.destinations; ++i) {
         Destination d;
         d.id = random.key<DestinationId>();
@@ -198,6 +218,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         d.weight = static_cast<std::uint32_t>(random.below(100));
         if (random.one_in(3)) d.signing_distance_m = random.metres(250.0f);
         destinations.push_back(m.destination_dictionary.insert_destination(std::move(d)));
+        destinations_on[level].push_back(destinations.back());
     }
     std::vector<DestinationGroupId> groups;
     std::size_t start = 0;
@@ -228,7 +249,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
     const std::size_t total = o.points + o.removed_points;
     const std::size_t per_level = (total + levels.size() - 1) / levels.size();
     std::vector<std::vector<graph::NodeIndex>> by_level(levels.size());
-    std::size_t next_destination = 0;
+    std::vector<std::size_t> next_destination(levels.size(), 0);
     std::size_t bound = 0;
     for (std::size_t i = 0; i < total; ++i) {
         const std::size_t level = i / per_level;
@@ -241,10 +262,10 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         if (n % 5 == 0) {
             p.kind = PathPointKind::DecisionPoint;
             p.only_keep_best_route_per_target = !random.one_in(6);
-        } else if (n % 10 == 3 && next_destination < destinations.size()) {
+        } else if (n % 10 == 3 && next_destination[level] < destinations_on[level].size()) {
             p.kind = PathPointKind::TargetPoint;
             if (bound < o.bound_targets) {
-                p.destination_id = destinations[next_destination++];
+                p.destination_id = destinations_on[level][next_destination[level]++];
                 ++bound;
             }
             if (random.one_in(3)) p.name = "Room " + level_code(static_cast<int>(level)) + "." + std::to_string(n);
@@ -363,6 +384,7 @@ inline lib_model::model::Model make_hospital_model(const HospitalOptions& o = {}
         batch->refresh_needed = false;
     }
     m.sign_msgs_state_dirty = false;
+    detail::check_bound_levels(m);
     if (o.generate_at_end) {
         if (auto generated = lib_model::model::signmsg_generate_all(m, true, true); !generated) {
             fmt::print(stderr, "hospital model: the generation failed: {}\n", generated.error().what());

@@ -268,7 +268,7 @@ void BM_RectangleSelection_Viewport(benchmark::State& state) {
         benchmark::DoNotOptimize(s.vp->handle_input(*s.ctx, release_at(b), kRadius));
         peak = std::max(peak, scope.peak_bytes());
     }
-    state.counters["items"] = static_cast<double>(s.vp->selection.count());
+    state.counters["items"] = static_cast<double>(s.vp->selection().count());
     report_peak(state, peak);
     s.vp->clear_all_selection(false);
     s.vp->exit_ui_mode(*s.ctx);
@@ -284,14 +284,14 @@ void BM_RectangleSelection_LiteralScan(benchmark::State& state) {
     std::int64_t peak = 0;
     for (auto _ : state) {
         const bench_memory::PeakScope scope;
-        lib_gui::plan::DrawableStateMap states = s.vp->drawable_states();
+        lib_gui::plan::viewport::Selection selected = s.vp->selection();
         std::set<lib_model::graph::NodeIndex> points;
         std::set<lib_model::graph::EdgeIndex> segments;
         std::set<lib_model::SignKey> signs;
         const auto model = s.model.read();
         for (const auto& node : model->paths.nodes()) {
             if (node.weight.level_key == s.level && area.contains(node.weight.pos2)) {
-                states.set_selected(EntityId::path_point(node.weight.id), true, now);
+                selected.set(EntityId::path_point(node.weight.id), true, now);
                 points.insert(node.index);
             }
         }
@@ -300,14 +300,14 @@ void BM_RectangleSelection_LiteralScan(benchmark::State& state) {
             const auto* second = model->paths.node_weight(edge.second);
             if (first && second && first->level_key == s.level && second->level_key == s.level &&
                 area.contains(first->pos2) && area.contains(second->pos2)) {
-                states.set_selected(EntityId::path_segment(edge.weight.id), true, now);
+                selected.set(EntityId::path_segment(edge.weight.id), true, now);
                 segments.insert(edge.index);
             }
         }
         for (const auto& [key, sign] : model->signs) {
             auto point = model->pathpoint_by_id(sign.decision_point);
             if (point && (*point)->level_key == s.level && area.contains(sign.pos2)) {
-                states.set_selected(EntityId::sign(key), true, now);
+                selected.set(EntityId::sign(key), true, now);
                 signs.insert(key);
             }
         }

@@ -222,6 +222,8 @@ struct PlanSelectionScene {
     PlanSelectionScene(float width_m, float height_m) {
         ctx->set_pixels_per_point(2.0f);
         std::vector<lib_model::graph::NodeIndex> points;
+        std::vector<lib_model::graph::EdgeIndex> edges;
+        std::vector<lib_model::SignKey> signs;
         {
             auto m = base.model.write();
             for (int i = 0; i < 2000; ++i) {
@@ -235,9 +237,7 @@ struct PlanSelectionScene {
                 points.push_back(index);
             }
             for (std::size_t i = 0; i < points.size(); ++i) {
-                if (auto edge = m->add_pathsegment(points[i], points[(i + 1) % points.size()])) {
-                    base.vp->selection.pathsegments.insert(*edge);
-                }
+                if (auto edge = m->add_pathsegment(points[i], points[(i + 1) % points.size()])) edges.push_back(*edge);
             }
             for (int i = 0; i < 500; ++i) {
                 const auto at = points[static_cast<std::size_t>(i) * 3 + 1];
@@ -246,12 +246,12 @@ struct PlanSelectionScene {
                 prototype.decision_point = (*m->pathpoint(at))->id;
                 prototype.pos = (*m->pathpoint(at))->pos2 + Vec2{0.4f, 0.3f};
                 prototype.rot = 0.5f;
-                if (auto key = lib_model::model::sign_new_from_prototype(*m, prototype)) {
-                    base.vp->selection.signs.insert(*key);
-                }
+                if (auto key = lib_model::model::sign_new_from_prototype(*m, prototype)) signs.push_back(*key);
             }
         }
-        base.vp->selection.pathpoints.insert(points.begin(), points.end());
+        for (const auto point : points) base.vp->set_pp_selected(point, true);
+        for (const auto edge : edges) base.vp->set_ps_selected(edge, true);
+        for (const auto& key : signs) base.vp->select_sign(key);
         base.vp->view.scale = Vec2{10, -10};
         base.vp->view.pan_offset = Vec2{0, height_m * 10.0f};
         base.vp->selection_svg_source = [](const LevelViewport& viewport) {

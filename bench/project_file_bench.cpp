@@ -21,10 +21,8 @@
 //   the project), against open_ms, the whole open from the request to the installed
 //   project (the peer: what one frame would take if the main thread did it all);
 //   peak_heap_MB the peak heap while opening; install_frame_ms the frame that builds and
-//   installs the project, first_shown_frames_ms the longest of the three after it;
-//   OpenWhileFramesRunPlannerDock the same
-//   with the planner's dock as the project's views (its level tab drawn from the
-//   install on);
+//   installs the project, first_shown_frames_ms the longest of the three after it (the
+//   project in the planner's dock, its level tab drawn from the install on);
 // - SaveSnapshot: the snapshot a save takes on the main thread (goal: at most 5 ms),
 //   against SnapshotToBytes, the save thread's writing of the same snapshot.
 
@@ -42,9 +40,6 @@
 #include "hospital_model.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/central_panel.hpp"
-#include "lib_ovx/dock_seams.hpp"
-#include "lib_ovx/dock_views.hpp"
 #include "lib_project/file/project_file.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/json.hpp"
@@ -236,10 +231,9 @@ public:
 
 }  // namespace
 
-// Opens the file while frames run, with the project's views made by `views` (the
-// shell's stand-in, or the planner's dock with its level tab, whose first frames draw
-// the level's plan).
-static void open_while_frames_run(benchmark::State& state, const std::function<lib_project::project::ViewsFactory()>& views) {
+// Opens the file while frames run, into the planner's dock with its level tab, whose
+// first frames draw the level's plan.
+static void open_while_frames_run(benchmark::State& state) {
     const auto& file = fifty_megabyte_file();
     using Clock = std::chrono::steady_clock;
     double longest = 0.0;
@@ -256,7 +250,6 @@ static void open_while_frames_run(benchmark::State& state, const std::function<l
         ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         lib_ovx::app::AppServices services;
         services.window = std::make_shared<NoWindow>();
-        services.views = views();
         auto app = std::move(*lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt,
                                                                           std::move(services)));
         const auto frame = [&] {
@@ -306,19 +299,8 @@ static void open_while_frames_run(benchmark::State& state, const std::function<l
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
 }
 
-static void OpenWhileFramesRun(benchmark::State& state) {
-    open_while_frames_run(state, [] { return lib_ovx::central_panel::stand_in_views(); });
-}
+static void OpenWhileFramesRun(benchmark::State& state) { open_while_frames_run(state); }
 BENCHMARK(OpenWhileFramesRun)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same in the planner as a user meets it: the project installed into the dock.
-static void OpenWhileFramesRunPlannerDock(benchmark::State& state) {
-    open_while_frames_run(state, [] {
-        return lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                       lib_ovx::dock_seams::planner_edit_seams());
-    });
-}
-BENCHMARK(OpenWhileFramesRunPlannerDock)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 namespace {
 
@@ -328,8 +310,7 @@ std::unique_ptr<lib_project::project::Project>& snapshot_project() {
         auto document = lib_project::project::read_project_document(
             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         if (!document) std::abort();
-        return lib_project::project::Project::from_document(std::move(*document), std::nullopt,
-                                                            lib_ovx::central_panel::stand_in_views());
+        return lib_project::project::Project::from_document(std::move(*document), std::nullopt);
     }();
     return project;
 }

@@ -5,7 +5,8 @@
 // The files (bench/large_project_file.hpp, made once and kept in the build folder):
 // `network`, 100,000 small path points and 500,000 segments (about 68 MB); `messages`, a
 // hospital-like project of 6,000 signs and their messages over a network of 60,000
-// points.
+// points; `hospital`, the hospital project at full size (bench/hospital_file.hpp, about
+// 283 MB, 247,000 messages).
 //
 // Fresh figures: each sample is a new process started from this one (no memory of this
 // process reaches it; the step and its peer run one after the other, in either order
@@ -16,7 +17,9 @@
 // faults taken during the step (open_faults, sax_faults: medians).
 // - FreshOpen: `read_project_file`, against the SAX pass: open_ms and sax_ms (min and
 //   median), ratio_min and ratio_median (goal ≤ 1.5), open_rss_MB and rss_per_file_byte
-//   (goal ≤ 2), sax_rss_MB.
+//   (goal ≤ 2), sax_rss_MB; rss_growth_per_file_byte, how far the step's peak resident
+//   size rose above the resident size it started at (the file's text already read),
+//   per byte of the file (goal ≤ 0.6 on the hospital), and the same for the SAX pass.
 // - FreshOpenThroughDocument: the same through the file's document (`json::parse`,
 //   then `json::read`), the way files were read before: the reader replaced.
 // - FreshSave: `write_project_file` of the opened project into fresh memory: save_MBps
@@ -39,6 +42,11 @@
 #include <time.h>
 
 #include <malloc.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +55,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,8 +65,10 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "hospital_file.hpp"
 #include "large_project_file.hpp"
 #include "lib_project/file/project_file.hpp"
+#include "lib_project/project/document.hpp"
 #include "lib_utils/json.hpp"
 
 namespace wire = lib_project::wire;
@@ -96,10 +107,25 @@ const std::filesystem::path& message_file() {
     return path;
 }
 
+const std::filesystem::path& hospital_file() {
+    static const std::filesystem::path path = bench_hospital_file::hospital_project_file();
+    return path;
+}
+
 // ---------------------------------------------------------------------------
 // The child process: `--child <step> <file>` or `--child touch <bytes>`; prints the
-// step's processor seconds, wall seconds, peak resident kilobytes, bytes written and
-// the page faults taken during the step.
+// step's processor seconds, wall seconds, peak resident kilobytes, bytes written, the
+// page faults taken during the step and the resident kilobytes at its start.
+long resident_kb() {
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 long faults_so_far() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -108,11 +134,13 @@ long faults_so_far() {
 
 int run_step(const std::string& step, const std::string& argument) {
     long faults = 0;
+    long resident_before = 0;
     double cpu = 0;
     double wall = 0;
     std::size_t written = 0;
     bool ok = true;
     if (step == "touch") {
+        resident_before = resident_kb();
         faults = faults_so_far();
         const std::size_t size = std::stoull(argument);
         const double c0 = process_seconds();
@@ -131,20 +159,32 @@ int run_step(const std::string& step, const std::string& argument) {
             ok = envelope.has_value();
             if (ok) opened.emplace(std::move(*envelope));
         }
+        resident_before = resident_kb();
         faults = faults_so_far();
         const double c0 = process_seconds();
         const double w0 = wall_seconds();
-        // Each step stops its clocks before what it made is freed.
-        if (step == "sax") {
-            ok = rapidjson_pass(text);
+        // Each step stops its clocks before what it made is freed. Under callgrind
+        // (--collect-atstart=no) only the step's instructions are counted.
+        CALLGRIND_TOGGLE_COLLECT;
+        const auto stop_clocks = [&] {
+            CALLGRIND_TOGGLE_COLLECT;
             cpu = process_seconds() - c0;
             wall = wall_seconds() - w0;
+        };
+        if (step == "sax") {
+            ok = rapidjson_pass(text);
+            stop_clocks();
         } else if (step == "open") {
             auto envelope = wire::read_project_file(text);
             ok = envelope.has_value();
             benchmark::DoNotOptimize(envelope);
-            cpu = process_seconds() - c0;
-            wall = wall_seconds() - w0;
+            stop_clocks();
+        } else if (step == "load") {
+            auto document = lib_project::project::read_project_document(
+                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            ok = document.has_value();
+            benchmark::DoNotOptimize(document);
+            stop_clocks();
         } else if (step == "document") {
             auto document = json::parse(text);
             ok = document.has_value();
@@ -153,22 +193,19 @@ int run_step(const std::string& step, const std::string& argument) {
                 ok = envelope.has_value();
                 benchmark::DoNotOptimize(envelope);
             }
-            cpu = process_seconds() - c0;
-            wall = wall_seconds() - w0;
+            stop_clocks();
         } else if (step == "savefile" && ok) {
             const std::filesystem::path target =
                 std::filesystem::path(OVX_BENCH_DATA_DIR) / fmt::format("saved-{}.ovx", getpid());
             ok = wire::save_project_file(target, *opened).has_value();
-            cpu = process_seconds() - c0;
-            wall = wall_seconds() - w0;
+            stop_clocks();
             written = ok ? static_cast<std::size_t>(std::filesystem::file_size(target)) : 0;
             std::filesystem::remove(target);
         } else if (step == "save" && ok) {
             auto saved = wire::write_project_file(*opened);
             ok = saved.has_value();
             written = ok ? saved->size() : 0;
-            cpu = process_seconds() - c0;
-            wall = wall_seconds() - w0;
+            stop_clocks();
         } else {
             ok = false;
         }
@@ -176,7 +213,8 @@ int run_step(const std::string& step, const std::string& argument) {
     faults = faults_so_far() - faults;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d %.9f %.9f %ld %zu %ld\n", ok ? 1 : 0, cpu, wall, usage.ru_maxrss, written, faults);
+    std::printf("%d %.9f %.9f %ld %zu %ld %ld\n", ok ? 1 : 0, cpu, wall, usage.ru_maxrss, written, faults,
+                resident_before);
     std::fflush(stdout);
     // The process ends here: what it built is not freed step by step.
     std::_Exit(0);
@@ -186,6 +224,7 @@ struct Sample {
     double cpu = 0;
     double wall = 0;
     double rss_mb = 0;
+    double rss_growth_mb = 0;  // the peak above the resident size at the step's start
     std::size_t written = 0;
     double faults = 0;
 };
@@ -198,12 +237,15 @@ Sample in_fresh_process(const std::string& step, const std::string& argument) {
     int ok = 0;
     long rss_kb = 0;
     long faults = 0;
+    long before_kb = 0;
     Sample s;
-    const int fields = std::fscanf(pipe, "%d %lf %lf %ld %zu %ld", &ok, &s.cpu, &s.wall, &rss_kb, &s.written, &faults);
+    const int fields = std::fscanf(pipe, "%d %lf %lf %ld %zu %ld %ld", &ok, &s.cpu, &s.wall, &rss_kb, &s.written,
+                                   &faults, &before_kb);
     pclose(pipe);
     s.faults = static_cast<double>(faults);
-    if (fields != 6 || ok != 1) throw std::runtime_error("the step failed: " + command);
+    if (fields != 7 || ok != 1) throw std::runtime_error("the step failed: " + command);
     s.rss_mb = static_cast<double>(rss_kb) / 1024.0;
+    s.rss_growth_mb = static_cast<double>(rss_kb - before_kb) / 1024.0;
     return s;
 }
 
@@ -227,7 +269,7 @@ void touch_rate(benchmark::State& state, std::size_t bytes) {
 void fresh_against_sax(benchmark::State& state, File file, const std::string& step) {
     const std::string path = file().string();
     const auto file_bytes = static_cast<double>(std::filesystem::file_size(file()));
-    std::vector<double> cpu, sax_cpu, wall, sax_wall, rss, sax_rss, faults, sax_faults;
+    std::vector<double> cpu, sax_cpu, wall, sax_wall, rss, sax_rss, growth, sax_growth, faults, sax_faults;
     bool sax_first = true;
     for (auto _ : state) {
         // Each pair is taken in turn in either order: a new process can run faster or
@@ -244,6 +286,8 @@ void fresh_against_sax(benchmark::State& state, File file, const std::string& st
         sax_cpu.push_back(sax.cpu * 1e3);
         sax_wall.push_back(sax.wall * 1e3);
         sax_rss.push_back(sax.rss_mb);
+        growth.push_back(s.rss_growth_mb);
+        sax_growth.push_back(sax.rss_growth_mb);
         faults.push_back(s.faults);
         sax_faults.push_back(sax.faults);
     }
@@ -260,6 +304,8 @@ void fresh_against_sax(benchmark::State& state, File file, const std::string& st
     state.counters["open_rss_MB"] = median_of(rss);
     state.counters["sax_rss_MB"] = median_of(sax_rss);
     state.counters["rss_per_file_byte"] = median_of(rss) * 1024.0 * 1024.0 / file_bytes;
+    state.counters["rss_growth_per_file_byte"] = median_of(growth) * 1024.0 * 1024.0 / file_bytes;
+    state.counters["sax_rss_growth_per_file_byte"] = median_of(sax_growth) * 1024.0 * 1024.0 / file_bytes;
     state.counters["file_MB"] = file_bytes / 1e6;
     touch_rate(state, static_cast<std::size_t>(file_bytes));
 }
@@ -269,6 +315,12 @@ void fresh_against_sax(benchmark::State& state, File file, const std::string& st
 static void FreshOpen(benchmark::State& state, File file) { fresh_against_sax(state, file, "open"); }
 BENCHMARK_CAPTURE(FreshOpen, network, network_file)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FreshOpen, messages, message_file)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FreshOpen, hospital, hospital_file)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The planner's loader: `read_project_document` (the file read, then made ready for the
+// project to be built on the main thread).
+static void FreshLoad(benchmark::State& state, File file) { fresh_against_sax(state, file, "load"); }
+BENCHMARK_CAPTURE(FreshLoad, hospital, hospital_file)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 static void FreshOpenThroughDocument(benchmark::State& state, File file) {
     fresh_against_sax(state, file, "document");
@@ -383,12 +435,14 @@ static void RoundTrip(benchmark::State& state, File file) {
 }
 BENCHMARK_CAPTURE(RoundTrip, network, network_file)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RoundTrip, messages, message_file)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RoundTrip, hospital, hospital_file)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--child") return run_step(argv[2], argv[3]);
     // The files are made before anything is timed.
     (void)network_file();
     (void)message_file();
+    (void)hospital_file();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

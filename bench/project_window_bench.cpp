@@ -33,8 +33,6 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_log/setup.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/dock_seams.hpp"
-#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/menu_layout.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_project/project/project.hpp"
@@ -66,8 +64,6 @@ struct HeadlessApp {
         ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         lib_ovx::app::AppServices services;
         services.window = std::make_shared<BenchWindow>();
-        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                                 lib_ovx::dock_seams::planner_edit_seams());
         app = std::move(*lib_ovx::app::App::try_new_with_startup_path(*ctx, std::nullopt, std::nullopt,
                                                                      std::move(services)));
     }
@@ -88,14 +84,15 @@ void BM_ProjectWindowFrame(benchmark::State& state) {
     HeadlessApp& h = shared_app();
     auto model = bench_hospital::make_hospital_model();
     const auto first_level = model.levels.ordered_iter().front()->first;
+    const lib_ovx::project_window::WindowMaker windows;
     auto project = lib_project::project::Project::build_from_model_settings_meta(
         lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
-        lib_project::meta::Meta::new_project(), h.app->services.views);
+        lib_project::meta::Meta::new_project(), windows.factory());
     if (!project) {
         state.SkipWithError(project.error().message.c_str());
         return;
     }
-    h.app->projects.write()->push_back(std::move(*project));
+    h.app->projects.write()->push_back(windows.open(std::move(*project)));
     lib_project::project::Project* open = h.app->projects.read()->front().get();
     open->open_level_tab(first_level);
     for (int i = 0; i < 5; ++i) h.frame();

@@ -32,8 +32,7 @@
 #include "lib_log/setup.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/dock_seams.hpp"
-#include "lib_ovx/dock_views.hpp"
+#include "lib_ovx/project_window.hpp"
 #include "lib_ovx/main_window.hpp"
 #include "lib_project/project/project.hpp"
 #include "plan_level_model.hpp"
@@ -62,8 +61,6 @@ struct ScreenApp {
         window.emplace(std::move(*opened));
         lib_ovx::app::AppServices services;
         services.window = lib_ovx::app::main_window_commands(*window);
-        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                                 lib_ovx::dock_seams::planner_edit_seams());
         auto made = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
                                                                  std::move(services));
         if (!made) {
@@ -101,14 +98,15 @@ void BM_ProjectWindowFrameOnScreen(benchmark::State& state) {
     }
     auto model = bench_hospital::make_hospital_model();
     const auto first_level = model.levels.ordered_iter().front()->first;
+    const lib_ovx::project_window::WindowMaker windows;
     auto project = lib_project::project::Project::build_from_model_settings_meta(
         lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
-        lib_project::meta::Meta::new_project(), s.app->services.views);
+        lib_project::meta::Meta::new_project(), windows.factory());
     if (!project) {
         state.SkipWithError(project.error().message.c_str());
         return;
     }
-    s.app->projects.write()->push_back(std::move(*project));
+    s.app->projects.write()->push_back(windows.open(std::move(*project)));
     s.app->projects.read()->front()->open_level_tab(first_level);
     for (int i = 0; i < 10; ++i) s.frame(true);
     for (auto _ : state) s.frame(true);

@@ -2,7 +2,7 @@
 // path points, 4,000 signs, six messages a face), as "Export report" builds it before
 // the save panel opens: every level ticked for its location plan, the BoQ and the
 // message schedule; the report context made for the export; the plans made by the
-// planner's own plan exporter (lib_ovx/plan_files.hpp), one level at a time; the
+// planner's own plan exporter (lib_gui/reports/plan_export.hpp), one level at a time; the
 // bundle written in memory.
 //
 //   build/bench/report_bundle_bench --benchmark_repetitions=5
@@ -33,7 +33,7 @@
 #include "hospital_model.hpp"
 #include "lib_gui/reports/report_bundle.hpp"
 #include "lib_i18n/catalogues.hpp"
-#include "lib_ovx/plan_files.hpp"
+#include "lib_gui/reports/plan_export.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace {
@@ -52,7 +52,7 @@ BundleBenchProject& bundle_project() {
         auto* p = new BundleBenchProject;
         p->model = lib_model::commands::ModelHandle(bench_hospital::make_hospital_model());
         for (const auto* entry : p->model.read()->levels.ordered_iter()) p->levels.push_back(entry->first);
-        p->plans = lib_ovx::plan_files::project_plan_exporter(p->model, p->settings);
+        p->plans = lib_gui::reports::project_plan_exporter(p->model, p->settings);
         return p;
     }();
     return *made;

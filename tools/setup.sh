@@ -4,16 +4,18 @@
 set -eu
 
 # libexpat1-dev and zlib1g-dev: vector drawings read and inflated for exported plans;
-# poppler-utils: the tests check exported PDF files (pdfinfo, pdffonts, pdftotext).
+# libtbb-dev: oneTBB, the peer the benchmarks weigh the planner's own pool of threads against;
+# poppler-utils: the tests check exported PDF files (pdfinfo, pdffonts, pdftotext);
+# libxtst-dev: the tests press real keys on the virtual display (XTest).
 PACKAGES="g++ cmake ninja-build ccache make pkg-config git \
 libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev \
 libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb xauth \
 libfreetype-dev libharfbuzz-dev libfribidi-dev \
 fonts-inter fonts-noto-core fonts-noto-cjk \
-libicu-dev rapidjson-dev libzip-dev libexpat1-dev zlib1g-dev libhowardhinnant-date-dev \
+libicu-dev rapidjson-dev libzip-dev libexpat1-dev zlib1g-dev libhowardhinnant-date-dev libtbb-dev \
 libstb-dev libwebp-dev libtiff-dev \
 librsvg2-dev libcairo2-dev libfontconfig-dev libgtk-3-dev xdg-utils \
-poppler-utils"
+poppler-utils libxtst-dev"
 
 missing=""
 for p in $PACKAGES; do

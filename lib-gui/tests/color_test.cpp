@@ -1,9 +1,11 @@
 #include "lib_gui/toolkit/color.hpp"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <imgui.h>
 
 #include "lib_gui/toolkit/style.hpp"
+#include "lib_gui/toolkit/widgets/toggle_button.hpp"
 
 namespace color_test {
 
@@ -66,6 +68,31 @@ TEST(Theme, ToolkitStyleTakesTheVisualsConverted) {
               ours.spacing.interact_size.y);
     EXPECT_TRUE(lib_gui::Visuals::of(lib_gui::Theme::Dark).dark_mode);
     EXPECT_FALSE(lib_gui::Visuals::of(lib_gui::Theme::Light).dark_mode);
+}
+
+// A toggle that is on has the fill of a chosen toolbar toggle (the toolkit's header
+// colour: the selection fill) and stands out from one that is off, or hovered, in both
+// themes (the dark theme's pressed button fill is a few levels of grey from its rest).
+TEST(Theme, AToggleThatIsOnStandsOutInBothThemes) {
+    const auto distance = [](lib_gui::GuiColor a, lib_gui::GuiColor b) {
+        int sum = 0;
+        for (std::size_t i = 0; i < 3; ++i) sum += std::abs(int{a.rgba[i]} - int{b.rgba[i]});
+        return sum;
+    };
+    for (const lib_gui::Theme theme : {lib_gui::Theme::Dark, lib_gui::Theme::Light}) {
+        ImGuiStyle style;
+        lib_gui::Style ours = lib_gui::Style::standard();
+        ours.theme = theme;
+        lib_gui::apply_style(ours, style);
+        const lib_gui::Visuals& v = lib_gui::Visuals::of(theme);
+        const auto on = lib_gui::widgets::toggle_button_colors(v, true);
+        const auto off = lib_gui::widgets::toggle_button_colors(v, false);
+        const char* name = theme == lib_gui::Theme::Dark ? "dark" : "light";
+        EXPECT_EQ(on.fill.to_imgui(), ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Header])) << name;
+        EXPECT_EQ(off.fill.to_imgui(), ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Button])) << name;
+        EXPECT_GE(distance(on.fill, off.fill), 96) << name;
+        EXPECT_GE(distance(on.fill, off.hovered_fill), 96) << name;  // on is not mistaken for hovered
+    }
 }
 
 }  // namespace color_test

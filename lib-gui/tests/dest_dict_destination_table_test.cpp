@@ -325,6 +325,34 @@ struct BucketBench {
     }
 };
 
+TEST(DestinationCells, EveryColumnOfBothListsHasItsCell) {
+    using Cell = dde::DestinationCell;
+    const std::pair<std::size_t, Cell> expected[] = {
+        {0, Cell::MainMessage}, {1, Cell::LevelCode}, {2, Cell::Message1},  {3, Cell::Message2}, {4, Cell::Weight},
+        {5, Cell::SigningDistance}, {6, Cell::GroupOnly}, {7, Cell::GroupOnly}, {8, Cell::Active}, {9, Cell::None},
+    };
+    for (const auto& [column, cell] : expected) EXPECT_EQ(dde::destination_cell(column), cell) << column;
+    for (const bool pane : {true, false}) {
+        for (const std::size_t column : dde::visible_columns(pane)) {
+            EXPECT_NE(dde::destination_cell(column), Cell::None) << column << (pane ? " in the pane" : " in the window");
+        }
+    }
+}
+
+TEST(DestinationCells, LevelCodeOrADimmedDash) {
+    const std::string dash = "\xE2\x80\x94";
+    struct Case {
+        std::string code;
+        dde::CentredCellLabel label;
+    };
+    const Case cases[] = {
+        {"L1", {"L1", false}},
+        {"", {dash, true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dde::destination_level_label(c.code), c.label) << c.code;
+    EXPECT_EQ(dde::group_only_placeholder_label(), (dde::CentredCellLabel{dash, true}));
+}
+
 }  // namespace
 
 TEST(DestinationTableBucket, RowClicksAndClicksOnEmptySpace) {

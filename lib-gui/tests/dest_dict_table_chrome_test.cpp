@@ -414,6 +414,40 @@ TEST(DictionaryTableChrome, APaneNarrowerThanTheColumnsScrollsSidewaysAndKeepsEv
     }
 }
 
+// Every column of a destination row draws its cell: the group-only columns their dimmed
+// dash, so none is left blank.
+TEST(DictionaryTableChrome, EveryDestinationColumnDrawsItsCell) {
+    WindowBench bench;
+    ImGuiTable* t = bench.destinations();
+    ASSERT_NE(t, nullptr);
+    const auto window = dde::visible_columns(false);
+    ASSERT_EQ(t->ColumnsCount, static_cast<int>(window.size()));
+    for (std::size_t position = 0; position < window.size(); ++position) {
+        const ImGuiTableColumn& column = t->Columns[static_cast<int>(position)];
+        EXPECT_GT(column.ContentMaxXUnfrozen, column.WorkMinX) << "column " << window[position];
+    }
+}
+
+// A right-click on a header opens the toolkit's table menu; Escape in the very next
+// frame (before the menu was first drawn) closes it, and the window stays.
+TEST(DictionaryTableHeaders, TheHeaderMenuClosesOnEscapeInTheNextFrame) {
+    WindowBench bench;
+    ImGuiTable* t = bench.groups();
+    ASSERT_NE(t, nullptr);
+    const ImVec2 at((t->Columns[1].MinX + t->Columns[1].MaxX) * 0.5f, t->OuterRect.Min.y + 8.0f);
+    bench.frame(Input(at));
+    bench.frame(Input(at, false, true));
+    bench.frame(Input(at, false, false));
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+    Input escape(at);
+    escape.keys_down = {lib_gui::Key::Escape};
+    bench.frame(escape);
+    bench.frame(Input(at));
+    bench.frame(Input(at));
+    EXPECT_TRUE(bench.open);
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+}
+
 }  // namespace
 
 }  // namespace dest_dict_table_chrome_test

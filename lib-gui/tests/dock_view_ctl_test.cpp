@@ -11,6 +11,7 @@
 
 #include "lib_gui/dock/dock_view_ctl.hpp"
 #include "lib_gui/dock/tree_json.hpp"
+#include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -31,16 +32,18 @@ using lib_gui::dock::Tree;
 using lib_model::LevelKey;
 namespace dock = lib_gui::dock;
 
-// A table pane that remembers the filters it was given.
-class RecordingDockTable final : public dock::DockTablePane {
-public:
-    explicit RecordingDockTable(std::vector<std::vector<LevelKey>>* filters) : filters_(filters) {}
-    void show(lib_gui::Context&, const Rect&) override {}
-    void set_level_filter(const std::vector<LevelKey>& levels) override { filters_->push_back(levels); }
+using LevelFilter = std::optional<std::vector<LevelKey>>;
 
-private:
-    std::vector<std::vector<LevelKey>>* filters_;
-};
+// The levels the dock's two tables list (none: every level).
+LevelFilter schedule_filter(DockViewCtl& ctl) {
+    const auto source = ctl.message_schedule().table().read()->source();
+    return source.read()->level_filter();
+}
+LevelFilter boq_filter(DockViewCtl& ctl) {
+    const auto source = ctl.sign_boq().table().read()->source();
+    return source.read()->level_filter();
+}
+LevelFilter only(const LevelKey& level) { return std::vector<LevelKey>{level}; }
 
 class DockCtlFixture : public ::testing::Test {
 protected:
@@ -51,12 +54,6 @@ protected:
     }
 
     dock::DockHandles handles() { return dock::DockHandles{model_, settings_, &dispatcher_}; }
-    dock::DockSeams seams() {
-        dock::DockSeams s;
-        s.message_schedule = [this](const dock::DockHandles&) { return std::make_unique<RecordingDockTable>(&schedule_filters_); };
-        s.sign_boq = [this](const dock::DockHandles&) { return std::make_unique<RecordingDockTable>(&boq_filters_); };
-        return s;
-    }
     dock::ViewportHandle viewport(const LevelKey& level) {
         return lib_gui::plan::viewport::LevelViewport::create(level, model_, settings_, dispatcher_);
     }
@@ -91,12 +88,10 @@ protected:
     lib_utils::Shared<lib_settings::settings::Settings> settings_;
     lib_model::messenger::Messenger probe_;
     lib_utils::Receiver<int> passes_ = lib_utils::channel<int>().second;
-    std::vector<std::vector<LevelKey>> schedule_filters_;
-    std::vector<std::vector<LevelKey>> boq_filters_;
 };
 
 TEST_F(DockCtlFixture, DefaultLayoutAndTheFirstLevelOnTheLeft) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     EXPECT_EQ(tree.id, lib_gui::Id::from_text("ovx_dock").value);
     const Linear& root = linear_at(tree, *tree.root);
     EXPECT_EQ(root.dir, LinearDir::Vertical);
@@ -110,7 +105,7 @@ TEST_F(DockCtlFixture, DefaultLayoutAndTheFirstLevelOnTheLeft) {
     const TileId dictionary = pane_tile(tree, Pane{Pane::DestinationDictionary{}});
     EXPECT_EQ(lower.children, (std::vector<TileId>{dictionary, pane_tile(tree, Pane{Pane::SignBoq{}})}));
     EXPECT_EQ(lower.active, dictionary);
-    EXPECT_TRUE(schedule_filters_.empty());
+    EXPECT_EQ(schedule_filter(*ctl), std::nullopt);
 
     const TileId old_root = *tree.root;
     ctl->open_level_tab(tree, viewport(small_.ground));
@@ -120,13 +115,13 @@ TEST_F(DockCtlFixture, DefaultLayoutAndTheFirstLevelOnTheLeft) {
     EXPECT_FLOAT_EQ(top.shares.at(top.children[0]), 0.55f);
     EXPECT_EQ(tabs_at(tree, top.children[0]).children, (std::vector<TileId>{level_tile(tree, small_.ground)}));
     EXPECT_EQ(DockViewCtl::active_level_tile(tree)->second, small_.ground);
-    EXPECT_EQ(schedule_filters_.back(), (std::vector<LevelKey>{small_.ground}));
-    EXPECT_EQ(boq_filters_.back(), (std::vector<LevelKey>{small_.ground}));
+    EXPECT_EQ(schedule_filter(*ctl), only(small_.ground));
+    EXPECT_EQ(boq_filter(*ctl), only(small_.ground));
     EXPECT_TRUE(dock::check_tree(tree).has_value());
 }
 
 TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     const auto first = viewport(small_.ground);
     ctl->open_level_tab(tree, first);
     ctl->open_level_tab(tree, viewport(small_.upper));
@@ -148,17 +143,17 @@ TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
     EXPECT_EQ(ctl->close_level_tab(tree, small_.ground, nullptr), id);
     EXPECT_FALSE(tree.tiles.tiles.contains(ground));
     EXPECT_EQ(ctl->last_active_level, small_.upper);
-    EXPECT_EQ(schedule_filters_.back(), (std::vector<LevelKey>{small_.upper}));
+    EXPECT_EQ(schedule_filter(*ctl), only(small_.upper));
     EXPECT_EQ(ctl->close_level_tab(tree, small_.ground, nullptr), std::nullopt);
     EXPECT_TRUE(ctl->close_level_tab(tree, small_.upper, nullptr).has_value());
     EXPECT_EQ(ctl->last_active_level, std::nullopt);
-    EXPECT_TRUE(schedule_filters_.back().empty());  // all levels
+    EXPECT_EQ(schedule_filter(*ctl), std::nullopt);  // all levels
     EXPECT_FALSE(ctl->any_level_viewport());
     EXPECT_TRUE(dock::check_tree(tree).has_value());
 }
 
 TEST_F(DockCtlFixture, ANewLevelJoinsTheLastClickedLevelsContainer) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     ctl->open_level_tab(tree, viewport(small_.ground));
     // The ground tab is moved into a split of its own, beside the dictionary.
     const TileId ground = level_tile(tree, small_.ground);
@@ -184,7 +179,7 @@ TEST_F(DockCtlFixture, RestoringRepairsStoredTrees) {
         auto [ctl, tree] = DockViewCtl::try_from_deserialized_tree(
             stored(R"("1":{"Pane":"MessageSchedule"},"2":{"Pane":"SignBoq"},"3":{"Container":{"Tabs":{"children":[1,2],"active":2}}})",
                    3, 4),
-            handles(), seams());
+            handles());
         const Tabs& tabs = tabs_at(tree, 3);
         ASSERT_EQ(tabs.children.size(), 3u);
         EXPECT_EQ(*dock::pane_of(tree.tiles, tabs.children[1]), Pane{Pane::DestinationDictionary{}});
@@ -196,7 +191,7 @@ TEST_F(DockCtlFixture, RestoringRepairsStoredTrees) {
         SCOPED_TRACE("schedule only: the dictionary below it at 0.58");
         auto [ctl, tree] = DockViewCtl::try_from_deserialized_tree(
             stored(R"("1":{"Pane":"MessageSchedule"},"2":{"Container":{"Tabs":{"children":[1],"active":1}}})", 2, 3),
-            handles(), seams());
+            handles());
         const Linear& root = linear_at(tree, *tree.root);
         EXPECT_EQ(root.dir, LinearDir::Vertical);
         EXPECT_EQ(root.children[0], TileId{2});
@@ -209,35 +204,34 @@ TEST_F(DockCtlFixture, RestoringRepairsStoredTrees) {
             stored(R"("1":{"Pane":"DestinationPlannerView"},"2":{"Pane":)" + level +
                        R"(},"3":{"Pane":"DestinationDictionary"},"4":{"Container":{"Tabs":{"children":[1,2,3],"active":1}}})",
                    4, 5),
-            handles(), seams());
+            handles());
         EXPECT_FALSE(dock::find_pane(tree.tiles, [](const Pane& p) { return p.is<Pane::DestinationPlannerView>(); }));
         EXPECT_EQ(tabs_at(tree, 4).children, (std::vector<TileId>{2, 3}));
         EXPECT_EQ(tabs_at(tree, 4).active, TileId{2});
         EXPECT_TRUE(ctl->level_viewport_for_level_key(small_.upper));
-        EXPECT_EQ(schedule_filters_.back(), (std::vector<LevelKey>{small_.upper}));
+        EXPECT_EQ(schedule_filter(*ctl), only(small_.upper));
     }
     {
         SCOPED_TRACE("a level tree without schedule or BoQ: the dictionary below at 0.75");
         auto [ctl, tree] = DockViewCtl::try_from_deserialized_tree(
             stored(R"("1":{"Pane":)" + level + R"(},"2":{"Container":{"Tabs":{"children":[1],"active":1}}})", 2, 3),
-            handles(), seams());
+            handles());
         const Linear& root = linear_at(tree, *tree.root);
         EXPECT_EQ(root.children[0], TileId{2});
         EXPECT_FLOAT_EQ(root.shares.at(2), 0.75f);
     }
     {
         SCOPED_TRACE("only a planner: the dictionary becomes the tree");
-        const std::size_t filters_before = boq_filters_.size();
         auto [ctl, tree] = DockViewCtl::try_from_deserialized_tree(stored(R"("1":{"Pane":"DestinationPlannerView"})", 1, 2),
-                                                                   handles(), seams());
+                                                                   handles());
         ASSERT_TRUE(tree.root);
         EXPECT_EQ(*dock::pane_of(tree.tiles, *tree.root), Pane{Pane::DestinationDictionary{}});
-        EXPECT_EQ(boq_filters_.size(), filters_before);  // no level: no filter was set by this restore
+        EXPECT_EQ(boq_filter(*ctl), std::nullopt);  // no level: every level listed
     }
 }
 
 TEST_F(DockCtlFixture, TitlesAndClosableTabs) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     ctl->open_level_tab(tree, viewport(small_.ground));
     const TileId level = level_tile(tree, small_.ground);
     EXPECT_NE(ctl->tile_title(tree, level).find("L0"), std::string::npos);
@@ -263,7 +257,7 @@ TEST_F(DockCtlFixture, TitlesAndClosableTabs) {
 }
 
 TEST_F(DockCtlFixture, DictionaryPulsesReachEveryViewportAndAgeOut) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     const auto ground = viewport(small_.ground);
     ctl->open_level_tab(tree, ground);
     const lib_model::PathPointId a = lib_model::PathPointId::new_v4();
@@ -304,7 +298,7 @@ protected:
 };
 
 TEST_F(DockFrameFixture, ClickingATabShowsItAndItsCloseButtonOnlyAsksTheProject) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     ctl->open_level_tab(tree, viewport(small_.ground));
     ctl->open_level_tab(tree, viewport(small_.upper));
     frame(tree, *ctl, ImVec2(-1, -1), false);
@@ -336,7 +330,7 @@ TEST_F(DockFrameFixture, ClickingATabShowsItAndItsCloseButtonOnlyAsksTheProject)
 }
 
 TEST_F(DockFrameFixture, DraggingATabToAnEdgeSplitsTheTargetContainer) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     ctl->open_level_tab(tree, viewport(small_.ground));
     ctl->open_level_tab(tree, viewport(small_.upper));
     frame(tree, *ctl, ImVec2(-1, -1), false);
@@ -368,7 +362,7 @@ TEST_F(DockFrameFixture, DraggingATabToAnEdgeSplitsTheTargetContainer) {
 }
 
 TEST_F(DockFrameFixture, DraggingASplitterMovesTheBorderWithinTheMinimum) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     frame(tree, *ctl, ImVec2(-1, -1), false);
     const TileId root = *tree.root;  // vertical: 0.75 above
     const auto splitter = std::find_if(ctl->last_layout.splitters.begin(), ctl->last_layout.splitters.end(),
@@ -402,14 +396,14 @@ TEST_F(DockFrameFixture, DraggingASplitterMovesTheBorderWithinTheMinimum) {
 }
 
 TEST_F(DockFrameFixture, LayoutSurvivesItsStoredForm) {
-    auto [ctl, tree] = DockViewCtl::create(handles(), seams());
+    auto [ctl, tree] = DockViewCtl::create(handles());
     ctl->open_level_tab(tree, viewport(small_.ground));
     frame(tree, *ctl, ImVec2(-1, -1), false);
     auto text = dock::tree_to_json_text(tree);
     ASSERT_TRUE(text);
     auto read = dock::tree_from_json_text(*text);
     ASSERT_TRUE(read);
-    auto [restored, restored_tree] = DockViewCtl::try_from_deserialized_tree(*read, handles(), seams());
+    auto [restored, restored_tree] = DockViewCtl::try_from_deserialized_tree(*read, handles());
     EXPECT_EQ(restored_tree, tree);
     EXPECT_TRUE(restored->level_viewport_for_level_key(small_.ground));
 }

@@ -38,6 +38,9 @@ public:
     const render_context::ModelHandle& model() const override { return model_; }
     const render_context::SettingsHandle& settings() const override { return settings_; }
     const lib_gui::plan::DrawableStateMap& drawable_states() const override { return states_; }
+    lib_gui::plan::DrawableProps drawable_props(const lib_gui::plan::EntityId& item) const override {
+        return states_.get(item);
+    }
     Pos2 effective_pathpoint_pos(lib_model::graph::NodeIndex, Pos2 position) const override { return position; }
     Pos2 effective_sign_pos(const lib_model::SignKey&, Pos2 position) const override { return position; }
     float effective_sign_rotation(const lib_model::SignKey&, float rotation) const override { return rotation; }

@@ -112,7 +112,7 @@ struct ScriptFixture {
     labels::InspectionLabelStyle style() {
         return {labels::InspectionLabelMetrics::of(kScriptLabelFontSize, lib_gui::GuiColor::from_rgb(200, 0, 0),
                                                    lib_gui::Visuals::light()),
-                lib_model::units::LengthUnit::Meter, font_order};
+                lib_gui::views::WalkingDistanceFormat{}, font_order};
     }
 };
 

@@ -31,7 +31,7 @@ constexpr float kLabelFontSize = 8.0f;  // c = 10
 labels::InspectionLabelStyle inspection_label_style() {
     return {labels::InspectionLabelMetrics::of(kLabelFontSize, lib_gui::GuiColor::from_rgb(200, 0, 0),
                                                lib_gui::Visuals::light()),
-            LengthUnit::Meter,
+            lib_gui::views::WalkingDistanceFormat{},
             {}};
 }
 
@@ -70,19 +70,31 @@ TEST(InspectionLabelTexts, RowTextsAreTrimmedAndCutAfterEighteenCharacters) {
     for (const auto& c : cases) EXPECT_EQ(labels::inspection_row_text(c.in), c.out) << c.in;
 }
 
-TEST(InspectionLabelTexts, DistancesKeepTheStoredValueWithTheUnitSuffix) {
+// A row's distance (held in the geometry unit) in the project's walking-distance unit,
+// whole, a blank before the symbol.
+TEST(InspectionLabelTexts, DistancesInTheWalkingDistanceUnit) {
+    using lib_gui::views::WalkingDistanceUnit;
     const struct {
         float distance;
-        LengthUnit unit;
+        LengthUnit geometry;
+        WalkingDistanceUnit walking;
         std::string text;
     } cases[] = {
-        {12.6f, LengthUnit::Meter, "13 m"},     {12.6f, LengthUnit::Inch, "13\""},
-        {12.4f, LengthUnit::Foot, "12'"},       {0.0f, LengthUnit::Meter, "0 m"},
-        {1500.0f, LengthUnit::Millimeter, "1500 mm"}, {40.0f, LengthUnit::Centimeter, "40 cm"},
-        {2.0f, LengthUnit::Kilometer, "2 km"},  {9.0f, LengthUnit::Yard, "9 yd"},
-        {1.0f, LengthUnit::Mile, "1 mi"},
+        {12.6f, LengthUnit::Meter, WalkingDistanceUnit::Metres, "13 m"},
+        {0.0f, LengthUnit::Meter, WalkingDistanceUnit::Metres, "0 m"},
+        {12.5f, LengthUnit::Meter, WalkingDistanceUnit::Feet, "41 ft"},
+        {42.4f, LengthUnit::Meter, WalkingDistanceUnit::Feet, "139 ft"},
+        {12600.0f, LengthUnit::Millimeter, WalkingDistanceUnit::Metres, "13 m"},
+        {500.0f, LengthUnit::Inch, WalkingDistanceUnit::Metres, "13 m"},
+        {41.0f, LengthUnit::Foot, WalkingDistanceUnit::Feet, "41 ft"},
+        {2.0f, LengthUnit::Kilometer, WalkingDistanceUnit::Metres, "2000 m"},
     };
-    for (const auto& c : cases) EXPECT_EQ(labels::inspection_distance_text(c.distance, c.unit), c.text);
+    for (const auto& c : cases) {
+        lib_gui::views::WalkingDistanceFormat format;
+        format.unit = c.walking;
+        format.geometry_unit = c.geometry;
+        EXPECT_EQ(labels::inspection_distance_text(c.distance, format), c.text) << c.distance;
+    }
 }
 
 TEST(InspectionLabelTexts, IconsOfARow) {

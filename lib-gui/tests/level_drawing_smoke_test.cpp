@@ -311,7 +311,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
             }
             if (!done && !passes.recv_timeout(std::chrono::seconds(20))) break;
         }
-        vp.drawing_texture_dirty->store(true);  // as the drawing's announcement does
+        vp.drawing().mark_dirty();  // as the drawing's announcement does
         return executed;
     };
 
@@ -346,7 +346,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         };
         const auto calibration = [&]() -> std::optional<CalibrationInput> {
-            const auto mode = vp.current_ui_mode(*ctx);
+            const auto mode = vp.ui_mode();
             if (!mode || !mode->is<UiMode::Calibration>()) return std::nullopt;
             return mode->get_if<UiMode::Calibration>()->input;
         };
@@ -397,7 +397,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         EXPECT_TRUE(red_band);
 
         vp.confirm_calibration(*ctx, *calibration());
-        EXPECT_FALSE(vp.current_ui_mode(*ctx));
+        EXPECT_FALSE(vp.ui_mode());
         EXPECT_EQ(execute_sent(), 1);
         {
             const auto read = model.read();
@@ -405,7 +405,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
             ASSERT_TRUE(drawing && drawing->dc);
             EXPECT_FLOAT_EQ(drawing->dc->ms_c_rect_size.x, 12.0f);
         }
-        ASSERT_TRUE(wait_until([&] { return !vp.drawing_texture_building() && vp.drawing_texture.has_value(); }));
+        ASSERT_TRUE(wait_until([&] { return !vp.drawing().texture_building() && vp.drawing().current_texture().has_value(); }));
         frame({5, 5});
         frame({5, 5});
         keep("drawing_plan");
@@ -426,10 +426,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         again.recalibration = true;
         again.ms_mu = model.read()->length_unit;
         vp.set_ui_mode(*ctx, UiMode{UiMode::Calibration{again}});
-        frame({5, 5});
-        frame({5, 5});
-        ASSERT_TRUE(calibration());
-        ASSERT_TRUE(calibration()->ss_c_rect);
+        ASSERT_TRUE(wait_until([&] { return calibration() && calibration()->ss_c_rect; }));
         EXPECT_EQ(calibration()->ms_c_rect_size, (Vec2{12.0f, 8.0f}));
         vp.confirm_calibration(*ctx, *calibration());
         EXPECT_EQ(execute_sent(), 1);
@@ -438,11 +435,11 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         dialogs->answer(dir / "photo.png");
         vp.level_pick_and_load_drawing(*ctx);
         ASSERT_TRUE(wait_until([&] { return calibration().has_value(); }));
-        EXPECT_EQ(vp.drawing_texture_size(), (Vec2{4, 3}));
+        EXPECT_EQ(vp.drawing().texture_size(), (Vec2{4, 3}));
         vp.exit_ui_mode(*ctx);
         EXPECT_EQ(execute_sent(), 0);
-        ASSERT_TRUE(wait_until([&] { return !vp.drawing_texture_building() && vp.drawing_texture.has_value(); }));
-        EXPECT_EQ(vp.drawing_texture_size(), (Vec2{1600, 1000}));
+        ASSERT_TRUE(wait_until([&] { return !vp.drawing().texture_building() && vp.drawing().current_texture().has_value(); }));
+        EXPECT_EQ(vp.drawing().texture_size(), (Vec2{1600, 1000}));
         std::printf("longest frame during the imports: %.1f ms\n", longest_frame * 1000.0);
 
         ImGui_ImplOpenGL3_Shutdown();

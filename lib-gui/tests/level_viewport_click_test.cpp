@@ -100,7 +100,7 @@ TEST(LevelViewportClicks, ANewSignFaceTakesTwoClicksAndTurnsInStepsOf15Degrees) 
     request.pp_pos = {2, 2};
     h.vp().set_pp_selected(dp, true);
     h.vp().begin_new_sign_face_step_position(h.ctx(), dp, request, {0, 0});
-    EXPECT_FALSE(h.vp().selection.pathpoints.contains(dp));
+    EXPECT_FALSE(h.selected_points().contains(dp));
     ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::NewSignFacePosition>());
 
     const Pos2 face = Harness::screen({4, 3});
@@ -200,40 +200,40 @@ TEST(LevelViewportClicks, SelectionClicksByModifier) {
 
     // Plain click on a sign: only that sign, announced.
     ASSERT_TRUE(h.input(click_at(s1)));
-    EXPECT_EQ(h.vp().selection.signs, (std::set{m.s1}));
+    EXPECT_EQ(h.selected_signs(), (std::set{m.s1}));
     EXPECT_EQ(of_kind<Msg::SignSelected>(h.sent()).back().sign, m.s1);
     // Command-click adds a sign (announced), and the selection becomes a group.
     ASSERT_TRUE(h.input(click_at(s2, ctrl())));
-    EXPECT_EQ(h.vp().selection.signs, (std::set{m.s1, m.s2}));
+    EXPECT_EQ(h.selected_signs(), (std::set{m.s1, m.s2}));
     EXPECT_EQ(of_kind<Msg::SignSelected>(h.sent()).back().sign, m.s2);
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
     // Command-click on a point toggles only the point.
     ASSERT_TRUE(h.input(click_at(Harness::screen({10, 0}), ctrl())));
-    EXPECT_EQ(h.vp().selection.pathpoints, (std::set{m.p2}));
-    EXPECT_EQ(h.vp().selection.signs.size(), 2u);
+    EXPECT_EQ(h.selected_points(), (std::set{m.p2}));
+    EXPECT_EQ(h.selected_signs().size(), 2u);
     ASSERT_TRUE(h.input(click_at(Harness::screen({10, 0}), ctrl())));
-    EXPECT_TRUE(h.vp().selection.pathpoints.empty());
+    EXPECT_TRUE(h.selected_points().empty());
     // Command-click on a selected sign deselects it without an announcement.
     ASSERT_TRUE(h.input(click_at(s2, ctrl())));
-    EXPECT_EQ(h.vp().selection.signs, (std::set{m.s1}));
+    EXPECT_EQ(h.selected_signs(), (std::set{m.s1}));
     EXPECT_TRUE(of_kind<Msg::SignSelected>(h.sent()).empty());
     EXPECT_FALSE(h.mode());
     // A plain click on a selected sign among others leaves only it, announced.
     ASSERT_TRUE(h.input(click_at(s2, ctrl())));
     (void)h.sent();
     ASSERT_TRUE(h.input(click_at(s1)));
-    EXPECT_EQ(h.vp().selection.signs, (std::set{m.s1}));
-    EXPECT_FALSE(h.vp().drawable_states().is_selected(EntityId::sign(m.s2)));
+    EXPECT_EQ(h.selected_signs(), (std::set{m.s1}));
+    EXPECT_FALSE(h.vp().selection().contains(EntityId::sign(m.s2)));
     EXPECT_EQ(of_kind<Msg::SignSelected>(h.sent()).back().sign, m.s1);
     // A click on the segment selects only it.
     ASSERT_TRUE(h.input(click_at(Harness::screen({5, 0.1f}))));
-    EXPECT_EQ(h.vp().selection.pathsegments, (std::set{m.segment}));
-    EXPECT_TRUE(h.vp().selection.signs.empty());
+    EXPECT_EQ(h.selected_segments(), (std::set{m.segment}));
+    EXPECT_TRUE(h.selected_signs().empty());
     // A click on empty plan clears everything and leaves a group selection.
     ASSERT_TRUE(h.input(click_at(s1, ctrl())));
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
     ASSERT_TRUE(h.input(click_at(Harness::screen({20, 20}))));
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().selection().empty());
     EXPECT_FALSE(h.mode());
     EXPECT_FALSE(of_kind<Msg::SignSelected>(h.sent()).back().sign);
 }
@@ -245,8 +245,8 @@ TEST(LevelViewportClicks, APinClickOnATargetSelectsItAndPinsItsOverlayAtOnce) {
     h.paint();
     ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}))));
     ASSERT_TRUE(h.input(click_at(Harness::screen({0, 10}), ctrl_alt())));
-    EXPECT_EQ(h.vp().selection.pathpoints, (std::set{m.target}));
-    EXPECT_TRUE(h.vp().selection.signs.empty());
+    EXPECT_EQ(h.selected_points(), (std::set{m.target}));
+    EXPECT_TRUE(h.selected_signs().empty());
     const auto& overlay = h.vp().inspection.active_inspection_overlay;
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(overlay->pinned);

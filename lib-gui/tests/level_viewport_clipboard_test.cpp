@@ -194,7 +194,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
 
     h.vp().set_pp_selected(s.b, true);
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().selection().empty());
     EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints.size(), 1u);
     ASSERT_TRUE(s.system->text());
     const auto read_back = Clipboard::from_payload_string(*s.system->text());
@@ -204,7 +204,7 @@ TEST(LevelViewportClipboard, CopyAndCutReplaceBothClipboardsAndClearTheSelection
 
     h.vp().set_pp_selected(s.c, true);
     h.gui().frame([&] { h.vp().cut_selection_to_clipboard(h.ctx()); });
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().selection().empty());
     EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints[0].id, s.c_id);
     const auto sent = requests(h);
     ASSERT_EQ(sent.size(), 1u);
@@ -265,9 +265,9 @@ TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
             std::get<PathPointCmd::PathPointCreate>(items[items.size() - 2].get_if<PathPointCmd>()->kind);
         EXPECT_EQ(creation.pos, c.first);
         EXPECT_EQ(creation.level, h.vp().level_key());
-        ASSERT_TRUE(h.vp().paste_selection);
-        EXPECT_EQ(h.vp().paste_selection->pathpoints.size(), 2u);
-        EXPECT_EQ(h.vp().paste_selection->pathsegments.size(), 1u);
+        ASSERT_TRUE(h.vp().paste_follow().waiting());
+        EXPECT_EQ(h.vp().paste_follow().waiting()->pathpoints.size(), 2u);
+        EXPECT_EQ(h.vp().paste_follow().waiting()->pathsegments.size(), 1u);
     }
     // The shared buffer stays as it was: the same content pastes again.
     EXPECT_EQ(h.vp().plan_clipboard.read()->pathpoints.size(), 2u);
@@ -285,7 +285,7 @@ TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
         h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     }
     EXPECT_TRUE(requests(h).empty());
-    EXPECT_FALSE(h.vp().paste_selection);
+    EXPECT_FALSE(h.vp().paste_follow().waiting());
     EXPECT_TRUE(notices.notice_ids().empty());
 }
 
@@ -572,12 +572,12 @@ TEST(LevelViewportClipboard, PastedPointsKeepKindNameAndTakeTheDefaultRouteOptio
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
-    ASSERT_TRUE(h.vp().paste_selection);
+    ASSERT_TRUE(h.vp().paste_follow().waiting());
 
     const auto model = h.model().read();
     bool saw_target = false;
     bool saw_decision = false;
-    for (const auto& id : h.vp().paste_selection->pathpoints) {
+    for (const auto& id : h.vp().paste_follow().waiting()->pathpoints) {
         const auto* point = *model->pathpoint_by_id(id);
         if (point->kind == PathPointKind::TargetPoint) {
             saw_target = true;
@@ -612,9 +612,9 @@ TEST(LevelViewportClipboard, SignsOfUnknownTypesAreLeftOutWithOneWarning) {
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
 
-    ASSERT_TRUE(h.vp().paste_selection);
-    ASSERT_EQ(h.vp().paste_selection->signs.size(), 1u);
-    EXPECT_TRUE(h.model().read()->signs.contains(h.vp().paste_selection->signs[0]));
+    ASSERT_TRUE(h.vp().paste_follow().waiting());
+    ASSERT_EQ(h.vp().paste_follow().waiting()->signs.size(), 1u);
+    EXPECT_TRUE(h.model().read()->signs.contains(h.vp().paste_follow().waiting()->signs[0]));
     std::size_t warnings = 0;
     for (const auto& line : log.lines()) {
         if (line.starts_with("WARN|") && line.find(fmt::format("{}", unknown)) != std::string::npos) ++warnings;

@@ -30,6 +30,7 @@ using lib_gui::plan::viewport::calibration_confirmable;
 using lib_gui::plan::viewport::calibration_frame_box;
 using lib_gui::plan::viewport::calibration_image_placement;
 using lib_gui::plan::viewport::calibration_rect_large_enough;
+using lib_gui::plan::viewport::calibration_shown_size;
 using lib_gui::plan::viewport::kCalibrationSizeEpsilon;
 using lib_gui::plan::viewport::kDrawingTileSide;
 using lib_model::commands::level::LevelCmd;
@@ -108,8 +109,8 @@ public:
     std::optional<lib_gui::TextureId> texture() {
         std::optional<lib_gui::TextureId> got;
         for (int i = 0; i < 4000; ++i) {
-            h_.gui().frame([&] { got = h_.vp().level_drawing_texture(h_.ctx()); });
-            if (!h_.vp().drawing_texture_building()) return got;
+            h_.gui().frame([&] { got = h_.vp().drawing().texture(h_.ctx()); });
+            if (!h_.vp().drawing().texture_building()) return got;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ADD_FAILURE() << "the texture was never built";
@@ -179,7 +180,7 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
         EXPECT_EQ(shown[0].filter.name, "Images");
         const auto input = f.calibration();
         EXPECT_EQ(input.has_value(), c.calibrating);
-        EXPECT_EQ(f.h().vp().pending_drawing.read()->has_value(), c.calibrating);
+        EXPECT_EQ(f.h().vp().drawing().has_pending(), c.calibrating);
         if (c.calibrating) {
             EXPECT_TRUE(input->show_description_modal);
             EXPECT_FALSE(input->recalibration);
@@ -189,9 +190,9 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
             EXPECT_FALSE(f.h().mode());
         }
         if (c.calibrating) (void)f.texture();  // a large drawing goes up over several frames
-        EXPECT_EQ(f.h().vp().drawing_texture.has_value(), c.texture_size.has_value());
+        EXPECT_EQ(f.h().vp().drawing().current_texture().has_value(), c.texture_size.has_value());
         if (c.texture_size) {
-            EXPECT_EQ(f.h().vp().drawing_texture_size(), *c.texture_size);
+            EXPECT_EQ(f.h().vp().drawing().texture_size(), *c.texture_size);
         }
         for (const auto& text : c.notices) EXPECT_TRUE(logged(log, text)) << text;
         for (const auto& text : c.absent) EXPECT_FALSE(logged(log, text)) << text;
@@ -203,16 +204,16 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
 TEST(LevelDrawingImport, ANewImportDiscardsTheDrawingAnEarlierOneLeftWaiting) {
     DrawingFixture f(raster(8, 6));
     EXPECT_EQ(f.texture().has_value(), true);
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8, 6}));  // the level's own drawing
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{8, 6}));  // the level's own drawing
     f.import(f.png("first.png"));
-    ASSERT_TRUE(f.h().vp().pending_drawing.read()->has_value());
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4, 3}));
+    ASSERT_TRUE(f.h().vp().drawing().has_pending());
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{4, 3}));
     // The second import fails: the first drawing is not shown in place of the level's.
     f.import(f.file("second.png", "garbage"));
-    EXPECT_FALSE(f.h().vp().pending_drawing.read()->has_value());
+    EXPECT_FALSE(f.h().vp().drawing().has_pending());
     EXPECT_FALSE(f.h().mode());
     EXPECT_TRUE(f.texture());
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8, 6}));
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{8, 6}));
 }
 
 TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
@@ -224,10 +225,10 @@ TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
         model->levels.find_mut(f.ground())->drawing = raster(10, 5);
     }
     EXPECT_FALSE(f.texture());  // nothing says the drawing changed
-    f.h().vp().drawing_texture_dirty->store(true);
+    f.h().vp().drawing().mark_dirty();
     const auto first = f.texture();
     ASSERT_TRUE(first);
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{10, 5}));
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{10, 5}));
     EXPECT_EQ(f.texture(), first);  // kept
     EXPECT_EQ(f.live_textures(), 1u);
     {
@@ -236,9 +237,9 @@ TEST(LevelDrawingTexture, BuiltOnceFromTheLevelAndRebuiltWhenDirty) {
         svg.image = DrawingImage::svg(lib_utils::share_bytes(std::vector<std::uint8_t>(kSvg.begin(), kSvg.end())));
         model->levels.find_mut(f.ground())->drawing = svg;
     }
-    f.h().vp().drawing_texture_dirty->store(true);
+    f.h().vp().drawing().mark_dirty();
     ASSERT_TRUE(f.texture());
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{8000, 2000}));
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{8000, 2000}));
     // The old one was freed; the new one is tiles.
     EXPECT_EQ(f.live_textures(), lib_gui::texture_tiles(8000, 2000, kDrawingTileSide).size());
 }
@@ -261,7 +262,7 @@ std::optional<lib_gui::TextureId> frames_until_made(DrawingFixture& f, std::size
     std::optional<lib_gui::TextureId> shown;
     for (int i = 0; i < 4000 && textures_made(f) < count; ++i) {
         const std::size_t before = textures_made(f);
-        f.h().gui().frame([&] { shown = f.h().vp().level_drawing_texture(f.h().ctx()); });
+        f.h().gui().frame([&] { shown = f.h().vp().drawing().texture(f.h().ctx()); });
         EXPECT_LE(textures_made(f), before + 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -277,8 +278,8 @@ void expect_tiles_hold_the_drawing(DrawingFixture& f, const Drawing& drawing) {
     const auto tiles = lib_gui::texture_tiles(image.width, image.height, kDrawingTileSide);
     const auto& live = f.h().ctx().textures();
     // The shown texture is the first tile's; the others follow it, made in order.
-    ASSERT_TRUE(f.h().vp().drawing_texture);
-    std::uint64_t id = f.h().vp().drawing_texture->value;
+    ASSERT_TRUE(f.h().vp().drawing().current_texture());
+    std::uint64_t id = f.h().vp().drawing().current_texture()->value;
     for (const auto& tile : tiles) {
         SCOPED_TRACE(testing::Message() << "tile at " << tile.shown.x << ", " << tile.shown.y);
         ASSERT_TRUE(live->contains(lib_gui::TextureId{id}));
@@ -305,22 +306,22 @@ TEST(LevelDrawingTexture, ALargeDrawingGoesUpATileAFrameAndShowsOnceComplete) {
     const std::size_t tiles = lib_gui::texture_tiles(4096, 1400, kDrawingTileSide).size();
     ASSERT_GT(tiles, 2u);
     DrawingFixture f(drawing);
-    f.h().vp().drawing_texture_dirty->store(true);
+    f.h().vp().drawing().mark_dirty();
     EXPECT_FALSE(frames_until_made(f, 1));  // not shown while tiles are missing
-    EXPECT_TRUE(f.h().vp().drawing_texture_building());
+    EXPECT_TRUE(f.h().vp().drawing().texture_building());
     std::optional<lib_gui::TextureId> shown;
     for (std::size_t made = 2; made <= tiles; ++made) {
         // Asked twice in a frame, the viewport still makes one tile.
         f.h().gui().frame([&] {
-            shown = f.h().vp().level_drawing_texture(f.h().ctx());
-            shown = f.h().vp().level_drawing_texture(f.h().ctx());
+            shown = f.h().vp().drawing().texture(f.h().ctx());
+            shown = f.h().vp().drawing().texture(f.h().ctx());
         });
         EXPECT_EQ(textures_made(f), made);
         EXPECT_EQ(shown.has_value(), made == tiles) << made;
     }
     ASSERT_TRUE(shown);
-    EXPECT_FALSE(f.h().vp().drawing_texture_building());
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4096, 1400}));
+    EXPECT_FALSE(f.h().vp().drawing().texture_building());
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{4096, 1400}));
     EXPECT_EQ(f.live_textures(), tiles);
     expect_tiles_hold_the_drawing(f, drawing);
     // Kept: no further texture is made.
@@ -334,7 +335,7 @@ TEST(LevelDrawingTexture, ATextureReleasedDuringItsUploadIsBuiltAgain) {
     const Drawing drawing = patterned_raster(4096, 3000);
     const std::size_t tiles = lib_gui::texture_tiles(4096, 3000, kDrawingTileSide).size();
     DrawingFixture f(drawing);
-    f.h().vp().drawing_texture_dirty->store(true);
+    f.h().vp().drawing().mark_dirty();
     (void)frames_until_made(f, 2);
     const std::uint64_t released = f.contents().rbegin()->first - 1;  // the first tile
     f.h().ctx().textures()->release(lib_gui::TextureId{released});
@@ -344,23 +345,23 @@ TEST(LevelDrawingTexture, ATextureReleasedDuringItsUploadIsBuiltAgain) {
     EXPECT_TRUE(logged(log, "was released"));
     EXPECT_EQ(textures_made(f), 2u + tiles);  // no third tile for the old upload; all anew
     EXPECT_EQ(f.live_textures(), tiles);      // the old upload's other tile was freed
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{4096, 3000}));
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{4096, 3000}));
     expect_tiles_hold_the_drawing(f, drawing);
 }
 
 TEST(LevelDrawingTexture, ANewerBuildCancelsAnUploadOnItsWay) {
     DrawingFixture f(patterned_raster(4096, 3000));
-    f.h().vp().drawing_texture_dirty->store(true);
+    f.h().vp().drawing().mark_dirty();
     (void)frames_until_made(f, 2);
     const Drawing small = patterned_raster(10, 5);
     f.h().model().write()->levels.find_mut(f.ground())->drawing = small;
-    f.h().vp().drawing_texture_dirty->store(true);
+    f.h().vp().drawing().mark_dirty();
     // The frame that sees the mark sends its step of the old upload, then drops it.
-    f.h().gui().frame([&] { (void)f.h().vp().level_drawing_texture(f.h().ctx()); });
+    f.h().gui().frame([&] { (void)f.h().vp().drawing().texture(f.h().ctx()); });
     EXPECT_EQ(textures_made(f), 3u);
     EXPECT_EQ(f.live_textures(), 0u);
     ASSERT_TRUE(f.texture());
-    EXPECT_EQ(f.h().vp().drawing_texture_size(), (Vec2{10, 5}));
+    EXPECT_EQ(f.h().vp().drawing().texture_size(), (Vec2{10, 5}));
     EXPECT_EQ(textures_made(f), 4u);  // the old upload made nothing more
     EXPECT_EQ(f.live_textures(), 1u);
     expect_tiles_hold_the_drawing(f, small);
@@ -398,6 +399,29 @@ TEST(LevelDrawingCalibration, RectangleAndSizeRules) {
         if (c.rect) input.ss_c_rect = Rect{{0, 0}, {300, 200}};
         input.ms_c_rect_size = c.size;
         EXPECT_EQ(calibration_confirmable(input), c.confirmable);
+    }
+}
+
+// The size fields and dimension labels offer the size entered or copied from the
+// calibration being redone, in the level's unit; never the rectangle's screen points
+// (which a one-field edit would store as a length).
+TEST(LevelDrawingCalibration, TheShownSizeIsTheEnteredOneOrNothing) {
+    struct Case {
+        std::string name;
+        std::optional<Vec2> entered;
+        Vec2 shown;
+    };
+    const std::vector<Case> cases{
+        {"a new rectangle, no size yet", std::nullopt, Vec2{0, 0}},
+        {"a size entered", Vec2{30, 20}, Vec2{30, 20}},
+        {"a recalibration's copied size", Vec2{12.5f, 4}, Vec2{12.5f, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalibrationInput input;
+        input.ss_c_rect = Rect{{100, 100}, {816, 589}};  // 716 × 489 screen points
+        input.ms_c_rect_size = c.entered;
+        EXPECT_EQ(calibration_shown_size(input), c.shown);
     }
 }
 
@@ -443,17 +467,16 @@ TEST(LevelDrawingCalibration, ConfirmSendsOneLevelCommand) {
                                            {"the level's drawing is recalibrated", false}}) {
         SCOPED_TRACE(c.name);
         DrawingFixture f(raster(100, 60));
-        if (c.pending) *f.h().vp().pending_drawing.write() = raster(40, 30);
+        if (c.pending) f.h().vp().drawing().hold_pending(raster(40, 30));
         CalibrationInput input;
         input.ss_c_rect = Rect{{0, 0}, {300, 200}};
         input.ms_c_rect_size = Vec2{3, 2};
         f.h().vp().set_ui_mode(f.h().ctx(), UiMode{UiMode::Calibration{input}});
-        f.h().vp().drawing_texture_dirty->store(false);
         f.h().vp().confirm_calibration(f.h().ctx(), input);
         EXPECT_FALSE(f.h().mode());
-        EXPECT_TRUE(f.h().vp().calibration_committed);
-        EXPECT_FALSE(f.h().vp().pending_drawing.read()->has_value());
-        EXPECT_EQ(f.h().vp().drawing_texture_dirty->load(), c.pending);
+        EXPECT_TRUE(f.h().vp().drawing().calibration_committed());
+        EXPECT_FALSE(f.h().vp().drawing().has_pending());
+        EXPECT_EQ(f.h().vp().drawing().texture_dirty(), c.pending);
         const auto sent = of_kind<Msg::ExecuteLevelCommand>(f.h().sent());
         ASSERT_EQ(sent.size(), 1u);  // no removal: leaving the mode discards nothing
         if (c.pending) {
@@ -472,7 +495,7 @@ TEST(LevelDrawingCalibration, ConfirmSendsOneLevelCommand) {
 
 TEST(LevelDrawingCalibration, TheViewPlacesTheDrawingAndStartsAnewWhenThePaneChanges) {
     DrawingFixture f;
-    *f.h().vp().pending_drawing.write() = raster(40, 30);
+    f.h().vp().drawing().hold_pending(raster(40, 30));
     CalibrationInput input;
     input.ss_c_rect = Rect{{0, 0}, {300, 200}};  // from a placement no longer valid
     input.ms_c_rect_size = Vec2{3, 2};
@@ -480,7 +503,7 @@ TEST(LevelDrawingCalibration, TheViewPlacesTheDrawingAndStartsAnewWhenThePaneCha
     const auto frame = [&](Rect pane) {
         for (int i = 0; i < 4000; ++i) {
             f.h().gui().window_frame([&] { f.h().vp().run_frame(f.h().ctx(), pane, lib_gui::Response{}, FrameInput{}); });
-            if (!f.h().vp().drawing_texture_building()) return;
+            if (!f.h().vp().drawing().texture_building()) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     };

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,30 @@ public:
     lib_gui::testing::Headless& gui() { return gui_; }
     lib_model::commands::ModelHandle& model() { return model_; }
     lib_utils::Shared<lib_settings::settings::Settings>& settings() { return settings_; }
-    std::optional<UiMode> mode() { return viewport_->current_ui_mode(ctx()); }
+    std::optional<UiMode> mode() { return viewport_->ui_mode(); }
+
+    // The selected items the model still holds, by their graph slots, and the selected
+    // signs (whatever their level).
+    std::set<lib_model::graph::NodeIndex> selected_points() {
+        std::set<lib_model::graph::NodeIndex> out;
+        const auto model = model_.read();
+        for (const auto& id : viewport_->selection().pathpoints()) {
+            if (auto index = model->pathpoint_index_by_id(id)) out.insert(*index);
+        }
+        return out;
+    }
+    std::set<lib_model::graph::EdgeIndex> selected_segments() {
+        std::set<lib_model::graph::EdgeIndex> out;
+        const auto model = model_.read();
+        for (const auto& id : viewport_->selection().pathsegments()) {
+            if (auto index = model->pathsegment_index_by_id(id)) out.insert(*index);
+        }
+        return out;
+    }
+    std::set<lib_model::SignKey> selected_signs() {
+        const auto signs = viewport_->selection().signs();
+        return {signs.begin(), signs.end()};
+    }
 
     static Pos2 screen(Pos2 model) { return Pos2{model.x * kScale + kOffset.x, -model.y * kScale + kOffset.y}; }
 

@@ -72,7 +72,7 @@ TEST(LevelViewportDrags, APointDragMovesLiveAndSendsOneMoveFromWhereItBegan) {
         ASSERT_TRUE(h.input(drag_start(from, mid)));
         ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::MovePathPoint>());
         EXPECT_TRUE(h.vp().drawable_states().get(EntityId::path_point(m.p2_id)).dragged);
-        EXPECT_FALSE(h.vp().selection.pathpoints.contains(m.p2));  // dragging does not select
+        EXPECT_FALSE(h.selected_points().contains(m.p2));  // dragging does not select
         const Pos2 to = Harness::screen(c.drop);
         ASSERT_TRUE(h.input(drag_to(from, mid, to)));
         EXPECT_EQ((*h.model().read()->pathpoint(m.p2))->pos2, c.drop);  // live, no command yet
@@ -110,7 +110,7 @@ TEST(LevelViewportDrags, LeavingASignDragForAnyReasonSendsItsMove) {
         const Pos2 mid = from + Vec2{10, 0};
         ASSERT_TRUE(h.input(drag_start(from, mid)));
         ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::MoveSign>());
-        EXPECT_TRUE(h.vp().selection.signs.contains(m.sign));
+        EXPECT_TRUE(h.selected_signs().contains(m.sign));
         EXPECT_EQ(of_kind<Msg::SignSelected>(h.sent()).back().sign, m.sign);
         const Pos2 to = mid + Vec2{20, -10};
         ASSERT_TRUE(h.input(drag_to(from, mid, to)));
@@ -154,7 +154,7 @@ TEST(LevelViewportDrags, ASignDragWhileTheModelIsHeldSelectsButDoesNotMove) {
     ASSERT_FALSE(status);
     EXPECT_NE(status.error().message.find("because the model is locked. Try again in a moment."), std::string::npos);
     EXPECT_NE(status.error().message.find(fmt::format("{}", m.sign)), std::string::npos);
-    EXPECT_TRUE(h.vp().selection.signs.contains(m.sign));
+    EXPECT_TRUE(h.selected_signs().contains(m.sign));
     EXPECT_FALSE(h.mode());
     EXPECT_EQ(of_kind<Msg::SignSelected>(h.sent()).back().sign, m.sign);
     EXPECT_EQ(h.model().read()->signs.get(m.sign)->pos2, (Pos2{3, 3}));
@@ -280,10 +280,10 @@ TEST(LevelViewportDrags, RectangleSelection) {
         ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::RectangleSelection>());
         ASSERT_TRUE(h.input(drag_to(from, from, to)));
         ASSERT_TRUE(h.input(drag_stop(from, to)));
-        EXPECT_EQ(h.vp().selection.pathpoints, c.points);
-        EXPECT_EQ(h.vp().selection.pathsegments.size(), c.segments);
-        EXPECT_EQ(h.vp().selection.signs.size(), c.signs);
-        const bool group = h.vp().selection.count() > 1;
+        EXPECT_EQ(h.selected_points(), c.points);
+        EXPECT_EQ(h.selected_segments().size(), c.segments);
+        EXPECT_EQ(h.selected_signs().size(), c.signs);
+        const bool group = h.vp().selection().count() > 1;
         EXPECT_EQ(h.mode().has_value(), group);
     }
     EXPECT_TRUE(of_kind<Msg::SignSelected>(h.sent()).empty());  // no announcement
@@ -354,7 +354,7 @@ TEST(LevelViewportContextClick, MenusByItemAndPressesThatCloseThem) {
     };
     ASSERT_TRUE(h.input(secondary_click_at(Harness::screen({10, 0}))));
     ASSERT_TRUE(menu_kind() && menu_kind()->is<ContextMenuKind::PathPoint>());
-    EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.p2));
+    EXPECT_TRUE(h.selected_points().contains(m.p2));
     // A second secondary click closes the menu.
     ASSERT_TRUE(h.input(secondary_click_at(Harness::screen({10, 0}))));
     EXPECT_FALSE(h.mode());
@@ -364,12 +364,12 @@ TEST(LevelViewportContextClick, MenusByItemAndPressesThatCloseThem) {
     // A press on the plan closes it and nothing else of that press happens.
     ASSERT_TRUE(h.input(press_at(Harness::screen({10, 10}))));
     EXPECT_FALSE(h.mode());
-    EXPECT_FALSE(h.vp().selection.pathpoints.contains(m.p3));
+    EXPECT_FALSE(h.selected_points().contains(m.p3));
 
     h.vp().clear_all_selection(false);
     ASSERT_TRUE(h.input(secondary_click_at(Harness::screen({5, 0.1f}))));
     ASSERT_TRUE(menu_kind() && menu_kind()->is<ContextMenuKind::PathSegment>());
-    EXPECT_TRUE(h.vp().selection.pathsegments.contains(m.segment));
+    EXPECT_TRUE(h.selected_segments().contains(m.segment));
     h.vp().exit_ui_mode(h.ctx());
     ASSERT_TRUE(h.input(secondary_click_at(Harness::screen({20, 20}))));
     ASSERT_TRUE(menu_kind() && menu_kind()->is<ContextMenuKind::Level>());
@@ -394,20 +394,20 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     make_level_scope(h);
     ASSERT_TRUE(h.input(escape_key()));
     EXPECT_FALSE(h.mode());
-    EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.p1));  // the menu only
+    EXPECT_TRUE(h.selected_points().contains(m.p1));  // the menu only
 
     h.vp().open_sign_inspector(m.sign);
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
-    ASSERT_EQ(h.vp().focused_sign_inspector, m.sign);
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
+    ASSERT_EQ(h.vp().inspectors().focused(), m.sign);
     ASSERT_TRUE(h.input(escape_key()));
-    EXPECT_TRUE(h.vp().sign_inspectors.empty());
-    EXPECT_FALSE(h.vp().focused_sign_inspector);
-    EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.p1));
+    EXPECT_TRUE(h.vp().inspectors().windows().empty());
+    EXPECT_FALSE(h.vp().inspectors().focused());
+    EXPECT_TRUE(h.selected_points().contains(m.p1));
 
     // After a press in one of this level's inspector windows Escape is still the plan's.
     lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::LevelInspector{h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().selection().empty());
     EXPECT_FALSE(of_kind<Msg::SignSelected>(h.sent()).back().sign);
 }
 
@@ -415,10 +415,10 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
     PlanModel m;
     Harness h(std::move(m.small.model), m.small.ground);
     const lib_model::PathPointId pasted_id = lib_model::PathPointId::new_v4();
-    h.vp().paste_selection = PasteSelection{{m.p1_id, pasted_id}, {}, {m.sign}};
+    h.vp().paste_follow().start(PasteSelection{{m.p1_id, pasted_id}, {}, {m.sign}});
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_TRUE(h.vp().paste_selection);  // one item is missing: wait
-    EXPECT_TRUE(h.vp().selection.empty());
+    EXPECT_TRUE(h.vp().paste_follow().waiting());  // one item is missing: wait
+    EXPECT_TRUE(h.vp().selection().empty());
 
     NodeIndex pasted;
     {
@@ -427,42 +427,41 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
         pasted = *model->pathpoint_index_by_id(pasted_id);
     }
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().paste_selection);
-    EXPECT_EQ(h.vp().selection.pathpoints, (std::set{m.p1, pasted}));
-    EXPECT_EQ(h.vp().selection.signs, (std::set{m.sign}));
+    EXPECT_FALSE(h.vp().paste_follow().waiting());
+    EXPECT_EQ(h.selected_points(), (std::set{m.p1, pasted}));
+    EXPECT_EQ(h.selected_signs(), (std::set{m.sign}));
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
     EXPECT_FALSE(of_kind<Msg::SignSelected>(h.sent()).back().sign);
 
     // Another view's selection is ignored for 0.75 s, and the items stay selected.
     h.deliver(Msg{Msg::SignSelected{std::nullopt}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_EQ(h.vp().selection.signs, (std::set{m.sign}));
+    EXPECT_EQ(h.selected_signs(), (std::set{m.sign}));
     h.vp().clear_all_selection(false);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_EQ(h.vp().selection.count(), 3u);
+    EXPECT_EQ(h.vp().selection().count(), 3u);
     h.advance(0.75);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().last_paste_selection);
     h.deliver(Msg{Msg::SignSelected{std::nullopt}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_TRUE(h.vp().selection.signs.empty());
+    EXPECT_TRUE(h.selected_signs().empty());
 }
 
 TEST(LevelViewportPaste, APasteWhoseItemsNeverAppearIsGivenUp) {
     PlanModel m;
     Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().paste_selection = PasteSelection{{lib_model::PathPointId::new_v4()}, {}, {}};
+    h.vp().paste_follow().start(PasteSelection{{lib_model::PathPointId::new_v4()}, {}, {}});
     ASSERT_TRUE(h.input(FrameInput{}));
     h.advance(1.0);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_TRUE(h.vp().paste_selection);
+    EXPECT_TRUE(h.vp().paste_follow().waiting());
     h.advance(3.0);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().paste_selection);
+    EXPECT_FALSE(h.vp().paste_follow().waiting());
     // Selections from other views are followed again.
     h.deliver(Msg{Msg::SignSelected{m.sign}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_TRUE(h.vp().selection.signs.contains(m.sign));
+    EXPECT_TRUE(h.selected_signs().contains(m.sign));
 }
 
 lib_model::level::drawing::CalibrationInput calibration_over(Rect drawing) {

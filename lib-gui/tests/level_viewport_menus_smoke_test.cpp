@@ -147,7 +147,7 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
         frame({at, false, false, pin});
     };
     const auto menu_kind = [&]() -> std::optional<ContextMenuKind> {
-        const auto mode = vp.current_ui_mode(*ctx);
+        const auto mode = vp.ui_mode();
         if (!mode || !mode->is<UiMode::ContextMenu>()) return std::nullopt;
         return mode->get_if<UiMode::ContextMenu>()->kind;
     };
@@ -201,9 +201,9 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
 
     // A sign's inspector window: opened, moved by its title strip, closed by its button.
     click(vp.model_to_screen_pos({6, 6}), false, true);
-    ASSERT_EQ(vp.sign_inspectors.size(), 1u);
+    ASSERT_EQ(vp.inspectors().windows().size(), 1u);
     frame({{600, 400}});
-    const Pos2 opened = vp.sign_inspectors[0].position;
+    const Pos2 opened = vp.inspectors().windows()[0].position;
     write_menus_shot("inspector-opened");
     const Pos2 grab = opened + Vec2{40, 8};
     frame({grab});
@@ -212,14 +212,14 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     frame({grab + Vec2{100, -50}, false});
     // The toolkit draws a window at whole points, so the window follows the pointer
     // from where it stood on the screen, less than a point from its stored position.
-    const Vec2 moved_by = vp.sign_inspectors[0].position - opened;
+    const Vec2 moved_by = vp.inspectors().windows()[0].position - opened;
     EXPECT_NEAR(moved_by.x, 100.0f, 1.0f);
     EXPECT_NEAR(moved_by.y, -50.0f, 1.0f);
     write_menus_shot("inspector-moved");
-    const Pos2 moved = vp.sign_inspectors[0].position;
-    const float close_x = moved.x + vp.sign_inspectors[0].size.x - 14.0f;
+    const Pos2 moved = vp.inspectors().windows()[0].position;
+    const float close_x = moved.x + vp.inspectors().windows()[0].size.x - 14.0f;
     click({close_x, moved.y + 12.0f}, false);
-    EXPECT_TRUE(vp.sign_inspectors.empty());
+    EXPECT_TRUE(vp.inspectors().windows().empty());
     write_menus_shot("inspector-closed");
 
     ImGui_ImplOpenGL3_Shutdown();

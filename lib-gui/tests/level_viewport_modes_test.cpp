@@ -174,14 +174,13 @@ TEST(LevelViewportModes, AbandoningACalibrationNeverChangesTheModelWithoutAnUndo
         model_fixture::SmallModel small;
         if (c.level) small.model.levels.find_mut(small.ground)->drawing = raster_drawing(*c.level);
         Harness h(std::move(small.model), small.ground);
-        if (c.pending) *h.vp().pending_drawing.write() = raster_drawing(false);
-        h.vp().calibration_committed = c.committed;
-        h.vp().drawing_texture = lib_gui::TextureId{7};
+        if (c.pending) h.vp().drawing().hold_pending(raster_drawing(false));
+        h.vp().drawing().set_calibration_committed(c.committed);
         auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
         h.vp().set_ui_mode(h.ctx(), calibration(false));
         h.vp().exit_ui_mode(h.ctx());
 
-        EXPECT_FALSE(h.vp().pending_drawing.read()->has_value());
+        EXPECT_FALSE(h.vp().drawing().has_pending());
         const auto removals = of_kind<Msg::ExecuteLevelCommand>(h.sent());
         EXPECT_EQ(removals.size(), c.removal_sent ? 1u : 0u);
         for (const auto& removal : removals) {
@@ -194,7 +193,7 @@ TEST(LevelViewportModes, AbandoningACalibrationNeverChangesTheModelWithoutAnUndo
         EXPECT_EQ(h.model().read()->levels.find(small.ground)->drawing.has_value(), c.level.has_value());
         EXPECT_EQ(logged(log, "notice-calibration-cancelled"), c.notice);
         if (c.pending) {
-            EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+            EXPECT_TRUE(h.vp().drawing().texture_dirty());
         }
     }
 }

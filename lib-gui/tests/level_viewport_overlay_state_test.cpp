@@ -19,6 +19,7 @@
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
@@ -35,6 +36,7 @@ using lib_gui::plan::viewport::InspectionState;
 using lib_gui::plan::viewport::InspectionTarget;
 using lib_gui::plan::viewport::route_destination_marker_shapes;
 using lib_gui::plan::viewport::route_highlight_strokes;
+using lib_gui::plan::viewport::sign_message_hover_targets_for_level;
 using lib_model::PathPointId;
 using lib_model::SignKey;
 using lib_model::path::PathPointKind;
@@ -188,13 +190,13 @@ TEST(InspectionHover, AMessageNamesItsDestinationsBoundTargetsOnThisLevelAndItsG
     SignMsgManual to_cafe;
     to_cafe.source = DestinationNodeRef::destination(cafe);
     const auto model = h.model().read();
-    const auto [group_targets, group_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{to_group});
+    const auto [group_targets, group_groups] = sign_message_hover_targets_for_level(*model, h.vp().level_key(), SignMsgType{to_group});
     EXPECT_EQ(group_targets, (std::set{here_id})) << "only target points of this level";
     EXPECT_EQ(group_groups, (std::set{group}));
-    const auto [cafe_targets, cafe_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{to_cafe});
+    const auto [cafe_targets, cafe_groups] = sign_message_hover_targets_for_level(*model, h.vp().level_key(), SignMsgType{to_cafe});
     EXPECT_TRUE(cafe_targets.empty());
     EXPECT_TRUE(cafe_groups.empty());
-    const auto [id_targets, id_groups] = h.vp().sign_message_hover_targets_for_level(*model, SignMsgType{SignMsgIdAuto{}});
+    const auto [id_targets, id_groups] = sign_message_hover_targets_for_level(*model, h.vp().level_key(), SignMsgType{SignMsgIdAuto{}});
     EXPECT_TRUE(id_targets.empty()) << "an identification message names nothing";
 }
 
@@ -221,23 +223,23 @@ TEST(InspectionTargetOverlay, BuiltOncePerModelRevisionAndPulsesKeepTheLast045Se
     PulseModel m;
     const PathPointId target = m.small.id_of(m.target);
     Harness h(std::move(m.small.model), m.small.ground);
-    auto data = h.vp().build_target_message_overlay_data(target, true);
+    auto data = h.vp().overlays().target(target, true);
     ASSERT_TRUE(data);
     ASSERT_EQ(data->signs.size(), 2u);
     EXPECT_TRUE(data->pinned);
-    EXPECT_FALSE(h.vp().build_target_message_overlay_data(target, false)->pinned) << "the pin is the caller's";
+    EXPECT_FALSE(h.vp().overlays().target(target, false)->pinned) << "the pin is the caller's";
     // While the model stays, every frame shares the data built (no copy), pinned or not.
-    const auto shared = h.vp().build_target_message_overlay_data(target, false);
-    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, false).get(), shared.get());
-    EXPECT_TRUE(h.vp().build_target_message_overlay_data(target, true)->pinned);
+    const auto shared = h.vp().overlays().target(target, false);
+    EXPECT_EQ(h.vp().overlays().target(target, false).get(), shared.get());
+    EXPECT_TRUE(h.vp().overlays().target(target, true)->pinned);
     EXPECT_FALSE(shared->pinned) << "data handed out earlier keeps its pin";
-    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs, shared->signs);
+    EXPECT_EQ(h.vp().overlays().target(target, true)->signs, shared->signs);
 
     // The model changed: the overlay is built again and shows the change.
     (void)h.model().write()->signs.remove(m.second);
-    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
+    EXPECT_EQ(h.vp().overlays().target(target, true)->signs.size(), 1u);
     (void)h.model().write();
-    EXPECT_EQ(h.vp().build_target_message_overlay_data(target, true)->signs.size(), 1u);
+    EXPECT_EQ(h.vp().overlays().target(target, true)->signs.size(), 1u);
 
     // Pulses at most 0.45 s old stay when a selection adds new ones (0.45 itself
     // included); older ones are pruned then, and only then.
@@ -282,28 +284,28 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
         return lib_gui::plan::inspection::build_target_message_overlay_data(*h.model().read(), ground, point, pinned);
     };
 
-    auto shown = vp.target_message_overlay_for_frame(target, true);
+    auto shown = vp.overlays().target_for_frame(target, true);
     EXPECT_TRUE(shown.building);
     EXPECT_FALSE(shown.data);
-    vp.wait_for_target_overlay_build();
-    shown = vp.target_message_overlay_for_frame(target, true);
+    vp.overlays().wait_for_build();
+    shown = vp.overlays().target_for_frame(target, true);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_EQ(*shown.data, *made_in_frame(target, true));
     EXPECT_EQ(shown.data->signs.size(), 2u);
     // The pin alone is no rebuild.
-    shown = vp.target_message_overlay_for_frame(target, false);
+    shown = vp.overlays().target_for_frame(target, false);
     EXPECT_FALSE(shown.building);
     EXPECT_EQ(*shown.data, *made_in_frame(target, false));
 
     // The model changed: the earlier overlay stays until the new one is built.
     (void)h.model().write()->signs.remove(second);
     const auto earlier = shown.data;
-    shown = vp.target_message_overlay_for_frame(target, false);
+    shown = vp.overlays().target_for_frame(target, false);
     EXPECT_TRUE(shown.building);
     EXPECT_EQ(shown.data, earlier);
-    vp.wait_for_target_overlay_build();
-    shown = vp.target_message_overlay_for_frame(target, false);
+    vp.overlays().wait_for_build();
+    shown = vp.overlays().target_for_frame(target, false);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_EQ(*shown.data, *made_in_frame(target, false));
@@ -312,16 +314,16 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
     // Another target asked for, then this one again before that build ends: only the
     // latest request is installed; the other target's overlay is asked for anew.
     (void)h.model().write();
-    EXPECT_TRUE(vp.target_message_overlay_for_frame(decision, false).building);
-    shown = vp.target_message_overlay_for_frame(target, false);
+    EXPECT_TRUE(vp.overlays().target_for_frame(decision, false).building);
+    shown = vp.overlays().target_for_frame(target, false);
     EXPECT_TRUE(shown.building);
     EXPECT_TRUE(shown.data) << "the target's earlier overlay stays";
-    vp.wait_for_target_overlay_build();
-    EXPECT_FALSE(vp.target_message_overlay_for_frame(target, false).building);
-    EXPECT_TRUE(vp.target_message_overlay_for_frame(decision, false).building)
+    vp.overlays().wait_for_build();
+    EXPECT_FALSE(vp.overlays().target_for_frame(target, false).building);
+    EXPECT_TRUE(vp.overlays().target_for_frame(decision, false).building)
         << "the replaced request's build is not installed";
-    vp.wait_for_target_overlay_build();
-    shown = vp.target_message_overlay_for_frame(decision, false);
+    vp.overlays().wait_for_build();
+    shown = vp.overlays().target_for_frame(decision, false);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_TRUE(shown.data->signs.empty());
@@ -332,14 +334,14 @@ TEST(InspectionTargetOverlay, FramesGetItBuiltOffTheFrame) {
         ActiveInspectionOverlay{InspectionTarget{InspectionTarget::TargetMessages{PathPointId::new_v4()}}, false};
     EXPECT_FALSE(vp.active_target_message_overlay_data());
     EXPECT_TRUE(vp.inspection.active_inspection_overlay.has_value());
-    vp.wait_for_target_overlay_build();
+    vp.overlays().wait_for_build();
     EXPECT_FALSE(vp.active_target_message_overlay_data());
     EXPECT_FALSE(vp.inspection.active_inspection_overlay.has_value());
 
     // Built in the frame: at once, nothing left running.
-    vp.set_target_overlays_built_off_frame(false);
+    vp.overlays().set_built_off_frame(false);
     (void)h.model().write();
-    shown = vp.target_message_overlay_for_frame(target, true);
+    shown = vp.overlays().target_for_frame(target, true);
     EXPECT_FALSE(shown.building);
     ASSERT_TRUE(shown.data);
     EXPECT_EQ(*shown.data, *made_in_frame(target, true));
@@ -429,7 +431,7 @@ TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {
         const SignKey first = m.first;
         const SignKey second = m.second;
         Harness h(std::move(m.small.model), m.small.ground);
-        const auto data = h.vp().build_target_message_overlay_data(target, false);
+        const auto data = h.vp().overlays().target(target, false);
         ASSERT_TRUE(data);
         ASSERT_EQ(data->signs.size(), 2u);
         EXPECT_EQ(data->signs[0].sign, c.second_listed_first ? second : first);
@@ -442,21 +444,21 @@ TEST(InspectionTargetOverlay, SignsAreListedByTheirDisplayCodesBytes) {
 TEST(InspectionSignOverlay, BuiltAgainAfterAModelChangeOrForAnotherSign) {
     PulseModel m;
     Harness h(std::move(m.small.model), m.small.ground);
-    const auto first = h.vp().build_sign_overlay_data(m.first);
+    const auto first = h.vp().overlays().sign(m.first);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->sign, m.first);
     ASSERT_EQ(first->sections.size(), 1u);
     EXPECT_EQ(first->sections[0].rows.size(), 1u);
-    EXPECT_EQ(h.vp().build_sign_overlay_data(m.first)->sections.size(), 1u);
-    EXPECT_EQ(h.vp().build_sign_overlay_data(m.second)->sign, m.second);
+    EXPECT_EQ(h.vp().overlays().sign(m.first)->sections.size(), 1u);
+    EXPECT_EQ(h.vp().overlays().sign(m.second)->sign, m.second);
 
     h.model().write()->sign_messages.remove_for_sfk(lib_model::SignFaceRef{m.first, 0}, false);
-    const auto emptied = h.vp().build_sign_overlay_data(m.first);
+    const auto emptied = h.vp().overlays().sign(m.first);
     ASSERT_TRUE(emptied);
     EXPECT_TRUE(emptied->sections.empty());
     (void)h.model().write()->signs.remove(m.first);
-    EXPECT_FALSE(h.vp().build_sign_overlay_data(m.first));
-    EXPECT_EQ(h.vp().build_sign_overlay_data(m.second)->sections.size(), 1u);
+    EXPECT_FALSE(h.vp().overlays().sign(m.first));
+    EXPECT_EQ(h.vp().overlays().sign(m.second)->sections.size(), 1u);
 }
 
 TEST(RouteHighlight, StrokesScaleWithinBoundsAndMarkersRingTheEnds) {

@@ -31,7 +31,7 @@ TEST(DrawableStates, FlagsKeepTheTimeOfTheirChangeAndEntriesAppearOnWrite) {
     DrawableStateMap states;
     const auto point = EntityId::path_point(lib_model::PathPointId(lib_utils::Uuid::from_u64_pair(1, 2)));
     const auto sign = EntityId::sign(lib_model::SignKey(lib_utils::Uuid::from_u64_pair(1, 2)));
-    EXPECT_FALSE(states.is_selected(point));
+    EXPECT_FALSE(states.get(point).hovered);
     EXPECT_FALSE(states.contains(point));  // asking makes no entry
 
     states.set_hovered(point, true, 5.0);
@@ -43,15 +43,49 @@ TEST(DrawableStates, FlagsKeepTheTimeOfTheirChangeAndEntriesAppearOnWrite) {
 
     states.set_drag_pos(sign, Pos2{1, 2});
     EXPECT_FALSE(states.get(sign).selected || states.get(sign).hovered || states.get(sign).dragged);
-    states.set_selected(sign, true, 3.0);
+    states.set_hovered(sign, true, 3.0);
     states.set_dragged(sign, true, 4.0);
     states.clear_all_dragged();
     const auto& props = states.get(sign);
     EXPECT_FALSE(props.dragged);
     EXPECT_EQ(props.dragged_changed_at, 0.0);
     EXPECT_FALSE(props.drag_pos);
-    EXPECT_TRUE(props.selected);
-    EXPECT_EQ(props.selected_changed_at, 3.0);
+    EXPECT_TRUE(props.hovered);
+    EXPECT_EQ(props.hovered_changed_at, 3.0);
+}
+
+TEST(Selection, KeepsTheTimeOfTheFirstSelectionAndListsEachKindInIdOrder) {
+    using lib_gui::plan::viewport::Selection;
+    const lib_model::PathPointId p1(lib_utils::Uuid::from_u64_pair(1, 1));
+    const lib_model::PathPointId p2(lib_utils::Uuid::from_u64_pair(2, 0));
+    const lib_model::PathSegmentId s1(lib_utils::Uuid::from_u64_pair(1, 1));
+    const lib_model::SignKey k1(lib_utils::Uuid::from_u64_pair(0, 5));
+    const lib_model::SignKey k2(lib_utils::Uuid::from_u64_pair(1, 1));
+    Selection selection;
+    EXPECT_TRUE(selection.empty());
+    selection.set(EntityId::path_point(p2), true, 1.0);
+    selection.set(EntityId::sign(k2), true, 2.0);
+    selection.set(EntityId::path_point(p1), true, 3.0);
+    selection.set(EntityId::path_segment(s1), true, 4.0);
+    selection.set(EntityId::sign(k1), true, 5.0);
+    selection.set(EntityId::path_point(p2), true, 9.0);  // selected already: keeps its time
+    EXPECT_EQ(selection.count(), 5u);
+    EXPECT_EQ(selection.selected_since(EntityId::path_point(p2)), 1.0);
+    EXPECT_EQ(selection.pathpoints(), (std::vector{p1, p2}));
+    EXPECT_EQ(selection.pathsegments(), (std::vector{s1}));
+    EXPECT_EQ(selection.signs(), (std::vector{k1, k2}));
+    // The same id of another kind is another item.
+    EXPECT_FALSE(selection.contains(EntityId::path_segment(lib_model::PathSegmentId(p2.uuid()))));
+
+    selection.clear_signs();
+    EXPECT_TRUE(selection.signs().empty());
+    EXPECT_EQ(selection.count(), 3u);
+    selection.set(EntityId::path_point(p2), false, 10.0);
+    EXPECT_FALSE(selection.selected_since(EntityId::path_point(p2)));
+    selection.set(EntityId::path_point(p2), true, 11.0);
+    EXPECT_EQ(selection.selected_since(EntityId::path_point(p2)), 11.0);
+    selection.clear();
+    EXPECT_TRUE(selection.empty());
 }
 
 struct HitModel {
@@ -136,12 +170,16 @@ TEST(LevelViewportHitTests, TheLevelListsFollowTheModelsRevision) {
     EXPECT_EQ(items.segments, (std::vector<EdgeIndex>{m.ab, m.zero}));
 }
 
-TEST(LevelViewportSelection, FlagsFollowTheSetsAndGroupSelectionFollowsTheCount) {
+TEST(LevelViewportSelection, ThePaintersFlagsComeFromTheSelectionAndGroupSelectionFollowsTheCount) {
     HitModel m;
     const auto a_id = m.small.id_of(m.a);
     Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().now = 4.0;
     h.vp().set_pp_selected(m.a, true);
-    EXPECT_TRUE(h.vp().drawable_states().is_selected(EntityId::path_point(a_id)));
+    const auto props = h.vp().drawable_props(EntityId::path_point(a_id));
+    EXPECT_TRUE(props.selected);
+    EXPECT_EQ(props.selected_changed_at, 4.0);
+    EXPECT_FALSE(h.vp().drawable_props(EntityId::path_point(m.small.id_of(m.b))).selected);
     h.vp().update_group_selection_mode(h.ctx());
     EXPECT_FALSE(h.mode());  // one item
 
@@ -155,13 +193,30 @@ TEST(LevelViewportSelection, FlagsFollowTheSetsAndGroupSelectionFollowsTheCount)
     h.vp().set_ps_selected(m.ab, false);
     h.vp().update_group_selection_mode(h.ctx());
     EXPECT_FALSE(h.mode());
+}
 
-    // A point that no longer exists still leaves or joins the set.
-    (void)h.model().write()->remove_pathpoint(m.a);
-    h.vp().set_pp_selected(m.a, false);
-    EXPECT_TRUE(h.vp().selection.pathpoints.empty());
+TEST(LevelViewportSelection, AGraphSlotTakenByALaterItemIsNotSelected) {
+    HitModel m;
+    const auto a_id = m.small.id_of(m.a);
+    Harness h(std::move(m.small.model), m.small.ground);
     h.vp().set_pp_selected(m.a, true);
-    EXPECT_TRUE(h.vp().selection.pathpoints.contains(m.a));
+    // The point goes (with its segment) and a new point takes its slot.
+    (void)h.model().write()->remove_pathpoint(m.a);
+    NodeIndex added;
+    {
+        auto model = h.model().write();
+        auto id = model->add_pathpoint_at_level_pos2_id(m.small.ground, std::nullopt, {40, 40});
+        added = *model->pathpoint_index_by_id(*id);
+    }
+    ASSERT_EQ(added, m.a);
+    EXPECT_TRUE(h.vp().selection().contains(EntityId::path_point(a_id)));  // kept until cleared
+    EXPECT_TRUE(h.selected_points().empty());
+    EXPECT_TRUE(h.vp().resolved_selection(*h.model().read()).points.empty());
+    EXPECT_FALSE(h.vp().selection_hit_test(Harness::screen({40, 40}), kRadius));
+    // An empty slot selects nothing.
+    (void)h.model().write()->remove_pathpoint(added);
+    h.vp().set_pp_selected(added, true);
+    EXPECT_EQ(h.vp().selection().count(), 1u);
 }
 
 struct DeleteModel {
@@ -227,7 +282,7 @@ TEST(LevelViewportDelete, DeleteSendsOneCommandOnlyWhenIdleOrGrouped) {
         const auto sent = h.sent();
         const auto commands = of_kind<Msg::ExecuteModelCommand>(sent);
         EXPECT_EQ(commands.size(), c.sent ? 1u : 0u);
-        EXPECT_EQ(h.vp().selection.empty(), c.sent);
+        EXPECT_EQ(h.vp().selection().empty(), c.sent);
         if (!c.sent) continue;
         EXPECT_EQ(commands[0].command.get_if<ModelCmd::SelectionBatch>()->description.message->view(),
                   "history-delete-selection");
@@ -273,26 +328,26 @@ TEST(LevelViewportMessages, SignSelectionsFromOtherViews) {
     h.deliver(Msg{Msg::SignSelected{s1}});
     h.deliver(Msg{Msg::SignSelected{s1}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_TRUE(h.vp().selection.signs.empty());
-    EXPECT_TRUE(h.vp().selection.pathpoints.contains(a));  // points are not touched
+    EXPECT_TRUE(h.selected_signs().empty());
+    EXPECT_TRUE(h.selected_points().contains(a));  // points are not touched
 
     h.deliver(Msg{Msg::SignSelected{s1}});
     h.deliver(Msg{Msg::SignSelected{s2}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_EQ(h.vp().selection.signs, (std::set{s2}));
+    EXPECT_EQ(h.selected_signs(), (std::set{s2}));
     // A sign of another level is taken as announced.
     h.deliver(Msg{Msg::SignFaceSelected{lib_model::SignFaceRef{elsewhere, 0}}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_EQ(h.vp().selection.signs, (std::set{elsewhere}));
+    EXPECT_EQ(h.selected_signs(), (std::set{elsewhere}));
 
     // A sign type selects its signs of this level only.
     h.deliver(Msg{Msg::SignTypeSelected{single}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_EQ(h.vp().selection.signs, (std::set{s1}));
+    EXPECT_EQ(h.selected_signs(), (std::set{s1}));
     h.deliver(Msg{Msg::SignTypeSelected{faceless}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_TRUE(h.vp().selection.signs.empty());
-    for (const auto& key : {s1, s2, elsewhere}) EXPECT_FALSE(h.vp().drawable_states().is_selected(EntityId::sign(key)));
+    EXPECT_TRUE(h.selected_signs().empty());
+    for (const auto& key : {s1, s2, elsewhere}) EXPECT_FALSE(h.vp().selection().contains(EntityId::sign(key)));
 }
 
 TEST(LevelViewportMessages, DrawingAndUnitMessagesOfThisLevel) {
@@ -300,15 +355,15 @@ TEST(LevelViewportMessages, DrawingAndUnitMessagesOfThisLevel) {
     const LevelKey ground = small.ground;
     const LevelKey upper = small.upper;
     Harness h(std::move(small.model), ground);
-    h.vp().calibration_committed = true;
+    h.vp().drawing().set_calibration_committed(true);
     h.deliver(Msg{Msg::LevelDrawingCalibrated{upper}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_TRUE(h.vp().calibration_committed);
-    EXPECT_FALSE(h.vp().drawing_texture_dirty->load());
+    EXPECT_TRUE(h.vp().drawing().calibration_committed());
+    EXPECT_FALSE(h.vp().drawing().texture_dirty());
     h.deliver(Msg{Msg::LevelDrawingRemoved{ground}});
     h.vp().check_and_handle_messages(h.ctx());
-    EXPECT_FALSE(h.vp().calibration_committed);
-    EXPECT_TRUE(h.vp().drawing_texture_dirty->load());
+    EXPECT_FALSE(h.vp().drawing().calibration_committed());
+    EXPECT_TRUE(h.vp().drawing().texture_dirty());
 
     // A unit change arriving as a message and through the model rescales once.
     ASSERT_TRUE(h.model().write()->set_length_unit(lib_model::units::LengthUnit::Millimeter));

@@ -59,7 +59,7 @@ public:
             painter.circle(point.screen, 6.0f, GuiColor::from_rgb(255, 200, 60));
         }
         for (const auto& sign : frame.signs) {
-            const bool selected = view.drawable_states().is_selected(lib_gui::plan::EntityId::sign(sign.sign));
+            const bool selected = view.drawable_props(lib_gui::plan::EntityId::sign(sign.sign)).selected;
             painter.rect_filled(Rect{sign.screen - Vec2{7, 7}, sign.screen + Vec2{7, 7}}, 2.0f,
                                 selected ? GuiColor::from_rgb(255, 60, 60) : GuiColor::from_rgb(60, 220, 120));
         }
@@ -187,7 +187,7 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
         frame({at_sign, true});
         frame({at_sign, false});
         frame({at_sign, false});
-        EXPECT_TRUE(vp.selection.signs.contains(sign));
+        EXPECT_TRUE(vp.selection().contains(lib_gui::plan::EntityId::sign(sign)));
 
         // The plan is on the screen: a point's mark is there.
         const Pos2 mark = marks.recording.last_frame().points.back().screen;

@@ -138,8 +138,8 @@ TEST(LevelViewportConstruction, StartsIdleAndTheFirstFrameFitsEvenWithoutAutoFit
     auto handle = LevelViewport::create(small.ground, model, settings, dispatcher);
     lib_gui::testing::Headless gui;
     auto vp = handle.write();
-    EXPECT_FALSE(vp->current_ui_mode(gui.ctx()));
-    EXPECT_TRUE(vp->selection.empty());
+    EXPECT_FALSE(vp->ui_mode());
+    EXPECT_TRUE(vp->selection().empty());
     EXPECT_EQ(vp->view.scale, (Vec2{1.0f, -1.0f}));
     EXPECT_EQ(vp->view.pan_offset, (Vec2{0.0f, 0.0f}));
     EXPECT_TRUE(vp->needs_initial_fit);
@@ -211,14 +211,14 @@ TEST(LevelViewportInput, ScrollingPansOnlyWhileIdleAndOverTheCanvas) {
     Harness h(std::move(small.model), small.ground);
     FrameInput in = hover_at({200, 100});
     in.scroll_translation = {0.0f, 50.0f};
-    h.vp().handle_gesture_pan(h.ctx(), in);
+    h.vp().handle_gesture_pan(in);
     EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 
     FrameInput away;
     away.scroll_translation = {0.0f, 50.0f};
-    h.vp().handle_gesture_pan(h.ctx(), away);
+    h.vp().handle_gesture_pan(away);
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{}});
-    h.vp().handle_gesture_pan(h.ctx(), in);
+    h.vp().handle_gesture_pan(in);
     EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 }
 
@@ -300,7 +300,7 @@ TEST(LevelViewportFrameInput, WheelZoomPanAndDragsComeFromTheToolkit) {
     gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), true));
     gui.window_frame(draw, lib_gui::testing::Input(ImVec2(at.x + 30, at.y), false));
     EXPECT_TRUE(seen->clicked);
-    EXPECT_EQ(h.vp().selection.pathpoints, (std::set{point}));
+    EXPECT_EQ(h.selected_points(), (std::set{point}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <utility>
 
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -201,6 +202,49 @@ TEST(Modal, FramedWithTheThemesWindowShadow) {
     float lowest = 0.0f;
     for (const ImDrawVert& v : list->VtxBuffer) lowest = std::max(lowest, v.pos.y);
     EXPECT_GT(lowest, frame.Max.y + 10.0f);
+}
+
+// A popup gets its window when it is first drawn, in the frame after it was opened.
+// Escape in that frame closes it like any other (it never shows); without Escape it
+// is drawn and stays.
+TEST(Popups, EscapeInTheFrameAfterOpeningClosesAPopupNotYetDrawn) {
+    struct Case {
+        const char* what;
+        int frames_before_escape;  // after the frame that opened it
+        bool escape;
+        bool open_after;
+    };
+    const Case cases[] = {
+        {"escape at once", 0, true, false},
+        {"escape once drawn", 1, true, false},
+        {"no escape", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        Headless gui;
+        bool open_now = false;
+        bool drawn = false;
+        // Opened after the place where it is drawn, as a menu opened by a click is.
+        const auto draw = [&] {
+            drawn = ImGui::BeginPopup("menu");
+            if (drawn) {
+                ImGui::TextUnformatted("entry");
+                ImGui::EndPopup();
+            }
+            if (std::exchange(open_now, false)) ImGui::OpenPopup("menu");
+        };
+        gui.window_frame(draw);
+        open_now = true;
+        gui.window_frame(draw);
+        ASSERT_EQ(GImGui->OpenPopupStack.Size, 1) << c.what;
+        EXPECT_EQ(GImGui->OpenPopupStack[0].Window, nullptr) << c.what;  // opened, not yet drawn
+        for (int i = 0; i < c.frames_before_escape; ++i) gui.window_frame(draw);
+        Input input;
+        if (c.escape) input.keys_down = {Key::Escape};
+        gui.window_frame(draw, input);
+        gui.window_frame(draw);
+        EXPECT_EQ(drawn, c.open_after) << c.what;
+        EXPECT_EQ(GImGui->OpenPopupStack.Size, c.open_after ? 1 : 0) << c.what;
+    }
 }
 
 }  // namespace modal_test

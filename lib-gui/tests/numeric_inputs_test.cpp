@@ -5,13 +5,16 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/widgets/automatic_decimals.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/numeric_option_input.hpp"
 #include "lib_gui/toolkit/widgets/scalar_slider.hpp"
+#include "lib_gui/toolkit/widgets/shown_angle.hpp"
 #include "lib_gui/views/geometry_input.hpp"
 #include "lib_gui/views/measurement_input.hpp"
 
@@ -65,6 +68,35 @@ TEST(NumericInputs, AutomaticDecimalsAndUnitTables) {
     EXPECT_EQ(views::vector_drag_speed(LengthUnit::Mile), 1.0);
     EXPECT_EQ(views::unit_suffix(views::WalkingDistanceUnit::Feet), " ft");
     EXPECT_EQ(views::unit_suffix(views::SignDimensionUnit::Inches), " in");
+}
+
+// A stored angle as a degree field shows it (one decimal, as the sign menu and the sign
+// face editor show rotations): within (−180°, 180°], never "-0.0" nor "-180.0".
+TEST(NumericInputs, AnglesAreShownWithinOneTurnWithoutANegativeZero) {
+    Headless gui;
+    const auto format = lib_i18n::numeric::NumericFormat::with_formatter(lib_gui::i18n::context(gui.ctx()).formatter(),
+                                                                        std::numbers::pi / 180.0, 1);
+    ASSERT_TRUE(format.has_value());
+    const auto radians = [](double degrees) { return static_cast<float>(degrees * std::numbers::pi / 180.0); };
+    struct Case {
+        double stored_degrees;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {-252.3, "107.7"}, {107.7, "107.7"}, {-0.0, "0.0"},     {0.0, "0.0"},     {-0.04, "0.0"},
+        {0.04, "0.0"},     {-0.06, "-0.1"},  {180.0, "180.0"},  {-180.0, "180.0"}, {540.0, "180.0"},
+        {-179.96, "180.0"}, {179.94, "179.9"}, {359.96, "0.0"}, {720.5, "0.5"},    {-90.0, "-90.0"},
+    };
+    for (const Case& c : cases) {
+        const float shown = widgets::shown_angle(radians(c.stored_degrees), 1);
+        EXPECT_GT(shown, -std::numbers::pi_v<float>) << c.stored_degrees;
+        EXPECT_LE(shown, std::numbers::pi_v<float>) << c.stored_degrees;
+        const auto text = format->display(shown);
+        ASSERT_TRUE(text.has_value()) << c.stored_degrees;
+        EXPECT_EQ(*text, c.shown) << c.stored_degrees;
+    }
+    EXPECT_FALSE(std::signbit(widgets::shown_angle(-0.0f, 1)));
+    EXPECT_TRUE(std::isnan(widgets::shown_angle(std::nanf(""), 1)));
 }
 
 TEST(NumericInputs, GeometryShowsBetweenItsAutomaticDecimalsAndTwoMore) {

@@ -6,7 +6,11 @@
 
 #include <cmath>
 
+#include <imgui.h>
+
 #include "level_viewport_harness.hpp"
+#include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
+#include "sign_inspector_fixture.hpp"
 
 namespace pathnet_drawer_test {
 
@@ -71,11 +75,9 @@ TEST(PathnetDrawer, AnEmptyLevelPaintsNothing) {
 
 TEST(PathnetDrawer, SelectedItemsLieAboveSignsAndPointsAndBelowThePreview) {
     Plan plan;
-    const auto segment_id = (*plan.small.model.pathsegment_mut(plan.ab))->id;
-    const auto point_id = plan.small.id_of(plan.a);
     Harness h(std::move(plan.small.model), plan.small.ground);
-    h.vp().drawable_states_mut().set_selected(EntityId::path_segment(segment_id), true, 0.0);
-    h.vp().drawable_states_mut().set_selected(EntityId::path_point(point_id), true, 0.0);
+    h.vp().set_ps_selected(plan.ab, true);
+    h.vp().set_pp_selected(plan.a, true);
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{{0, 0}, {30, 40}}});
 
     const auto shapes = paint(h, 5.0);
@@ -119,7 +121,8 @@ TEST(PathnetDrawer, SelectionRingOfASignFadesWithinAThirdOfASecond) {
         Plan plan;
         const auto sign = plan.sign;
         Harness h(std::move(plan.small.model), plan.small.ground);
-        h.vp().drawable_states_mut().set_selected(EntityId::sign(sign), true, 10.0);
+        h.vp().now = 10.0;
+        h.vp().select_sign(sign);
         const auto shapes = paint(h, 10.0 + c.age);
         const Pos2 at = Harness::screen({2, 5});
         std::optional<float> ring;
@@ -177,7 +180,8 @@ TEST(PathnetDrawer, SignPulsesAskForTheNextFrame) {
     PathnetDrawer quiet(&h.ctx(), sink, h.vp(), kBase, 1.0);
     quiet.draw();
     EXPECT_FALSE(quiet.wants_repaint());
-    h.vp().drawable_states_mut().set_selected(EntityId::sign(sign), true, 1.0);
+    h.vp().now = 1.0;
+    h.vp().select_sign(sign);
     PathnetDrawer ringing(&h.ctx(), sink, h.vp(), kBase, 1.1);
     ringing.draw();
     EXPECT_TRUE(ringing.wants_repaint());
@@ -237,6 +241,61 @@ TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
     drawer.set_pointer(std::get<lib_gui::RectShape>(*label).rect.center(), false);
     drawer.draw();
     EXPECT_TRUE(h.vp().inspection.active_inspection_overlay.has_value());
+}
+
+// A decision point whose direction sign leads to a bound target point: its message
+// rows carry their routes.
+struct RoutedSign : sign_inspector_fixture::SignedModel {
+    lib_model::SignKey sign;
+    RoutedSign() {
+        const auto north = point({0.0f, 20.0f}, PathPointKind::TargetPoint);
+        (*model.pathpoint_mut(north))->destination_id = destination("North");
+        join(at, north);
+        sign = SignedModel::sign(at, single);
+        model.signs.get_mut(sign)->pos2 = {2, 5};
+    }
+};
+
+// The last vertex of the draw list in `color`, or -1.
+int last_vertex_in(const ImDrawList& list, lib_gui::GuiColor color) {
+    int last = -1;
+    for (int i = 0; i < list.VtxBuffer.Size; ++i) {
+        if (list.VtxBuffer[i].col == color.to_imgui()) last = i;
+    }
+    return last;
+}
+
+// The inspection label floats above the plan: the route of the row under the pointer
+// is highlighted under the label's body, which stays readable over it.
+TEST(PathnetDrawer, AHoveredRowsRouteGoesUnderTheInspectionLabel) {
+    RoutedSign plan;
+    const auto sign = plan.sign;
+    Harness h(std::move(plan.model), plan.ground);
+    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    const auto first = paint(h, 1.0);
+    const auto north = std::find_if(first.begin(), first.end(), [](const Shape& s) {
+        const auto* t = std::get_if<lib_gui::TextShape>(&s);
+        return t != nullptr && t->text == "North";
+    });
+    ASSERT_NE(north, first.end());
+    const Pos2 on_row = std::get<lib_gui::TextShape>(*north).pos + Vec2{1.0f, 1.0f};
+
+    const auto halo = lib_gui::plan::viewport::route_highlight_strokes(true, kBase, false).halo.color;
+    const lib_gui::GuiColor body = h.ctx().visuals().window_fill;
+    int halo_last = -1;
+    int body_last = -1;
+    h.vp().inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{sign}}};
+    h.gui().window_frame([&] {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        lib_gui::plan::painter::ToolkitShapeSink sink(h.ctx(), list);
+        PathnetDrawer drawer(&h.ctx(), sink, h.vp(), kBase, 2.0, h.ctx().visuals());
+        drawer.set_pointer(on_row, false);
+        drawer.draw();
+        halo_last = last_vertex_in(*list, halo);
+        body_last = last_vertex_in(*list, body);
+    });
+    ASSERT_GE(halo_last, 0) << "the hovered row's route is highlighted";
+    EXPECT_GT(body_last, halo_last) << "the label's body is painted over the highlight";
 }
 
 }  // namespace

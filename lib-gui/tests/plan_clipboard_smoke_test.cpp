@@ -187,7 +187,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     ASSERT_TRUE(pasted) << pasted.error().message;
     for (int i = 0; i < 4; ++i) pixels = plan_frame({});
     gl.keep(pixels, "plan_pasted");
-    EXPECT_EQ(viewport.read()->selection.count(), 5u);  // 3 points, 1 segment, 1 sign
+    EXPECT_EQ(viewport.read()->selection().count(), 5u);  // 3 points, 1 segment, 1 sign
 
     // Three destinations dragged in, released over the plan: placement with its card.
     DestinationDragController drag(views.model(), views.new_messenger());

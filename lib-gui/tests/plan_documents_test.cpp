@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include "lib_gui/plan/exporter/plan_export.hpp"
@@ -30,7 +32,8 @@ bool document_has(const std::string& text, std::string_view part) { return text.
 
 std::optional<std::string> plan_pdf_tool(const std::string& tool, const lib_utils::Bytes& pdf) {
     if (std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) != 0) return std::nullopt;
-    const std::string path = ::testing::TempDir() + "plan_documents_" + tool + ".pdf";
+    // Tests run as processes of their own side by side: each process writes its own file.
+    const std::string path = ::testing::TempDir() + "plan_documents_" + std::to_string(::getpid()) + "_" + tool + ".pdf";
     {
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));

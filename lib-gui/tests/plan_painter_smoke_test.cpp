@@ -103,7 +103,7 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
         signs.push_back(small.sign(points[p.at], p.type, p.rot));
         small.model.signs.get_mut(signs.back())->pos2 = p.pos;
     }
-    const auto selected_point = small.id_of(points[5]);
+    const auto selected_point = points[5];
 
     lib_model::commands::ModelHandle model(std::move(small.model));
     lib_utils::Shared<lib_settings::settings::Settings> settings;
@@ -115,8 +115,9 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
     }
     lib_model::messenger::MsgDispatcher dispatcher;
     LevelViewport vp(small.ground, model, settings, dispatcher);
-    vp.drawable_states_mut().set_selected(EntityId::sign(signs[1]), true, -10.0);
-    vp.drawable_states_mut().set_selected(EntityId::path_point(selected_point), true, -10.0);
+    vp.now = -10.0;
+    vp.select_sign(signs[1]);
+    vp.set_pp_selected(selected_point, true);
 
     std::vector<unsigned char> pixels;
     {

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -107,6 +109,67 @@ TEST(SvgTextForm, ElementsChildrenAndVerbatimText) {
     data.move_to(0.0f, 2.0f).line_to(-2.0f, 0.0f).arc_to(1.0f, 1.0f, 3.0f, 4.0f).close();
     EXPECT_EQ(data.text(), "M0,2 L-2,0 A1,1,0,0,1,3,4 z");
     EXPECT_EQ(ex::svg_char_count("P\xC3\xA9\xE5\x9C\xB0"), 3u);
+}
+
+// Readers of SVG 1.1 (Inkscape 1.2 among them) follow only "xlink:href" and read only
+// six-digit colours: each reference is written both ways, each colour as "#rrggbb"
+// with its alpha as an opacity; the tree the writers made keeps its own values.
+TEST(SvgTextForm, ReferencesAndColoursReadableBySvg11AndSvg2Readers) {
+    const auto element = [](std::string name, std::vector<std::pair<std::string_view, std::string>> attributes) {
+        ex::SvgElement e = ex::SvgElement::element(std::move(name));
+        for (auto& [key, value] : attributes) {
+            if (key == "href") e.set("href", value);
+            if (key == "fill") e.set("fill", value);
+            if (key == "stroke") e.set("stroke", value);
+            if (key == "fill-opacity") e.set("fill-opacity", value);
+            if (key == "id") e.set("id", value);
+            if (key == "x") e.set("x", value);
+        }
+        return e;
+    };
+    struct Case {
+        const char* what;
+        ex::SvgElement element;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a reference", element("use", {{"href", "#plain"}, {"x", "1"}}),
+         "<use href=\"#plain\" x=\"1\" xlink:href=\"#plain\"/>"},
+        {"an embedded image, its address once", element("image", {{"href", "data:image/png;base64,AA=="}, {"x", "1"}}),
+         "<image x=\"1\" xlink:href=\"data:image/png;base64,AA==\"/>"},
+        {"an opaque fill", element("rect", {{"fill", "#ff0000ff"}}), "<rect fill=\"#ff0000\"/>"},
+        {"a translucent fill", element("rect", {{"fill", "#ff000080"}}),
+         "<rect fill=\"#ff0000\" fill-opacity=\"0.5019608\"/>"},
+        {"a clear stroke and an opaque fill", element("path", {{"fill", "#0a141eff"}, {"stroke", "#00ff0000"}}),
+         "<path fill=\"#0a141e\" stroke=\"#00ff00\" stroke-opacity=\"0\"/>"},
+        {"an opacity of the element's own, times the alpha",
+         element("rect", {{"fill", "#ff000080"}, {"fill-opacity", "0.5"}}),
+         "<rect fill=\"#ff0000\" fill-opacity=\"0.2509804\"/>"},
+        {"an opacity of the element's own with an opaque colour",
+         element("rect", {{"fill", "#ff0000ff"}, {"fill-opacity", "0.5"}}),
+         "<rect fill=\"#ff0000\" fill-opacity=\"0.5\"/>"},
+        {"other colour forms as they are", element("rect", {{"fill", "none"}, {"stroke", "#fafafa"}}),
+         "<rect fill=\"none\" stroke=\"#fafafa\"/>"},
+        {"ids and other values untouched", element("symbol", {{"id", "#ff0000ff"}, {"x", "#ff000080"}}),
+         "<symbol id=\"#ff0000ff\" x=\"#ff000080\"/>"},
+    };
+    for (const Case& c : cases) {
+        const ex::SvgElement before = c.element;
+        EXPECT_EQ(ex::write_svg_document(c.element), c.written) << c.what;
+        EXPECT_EQ(c.element.attributes.size(), before.attributes.size()) << c.what;
+    }
+
+    // The root declares the namespace of "xlink:href"; a nested document does not again.
+    ex::SvgElement root = ex::SvgElement::element("svg");
+    root.set("xmlns", "http://www.w3.org/2000/svg");
+    ex::SvgElement nested = ex::SvgElement::element("svg");
+    nested.set("xmlns", "http://www.w3.org/2000/svg");
+    root.children.push_back(std::move(nested));
+    root.children.push_back(element("use", {{"href", "#plain"}}));
+    EXPECT_EQ(ex::write_svg_document(root),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n"
+              "<use href=\"#plain\" xlink:href=\"#plain\"/>\n</svg>");
 }
 
 // The writer copies runs of plain bytes eight at a time: every escaped, dropped or
@@ -234,9 +297,9 @@ TEST(PlanSymbols, SignTypesByFaceConfiguration) {
     const auto single = ex::svg_symbol_for_sign_type(key, type, 1.0f);
     EXPECT_EQ(ex::write_svg_document(single.symbol),
               "<symbol id=\"(01234567-89ab-4def-8123-456789abcdef)\" overflow=\"visible\">\n"
-              "<path d=\"M-0.4,-1.2 L0.4,-1.2 L0.4,1.2 L-0.4,1.2 z\" fill=\"#ff0000ff\" stroke=\"#ff0000ff\" "
+              "<path d=\"M-0.4,-1.2 L0.4,-1.2 L0.4,1.2 L-0.4,1.2 z\" fill=\"#ff0000\" stroke=\"#ff0000\" "
               "stroke-width=\"0.0625\"/>\n"
-              "<path d=\"M-1.32,-0.54 L-0.56,0 L-1.32,0.54 z\" fill=\"#ff0000ff\" stroke=\"#ff0000ff\" "
+              "<path d=\"M-1.32,-0.54 L-0.56,0 L-1.32,0.54 z\" fill=\"#ff0000\" stroke=\"#ff0000\" "
               "stroke-width=\"0.0625\"/>\n</symbol>");
     EXPECT_TRUE(single.labels.empty());
 
@@ -276,15 +339,15 @@ TEST(SignBadge, ElementsOfAddSignLabel) {
     std::string text;
     for (const auto& child : children) text += ex::write_svg_document(child) + "\n";
     EXPECT_EQ(text,
-              "<path d=\"M1,1 L4,2\" stroke=\"#282828ff\" stroke-width=\"0.125\"/>\n"
-              "<rect fill=\"#fafafaff\" height=\"4\" rx=\"0.8\" stroke=\"none\" stroke-width=\"0.125\" width=\"8\" "
+              "<path d=\"M1,1 L4,2\" stroke=\"#282828\" stroke-width=\"0.125\"/>\n"
+              "<rect fill=\"#fafafa\" height=\"4\" rx=\"0.8\" stroke=\"none\" stroke-width=\"0.125\" width=\"8\" "
               "x=\"0\" y=\"0\"/>\n"
               "<path d=\"M0.8,0 L2.68,0 L2.68,4 L0.8,4 A0.8,0.8,0,0,1,0,3.2 L0,0.8 A0.8,0.8,0,0,1,0.8,0 z\" "
-              "fill=\"#ff0000ff\"/>\n"
-              "<path d=\"M2.68,0 L2.68,4\" stroke=\"#282828ff\" stroke-width=\"0.125\"/>\n"
-              "<rect fill=\"none\" height=\"4\" rx=\"0.8\" stroke=\"#282828ff\" stroke-width=\"0.125\" width=\"8\" "
+              "fill=\"#ff0000\"/>\n"
+              "<path d=\"M2.68,0 L2.68,4\" stroke=\"#282828\" stroke-width=\"0.125\"/>\n"
+              "<rect fill=\"none\" height=\"4\" rx=\"0.8\" stroke=\"#282828\" stroke-width=\"0.125\" width=\"8\" "
               "x=\"0\" y=\"0\"/>\n"
-              "<text fill=\"#282828ff\" font-family=\"F\" font-size=\"2\" text-anchor=\"middle\" x=\"5.34\" "
+              "<text fill=\"#282828\" font-family=\"F\" font-size=\"2\" text-anchor=\"middle\" x=\"5.34\" "
               "y=\"3\">D1</text>\n");
 
     // A flat box: the corner radius is half the strip width.
@@ -325,7 +388,8 @@ TEST(PlanExport, EveryLayerOffLeavesTheRoot) {
     f.point(Pos2{2.0f, 1.0f}, PathPointKind::DecisionPoint, 5);
     auto svg = f.plan(plan_layers_off());
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
-    EXPECT_EQ(*svg, "<svg viewBox=\"0 0 10 5\" xml:lang=\"en-GB\" xmlns=\"http://www.w3.org/2000/svg\"/>");
+    EXPECT_EQ(*svg, "<svg viewBox=\"0 0 10 5\" xml:lang=\"en-GB\" xmlns=\"http://www.w3.org/2000/svg\" "
+              "xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>");
     // The same level twice: the same document.
     EXPECT_EQ(*f.plan(plan_layers_off()), *svg);
 }
@@ -341,9 +405,10 @@ TEST(PlanExport, SegmentsOneUseEachCoincidentEndsNone) {
     flags.include_paths = true;
     auto svg = f.plan(flags);
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
-    EXPECT_TRUE(plan_text_has(*svg, "\n<use href=\"#path_segment\" transform=\"translate(2,4) rotate(0) scale(3,1)\"/>\n"));
-    EXPECT_EQ(svg->find("#path_segment\""), svg->rfind("#path_segment\""));  // one segment drawn
-    EXPECT_TRUE(plan_text_has(*svg, "<use href=\"#pathpoint_supportive\" x=\"5\" y=\"4\"/>"));
+    EXPECT_TRUE(plan_text_has(*svg, "\n<use href=\"#path_segment\" transform=\"translate(2,4) rotate(0) scale(3,1)\" "
+                                    "xlink:href=\"#path_segment\"/>\n"));
+    EXPECT_EQ(svg->find("<use href=\"#path_segment\""), svg->rfind("<use href=\"#path_segment\""));  // one segment drawn
+    EXPECT_TRUE(plan_text_has(*svg, "<use href=\"#pathpoint_supportive\" x=\"5\" xlink:href=\"#pathpoint_supportive\" y=\"4\"/>"));
 }
 
 TEST(PlanExport, DecisionPointsWithDotsAndLabels) {
@@ -357,12 +422,12 @@ TEST(PlanExport, DecisionPointsWithDotsAndLabels) {
     auto svg = f.plan(flags);
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
     const std::string expected = fmt::format(
-        "\n<use href=\"#pathpoint_decision\" x=\"2\" y=\"4\"/>"
-        "\n<circle cx=\"2\" cy=\"4\" fill=\"#78dc8cff\" r=\"0.26666668\" stroke=\"none\"/>"
-        "\n<path d=\"M0,0 L0,0\" fill=\"none\" stroke=\"#c85a5aff\" stroke-width=\"0.0625\" transform=\"translate(2,4)\"/>"
-        "\n<rect fill=\"#fafafa\" height=\"1.4\" rx=\"0.4\" stroke=\"#c85a5aff\" stroke-width=\"0.0625\" width=\"2.4\" "
+        "\n<use href=\"#pathpoint_decision\" x=\"2\" xlink:href=\"#pathpoint_decision\" y=\"4\"/>"
+        "\n<circle cx=\"2\" cy=\"4\" fill=\"#78dc8c\" r=\"0.26666668\" stroke=\"none\"/>"
+        "\n<path d=\"M0,0 L0,0\" fill=\"none\" stroke=\"#c85a5a\" stroke-width=\"0.0625\" transform=\"translate(2,4)\"/>"
+        "\n<rect fill=\"#fafafa\" height=\"1.4\" rx=\"0.4\" stroke=\"#c85a5a\" stroke-width=\"0.0625\" width=\"2.4\" "
         "x=\"0.79999995\" y=\"3.3\"/>"
-        "\n<text fill=\"#c85a5aff\" font-family=\"{}\" font-size=\"1\" text-anchor=\"middle\" x=\"2\" "
+        "\n<text fill=\"#c85a5a\" font-family=\"{}\" font-size=\"1\" text-anchor=\"middle\" x=\"2\" "
         "y=\"4.3\">P05</text>\n",
         kPlanTestFamily);
     EXPECT_TRUE(plan_text_has(*svg, expected)) << *svg;
@@ -391,8 +456,9 @@ TEST(PlanExport, SignsPlacedWithBadgesAndAssociations) {
     EXPECT_TRUE(plan_text_has(*svg, "<symbol id=\"" + id + "\" overflow=\"visible\">"));
     EXPECT_FALSE(plan_text_has(*svg, fmt::format("{}", orphan_type)));
     EXPECT_FALSE(plan_text_has(*svg, fmt::format("{}", f.small.faceless)));  // no sign of that type here
-    EXPECT_TRUE(plan_text_has(*svg, "\n<path d=\"M2,4 L2,4\" fill=\"none\" stroke=\"#ff0000ff\" stroke-width=\"0.0625\"/>\n"));
-    EXPECT_TRUE(plan_text_has(*svg, "\n<use href=\"#" + id + "\" transform=\"rotate(-0,2,4)\" x=\"2\" y=\"4\"/>\n"));
+    EXPECT_TRUE(plan_text_has(*svg, "\n<path d=\"M2,4 L2,4\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"0.0625\"/>\n"));
+    EXPECT_TRUE(plan_text_has(*svg, "\n<use href=\"#" + id + "\" transform=\"rotate(-0,2,4)\" x=\"2\" xlink:href=\"#" + id +
+                                        "\" y=\"4\"/>\n"));
     // The badge's left edge lies 2.3 B right of the sign.
     EXPECT_TRUE(plan_text_has(*svg, "\" x=\"4.3\" y=\"3.325\"/>\n<path d=\"M4.7000003,3.325 ")) << *svg;
     EXPECT_TRUE(plan_text_has(*svg, ">" + code + "</text>"));
@@ -418,7 +484,7 @@ TEST(PlanExport, AssociationLinesOfEachPointInSignOrder) {
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
     std::string first_lines;
     for (const auto& [key, x] : sign_x) {
-        if (x < 3.0f) first_lines += fmt::format("\n<path d=\"M2,4 L{},2\" fill=\"none\" stroke=\"#ff0000ff\" "
+        if (x < 3.0f) first_lines += fmt::format("\n<path d=\"M2,4 L{},2\" fill=\"none\" stroke=\"#ff0000\" "
                                                  "stroke-width=\"0.0625\"/>", x);
     }
     EXPECT_TRUE(plan_text_has(*svg, first_lines + "\n<path d=\"M6,4 L3,2\" fill=\"none\"")) << *svg;
@@ -478,7 +544,8 @@ TEST(PlanExport, DrawingsUnderThePlan) {
     auto svg = f.plan(plan_layers_off());
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
     // Scale 2 (20 / 10 px per unit): the view box doubles, the drawing covers the level.
-    EXPECT_TRUE(svg->starts_with("<svg viewBox=\"0 0 20 10\" xml:lang=\"en-GB\" xmlns=\"http://www.w3.org/2000/svg\">\n"
+    EXPECT_TRUE(svg->starts_with("<svg viewBox=\"0 0 20 10\" xml:lang=\"en-GB\" xmlns=\"http://www.w3.org/2000/svg\" "
+                                 "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
                                  "<svg height=\"10\" viewBox=\"0 0 20 10\" width=\"20\" x=\"0\" "
                                  "xmlns=\"http://www.w3.org/2000/svg\" y=\"0\">\n<svg xmlns="))
         << *svg;
@@ -492,8 +559,9 @@ TEST(PlanExport, DrawingsUnderThePlan) {
                                                        std::nullopt};
     svg = f.plan(plan_layers_off());
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
-    EXPECT_TRUE(plan_text_has(*svg, "\n<image height=\"10\" href=\"data:image/png;base64,iVBORw0KGgo")) << *svg;
-    EXPECT_TRUE(plan_text_has(*svg, "width=\"20\" x=\"0\" y=\"0\"/>\n</svg>"));
+    EXPECT_TRUE(plan_text_has(*svg, "\n<image height=\"10\" width=\"20\" x=\"0\" "
+                                    "xlink:href=\"data:image/png;base64,iVBORw0KGgo")) << *svg;
+    EXPECT_TRUE(plan_text_has(*svg, "\" y=\"0\"/>\n</svg>"));
 
     const std::string thai = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"><text>\xE0\xB8\x81</text></svg>";
     level.drawing = lib_model::level::drawing::Drawing{

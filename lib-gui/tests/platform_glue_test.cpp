@@ -141,8 +141,9 @@ TEST(RawInput, ButtonsAndClipboardEventsReachTheFrame) {
     EXPECT_TRUE(recorder.take(true, kNone).events.empty());
 
     PointerButtonState state;
+    KeyState keys;
     ctx.prepare_frame();
-    feed_toolkit(ctx, input, state);
+    feed_toolkit(ctx, input, state, keys);
     ctx.begin_frame();
     EXPECT_EQ(frame_clipboard_events(ctx), (ClipboardEvents{false, true, false, std::nullopt}));
     EXPECT_TRUE(ImGui::GetIO().MouseDown[0]);

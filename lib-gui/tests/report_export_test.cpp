@@ -57,7 +57,6 @@ TEST(ReportSelector, RowsPerLevelLabelledByTheUnitsValueText) {
     f.handle.write()->levels.find_mut(f.ground)->description.clear();
     EXPECT_EQ(reports::report_selector::ReportSelector(f.handle).rows()[1].label,
               "L0 [" + lib_model::units::format_value(lib_model::units::LengthUnit::Meter, 0.0f) + "]");
-    EXPECT_EQ(selector.default_sort_keys(), (std::vector<lib_gui::sorted_table::SortKey>{{0, false}}));
 
     selector.rows()[0].boq = false;
     selector.rows()[1].location_plan = false;
@@ -77,6 +76,37 @@ TEST(ReportSelector, RowsPerLevelLabelledByTheUnitsValueText) {
     const auto tsv = selector.as_csv_buffer(order, '\t');
     ASSERT_TRUE(tsv.has_value());
     EXPECT_TRUE(std::string(tsv->begin(), tsv->end()).starts_with("Level\tLocation plan\tBoQ\tMessage schedule\n"));
+}
+
+// The table shows the levels in level order, the highest first, until a header is
+// clicked: a sort by the label text would put "G" above "3" and "B2" above "B1".
+TEST(ReportSelector, TheTableShowsTheLevelsInLevelOrder) {
+    lib_model::model::Model model;
+    const std::pair<const char*, float> levels[] = {{"B2", -6.0f}, {"1", 4.0f}, {"G", 0.0f},
+                                                    {"3", 12.0f},  {"B1", -3.0f}, {"2", 8.0f}};
+    for (const auto& [code, elevation] : levels) {
+        model.levels.insert_with_key(lib_model::LevelKey::new_v4(),
+                                     lib_model::level::levels::Level::new_level(code, "", lib_model::units::LengthUnit::Meter,
+                                                                                elevation));
+    }
+    reports::report_selector::ReportSelectorTable table(
+        reports::report_selector::ReportSelector(lib_model::commands::ModelHandle(std::move(model))));
+    const auto shown = [&] {
+        table.sort_data();
+        std::vector<std::string> codes;
+        auto source = table.source().read();
+        for (std::size_t row : table.display_order()) {
+            const std::string& label = source->row(row)->label;
+            codes.push_back(label.substr(0, label.find(' ')));
+        }
+        return codes;
+    };
+    EXPECT_TRUE(table.sort_keys().empty());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"3", "2", "1", "G", "B1", "B2"}));
+
+    // A click on the Level header sorts by the label text, as every column sorts.
+    table.toggle_sort_key(reports::report_selector::kSelectorLevelColumn);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1", "2", "3", "B1", "B2", "G"}));
 }
 
 // A level removed while the dialog is open keeps its row and still counts.

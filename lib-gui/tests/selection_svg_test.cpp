@@ -60,7 +60,8 @@ TEST(SelectionSvg, NothingSelectedOrNothingLeft) {
     ASSERT_FALSE(empty.has_value());
     EXPECT_EQ(empty.error().message, "selection is empty");
 
-    h.vp().selection.pathpoints.insert(lib_model::graph::NodeIndex(40));
+    h.vp().set_pp_selected(f.supportive, true);
+    (void)h.model().write()->remove_pathpoint(f.supportive);
     auto gone = ex::selection_to_svg(h.vp(), h.ctx());
     ASSERT_FALSE(gone.has_value());
     EXPECT_EQ(gone.error().message, "selection is empty");
@@ -70,7 +71,7 @@ TEST(SelectionSvg, ASelectedSupportivePointIsLabelledAndFramed) {
     SelectionSvgFixture f;
     (*f.small.model.pathpoint_mut(f.supportive))->idx = 3;
     viewport_testing::Harness h(std::move(f.small.model), f.small.ground);
-    h.vp().selection.pathpoints.insert(f.supportive);
+    h.vp().set_pp_selected(f.supportive, true);
     auto svg = ex::selection_to_svg(h.vp(), h.ctx());
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
     const float b = h.vp().current_base_shape_size();  // 0.0075 × 50 screen points
@@ -93,7 +94,7 @@ TEST(SelectionSvg, SegmentsAndSignsBringTheirPoints) {
     const std::string code = *f.small.model.sign_display_code(f.sign);
     viewport_testing::Harness h(std::move(f.small.model), f.small.ground);
     h.settings().write()->project.show_pp_labels = lib_settings::project::PathPointKindFlags::empty();
-    h.vp().selection.pathsegments.insert(f.segment);
+    h.vp().set_ps_selected(f.segment, true);
     auto segment = ex::selection_to_svg(h.vp(), h.ctx());
     ASSERT_TRUE(segment.has_value()) << segment.error().what();
     EXPECT_TRUE(selection_document_has(*segment, "<use href=\"#path_segment\" transform=\"translate("));
@@ -101,8 +102,8 @@ TEST(SelectionSvg, SegmentsAndSignsBringTheirPoints) {
     EXPECT_TRUE(selection_document_has(*segment, "<use href=\"#pathpoint_supportive\""));
     EXPECT_FALSE(selection_document_has(*segment, "</text>"));  // ends are drawn, not labelled
 
-    h.vp().selection.pathsegments.clear();
-    h.vp().selection.signs.insert(f.sign);
+    h.vp().clear_all_selection(false);
+    h.vp().select_sign(f.sign);
     auto sign = ex::selection_to_svg(h.vp(), h.ctx());
     ASSERT_TRUE(sign.has_value()) << sign.error().what();
     EXPECT_TRUE(selection_document_has(*sign, "stroke-width=\"0.75\"/>"));
@@ -115,7 +116,7 @@ TEST(SelectionSvg, ATinyBaseSizeStillGivesOneByOne) {
     SelectionSvgFixture f;
     viewport_testing::Harness h(std::move(f.small.model), f.small.ground);
     h.settings().write()->project.base_size_factor = 1e-9f;
-    h.vp().selection.pathpoints.insert(f.supportive);
+    h.vp().set_pp_selected(f.supportive, true);
     auto svg = ex::selection_to_svg(h.vp(), h.ctx());
     ASSERT_TRUE(svg.has_value()) << svg.error().what();
     EXPECT_TRUE(svg->starts_with("<svg height=\"1\" viewBox=\"0 0 1 1\" width=\"1\" ")) << *svg;

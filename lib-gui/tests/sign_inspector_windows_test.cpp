@@ -3,10 +3,13 @@
 // a deleted sign), moving by its surface, and the table's own end on the bus.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <imgui.h>
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
 namespace sign_inspector_windows_test {
@@ -89,24 +92,24 @@ TEST(SignInspectorWindows, PinClicksOpenOrFocusAndClosingFocusesTheWindowBefore)
     h.paint();
     ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}), ctrl_alt())));
     ASSERT_TRUE(h.input(click_at(Harness::screen({20, 3}), ctrl_alt())));
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 2u);
-    EXPECT_EQ(h.vp().focused_sign_inspector, second);
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 2u);
+    EXPECT_EQ(h.vp().inspectors().focused(), second);
 
     // A second pin click on the first sign brings its window to the top.
     ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}), ctrl_alt())));
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 2u);
-    EXPECT_EQ(h.vp().sign_inspectors.back().sign, first);
-    EXPECT_EQ(h.vp().focused_sign_inspector, first);
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 2u);
+    EXPECT_EQ(h.vp().inspectors().windows().back().sign, first);
+    EXPECT_EQ(h.vp().inspectors().focused(), first);
 
     // Escape closes the focused window; the one before takes the focus.
     lib_gui::views::set_active_scope(h.ctx(), {lib_gui::views::KeyboardScope::LevelInspector{
                                                             h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
-    EXPECT_EQ(h.vp().focused_sign_inspector, second);
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
+    EXPECT_EQ(h.vp().inspectors().focused(), second);
 
     // The window's table sends under the viewport's id but never reads its queue.
-    const auto& table_messenger = h.vp().sign_inspectors.back().table.source().read()->messenger();
+    const auto& table_messenger = h.vp().inspectors().windows().back().table.source().read()->messenger();
     EXPECT_TRUE(table_messenger.is_send_only());
 }
 
@@ -117,19 +120,19 @@ TEST(SignInspectorWindows, AWindowWhoseSignIsDeletedClosesAndWindowsFollowAShrin
     Harness h(std::move(m.small.model), m.small.ground);
     h.vp().open_sign_inspector(first);
     h.vp().open_sign_inspector(second);
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 2u);
-    h.vp().sign_inspectors.front().position = {1200, 760};
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 2u);
+    h.vp().inspectors().find(first)->position = {1200, 760};
     inspector_frame(h);
     inspector_frame(h);
-    const auto& kept = h.vp().sign_inspectors.front();
+    const auto& kept = h.vp().inspectors().windows().front();
     EXPECT_LE(kept.position.x + kSignInspectorWindowSize.x, 1280.0f + 0.5f);
     EXPECT_LE(kept.position.y + kSignInspectorWindowSize.y, 800.0f + 0.5f);
 
     (void)h.model().write()->signs.remove(second);
     inspector_frame(h);
-    ASSERT_EQ(h.vp().sign_inspectors.size(), 1u);
-    EXPECT_EQ(h.vp().sign_inspectors[0].sign, first);
-    EXPECT_EQ(h.vp().focused_sign_inspector, first);
+    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
+    EXPECT_EQ(h.vp().inspectors().windows()[0].sign, first);
+    EXPECT_EQ(h.vp().inspectors().focused(), first);
 }
 
 TEST(SignInspectorWindows, DraggingTheTitleStripMovesTheWindowButNotPastThePlan) {
@@ -137,19 +140,61 @@ TEST(SignInspectorWindows, DraggingTheTitleStripMovesTheWindowButNotPastThePlan)
     const auto first = m.first;
     Harness h(std::move(m.small.model), m.small.ground);
     h.vp().open_sign_inspector(first);
-    h.vp().sign_inspectors[0].position = {300, 300};
+    h.vp().inspectors().find(first)->position = {300, 300};
     inspector_frame(h);
     inspector_frame(h);
     const ImVec2 grab(310, 305);  // the title strip, left of the close button
     inspector_frame(h, Input(grab));
     inspector_frame(h, Input(grab, true));
     inspector_frame(h, Input(ImVec2(410, 355), true));
-    EXPECT_EQ(h.vp().sign_inspectors[0].position, (Pos2{400, 350}));
+    EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{400, 350}));
     inspector_frame(h, Input(ImVec2(-500, -500), true));
-    EXPECT_EQ(h.vp().sign_inspectors[0].position, (Pos2{0, 0}));
+    EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{0, 0}));
     inspector_frame(h, Input(ImVec2(-500, -500), false));
     inspector_frame(h, Input(ImVec2(600, 600), false));
-    EXPECT_EQ(h.vp().sign_inspectors[0].position, (Pos2{0, 0})) << "released: no more moving";
+    EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{0, 0})) << "released: no more moving";
+}
+
+// The route of a row hovered in an inspector window is highlighted by the plan painter
+// (under the inspection labels, as every row highlight), from the frame after the
+// window found it, which it asks for.
+TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
+    model_fixture::SmallModel small;
+    const NodeIndex decision = small.point({0, 0}, PathPointKind::DecisionPoint);
+    const NodeIndex target = small.point({0, 20}, PathPointKind::TargetPoint);
+    lib_model::dest_dict::model::Destination north;
+    north.msg.text = "North";
+    north.level_key = small.ground;
+    north.level_code = "L0";
+    (*small.model.pathpoint_mut(target))->destination_id =
+        small.model.destination_dictionary_mut().insert_destination(std::move(north));
+    small.join(decision, target);
+    const auto sign = small.sign(decision, small.single);
+    Harness h(std::move(small.model), small.ground);
+    h.vp().open_sign_inspector(sign);
+    h.vp().inspectors().find(sign)->position = {300, 300};
+    inspector_frame(h);
+    inspector_frame(h);
+    EXPECT_FALSE(h.vp().externally_hovered_sign_row());
+
+    // Down the window until the pointer rests on a message row: in that very frame the
+    // row is handed on, and the next frame asked for.
+    std::optional<float> row_y;
+    bool asked = false;
+    for (float y = 300.0f; y < 300.0f + kSignInspectorWindowSize.y && !row_y; y += 4.0f) {
+        h.ctx().repaint()->begin_frame(lib_gui::Repaint::Clock::now() + std::chrono::hours(1));
+        inspector_frame(h, Input(ImVec2(450.0f, y)));
+        if (h.vp().inspectors().windows()[0].table.source().read()->hovered_message()) {
+            row_y = y;
+            asked = h.ctx().repaint()->deadline().has_value();
+        }
+    }
+    ASSERT_TRUE(row_y) << "no message row under the pointer";
+    EXPECT_TRUE(asked);
+    const auto row = h.vp().externally_hovered_sign_row();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->display_text, "North");
+    EXPECT_TRUE(row->path);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +27,8 @@ using lib_model::debouncer::SignMsgRegenAnnouncement;
 using lib_model::debouncer::SignMsgRegenRequest;
 using lib_model::debouncer::SignMsgRegenState;
 using lib_model::debouncer::TaggedAction;
+using lib_model::debouncer::merge_regen_request;
+using lib_model::debouncer::merge_regen_request_for_signs;
 using Tag = lib_model::debouncer::OrderedActionTag;
 using All = SignMsgRegenRequest::All;
 using Signs = SignMsgRegenRequest::Signs;
@@ -208,6 +213,74 @@ TEST(SignMsgRegenRequest, MergesKindsAndAnnouncements) {
         ASSERT_TRUE(state.pending);
         EXPECT_EQ(*state.pending, c.merged) << debug_text(*state.pending);
     }
+}
+
+// Merging a list of signs at once is merging the request made of them: every held
+// state against lists with repeats, signs held and new, both flags either way.
+TEST(SignMsgRegenRequest, MergingSignsAtOnceEqualsMergingTheirRequest) {
+    const std::vector<std::optional<SignMsgRegenRequest>> held = {
+        std::nullopt,
+        all(false),
+        all(true, {{kA, false}}),
+        signs({{kA, true}}, false, {{kA, false}}),
+        signs({{kA, false}, {kC, true}}, true, {{kC, false}}),
+    };
+    const std::vector<std::vector<SignKey>> lists = {{}, {kA}, {kB, kA}, {kC, kC, kB}, {kA, kB, kC, kA}};
+    for (const auto& pending : held) {
+        for (const auto& list : lists) {
+            for (const bool keep : {false, true}) {
+                for (const bool announce : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << (pending ? debug_text(*pending) : "nothing") << " + "
+                                                      << list.size() << " signs, keep " << keep << ", announce "
+                                                      << announce);
+                    std::optional<SignMsgRegenRequest> expected = pending;
+                    merge_regen_request(expected, SignMsgRegenRequest::from_signs_with_announcement(list, keep, announce));
+                    std::optional<SignMsgRegenRequest> merged = pending;
+                    merge_regen_request_for_signs(merged, list, keep, announce);
+                    EXPECT_EQ(merged, expected);
+                }
+            }
+        }
+    }
+}
+
+// Long requests merged into long held ones, their signs interleaved, repeated, held
+// already and new, in and out of order: each sign's flags as the merge rules give them
+// sign by sign.
+TEST(SignMsgRegenRequest, LongInterleavedMergesSetEverySignByTheRules) {
+    std::vector<SignKey> keys;
+    for (std::uint64_t i = 0; i < 40; ++i) keys.push_back(SignKey(lib_utils::Uuid::from_u64_pair(i * 7 % 40, i)));
+    std::map<SignKey, bool> held_keep;
+    std::map<SignKey, bool> held_announce;
+    for (std::size_t i = 0; i < keys.size(); i += 3) {
+        held_keep[keys[i]] = i % 2 == 0;
+        held_announce[keys[i]] = i % 4 == 0;
+    }
+    std::optional<SignMsgRegenRequest> pending = signs(held_keep, false, held_announce);
+    std::map<SignKey, bool> want_keep = held_keep;
+    std::map<SignKey, bool> want_announce = held_announce;
+    // A request of its own, then a list (out of order, with repeats) at once.
+    std::map<SignKey, bool> keep_of;
+    std::map<SignKey, bool> announce_of;
+    for (std::size_t i = 0; i < keys.size(); i += 2) {
+        keep_of[keys[i]] = i % 3 != 0;
+        announce_of[keys[i]] = i % 5 == 0;
+    }
+    merge_regen_request(pending, signs(keep_of, true, announce_of));
+    for (const auto& [sign, keep] : keep_of) {
+        want_announce[sign] = announce_of.at(sign);
+        const auto [it, added] = want_keep.try_emplace(sign, keep);
+        if (!added) it->second = it->second && keep;
+    }
+    const std::vector<SignKey> list{keys[39], keys[1], keys[20], keys[1], keys[5], keys[38], keys[0]};
+    merge_regen_request_for_signs(pending, list, false, true);
+    for (const SignKey& sign : list) {
+        want_announce[sign] = true;
+        const auto [it, added] = want_keep.try_emplace(sign, false);
+        if (!added) it->second = false;
+    }
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(*pending, signs(want_keep, false, want_announce)) << debug_text(*pending);
 }
 
 TEST(SignMsgRegenRequest, TheFirstRequestOfABurstSchedulesUntilTheActionStarts) {

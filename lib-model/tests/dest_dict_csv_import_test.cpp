@@ -43,6 +43,10 @@ const UserSettings kUser{.auto_update_sign_msgs = false};
 
 constexpr const char* kWard = "d1000000-0000-4000-8000-000000000001";
 constexpr const char* kLab = "d2000000-0000-4000-8000-000000000002";
+// The columns of the destinations file, as a missing column's error lists them.
+constexpr const char* kDestinationColumns =
+    "id, kind, level_code, msg_mode, msg, msg_1_mode, msg_1, msg_2_mode, msg_2, weight, signing_distance_m, "
+    "expand_distance_m, expand_on_ambiguity_override, is_active";
 constexpr const char* kDesk = "d3000000-0000-4000-8000-000000000003";
 constexpr const char* kNewDest = "d9000000-0000-4000-8000-000000000009";
 constexpr const char* kZone = "91000000-0000-4000-8000-000000000001";
@@ -269,7 +273,9 @@ TEST(DictionaryCsvImport, DiagnosticsTable) {
         {"header only", "id,kind,msg\n", std::nullopt, true, false, {}},
         {"unreadable record", "id,kind,msg\n,d,A,extra\n", std::nullopt, true, false,
          {"Error: CSV row 2: the record has 4 fields, the header has 3"}},
-        {"no kind column", "id,msg\n,A\n", std::nullopt, true, false, {"Error: CSV row 2: missing field `kind`"}},
+        {"no kind column", "id,msg\n,A\n", std::nullopt, true, false,
+         {"Error: CSV row 2: missing field `kind`: row 1 names no column `kind` (the column names, case-sensitive, "
+          "are " + std::string(kDestinationColumns) + ")"}},
         {"bad kind", "kind,msg\nplace,A\n", std::nullopt, true, false, {"Error: CSV row 2: invalid kind 'place'"}},
         {"rows without id, create_missing off", "id,kind,msg\n,g,A\n , d ,B\n", std::nullopt, false, false,
          {"Warning@2: group row skipped because it has no id",
@@ -333,6 +339,38 @@ TEST(DictionaryCsvImport, DiagnosticsTable) {
         if (failed) {
             EXPECT_TRUE(plan.items_in_order().empty());
         }
+    }
+}
+
+// Files as spreadsheets save them: rows of delimiters alone below the data are skipped
+// as blank lines are; a header in capitals, a UTF-16 file ("Unicode text") and a
+// Windows-1252 file fail with words that say what to change.
+TEST(DictionaryCsvImport, SpreadsheetHabits) {
+    struct Case {
+        const char* what;
+        std::string destinations;
+        std::vector<std::string> expected;
+        std::size_t created = 0;
+    };
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("k\0i\0n\0d\0;\0m\0s\0g\0\n\0", 18);
+    const std::vector<Case> cases = {
+        {"rows of delimiters below the data", "kind;msg;weight\r\nd;Lab;1\r\ng;Zone;2\r\n;;\r\n;;\r\n;;;;;;;;;;;;;\r\n", {}, 2},
+        // The rows before the failing one (row 4: the skipped rows take no number) count.
+        {"a row of delimiters between rows", "kind;msg\nd;Lab\n;\n  ;  \nd;Desk\nd;\n",
+         {"Error: CSV row 4: msg is required"}, 2},
+        {"a header in capitals", "ID,KIND,MSG\n,d,Lab\n",
+         {"Error: CSV row 2: missing field `kind`: the column names in row 1 are case-sensitive, and `KIND` is not "
+          "`kind` (the columns are " + std::string(kDestinationColumns) + ")"}},
+        {"UTF-16", utf16, {"Error: CSV row 1: the file is UTF-16 text: save it as CSV UTF-8"}},
+        {"Windows-1252", "kind;msg\nd;Caf\xE9\n",
+         {"Error: CSV row 2: invalid UTF-8 in field 2: the file must be saved as CSV UTF-8"}},
+    };
+    const Fixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DestinationCsvImportPlan plan = f.plan(c.destinations, std::nullopt, true, false);
+        EXPECT_EQ(diagnostics(plan), c.expected);
+        EXPECT_EQ(plan.destinations_created + plan.groups_created, c.created);
     }
 }
 

@@ -72,12 +72,18 @@ TEST(DictionaryCsvReading, MapsColumnsByExactTrimmedNames) {
                                                 " Hall ; anything ; dest ; 12 \r\n"),
               (std::vector<std::string>{"2: " + destination_row("12", "dest", "Hall")}));
     // Names in capitals are not the columns: `kind` is missing from every record.
+    const std::string in_capitals =
+        "missing field `kind`: the column names in row 1 are case-sensitive, and `KIND` is not `kind` (the columns "
+        "are id, kind, level_code, msg_mode, msg, msg_1_mode, msg_1, msg_2_mode, msg_2, weight, signing_distance_m, "
+        "expand_distance_m, expand_on_ambiguity_override, is_active)";
     EXPECT_EQ(read_all<DestinationCsvImportRow>("ID,KIND,MSG\n,dest,a\n,group,b\n"),
-              (std::vector<std::string>{"2: missing field `kind`", "3: missing field `kind`"}));
+              (std::vector<std::string>{"2: " + in_capitals, "3: " + in_capitals}));
     EXPECT_EQ(read_all<DestinationCsvImportRow>("kind,msg,kind\ndest,a,dest\n"),
               (std::vector<std::string>{"2: duplicate field `kind`"}));
     EXPECT_EQ(read_all<DestinationHierarchyCsvImportRow>("relation_kind,from_kind,from_id,to_id\nmembership,g,1,2\n"),
-              (std::vector<std::string>{"2: missing field `to_kind`"}));
+              (std::vector<std::string>{"2: missing field `to_kind`: row 1 names no column `to_kind` (the column "
+                                        "names, case-sensitive, are relation_kind, from_kind, from_id, to_kind, "
+                                        "to_id)"}));
     DestinationHierarchyCsvImportRow membership{"", "group", "g1", "dest", "d1"};
     EXPECT_EQ(read_all<DestinationHierarchyCsvImportRow>("to_id|to_kind|from_id|from_kind\nd1|dest|g1|group\n"),
               (std::vector<std::string>{"2: " + debug_text(membership)}));
@@ -103,7 +109,7 @@ TEST(DictionaryCsvReading, NumbersRecordsFromTwoAndKeepsGoingPastBadOnes) {
     EXPECT_EQ(rows[0], "2: " + destination_row("", "dest", "m1", "1"));
     EXPECT_EQ(rows[3], "5: " + destination_row("", "dest", "m4", "4"));
     EXPECT_EQ(rows[4], "6: the record has 4 fields, the header has 3");
-    EXPECT_EQ(rows[6], "8: invalid UTF-8 in field 2");
+    EXPECT_EQ(rows[6], "8: invalid UTF-8 in field 2: the file must be saved as CSV UTF-8");
     EXPECT_EQ(rows[9], "11: " + destination_row("", "dest", "m10", "10"));
     EXPECT_EQ(unreadable_record_message(6, lib_utils::Error("the record has 4 fields, the header has 3")),
               "CSV row 6: the record has 4 fields, the header has 3");

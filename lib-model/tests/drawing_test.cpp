@@ -96,6 +96,9 @@ TEST(DrawingImport, KindByExtension) {
     };
     const Bytes svg = bytes_of(fixtures::kTinySvg);
     const Bytes garbage = bytes_of("not an image");
+    // Any other extension is refused with the ones taken.
+    constexpr const char* kUnsupported =
+        "Unsupported file extension: a drawing is a .png, .jpg, .jpeg, .webp, .tiff or .svg file";
     const Case cases[] = {
         {"Plan.SVG", &svg, "Svg"},
         {"/home/u/plans/floor.1.svg", &svg, "Svg"},
@@ -107,16 +110,16 @@ TEST(DrawingImport, KindByExtension) {
         {"plan.webp", &kGreyPgm, "DynImage"},
         {"plan.TiFF", &kGreyPgm, "DynImage"},
         {"plan.png", &garbage, "The image format could not be determined"},
-        {"plan.tif", &kGreyPgm, "Unsupported file extension"},
-        {"plan.gif", &kGreyPgm, "Unsupported file extension"},
-        {"plan.bmp", &kGreyPgm, "Unsupported file extension"},
-        {"plan", &svg, "Unsupported file extension"},
-        {"plan.", &svg, "Unsupported file extension"},
-        {".svg", &svg, "Unsupported file extension"},
-        {"svg", &svg, "Unsupported file extension"},
-        {"plans.svg/plan", &svg, "Unsupported file extension"},
-        {std::filesystem::path(std::string("plan.sv\xff")), &svg, "Unsupported file extension"},
-        {std::nullopt, &svg, "Unsupported file extension"},
+        {"plan.tif", &kGreyPgm, kUnsupported},
+        {"plan.gif", &kGreyPgm, kUnsupported},
+        {"plan.bmp", &kGreyPgm, kUnsupported},
+        {"plan", &svg, kUnsupported},
+        {"plan.", &svg, kUnsupported},
+        {".svg", &svg, kUnsupported},
+        {"svg", &svg, kUnsupported},
+        {"plans.svg/plan", &svg, kUnsupported},
+        {std::filesystem::path(std::string("plan.sv\xff")), &svg, kUnsupported},
+        {std::nullopt, &svg, kUnsupported},
     };
     for (const Case& c : cases) {
         const std::string label = c.path ? c.path->string() : "(no path)";
@@ -492,6 +495,39 @@ TEST(DrawingTexture, LargeSvgFitsAndErrorsPassThrough) {
     ASSERT_TRUE(drawn.has_value());
     EXPECT_EQ((Bytes(drawn->pixels.begin(), drawn->pixels.begin() + 4)), (Bytes{255, 0, 0, 255}));
     std::filesystem::remove_all(dir);
+}
+
+TEST(DrawingTexture, DeepDrawingsFromCadProgramsAreShown) {
+    // A floor plan exported from a CAD program nests its groups hundreds deep (654 in a
+    // real campus plan), beyond the XML parser's own limit of 256: an imported drawing
+    // is shown, not only taken in. Beyond the planner's own cap of 1024 the texture
+    // fails with words that say why.
+    const auto nested = [](std::size_t groups) {
+        std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="3">)";
+        for (std::size_t i = 0; i < groups; ++i) text += "<g>";
+        text += R"(<rect width="6" height="3" fill="#0000ff"/>)";
+        for (std::size_t i = 0; i < groups; ++i) text += "</g>";
+        return bytes_of(text + "</svg>");
+    };
+    struct Case {
+        std::size_t groups;
+        const char* error;  // nullptr: shown
+    };
+    const Case cases[] = {{100, nullptr}, {652, nullptr}, {1022, nullptr},
+                          {1023, "the document nests elements deeper than 1024"}};
+    for (const Case& c : cases) {
+        auto drawing = Drawing::from_file_contents(std::filesystem::path("campus.svg"), nested(c.groups));
+        ASSERT_TRUE(drawing.has_value()) << c.groups;
+        auto shown = drawing->image.color_image();
+        if (c.error) {
+            ASSERT_FALSE(shown.has_value()) << c.groups;
+            EXPECT_EQ(shown.error().what(), c.error);
+            continue;
+        }
+        ASSERT_TRUE(shown.has_value()) << c.groups << ": " << shown.error().what();
+        EXPECT_EQ(shown->width, 6u);
+        EXPECT_EQ((Bytes(shown->pixels.begin(), shown->pixels.begin() + 4)), (Bytes{0, 0, 255, 255})) << c.groups;
+    }
 }
 
 }  // namespace drawing_test

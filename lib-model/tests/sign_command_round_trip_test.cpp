@@ -14,6 +14,7 @@
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/composite.hpp"
+#include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/commands/sign_message.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
@@ -201,6 +202,8 @@ TEST(SignCommands, FailuresChangeNothing) {
     const auto here = f.here;
     const SignPrototype p = f.prototype(f.here, {0.0f, 0.0f});
     const SignKey taken = f.sign;
+    const SignKey other = f.other;
+    const SignMsgKey manual_key = f.manual;
     ModelHandle model(std::move(f.m.model));
     const std::string original = stored(model);
 
@@ -211,6 +214,11 @@ TEST(SignCommands, FailuresChangeNothing) {
     };
     SignMsgManual manual;
     manual.sfk = SignFaceRef{taken, 0};
+    const auto on_face = [&](const SignKey& sign, std::uint8_t face) {
+        SignMsgManual moved = manual;
+        moved.sfk = SignFaceRef{sign, face};
+        return moved;
+    };
     const std::string key_text = lib_model::debug_text(automatic);
     SignPrototype nowhere = p;
     nowhere.decision_point = PathPointId::new_v4();
@@ -231,6 +239,15 @@ TEST(SignCommands, FailuresChangeNothing) {
          "SignMsg with key " + key_text + " is not manual"},
         {"remove automatic", SignCmd{C::SignMsgManualRemove{automatic, std::nullopt}},
          "SignMsg with key " + key_text + " is not manual"},
+        // A manual message stands only on a face its sign has.
+        {"create on a face the sign lacks", SignCmd{C::SignMsgManualCreate{on_face(other, 1), std::nullopt}},
+         "Sign face not found"},
+        {"create for a missing sign", SignCmd{C::SignMsgManualCreate{on_face(missing, 0), std::nullopt}},
+         "Sign not found"},
+        {"update onto a face the sign lacks", SignCmd{C::SignMsgManualUpdate{manual_key, manual, on_face(other, 1)}},
+         "Sign face not found"},
+        {"restore for a missing sign", SignCmd{C::SignMsgManualRemove{SignMsgKey::new_v4(), on_face(missing, 0)}},
+         "Sign not found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +260,72 @@ TEST(SignCommands, FailuresChangeNothing) {
     EXPECT_FALSE(execute(SignCmd{C::SignCreateBatch{{{nowhere, SignKey::new_v4()}}}}, model, kUser));
     EXPECT_EQ(stored(model), original);
     (void)here;
+}
+
+// No message outlives its face, whatever the order of the commands of a multi command:
+// its commands run from the last to the first, so a message made for a face that a
+// command run before it took away is refused, and the whole step with it; a message made
+// before its face goes, goes with it, and the undo brings both back.
+TEST(SignCommands, NoMessageOutlivesItsFaceInsideAMultiCommand) {
+    using lib_model::commands::CompositeItem;
+    using lib_model::commands::MultiCmd;
+    struct Case {
+        const char* name;
+        std::function<MultiCmd(const Fixture&, const SignMsgManual&)> make;
+        std::string error;  // empty: the step is made
+    };
+    const auto to_single = [](const Fixture& f) {
+        return CompositeItem{SignCmd{C::SignSetType{f.sign, f.m.double_sided, f.m.single}}};
+    };
+    const auto create = [](const SignMsgManual& message) {
+        return CompositeItem{SignCmd{C::SignMsgManualCreate{message, std::nullopt}}};
+    };
+    const std::vector<Case> cases = {
+        {"created after the type change took its face",
+         [&](const Fixture& f, const SignMsgManual& m) { return MultiCmd{{create(m), to_single(f)}, std::nullopt}; },
+         "Sign face not found"},
+        {"created after its sign was removed",
+         [&](const Fixture& f, const SignMsgManual& m) {
+             return MultiCmd{{create(m), CompositeItem{SignCmd{C::SignRemove{f.sign, std::nullopt}}}}, std::nullopt};
+         },
+         "Sign not found"},
+        {"created before the type change took its face",
+         [&](const Fixture& f, const SignMsgManual& m) { return MultiCmd{{to_single(f), create(m)}, std::nullopt}; },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        SignMsgManual message;
+        message.sfk = SignFaceRef{f.sign, 1};
+        message.distance = 88.76f;
+        message.selected = true;
+        const MultiCmd multi = c.make(f, message);
+        ModelHandle model(std::move(f.m.model));
+        const std::string original = stored(model);
+        auto done = execute(multi, model, model_fixture::settings_without_auto_update());
+        const auto faces_exist = [&] {
+            const auto project = model.read();
+            for (const auto& [key, held] : project->sign_messages) {
+                const auto* sign = project->signs.get(held.sfk().sign);
+                if (sign == nullptr || sign->face(held.sfk().face_idx) == nullptr) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(faces_exist());
+        if (!c.error.empty()) {
+            ASSERT_FALSE(done);
+            EXPECT_EQ(done.error().message, c.error);
+            EXPECT_EQ(stored(model), original);
+            continue;
+        }
+        ASSERT_TRUE(done) << done.error().message;
+        const std::string after = stored(model);
+        undo_round_trip::Options options;
+        options.settings = model_fixture::settings_without_auto_update();
+        (void)undo_round_trip::undo_and_redo(std::move(*done), model, original, after, options);
+        EXPECT_TRUE(faces_exist());
+    }
 }
 
 // Three signs of one type on one level: within 1 m along x the first two share a row,

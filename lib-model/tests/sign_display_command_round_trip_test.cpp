@@ -307,6 +307,76 @@ TEST(SignDisplayCommands, ResolvedCommandsFindTheirMessageAfterReKeying) {
     EXPECT_EQ(gone.error().message, "SignMsg with key " + lib_model::debug_text(f.automatic) + " not found");
 }
 
+// An undo (an inverse: it carries the sign's order) is never refused for its message's
+// sake: after a regeneration changed the message's display state it puts back the state
+// captured before the change, and after one left no such message it puts back the order
+// alone. Marking and visibility alike.
+TEST(SignDisplayCommands, AnInversePutsBackWhatItCapturedWhateverARegenerationDid) {
+    struct Case {
+        const char* name;
+        std::function<SignCmd(const Fixture&)> make;
+        // What a regeneration did between the change and its undo.
+        std::function<void(lib_model::model::Model&, const SignMsgKey&)> meanwhile;
+        bool message_left;
+    };
+    const auto hide = [](const Fixture& f) { return value(SignCmd::set_sign_message_visibility(f.model(), f.automatic, false)); };
+    const auto mark = [](const Fixture& f) { return SignCmd{C::SignMsgSetMarked{f.automatic, true, false}}; };
+    // The override dropped and the marked state turned (a regeneration not keeping marks).
+    const auto reset_display = [](lib_model::model::Model& m, const SignMsgKey& key) {
+        m.sign_messages.modify(key, [](SignMsgType& held) {
+            auto& message = *held.get_if<SignMsgDirAuto>();
+            message.selected = !message.selected;
+            message.manual_selected_override = std::nullopt;
+        });
+    };
+    // Made again under a new key (an equivalent message: found by the copy).
+    const auto rekey = [](lib_model::model::Model& m, const SignMsgKey& key) {
+        const SignMsgType message = *m.sign_messages.find(key);
+        (void)m.sign_messages.remove(key);
+        (void)m.sign_messages.insert(SignMsgKey::new_v4(), message);
+    };
+    // Gone without an equivalent (a sign brought back with messages made afresh).
+    const auto drop = [](lib_model::model::Model& m, const SignMsgKey& key) { (void)m.sign_messages.remove(key); };
+    const std::vector<Case> cases = {
+        {"hidden, then the display reset", hide, reset_display, true},
+        {"hidden, then made again under a new key with the display reset",
+         hide, [&](auto& m, const auto& key) { reset_display(m, key), rekey(m, key); }, true},
+        {"hidden, then gone", hide, drop, false},
+        {"marked, then the display reset", mark, reset_display, true},
+        {"marked, then gone", mark, drop, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const SignCmd command = c.make(f);
+        const SignMsgType shown = *f.m.model.sign_messages.find(f.automatic);
+        ModelHandle model(std::move(f.m.model));
+        const std::string original = stored(model);
+        const auto settings = model_fixture::settings_without_auto_update();
+        auto done = execute(command, model, settings);
+        ASSERT_TRUE(done) << done.error().message;
+        c.meanwhile(*model.write(), f.automatic);
+
+        auto undone = done->inverse->execute(model, settings);
+        ASSERT_TRUE(undone) << undone.error().message;
+        EXPECT_EQ(stored(model), original);
+        {
+            const auto project = model.read();
+            const auto* sign = project->signs.get(f.sign);
+            std::size_t left = 0;
+            for (const auto& entry : project->sign_messages.entries_for_face(SignFaceRef{f.sign, 1})) {
+                ++left;
+                EXPECT_EQ(entry.message->visibility_state(), shown.visibility_state());
+            }
+            EXPECT_EQ(left, c.message_left ? 1u : 0u);
+            ASSERT_NE(sign, nullptr);
+        }
+        // The redo works as well.
+        auto redone = undone->inverse->execute(model, settings);
+        ASSERT_TRUE(redone) << redone.error().message;
+    }
+}
+
 // What marking, an order restore and a type change announce (automatic updating off: the
 // refresh of an automatic message's sign only marks the messages outdated).
 TEST(SignDisplayCommands, Announcements) {

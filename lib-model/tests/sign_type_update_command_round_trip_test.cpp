@@ -134,6 +134,40 @@ TEST(SignTypeUpdateCommands, WhatEachKindDoesToTheSigns) {
     }
 }
 
+// A sign that loses a face loses the messages on it: the undo of an update that gave
+// the type a third face takes the messages made on it since with the face, and the redo
+// puts the face and its messages back.
+TEST(SignTypeUpdateCommands, MessagesGoWithTheFacesTheSignsLose) {
+    Fixture f;
+    const ModelCmd command = f.update(kThreeFaces);
+    ModelHandle model(std::move(f.m.model));
+    const auto settings = model_fixture::settings_without_auto_update();
+    auto done = execute(command, model, settings);
+    ASSERT_TRUE(done) << done.error().message;
+    // What a regeneration or the user put on the new faces meanwhile.
+    lib_model::sign_msg::SignMsgManual manual;
+    manual.sfk = SignFaceRef{f.plain, 2};
+    manual.distance = 4.0f;
+    const auto on_new_face = lib_model::SignMsgKey::new_v4();
+    (void)model.write()->sign_messages.insert(on_new_face, lib_model::sign_msg::SignMsgType{manual});
+    const std::string with_three_faces = json_text::write(*model.read());
+
+    auto undone = done->inverse->execute(model, settings);
+    ASSERT_TRUE(undone) << undone.error().message;
+    {
+        const auto project = model.read();
+        EXPECT_FALSE(project->sign_messages.contains(on_new_face));
+        for (const auto& [key, message] : project->sign_messages) {
+            const auto* sign = project->signs.get(message.sfk().sign);
+            ASSERT_NE(sign, nullptr);
+            EXPECT_NE(sign->face(message.sfk().face_idx), nullptr) << lib_model::sign_msg::debug_text(message);
+        }
+    }
+    auto redone = undone->inverse->execute(model, settings);
+    ASSERT_TRUE(redone) << redone.error().message;
+    EXPECT_EQ(json_text::write(*model.read()), with_three_faces);
+}
+
 TEST(SignTypeUpdateCommands, KeepsCategoryAndFaceConfiguration) {
     Fixture f;
     const ModelCmd command = f.update([](SignType& t) {

@@ -18,6 +18,7 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/central_panel.hpp"
+#include "lib_ovx/project_window.hpp"
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/testing/files.hpp"
@@ -59,6 +60,14 @@ inline std::filesystem::path fixture(int version) {
            ("version_" + std::to_string(version) + ".ovx");
 }
 
+// A project over `model` with its window, as the shell makes one.
+inline lib_ovx::app::OpenProject windowed_project(lib_model::model::Model model) {
+    const lib_ovx::project_window::WindowMaker windows;
+    return windows.open(std::move(*lib_project::project::Project::build_from_model_settings_meta(
+        lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
+        lib_project::meta::Meta::new_project(), windows.factory())));
+}
+
 struct Harness {
     lib_utils::test_help::CaptureLogger& log = lib_utils::test_help::CaptureLogger::install();
     lib_utils::test_help::TempDir dir;
@@ -69,12 +78,13 @@ struct Harness {
         std::make_shared<lib_utils::termination::LocalTermination>();
     lib_utils::Receiver<int> wakes = lib_utils::channel<int>().second;
     lib_gui::testing::Headless headless;
+    lib_gui::platform::RawInputRecorder recorder;
+    lib_gui::platform::InputFeed feed;
     std::unique_ptr<App> app;
 
-    // `views`: the project's views (a plain stand-in dock unless given).
+    // `display`: the size of the headless display.
     explicit Harness(std::optional<std::filesystem::path> startup = std::nullopt,
                      std::optional<std::string> storage_text = std::nullopt,
-                     lib_project::project::ViewsFactory views = lib_ovx::central_panel::stand_in_views(),
                      ImVec2 display = ImVec2(1280.0f, 800.0f))
         : headless(display) {
         (void)lib_utils::termination::take_quit_requested();
@@ -84,7 +94,6 @@ struct Harness {
         services.window = window;
         services.termination = termination;
         services.runtime_dir = dir / "runtime";
-        services.views = std::move(views);
         auto [woken, wakes_end] = lib_utils::channel<int>();
         wakes = std::move(wakes_end);
         services.tasks->waker()->set([woken = woken] { (void)woken.send(1); });
@@ -104,6 +113,15 @@ struct Harness {
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) frame();
+    }
+    // Key events as the window records them, then frames until they are all fed (and one
+    // more): each frame takes its share as the window's frames do.
+    void keys(const std::vector<lib_gui::platform::RawEvent>& events) {
+        for (const auto& event : events) recorder.push(event);
+        do {
+            headless.raw_frame([&] { app->ui(ctx()); }, recorder, feed);
+        } while (recorder.has_waiting());
+        headless.raw_frame([&] { app->ui(ctx()); }, recorder, feed);
     }
     void press(lib_gui::Key key, lib_gui::Modifiers modifiers = {}) {
         lib_gui::testing::Input down;
@@ -136,10 +154,24 @@ struct Harness {
     // The frames from a save request to its thread: the dialog laid out, then shown.
     void frames_to_save_thread() { frames(3); }
 
+    // A new project with its window, as the New project dialog makes one (not yet
+    // installed).
+    lib_ovx::app::OpenProject new_project() {
+        const lib_ovx::project_window::WindowMaker windows;
+        auto project = lib_project::project::Project::new_with_options({}, app->localisation.catalogues, windows.factory());
+        EXPECT_TRUE(project);
+        return windows.open(project ? std::move(*project) : nullptr);
+    }
+
     // The open project (null when none).
     lib_project::project::Project* project() {
         const auto list = app->projects.write();
         return list->empty() ? nullptr : list->front().get();
+    }
+    // The open project's window (null when none).
+    lib_ovx::project_window::ProjectWindow* project_window() {
+        const auto list = app->projects.write();
+        return list->empty() ? nullptr : list->front().window;
     }
     bool project_open() { return project() != nullptr; }
     std::string title() const { return window->titles.empty() ? std::string() : window->titles.back(); }

@@ -14,7 +14,6 @@
 
 #include "app_harness.hpp"
 #include "lib_gui/toolkit/context.hpp"
-#include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
 
@@ -61,8 +60,6 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     ASSERT_TRUE(window.has_value()) << window.error().message;
     lib_ovx::app::AppServices services;
     services.window = lib_ovx::app::main_window_commands(*window);
-    services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                             lib_ovx::dock_seams::planner_edit_seams());
     const auto repaint = window->gui().repaint();
     services.tasks->waker()->set([repaint] { repaint->request(); });
     const auto project = files.copy_fixture(4, "Station Hall.ovx");

@@ -1,7 +1,6 @@
-// The dock as the project's views: the stored layout in and out, the default layout
-// and its warning, level tabs through the seam, the Edit menu's queries, copy as image
-// of the shown level's selection (Edit menu and Ctrl+Shift+C) and the delete shortcut's
-// rule.
+// The project's dock: the stored layout in and out, the default layout and its
+// warning, level tabs, the level plan the Edit commands act on, copy as image of its
+// selection, and the Delete shortcut in the planner's frame.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app_harness.hpp"
+#include "lib_gui/dock/level_edits.hpp"
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
@@ -17,7 +18,6 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
-#include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_utils/clipboard.hpp"
@@ -93,19 +93,38 @@ TEST_F(DockViewsFixture, LayoutTextRoundTripsAndLevelTabsGoThroughTheSeam) {
     EXPECT_FALSE(views->close_level_tab(small_.ground).has_value());
 }
 
-TEST_F(DockViewsFixture, EditQueriesFollowTheShownLevel) {
+TEST_F(DockViewsFixture, TheEditTargetIsTheKeyboardsShownPlanElseTheFirstShown) {
     auto views = make(std::nullopt);
-    lib_ovx::project_window::LevelEdits& edits = *views;
-    EXPECT_FALSE(edits.active_level_has_selection());
-    EXPECT_FALSE(edits.clipboard_has_objects());
-    EXPECT_FALSE(edits.active_level_laid_out());  // no frame yet
-    EXPECT_EQ(edits.active_level(), small_.upper);   // the first level of the default layout
-    const auto shown = views->dock().active_level_viewport(views->tree());
-    ASSERT_TRUE(shown);
-    shown->write()->selection.signs.insert(lib_model::SignKey::new_v4());
-    EXPECT_TRUE(edits.active_level_has_selection());
+    lib_gui::testing::Headless gui;
+    EXPECT_EQ(views->active_level(), small_.upper);  // the first level of the default layout
+    auto target = views->edit_target(gui.ctx());
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->level, small_.upper);
+    EXPECT_FALSE(lib_gui::dock::can_paste_into(*target)) << "not laid out before the first frame";
+    gui.window_frame([&] { views->show(gui.ctx()); });
+    target = views->edit_target(gui.ctx());
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(lib_gui::dock::can_paste_into(*target));
+    EXPECT_FALSE(lib_gui::dock::has_selection(*target));
+    EXPECT_FALSE(views->clipboard_has_objects());
+    target->viewport->write()->select_sign(lib_model::SignKey::new_v4());
+    EXPECT_TRUE(lib_gui::dock::has_selection(*target));
     views->dock().clipboard().write()->pathpoints.emplace_back();
-    EXPECT_TRUE(edits.clipboard_has_objects());
+    EXPECT_TRUE(views->clipboard_has_objects());
+
+    // A second level beside the first: the keyboard's level when its plan is shown.
+    views->open_level_tab(lib_project::project::LevelViewportArgs{small_.ground, model_, settings_, &dispatcher_});
+    gui.window_frame([&] { views->show(gui.ctx()); });
+    const auto shown = views->shown_level_panes();
+    ASSERT_EQ(shown.size(), 1u) << "the two levels share a tab container";
+    EXPECT_EQ(shown[0].level, small_.ground);
+    const auto scope = [&](const lib_model::LevelKey& level) {
+        lib_gui::views::set_active_scope(gui.ctx(), lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::Level{level}});
+    };
+    scope(small_.upper);  // its tab is hidden: the shown plan is the target
+    EXPECT_EQ(views->edit_target(gui.ctx())->level, small_.ground);
+    scope(small_.ground);
+    EXPECT_EQ(views->edit_target(gui.ctx())->level, small_.ground);
 }
 
 TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096PixelsWide) {
@@ -120,23 +139,19 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
     settings_.write()->project.fit_to_screen = false;
     struct ImageCase {
         const char* name;
-        bool shortcut;  // Ctrl+Shift+C, else Edit › Copy as image
         float points_per_metre;
         bool capped;
     };
     const ImageCase cases[] = {
-        {"Edit menu, the selection at 10 points per metre", false, 10.0f, false},
-        {"Ctrl+Shift+C, the selection at 10 points per metre", true, 10.0f, false},
-        {"Edit menu, 20 m at 400 points per metre is cut to 4096 pixels", false, 400.0f, true},
+        {"the selection at 10 points per metre", 10.0f, false},
+        {"20 m at 400 points per metre is cut to 4096 pixels", 400.0f, true},
     };
     auto clipboard = std::make_shared<lib_utils::clipboard::MemoryClipboard>();
     lib_utils::clipboard::install_clipboard(clipboard);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& notices = test_help::NoticeLog::install();
-        auto views = std::make_unique<DockViews>(
-            lib_project::project::ViewsArgs{dispatcher_, model_, settings_, std::nullopt},
-            lib_ovx::dock_seams::planner_dock_seams(), lib_ovx::dock_seams::planner_edit_seams());
+        auto views = std::make_unique<DockViews>(lib_project::project::ViewsArgs{dispatcher_, model_, settings_, std::nullopt});
         lib_gui::testing::Headless gui;
         gui.window_frame([&] { views->show(gui.ctx()); });
         const auto shown = views->dock().active_level_viewport(views->tree());
@@ -149,18 +164,11 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
             for (const auto point : points) vp->set_pp_selected(point, true);
         }
         const std::size_t before = clipboard->image_count();
-        if (c.shortcut) {
-            gui.window_frame([&] {
-                lib_gui::views::set_active_scope(
-                    gui.ctx(), lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::Level{small_.upper}});
-            });
-            lib_gui::testing::Input keys;
-            keys.keys_down = {lib_gui::Key::C};
-            keys.modifiers = lib_gui::Modifiers::command_shift();
-            gui.window_frame([&] { views->show(gui.ctx()); }, keys);
-        } else {
-            gui.window_frame([&] { views->copy_active_selection_as_image(gui.ctx()); });
-        }
+        gui.window_frame([&] {
+            const auto target = views->edit_target(gui.ctx());
+            ASSERT_TRUE(target);
+            lib_gui::dock::copy_as_image(gui.ctx(), *target);
+        });
         ASSERT_EQ(clipboard->image_count(), before + 1);
         const auto image = clipboard->image();
         ASSERT_TRUE(image);
@@ -176,29 +184,13 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
             << "the points are drawn";
         EXPECT_EQ(notices.notice_ids(), std::vector<std::string>{"notice-image-copied"});
         // Copy as image keeps the selection.
-        EXPECT_FALSE(shown->read()->selection.empty());
+        EXPECT_FALSE(shown->read()->selection().empty());
     }
     lib_utils::clipboard::install_clipboard(nullptr);
 }
 
-TEST(DeleteShortcut, ActsOnlyForALevelScopeWithNothingElseHoldingTheKeyboard) {
-    using lib_ovx::project_window::DeleteShortcutState;
-    const struct {
-        DeleteShortcutState state;
-        bool acts;
-    } cases[] = {
-        {{false, false, false, true}, true},
-        {{true, false, false, true}, false},   // typing in a text field
-        {{false, true, false, true}, false},   // a floating window holds the pointer or keys
-        {{false, false, true, true}, false},   // a popup or modal is open
-        {{false, false, false, false}, false}, // a table pane has the scope
-    };
-    for (const auto& c : cases) EXPECT_EQ(lib_ovx::project_window::delete_shortcut_may_act(c.state), c.acts);
-}
-
 // A project on the planner's dock whose shown level ("L1") holds a decision point with
-// a sign and a second point, run frame by frame as the shell runs it: messages, the
-// dock, then the delete shortcut.
+// a sign and a second point, run frame by frame by the planner's frame.
 struct DeleteScene {
     model_fixture::SmallModel small;
     lib_model::graph::NodeIndex corner = small.point({4, 4}, lib_model::path::PathPointKind::PathPoint, &small.upper);
@@ -206,16 +198,19 @@ struct DeleteScene {
     lib_model::SignKey sign = small.sign(decision, small.single);
     lib_model::PathPointId corner_id = small.id_of(corner);
     lib_model::LevelKey level = small.upper;
-    std::unique_ptr<lib_project::project::Project> project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
-        lib_project::project::ModelHandle::make(std::move(small.model)), lib_project::project::SettingsHandle::make(),
-        lib_project::meta::Meta::new_project(),
-        lib_ovx::project_window::with_project_window(lib_ovx::dock_views::dock_views_factory())));
-    lib_ovx::project_window::ProjectWindow* window = lib_ovx::project_window::project_window_of(*project);
-    DockViews* views = dynamic_cast<DockViews*>(window->dock());
-    lib_gui::testing::Headless gui;
+    app_harness::Harness h;
+    lib_project::project::Project* project = install(h, app_harness::windowed_project(std::move(small.model)));
+    lib_ovx::project_window::ProjectWindow* window = h.project_window();
+    DockViews* views = window ? &window->dock() : nullptr;
     lib_model::messenger::Messenger inbox = project->dispatcher().add_sender();
     lib_model::messenger::Messenger probe = project->dispatcher().add_sender();
     lib_utils::Receiver<int> passes = lib_utils::channel<int>().second;
+
+    static lib_project::project::Project* install(app_harness::Harness& h, lib_ovx::app::OpenProject open) {
+        auto* installed = open.get();
+        h.app->projects.write()->push_back(std::move(open));
+        return installed;
+    }
 
     DeleteScene() {
         auto [tx, rx] = lib_utils::channel<int>();
@@ -234,16 +229,7 @@ struct DeleteScene {
             ASSERT_TRUE(passes.recv_timeout(std::chrono::seconds(20))) << "the bus did not relay";
         }
     }
-    void frame(const lib_gui::testing::Input& input = {}) {
-        gui.window_frame(
-            [&] {
-                views->set_frame_context(&gui.ctx());
-                project->check_and_handle_messages();
-                views->show(gui.ctx());
-                window->handle_level_viewport_delete_shortcut(gui.ctx());
-            },
-            input);
-    }
+    void frame(const lib_gui::testing::Input& input = {}) { h.frame(input); }
     lib_gui::dock::ViewportHandle viewport() { return *views->dock().level_viewport_for_level_key(level); }
     bool corner_exists() { return project->model().read()->pathpoint_index_by_id(corner_id).has_value(); }
 };
@@ -275,15 +261,15 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         if (c.inspector_open) {
             auto vp = scene.viewport().write();
             vp->open_sign_inspector(scene.sign);
-            ASSERT_EQ(vp->sign_inspectors.size(), 1u);
+            ASSERT_EQ(vp->inspectors().windows().size(), 1u);
             if (c.pointer_on_inspector) {
-                const auto& w = vp->sign_inspectors[0];
+                const auto& w = vp->inspectors().windows()[0];
                 pointer = ImVec2(w.position.x + w.size.x * 0.5f, w.position.y + w.size.y * 0.5f);
             }
         }
         scene.frame(lib_gui::testing::Input(pointer));
         lib_gui::views::set_active_scope(
-            scene.gui.ctx(), c.inspector_scope ? lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::LevelInspector{scene.level}}
+            scene.h.ctx(), c.inspector_scope ? lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::LevelInspector{scene.level}}
                                                : lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::Level{scene.level}});
         scene.viewport().write()->set_pp_selected(scene.corner, true);
 
@@ -293,7 +279,7 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         scene.settle();
         scene.frame(lib_gui::testing::Input(pointer));
         EXPECT_EQ(!scene.corner_exists(), c.deleted);
-        EXPECT_EQ(scene.viewport().read()->selection.empty(), c.deleted);
+        EXPECT_EQ(scene.viewport().read()->selection().empty(), c.deleted);
         if (c.deleted) {
             EXPECT_EQ(scene.project->undo_manager().undo_stack().size(), 1u);
         }

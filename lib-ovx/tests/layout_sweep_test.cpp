@@ -30,7 +30,6 @@
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
-#include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_project/project/project.hpp"
@@ -109,10 +108,7 @@ class Sweep {
 public:
     explicit Sweep(const Setting& setting)
         : setting_(setting),
-          h_(std::nullopt, std::nullopt,
-             lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                     lib_ovx::dock_seams::planner_edit_seams()),
-             setting.display) {
+          h_(std::nullopt, std::nullopt, setting.display) {
         h_.ctx().set_theme(setting.theme);
         Model model = setting.project == Project::Small ? small_project() : hospital_project();
         // The level of the first sign (the plan has something to open menus on).
@@ -123,12 +119,7 @@ public:
                 break;
             }
         }
-        auto project = lib_project::project::Project::build_from_model_settings_meta(
-            lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
-            lib_project::meta::Meta::new_project(), h_.app->services.views);
-        EXPECT_TRUE(project.has_value());
-        if (!project) return;
-        h_.app->projects.write()->push_back(std::move(*project));
+        h_.app->projects.write()->push_back(app_harness::windowed_project(std::move(model)));
         h_.project()->open_level_tab(level_);
         frames(6);
     }
@@ -140,8 +131,8 @@ public:
         for (int i = 0; i < n; ++i) h_.frame();
     }
 
-    ProjectWindow* window() { return lib_ovx::project_window::project_window_of(*h_.project()); }
-    lib_ovx::dock_views::DockViews& dock() { return *dynamic_cast<lib_ovx::dock_views::DockViews*>(window()->dock()); }
+    ProjectWindow* window() { return h_.project_window(); }
+    lib_ovx::dock_views::DockViews& dock() { return window()->dock(); }
     std::optional<lib_gui::dock::ViewportHandle> viewport() {
         return dock().dock().level_viewport_for_level_key(level_);
     }
@@ -435,8 +426,8 @@ void sweep(const Setting& setting) {
         std::optional<lib_geometry::Rect> row;
         {
             auto* vp = s.viewport_ptr();
-            if (!vp->sign_inspectors.empty()) {
-                const auto source = vp->sign_inspectors.back().table.source().read();
+            if (auto* inspector = vp->inspectors().find(*items.sign)) {
+                const auto source = inspector->table.source().read();
                 if (!source->drawn_row_rects().empty()) row = source->drawn_row_rects().begin()->second;
             }
         }
@@ -447,8 +438,8 @@ void sweep(const Setting& setting) {
         }
         {
             auto* vp = s.viewport_ptr();
-            if (!vp->sign_inspectors.empty()) {
-                vp->sign_inspectors.back().table.source().write()->open_new_manual_message_dialog();
+            if (auto* inspector = vp->inspectors().find(*items.sign)) {
+                inspector->table.source().write()->open_new_manual_message_dialog();
             }
         }
         s.check("the manual message dialog over the inspector");

@@ -1,8 +1,8 @@
-// The menu bar's rules: which entries are enabled (project open or not, a new project
-// configuring, a pending numeric edit, a selection, the clipboard), the undo and redo
-// state with the measurement-unit rule, the Messages menu's first entry, the level
-// menu's entries and ticks, the Edit menu's paste arming the duplicate check once, and
-// the view controls leaving an untouched project unmodified.
+// The menu bar's rules: which File entries are enabled (project open or not, a new
+// project configuring), the undo and redo state with the measurement-unit rule, the
+// Messages menu's first entry, the level menu's entries and ticks, and the view
+// controls leaving an untouched project unmodified. The Edit entries are the command
+// table's (commands_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
-#include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/level_menu.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/project_window.hpp"
@@ -19,7 +18,6 @@ namespace menus_test {
 
 namespace {
 
-using lib_ovx::app::EditMenuEnables;
 using lib_ovx::app::FileMenuEnables;
 using lib_ovx::app::MenuBarState;
 using lib_project::project::ModelCmd;
@@ -34,34 +32,14 @@ TEST(MenuRules, FileMenuEnablesFollowTheProjectAndTheConfiguration) {
     };
     const Case cases[] = {
         // No project: New, Open, Recent, Preferences and Quit.
-        {{false, false, false}, {true, true, true, false, false, false, false, true, true}},
-        // A never-saved project: Save stays disabled (Ctrl+S runs Save As instead).
-        {{false, true, false}, {true, true, true, false, true, true, true, true, true}},
-        {{false, true, true}, {true, true, true, true, true, true, true, true, true}},
+        {{false, false}, {true, true, true, false, false, true, true}},
+        {{false, true}, {true, true, true, true, true, true, true}},
         // A new project awaiting its configuration: nothing reacts.
-        {{true, true, true}, {}},
-        {{true, false, false}, {}},
+        {{true, true}, {}},
+        {{true, false}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(lib_ovx::app::file_menu_enables(c.state), c.enables)
-            << c.state.configuring << c.state.project_open << c.state.has_file_path;
-    }
-}
-
-TEST(MenuRules, EditMenuEnablesFollowHistorySelectionAndClipboard) {
-    struct Case {
-        bool undo, redo, selection, paste;
-        EditMenuEnables enables;
-    };
-    const Case cases[] = {
-        {false, false, false, false, {false, false, false, false, false, false, false, true}},
-        {true, false, false, false, {true, false, false, false, false, false, false, true}},
-        {false, true, true, false, {false, true, true, true, true, false, true, true}},
-        {false, false, false, true, {false, false, false, false, false, true, false, true}},
-    };
-    for (const Case& c : cases) {
-        lib_ovx::app::HistoryState history{"Undo", "Redo", c.undo, c.redo};
-        EXPECT_EQ(lib_ovx::app::edit_menu_enables(history, c.selection, c.paste), c.enables);
+        EXPECT_EQ(lib_ovx::app::file_menu_enables(c.state), c.enables) << c.state.configuring << c.state.project_open;
     }
 }
 
@@ -84,12 +62,8 @@ TEST(MenuRules, GenerateEntryReadsRegenerateOnceMessagesExistAndWaitsWhileUpdati
     }
 }
 
-std::unique_ptr<Project> project_of(lib_model::model::Model model,
-                                    lib_project::project::ViewsFactory views = lib_ovx::project_window::with_project_window(
-                                        lib_ovx::central_panel::stand_in_views())) {
-    return std::move(*Project::build_from_model_settings_meta(
-        lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
-        lib_project::meta::Meta::new_project(), views));
+lib_ovx::app::OpenProject project_of(lib_model::model::Model model) {
+    return app_harness::windowed_project(std::move(model));
 }
 
 TEST(MenuRules, HistoryStateWithholdsAStepThatChangesUnitsWhileANumberIsBeingTyped) {
@@ -97,7 +71,7 @@ TEST(MenuRules, HistoryStateWithholdsAStepThatChangesUnitsWhileANumberIsBeingTyp
     EXPECT_FALSE(lib_ovx::app::history_state(nullptr, true, english()).undo_available);
 
     auto project = project_of({});
-    auto state = lib_ovx::app::history_state(project.get(), false, english());
+    auto state = lib_ovx::app::history_state(project.project.get(), false, english());
     EXPECT_EQ(state.undo_label, "Undo");
     EXPECT_FALSE(state.undo_available);
 
@@ -111,14 +85,14 @@ TEST(MenuRules, HistoryStateWithholdsAStepThatChangesUnitsWhileANumberIsBeingTyp
         bool undo_available;
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
-        state = lib_ovx::app::history_state(project.get(), c.numeric_edit, english());
+        state = lib_ovx::app::history_state(project.project.get(), c.numeric_edit, english());
         EXPECT_EQ(state.undo_available, c.undo_available) << c.numeric_edit;
         EXPECT_NE(state.undo_label, "Undo");
         EXPECT_TRUE(state.undo_label.starts_with("Undo")) << state.undo_label;
     }
     // An entry that keeps the units stays available during a numeric edit.
     project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"", "renamed"}});
-    EXPECT_TRUE(lib_ovx::app::history_state(project.get(), true, english()).undo_available);
+    EXPECT_TRUE(lib_ovx::app::history_state(project.project.get(), true, english()).undo_available);
 }
 
 TEST(LevelMenu, ListsEveryLevelHighestFirstWithItsTabTickAndTogglesTabs) {
@@ -147,77 +121,13 @@ TEST(LevelMenu, ListsEveryLevelHighestFirstWithItsTabTickAndTogglesTabs) {
     for (const auto& entry : lib_ovx::app::level_menu_entries(*project, english())) EXPECT_FALSE(entry.open);
 }
 
-// A dock with one level tab whose layout and clipboard the test sets.
-class FakeLevelDock final : public lib_project::project::ProjectViews, public lib_ovx::project_window::LevelEdits {
-public:
-    void open_level_tab(const lib_project::project::LevelViewportArgs&) override {}
-    std::optional<std::uint64_t> close_level_tab(const lib_model::LevelKey&) override { return std::nullopt; }
-    bool active_level_laid_out() const override { return laid_out; }
-    bool active_level_has_selection() const override { return selection; }
-    bool clipboard_has_objects() const override { return clipboard; }
-    void paste_into_active_level() override { ++pastes; }
-    void cut_active_selection(lib_gui::Context&) override {}
-    void copy_active_selection(lib_gui::Context&) override {}
-    void copy_active_selection_as_image(lib_gui::Context&) override {}
-    void delete_keyboard_level_selection(lib_gui::Context&) override {}
-
-    bool laid_out = false;
-    bool selection = false;
-    bool clipboard = false;
-    int pastes = 0;
-};
-
-TEST(EditOperations, PasteArmsTheDuplicateCheckOnlyIntoALaidOutTabAndItRunsOnce) {
-    model_fixture::SmallModel small;
-    const auto first = small.sign(small.point({1.0f, 1.0f}), small.single);
-    const auto second = small.sign(small.point({2.0f, 1.0f}), small.single);
-    ASSERT_TRUE(small.model.signs.set_id(second, small.model.signs.get(first)->id,
-                                         small.model.signs.get(first)->id_code));
-    FakeLevelDock* dock = nullptr;
-    auto project = project_of(std::move(small.model),
-                              lib_ovx::project_window::with_project_window([&](const lib_project::project::ViewsArgs&) {
-                                  auto made = std::make_unique<FakeLevelDock>();
-                                  dock = made.get();
-                                  return made;
-                              }));
-    auto* window = lib_ovx::project_window::project_window_of(*project);
-    ASSERT_TRUE(window && dock);
-    auto& log = test_help::NoticeLog::install();
-
-    // The clipboard is full but no tab is laid out: nothing to paste into.
-    dock->clipboard = true;
-    EXPECT_FALSE(window->can_paste_from_clipboard());
-    window->edit_paste(*project);
-    EXPECT_EQ(dock->pastes, 0);
-    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"", "a"}});
-    EXPECT_TRUE(log.notice_ids().empty());
-
-    dock->laid_out = true;
-    EXPECT_TRUE(window->can_paste_from_clipboard());
-    window->edit_paste(*project);
-    EXPECT_EQ(dock->pastes, 1);
-    // The paste's own command (here a rename stands in for it) runs the check, once.
-    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"a", "b"}});
-    EXPECT_EQ(log.notice_ids(), std::vector<std::string>{"notice-duplicate-sign-number"});
-    project->handle_model_command(ModelCmd{ModelCmd::UpdateName{"b", "c"}});
-    EXPECT_EQ(log.notice_ids().size(), 1u);
-}
-
-TEST(EditOperations, WithoutALevelDockTheEditEntriesStayDisabled) {
-    auto project = project_of({});
-    auto* window = lib_ovx::project_window::project_window_of(*project);
-    ASSERT_TRUE(window);
-    EXPECT_FALSE(window->has_active_selection());
-    EXPECT_FALSE(window->can_paste_from_clipboard());
-}
-
 TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
     app_harness::Harness h;
-    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
-    ASSERT_TRUE(project);
-    (*project)->model().write()->open_new_project_configurator = false;
-    (*project)->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(*project));
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    project->model().write()->open_new_project_configurator = false;
+    project->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(project));
     h.frames(3);
     EXPECT_FALSE(h.project()->is_modified());
 }
@@ -226,12 +136,12 @@ TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
 // project, keeps its entries when asked to open again, and Escape closes it.
 TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
     app_harness::Harness h;
-    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
-    ASSERT_TRUE(project);
-    (*project)->model().write()->open_new_project_configurator = false;
-    (*project)->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(*project));
-    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    project->model().write()->open_new_project_configurator = false;
+    project->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(project));
+    auto* window = h.project_window();
     ASSERT_TRUE(window);
     window->open_message_display_dialog();
     h.frames(3);
@@ -249,12 +159,12 @@ TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
 // frames of the open window leave the project unmodified.
 TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
     app_harness::Harness h;
-    auto project = Project::new_with_options({}, h.app->localisation.catalogues, h.app->services.views);
-    ASSERT_TRUE(project);
-    (*project)->model().write()->open_new_project_configurator = false;
-    (*project)->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(*project));
-    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    project->model().write()->open_new_project_configurator = false;
+    project->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(project));
+    auto* window = h.project_window();
     ASSERT_TRUE(window);
     window->toggle_destination_dictionary_window();
     h.frames(3);

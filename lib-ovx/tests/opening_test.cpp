@@ -59,8 +59,10 @@ TEST(Opening, WhatIsNoProjectLeavesTheOpenProjectAndLeavesTheRecentList) {
     wrong_schema.replace(wrong_schema.find("co.qeldr.ovx.project"), 20, "co.qeldr.ovx.PROJECT");
     const std::vector<Case> cases{
         {"a wrong schema", wrong_schema, "Envelope<ProjectWire> - invalid schema"},
-        {"not JSON", "this is no project", "Failed to load the project from "},
-        {"a missing file", "", "Could not read the file at "},
+        {"broken JSON", "{this is no project", "Failed to load the project from "},
+        {"not a project", "this is no project", "/bad.ovx: it is not a project file"},
+        {"zero bytes", std::string(100'000, '\0'), "/bad.ovx: it is not a project file"},
+        {"a missing file", "", "/bad.ovx: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +70,7 @@ TEST(Opening, WhatIsNoProjectLeavesTheOpenProjectAndLeavesTheRecentList) {
         const auto kept = h.copy_fixture(4, "kept.ovx");
         h.open(kept);
         const auto bad = h.dir / "bad.ovx";
-        if (!c.contents.empty()) std::ofstream(bad) << c.contents;
+        if (!c.contents.empty()) std::ofstream(bad, std::ios::binary) << c.contents;
         lib_ovx::recent_projects::add_recent_project(h.app->recent_projects, bad);
         h.open(bad);
         ASSERT_TRUE(h.project_open());
@@ -80,6 +82,32 @@ TEST(Opening, WhatIsNoProjectLeavesTheOpenProjectAndLeavesTheRecentList) {
         bool found = false;
         for (const auto& line : h.log.lines()) found = found || (line.starts_with("ERROR|") && line.find(c.logged) != std::string::npos);
         EXPECT_TRUE(found) << c.logged;
+    }
+}
+
+// What the panel picked and the loader cannot have is logged with the file's plain name
+// and the reason; a file that does not begin like a project is not read whole.
+TEST(Opening, APickedFileThatCannotBeHadIsNamedWithTheReason) {
+    struct Case {
+        std::string name;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"loop_a.ovx", "ERROR|lib_ovx::app|Can't open the file loop_a.ovx: Too many levels of symbolic links"},
+        {"zeros.ovx", "ERROR|lib_ovx::app|Can't read the file zeros.ovx: it is not a project file"},
+        {"gone.ovx", "ERROR|lib_ovx::app|Can't open the file gone.ovx: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        std::filesystem::create_symlink(h.dir / "loop_b.ovx", h.dir / "loop_a.ovx");
+        std::filesystem::create_symlink(h.dir / "loop_a.ovx", h.dir / "loop_b.ovx");
+        std::ofstream(h.dir / "zeros.ovx", std::ios::binary) << std::string(1 << 20, '\0');
+        h.dialogs->answer(h.dir / c.name);
+        h.app->request_project_action(h.ctx(), PendingProjectAction{PendingProjectAction::Open{}});
+        h.until([&] { return h.logged_prefix("ERROR|"); });
+        EXPECT_TRUE(h.logged(c.logged));
+        EXPECT_FALSE(h.project_open());
     }
 }
 

@@ -28,7 +28,6 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
 #include "lib_ovx/project_window.hpp"
@@ -145,8 +144,6 @@ public:
         lib_ovx::app::AppServices services;
         services.window = lib_ovx::app::main_window_commands(*window_);
         services.runtime_dir = runtime_dir;
-        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                                  lib_ovx::dock_seams::planner_edit_seams());
         const auto repaint = window_->gui().repaint();
         services.tasks->waker()->set([repaint] { repaint->request(); });
         auto built = App::try_new_with_startup_path(window_->gui(), lib_settings::app_storage::AppStorage::open_default(),
@@ -221,8 +218,8 @@ public:
     }
     lib_project::project::ModelHandle model() { return project()->model(); }
     lib_ovx::dock_views::DockViews* dock() {
-        auto* window = lib_ovx::project_window::project_window_of(*project());
-        return window ? dynamic_cast<lib_ovx::dock_views::DockViews*>(window->dock()) : nullptr;
+        const auto list = app_->projects.write();
+        return list->empty() || list->front().window == nullptr ? nullptr : &list->front().window->dock();
     }
     // The viewport of the project's first level.
     std::optional<lib_gui::dock::ViewportHandle> viewport() {
@@ -237,7 +234,7 @@ public:
         return views->dock().level_viewport_for_level_key(level);
     }
     std::string title() { return window_title(window_->native_handle()); }
-    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->current_ui_mode(ctx()); }
+    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->ui_mode(); }
 
 private:
     std::unique_ptr<MainWindow> window_;
@@ -373,7 +370,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
             const auto& drawing = read->levels.iter().begin()->second.drawing;
             EXPECT_EQ(drawing->dc->ms_c_rect_size, (Vec2{16.0f, 10.0f}));
         }
-        ASSERT_TRUE(run.frames_until([&] { return vp.read()->drawing_texture.has_value() && !vp.read()->drawing_texture_building(); }));
+        ASSERT_TRUE(run.frames_until([&] { return vp.read()->drawing().current_texture().has_value() && !vp.read()->drawing().texture_building(); }));
 
         // Three points across the floor: the level's context menu, Add pathpoint.
         screen.frames(3);

@@ -135,13 +135,12 @@ TEST(ProjectActions, ANewProjectWaitsForItsConfigurationWithThePreviousProjectHe
     h.app->request_project_action(h.ctx(), new_action());
     ASSERT_TRUE(h.app->new_project_dialog);
     // The dialog answers Create (set by hand: the stand-in's button is not clicked here).
-    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues,
-                                                                   h.app->services.views);
-    ASSERT_TRUE(project);
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
     {
         const auto list = h.app->projects.write();
         h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(*project);
+        list->back() = std::move(project);
     }
     h.app->new_project_dialog.reset();
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
@@ -158,9 +157,9 @@ TEST(ProjectActions, DiscardingTheConfigurationOfTheFirstProjectLeavesNone) {
     Harness h;
     h.app->request_project_action(h.ctx(), new_action());
     ASSERT_TRUE(h.app->new_project_dialog);
-    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues);
-    ASSERT_TRUE(project);
-    h.app->projects.write()->push_back(std::move(*project));
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    h.app->projects.write()->push_back(std::move(project));
     h.app->new_project_session = lib_ovx::app::NewProjectSession{};
     h.app->resolve_new_project_session(h.ctx(), lib_ovx::central_panel::ConfigurationOutcome::Discarded);
     EXPECT_FALSE(h.project_open());
@@ -182,13 +181,12 @@ TEST(ProjectActions, EscapeCancelsTheNewProjectDialog) {
 TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     Harness h;
     h.open(h.copy_fixture(4, "hall.ovx"));
-    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues,
-                                                                   h.app->services.views);
-    ASSERT_TRUE(project);
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
     {
         const auto list = h.app->projects.write();
         h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(*project);
+        list->back() = std::move(project);
     }
     // While the session lasts (no outcome yet) the save shortcut and the close button do
     // nothing else.
@@ -215,13 +213,12 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
 TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
     Harness h;
     h.open(h.copy_fixture(4, "hall.ovx"));
-    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues,
-                                                                   h.app->services.views);
-    ASSERT_TRUE(project);
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
     {
         const auto list = h.app->projects.write();
         h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(*project);
+        list->back() = std::move(project);
     }
     ASSERT_TRUE(h.project()->model().read()->open_new_project_configurator);
     for (int i = 0; i < 3; ++i) h.frame();

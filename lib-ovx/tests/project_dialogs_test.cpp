@@ -36,7 +36,7 @@ TEST(ProjectDialogs, EachShrinksToItsFieldsAndItsCloseButtonEndsIt) {
     h.open(h.copy_fixture(4, "station.ovx"));
     ASSERT_TRUE(h.project_open());
     ImGui::GetIO().DisplaySize = ImVec2(1280, 2400);
-    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    auto* window = h.project_window();
     ASSERT_NE(window, nullptr);
 
     window->open_project_properties_dialog();

@@ -25,11 +25,10 @@ void save(Harness& h, bool save_as = false, std::optional<PendingProjectAction> 
 }
 
 void new_project(Harness& h) {
-    auto project = lib_project::project::Project::new_with_options({}, h.app->localisation.catalogues,
-                                                                   h.app->services.views);
-    ASSERT_TRUE(project);
-    (*project)->model().write()->open_new_project_configurator = false;
-    h.app->projects.write()->push_back(std::move(*project));
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    project->model().write()->open_new_project_configurator = false;
+    h.app->projects.write()->push_back(std::move(project));
 }
 
 TEST(Saving, ANeverSavedProjectAsksForAPathAndIsCleanAfterwards) {
@@ -119,12 +118,30 @@ TEST(Saving, AFailedWriteKeepsTheFileTheHistoryAndTheFlags) {
     std::ofstream(h.dir / "plain") << "a file, not a folder";
     h.dialogs->answer(h.dir / "plain" / "x.ovx");
     save(h, true);
-    EXPECT_TRUE(h.logged_prefix("ERROR|lib_ovx::app|Error while saving file: "));
+    // The file and the system's reason in words.
+    EXPECT_TRUE(h.logged("ERROR|lib_ovx::app|Error while saving file: Can't write the file x.ovx: Not a directory"));
     EXPECT_FALSE(std::filesystem::exists(h.dir / "plain" / "x.ovx"));
     EXPECT_EQ(h.project()->file_path(), path);
     EXPECT_EQ(h.project()->undo_manager().undo_stack().size(), 1u);
     EXPECT_TRUE(h.project()->is_modified());
     EXPECT_EQ(h.app->recent_projects_snapshot().size(), 1u);
+}
+
+// A save killed part-way leaves its temporary file beside the project; the next save
+// that succeeds removes it (and the others left so), not before.
+TEST(Saving, TemporariesLeftByAKilledSaveGoWithTheNextSave) {
+    Harness h;
+    const auto path = h.copy_fixture(4, "hall.ovx");
+    h.open(path);
+    for (const char* name : {".hall.ovx.tmp-0badc0de", ".hall.ovx.tmp-12345678"}) {
+        std::ofstream(h.dir / name) << std::string(4096, '{');
+    }
+    std::ofstream(h.dir / ".other.ovx.tmp-0badc0de") << "another project's";
+    save(h);
+    EXPECT_TRUE(h.logged_prefix("INFO|ovx.notice|notice-project-saved"));
+    EXPECT_FALSE(std::filesystem::exists(h.dir / ".hall.ovx.tmp-0badc0de"));
+    EXPECT_FALSE(std::filesystem::exists(h.dir / ".hall.ovx.tmp-12345678"));
+    EXPECT_TRUE(std::filesystem::exists(h.dir / ".other.ovx.tmp-0badc0de"));
 }
 
 TEST(Saving, TheSecondOfTwoRequestsIsIgnored) {

@@ -18,11 +18,8 @@ using lib_ovx::sign_id_reenum_dialog::ReenumDialogState;
 using lib_ovx::sign_id_reenum_dialog::SignIdReenumScopeUi;
 using lib_project::project::Project;
 
-std::unique_ptr<Project> reenum_project(lib_model::model::Model model) {
-    return std::move(*Project::build_from_model_settings_meta(
-        lib_project::project::ModelHandle::make(std::move(model)), lib_project::project::SettingsHandle::make(),
-        lib_project::meta::Meta::new_project(),
-        lib_ovx::project_window::with_project_window(lib_ovx::central_panel::stand_in_views())));
+lib_ovx::app::OpenProject reenum_project(lib_model::model::Model model) {
+    return app_harness::windowed_project(std::move(model));
 }
 
 TEST(SignIdReenumDialog, OpeningTakesTheProjectDefaultsAndKeepsEarlierChoices) {
@@ -103,7 +100,7 @@ TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
     small.sign(small.point({1.0f, 1.0f}), small.single);
     h.app->projects.write()->push_back(reenum_project(std::move(small.model)));
     h.project()->clear_model_dirty();
-    auto* window = lib_ovx::project_window::project_window_of(*h.project());
+    auto* window = h.project_window();
     ASSERT_TRUE(window);
     window->open_sign_id_reenumerate_dialog(*h.project());
     window->sign_id_reenumerate_dialog().scope = SignIdReenumScopeUi::PerSignTypeAndLevel;

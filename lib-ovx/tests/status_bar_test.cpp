@@ -37,6 +37,13 @@ TEST(StatusBar, AdapterRowsShowWhatIsKnown) {
         {{Backend::Vulkan, DeviceType::DiscreteGpu, "", "", "", 0x10DE, 0x2684},
          {"renderer-backend Vulkan", "renderer-device-type DiscreteGpu", "renderer-vendor 0x10DE",
           "renderer-device 0x2684"}},
+        // Mesa answers all ones for ids it does not know: those rows are left out, as for 0.
+        {{Backend::Gl, DeviceType::Cpu, "llvmpipe", "", "", 0xFFFF'FFFFU, 0xFFFF'FFFFU},
+         {"renderer-backend Gl", "renderer-device-type Cpu", "renderer-name \"llvmpipe\""}},
+        {{Backend::Gl, DeviceType::Other, "", "", "", 0xFFFF'FFFFU, 0x1234},
+         {"renderer-backend Gl", "renderer-device-type Other", "renderer-device 0x1234"}},
+        {{Backend::Gl, DeviceType::Other, "", "", "", 0x8086, 0xFFFF'FFFFU},
+         {"renderer-backend Gl", "renderer-device-type Other", "renderer-vendor 0x8086"}},
         // Quotes, backslashes and control characters are escaped.
         {{Backend::Gl, DeviceType::Other, "a\"b\\c\nd", "", "", 0, 0},
          {"renderer-backend Gl", "renderer-device-type Other", "renderer-name \"a\\\"b\\\\c\\nd\""}},

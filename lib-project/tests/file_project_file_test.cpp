@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 
 #include <fmt/core.h>
@@ -139,10 +140,59 @@ TEST(FileProjectFile, RefusedFiles) {
          "missing field `meta` at line 1 column 60"},
         {newest + "{}", "trailing characters at line 1 column 5613"},
         {newest + "x", "trailing characters at line 1 column 5613"},
+        // A NUL byte is a character like any other, not the end of the text.
+        {newest + std::string("\0x", 2), "trailing characters at line 1 column 5613"},
+        {newest + std::string(" \0", 2), "trailing characters at line 1 column 5614"},
+        {std::string("\0", 1) + newest, "expected value at line 1 column 1"},
         {deep, "recursion limit exceeded at line 1 column 135"},
-        {"\xEF\xBB\xBF" + newest, "expected value at line 1 column 1"},
+        // A byte-order mark is read as no part of the text: positions count after it.
+        {"\xEF\xBB\xBF" + newest + "x", "trailing characters at line 1 column 5613"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" + newest, "expected value at line 1 column 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error);
+}
+
+// A UTF-8 byte-order mark in front of a project (what some editors add) is no part of
+// its text: the file reads as without it, white space after the mark too.
+TEST(FileProjectFile, AByteOrderMarkInFrontIsRead) {
+    const std::string newest = fixture(4);
+    for (const std::string& text : {"\xEF\xBB\xBF" + newest, "\xEF\xBB\xBF \r\n" + newest, " " + newest}) {
+        EXPECT_EQ(*lib_project::wire::write_project_file(read(text)), newest) << text.substr(0, 8);
+    }
+}
+
+// Opening looks at a file's first bytes: after a byte-order mark and white space a
+// project begins with an opening brace; anything else is no project file.
+TEST(FileProjectFile, WhatDoesNotBeginLikeAProjectIsNoProjectFile) {
+    struct Case {
+        std::string head;
+        bool project;
+    };
+    const Case cases[] = {
+        {"{", true},
+        {"\xEF\xBB\xBF{\"schema\"", true},
+        {" \t\r\n{", true},
+        {"\xEF\xBB\xBF\n {", true},
+        {"", false},
+        {" \n\t", false},
+        {"\xEF\xBB\xBF", false},
+        {std::string(4096, '\0'), false},
+        {std::string("\0{", 2), false},
+        {"[{}]", false},
+        {"\x89PNG\r\n", false},
+        {"PK\x03\x04", false},
+        {"\xEF\xBB{", false},
+        {"\xFE\xFF\0{", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{", false},
+    };
+    for (const Case& c : cases) {
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
+        const auto start = lib_project::wire::check_project_file_start(bytes);
+        EXPECT_EQ(start.has_value(), c.project) << testing::PrintToString(c.head.substr(0, 12));
+        if (!start) {
+            EXPECT_EQ(start.error().message, "it is not a project file");
+        }
+    }
 }
 
 TEST(FileProjectFile, CraftedValuesCannotReachTheProject) {
@@ -227,6 +277,44 @@ TEST(FileProjectFile, SavingWritesWhatReadsBackOrLeavesTheFileAlone) {
               "outside 0 to 9999");
     EXPECT_EQ(file_text(path), first);
     EXPECT_EQ(lib_utils::test_help::names_in(dir.path()), std::vector<std::string>{"hall.ovx"});
+}
+
+// A save the file refuses names the file (its plain name) and the system's reason in
+// words; the file on disk stays as it was.
+TEST(FileProjectFile, ASaveTheFileRefusesNamesTheFileAndTheReason) {
+    const lib_utils::test_help::TempDir dir;
+    const ProjectEnvelope envelope = read(fixture(4));
+    std::filesystem::create_directory(dir / "hall.ovx.d");
+    {
+        std::ofstream plain(dir / "plain");
+        plain << "a file, not a folder";
+    }
+    struct Case {
+        std::filesystem::path path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "hall.ovx", "Can't write the file hall.ovx: No such file or directory"},
+        {dir / "plain" / "Übersicht.ovx", "Can't write the file Übersicht.ovx: Not a directory"},
+        {dir / "hall.ovx.d", "Can't write the file hall.ovx.d: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        const auto refused = lib_project::wire::save_project_file(c.path, envelope);
+        ASSERT_FALSE(refused) << c.path;
+        EXPECT_EQ(refused.error().message, c.error);
+    }
+    // A full disk, as the file size limit makes it.
+    const auto path = dir / "hall.ovx";
+    ASSERT_TRUE(lib_project::wire::save_project_file(path, envelope));
+    const std::string saved = file_text(path);
+    {
+        const lib_utils::test_help::FileSizeLimit full(1024);
+        ASSERT_TRUE(full.applied());
+        const auto refused = lib_project::wire::save_project_file(path, envelope);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, "Can't write the file hall.ovx: File too large");
+    }
+    EXPECT_EQ(file_text(path), saved);
 }
 
 // A project larger than the pieces a save hands to the file is saved byte for byte as

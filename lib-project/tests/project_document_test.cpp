@@ -121,6 +121,26 @@ TEST(ProjectOpening, TheSchemaMustBeExactlyTheProjectsAndIsCheckedAfterTheWholeF
     EXPECT_TRUE(error.starts_with("invalid type: integer `17`, expected a string")) << error;
 }
 
+// Opening refuses what does not begin like a project before parsing anything (a file
+// of zero bytes is no "EOF while parsing"), and opens a project with a byte-order mark
+// in front.
+TEST(ProjectOpening, WhatDoesNotBeginLikeAProjectIsRefusedAsNoProjectFile) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"\xEF\xBB\xBF" + fixture(4), "(opened)"},
+        {"\xEF\xBB\xBF\r\n" + fixture(3), "(opened)"},
+        {std::string(1 << 16, '\0'), "it is not a project file"},
+        {"", "it is not a project file"},
+        {"[" + fixture(4) + "]", "it is not a project file"},
+        {"\xEF\xBB\xBF", "it is not a project file"},
+        {"{}", "missing field `schema` at line 1 column 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(open_error(c.text), c.error) << testing::PrintToString(c.text.substr(0, 8));
+}
+
 TEST(ProjectOpening, LegacyVersionsOpenChangedAndCurrentOnesUnchanged) {
     struct Case {
         int version;
@@ -315,6 +335,43 @@ TEST(ProjectBuilding, ThePathIdMapsAreRebuiltByTheBuildOrByReadingTheDocument) {
     EXPECT_EQ(document->model.read()->pathpoint_id_map.size(), points);
     auto opened = Project::from_document(std::move(*document), std::nullopt);
     EXPECT_EQ(opened->model().read()->pathpoint_id_map.size(), points);
+}
+
+// Reading a file builds the path id maps once: a point saved without an id and a
+// segment whose id another one holds are found under the ids reading gave them, and
+// every element under its own id.
+TEST(ProjectBuilding, AReadDocumentsPathIdMapsFindEveryElementUnderItsOwnId) {
+    SmallModel m;
+    const auto a = m.point({1, 1});
+    const auto b = m.point({2, 2});
+    const auto c = m.point({3, 1});
+    const auto ab = m.join(a, b);
+    const auto bc = m.join(b, c);
+    (*m.model.pathpoint_mut(a))->id = lib_model::PathPointId();
+    (*m.model.pathsegment_mut(bc))->id = (*m.model.pathsegment(ab))->id;
+    const std::string text = *lib_project::wire::write_project_file(
+        lib_project::wire::latest_envelope(Meta::new_project(), ModelHandle::make(std::move(m.model)),
+                                           SettingsHandle::make()));
+    auto document = lib_project::project::read_project_document(bytes_of(text));
+    ASSERT_TRUE(document);
+    const auto read = document->model.read();
+    std::vector<lib_model::PathSegmentId> segment_ids;
+    for (const auto& [index, point] : read->paths.nodes()) {
+        EXPECT_FALSE(point.id.is_nil());
+        const auto found = read->pathpoint_index_by_id(point.id);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, index);
+    }
+    for (const auto& edge : read->paths.edges()) {
+        const auto found = read->pathsegment_index_by_id(edge.weight.id);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, edge.index);
+        segment_ids.push_back(edge.weight.id);
+    }
+    ASSERT_EQ(segment_ids.size(), 2u);
+    EXPECT_NE(segment_ids[0], segment_ids[1]);
+    EXPECT_EQ(read->pathpoint_id_map.size(), 3u);
+    EXPECT_EQ(read->pathsegment_id_map.size(), 2u);
 }
 
 TEST(ProjectBuilding, ANewProjectAsksForTheConfiguratorWithDefaultSettings) {

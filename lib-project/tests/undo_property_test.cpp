@@ -1,18 +1,24 @@
 // Undo and redo as a property: random sequences of commands of every kind (path points,
 // segments, splits, signs, types, levels, destination drops, names, units, layout
-// batches, multi commands and model command batches) run through the project with
-// automatic updating off, mixed with undo and redo. Every undo and redo must give back
-// the stored form recorded for that step of the history, and a command that fails must
-// change nothing and leave both histories as they were. A few fixed seeds keep it
-// repeatable; the run's own ids come from the seed, and the lists it picks from are
-// sorted by what they hold, not by the model's random keys.
+// batches, multi commands and model command batches, and in two of the three runs the
+// dictionary's commands (destinations and groups created, removed and updated,
+// memberships and hierarchy rows added and removed, ids nothing has among them) and
+// manual message updates) run
+// through the project, mixed with undo and redo: with automatic updating off, and with
+// it on (no delay; the regeneration each step asks for is awaited before the next).
+// Every undo and redo must give back the stored form recorded for that step of the
+// history, and a command that fails must change nothing and leave both histories as
+// they were. After every step no sign message may stand on a face its sign lacks. A few
+// fixed seeds keep it repeatable; the run's own ids come from the seed, and the lists it
+// picks from are sorted by what they hold, not by the model's random keys (with
+// automatic updating on, the regeneration's threads make a run repeatable only in what
+// it sends).
 //
 // Left out: re-enumeration and regeneration (their inverses run them again by design,
 // they do not bring ids or automatic messages back). The stored forms are compared
 // without the automatic messages (a sign that comes back has them made again, under
 // fresh keys) and without the outdated flag of the messages (every edit and every undo
-// marks them outdated). An undo or redo may be refused only where a display change of
-// an automatic message no longer finds that message (see `expect_refusal`).
+// marks them outdated). No undo or redo may be refused.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,7 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
 #include "../../lib-model/tests/undo_round_trip.hpp"
+#include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -42,6 +49,7 @@ namespace undo_property_test {
 namespace {
 
 using lib_geometry::Pos2;
+using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::LevelKey;
 using lib_model::PathPointId;
@@ -60,6 +68,16 @@ using lib_model::commands::sign::SignCmd;
 using lib_model::level::levels::LevelPrototype;
 using lib_model::path::PathPointKind;
 using lib_model::units::LengthUnit;
+using lib_model::dest_dict::commands::DestinationCmd;
+using lib_model::dest_dict::commands::DestinationGroupCmd;
+using lib_model::dest_dict::commands::DestinationHierarchyOverrideCmd;
+using lib_model::dest_dict::commands::DestinationMembershipCmd;
+using lib_model::dest_dict::model::Destination;
+using lib_model::dest_dict::model::DestinationGroup;
+using lib_model::dest_dict::model::DestinationGroupMembership;
+using lib_model::dest_dict::model::DestinationHierarchyRow;
+using lib_model::dest_dict::model::DestinationNodeRef;
+using project_fixture::Updating;
 
 // What the test knows of the model before a step: enough to build commands a view
 // would send.
@@ -94,6 +112,9 @@ struct Seen {
     std::vector<Sign> signs;
     std::vector<LevelKey> levels;
     std::vector<DestinationId> destinations;
+    std::vector<DestinationGroupId> groups;
+    std::vector<DestinationGroupMembership> memberships;
+    std::vector<DestinationHierarchyRow> hierarchy;
     std::vector<SignTypeKey> types;
     std::vector<SignMsgKey> manual_messages;
     std::vector<std::pair<SignMsgKey, bool>> messages;  // every message and whether it is shown
@@ -139,6 +160,14 @@ struct Seen {
         }
         std::ranges::sort(destinations);
         for (const auto& [order, id] : destinations) s.destinations.push_back(id);
+        std::vector<std::pair<std::string, DestinationGroupId>> groups;
+        for (const auto& [id, group] : m.destination_dictionary.groups) {
+            groups.emplace_back(fmt::format("{} {}", group.msg.text, group.weight), id);
+        }
+        std::ranges::sort(groups);
+        for (const auto& [order, id] : groups) s.groups.push_back(id);
+        s.memberships = m.destination_dictionary.memberships;
+        s.hierarchy = m.destination_dictionary.hierarchy_overrides;
         std::vector<std::pair<std::string, SignTypeKey>> types;
         for (const auto& [key, type] : m.sign_types) types.emplace_back(type.code, key);
         std::ranges::sort(types);
@@ -209,14 +238,29 @@ std::string compared(const project_fixture::OpenProject& p) {
 // Steps in each run.
 constexpr int kSteps = 400;
 
+// What a run sends and how the project updates its sign messages.
+struct RunOptions {
+    // The dictionary's own commands and manual message updates in the mix (off, a seed
+    // runs as it did before they were added).
+    bool more_commands = false;
+    Updating updating = Updating::Off;
+};
+
 class RandomRun {
 public:
-    explicit RandomRun(std::uint32_t seed) : rng_(seed), p_(starting_model()) { states_.push_back(compared(p_)); }
+    RandomRun(std::uint32_t seed, RunOptions options)
+        // Failing commands log errors: the log keeps them out of the output, and the last
+        // of them join a failure's trail.
+        : log_(test_help::NoticeLog::install()), options_(options), rng_(seed), p_(starting_model(), options.updating) {
+        settle();
+        states_.push_back(compared(p_));
+    }
 
     // Runs `steps` random steps; stops at the first broken rule with a failure naming it.
     void steps(int steps) {
         for (int step = 0; step < steps && !::testing::Test::HasFailure(); ++step) {
             one_step(step);
+            expect_messages_on_faces_of_their_signs();
             expect_signs_listed_at_their_points();
             expect_kept_indexes_to_match();
         }
@@ -296,7 +340,7 @@ private:
         const auto point = any(seen_.points);
         const auto segment = any(seen_.segments);
         const auto sign = any(seen_.signs);
-        switch (below(34)) {
+        switch (below(options_.more_commands ? 38 : 34)) {
             case 0:
             case 1: {
                 std::optional<PathPointId> id;
@@ -374,7 +418,12 @@ private:
                 lib_model::sign::SignPrototype prototype;
                 prototype.category = lib_model::sign::sign_type::SignCategory::Direction;
                 prototype.sign_type_key = one_of(seen_.types);
-                prototype.decision_point = chance(90) ? one_of(decision_points) : one_of(point_ids());
+                // With automatic updating on, signs stand at decision points only: the whole
+                // project's regeneration leaves the signs of a supportive point as they are,
+                // while a sign's own regeneration gives them empty faces, so that their state
+                // would depend on which of the two ran last.
+                const bool anywhere = !chance(90) && options_.updating == Updating::Off;
+                prototype.decision_point = anywhere ? one_of(point_ids()) : one_of(decision_points);
                 prototype.pos = any_pos();
                 prototype.rot = any_float(-3.0f, 3.0f);
                 std::optional<SignKey> key;
@@ -401,6 +450,19 @@ private:
                 if (seen_.faces.empty()) return std::nullopt;
                 if (!seen_.manual_messages.empty() && chance(40)) {
                     return CompositeItem{S{S::SignMsgManualRemove{one_of(seen_.manual_messages), std::nullopt}}};
+                }
+                if (options_.more_commands && !seen_.manual_messages.empty() && chance(30)) {
+                    // What the message dialog saves: the message as it read it, changed.
+                    const SignMsgKey key = one_of(seen_.manual_messages);
+                    const auto before = *p_.model().read()->sign_messages.find(key)->get_if<
+                        lib_model::sign_msg::SignMsgManual>();
+                    auto after = before;
+                    if (chance(50)) {
+                        after.distance = any_float(0.0f, 40.0f);
+                    } else {
+                        after.sfk = one_of(seen_.faces);
+                    }
+                    return CompositeItem{S{S::SignMsgManualUpdate{key, before, after}}};
                 }
                 lib_model::sign_msg::SignMsgManual manual;
                 manual.sfk = one_of(seen_.faces);
@@ -569,9 +631,140 @@ private:
                 return CompositeItem{
                     LevelCmd{LevelCmd::UpdateFromPrototype{level, prototype, std::nullopt, std::nullopt}}};
             }
+            case 34:
+            case 35:
+                return any_destination_command();
+            case 36:
+                return any_group_command();
+            case 37:
+                return any_row_command();
             default:
-                return std::nullopt;  // the remaining draws are multi commands and batches
+                return std::nullopt;
         }
+    }
+
+    // --- The dictionary's commands ---------------------------------------------------------
+
+    std::string any_text() {
+        static const std::vector<std::string> words = {"Gate", "Clinic", "Shop", ""};
+        return one_of(words) + " " + std::to_string(below(1000));
+    }
+    template <class Record>
+    void vary(Record& record) {
+        switch (below(4)) {
+            case 0:
+                record.msg.text = any_text();
+                break;
+            case 1:
+                record.weight = static_cast<std::uint32_t>(below(100));
+                break;
+            case 2:
+                record.is_active = !record.is_active;
+                break;
+            default:
+                record.signing_distance_m =
+                    chance(30) ? std::nullopt : std::optional<float>(any_float(0.0f, 40.0f));
+                break;
+        }
+    }
+
+    // A record that is only an id (what a view sends about a record it no longer finds).
+    template <class Record, class Id>
+    static Record with_id(const Id& id) {
+        Record record;
+        record.id = id;
+        return record;
+    }
+
+    CompositeItem any_destination_command() {
+        const auto& dictionary = p_.model().read()->destination_dictionary;
+        switch (below(3)) {
+            case 0: {
+                Destination d;
+                // Now and then the nil id (the dictionary gives one) or an id already stored.
+                if (chance(80)) {
+                    d.id = fresh<DestinationId>();
+                } else if (chance(50) && !seen_.destinations.empty()) {
+                    d.id = one_of(seen_.destinations);
+                }
+                d.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, any_text(), std::nullopt};
+                if (chance(40)) {
+                    d.level_key = known_or_new(seen_.levels);
+                    d.level_code = "L" + std::to_string(below(3));
+                }
+                d.weight = static_cast<std::uint32_t>(below(100));
+                return CompositeItem{DestinationCmd{DestinationCmd::Create{d}}};
+            }
+            case 1: {
+                const DestinationId id = known_or_new(seen_.destinations);
+                const auto found = dictionary.destinations.find(id);
+                Destination copy = found != dictionary.destinations.end() ? found->second : with_id<Destination>(id);
+                return CompositeItem{DestinationCmd{DestinationCmd::Remove{id, copy}}};
+            }
+            default: {
+                const DestinationId id = known_or_new(seen_.destinations);
+                const auto found = dictionary.destinations.find(id);
+                Destination before = found != dictionary.destinations.end() ? found->second : with_id<Destination>(id);
+                Destination after = before;
+                vary(after);
+                return CompositeItem{DestinationCmd{DestinationCmd::Update{id, before, after}}};
+            }
+        }
+    }
+
+    CompositeItem any_group_command() {
+        const auto& dictionary = p_.model().read()->destination_dictionary;
+        switch (below(3)) {
+            case 0: {
+                DestinationGroup g;
+                if (chance(80)) {
+                    g.id = fresh<DestinationGroupId>();
+                } else if (chance(50) && !seen_.groups.empty()) {
+                    g.id = one_of(seen_.groups);
+                }
+                g.msg = {lib_model::dest_dict::model::MessageAtomMode::Text, any_text(), std::nullopt};
+                g.weight = static_cast<std::uint32_t>(below(100));
+                if (chance(30)) g.expand_distance_m = any_float(0.0f, 20.0f);
+                return CompositeItem{DestinationGroupCmd{DestinationGroupCmd::Create{g}}};
+            }
+            case 1: {
+                const DestinationGroupId id = known_or_new(seen_.groups);
+                const auto found = dictionary.groups.find(id);
+                DestinationGroup copy = found != dictionary.groups.end() ? found->second : with_id<DestinationGroup>(id);
+                return CompositeItem{DestinationGroupCmd{DestinationGroupCmd::Remove{id, copy}}};
+            }
+            default: {
+                const DestinationGroupId id = known_or_new(seen_.groups);
+                const auto found = dictionary.groups.find(id);
+                DestinationGroup before = found != dictionary.groups.end() ? found->second : with_id<DestinationGroup>(id);
+                DestinationGroup after = before;
+                vary(after);
+                return CompositeItem{DestinationGroupCmd{DestinationGroupCmd::Update{id, before, after}}};
+            }
+        }
+    }
+
+    // A membership or hierarchy row added, or one listed (now and then one that is not)
+    // removed.
+    CompositeItem any_row_command() {
+        if (chance(50)) {
+            if (!seen_.memberships.empty() && chance(40)) {
+                DestinationGroupMembership row = one_of(seen_.memberships);
+                if (chance(10)) row.dest_id = fresh<DestinationId>();
+                return CompositeItem{DestinationMembershipCmd{DestinationMembershipCmd::Remove{row}}};
+            }
+            const DestinationGroupMembership row{known_or_new(seen_.groups), known_or_new(seen_.destinations)};
+            return CompositeItem{DestinationMembershipCmd{DestinationMembershipCmd::Add{row}}};
+        }
+        if (!seen_.hierarchy.empty() && chance(40)) {
+            DestinationHierarchyRow row = one_of(seen_.hierarchy);
+            if (chance(10)) row.from_group_id = fresh<DestinationGroupId>();
+            return CompositeItem{DestinationHierarchyOverrideCmd{DestinationHierarchyOverrideCmd::Remove{row}}};
+        }
+        const DestinationNodeRef to = chance(50) ? DestinationNodeRef::group(known_or_new(seen_.groups))
+                                                 : DestinationNodeRef::destination(known_or_new(seen_.destinations));
+        const DestinationHierarchyRow row{known_or_new(seen_.groups), to};
+        return CompositeItem{DestinationHierarchyOverrideCmd{DestinationHierarchyOverrideCmd::Add{row}}};
     }
 
     // --- Sending --------------------------------------------------------------------------
@@ -584,7 +777,8 @@ private:
                        [&](const SignCmd& c) { project.handle_sign_command(c); },
                        [&](const LevelCmd& c) { project.handle_level_command(c); },
                        [&](const ModelCmd& c) { project.handle_model_command(c); },
-                       [&](const auto&) { ADD_FAILURE() << "not generated"; },
+                       // The dictionary editor sends its commands as multi commands.
+                       [&](const auto&) { project.handle_composite_command(MultiCmd{{item}, std::nullopt}); },
                    },
                    item.kind);
     }
@@ -642,6 +836,7 @@ private:
             if (at == 0) return;
             note(step, "undo");
             auto done = p_.project->undo();
+            settle();
             if (!done) return expect_refusal("undo", done.error().message, at, redo);
             expect_state(at - 1, "undo");
             return;
@@ -650,6 +845,7 @@ private:
             if (redo == 0) return;
             note(step, "redo");
             auto done = p_.project->redo();
+            settle();
             if (!done) return expect_refusal("redo", done.error().message, at, redo);
             expect_state(at + 1, "redo");
             return;
@@ -664,6 +860,7 @@ private:
             send(*item);
         }
         if (!sent) return;
+        settle();
         note(step, *sent);
         if (p_.undo_steps() == at) {
             // Failed (or a batch that collected nothing): nothing changed.
@@ -677,16 +874,11 @@ private:
         states_.push_back(compared(p_));
     }
 
-    // An undo or redo the model refuses changes nothing and keeps both histories. The one
-    // refusal a run may meet: the display change of an automatic message whose sign has
-    // had its automatic messages made again since (a sign that comes back has them made
-    // from the network as it is then), so that no equivalent message is left to act on.
+    // No undo or redo is refused (an inverse puts back what it captured, also after a
+    // regeneration made the messages again); should one be, it changes nothing and keeps
+    // both histories.
     void expect_refusal(std::string_view what, const std::string& error, std::size_t at, std::size_t redo) {
-        static constexpr std::string_view kMissing = "SignMsg with key SignMsgKey(";
-        const bool automatic_message_gone =
-            error.starts_with(kMissing) && error.ends_with(") not found") &&
-            states_[at].find(error.substr(kMissing.size(), 36)) == std::string::npos;
-        EXPECT_TRUE(automatic_message_gone) << trail() << "\n" << what << " failed: " << error;
+        ADD_FAILURE() << trail() << "\n" << what << " failed: " << error;
         EXPECT_EQ(p_.undo_steps(), at) << trail();
         EXPECT_EQ(p_.redo_steps(), redo) << trail();
         expect_state(at, what == "undo" ? "a refused undo" : "a refused redo");
@@ -697,6 +889,22 @@ private:
         EXPECT_EQ(undo_round_trip::difference(compared(p_), states_[index]), "")
             << trail() << "\nafter " << after << " the stored form differs from the one with " << index
             << " steps in the undo history";
+    }
+
+    // With automatic updating on, the regeneration each step asked for has ended.
+    void settle() { ASSERT_TRUE(p_.settle()) << trail() << "\nthe regeneration did not end"; }
+
+    // Every sign message stands on a face its sign has, after every command, undo and
+    // redo.
+    void expect_messages_on_faces_of_their_signs() {
+        const auto model = p_.model().read();
+        for (const auto& [key, message] : model->sign_messages) {
+            const lib_model::SignFaceRef& face = message.sfk();
+            const auto* sign = model->signs.get(face.sign);
+            EXPECT_TRUE(sign != nullptr && sign->face(face.face_idx) != nullptr)
+                << trail() << "\nthe message " << lib_model::sign_msg::debug_text(message)
+                << (sign == nullptr ? " names a sign the model lacks" : " stands on a face its sign lacks");
+        }
     }
 
     // The sign map's list of the signs at each point says what a walk over every sign
@@ -748,9 +956,21 @@ private:
     std::string trail() const {
         std::string text = "last steps:";
         for (const std::string& line : trail_) text += "\n  " + line;
+        // UNDO_PROPERTY_LOG=1 shows the last records of every level, not only failures.
+        const bool everything = std::getenv("UNDO_PROPERTY_LOG") != nullptr;
+        std::vector<std::string> logged;
+        for (const std::string& line : log_.lines()) {
+            if (everything || line.starts_with("ERROR|") || line.starts_with("WARN|")) logged.push_back(line);
+        }
+        const std::size_t kept = everything ? 60 : 6;
+        if (logged.size() > kept) logged.erase(logged.begin(), logged.end() - static_cast<std::ptrdiff_t>(kept));
+        if (!logged.empty()) text += "\nlast records logged:";
+        for (const std::string& line : logged) text += "\n  " + line.substr(0, 400);
         return text;
     }
 
+    test_help::NoticeLog& log_;
+    RunOptions options_;
     std::mt19937 rng_;
     project_fixture::OpenProject p_;
     Seen seen_;
@@ -758,24 +978,42 @@ private:
     std::deque<std::string> trail_;    // the last steps, for the failure message
 };
 
-// Seeds chosen so that each fault this test has found shows again. For a longer hunt by
-// hand, UNDO_PROPERTY_SEEDS=first-last runs that range of seeds instead.
-TEST(UndoProperty, RandomCommandSequencesUndoAndRedoExactly) {
-    test_help::NoticeLog::install();  // failing commands log errors; keep them out of the output
-    std::vector<std::uint32_t> seeds = {1000u, 1004u, 1006u, 1011u, 1027u, 1033u, 1034u, 1230u, 2808u};
+// The seeds of a run: the fixed ones, or for a longer hunt by hand
+// UNDO_PROPERTY_SEEDS=first-last, that range instead.
+std::vector<std::uint32_t> seeds_or_range(std::vector<std::uint32_t> fixed) {
     if (const char* range = std::getenv("UNDO_PROPERTY_SEEDS")) {
         unsigned first = 0;
         unsigned last = 0;
-        ASSERT_EQ(std::sscanf(range, "%u-%u", &first, &last), 2) << "UNDO_PROPERTY_SEEDS=first-last";
-        seeds.clear();
-        for (unsigned seed = first; seed <= last; ++seed) seeds.push_back(seed);
+        if (std::sscanf(range, "%u-%u", &first, &last) != 2) {
+            ADD_FAILURE() << "UNDO_PROPERTY_SEEDS=first-last";
+            return {};
+        }
+        fixed.clear();
+        for (unsigned seed = first; seed <= last; ++seed) fixed.push_back(seed);
     }
-    for (const std::uint32_t seed : seeds) {
+    return fixed;
+}
+
+void run_seeds(const std::vector<std::uint32_t>& seeds, RunOptions options) {
+    for (const std::uint32_t seed : seeds_or_range(seeds)) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        RandomRun run(seed);
+        RandomRun run(seed, options);
         run.steps(kSteps);
         if (::testing::Test::HasFailure()) return;
     }
+}
+
+// Seeds chosen so that each fault this test has found shows again.
+TEST(UndoProperty, RandomCommandSequencesUndoAndRedoExactly) {
+    run_seeds({1000u, 1004u, 1006u, 1011u, 1027u, 1033u, 1034u, 1230u, 2808u}, {});
+}
+
+TEST(UndoProperty, WithTheDictionarysCommands) {
+    run_seeds({1000u, 1001u, 1002u, 1003u}, {.more_commands = true});
+}
+
+TEST(UndoProperty, WithAutomaticUpdating) {
+    run_seeds({1000u, 1001u, 1002u}, {.more_commands = true, .updating = Updating::Automatic});
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <csignal>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +61,7 @@ TEST(AtomicWrite, FailedWriteLeavesThePreviousFileIntact) {
     }();
 
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "File too large (os error 27)");
+    EXPECT_EQ(result.error().what(), "File too large");
     EXPECT_EQ(read_file(target), test_support::bytes_of("previous good file"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});  // no temporary left
 }
@@ -68,7 +72,7 @@ TEST(AtomicWrite, FailedReplaceOfAFolderRemovesTheTemporaryFile) {
     test_support::write_file(dir / "taken" / "inside", std::string("x"));
     auto result = write_file_atomically(dir / "taken", Bytes{1});
     ASSERT_FALSE(result.has_value());
-    EXPECT_NE(result.error().what().find("(os error"), std::string::npos);
+    EXPECT_EQ(result.error().what(), "Is a directory");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_EQ(read_file(dir / "taken" / "inside"), test_support::bytes_of("x"));
 }
@@ -100,7 +104,7 @@ TEST(AtomicWrite, AFileTheUserMayNotWriteIsNotReplaced) {
     ::chmod(target.c_str(), 0444);
     auto result = write_file_atomically(target, Bytes{1});
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "Permission denied (os error 13)");
+    EXPECT_EQ(result.error().what(), "Permission denied");
     EXPECT_EQ(read_file(target), test_support::bytes_of("protected"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 }
@@ -139,13 +143,127 @@ TEST(AtomicWrite, PiecesReplaceTheFileOnlyWhenCommitted) {
         return std::move(failing).commit();
     }();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().what(), "File too large (os error 27)");
+    EXPECT_EQ(result.error().what(), "File too large");
     EXPECT_EQ(read_file(target), test_support::bytes_of("one two three"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 
     // Nothing written: the commit makes an empty file.
     ASSERT_TRUE(lib_utils::AtomicFileWriter(target).commit().has_value());
     EXPECT_TRUE(read_file(target).empty());
+}
+
+// A failed write gives the system's reason in words (the caller names the file), without
+// the error's number.
+TEST(AtomicWrite, FailuresGiveTheReasonInWords) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_symlink(dir / "real" / "plan.ovx", dir / "link.ovx");
+    test_support::write_file(dir / "plain.txt", std::string("x"));
+    struct Case {
+        std::filesystem::path target;
+        std::size_t bytes;  // more than 4096: past the file size limit (a full disk)
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "plan.ovx", 1, "No such file or directory"},
+        {dir / "plain.txt" / "plan.ovx", 1, "Not a directory"},
+        {dir / "link.ovx", 10'000, "File too large"},
+        {dir / (std::string(300, 'n') + ".ovx"), 1, "File name too long"},
+    };
+    for (const Case& c : cases) {
+        const test_support::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.applied());
+        auto result = write_file_atomically(c.target, Bytes(c.bytes, 1));
+        ASSERT_FALSE(result.has_value()) << c.target;
+        EXPECT_EQ(result.error().what(), c.error);
+    }
+}
+
+namespace {
+
+// A file as another writer that is still at work holds its temporary file: open and
+// locked.
+struct HeldFile {
+    int fd = -1;
+    explicit HeldFile(const std::filesystem::path& path) {
+        test_support::write_file(path, std::string("live"));
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldFile() { ::close(fd); }
+};
+
+bool locked_by_someone(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+}  // namespace
+
+// Temporary files left by writers that died (a save killed part-way) are removed by the
+// next successful write of the same file: those named for it, regular, and locked by no
+// live writer. Anything else stays: another file's, a live writer's, a name that only
+// looks alike, a link or a folder of that name. A failed write removes nothing.
+TEST(AtomicWrite, LeftOverTemporariesGoWithTheNextSuccessfulWrite) {
+    TempDir dir;
+    const auto target = dir / "plan.ovx";
+    test_support::write_file(target, std::string("saved"));
+    const std::vector<std::string> stale = {".plan.ovx.tmp-0000abcd", ".plan.ovx.tmp-ffffffff"};
+    for (const std::string& name : stale) test_support::write_file(dir / name, std::string(1000, 'x'));
+    const std::vector<std::string> kept_names = {
+        ".other.ovx.tmp-0000abcd",  // another file's
+        ".plan.ovx.tmp-0000ABCD",   // not as a writer names them
+        ".plan.ovx.tmp-0000abc",  ".plan.ovx.tmp-0000abcde", "plan.ovx.tmp-0000abcd", ".plan.ovx.tmp-0000abcg",
+    };
+    for (const std::string& name : kept_names) test_support::write_file(dir / name, std::string("y"));
+    const HeldFile live(dir / ".plan.ovx.tmp-12345678");
+    std::filesystem::create_directory(dir / ".plan.ovx.tmp-aaaaaaaa");
+    test_support::write_file(dir / "elsewhere", std::string("kept"));
+    std::filesystem::create_symlink(dir / "elsewhere", dir / ".plan.ovx.tmp-bbbbbbbb");
+
+    std::vector<std::string> expected = {"plan.ovx", ".plan.ovx.tmp-12345678", ".plan.ovx.tmp-aaaaaaaa",
+                                         ".plan.ovx.tmp-bbbbbbbb", "elsewhere"};
+    expected.insert(expected.end(), kept_names.begin(), kept_names.end());
+    std::vector<std::string> with_stale = expected;
+    with_stale.insert(with_stale.end(), stale.begin(), stale.end());
+    std::ranges::sort(expected);
+    std::ranges::sort(with_stale);
+
+    // A failed write leaves them.
+    {
+        const test_support::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.applied());
+        ASSERT_FALSE(write_file_atomically(target, Bytes(10'000, 1)).has_value());
+    }
+    EXPECT_EQ(names_in(dir.path()), with_stale);
+
+    ASSERT_TRUE(write_file_atomically(target, Bytes{4, 2}).has_value());
+    EXPECT_EQ(read_file(target), (Bytes{4, 2}));
+    EXPECT_EQ(names_in(dir.path()), expected);
+    EXPECT_EQ(read_file(dir / "elsewhere"), test_support::bytes_of("kept"));
+    EXPECT_EQ(read_file(dir / ".plan.ovx.tmp-12345678"), test_support::bytes_of("live"));
+}
+
+// A writer holds a lock on its temporary file while it writes, so that another writer's
+// clean-up takes it for a live one: a second file written meanwhile leaves it alone.
+TEST(AtomicWrite, AWriterHoldsItsTemporaryLocked) {
+    TempDir dir;
+    const auto target = dir / "plan.ovx";
+    lib_utils::AtomicFileWriter file(target);
+    file.write(std::string_view("first piece"));
+    std::filesystem::path temporary;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) temporary = entry.path();
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_TRUE(locked_by_someone(temporary));
+    ASSERT_TRUE(write_file_atomically(target, Bytes{1}).has_value());
+    EXPECT_TRUE(std::filesystem::exists(temporary));
+    file.write(std::string_view(", second"));
+    ASSERT_TRUE(std::move(file).commit().has_value());
+    EXPECT_EQ(read_file(target), test_support::bytes_of("first piece, second"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.ovx"});
 }
 
 }  // namespace atomic_write_test

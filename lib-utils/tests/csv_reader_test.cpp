@@ -36,6 +36,9 @@ void PrintTo(const Read& r, std::ostream* os) {
 
 Read ok(std::size_t row, std::size_t line, std::vector<std::string> fields) { return {row, line, std::move(fields), {}}; }
 Read error(std::size_t row, std::size_t line, std::string text) { return {row, line, {}, std::move(text)}; }
+Read not_utf8(std::size_t row, std::size_t line, int field) {
+    return error(row, line, "invalid UTF-8 in field " + std::to_string(field) + ": the file must be saved as CSV UTF-8");
+}
 
 template <class Source>
 std::vector<Read> read_all(Source& source) {
@@ -113,6 +116,34 @@ TEST(CsvReader, OptionsSkipTheMarkAndBlankLinesAndTrimFields) {
     });
 }
 
+TEST(CsvReader, RecordsOfEmptyFieldsCanBeSkippedAsBlankLines) {
+    // What spreadsheets write below their data: rows of delimiters alone.
+    csv::ReaderOptions skipping = lenient(';');
+    skipping.skip_empty_records = true;
+    check({
+        {"delimiters alone below the data", "h;i\na;b\n;\n;;;;;;\n", skipping, {ok(1, 1, {"h", "i"}), ok(2, 2, {"a", "b"})}},
+        {"between records they take no row", "h;i\n;\na;b\n \t; \n\"\";\"\"\nc;d\n", skipping,
+         {ok(1, 1, {"h", "i"}), ok(2, 3, {"a", "b"}), ok(3, 6, {"c", "d"})}},
+        {"a record with one field written is kept", "h;i\n;x\n", skipping, {ok(1, 1, {"h", "i"}), ok(2, 2, {"", "x"})}},
+        {"a bad record is no empty one", "h;i\n;\xFF\n", skipping,
+         {ok(1, 1, {"h", "i"}), not_utf8(2, 2, 2)}},
+        {"without the option they are records", "h;i\n;\n", lenient(';'), {ok(1, 1, {"h", "i"}), ok(2, 2, {"", ""})}},
+    });
+}
+
+TEST(CsvReader, RefusesUtf16TextAsAWhole) {
+    // Spreadsheets' "Unicode text" is UTF-16: the one record says how to save the file.
+    const std::string utf16_le = std::string("\xFF\xFE", 2) + std::string("i\0d\0,\0k\0\n\0", 10);
+    const std::string utf16_be = std::string("\xFE\xFF", 2) + std::string("\0i\0d\0\n", 6);
+    const std::string no_mark = std::string("i\0d\0\n\0", 6);
+    const Read refused = error(1, 1, "the file is UTF-16 text: save it as CSV UTF-8");
+    check({
+        {"little-endian with its mark", utf16_le, lenient(), {refused}},
+        {"big-endian with its mark", utf16_be, {}, {refused}},
+        {"without a mark", no_mark, lenient(), {refused}},
+    });
+}
+
 TEST(CsvReader, ReportsEachBadRecordWithItsRowAndGoesOn) {
     check({
         {"unterminated quote", "a,b\n\"open,x\ny\n", {},
@@ -125,11 +156,11 @@ TEST(CsvReader, ReportsEachBadRecordWithItsRowAndGoesOn) {
         {"blanks after a closing quote are text in the strict form", "\"a\" \n", {},
          {error(1, 1, "unexpected text after the closing quote of field 1 on line 1")}},
         {"bytes that are not UTF-8", "a,b\nok,\xC3(\nc,d\n", {},
-         {ok(1, 1, {"a", "b"}), error(2, 2, "invalid UTF-8 in field 2"), ok(3, 3, {"c", "d"})}},
-        {"not UTF-8 inside an unescaped field", "\"x\"\"\xFF\"\n", {}, {error(1, 1, "invalid UTF-8 in field 1")}},
-        {"not UTF-8 at the end of a field", "\"\xE2\x82\",b\n", {}, {error(1, 1, "invalid UTF-8 in field 1")}},
+         {ok(1, 1, {"a", "b"}), not_utf8(2, 2, 2), ok(3, 3, {"c", "d"})}},
+        {"not UTF-8 inside an unescaped field", "\"x\"\"\xFF\"\n", {}, {not_utf8(1, 1, 1)}},
+        {"not UTF-8 at the end of a field", "\"\xE2\x82\",b\n", {}, {not_utf8(1, 1, 1)}},
         {"failures keep their rows between blank lines", "h\n\na\n\xFF\n\nb\n", lenient(),
-         {ok(1, 1, {"h"}), ok(2, 3, {"a"}), error(3, 4, "invalid UTF-8 in field 1"), ok(4, 6, {"b"})}},
+         {ok(1, 1, {"h"}), ok(2, 3, {"a"}), not_utf8(3, 4, 1), ok(4, 6, {"b"})}},
         {"the quote as delimiter", "a\"b\n", {.delimiter = '"'}, {error(1, 1, "the byte 0x22 cannot separate CSV fields")}},
         {"LF as delimiter", "a\n", {.delimiter = '\n'}, {error(1, 1, "the byte 0x0a cannot separate CSV fields")}},
         {"a byte past ASCII", "a\n", {.delimiter = '\xC3'}, {error(1, 1, "the byte 0xc3 cannot separate CSV fields")}},
@@ -155,6 +186,13 @@ namespace {
 // The dictionary's destination columns, shortened.
 constexpr csv::Column kColumns[] = {{"id"}, {"kind", true}, {"msg"}};
 
+// A missing column says that names are case-sensitive and which names are read.
+constexpr const char* kKindInCapitals =
+    "missing field `kind`: the column names in row 1 are case-sensitive, and `KIND` is not `kind` (the columns are "
+    "id, kind, msg)";
+constexpr const char* kNoKind =
+    "missing field `kind`: row 1 names no column `kind` (the column names, case-sensitive, are id, kind, msg)";
+
 std::vector<Read> read_mapped(std::string_view text, csv::ReaderOptions options = lenient()) {
     csv::HeaderReader reader(text, options, kColumns);
     return read_all(reader);
@@ -174,7 +212,8 @@ TEST(CsvHeaderReader, MapsCellsByExactHeaderNames) {
          {ok(2, 2, {"", "dest", "hello"})}, ';'},
         {"names trimmed", "\xEF\xBB\xBF kind ,\tid\n g , 7\n", {ok(2, 2, {"7", "g", ""})}},
         {"capitals are other names", "ID,KIND\n1,dest\n2,group\n",
-         {error(2, 2, "missing field `kind`"), error(3, 3, "missing field `kind`")}},
+         {error(2, 2, kKindInCapitals), error(3, 3, kKindInCapitals)}},
+        {"a required name missing", "id,msg\n1,a\n", {error(2, 2, kNoKind)}},
         {"a known name twice", "kind,id,kind\na,b,c\n", {error(2, 2, "duplicate field `kind`")}},
         {"an unknown name twice is ignored", "kind,x,x\na,b,c\n", {ok(2, 2, {"", "a", ""})}},
         {"field counts", "id,kind\n1\n1,2,3\n1,2\n",
@@ -184,7 +223,7 @@ TEST(CsvHeaderReader, MapsCellsByExactHeaderNames) {
         {"a header with a missing field but no records", "id\n", {}},
         {"empty text", "", {}},
         {"an unreadable header is row 1 and ends the reading", "id,kind\xFF\nx,y\n",
-         {error(1, 1, "invalid UTF-8 in field 2")}},
+         {not_utf8(1, 1, 2)}},
         {"an unterminated quote in the header", "\"id,kind\nx,y\n",
          {error(1, 1, "unterminated quoted field starting on line 1")}},
         {"a bad record before the header's own fault", "id\n\"x\n", {error(2, 2, "unterminated quoted field starting on line 2")}},
@@ -209,7 +248,7 @@ TEST(CsvHeaderReader, RowsCountRecordsNotLines) {
     const std::vector<Read> records = read_mapped(text);
     ASSERT_EQ(records.size(), 10u);
     EXPECT_EQ(records[0], ok(2, 2, {"", "dest", "m1"}));
-    EXPECT_EQ(records[4], error(6, 8, "invalid UTF-8 in field 2"));
+    EXPECT_EQ(records[4], not_utf8(6, 8, 2));
     EXPECT_EQ(records[6], ok(8, 10, {"", "dest", "two\nlines"}));
     EXPECT_EQ(records[9], ok(11, 14, {"", "dest", "m10"}));
 }

@@ -113,6 +113,19 @@ TEST(DrawingXml, RefusesRunawayExpansionDeepNestingAndNonDocuments) {
 
     EXPECT_FALSE(img::read_xml_document("").has_value());
     EXPECT_FALSE(img::read_xml_document("<svg>").has_value());
+
+    // The check that keeps nothing gives the reader's answer on each.
+    std::string at_cap;
+    for (std::size_t i = 0; i < img::kMaxXmlDepth; ++i) at_cap += "<g>";
+    for (std::size_t i = 0; i < img::kMaxXmlDepth; ++i) at_cap += "</g>";
+    for (const std::string& text : {laughs, deep, at_cap, std::string(), std::string("<svg>"),
+                                    std::string("<svg a=\"1\"><text>x</text></svg>")}) {
+        const auto read = img::read_xml_document(text);
+        const auto checked = img::check_xml_document(text);
+        EXPECT_EQ(read.has_value(), checked.has_value()) << text.substr(0, 40);
+        if (!read && !checked) EXPECT_EQ(read.error(), checked.error()) << text.substr(0, 40);
+    }
+    EXPECT_TRUE(img::check_xml_document(at_cap).has_value());
 }
 
 TEST(DrawingCleanup, DropsWhatRunsCodeOrReachesOutside) {

@@ -74,20 +74,23 @@ TEST(FileNameFromPath, LastUsableComponent) {
     }
 }
 
-TEST(FileNameFromPath, OptionalNotationEscapesLikeDebugText) {
-    EXPECT_EQ(debug_file_name(std::nullopt), "None");
-    EXPECT_EQ(debug_file_name("plan.ovx"), "Some(\"plan.ovx\")");
-    EXPECT_EQ(debug_file_name("a\"b\\c"), "Some(\"a\\\"b\\\\c\")");
-    EXPECT_EQ(debug_file_name("tab\there\nx"), "Some(\"tab\\there\\nx\")");
-    EXPECT_EQ(debug_file_name(std::string("bell\x07", 5)), "Some(\"bell\\u{7}\")");
-    EXPECT_EQ(debug_file_name("Übersicht 'B'"), "Some(\"Übersicht 'B'\")");
-    // Invisible characters show as escapes: a no-break space, a zero-width space, a
-    // private-use character, a C1 control.
-    EXPECT_EQ(debug_file_name("a\u00A0b\u200Bc\uE000d\u0085.png"),
-              "Some(\"a\\u{a0}b\\u{200b}c\\u{e000}d\\u{85}.png\")");
-    EXPECT_EQ(debug_file_name("plan\u3000\U0001F5C1.ovx"), "Some(\"plan\\u{3000}\U0001F5C1.ovx\")");
-    // A combining mark, as every text's debug form writes it.
-    EXPECT_EQ(debug_file_name("Cafe\u0301.png"), "Some(\"Cafe\\u{301}.png\")");
+// Texts name a file plainly: its last usable component as it is, else the whole path
+// (bytes that are not UTF-8 as U+FFFD), never a debug form.
+TEST(FileNameFromPath, DisplayNameIsThePlainName) {
+    struct Case {
+        std::string path;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/plans/plan.ovx", "plan.ovx"},
+        {"loop_a.ovx", "loop_a.ovx"},
+        {"plans/a\"b\\c.ovx", "a\"b\\c.ovx"},
+        {"plans/Übersicht 'B'.ovx", "Übersicht 'B'.ovx"},
+        {"/", "/"},
+        {"plans/..", "plans/.."},
+        {"plans/\xff.ovx", "plans/\uFFFD.ovx"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(display_file_name(c.path), c.shown) << c.path;
 }
 
 TEST(PickSavePath, PassesFilterNameAndFolderAndReportsCancelAsNothing) {
@@ -150,7 +153,7 @@ TEST(SaveToFile, CancelIsAnErrorAndAFailedWriteKeepsNothingHalfDone) {
     fake->answer(dir.path() / "missing-folder" / "x.csv");
     auto failed = save_to_file("x.csv", std::nullopt, "CSV", {"csv"}, {1, 2});
     ASSERT_FALSE(failed.has_value());
-    EXPECT_EQ(failed.error().what(), "No such file or directory (os error 2)");
+    EXPECT_EQ(failed.error().what(), "No such file or directory");
 }
 
 TEST(PickAndLoadFile, CancelCallsBackOnceOnTheLoaderThread) {
@@ -184,18 +187,18 @@ TEST(PickAndLoadFile, VanishedUnreadableAndEmptyFiles) {
     fake->answer(dir.path() / "gone.png");
     Received gone = pick_and_wait();
     ASSERT_FALSE(gone.outcome.has_value());
-    EXPECT_EQ(gone.outcome.error().what(), "Can't open the file Some(\"gone.png\")");
+    EXPECT_EQ(gone.outcome.error().what(), "Can't open the file gone.png: No such file or directory");
 
     std::filesystem::create_directory(dir.path() / "folder");
     fake->answer(dir.path() / "folder");
     Received folder = pick_and_wait();
     ASSERT_FALSE(folder.outcome.has_value());
-    EXPECT_EQ(folder.outcome.error().what(), "Can't read the file Some(\"folder\"): it is not a regular file");
+    EXPECT_EQ(folder.outcome.error().what(), "Can't read the file folder: it is not a regular file");
 
     fake->answer(std::filesystem::path("/"));
     Received root = pick_and_wait();
     ASSERT_FALSE(root.outcome.has_value());
-    EXPECT_EQ(root.outcome.error().what(), "Can't read the file None: it is not a regular file");
+    EXPECT_EQ(root.outcome.error().what(), "Can't read the file /: it is not a regular file");
 
     test_support::write_file(dir.path() / "empty.txt", std::string());
     fake->answer(dir.path() / "empty.txt");
@@ -203,7 +206,7 @@ TEST(PickAndLoadFile, VanishedUnreadableAndEmptyFiles) {
     ASSERT_TRUE(empty.outcome.has_value());
     EXPECT_TRUE(empty.outcome->bytes.empty());
     EXPECT_THAT(log.lines(),
-                testing::Contains("TRACE|lib_utils::file_loader|Read (0 bytes) from 'Some(\"empty.txt\")'"));
+                testing::Contains("TRACE|lib_utils::file_loader|Read (0 bytes) from 'empty.txt'"));
 }
 
 TEST(PickAndLoadFile, ResultsReachTheMainThreadOverAChannel) {
@@ -258,7 +261,7 @@ TEST(LoadFile, AFileLargerThanTheMemoryIsAReadErrorNotACrash) {
         outcome = load_file(path);
     }
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().what(), "Can't read the file Some(\"big.ovx\")");
+    EXPECT_EQ(outcome.error().what(), "Can't read the file big.ovx: there is not enough memory to hold it");
 }
 
 TEST(LoadFile, FilesAboveTheCapAreRefusedBeforeReading) {
@@ -270,9 +273,9 @@ TEST(LoadFile, FilesAboveTheCapAreRefusedBeforeReading) {
     };
     const Case cases[] = {
         {off_t{2} << 30 | 1,
-         "Can't read the file Some(\"huge.ovx\"): it is 2147483649 bytes, more than the limit of 2147483648 bytes"},
+         "Can't read the file huge.ovx: it is 2147483649 bytes, more than the limit of 2147483648 bytes"},
         {off_t{64} << 30,
-         "Can't read the file Some(\"huge.ovx\"): it is 68719476736 bytes, more than the limit of 2147483648 bytes"},
+         "Can't read the file huge.ovx: it is 68719476736 bytes, more than the limit of 2147483648 bytes"},
     };
     const auto path = dir.path() / "huge.ovx";
     for (const Case& c : cases) {
@@ -297,15 +300,89 @@ TEST(LoadFile, WhatIsNotARegularFileIsRefusedWithoutWaitingOrReading) {
         const char* error;
     };
     const Case cases[] = {
-        {fifo, "Can't read the file Some(\"pipe.ovx\"): it is not a regular file"},
-        {"/dev/zero", "Can't read the file Some(\"zero\"): it is not a regular file"},
-        {"/dev/null", "Can't read the file Some(\"null\"): it is not a regular file"},
-        {dir.path() / "folder.ovx", "Can't read the file Some(\"folder.ovx\"): it is not a regular file"},
+        {fifo, "Can't read the file pipe.ovx: it is not a regular file"},
+        {"/dev/zero", "Can't read the file zero: it is not a regular file"},
+        {"/dev/null", "Can't read the file null: it is not a regular file"},
+        {dir.path() / "folder.ovx", "Can't read the file folder.ovx: it is not a regular file"},
     };
     for (const Case& c : cases) {
         LoadOutcome outcome = load_file(c.path);
         ASSERT_FALSE(outcome.has_value()) << c.path;
         EXPECT_EQ(outcome.error().what(), c.error);
+    }
+}
+
+// A file that cannot be opened is named plainly with the system's reason in words: a
+// missing file, a loop of symbolic links, a path through a file, a name too long.
+TEST(LoadFile, OpenFailuresGiveTheFileAndTheReason) {
+    TempDir dir;
+    std::filesystem::create_symlink(dir.path() / "loop_b.ovx", dir.path() / "loop_a.ovx");
+    std::filesystem::create_symlink(dir.path() / "loop_a.ovx", dir.path() / "loop_b.ovx");
+    test_support::write_file(dir.path() / "plain.txt", std::string("x"));
+    struct Case {
+        std::filesystem::path path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.path() / "missing.ovx", "Can't open the file missing.ovx: No such file or directory"},
+        {dir.path() / "loop_a.ovx", "Can't open the file loop_a.ovx: Too many levels of symbolic links"},
+        {dir.path() / "plain.txt" / "inside.ovx", "Can't open the file inside.ovx: Not a directory"},
+        {dir.path() / (std::string(300, 'n') + ".ovx"),
+         "Can't open the file " + std::string(300, 'n') + ".ovx: File name too long"},
+    };
+    for (const Case& c : cases) {
+        LoadOutcome outcome = load_file(c.path);
+        ASSERT_FALSE(outcome.has_value()) << c.path;
+        EXPECT_EQ(outcome.error().what(), c.error);
+        auto read = read_file(c.path);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().step, LoadFailure::Step::Open);
+        EXPECT_EQ(failure_text(c.path, read.error()), c.error);
+    }
+}
+
+// A head check sees the first bytes of a file (all of a short one) before the file is
+// read whole; what it refuses is never read further, however large the file.
+TEST(LoadFile, AHeadCheckRefusesAFileBeforeItIsReadWhole) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    TempDir dir;
+    std::vector<std::size_t> seen;
+    const HeadCheck starts_with_brace = [&](std::span<const std::uint8_t> head) -> Status {
+        seen.push_back(head.size());
+        if (head.empty() || head.front() != '{') return fail("it is not a project file");
+        return ok();
+    };
+    // A sparse file of zero bytes just under the cap, read in 256 MiB of address space.
+    const auto zeros = dir.path() / "zeros.ovx";
+    test_support::write_file(zeros, std::string());
+    ASSERT_EQ(::truncate(zeros.c_str(), (off_t{2} << 30) - 1), 0);
+    LoadOutcome refused = fail("not loaded");
+    {
+        test_support::AddressSpaceLimit limit(std::uint64_t{256} << 20);
+        ASSERT_TRUE(limit.applied());
+        refused = load_file(zeros, starts_with_brace);
+    }
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().what(), "Can't read the file zeros.ovx: it is not a project file");
+    EXPECT_EQ(seen, std::vector<std::size_t>{kHeadBytes});
+
+    // Short and long files it accepts are read whole; a short one is its own head.
+    struct Case {
+        std::string text;
+        std::size_t head;
+    };
+    const Case cases[] = {
+        {"{}", 2},
+        {"{" + std::string(kHeadBytes * 3, ' ') + "}", kHeadBytes},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        const auto path = dir.path() / "plan.ovx";
+        test_support::write_file(path, c.text);
+        LoadOutcome read = load_file(path, starts_with_brace);
+        ASSERT_TRUE(read.has_value()) << read.error().what();
+        EXPECT_EQ(read->bytes, test_support::bytes_of(c.text));
+        EXPECT_EQ(seen, std::vector<std::size_t>{c.head});
     }
 }
 

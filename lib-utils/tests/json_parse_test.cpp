@@ -299,6 +299,9 @@ TEST(JsonParse, MalformedTextGivesItsErrorAndPosition) {
         {std::string("{}\0{}", 5), "trailing characters", {1, 3}},
         {std::string("[\"a\0\"]", 6), "control character (\\u0000-\\u001F) found while parsing a string",
          {1, 4}},
+        // Nor where the value begins: a text of NUL bytes is no empty text.
+        {std::string("\0", 1), "expected value", {1, 1}},
+        {std::string(" \0\0{}", 5), "expected value", {1, 2}},
     };
     for (const Case& c : cases) {
         auto v = json::parse(c.text);

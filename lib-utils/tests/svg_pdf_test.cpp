@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "lib_utils/base64.hpp"
 #include "lib_utils/image/decode.hpp"
 #include "lib_utils/image/png_encode.hpp"
@@ -30,7 +32,8 @@ lib_utils::Bytes pdf_test_bytes(std::string_view text) { return lib_utils::Bytes
 // The output of a poppler tool run on `pdf`; nothing when the tool is not installed.
 std::optional<std::string> run_pdf_tool(const std::string& tool, const lib_utils::Bytes& pdf) {
     if (std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) != 0) return std::nullopt;
-    const std::string path = ::testing::TempDir() + "svg_pdf_test_" + tool + ".pdf";
+    // Tests run as processes of their own side by side: each process writes its own file.
+    const std::string path = ::testing::TempDir() + "svg_pdf_test_" + std::to_string(::getpid()) + "_" + tool + ".pdf";
     {
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
@@ -116,6 +119,25 @@ TEST(SvgPdf, ReportsDocumentsThatDoNotRead) {
     auto sizeless = img::svg_to_pdf(pdf_test_bytes("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"), pdf_test_fonts());
     ASSERT_FALSE(sizeless.has_value());
     EXPECT_EQ(sizeless.error().message, " librsvg conversion error the document has no size");
+}
+
+TEST(SvgPdf, ADeepDrawingIsConverted) {
+    // 654 elements deep, beyond the XML parser's own limit of 256, within the planner's
+    // 1024; 1100 deep is beyond both.
+    const auto deep = [](std::size_t groups) {
+        std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 20\">";
+        for (std::size_t i = 0; i < groups; ++i) text += "<g>";
+        text += "<text y=\"15\" font-size=\"10\">Deep</text>";
+        for (std::size_t i = 0; i < groups; ++i) text += "</g>";
+        return pdf_test_bytes(text + "</svg>");
+    };
+    auto pdf = img::svg_to_pdf(deep(652), pdf_test_fonts());
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().what();
+    EXPECT_TRUE(std::string(pdf->begin(), pdf->begin() + 5) == "%PDF-");
+    if (const auto text = run_pdf_tool("pdftotext", *pdf)) EXPECT_NE(text->find("Deep"), std::string::npos) << *text;
+    auto too_deep = img::svg_to_pdf(deep(1100), pdf_test_fonts());
+    ASSERT_FALSE(too_deep.has_value());
+    EXPECT_EQ(too_deep.error().message, "the document nests elements deeper than 1024");
 }
 
 TEST(SvgPdf, TheFontSetHoldsOnlyItsOwnFiles) {

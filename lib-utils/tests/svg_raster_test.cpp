@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,64 @@ TEST(SvgRaster, BandsFailAsTheOnePassDoes) {
         ASSERT_FALSE(one_pass.has_value());
         ASSERT_FALSE(bands.has_value());
         EXPECT_EQ(bands.error().what(), one_pass.error().what());
+    }
+}
+
+// A drawing whose elements nest `depth` deep (the root and the red square included),
+// as CAD programs write them; `inside` goes into the innermost group.
+Bytes deep_svg(std::size_t depth, const std::string& before = "", const std::string& inside = "") {
+    std::string text = before + "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">";
+    for (std::size_t i = 2; i < depth; ++i) text += "<g>";
+    text += inside + "<rect width=\"4\" height=\"4\" fill=\"#ff0000\"/>";
+    for (std::size_t i = 2; i < depth; ++i) text += "</g>";
+    return test_support::bytes_of(text + "</svg>");
+}
+
+TEST(SvgRaster, DeepDrawingsAreReadWithinThePlannersOwnCaps) {
+    // The XML parser's own limit is 256; beyond it a document is read again with that
+    // limit lifted, but only within the planner's caps: 1024 deep, entities bounded.
+    std::string laughs = "<!DOCTYPE svg [<!ENTITY l0 \"lollollollollollollollollollol\">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "\">";
+    }
+    laughs += "]>";
+    struct Case {
+        const char* name;
+        Bytes svg;
+        std::optional<std::string> error;
+    };
+    const Bytes deep = deep_svg(654);
+    const Case cases[] = {
+        {"200 deep", deep_svg(200), std::nullopt},
+        {"257 deep", deep_svg(257), std::nullopt},
+        {"654 deep", deep_svg(654), std::nullopt},
+        {"1024 deep", deep_svg(1024), std::nullopt},
+        {"1025 deep", deep_svg(1025), "the document nests elements deeper than 1024"},
+        {"654 deep with runaway entities", deep_svg(654, laughs, "<text>&l9;</text>"),
+         "XML error at line 1, column 2580: limit on input amplification factor (from DTD and entities) breached"},
+        {"654 deep, not closed", Bytes(deep.begin(), deep.end() - 6),
+         "XML error at line 1, column 4668: no element found"},
+    };
+    for (const Case& c : cases) {
+        auto size = svg_document_size(c.svg);
+        auto drawn = rasterize_svg(c.svg, SvgFit{});
+        auto banded = rasterize_svg_in_bands(c.svg, SvgFit{}, SvgAlpha::Straight, SvgBands{3});
+        if (c.error) {
+            for (const auto* error : {size ? nullptr : &size.error(), drawn ? nullptr : &drawn.error(),
+                                      banded ? nullptr : &banded.error()}) {
+                ASSERT_NE(error, nullptr) << c.name;
+                EXPECT_EQ(error->message, *c.error) << c.name;
+            }
+            continue;
+        }
+        ASSERT_TRUE(size.has_value()) << c.name << ": " << size.error().what();
+        EXPECT_EQ(size->width, 4.0) << c.name;
+        ASSERT_TRUE(drawn.has_value()) << c.name << ": " << drawn.error().what();
+        EXPECT_EQ(pixel(*drawn, 3, 3), (std::array<int, 4>{255, 0, 0, 255})) << c.name;
+        ASSERT_TRUE(banded.has_value()) << c.name << ": " << banded.error().what();
+        EXPECT_EQ(banded->pixels, drawn->pixels) << c.name;
     }
 }
 

@@ -12,8 +12,6 @@
 #include "lib_log/setup.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/open_files.hpp"
-#include "lib_ovx/dock_seams.hpp"
-#include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/startup.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/log.hpp"
@@ -91,8 +89,6 @@ int main(int argc, char** argv) {
         OVX_ERROR("Termination signals are not read: {}", reading.error().message);
     }
     services.termination = termination;
-    services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                                lib_ovx::dock_seams::planner_edit_seams());
 
     auto result = lib_ovx::app::run(std::move(startup_path), std::move(services));
     if (!result) {

@@ -45,6 +45,8 @@ std::string_view device_type_name(DeviceType type) {
     return "Other";
 }
 
+bool adapter_id_known(std::uint32_t id) { return id != 0 && id != kUnknownAdapterId; }
+
 std::vector<AdapterRow> adapter_rows(const AdapterInfo& info) {
     std::vector<AdapterRow> rows;
     rows.push_back(AdapterRow{"renderer-backend", std::string(backend_name(info.backend))});
@@ -54,8 +56,12 @@ std::vector<AdapterRow> adapter_rows(const AdapterInfo& info) {
     if (!info.driver_info.empty()) {
         rows.push_back(AdapterRow{"renderer-driver-info", lib_utils::debug_quoted(info.driver_info)});
     }
-    if (info.vendor != 0) rows.push_back(AdapterRow{"renderer-vendor", fmt::format("0x{:04X}", info.vendor)});
-    if (info.device != 0) rows.push_back(AdapterRow{"renderer-device", fmt::format("0x{:02X}", info.device)});
+    if (adapter_id_known(info.vendor)) {
+        rows.push_back(AdapterRow{"renderer-vendor", fmt::format("0x{:04X}", info.vendor)});
+    }
+    if (adapter_id_known(info.device)) {
+        rows.push_back(AdapterRow{"renderer-device", fmt::format("0x{:02X}", info.device)});
+    }
     return rows;
 }
 
@@ -72,8 +78,10 @@ AdapterInfo query_current_gl_adapter() {
     }
     if (auto query = reinterpret_cast<QueryRendererInteger>(glfwGetProcAddress("glXQueryCurrentRendererIntegerMESA"))) {
         unsigned int value = 0;
-        if (query(kGlxRendererVendorIdMesa, &value)) info.vendor = value;
-        if (query(kGlxRendererDeviceIdMesa, &value)) info.device = value;
+        // A driver that does not know an id answers with all ones: kept as unknown (0).
+        if (query(kGlxRendererVendorIdMesa, &value) && adapter_id_known(value)) info.vendor = value;
+        value = 0;
+        if (query(kGlxRendererDeviceIdMesa, &value) && adapter_id_known(value)) info.device = value;
     }
     return info;
 }

@@ -29,6 +29,12 @@ struct AdapterInfo {
 std::string_view backend_name(Backend backend);
 std::string_view device_type_name(DeviceType type);
 
+// The id a driver reports for a vendor or device it does not know (all bits set).
+inline constexpr std::uint32_t kUnknownAdapterId = 0xFFFF'FFFFU;
+
+// Whether a vendor or device id names something: neither 0 nor all ones.
+bool adapter_id_known(std::uint32_t id);
+
 struct AdapterRow {
     lib_i18n::MessageId label;
     std::string value;
@@ -36,7 +42,8 @@ struct AdapterRow {
 
 // The tooltip's rows: backend and device type always; the name, driver and driver
 // information quoted and only when not empty; the vendor ("0x" and at least four
-// upper-case hexadecimal digits) and the device (at least two) only when not 0.
+// upper-case hexadecimal digits) and the device (at least two) only when known
+// (`adapter_id_known`).
 std::vector<AdapterRow> adapter_rows(const AdapterInfo& info);
 
 // The adapter of the current OpenGL context: GL_RENDERER as the name, GL_VENDOR as the

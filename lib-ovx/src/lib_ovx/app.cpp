@@ -33,7 +33,6 @@ App::App(lib_utils::Receiver<lib_log::LogMsg> log,
       services(std::move(services_)) {
     if (!services.termination) services.termination = std::make_shared<lib_utils::termination::LocalTermination>();
     if (!services.tasks) services.tasks = std::make_shared<main_thread::TaskQueue>();
-    services.views = project_window::with_project_window(std::move(services.views));
 }
 
 std::unique_ptr<App> App::try_default(AppServices services) {

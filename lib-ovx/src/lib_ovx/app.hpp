@@ -13,14 +13,15 @@
 //    0. tasks posted by other threads (lib_ovx/main_thread_tasks.hpp);
 //    1. fonts and a pending language switch;
 //    2. the undo and redo shortcuts (not while a save runs or a new project waits for
-//       its configuration);
+//       its configuration; the commands and their shortcuts: lib_ovx/commands.hpp);
 //    3. save results; 4. the pending save;
 //    5. the window's close button (cancelled; Quit requested instead; while a save runs
 //       the Quit waits for its end);
 //    6. the system's quit request; 7. the start-up project (only while none is open);
 //    8. open requests (only the last path); 9. dropped files (the first project);
 //   10. About; 11. menu bar; 12. status bar; 13. central panel (project window or
-//       start screen, with the outcome of a new project's configuration);
+//       start screen, with the outcome of a new project's configuration; the clipboard
+//       shortcuts right after the dock, the Delete shortcut after the floating windows);
 //   14. the save shortcut (Ctrl+S); 15. the unsaved-changes dialog; 16. preferences;
 //   17. the New project dialog; 18. the saving dialog; 19. toasts;
 //   then: the storage every 30 seconds, and the end of the run once a termination
@@ -53,6 +54,7 @@
 #include "lib_ovx/main_thread_tasks.hpp"
 #include "lib_ovx/menu_rules.hpp"
 #include "lib_ovx/new_project_dialog.hpp"
+#include "lib_ovx/open_project.hpp"
 #include "lib_ovx/project_action.hpp"
 #include "lib_ovx/recent_projects.hpp"
 #include "lib_ovx/central_panel.hpp"
@@ -72,6 +74,9 @@ class Context;
 namespace lib_ovx::main_window {
 class MainWindow;
 }
+namespace lib_ovx::commands {
+struct CommandState;
+}
 
 namespace lib_ovx::app {
 
@@ -82,8 +87,8 @@ using project_action::PendingProjectAction;
 inline constexpr std::string_view kAppName = "Orvanta Planner";
 inline constexpr auto kAutoSaveInterval = std::chrono::seconds(30);
 
-// The open projects: zero or one entry; entry 0 is the open project.
-using ProjectList = lib_utils::Shared<std::vector<std::unique_ptr<Project>>>;
+// The open projects: zero or one entry; entry 0 is the open project, with its window.
+using ProjectList = lib_utils::Shared<std::vector<OpenProject>>;
 
 // A save accepted but not started yet.
 struct PendingSave {
@@ -103,7 +108,7 @@ struct SaveJobResult {
 // that was open before it (if any). The configurator is made when the new project is
 // first shown, and dropped once it answers.
 struct NewProjectSession {
-    std::unique_ptr<Project> held;
+    OpenProject held;
     std::unique_ptr<lib_gui::editors::NewProjectConfigurator> configurator{};
 };
 
@@ -119,8 +124,6 @@ struct AppServices {
     // The private runtime folder holding the open-request file; none: no open requests.
     std::optional<std::filesystem::path> runtime_dir;
     std::shared_ptr<main_thread::TaskQueue> tasks = std::make_shared<main_thread::TaskQueue>();
-    // Makes each project's views (the dock).
-    lib_project::project::ViewsFactory views;
 };
 
 struct App {
@@ -217,10 +220,10 @@ struct App {
     // --- The menu bar (menu_bar.cpp) -----------------------------------------------------
     // Disabled as a whole while a new project waits for its configuration.
     void top_panel(lib_gui::Context& ctx);
-    void file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables);
+    void file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables, const commands::CommandState& state);
     // Newest first; a click opens the entry through the gate; "Clear the list".
     void show_recent_projects_menu(lib_gui::Context& ctx);
-    void edit_menu(lib_gui::Context& ctx, const HistoryState& history);
+    void edit_menu(lib_gui::Context& ctx, const commands::CommandState& state);
     // Generate, automatic updating and the removals, each a sign command of the project.
     void ui_signmsg_menu(lib_gui::Context& ctx);
     // One tick per level: ticking opens its tab, unticking closes it.

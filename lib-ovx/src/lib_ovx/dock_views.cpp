@@ -3,14 +3,13 @@
 #include <tuple>
 #include <utility>
 
+#include "lib_gui/dock/level_edits.hpp"
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
-#include "lib_model/model/model.hpp"
 
 namespace lib_ovx::dock_views {
 
-DockViews::DockViews(const lib_project::project::ViewsArgs& args, lib_gui::dock::DockSeams seams, DockEditSeams edits)
-    : edits_(std::move(edits)) {
+DockViews::DockViews(const lib_project::project::ViewsArgs& args) {
     const lib_gui::dock::DockHandles handles{args.model, args.settings, &args.dispatcher};
     std::optional<lib_gui::dock::Tree> stored;
     bool rebuilt = false;
@@ -20,13 +19,12 @@ DockViews::DockViews(const lib_project::project::ViewsArgs& args, lib_gui::dock:
         else rebuilt = true;
     }
     if (stored) {
-        std::tie(dock_, tree_) =
-            lib_gui::dock::DockViewCtl::try_from_deserialized_tree(std::move(*stored), handles, std::move(seams));
+        std::tie(dock_, tree_) = lib_gui::dock::DockViewCtl::try_from_deserialized_tree(std::move(*stored), handles);
         return;
     }
-    std::tie(dock_, tree_) = lib_gui::dock::DockViewCtl::create(handles, std::move(seams));
+    std::tie(dock_, tree_) = lib_gui::dock::DockViewCtl::create(handles);
     if (rebuilt) lib_project::project::warn_view_tree_rebuilt();
-    lib_project::project::open_first_level_tab(*this, args);
+    if (auto first = lib_project::project::first_level_tab(args)) open_level_tab(*first);
 }
 
 void DockViews::open_level_tab(const lib_project::project::LevelViewportArgs& args) {
@@ -48,43 +46,18 @@ lib_utils::Result<std::optional<std::string>> DockViews::layout_text() const {
     return std::optional<std::string>(std::move(*text));
 }
 
-bool DockViews::active_level_laid_out() const {
-    const auto tile = lib_gui::dock::DockViewCtl::active_level_tile(tree_);
-    return tile && dock_->last_layout.rects.contains(tile->first);
+std::vector<lib_gui::plan::ShownLevelPane> DockViews::shown_level_panes() const {
+    return dock_->shown_level_panes(tree_);
 }
 
-bool DockViews::active_level_has_selection() const {
-    const auto viewport = dock_->active_level_viewport(tree_);
-    return viewport && !viewport->read()->selection.empty();
+std::optional<lib_gui::plan::ShownLevelPane> DockViews::edit_target(lib_gui::Context& ctx) const {
+    const std::vector<lib_gui::plan::ShownLevelPane> shown = shown_level_panes();
+    const lib_gui::plan::ShownLevelPane* target =
+        lib_gui::dock::edit_target(lib_gui::plan::DockLevelViews{{}, shown}, lib_gui::views::active_level_scope(ctx));
+    return target ? std::optional(*target) : std::nullopt;
 }
 
 bool DockViews::clipboard_has_objects() const { return dock_->clipboard_has_ovx(); }
-
-void DockViews::paste_into_active_level() {
-    const auto viewport = dock_->active_level_viewport(tree_);
-    if (viewport && edits_.paste) edits_.paste(*dock_, *viewport);
-}
-
-void DockViews::cut_active_selection(lib_gui::Context& ctx) {
-    const auto viewport = dock_->active_level_viewport(tree_);
-    if (viewport && edits_.cut) edits_.cut(*dock_, *viewport, ctx);
-}
-
-void DockViews::copy_active_selection(lib_gui::Context& ctx) {
-    const auto viewport = dock_->active_level_viewport(tree_);
-    if (viewport && edits_.copy) edits_.copy(*dock_, *viewport, ctx);
-}
-
-void DockViews::copy_active_selection_as_image(lib_gui::Context& ctx) {
-    const auto viewport = dock_->active_level_viewport(tree_);
-    if (viewport && edits_.copy_as_image) edits_.copy_as_image(*dock_, *viewport, ctx);
-}
-
-void DockViews::delete_keyboard_level_selection(lib_gui::Context& ctx) {
-    const auto level = lib_gui::views::active_level_scope(ctx);
-    if (!level) return;
-    if (const auto viewport = dock_->level_viewport_for_level_key(*level)) viewport->write()->delete_selected_objects(ctx);
-}
 
 std::optional<lib_model::LevelKey> DockViews::active_level() const {
     const auto tile = lib_gui::dock::DockViewCtl::active_level_tile(tree_);
@@ -102,15 +75,8 @@ void DockViews::show(lib_gui::Context& ctx) {
     frame_ctx_ = &ctx;
     (void)dock_->handle_destination_drag_shortcuts(ctx);
     dock_->show(tree_, ctx);
-    dock_->handle_clipboard_shortcuts(tree_, ctx);
 }
 
 void DockViews::handle_destination_drag_session(lib_gui::Context& ctx) { dock_->handle_destination_drag_session(tree_, ctx); }
-
-lib_project::project::ViewsFactory dock_views_factory(lib_gui::dock::DockSeams seams, DockEditSeams edits) {
-    return [seams = std::move(seams), edits = std::move(edits)](const lib_project::project::ViewsArgs& args) {
-        return std::make_unique<DockViews>(args, seams, edits);
-    };
-}
 
 }  // namespace lib_ovx::dock_views

@@ -1,17 +1,15 @@
 // The frame loop: `App::ui` and the steps it takes itself (see lib_ovx/app.hpp for the
 // order).
 
+#include <array>
 #include <utility>
 
 #include "lib_gui/toolkit/context.hpp"
-#include "lib_gui/toolkit/i18n/i18n.hpp"
-#include "lib_gui/toolkit/keys.hpp"
-#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/commands.hpp"
 #include "lib_ovx/error.hpp"
-#include "lib_ovx/history_shortcut.hpp"
 #include "lib_ovx/project_action_ui.hpp"
 #include "lib_utils/file_names.hpp"
 #include "lib_utils/log.hpp"
@@ -28,7 +26,7 @@ bool is_project_file(const std::filesystem::path& path) { return lib_utils::has_
 void App::ui(lib_gui::Context& ctx) {
     run_main_thread_tasks(ctx);
     font_step(ctx);
-    if (!save_in_progress && !new_project_session) history_shortcuts(ctx);
+    history_shortcuts(ctx);
     poll_save_job_results(ctx);
     process_pending_save(ctx);
     handle_close_requested(ctx);
@@ -80,30 +78,8 @@ void App::font_step(lib_gui::Context& ctx) {
 }
 
 void App::history_shortcuts(lib_gui::Context& ctx) {
-    const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
-    bool can_undo = false;
-    bool can_redo = false;
-    {
-        const auto list = projects.write();
-        const HistoryState state = history_state(list->empty() ? nullptr : list->front().get(), numeric_edit,
-                                                 lib_gui::i18n::context(ctx));
-        can_undo = state.undo_available;
-        can_redo = state.redo_available;
-    }
-    const history_shortcut::HistoryAction action = history_shortcut::take_history_shortcut(ctx, can_undo, can_redo);
-    if (action == history_shortcut::HistoryAction::None) return;
-    const bool undo = action == history_shortcut::HistoryAction::Undo;
-    OVX_TRACE("Undo/Redo requested: undo={}, redo={}", undo, !undo);
-    {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            Project& project = *list->front();
-            if (auto done = undo ? project.undo() : project.redo(); !done) {
-                OVX_ERROR("Undo/Redo failed: {}", done.error().message);
-            }
-        }
-    }
-    ctx.request_repaint();
+    constexpr std::array kHistory{commands::CommandId::Undo, commands::CommandId::Redo};
+    commands::run_shortcuts(*this, ctx, kHistory);
 }
 
 void App::handle_close_requested(lib_gui::Context& ctx) {
@@ -175,12 +151,8 @@ void App::handle_file_drops(lib_gui::Context& ctx) {
 }
 
 void App::save_shortcut(lib_gui::Context& ctx) {
-    if (save_in_progress || new_project_session || pending_save) return;
-    if (!lib_gui::key_pressed(lib_gui::Key::S, lib_gui::Modifiers::command())) return;
-    if (projects.read()->empty()) return;
-    if (!lib_gui::consume_key(ctx, lib_gui::Modifiers::command(), lib_gui::Key::S)) return;
-    pending_save = PendingSave{std::nullopt, false, false};
-    ctx.request_repaint();
+    constexpr std::array kSave{commands::CommandId::Save, commands::CommandId::SaveAs};
+    commands::run_shortcuts(*this, ctx, kSave);
 }
 
 }  // namespace lib_ovx::app

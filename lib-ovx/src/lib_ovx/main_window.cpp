@@ -24,6 +24,7 @@
 // Last: Xlib defines macros (Status, None, Bool) that clash with our names.
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
+#include <X11/XKBlib.h>
 
 namespace lib_ovx::main_window {
 namespace {
@@ -62,10 +63,10 @@ struct MainWindow::Impl {
     bool imgui_opengl = false;
     int busy_frames = kFramesAfterInput;
     std::atomic<bool> activity{false};
-    // The frame's pointer, focus and clipboard events, before the GUI sees them.
+    // The pointer-button, focus, key and character events, in order, before the GUI
+    // sees them, and what the GUI was told of them.
     lib_gui::platform::RawInputRecorder raw_input;
-    lib_gui::platform::ControlClickCompatibility control_click;
-    lib_gui::platform::PointerButtonState buttons;
+    lib_gui::platform::InputFeed input_feed;
     // The pointer's cursor, set from what each frame asked for.
     lib_gui::platform::WindowCursors cursors;
     // The files dropped since the frame began.
@@ -93,7 +94,8 @@ struct MainWindow::Impl {
         const bool serving_clipboard = lib_utils::clipboard::installed_clipboard()->pump();
         const auto deadline = gui->repaint()->deadline();
         const auto now = lib_gui::Repaint::Clock::now();
-        if (busy_frames > 0 || (deadline && *deadline <= now)) {
+        // Events waiting for their frame (a key's release after its press) need it at once.
+        if (busy_frames > 0 || raw_input.has_waiting() || (deadline && *deadline <= now)) {
             glfwPollEvents();
         } else if (deadline) {
             double seconds = std::max(std::chrono::duration<double>(*deadline - now).count(), 0.0);
@@ -160,23 +162,33 @@ struct MainWindow::Impl {
             {static_cast<float>(x) / ppp, static_cast<float>(y) / ppp}, which, action == GLFW_PRESS, modifiers_of(mods)});
     }
 
+    // Presses and releases are recorded; the window system's own repeats are not (the
+    // toolkit repeats held keys itself, after the desktop's delay).
     void record_key(int key, int action, int mods) {
-        if (action == GLFW_RELEASE) return;
-        auto event = lib_gui::platform::clipboard_event(static_cast<lib_gui::Key>(key), modifiers_of(mods), [this] {
+        if (action == GLFW_REPEAT) return;
+        raw_input.push(lib_gui::platform::KeyEvent{key, action == GLFW_PRESS, modifiers_of(mods)});
+    }
+
+    // The toolkit repeats a held key after the desktop's repeat delay, at its rate.
+    void follow_desktop_key_repeat() {
+        Display* display = glfwGetX11Display();
+        unsigned int delay_ms = 0;
+        unsigned int interval_ms = 0;
+        if (display == nullptr || !XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay_ms, &interval_ms)) return;
+        if (delay_ms == 0 || interval_ms == 0) return;
+        gui->make_current();
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyRepeatDelay = static_cast<float>(delay_ms) / 1000.0f;
+        io.KeyRepeatRate = static_cast<float>(interval_ms) / 1000.0f;
+    }
+
+    // The next frame's share of the raw input, rewritten where the platform wants it,
+    // handed to the GUI (after the back end's own input).
+    void feed_raw_input() {
+        input_feed.feed(*gui, raw_input, glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE, [this] {
             const char* text = glfwGetClipboardString(window);
             return std::string(text ? text : "");
         });
-        if (event) raw_input.push(std::move(*event));
-    }
-
-    // The frame's raw input, rewritten where the platform wants it, handed to the GUI
-    // (after the back end's own input).
-    void feed_raw_input() {
-        const ImGuiIO& io = ImGui::GetIO();
-        auto input = raw_input.take(glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE,
-                                    {io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper});
-        control_click.apply(input, lib_gui::platform::kIsMacOs);
-        lib_gui::platform::feed_toolkit(*gui, input, buttons);
     }
 
     // Installed before the GUI back end, which chains to these.
@@ -188,21 +200,31 @@ struct MainWindow::Impl {
             of(w).record_button(button, action, mods);
         });
         glfwSetScrollCallback(window, [](GLFWwindow* w, double, double) { note_activity(w); });
-        glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
-            note_activity(w);
-            of(w).record_key(key, action, mods);
-        });
-        glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { note_activity(w); });
         glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { note_activity(w); });
         glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
             note_activity(w);
             of(w).raw_input.push(lib_gui::platform::WindowFocusEvent{focused == GLFW_TRUE});
+            // The desktop's settings may have changed while another window had the keyboard.
+            if (focused == GLFW_TRUE) of(w).follow_desktop_key_repeat();
         });
         glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { note_activity(w); });
         glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { note_activity(w); });
         glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
             note_activity(w);
             for (int i = 0; i < count; ++i) of(w).dropped.emplace_back(paths[i]);
+        });
+    }
+
+    // Installed after the GUI back end, in place of its own: keys and characters reach
+    // the GUI only through the raw input, in order, a frame's share at a time.
+    void install_key_callbacks() {
+        glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
+            note_activity(w);
+            of(w).record_key(key, action, mods);
+        });
+        glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int code_point) {
+            note_activity(w);
+            of(w).raw_input.push(lib_gui::platform::TextEvent{static_cast<char32_t>(code_point)});
         });
     }
 };
@@ -255,6 +277,8 @@ lib_utils::Result<MainWindow> MainWindow::open(const WindowOptions& options) {
 
     impl->imgui_glfw = ImGui_ImplGlfw_InitForOpenGL(impl->window, true);
     if (!impl->imgui_glfw) return lib_utils::fail("Can't start the GUI's window back end");
+    impl->install_key_callbacks();
+    impl->follow_desktop_key_repeat();
     impl->imgui_opengl = ImGui_ImplOpenGL3_Init("#version 330 core");
     if (!impl->imgui_opengl) return lib_utils::fail("Can't start the GUI's OpenGL renderer");
     // The renderer's own objects; the font atlas texture is the texture registry's.

@@ -22,6 +22,7 @@
 #include "lib_gui/views/level_text.hpp"
 #include "lib_log/result_extensions.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/commands.hpp"
 #include "lib_ovx/error.hpp"
 #include "lib_ovx/help_pages.hpp"
 #include "lib_ovx/level_menu.hpp"
@@ -97,33 +98,25 @@ void with_project(ProjectList& projects, Action&& action,
             std::expected<void, error::Error>(std::unexpected(error::no_project())), location);
         return;
     }
-    action(*list->front());
+    action(*list->front().project, list->front().window);
 }
 
 }  // namespace
 
 void App::top_panel(lib_gui::Context& ctx) {
     const bool configuring = new_project_session.has_value();
-    MenuBarState state{configuring, false, false};
-    HistoryState history;
-    {
-        const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
-        const auto list = projects.write();
-        const Project* project = list->empty() ? nullptr : list->front().get();
-        state.project_open = project != nullptr;
-        state.has_file_path = project != nullptr && project->file_path().has_value();
-        history = history_state(project, numeric_edit, lib_gui::i18n::context(ctx));
-    }
+    const commands::CommandState commands = commands::command_state(*this, ctx);
+    const MenuBarState state{configuring, commands.project_open};
     if (!ImGui::BeginMainMenuBar()) return;
     if (configuring) ImGui::BeginDisabled();
     theme_switch(ctx);
     ImGui::SameLine();
     ImGui::TextDisabled("|");
     ImGui::SameLine();
-    file_menu(ctx, file_menu_enables(state));
+    file_menu(ctx, file_menu_enables(state), commands);
     if (state.project_open) {
         horizontal_gap(8.0f);
-        edit_menu(ctx, history);
+        edit_menu(ctx, commands);
         horizontal_gap(8.0f);
         ui_level_menu(ctx);
         ui_signmsg_menu(ctx);
@@ -140,7 +133,7 @@ void App::top_panel(lib_gui::Context& ctx) {
     ImGui::EndMainMenuBar();
 }
 
-void App::file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables) {
+void App::file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables, const commands::CommandState& state) {
     if (!ImGui::BeginMenu(text(ctx, "menu-file").c_str())) return;
     if (menu_item(ctx, "file-new-project", nullptr, enables.new_project)) {
         request_project_action(ctx, PendingProjectAction{PendingProjectAction::New{}});
@@ -152,16 +145,21 @@ void App::file_menu(lib_gui::Context& ctx, const FileMenuEnables& enables) {
         show_recent_projects_menu(ctx);
         ImGui::EndMenu();
     }
-    if (menu_item(ctx, "file-save", shortcuts.save.c_str(), enables.save)) request_project_save(ctx, false, std::nullopt);
-    if (menu_item(ctx, "file-save-as", nullptr, enables.save_as)) request_project_save(ctx, true, std::nullopt);
+    for (const auto id : {commands::CommandId::Save, commands::CommandId::SaveAs}) {
+        const commands::Command& entry = commands::command(id);
+        const char* shortcut = entry.shortcut_label ? (shortcuts.*entry.shortcut_label).c_str() : nullptr;
+        if (menu_item(ctx, entry.label, shortcut, !state.configuring && entry.enabled(state))) {
+            commands::run_from_menu(*this, ctx, id, state);
+        }
+    }
     if (menu_item(ctx, "file-close-project", nullptr, enables.close_project)) {
         request_project_action(ctx, PendingProjectAction{PendingProjectAction::Close{}});
     }
     hover(ctx, "file-close-project-help");
     ImGui::Separator();
     if (menu_item(ctx, "file-export-reports", nullptr, enables.export_reports)) {
-        with_project(projects, [](Project& project) {
-            if (auto* window = project_window::project_window_of(project)) window->open_report_dialog();
+        with_project(projects, [](Project&, project_window::ProjectWindow* window) {
+            if (window) window->open_report_dialog();
         });
     }
     ImGui::Separator();
@@ -187,18 +185,9 @@ void App::show_recent_projects_menu(lib_gui::Context& ctx) {
     if (chosen) request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{std::move(*chosen)}});
 }
 
-void App::edit_menu(lib_gui::Context& ctx, const HistoryState& history) {
-    bool active_selection = false;
-    bool can_paste = false;
-    {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            if (auto* window = project_window::project_window_of(*list->front())) {
-                active_selection = window->has_active_selection();
-                can_paste = window->can_paste_from_clipboard();
-            }
-        }
-    }
+void App::edit_menu(lib_gui::Context& ctx, const commands::CommandState& state) {
+    using commands::CommandId;
+    const HistoryState& history = state.history;
     const EditMenuLabels labels{history.undo_label,
                                 history.redo_label,
                                 text(ctx, "edit-copy-objects"),
@@ -210,68 +199,30 @@ void App::edit_menu(lib_gui::Context& ctx, const HistoryState& history) {
                                          shortcuts.copy_image, shortcuts.paste, shortcuts.delete_selection};
     const EditMenuLayout layout = edit_menu_layout(current_text_width(ctx), current_menu_measures(), labels,
                                                    shortcut_labels, kEditMenuMaxWidth);
-    const EditMenuEnables enables = edit_menu_enables(history, active_selection, can_paste);
     ctx.note_text(history.undo_label);
     ctx.note_text(history.redo_label);
     if (!ImGui::BeginMenu(text(ctx, "menu-edit").c_str())) return;
     ImGui::Dummy(ImVec2(layout.width, 0.0f));
-    enum class Entry { None, Undo, Redo, CopyObjects, CutObjects, CopyImage, Paste, Delete };
-    Entry chosen = Entry::None;
-    const auto entry = [&](const std::string& shown, const std::string& shortcut, bool enabled, Entry which) {
-        if (ImGui::MenuItem(shown.c_str(), shortcut.c_str(), false, enabled)) chosen = which;
+    std::optional<CommandId> chosen;
+    const auto entry = [&](const std::string& shown, CommandId id) {
+        const commands::Command& command = commands::command(id);
+        const std::string& shortcut = shortcuts.*command.shortcut_label;
+        if (ImGui::MenuItem(shown.c_str(), shortcut.c_str(), false, command.enabled(state))) chosen = id;
     };
-    entry(layout.undo, shortcuts.undo, enables.undo, Entry::Undo);
-    entry(layout.redo, shortcuts.redo, enables.redo, Entry::Redo);
+    entry(layout.undo, CommandId::Undo);
+    entry(layout.redo, CommandId::Redo);
     ImGui::Separator();
-    entry(layout.copy_objects, shortcuts.copy, enables.copy_objects, Entry::CopyObjects);
-    entry(layout.cut_objects, shortcuts.cut, enables.cut_objects, Entry::CutObjects);
-    entry(layout.copy_image, shortcuts.copy_image, enables.copy_image, Entry::CopyImage);
-    entry(layout.paste, shortcuts.paste, enables.paste, Entry::Paste);
-    entry(layout.delete_selection, shortcuts.delete_selection, enables.delete_selection, Entry::Delete);
+    entry(layout.copy_objects, CommandId::CopyObjects);
+    entry(layout.cut_objects, CommandId::CutObjects);
+    entry(layout.copy_image, CommandId::CopyImage);
+    entry(layout.paste, CommandId::Paste);
+    entry(layout.delete_selection, CommandId::Delete);
     ImGui::Separator();
-    const bool reenumerate = menu_item(ctx, "edit-reenumerate", nullptr, enables.reenumerate);
+    const commands::Command& reenumerate = commands::command(CommandId::Reenumerate);
+    if (menu_item(ctx, reenumerate.label, nullptr, reenumerate.enabled(state))) chosen = CommandId::Reenumerate;
     hover(ctx, "edit-reenumerate-hint");
     ImGui::EndMenu();
-
-    if (chosen != Entry::None) {
-        // With no project nothing happens and nothing is logged.
-        const auto list = projects.write();
-        if (!list->empty()) {
-            Project& project = *list->front();
-            auto* window = project_window::project_window_of(project);
-            switch (chosen) {
-            case Entry::Undo:
-                if (auto done = project.undo(); !done) OVX_ERROR("Undo failed: {}", done.error().message);
-                break;
-            case Entry::Redo:
-                if (auto done = project.redo(); !done) OVX_ERROR("Redo failed: {}", done.error().message);
-                break;
-            case Entry::CopyObjects:
-                if (window) window->edit_copy_ovx(ctx);
-                break;
-            case Entry::CutObjects:
-                if (window) window->edit_cut_ovx(ctx);
-                break;
-            case Entry::CopyImage:
-                if (window) window->edit_copy_image(ctx);
-                break;
-            case Entry::Paste:
-                if (window) window->edit_paste(project);
-                break;
-            case Entry::Delete:
-                if (window) window->edit_delete_selection(ctx);
-                break;
-            case Entry::None:
-                break;
-            }
-        }
-        ctx.request_repaint();
-    }
-    if (reenumerate) {
-        with_project(projects, [](Project& project) {
-            if (auto* window = project_window::project_window_of(project)) window->open_sign_id_reenumerate_dialog(project);
-        });
-    }
+    if (chosen) commands::run_from_menu(*this, ctx, *chosen, state);
 }
 
 void App::ui_signmsg_menu(lib_gui::Context& ctx) {
@@ -294,7 +245,7 @@ void App::ui_signmsg_menu(lib_gui::Context& ctx) {
     gap(4.0f);
     bool on = auto_update;
     if (ImGui::Checkbox(text(ctx, "messages-auto-update").c_str(), &on)) {
-        with_project(projects, [on](Project& project) { project.set_auto_update_sign_msgs(on); });
+        with_project(projects, [on](Project& project, auto*) { project.set_auto_update_sign_msgs(on); });
     }
     hover(ctx, "messages-auto-update-hint");
     gap(6.0f);
@@ -311,7 +262,7 @@ void App::ui_signmsg_menu(lib_gui::Context& ctx) {
     hover(ctx, "messages-rebuild-hint");
     ImGui::EndMenu();
     if (command) {
-        with_project(projects, [&](Project& project) { project.handle_sign_command(std::move(*command)); });
+        with_project(projects, [&](Project& project, auto*) { project.handle_sign_command(std::move(*command)); });
     }
 }
 
@@ -353,7 +304,7 @@ void App::project_menu(lib_gui::Context& ctx) {
     {
         const auto list = projects.write();
         if (!list->empty()) {
-            if (auto* window = project_window::project_window_of(*list->front())) {
+            if (auto* window = list->front().window) {
                 sign_types = window->sign_type_manager_open();
                 levels = window->levels_manager_open();
                 settings_open = window->settings_manager_open();
@@ -364,8 +315,8 @@ void App::project_menu(lib_gui::Context& ctx) {
     if (!ImGui::BeginMenu(text(ctx, "menu-project").c_str())) return;
     gap(4.0f);
     const auto act = [this](auto&& action) {
-        with_project(projects, [&](Project& project) {
-            if (auto* window = project_window::project_window_of(project)) action(*window, project);
+        with_project(projects, [&](Project& project, project_window::ProjectWindow* window) {
+            if (window) action(*window, project);
         });
     };
     using project_window::ProjectWindow;
@@ -490,7 +441,7 @@ void App::ui_level_view_controls(lib_gui::Context& ctx) {
         settings->project.show_pp_labels = project.show_pp_labels;
     }
     // The settings lock is released before the list's: one lock order everywhere.
-    with_project(projects, [](Project& project) { project.mark_settings_dirty(); });
+    with_project(projects, [](Project& project, auto*) { project.mark_settings_dirty(); });
     ctx.request_repaint();
 }
 

@@ -10,9 +10,6 @@ FileMenuEnables file_menu_enables(const MenuBarState& state) {
     enables.new_project = true;
     enables.open_project = true;
     enables.recent_projects = true;
-    // Save needs the file path; Ctrl+S on a never-saved project runs Save As instead.
-    enables.save = state.project_open && state.has_file_path;
-    enables.save_as = state.project_open;
     enables.close_project = state.project_open;
     enables.export_reports = state.project_open;
     enables.preferences = true;
@@ -35,11 +32,6 @@ HistoryState history_state(const lib_project::project::Project* project, bool nu
         if (state.redo_available && undo.redo_changes_measurement_units(*model)) state.redo_available = false;
     }
     return state;
-}
-
-EditMenuEnables edit_menu_enables(const HistoryState& history, bool active_selection, bool can_paste) {
-    return EditMenuEnables{history.undo_available, history.redo_available, active_selection, active_selection,
-                           active_selection, can_paste, active_selection, true};
 }
 
 GenerateEntry generate_entry(bool sign_msgs_empty, bool auto_update) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the menu bar's entries show and whether they are enabled, as plain functions of
-// the application's state in the frame (no drawing): the File menu, the undo and redo
-// state shared by the Edit menu and the history shortcut, the Edit menu's entries, and
-// the Messages menu's Generate entry.
+// the application's state in the frame (no drawing): the File menu (its Save entries
+// are commands, lib_ovx/commands.hpp), the undo and redo state the Edit menu and the
+// history shortcuts share, and the Messages menu's Generate entry.
 
 #include <string>
 
@@ -19,15 +19,12 @@ namespace lib_ovx::app {
 struct MenuBarState {
     bool configuring = false;   // a new project waits for the outcome of its first configuration
     bool project_open = false;
-    bool has_file_path = false;  // the open project was saved or opened from a file
 };
 
 struct FileMenuEnables {
     bool new_project = false;
     bool open_project = false;
     bool recent_projects = false;
-    bool save = false;
-    bool save_as = false;
     bool close_project = false;
     bool export_reports = false;
     bool preferences = false;
@@ -52,20 +49,6 @@ struct HistoryState {
 // measurement units (asked under the model's read lock, only then).
 HistoryState history_state(const lib_project::project::Project* project, bool numeric_edit_pending,
                            const lib_i18n::UiContext& ui);
-
-struct EditMenuEnables {
-    bool undo = false;
-    bool redo = false;
-    bool copy_objects = false;
-    bool cut_objects = false;
-    bool copy_image = false;
-    bool paste = false;
-    bool delete_selection = false;
-    bool reenumerate = false;
-    bool operator==(const EditMenuEnables&) const = default;
-};
-
-EditMenuEnables edit_menu_enables(const HistoryState& history, bool active_selection, bool can_paste);
 
 // The Messages menu's first entry: "messages-generate" when the project holds no sign
 // messages, else "messages-regenerate"; enabled only while automatic updating is off.

@@ -5,8 +5,10 @@
 // There the project is built with its bus and views and installed in one hold of the
 // open-project list: GUI memory and views are main-thread only. When the open project
 // changed while the file was read, the install goes back through the gate, which asks
-// about those changes first.
+// about those changes first. A file is read whole only once its first bytes look like a
+// project's (`check_project_file_start`); an error names the file and says why.
 
+#include <span>
 #include <utility>
 
 #include "lib_gui/toolkit/context.hpp"
@@ -15,6 +17,8 @@
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/notice.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_project/file/project_file.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/file_loader.hpp"
 #include "lib_utils/log.hpp"
@@ -45,12 +49,19 @@ void end_wait(lib_gui::Context& ctx) {
     ctx.request_repaint();
 }
 
-// The file could not be had: a cancelled panel is no error for the user.
+// Only what begins like a project is read whole.
+const lib_utils::file_loader::HeadCheck kProjectStart = [](std::span<const std::uint8_t> head) {
+    return lib_project::wire::check_project_file_start(head);
+};
+
+// The file could not be had: a cancelled panel is no error for the user. For a file
+// asked for by path `error` is the reason alone (the text names the path), otherwise
+// the loader's text, which names the file.
 void open_failed(App& app, lib_gui::Context& ctx, const std::optional<std::filesystem::path>& requested,
                  const std::string& error) {
     if (requested) {
         recent_projects::remove_recent_project(app.recent_projects, *requested);
-        OVX_ERROR("Could not read the file at {}", display(*requested));
+        OVX_ERROR("Could not read the file at {}: {}", display(*requested), error);
     } else if (error == kCancelled) {
         OVX_DEBUG("{}", error);
     } else {
@@ -123,18 +134,19 @@ void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
 // Builds the project and makes it the open one; gives its file name.
 std::string install(App& app, lib_gui::Context& ctx, lib_project::project::ProjectDocument document,
                     std::optional<std::filesystem::path> path) {
-    std::unique_ptr<Project> replaced;
+    OpenProject replaced;
     std::string name;
     {
         const auto list = app.projects.write();
-        auto project = Project::from_document(std::move(document), std::move(path), app.services.views);
+        const project_window::WindowMaker windows;
+        OpenProject project = windows.open(Project::from_document(std::move(document), std::move(path), windows.factory()));
         project->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
         name = project->file_name();
         if (!list->empty()) replaced = std::move(list->front());
         list->clear();
         list->push_back(std::move(project));
     }
-    replaced.reset();
+    replaced.project.reset();
     ctx.reset_project_ui();
     app.update_viewport_title(ctx);
     return name;
@@ -155,11 +167,16 @@ void App::project_pick_and_load_from_file(lib_gui::Context& ctx, std::optional<s
             lib_gui::i18n::text(ctx, "project-file-filter"), {"ovx"},
             [poster, stamp](lib_utils::file_loader::LoadOutcome outcome) {
                 hand_over(poster, stamp, std::nullopt, std::move(outcome));
-            });
+            },
+            kProjectStart);
         return;
     }
     auto started = lib_utils::spawn_detached([poster, stamp, path = std::move(*path)] {
-        hand_over(poster, stamp, path, lib_utils::file_loader::load_file(path));
+        auto read = lib_utils::file_loader::read_file(path, kProjectStart);
+        lib_utils::file_loader::LoadOutcome outcome =
+            read ? lib_utils::file_loader::LoadOutcome(std::move(*read))
+                 : lib_utils::file_loader::LoadOutcome(lib_utils::fail(read.error().reason));
+        hand_over(poster, stamp, path, std::move(outcome));
     });
     if (!started) lib_utils::fatal_error("failed to spawn thread");
 }

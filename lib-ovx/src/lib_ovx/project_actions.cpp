@@ -8,6 +8,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_model/model/project_creation_options.hpp"
 #include "lib_ovx/app.hpp"
+#include "lib_ovx/project_window.hpp"
 #include "lib_ovx/project_action_ui.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -44,7 +45,7 @@ void App::execute_project_action(lib_gui::Context& ctx, PendingProjectAction act
     using A = PendingProjectAction;
     std::visit(lib_utils::overloaded{
                    [&](A::Close&) {
-                       std::unique_ptr<Project> closed;
+                       OpenProject closed;
                        {
                            const auto list = projects.write();
                            if (!list->empty()) {
@@ -52,7 +53,7 @@ void App::execute_project_action(lib_gui::Context& ctx, PendingProjectAction act
                                list->erase(list->begin());
                            }
                        }
-                       closed.reset();
+                       closed.project.reset();
                        ctx.reset_project_ui();
                        update_viewport_title(ctx);
                    },
@@ -137,21 +138,22 @@ void App::show_new_project_dialog(lib_gui::Context& ctx) {
         return;
     }
     if (outcome.kind != Kind::Create) return;
-    auto project = Project::new_with_options(model_options(outcome.options), localisation.catalogues, services.views);
+    const project_window::WindowMaker windows;
+    auto project = Project::new_with_options(model_options(outcome.options), localisation.catalogues, windows.factory());
     if (!project) {
         new_project_dialog->set_error(project.error().message);
         return;
     }
     new_project_dialog.reset();
     (*project)->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
-    std::unique_ptr<Project> held;
+    OpenProject held;
     {
         const auto list = projects.write();
         if (!list->empty()) {
             held = std::move(list->back());
             list->pop_back();
         }
-        list->push_back(std::move(*project));
+        list->push_back(windows.open(std::move(*project)));
     }
     new_project_session = NewProjectSession{std::move(held)};
     ctx.reset_project_ui();
@@ -162,16 +164,16 @@ void App::resolve_new_project_session(lib_gui::Context& ctx, central_panel::Conf
     NewProjectSession session = std::move(*new_project_session);
     new_project_session.reset();
     if (outcome == central_panel::ConfigurationOutcome::Kept) return;  // the held project goes with `session`
-    std::unique_ptr<Project> discarded;
+    OpenProject discarded;
     {
         const auto list = projects.write();
         if (!list->empty()) {
             discarded = std::move(list->back());
             list->pop_back();
         }
-        if (session.held) list->push_back(std::move(session.held));
+        if (session.held.project) list->push_back(std::move(session.held));
     }
-    discarded.reset();
+    discarded.project.reset();
     ctx.reset_project_ui();
     update_viewport_title(ctx);
 }

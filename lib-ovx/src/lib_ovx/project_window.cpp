@@ -1,7 +1,5 @@
 #include "lib_ovx/project_window.hpp"
 
-#include "lib_ovx/plan_files.hpp"
-
 #include <algorithm>
 #include <utility>
 
@@ -17,39 +15,28 @@
 #include "lib_gui/reports/dialog.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
-#include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
-#include "lib_gui/views/keyboard_router.hpp"
-#include "lib_ovx/dock_views.hpp"
 
 namespace lib_ovx::project_window {
 namespace {
 constexpr std::string_view kPropertiesModal = "project_properties_modal";
 }  // namespace
 
-ProjectWindow::ProjectWindow(std::unique_ptr<lib_project::project::ProjectViews> dock,
-                             const lib_project::project::ViewsArgs& args)
-    : dock_(std::move(dock)), model_(args.model), settings_(args.settings), dispatcher_(&args.dispatcher) {}
+ProjectWindow::ProjectWindow(const lib_project::project::ViewsArgs& args)
+    : dock_(args), model_(args.model), settings_(args.settings), dispatcher_(&args.dispatcher) {}
 
 ProjectWindow::~ProjectWindow() = default;
 
-void ProjectWindow::open_level_tab(const lib_project::project::LevelViewportArgs& args) {
-    if (dock_) dock_->open_level_tab(args);
-}
+void ProjectWindow::open_level_tab(const lib_project::project::LevelViewportArgs& args) { dock_.open_level_tab(args); }
 
 std::optional<std::uint64_t> ProjectWindow::close_level_tab(const lib_model::LevelKey& level) {
-    return dock_ ? dock_->close_level_tab(level) : std::nullopt;
+    return dock_.close_level_tab(level);
 }
 
-lib_utils::Result<std::optional<std::string>> ProjectWindow::layout_text() const {
-    if (!dock_) return std::optional<std::string>();
-    return dock_->layout_text();
-}
+lib_utils::Result<std::optional<std::string>> ProjectWindow::layout_text() const { return dock_.layout_text(); }
 
-bool ProjectWindow::has_level_tab(const lib_model::LevelKey& level) const {
-    return dock_ && dock_->has_level_tab(level);
-}
+bool ProjectWindow::has_level_tab(const lib_model::LevelKey& level) const { return dock_.has_level_tab(level); }
 
 void ProjectWindow::toggle_sign_type_manager_window() {
     if (sign_type_editor_) sign_type_editor_.reset();
@@ -89,64 +76,6 @@ void ProjectWindow::open_project_properties_dialog() {
     project_properties_open_ = true;
 }
 
-bool ProjectWindow::has_active_selection() const {
-    const LevelEdits* level = edits();
-    return level != nullptr && level->active_level_has_selection();
-}
-
-bool ProjectWindow::can_paste_from_clipboard() const {
-    const LevelEdits* level = edits();
-    return level != nullptr && level->clipboard_has_objects() && level->active_level_laid_out();
-}
-
-void ProjectWindow::edit_paste(Project& project) {
-    LevelEdits* level = edits();
-    if (level == nullptr || !level->active_level_laid_out()) return;
-    project.arm_duplicate_sign_id_check();
-    level->paste_into_active_level();
-}
-
-void ProjectWindow::edit_cut_ovx(lib_gui::Context& ctx) {
-    if (LevelEdits* level = edits()) level->cut_active_selection(ctx);
-}
-
-void ProjectWindow::edit_copy_ovx(lib_gui::Context& ctx) {
-    if (LevelEdits* level = edits()) level->copy_active_selection(ctx);
-}
-
-void ProjectWindow::edit_copy_image(lib_gui::Context& ctx) {
-    if (LevelEdits* level = edits()) level->copy_active_selection_as_image(ctx);
-}
-
-void ProjectWindow::edit_delete_selection(lib_gui::Context& ctx) {
-    if (LevelEdits* level = edits()) level->delete_keyboard_level_selection(ctx);
-}
-
-bool delete_shortcut_may_act(const DeleteShortcutState& state) {
-    return !state.text_field_focused && !state.suppressed_by_window && !state.popup_or_modal_open &&
-           state.level_scope_active;
-}
-
-void ProjectWindow::handle_level_viewport_delete_shortcut(lib_gui::Context& ctx) {
-    const DeleteShortcutState state{
-        .text_field_focused = ImGui::GetIO().WantTextInput,
-        .suppressed_by_window = lib_gui::editors::is_level_viewport_delete_suppressed(ctx),
-        .popup_or_modal_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel),
-        .level_scope_active = lib_gui::views::active_level_scope(ctx).has_value(),
-    };
-    if (!delete_shortcut_may_act(state)) return;
-    // Shift and Alt do not matter; Control keeps both keys from the plan.
-    const auto take = [&ctx](lib_gui::Key key) {
-        for (const bool shift : {false, true}) {
-            for (const bool alt : {false, true}) {
-                if (lib_gui::consume_key(ctx, lib_gui::Modifiers{false, shift, alt}, key)) return true;
-            }
-        }
-        return false;
-    };
-    if (take(lib_gui::Key::Delete) || take(lib_gui::Key::Backspace)) edit_delete_selection(ctx);
-}
-
 void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     const auto show = [&ctx](auto& editor) {
         if (!editor) return;
@@ -162,9 +91,7 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         dictionary_editor_->show_window(ctx, keep_open);
         // A drag started in the window goes to the dock's drag session, once.
         if (auto drag = std::exchange(dictionary_editor_->pending_destination_drag, std::nullopt)) {
-            if (auto* dock = dynamic_cast<dock_views::DockViews*>(dock_.get())) {
-                dock->dock().start_destination_drag(std::move(*drag));
-            }
+            dock_.dock().start_destination_drag(std::move(*drag));
         }
         if (!keep_open) dictionary_editor_.reset();
     }
@@ -174,15 +101,12 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
         !lib_gui::editors::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
     }
-    if (LevelEdits* level_edits = edits()) {
-        if (const auto request = level_edits->take_level_plan_export_request()) {
-            // The level menu's plan export: the report dialog for that level's plan only.
-            open_report_dialog();
-            report_dialog_->plan_only = {request->level,
-                                         request->format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
-                                             ? lib_gui::reports::PlanFormat::Pdf
-                                             : lib_gui::reports::PlanFormat::Svg};
-        }
+    if (const auto request = dock_.take_level_plan_export_request()) {
+        // The level menu's plan export: the report dialog for that level's plan only.
+        open_report_dialog();
+        report_dialog_->plan_only = {request->level, request->format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
+                                                         ? lib_gui::reports::PlanFormat::Pdf
+                                                         : lib_gui::reports::PlanFormat::Svg};
     }
     if (report_dialog_) {
         report_dialog_->show(ctx);
@@ -192,13 +116,10 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
 
 void ProjectWindow::open_report_dialog() {
     report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(model_, settings_);
-    report_dialog_->plans = plan_files::project_plan_exporter(model_, settings_);
 }
 
 void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {
-    const LevelEdits* level_edits = edits();
-    sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(
-        reenum_dialog_, project, level_edits ? level_edits->active_level() : std::nullopt);
+    sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(reenum_dialog_, project, dock_.active_level());
 }
 
 void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& project) {
@@ -238,12 +159,19 @@ void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& pr
     project_editor_.reset();
 }
 
-lib_project::project::ViewsFactory with_project_window(lib_project::project::ViewsFactory dock) {
-    return [dock = std::move(dock)](const lib_project::project::ViewsArgs& args) {
-        return std::make_unique<ProjectWindow>(dock ? dock(args) : nullptr, args);
+lib_project::project::ViewsFactory WindowMaker::factory() const {
+    return [made = made_](const lib_project::project::ViewsArgs& args) {
+        auto window = std::make_unique<ProjectWindow>(args);
+        *made = window.get();
+        return window;
     };
 }
 
-ProjectWindow* project_window_of(Project& project) { return dynamic_cast<ProjectWindow*>(project.views()); }
+app::OpenProject WindowMaker::open(std::unique_ptr<Project> project) const {
+    ProjectWindow* window = *made_;
+    const lib_project::project::ProjectViews* made_views = window;
+    if (project == nullptr || made_views == nullptr || project->views() != made_views) window = nullptr;
+    return app::OpenProject{std::move(project), window};
+}
 
 }  // namespace lib_ovx::project_window

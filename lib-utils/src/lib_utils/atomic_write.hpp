@@ -8,8 +8,13 @@
 // target that is a symbolic link is resolved: the linked file is replaced and the
 // link kept. A new file gets the usual permissions (0666 less the umask); a replaced
 // file keeps its permission bits, and a file the user may not write is not replaced,
-// just as writing into it would fail. The error text is the system's I/O error text
-// ("Permission denied (os error 13)").
+// just as writing into it would fail. The error text is the system's reason in words
+// ("No space left on device"); the caller names the file.
+//
+// The temporary file is ".NAME.tmp-" and eight hexadecimal digits beside the file it
+// replaces, locked (an advisory `flock`) by its writer until it is renamed or removed.
+// A writer killed part-way leaves it behind; every successful write removes those of
+// the same file that no live writer holds (of this planner or another).
 //
 // Every saving path of the planner (projects, exports) writes through this.
 //
@@ -26,6 +31,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "lib_utils/error.hpp"

@@ -1,8 +1,10 @@
 #include "lib_utils/file_loader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -15,9 +17,9 @@
 #include <fmt/core.h>
 
 #include "lib_utils/atomic_write.hpp"
-#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/fatal.hpp"
 #include "lib_utils/file_dialog.hpp"
+#include "lib_utils/io_error.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -71,31 +73,56 @@ std::optional<fs::path> parent_folder(const fs::path& path) {
     return fs::path(parent);
 }
 
-enum class ReadFailure { Io, TooLarge };
+using Step = LoadFailure::Step;
+
+std::unexpected<LoadFailure> failed(Step step, std::string reason) {
+    return std::unexpected(LoadFailure{step, std::move(reason)});
+}
+std::unexpected<LoadFailure> failed_with_errno(Step step, int error) { return failed(step, io_error_reason(error)); }
+
+// The size when it is known: a file may also grow past the cap while it is read.
+std::string too_large_reason(std::optional<std::uint64_t> size) {
+    if (!size) return fmt::format("it is more than the limit of {} bytes", kMaxLoadedFileBytes);
+    return fmt::format("it is {} bytes, more than the limit of {} bytes", *size, kMaxLoadedFileBytes);
+}
+
+// Reads from the descriptor until `bytes` holds `until` bytes or the file ends; fails
+// when a read fails, and when the file goes on past the cap (nothing past it is kept).
+std::expected<void, LoadFailure> read_into(int fd, std::size_t until, Bytes& bytes) {
+    std::uint8_t chunk[1 << 16];
+    while (bytes.size() < until) {
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, until - bytes.size()));
+        if (n == 0) return {};
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed_with_errno(Step::Read, errno);
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > kMaxLoadedFileBytes) {
+            return failed(Step::Read, too_large_reason(std::nullopt));
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return {};
+}
 
 // Reads the whole of an open regular file of `expected` bytes (it may still change
-// while it is read); fails when a read fails, the contents don't fit into memory or
-// they grow past the cap.
-std::expected<void, ReadFailure> read_all(int fd, std::size_t expected, Bytes& bytes) {
+// while it is read): first its head, which `check` looks at, then the rest. Fails when
+// a read fails, the check refuses the head, the contents don't fit into memory or they
+// grow past the cap.
+std::expected<void, LoadFailure> read_all(int fd, std::size_t expected, Bytes& bytes, const HeadCheck& check) {
     try {
-        bytes.reserve(expected);
-        std::uint8_t chunk[1 << 16];
-        for (;;) {
-            ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n == 0) return {};
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::unexpected(ReadFailure::Io);
-            }
-            if (bytes.size() + static_cast<std::size_t>(n) > kMaxLoadedFileBytes) {
-                return std::unexpected(ReadFailure::TooLarge);
-            }
-            bytes.insert(bytes.end(), chunk, chunk + n);
+        if (check) {
+            bytes.reserve(std::min(expected, kHeadBytes));
+            if (auto head = read_into(fd, kHeadBytes, bytes); !head) return head;
+            if (auto accepted = check(bytes); !accepted) return failed(Step::Read, accepted.error().message);
         }
+        bytes.reserve(expected);
+        return read_into(fd, std::numeric_limits<std::size_t>::max(), bytes);
     } catch (const std::bad_alloc&) {
-        return std::unexpected(ReadFailure::Io);  // a file larger than the memory is a read failure, not a crash
+        // A file larger than the memory is a read failure, not a crash.
+        return failed(Step::Read, "there is not enough memory to hold it");
     } catch (const std::length_error&) {
-        return std::unexpected(ReadFailure::Io);
+        return failed(Step::Read, "there is not enough memory to hold it");
     }
 }
 
@@ -106,38 +133,6 @@ struct FileDescriptor {
         if (fd >= 0) ::close(fd);
     }
 };
-
-// The size when it is known: a file may also grow past the cap while it is read.
-std::string too_large_text(const std::optional<std::string>& name, std::optional<std::uint64_t> size) {
-    if (!size) {
-        return fmt::format("Can't read the file {}: it is more than the limit of {} bytes", debug_file_name(name),
-                           kMaxLoadedFileBytes);
-    }
-    return fmt::format("Can't read the file {}: it is {} bytes, more than the limit of {} bytes",
-                       debug_file_name(name), *size, kMaxLoadedFileBytes);
-}
-
-LoadOutcome read_whole_file(const fs::path& path, const std::optional<std::string>& name) {
-    // Without blocking: opening a FIFO would otherwise wait for a writer.
-    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) return fail("Can't open the file {}", debug_file_name(name));
-    // Only a regular file has an end to read to, and its size is known before reading.
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return fail("Can't read the file {}", debug_file_name(name));
-    if (!S_ISREG(info.st_mode)) return fail("Can't read the file {}: it is not a regular file", debug_file_name(name));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (size > kMaxLoadedFileBytes) return fail(too_large_text(name, size));
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return fail("Can't read the file {}", debug_file_name(name));
-    }
-    Bytes bytes;
-    if (auto read = read_all(file.fd, static_cast<std::size_t>(size), bytes); !read) {
-        if (read.error() == ReadFailure::TooLarge) return fail(too_large_text(name, std::nullopt));
-        return fail("Can't read the file {}", debug_file_name(name));
-    }
-    return LoadedFile{path, std::move(bytes)};
-}
 
 file_dialog::FileFilter make_filter(const std::string& name, const std::vector<std::string>& extensions) {
     return file_dialog::FileFilter{name, extensions};
@@ -164,22 +159,41 @@ std::optional<std::string> file_name_from_path(const fs::path& path) {
     return std::string(last);
 }
 
-std::string debug_file_name(const std::optional<std::string>& name) {
-    if (!name) return "None";
-    std::string out = "Some(";
-    append_debug_quoted(out, *name);
-    out += ')';
-    return out;
+std::string display_file_name(const fs::path& path) {
+    if (auto name = file_name_from_path(path)) return std::move(*name);
+    return lossy_utf8(path.native());
 }
 
-LoadOutcome load_file(const std::optional<fs::path>& path) {
-    if (!path) return fail("No file path provided.");
-    const std::optional<std::string> name = file_name_from_path(*path);
-    LoadOutcome outcome = read_whole_file(*path, name);
-    if (outcome) {
-        OVX_TRACE("Read ({} bytes) from '{}'", outcome->bytes.size(), debug_file_name(name));
+Expected<LoadedFile, LoadFailure> read_file(const fs::path& path, const HeadCheck& check) {
+    // Without blocking: opening a FIFO would otherwise wait for a writer.
+    const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0) return failed_with_errno(Step::Open, errno);
+    // Only a regular file has an end to read to, and its size is known before reading.
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return failed_with_errno(Step::Read, errno);
+    if (!S_ISREG(info.st_mode)) return failed(Step::Read, "it is not a regular file");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > kMaxLoadedFileBytes) return failed(Step::Read, too_large_reason(size));
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failed_with_errno(Step::Read, errno);
+    Bytes bytes;
+    if (auto read = read_all(file.fd, static_cast<std::size_t>(size), bytes, check); !read) {
+        return std::unexpected(std::move(read).error());
     }
-    return outcome;
+    return LoadedFile{path, std::move(bytes)};
+}
+
+std::string failure_text(const fs::path& path, const LoadFailure& failure) {
+    return fmt::format("Can't {} the file {}: {}", failure.step == Step::Open ? "open" : "read",
+                       display_file_name(path), failure.reason);
+}
+
+LoadOutcome load_file(const std::optional<fs::path>& path, const HeadCheck& check) {
+    if (!path) return fail("No file path provided.");
+    auto read = read_file(*path, check);
+    if (!read) return fail(failure_text(*path, read.error()));
+    OVX_TRACE("Read ({} bytes) from '{}'", read->bytes.size(), display_file_name(*path));
+    return LoadedFile{std::move(*read)};
 }
 
 Result<std::optional<fs::path>> pick_save_path(const std::string& file_name,
@@ -193,13 +207,13 @@ Result<std::optional<fs::path>> pick_save_path(const std::string& file_name,
 }
 
 void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
-                        LoadCallback callback) {
+                        LoadCallback callback, HeadCheck check) {
     std::optional<fs::path> picked =
         file_dialog::installed_file_dialogs()->pick_open(make_filter(filter_name, extensions));
     // The body runs at most once; should the thread not start it stays unrun.
     auto shared_callback = std::make_shared<LoadCallback>(std::move(callback));
-    Status started = spawn_detached([picked, shared_callback] {
-        (*shared_callback)(load_file(picked));
+    Status started = spawn_detached([picked, shared_callback, check = std::move(check)] {
+        (*shared_callback)(load_file(picked, check));
     });
     if (!started) {
         (*shared_callback)(std::unexpected(started.error()));

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,27 @@ struct LoadedFile {
 // the machines the planner runs on can take in one go.
 inline constexpr std::uint64_t kMaxLoadedFileBytes = std::uint64_t{2} << 30;  // 2 GiB
 
+// A look at the beginning of a file before it is read whole: its first bytes (the
+// first `kHeadBytes`, or the whole file when it is shorter). An error refuses the file
+// at once, its text saying why ("it is not a project file"), so that a large file of
+// the wrong kind is never read whole.
+using HeadCheck = std::function<Status(std::span<const std::uint8_t> head)>;
+inline constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
+
+// Why a file could not be had: the step that failed and the reason in words ("No such
+// file or directory", "it is not a regular file", "it is 3000000000 bytes, more than the
+// limit of 2147483648 bytes", the head check's text).
+struct LoadFailure {
+    enum class Step : std::uint8_t { Open, Read };
+    Step step = Step::Read;
+    std::string reason;
+};
+
 // What a load callback receives: the file, or an error whose text is one of
-// "No file path provided.", "Can't open the file {}", "Can't read the file {}"
-// (the name in the optional-text notation of `debug_file_name`). What is not a
-// regular file (a folder, a FIFO, a device) is refused before reading with "Can't read
-// the file {}: it is not a regular file", and a file above `kMaxLoadedFileBytes` with
-// "Can't read the file {}: it is {size} bytes, more than the limit of 2147483648 bytes".
+// "No file path provided.", "Can't open the file {name}: {reason}" and
+// "Can't read the file {name}: {reason}" (the name as `display_file_name` gives it,
+// the reason as `LoadFailure` holds it). What is not a regular file (a folder, a FIFO,
+// a device) is refused before reading, and so is a file above `kMaxLoadedFileBytes`.
 using LoadOutcome = Result<LoadedFile>;
 using LoadCallback = std::function<void(LoadOutcome)>;
 
@@ -56,10 +72,11 @@ Result<std::optional<std::filesystem::path>> pick_save_path(
 
 // Shows the open panel on the calling thread, then reads the picked file on a new
 // detached thread and calls `callback` there exactly once with the outcome (see the
-// thread convention above). Should the system refuse to start the thread, the
-// callback is called on the calling thread with that error instead.
+// thread convention above); `check`, when given, looks at the file's head first.
+// Should the system refuse to start the thread, the callback is called on the calling
+// thread with that error instead.
 void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
-                        LoadCallback callback);
+                        LoadCallback callback, HeadCheck check = {});
 
 // Asks for a path (as `pick_save_path`; a cancel is the error "No file handle") and
 // writes `bytes` there at once on the calling thread, replacing the file atomically
@@ -74,15 +91,21 @@ Result<std::filesystem::path> save_to_file(const std::string& file_name,
 // nothing for an empty path, a root, a path ending in "..", or a non-UTF-8 name.
 std::optional<std::string> file_name_from_path(const std::filesystem::path& path);
 
-// The optional-text notation used in the loader's error texts: Some("plan.ovx") with
-// the name in its debug form (lib_utils/debug_quoted.hpp), or None. Names from
-// `file_name_from_path` are valid UTF-8.
-std::string debug_file_name(const std::optional<std::string>& name);
+// The name a file is shown by in texts: `file_name_from_path`, or else the whole path
+// (bytes that are not UTF-8 shown as U+FFFD).
+std::string display_file_name(const std::filesystem::path& path);
 
-// What the loader thread does with a picked path (nothing = cancelled); usable on any
-// thread, e.g. to open a file given by path with the same outcome and texts. A file
-// within the cap but too large for the memory is a read failure ("Can't read the file {}").
-LoadOutcome load_file(const std::optional<std::filesystem::path>& path);
+// The file at `path` read whole (after `check`, when given, accepted its head), or why
+// not; usable on any thread.
+Expected<LoadedFile, LoadFailure> read_file(const std::filesystem::path& path, const HeadCheck& check = {});
+// "Can't open the file {name}: {reason}" or "Can't read the file {name}: {reason}".
+std::string failure_text(const std::filesystem::path& path, const LoadFailure& failure);
+
+// What the loader thread does with a picked path (nothing = cancelled): `read_file`,
+// its failure as `failure_text`; usable on any thread, e.g. to open a file given by
+// path with the same outcome and texts. A file within the cap but too large for the
+// memory is a read failure.
+LoadOutcome load_file(const std::optional<std::filesystem::path>& path, const HeadCheck& check = {});
 
 // A callback that sends the outcome itself to `sender` and then calls `wake` (when set).
 LoadCallback send_outcome_to(Sender<LoadOutcome> sender, std::function<void()> wake = {});

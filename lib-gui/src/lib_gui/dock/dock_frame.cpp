@@ -11,6 +11,7 @@
 
 #include "lib_gui/dock/dock_view_ctl.hpp"
 #include "lib_gui/dock/log_target.hpp"
+#include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/icons.hpp"
 #include "lib_gui/toolkit/response.hpp"
@@ -141,11 +142,11 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
                 }
             }
         } else if (pane.is<Pane::MessageSchedule>()) {
-            if (message_schedule_) message_schedule_->show(ctx, rect);
+            message_schedule_->show_ui(ctx);
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::MessageSchedulePane{}});
         } else if (pane.is<Pane::SignBoq>()) {
-            if (sign_boq_) sign_boq_->show(ctx, rect);
+            sign_boq_->show_ui(ctx);
         } else if (pane.is<Pane::DestinationDictionary>()) {
             dictionary_editor_.show_pane_ui(ctx);
             if (auto drag = std::exchange(dictionary_editor_.pending_destination_drag, std::nullopt)) {
@@ -326,10 +327,6 @@ void DockViewCtl::handle_tab_drag(Tree& tree, Context& ctx) {
     if (target) apply_drop(tree, *dragged_tab_, *target);
     dragged_tab_.reset();
     simplify(tree, dock_simplification_options());
-}
-
-void DockViewCtl::handle_clipboard_shortcuts(Tree& tree, Context& ctx) {
-    if (seams_.clipboard_shortcuts) seams_.clipboard_shortcuts(*this, tree, ctx);
 }
 
 }  // namespace lib_gui::dock

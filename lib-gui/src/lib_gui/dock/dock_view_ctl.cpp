@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lib_gui/plan/exporter/selection_export.hpp"
+#include "lib_gui/reports/report_panes.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
@@ -88,30 +89,29 @@ void add_missing_dictionary_pane(Tree& tree) {
 
 }  // namespace
 
-DockViewCtl::DockViewCtl(const DockHandles& handles, DockSeams seams)
+DockViewCtl::DockViewCtl(const DockHandles& handles)
     : handles_(handles),
-      seams_(std::move(seams)),
-      message_schedule_(seams_.message_schedule ? seams_.message_schedule(handles_) : nullptr),
+      message_schedule_(std::make_unique<reports::MessageSchedulePane>(handles.model, handles.settings,
+                                                                        *handles.dispatcher)),
       dictionary_editor_(editors::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(
           handles.model, handles.settings, *handles.dispatcher)),
       sign_face_(lib_utils::Shared<editors::sign_inspector::SignFaceTabVc>::make(handles.model, handles.settings,
                                                                               *handles.dispatcher)),
-      sign_boq_(seams_.sign_boq ? seams_.sign_boq(handles_) : nullptr) {
+      sign_boq_(std::make_unique<reports::SignBoqPane>(handles.model, handles.settings, *handles.dispatcher)) {
 }
 
 DockViewCtl::~DockViewCtl() {
     for (const auto& [level, viewport] : level_viewports_) viewport.write()->selection_svg_source = nullptr;
 }
 
-std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::create(const DockHandles& handles, DockSeams seams) {
-    auto dock = std::make_unique<DockViewCtl>(handles, std::move(seams));
+std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::create(const DockHandles& handles) {
+    auto dock = std::make_unique<DockViewCtl>(handles);
     return {std::move(dock), default_layout_tree()};
 }
 
 std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::try_from_deserialized_tree(Tree tree,
-                                                                                      const DockHandles& handles,
-                                                                                      DockSeams seams) {
-    auto dock = std::make_unique<DockViewCtl>(handles, std::move(seams));
+                                                                                      const DockHandles& handles) {
+    auto dock = std::make_unique<DockViewCtl>(handles);
     while (const auto planner = find_kind<Pane::DestinationPlannerView>(tree.tiles)) remove_recursively(tree, *planner);
     if (tree.root) simplify(tree, dock_simplification_options());
     add_missing_dictionary_pane(tree);
@@ -250,8 +250,9 @@ const SimplificationOptions& DockViewCtl::dock_simplification_options() {
 void DockViewCtl::update_level_filters() {
     std::vector<LevelKey> levels;
     for (const auto& [level, viewport] : level_viewports_) levels.push_back(level);
-    if (message_schedule_) message_schedule_->set_level_filter(levels);
-    if (sign_boq_) sign_boq_->set_level_filter(levels);
+    const auto filter = levels.empty() ? std::nullopt : std::optional(levels);
+    message_schedule_->set_level_filter(filter);
+    sign_boq_->set_level_filter(filter);
 }
 
 }  // namespace lib_gui::dock

@@ -11,16 +11,15 @@
 // draw it (one viewport at a time); the clipboard's read lock in `clipboard_has_ovx`;
 // none is held across a call into another pane.
 //
-// The two table panes (message schedule, sign bill of quantities) are built by the
-// shell through `DockSeams`; without them their panes stay empty. The clipboard
-// shortcuts are also the shell's to wire (`DockSeams`).
+// The Edit commands (copy, cut, paste, copy as image, delete) act on one level plan of
+// the dock (`edit_target`); the shell's command table runs them from the Edit menu and
+// from their keyboard shortcuts alike (lib_gui/dock/level_edits.hpp).
 //
 // The destination drag (dock_destination_drag.cpp): the dock holds one drag session
 // controller (plan/destination_drag/drag_session.hpp), made at the first drag with
 // a messenger of its own on the project's bus (the placement batch is begun and
 // finished through it). Per frame, in this order: `handle_destination_drag_shortcuts`,
-// `show`, `handle_clipboard_shortcuts`, the floating windows and dialogs, then
-// `handle_destination_drag_session`. While a session runs every level pane's viewport
+// `show`, the floating windows and dialogs, then `handle_destination_drag_session`. While a session runs every level pane's viewport
 // is told so before it is drawn, and leaves the pointer to the session.
 
 #include <cstdint>
@@ -47,6 +46,10 @@
 namespace lib_gui {
 class Context;
 }
+namespace lib_gui::reports {
+class MessageSchedulePane;
+class SignBoqPane;
+}  // namespace lib_gui::reports
 
 namespace lib_gui::dock {
 
@@ -56,30 +59,10 @@ using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
 using ViewportHandle = lib_utils::Shared<plan::viewport::LevelViewport>;
 using ClipboardHandle = lib_utils::Shared<plan::Clipboard>;
 
-// A table shown in a pane (the message schedule, the sign bill of quantities).
-class DockTablePane {
-public:
-    virtual ~DockTablePane() = default;
-    // One frame of the table inside `pane` (the current window's cursor stands at its corner).
-    virtual void show(Context& ctx, const Rect& pane) = 0;
-    // The levels the table lists; empty: every level.
-    virtual void set_level_filter(const std::vector<LevelKey>& levels) = 0;
-};
-
 struct DockHandles {
     ModelHandle model;
     SettingsHandle settings;
     lib_model::messenger::MsgDispatcher* dispatcher = nullptr;
-};
-
-class DockViewCtl;
-
-// What the shell plugs into the dock.
-struct DockSeams {
-    std::function<std::unique_ptr<DockTablePane>(const DockHandles&)> message_schedule;
-    std::function<std::unique_ptr<DockTablePane>(const DockHandles&)> sign_boq;
-    // The clipboard shortcuts of the shown level, run after the dock each frame.
-    std::function<void(DockViewCtl&, Tree&, Context&)> clipboard_shortcuts;
 };
 
 class DockViewCtl {
@@ -88,15 +71,14 @@ public:
     // panes side by side (0.5) above the dictionary and bill-of-quantities tabs (0.75),
     // dictionary active. Builds, in this order, the clipboard, the schedule table, the
     // dictionary editor, the sign-face pane and the bill-of-quantities table.
-    static std::pair<std::unique_ptr<DockViewCtl>, Tree> create(const DockHandles& handles, DockSeams seams = {});
+    static std::pair<std::unique_ptr<DockViewCtl>, Tree> create(const DockHandles& handles);
     // The controller and the stored tree repaired: planner panes removed, the tree
     // simplified, a missing dictionary pane added, a viewport for every level pane,
     // the tables filtered to those levels. Never fails.
     static std::pair<std::unique_ptr<DockViewCtl>, Tree> try_from_deserialized_tree(Tree tree,
-                                                                                    const DockHandles& handles,
-                                                                                    DockSeams seams = {});
+                                                                                    const DockHandles& handles);
 
-    DockViewCtl(const DockHandles& handles, DockSeams seams);
+    explicit DockViewCtl(const DockHandles& handles);
     // The viewports it holds forget what they read of it.
     ~DockViewCtl();
     DockViewCtl(const DockViewCtl&) = delete;
@@ -123,7 +105,6 @@ public:
     void show(Tree& tree, Context& ctx);
     // The same in `area` (tests place the dock themselves).
     void show_in(Tree& tree, Context& ctx, const Rect& area);
-    void handle_clipboard_shortcuts(Tree& tree, Context& ctx);
     // The level panes of the tiles shown, in the walk's order, with their rectangles of
     // the last layout and whether the toolkit saw the pointer over them in that frame.
     std::vector<plan::ShownLevelPane> shown_level_panes(const Tree& tree) const;
@@ -158,7 +139,7 @@ public:
     // there were any.
     bool deliver_dictionary_pulses(double now);
 
-    // The table panes' level filter: the open levels, or none.
+    // The table panes' level filter: the open levels, or every level when none is open.
     void update_level_filters();
 
     const std::map<LevelKey, ViewportHandle>& level_viewports() const { return level_viewports_; }
@@ -166,6 +147,8 @@ public:
     editors::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
     const lib_utils::Shared<editors::sign_inspector::SignFaceTabVc>& sign_face() const { return sign_face_; }
     const ClipboardHandle& clipboard() const { return clipboard_; }
+    reports::MessageSchedulePane& message_schedule() { return *message_schedule_; }
+    reports::SignBoqPane& sign_boq() { return *sign_boq_; }
     const DockHandles& handles() const { return handles_; }
 
     lib_i18n::UiContext ui_context = i18n::fallback_context();
@@ -185,13 +168,12 @@ private:
     plan::destination_drag::DestinationDragController& drag_controller();
 
     DockHandles handles_;
-    DockSeams seams_;
     DockMetrics metrics_;
     ClipboardHandle clipboard_;
-    std::unique_ptr<DockTablePane> message_schedule_;
+    std::unique_ptr<reports::MessageSchedulePane> message_schedule_;
     editors::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
     lib_utils::Shared<editors::sign_inspector::SignFaceTabVc> sign_face_;
-    std::unique_ptr<DockTablePane> sign_boq_;
+    std::unique_ptr<reports::SignBoqPane> sign_boq_;
     std::map<LevelKey, ViewportHandle> level_viewports_;
     // The destination drag's controller, made at the first drag.
     std::optional<plan::destination_drag::DestinationDragController> destination_drag_;

@@ -18,38 +18,6 @@ namespace {
 
 Id escape_suppressed_id() { return Id::from_text("floating_window_escape_suppressed_frame"); }
 Id delete_suppressed_id() { return Id::from_text("level_viewport_delete_suppressed_frame"); }
-Id popups_at_frame_start_id() { return Id::from_text("floating_window_popups_at_frame_start"); }
-
-// The owner of the hook that notes, when a frame begins, whether a popup is open.
-constexpr ImGuiID kFrameStartHookOwner = 0x6f767846u;
-
-struct PopupsAtFrameStart {
-    std::uint64_t frame = 0;
-    bool open = false;
-};
-
-// Runs as the toolkit begins a frame, before its keyboard navigation closes a popup
-// on Escape.
-void note_popups_at_frame_start(ImGuiContext* g, ImGuiContextHook*) {
-    auto* ctx = static_cast<Context*>(g->IO.UserData);
-    if (ctx == nullptr) return;
-    auto& noted = ctx->memory().get_or_default<PopupsAtFrameStart>(popups_at_frame_start_id());
-    noted.frame = static_cast<std::uint64_t>(g->FrameCount) + 1;  // the frame about to begin
-    noted.open = g->OpenPopupStack.Size > 0;
-}
-
-// The hook lives in the toolkit context (a fresh one after the project's UI reset).
-void ensure_frame_start_hook(Context& ctx) {
-    ImGuiContext& g = *ctx.imgui();
-    for (const ImGuiContextHook& hook : g.Hooks) {
-        if (hook.Owner == kFrameStartHookOwner) return;
-    }
-    ImGuiContextHook hook;
-    hook.Type = ImGuiContextHookType_NewFramePre;
-    hook.Owner = kFrameStartHookOwner;
-    hook.Callback = note_popups_at_frame_start;
-    ImGui::AddContextHook(&g, &hook);
-}
 
 bool mark_holds(Context& ctx, Id id) {
     const std::uint64_t* frame = ctx.memory().get<std::uint64_t>(id);
@@ -100,7 +68,6 @@ Id window_id(std::string_view key, const void* identity) {
 std::optional<WindowResponse> show_window(Context& ctx, bool& open, const FloatingWindowOptions& options,
                                           const std::function<void()>& body) {
     if (!open) return std::nullopt;
-    ensure_frame_start_hook(ctx);
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const lib_geometry::Vec2 size = options.fixed_size.value_or(options.default_size);
@@ -194,10 +161,7 @@ void suppress_level_viewport_delete(Context& ctx) {
 bool is_level_viewport_delete_suppressed(Context& ctx) { return mark_holds(ctx, delete_suppressed_id()); }
 
 bool any_popup_open(Context& ctx) {
-    ensure_frame_start_hook(ctx);
-    if (ctx.imgui()->OpenPopupStack.Size > 0) return true;
-    const auto* noted = ctx.memory().get<PopupsAtFrameStart>(popups_at_frame_start_id());
-    return noted != nullptr && noted->frame == ctx.frame_number() && noted->open;
+    return ctx.imgui()->OpenPopupStack.Size > 0 || ctx.popup_open_at_frame_start();
 }
 
 }  // namespace lib_gui::editors

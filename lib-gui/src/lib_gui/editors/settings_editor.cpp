@@ -18,6 +18,7 @@
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/strong_text.hpp"
 #include "lib_gui/toolkit/widgets/text_field.hpp"
+#include "lib_gui/toolkit/widgets/toggle_button.hpp"
 #include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -53,15 +54,6 @@ void heading_row(Context& ctx, lib_i18n::MessageId label) {
     ImGui::TableNextColumn();
 }
 
-// A button that shows whether it is on; true when clicked.
-bool toggle_button(Context& ctx, const std::string& label, bool on) {
-    ctx.note_text(label);
-    if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    const bool clicked = ImGui::Button(label.c_str());
-    if (on) ImGui::PopStyleColor();
-    return clicked;
-}
-
 // The toggles of a flag set and the select-all button; marks the response changed.
 template <class Flags>
 struct FlagToggle {
@@ -75,7 +67,7 @@ Response flag_toggles(Context& ctx, Flags& flags, const std::array<FlagToggle<Fl
     bool changed = false;
     ImGui::PushID(&flags);
     for (const FlagToggle<Flags>& entry : entries) {
-        if (toggle_button(ctx, i18n::text(ctx, entry.label), flags.contains(entry.flag))) {
+        if (widgets::toggle_button(ctx, i18n::text(ctx, entry.label), flags.contains(entry.flag))) {
             flags.toggle(entry.flag);
             changed = true;
         }

@@ -18,12 +18,6 @@ const DrawableProps& DrawableStateMap::get(const EntityId& id) const {
     return it == states_.end() ? kDefaults : it->second;
 }
 
-DrawableProps& DrawableStateMap::set_selected(const EntityId& id, bool value, double now) {
-    DrawableProps& props = states_[id];
-    set_flag(props.selected, props.selected_changed_at, value, now);
-    return props;
-}
-
 DrawableProps& DrawableStateMap::set_hovered(const EntityId& id, bool value, double now) {
     DrawableProps& props = states_[id];
     set_flag(props.hovered, props.hovered_changed_at, value, now);

@@ -3,15 +3,20 @@
 // selected, hovered or dragged, when each flag last changed (in the GUI's input time,
 // seconds), and for signs the screen anchor where the plan painter last drew it.
 //
-// The viewport owns one map and writes the flags from its selection and input code;
-// the plan painter reads them (colours, halos, pulses) and writes the sign anchors,
-// which the sign hit test reads. An item without an entry behaves exactly like an
-// entry with every default; entries are made on the first write and never removed.
+// The viewport owns one map and writes the hover and drag flags from its input code;
+// the plan painter reads an item's props (colours, halos, pulses) and writes the sign
+// anchors, which the sign hit test reads. Whether an item is selected is not kept
+// here: the viewport's selection is the one record of it, and the viewport fills the
+// selected flag and its time into the props it hands the painter
+// (`PathnetGeometryContext::drawable_props`). An item without an entry behaves exactly
+// like an entry with every default; entries are made on the first write and never
+// removed.
 //
 // A setter stores the new value and its time only when the value changes, so setting
 // a flag every frame keeps the time of the change (an animation started by it is not
 // restarted).
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +40,8 @@ struct EntityId {
     static EntityId sign(const lib_model::SignKey& key) { return {Kind::Sign, key.uuid()}; }
 
     bool operator==(const EntityId&) const = default;
+    // Kind first, then id.
+    auto operator<=>(const EntityId&) const = default;
 };
 
 struct EntityIdHash {
@@ -49,6 +56,7 @@ struct DrawableProps {
     bool dragged = false;
     double hovered_changed_at = 0.0;
     bool hovered = false;
+    // Filled from the viewport's selection, never stored in the map.
     double selected_changed_at = 0.0;
     bool selected = false;
     // For signs: the screen anchor as last painted.
@@ -61,10 +69,8 @@ class DrawableStateMap {
 public:
     // The item's state, or the defaults when it has no entry (none is made).
     const DrawableProps& get(const EntityId& id) const;
-    bool is_selected(const EntityId& id) const { return get(id).selected; }
     bool contains(const EntityId& id) const { return states_.contains(id); }
 
-    DrawableProps& set_selected(const EntityId& id, bool value, double now);
     DrawableProps& set_hovered(const EntityId& id, bool value, double now);
     DrawableProps& set_dragged(const EntityId& id, bool value, double now);
     // Stores `pos` whatever was there.

@@ -4,12 +4,12 @@
 
 namespace lib_gui::plan {
 
-void RecordingPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geometry::Rect& canvas,
+void RecordingPlanPainter::draw(Context&, float base_shape_size, const lib_geometry::Rect& canvas,
                                 plan::PathnetOverlayContext& view) {
     Frame frame;
     frame.base_shape_size = base_shape_size;
     frame.canvas = canvas;
-    frame.mode = view.ui_mode(ctx);
+    frame.mode = view.ui_mode();
     {
         const auto& handle = view.model();
         const auto model = handle.read();

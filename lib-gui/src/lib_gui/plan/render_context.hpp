@@ -62,6 +62,9 @@ public:
     virtual const ModelHandle& model() const = 0;
     virtual const SettingsHandle& settings() const = 0;
     virtual const DrawableStateMap& drawable_states() const = 0;
+    // What an item is drawn with this frame: its drawable state with the selected
+    // flag and the time it was selected, from the viewport's selection.
+    virtual DrawableProps drawable_props(const EntityId& item) const = 0;
     // Where to draw a point or sign this frame, given its model position: moved by a
     // group drag in progress (or awaiting the model), else unchanged.
     virtual Pos2 effective_pathpoint_pos(lib_model::graph::NodeIndex point, Pos2 position) const = 0;
@@ -86,7 +89,7 @@ class PathnetOverlayContext : public PathnetGeometryContext {
 public:
     virtual lib_utils::Uuid id() const = 0;
     virtual DrawableStateMap& drawable_states_mut() = 0;
-    virtual std::optional<plan::UiMode> ui_mode(Context& ctx) const = 0;
+    virtual const std::optional<plan::UiMode>& ui_mode() const = 0;
     // The viewport's mode change (command batches, numeric scopes, cursor), then a
     // repaint request.
     virtual void set_ui_mode(Context& ctx, plan::UiMode mode) = 0;

@@ -1,22 +1,8 @@
 #include "lib_gui/plan/ui_mode.hpp"
 
-#include "lib_gui/toolkit/context.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::plan {
-
-std::optional<UiMode> UiMode::get_ctx_ui_mode(Context& ctx, Id id) {
-    if (const UiMode* mode = ctx.memory().get<UiMode>(id)) return *mode;
-    return std::nullopt;
-}
-
-void UiMode::set_ctx_ui_mode(Context& ctx, Id id, UiMode mode) { ctx.memory().insert(id, std::move(mode)); }
-
-std::optional<UiMode> UiMode::reset_ctx_ui_mode(Context& ctx, Id id) {
-    std::optional<UiMode> old = get_ctx_ui_mode(ctx, id);
-    ctx.memory().remove<UiMode>(id);
-    return old;
-}
 
 bool is_active(const std::optional<UiMode>& mode) { return mode && !mode->is<UiMode::GroupSelection>(); }
 

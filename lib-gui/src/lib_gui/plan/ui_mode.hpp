@@ -2,30 +2,24 @@
 // The mode of a level viewport: idle (no mode stored), or a tool waiting for clicks,
 // a drag in progress, an open context menu, the calibration of a drawing.
 //
-// The mode lives in the GUI memory under the viewport's mode id (made from the text
-// "{uuid}_ui_mode"), never in the viewport record and never saved, so the painter,
-// the menus and the input handling reach it through the GUI context. Changing it
-// goes through the viewport's transition routine (`LevelViewport::set_ui_mode`),
-// which also closes and opens command batches and numeric edit scopes; the three
-// functions here only read, store and remove the value.
+// The viewport holds its mode (never saved); the painter and the menus read it through
+// the viewport. Changing it goes through the viewport (`LevelViewport::set_ui_mode`,
+// `exit_ui_mode`), which also closes and opens command batches and numeric edit scopes
+// (viewport/input/mode_change.hpp).
 //
 // Screen positions are in GUI points, model positions in the level's length unit.
 
 #include <optional>
+#include <string_view>
 #include <variant>
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/plan/context_menu/context_menu_kind.hpp"
-#include "lib_gui/toolkit/id.hpp"
 #include "lib_model/graph/index.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/level/drawing.hpp"
 #include "lib_model/sign/sign.hpp"
 #include "lib_utils/variant_holder.hpp"
-
-namespace lib_gui {
-class Context;
-}
 
 namespace lib_gui::plan {
 
@@ -117,13 +111,6 @@ struct UiMode {
 
     OVX_VARIANT_HOLDER(kind)
     bool operator==(const UiMode&) const = default;
-
-    // A copy of the value stored under `id`; none when no mode is stored.
-    static std::optional<UiMode> get_ctx_ui_mode(Context& ctx, Id id);
-    // Stores `mode` under `id`, replacing the previous one.
-    static void set_ctx_ui_mode(Context& ctx, Id id, UiMode mode);
-    // Removes the value and returns it.
-    static std::optional<UiMode> reset_ctx_ui_mode(Context& ctx, Id id);
 };
 
 // Whether a mode counts as active for the inspection overlays and the input handling:

@@ -45,7 +45,8 @@ ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_han
     : selector_table(report_selector::ReportSelector(model_handle)),
       model(std::move(model_handle)),
       settings(std::move(settings_handle)),
-      catalogues(lib_i18n::Catalogues::bundled()) {
+      catalogues(lib_i18n::Catalogues::bundled()),
+      plans(project_plan_exporter(model, settings)) {
     // The level selector takes the dialog's whole width.
     selector_table.fill_width = true;
     auto guard = model.read();

@@ -62,9 +62,9 @@ public:
     bool open = true;
     bool csv_localised = false;
     std::optional<std::pair<lib_model::LevelKey, PlanFormat>> plan_only;
-    // Where plans come from, and the clock of the export (the local time is taken from
-    // it); both replaceable by their owner.
-    PlanExporter plans = unavailable_plan_exporter();
+    // Where plans come from (the plan exporter over `model` and `settings`), and the
+    // clock of the export (the local time is taken from it); both replaceable in tests.
+    PlanExporter plans;
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 
 private:

@@ -343,8 +343,8 @@ void MessageSchedule::move_selection(std::span<const std::size_t> display_order,
 
 void MessageSchedule::handle_keyboard_navigation(Context& ctx, std::span<const std::size_t> display_order) {
     if (views::active_scope(ctx) || ImGui::GetIO().WantTextInput || display_order.empty()) return;
-    const bool up = consume_key(ctx, Modifiers::none(), Key::ArrowUp);
-    const bool down = consume_key(ctx, Modifiers::none(), Key::ArrowDown);
+    const bool up = consume_key_or_repeat(ctx, Modifiers::none(), Key::ArrowUp);
+    const bool down = consume_key_or_repeat(ctx, Modifiers::none(), Key::ArrowDown);
     if (!up && !down) return;
     move_selection(display_order, ArrowKeys{up, down});
 }

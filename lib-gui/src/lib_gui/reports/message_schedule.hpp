@@ -134,6 +134,7 @@ public:
     const std::optional<SignFaceRef>& selected_face() const { return selected_face_; }
     const std::optional<std::size_t>& scroll_to_row() const { return scroll_to_row_; }
     const std::string& filter_text() const { return filter_text_; }
+    const std::optional<std::vector<lib_model::LevelKey>>& level_filter() const { return level_filter_; }
     // The height of each row in the display order, for a line height.
     std::vector<float> row_heights(std::span<const std::size_t> display_order, float line_height) const;
     // Drains the bus (rebuild at most once, then the last selection).

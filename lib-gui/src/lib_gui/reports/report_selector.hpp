@@ -1,7 +1,8 @@
 #pragma once
 // The report dialog's levels table: per level, which reports it contributes to (its
 // location plan, the sign bill of quantities, the message schedule), all ticked at
-// first. A sortable table source (sorted by the Level column, descending, at first).
+// first. A sortable table source shown in level order (the highest level first) until a
+// header click sorts it.
 //
 // Columns: 0 Level (the row's label: "{code} [{elevation as the level's unit writes it}
 // - {description}]", the description part left out when empty), 1 Location plan,
@@ -65,7 +66,6 @@ public:
     bool take_data_changed() { return std::exchange(rows_changed_, false); }
     bool show_toolbar() const { return true; }
     bool show_export_controls() const { return true; }
-    std::vector<sorted_table::SortKey> default_sort_keys() const { return {{kSelectorLevelColumn, false}}; }
     std::optional<lib_i18n::MessageId> column_title_id(std::size_t column) const;
     std::string csv_file_name() const { return "report-levels.csv"; }
     void table_body(Context& ctx, std::span<const std::size_t> display_order, sorted_table::TableBody& body);

@@ -37,6 +37,20 @@ void close_abandoned_modals() {
     }
 }
 
+// A popup opened in the frame just ended gets its window only when it is first drawn,
+// in the coming frame; until then the open-popup list holds it without one. The
+// toolkit's keyboard navigation, as the coming frame starts, closes the topmost popup
+// on Escape through that window, so a popup that never got one is closed here first,
+// as Escape would close it. Runs once the frame's input is set, before the frame starts.
+void close_undrawn_popup_on_escape() {
+    ImGuiContext& g = *GImGui;
+    if (g.OpenPopupStack.Size == 0 || g.OpenPopupStack.back().Window != nullptr) return;
+    const ImGuiIO& io = g.IO;
+    const int escape = io.KeyMap[ImGuiKey_Escape];
+    const bool key_down = escape >= 0 && escape < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[escape];
+    if (key_down || io.NavInputs[ImGuiNavInput_Cancel] > 0.0f) ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, false);
+}
+
 }  // namespace
 
 std::unique_ptr<Context> Context::create() { return std::unique_ptr<Context>(new Context()); }
@@ -178,6 +192,8 @@ void Context::prepare_frame() {
 void Context::begin_frame() {
     make_current();
     cursor_ = CursorIcon::Default;
+    popup_open_at_frame_start_ = imgui_->OpenPopupStack.Size > 0;
+    close_undrawn_popup_on_escape();
     ImGui::NewFrame();
 }
 

@@ -93,8 +93,14 @@ public:
     CursorIcon requested_cursor() const { return cursor_; }
 
     void prepare_frame();
+    // Starts the frame. A popup opened in the frame before and not yet drawn (it has no
+    // window until then) is closed first when Escape is down, as Escape closes any
+    // other popup.
     void begin_frame();
     void end_frame();
+    // Whether a popup or modal dialog was open when this frame began (before Escape
+    // closed any): views that act on Escape leave it to the popup it closed.
+    bool popup_open_at_frame_start() const { return popup_open_at_frame_start_; }
     // The toolkit's frame counter (the frame being drawn).
     std::uint64_t frame_number() const;
 
@@ -117,6 +123,7 @@ private:
     // The atlas every toolkit context of this context uses (it outlives them).
     ImFontAtlas* font_atlas_ = nullptr;
     bool toolkit_reset_pending_ = false;
+    bool popup_open_at_frame_start_ = false;
 };
 
 }  // namespace lib_gui

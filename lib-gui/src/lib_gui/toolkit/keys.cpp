@@ -54,6 +54,10 @@ Modifiers current_modifiers() {
 bool key_down(Key key) { return ImGui::IsKeyDown(static_cast<int>(key)); }
 
 bool key_pressed(Key key, Modifiers modifiers) {
+    return ImGui::IsKeyPressed(static_cast<int>(key), false) && current_modifiers() == modifiers;
+}
+
+bool key_pressed_or_repeated(Key key, Modifiers modifiers) {
     return ImGui::IsKeyPressed(static_cast<int>(key), true) && current_modifiers() == modifiers;
 }
 
@@ -63,6 +67,12 @@ void mark_key_used(Context& ctx, Key key) { used_keys(ctx).used.set(static_cast<
 
 bool consume_key(Context& ctx, Modifiers modifiers, Key key) {
     if (!key_pressed(key, modifiers) || key_used(ctx, key)) return false;
+    mark_key_used(ctx, key);
+    return true;
+}
+
+bool consume_key_or_repeat(Context& ctx, Modifiers modifiers, Key key) {
+    if (!key_pressed_or_repeated(key, modifiers) || key_used(ctx, key)) return false;
     mark_key_used(ctx, key);
     return true;
 }

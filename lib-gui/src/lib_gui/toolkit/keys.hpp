@@ -1,11 +1,18 @@
 #pragma once
 // Keys and key ownership.
 //
-// `Key` names the keys the planner reacts to; `pressed` tells whether a key went
-// down in this frame (key repeat included) with exactly the given modifiers. Several
-// handlers may look at one key press in a frame (a text field, a view, the dock's
-// shortcuts); the first that acts on it takes it with `consume_key`, and later ones
-// see it as used. The set of used keys lasts one frame. "Command" is the Control key.
+// `Key` names the keys the planner reacts to; `key_pressed` tells whether a key went
+// down in this frame with exactly the given modifiers. A key goes down in exactly one
+// frame per press (the shell feeds each press and its release to different frames,
+// lib_gui/toolkit/platform/raw_input.hpp), so a one-shot command (undo, save, delete,
+// Escape, Enter, ...) acts once per press however long the key is held. Where holding a
+// key should repeat its step (list navigation by the arrow keys), `key_pressed_or_repeated`
+// also answers for the toolkit's repeats of a held key, which start after the desktop's
+// repeat delay; the toolkit's text fields repeat their own keys the same way.
+// Several handlers may look at one key press in a frame (a text field, a view, the
+// dock's shortcuts); the first that acts on it takes it with `consume_key`, and later
+// ones see it as used. The set of used keys lasts one frame. "Command" is the Control
+// key.
 
 #include <cstdint>
 
@@ -105,13 +112,18 @@ struct Modifiers {
 Modifiers current_modifiers();
 // Whether `key` is held down.
 bool key_down(Key key);
-// Whether `key` went down (or repeated) in this frame with exactly `modifiers`.
+// Whether `key` went down in this frame with exactly `modifiers` (a repeat is no press).
 bool key_pressed(Key key, Modifiers modifiers = {});
+// Whether `key` went down, or repeats as it is held, in this frame with exactly
+// `modifiers`.
+bool key_pressed_or_repeated(Key key, Modifiers modifiers = {});
 
 // Whether a handler already took `key` in this frame.
 bool key_used(Context& ctx, Key key);
 void mark_key_used(Context& ctx, Key key);
 // `key_pressed` and not yet used; takes the key when true.
 bool consume_key(Context& ctx, Modifiers modifiers, Key key);
+// `key_pressed_or_repeated` and not yet used; takes the key when true.
+bool consume_key_or_repeat(Context& ctx, Modifiers modifiers, Key key);
 
 }  // namespace lib_gui

@@ -185,7 +185,7 @@ std::string MessageAtomEditorDraft::trimmed_text() const {
 }
 
 bool commit_text_edit(Context&) {
-    return ImGui::IsKeyPressed(static_cast<int>(Key::Enter)) || ImGui::IsKeyPressed(static_cast<int>(Key::KeypadEnter));
+    return ImGui::IsKeyPressed(static_cast<int>(Key::Enter), false) || ImGui::IsKeyPressed(static_cast<int>(Key::KeypadEnter), false);
 }
 
 MessageAtomEditorDraft draft_for(const std::optional<MessageAtom>& atom) {

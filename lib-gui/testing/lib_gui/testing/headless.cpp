@@ -1,5 +1,7 @@
 #include "lib_gui/testing/headless.hpp"
 
+#include "lib_utils/clipboard.hpp"
+
 namespace lib_gui::testing {
 
 Headless::Headless(ImVec2 display) : ctx_(Context::create()) {
@@ -25,6 +27,16 @@ void Headless::frame(const std::function<void()>& draw, const Input& input) {
     // A wheel set on the toolkit directly before the frame is kept.
     if (input.wheel != 0.0f) io.MouseWheel = input.wheel;
     if (input.wheel_horizontal != 0.0f) io.MouseWheelH = input.wheel_horizontal;
+    ctx_->begin_frame();
+    if (draw) draw();
+    ctx_->end_frame();
+}
+
+void Headless::raw_frame(const std::function<void()>& draw, platform::RawInputRecorder& recorder,
+                         platform::InputFeed& feed, float delta_time) {
+    ctx_->prepare_frame();
+    ImGui::GetIO().DeltaTime = delta_time;
+    feed.feed(*ctx_, recorder, true, [] { return lib_utils::clipboard::installed_clipboard()->text().value_or(""); });
     ctx_->begin_frame();
     if (draw) draw();
     ctx_->end_frame();
@@ -61,6 +73,20 @@ void Headless::run(const std::function<void()>& draw, const Input& input, bool i
     } else {
         frame(draw, input);
     }
+}
+
+int run_timed_frames(Headless& gui, const std::vector<TimedEvent>& events, double period, double end,
+                     const std::function<void()>& draw) {
+    platform::RawInputRecorder recorder;
+    platform::InputFeed feed;
+    std::size_t next = 0;
+    int frames = 0;
+    for (double now = 0.0; now <= end + 1e-9; now += period) {
+        while (next < events.size() && events[next].at <= now + 1e-9) recorder.push(events[next++].event);
+        gui.raw_frame(draw, recorder, feed, static_cast<float>(period));
+        ++frames;
+    }
+    return frames;
 }
 
 }  // namespace lib_gui::testing

@@ -13,6 +13,7 @@
 
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/platform/raw_input.hpp"
 
 namespace lib_gui::testing {
 
@@ -32,6 +33,21 @@ struct Input {
     float wheel_horizontal = 0.0f;
 };
 
+// A window-system event at a moment, in seconds from the start of a run.
+struct TimedEvent {
+    double at = 0.0;
+    platform::RawEvent event;
+};
+
+class Headless;
+
+// Frames `period` seconds apart, from 0 up to and including `end`: before each frame
+// the events whose moment has come are recorded, and the frame is fed its share of the
+// waiting events as the window feeds it (`Headless::raw_frame`). `draw` runs in each
+// frame. Returns the number of frames run.
+int run_timed_frames(Headless& gui, const std::vector<TimedEvent>& events, double period, double end,
+                     const std::function<void()>& draw);
+
 class Headless {
 public:
     explicit Headless(ImVec2 display = ImVec2(1280.0f, 800.0f));
@@ -46,6 +62,12 @@ public:
     void click(ImVec2 at, const std::function<void()>& draw, bool in_window = true);
     void press_key(Key key, const std::function<void()>& draw, bool in_window = true, Modifiers modifiers = {});
     void run(const std::function<void()>& draw, const Input& input, bool in_window);
+
+    // A frame fed as the window feeds it: the next frame's share of the events waiting
+    // in `recorder`, through `feed` (a paste key reads the installed clipboard),
+    // `delta_time` seconds after the frame before.
+    void raw_frame(const std::function<void()>& draw, platform::RawInputRecorder& recorder, platform::InputFeed& feed,
+                   float delta_time = 1.0f / 60.0f);
 
 private:
     std::unique_ptr<Context> ctx_;

@@ -22,10 +22,18 @@ bool CompositeCmd::changes_measurement_units(const lib_model::model::Model& mode
 lib_utils::Result<std::vector<UndoableBox>> execute_all_or_revert(const std::vector<UndoableBox>& commands,
                                                                   const ModelHandle& model,
                                                                   const UserSettings& user_settings) {
+    return execute_all_or_revert(
+        commands.size(), [&](std::size_t i) { return commands[i]->execute(model, user_settings); }, model,
+        user_settings);
+}
+
+lib_utils::Result<std::vector<UndoableBox>> execute_all_or_revert(
+    std::size_t count, const std::function<ExecuteResult(std::size_t)>& execute_at, const ModelHandle& model,
+    const UserSettings& user_settings) {
     std::vector<UndoableBox> inverses;
-    inverses.reserve(commands.size());
-    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
-        ExecuteResult done = (*it)->execute(model, user_settings);
+    inverses.reserve(count);
+    for (std::size_t i = count; i-- > 0;) {
+        ExecuteResult done = execute_at(i);
         if (done) {
             inverses.push_back(std::move(done->inverse));
             continue;

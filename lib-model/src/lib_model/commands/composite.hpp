@@ -15,6 +15,8 @@
 // Should taking back fail too, the model stays as the failing step left it and the error
 // says so ("...; reverting the steps already made failed too: ...").
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,10 @@ private:
 [[nodiscard]] lib_utils::Result<std::vector<UndoableBox>> execute_all_or_revert(const std::vector<UndoableBox>& commands,
                                                                                  const ModelHandle& model,
                                                                                  const UserSettings& user_settings);
+// The same over `count` commands that are not command objects: `execute_at(i)` runs the
+// i-th (for the items of a multi command, run where they stand).
+[[nodiscard]] lib_utils::Result<std::vector<UndoableBox>> execute_all_or_revert(
+    std::size_t count, const std::function<ExecuteResult(std::size_t)>& execute_at, const ModelHandle& model,
+    const UserSettings& user_settings);
 
 }  // namespace lib_model::commands

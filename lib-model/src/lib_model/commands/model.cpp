@@ -245,10 +245,15 @@ std::string debug_text(const ModelCmd& command) {
                 for (const auto& snapshot : c.restored_message_order) {
                     orders += (orders.empty() ? "" : ", ") + message_sorting::debug_text(snapshot);
                 }
+                std::string messages;
+                for (const auto& [key, message] : c.restored_messages) {
+                    messages += (messages.empty() ? "" : ", ") + debug_text(key);
+                }
                 return fmt::format(
                     "SignTypeUpdatedRestore {{ sign_type_key: {}, old_sign_type: {}, new_sign_type: {}, "
-                    "restored_message_order: [{}] }}",
-                    debug_text(c.sign_type_key), signtype_text(c.old_sign_type), signtype_text(c.new_sign_type), orders);
+                    "restored_message_order: [{}], restored_messages: [{}] }}",
+                    debug_text(c.sign_type_key), signtype_text(c.old_sign_type), signtype_text(c.new_sign_type), orders,
+                    messages);
             },
             [](const C::SignTypeRemoved& c) {
                 return fmt::format("SignTypeRemoved({}, SignType {{ code: {}, category: {} }})", debug_text(c.sign_type),

@@ -39,6 +39,7 @@
 #include "lib_model/model/measured_values.hpp"
 #include "lib_model/presentation/project_presentation.hpp"
 #include "lib_model/sign/sign_type.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
 #include "lib_model/sign/sign_enumeration.hpp"
 #include "lib_model/presentation/text_render.hpp"
 #include "lib_model/units.hpp"
@@ -276,6 +277,9 @@ struct ModelCmd {
         lib_utils::Box<::lib_model::sign::sign_type::SignType> old_sign_type;
         lib_utils::Box<::lib_model::sign::sign_type::SignType> new_sign_type;
         std::vector<message_sorting::SignMessageOrderSnapshot> restored_message_order;
+        // The messages of faces the signs lost when the definition was last changed,
+        // put back with the faces.
+        std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>> restored_messages = {};
         bool operator==(const SignTypeUpdatedRestore&) const = default;
     };
     // A definition with an empty code removes the type under the key (refused while a

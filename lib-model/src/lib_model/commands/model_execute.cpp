@@ -89,9 +89,12 @@ lib_utils::Result<std::vector<DecisionPointChange>> set_decision_points(
 ExecuteResult execute_signmsg_batch_command(const ModelHandle& handle, const UserSettings& user_settings,
                                             const CommandDescription& description,
                                             const std::vector<CompositeItem>& commands) {
-    MultiCmd multi{commands, description};
-    const SignMsgBatchCmd batch(description, boxed(std::move(multi)));
-    return batch.execute(handle, user_settings);
+    // As `SignMsgBatchCmd(description, boxed(MultiCmd{commands, description}))` executes,
+    // the items run where they stand.
+    ExecuteResult done = run_in_signmsg_batch(
+        handle, user_settings, [&] { return execute_items(commands, description, handle, user_settings); });
+    if (!done) return done;
+    return Executed{std::make_unique<SignMsgBatchCmd>(description, std::move(done->inverse)), description};
 }
 
 // A drop or its restore as a single command: the inverse the apply function gives, then

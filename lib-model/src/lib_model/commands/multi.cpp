@@ -56,12 +56,23 @@ bool changes_measurement_units(const CompositeItem& item, const lib_model::model
 }
 
 ExecuteResult execute(const MultiCmd& command, ModelHandle model, const UserSettings& user_settings) {
-    std::vector<UndoableBox> commands;
-    commands.reserve(command.commands.size());
-    for (const CompositeItem& item : command.commands) commands.push_back(to_undoable(item));
-    ExecuteResult done = CompositeCmd(std::move(commands)).execute(std::move(model), user_settings);
-    if (done && command.description) done->description = *command.description;
-    return done;
+    return execute_items(command.commands, command.description, std::move(model), user_settings);
+}
+
+ExecuteResult execute_items(std::span<const CompositeItem> items, const std::optional<CommandDescription>& description,
+                            ModelHandle model, const UserSettings& user_settings) {
+    // As the composite of the items' command objects runs: last to first, taken back on
+    // a failure; each item's command run as its object would run it.
+    auto inverses = execute_all_or_revert(
+        items.size(),
+        [&](std::size_t i) {
+            return std::visit([&](const auto& command) { return detail::execute_value(command, model, user_settings); },
+                              items[i].kind);
+        },
+        model, user_settings);
+    if (!inverses) return std::unexpected(std::move(inverses.error()));
+    return Executed{std::make_unique<CompositeCmd>(std::move(*inverses)),
+                    description ? *description : composite_description()};
 }
 
 bool changes_measurement_units(const MultiCmd& command, const lib_model::model::Model& model) {

@@ -14,6 +14,7 @@
 // regeneration as its kind does (the model's batches wrap a multi command in one).
 
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -77,6 +78,11 @@ std::string debug_text(const MultiCmd& command);
 // `MultiCmd` as a command (see the banner): true for `changes_measurement_units` at the
 // first item, from the first to the last, that answers true. Made of several steps.
 [[nodiscard]] ExecuteResult execute(const MultiCmd& command, ModelHandle model, const UserSettings& user_settings);
+// Runs `items` as executing `MultiCmd{items, description}` does, where they stand (no
+// copy of them is made: a model batch of a thousand sign commands runs its own list).
+[[nodiscard]] ExecuteResult execute_items(std::span<const CompositeItem> items,
+                                          const std::optional<CommandDescription>& description, ModelHandle model,
+                                          const UserSettings& user_settings);
 [[nodiscard]] bool changes_measurement_units(const MultiCmd& command, const lib_model::model::Model& model);
 [[nodiscard]] bool is_multi_step(const MultiCmd& command);
 

@@ -237,7 +237,9 @@ struct SignCmd {
         bool operator==(const SignMsgSetMarkedResolved&) const = default;
     };
     // Sets the whole visibility state of the message `reference` was a copy of, while it
-    // still has the state `before`; then puts back the carried message orders as above.
+    // still has the state `before` (an inverse, which carries an order, sets it whatever
+    // the state: lib_model/commands/signmsg_display.hpp); then puts back the carried
+    // message orders as above.
     struct SignMsgSetVisibilityStateResolved {
         static constexpr std::string_view kName = "SignMsgSetVisibilityStateResolved";
         SignMsgKey sign_msg_key;

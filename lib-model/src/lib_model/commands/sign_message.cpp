@@ -41,6 +41,16 @@ void notify_text_source_updated_or_mark(const ModelHandle& model) {
     project->messenger.announce(Msg{Msg::SignMsgTextSourceUpdated{}});
 }
 
+// A message stands only on a face its sign has: "Sign not found", "Sign face not found".
+// (Inside a multi command a message made for a face the same step takes away, or for a
+// sign it removes, would otherwise outlive its face.)
+lib_utils::Status face_exists(const lib_model::model::Model& project, const SignFaceRef& face) {
+    const auto* sign = project.signs.get(face.sign);
+    if (sign == nullptr) return lib_utils::fail("Sign not found");
+    if (sign->face(face.face_idx) == nullptr) return lib_utils::fail("Sign face not found");
+    return {};
+}
+
 // After a change of manual messages: the messages are brought up to date (until the
 // regeneration job serves single signs, through the refresh every sign shares) and the
 // change of text sources is announced or owed.
@@ -55,7 +65,11 @@ lib_utils::Result<SignMsgKey> apply_signmsg_manual_create(const ModelHandle& mod
                                                           const SignMsgManual& message,
                                                           const std::optional<SignMsgKey>& key) {
     const SignMsgKey used = key ? *key : SignMsgKey::new_v4();
-    (void)model.write()->sign_messages.insert(used, SignMsgType{message});
+    {
+        const auto project = model.write();
+        if (auto found = face_exists(*project, message.sfk); !found) return std::unexpected(std::move(found.error()));
+        (void)project->sign_messages.insert(used, SignMsgType{message});
+    }
     refresh_after_manual_change(model, user_settings);
     return used;
 }
@@ -68,6 +82,7 @@ lib_utils::Result<SignKey> apply_signmsg_manual_update(const ModelHandle& model,
         const SignMsgType* stored = project->sign_messages.find(key);
         if (stored == nullptr) return std::unexpected(not_found(key));
         if (stored->is_automatic()) return std::unexpected(not_manual(key));
+        if (auto found = face_exists(*project, message.sfk); !found) return std::unexpected(std::move(found.error()));
         old_sign = stored->sfk().sign;
         (void)project->sign_messages.modify(key, [&](SignMsgType& held) { held = SignMsgType{message}; });
     }

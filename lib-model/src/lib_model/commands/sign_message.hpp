@@ -23,13 +23,17 @@ namespace lib_model::commands::sign {
 using SignMsgEntries = std::vector<std::pair<SignMsgKey, SignMsgType>>;
 
 // Stores `Manual(message)` under `key`, or a new random key (replacing a message under
-// that key), then refreshes. Returns the key used.
+// that key), then refreshes. Returns the key used. The message's face must be one its
+// sign has ("Sign not found", "Sign face not found"; nothing changes), so that no
+// message outlives its face, also inside a multi command whose other commands change
+// the sign.
 [[nodiscard]] lib_utils::Result<SignMsgKey> apply_signmsg_manual_create(const ModelHandle& model,
                                                                         const UserSettings& user_settings,
                                                                         const SignMsgManual& message,
                                                                         const std::optional<SignMsgKey>& key);
 // Replaces the manual message under `key`, then refreshes; returns the sign the message
-// was on. "SignMsg with key {:?} not found", "SignMsg with key {:?} is not manual".
+// was on. "SignMsg with key {:?} not found", "SignMsg with key {:?} is not manual", and
+// the face checks of the creation for the new message.
 [[nodiscard]] lib_utils::Result<SignKey> apply_signmsg_manual_update(const ModelHandle& model,
                                                                      const UserSettings& user_settings,
                                                                      const SignMsgKey& key,

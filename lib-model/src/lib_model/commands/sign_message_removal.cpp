@@ -3,6 +3,7 @@
 // what goes (so its undo can put it back) and brackets the removal with its
 // announcements; this only removes.
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,21 @@ std::size_t signmsg_remove_batch(Model& model, const C& command,
     }
     for (const SignMsgKey& key : keys) (void)model.sign_messages.remove(key);
     return keys.size();
+}
+
+std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>> signmsg_remove_for_missing_faces(Model& model,
+                                                                                          const SignKey& sign) {
+    std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>> removed;
+    const auto* found = model.signs.get(sign);
+    for (const SignFaceRef& face : model.sign_messages.faces_of_sign(sign)) {
+        if (found != nullptr && found->face(face.face_idx) != nullptr) continue;
+        for (const auto& entry : model.sign_messages.entries_for_face(face)) {
+            removed.emplace_back(entry.key, *entry.message);
+        }
+    }
+    std::ranges::sort(removed, sign_msg::SignMsgKeyOrder{}, &std::pair<SignMsgKey, sign_msg::SignMsgType>::first);
+    for (const auto& entry : removed) (void)model.sign_messages.remove(entry.first);
+    return removed;
 }
 
 }  // namespace lib_model::model

@@ -6,6 +6,7 @@
 
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
+#include "lib_model/commands/sign_message_removal.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/message_sorting/message_order_migration.hpp"
 #include "lib_model/model/model.hpp"
@@ -120,15 +121,7 @@ lib_utils::Result<SignSetTypeApplication> apply_sign_set_type(const ModelHandle&
             changed->faces.push_back(lib_model::sign::SignFace::create(static_cast<std::uint8_t>(i)));
         }
         // Messages of faces the new type lacks go; the inverse carries them back.
-        for (const SignFaceRef& face : project->sign_messages.faces_of_sign(key)) {
-            if (face.face_idx < planned->face_count) continue;
-            for (const auto& entry : project->sign_messages.entries_for_face(face)) {
-                application.removed_messages.emplace_back(entry.key, *entry.message);
-            }
-        }
-        std::ranges::sort(application.removed_messages, sign_msg::SignMsgKeyOrder{},
-                          &std::pair<SignMsgKey, SignMsgType>::first);
-        for (const auto& entry : application.removed_messages) (void)project->sign_messages.remove(entry.first);
+        application.removed_messages = lib_model::model::signmsg_remove_for_missing_faces(*project, key);
 
         if (restore) {
             for (const auto& [message_key, message] : restore->messages) {

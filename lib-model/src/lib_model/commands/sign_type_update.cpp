@@ -1,9 +1,12 @@
 #include "lib_model/commands/sign_type_update.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/command_object.hpp"
+#include "lib_model/commands/sign_message_removal.hpp"
 #include "lib_model/commands/sign_type.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
 #include "lib_model/message_sorting/message_order_migration.hpp"
@@ -61,7 +64,8 @@ bool preserves_marked_state_on_signtype_update(const SignType& previous, const S
 
 lib_utils::Result<SignTypeUpdateApplication> apply_model_signtype_update_with_message_order(
     const ModelHandle& model, const SignTypeKey& key, const SignType& definition,
-    const std::optional<std::vector<SignMessageOrderSnapshot>>& restored) {
+    const std::optional<std::vector<SignMessageOrderSnapshot>>& restored,
+    std::span<const std::pair<SignMsgKey, sign_msg::SignMsgType>> restored_messages) {
     SignTypeUpdateApplication application;
     {
         const auto project = model.write();
@@ -123,7 +127,15 @@ lib_utils::Result<SignTypeUpdateApplication> apply_model_signtype_update_with_me
                 for (std::size_t i = 0; i < face_count; ++i) {
                     sign->faces.push_back(lib_model::sign::SignFace::create(static_cast<std::uint8_t>(i)));
                 }
+                // Messages of faces the sign no longer has go with them.
+                auto removed = lib_model::model::signmsg_remove_for_missing_faces(*project, key_of_sign);
+                std::move(removed.begin(), removed.end(), std::back_inserter(application.removed_messages));
             }
+        }
+        std::ranges::sort(application.removed_messages, sign_msg::SignMsgKeyOrder{},
+                          &std::pair<SignMsgKey, sign_msg::SignMsgType>::first);
+        for (const auto& [message_key, message] : restored_messages) {
+            (void)project->sign_messages.insert(message_key, message);
         }
         if (restored) {
             for (const SignMessageOrderSnapshot& snapshot : *restored) {
@@ -146,8 +158,10 @@ using model::ModelCmd;
 // the type had.
 ExecuteResult execute_update(const ModelHandle& handle, const UserSettings& user_settings, const SignTypeKey& key,
                              const SignType& definition,
-                             const std::optional<std::vector<SignMessageOrderSnapshot>>& restored) {
-    auto application = apply_model_signtype_update_with_message_order(handle, key, definition, restored);
+                             const std::optional<std::vector<SignMessageOrderSnapshot>>& restored,
+                             std::span<const std::pair<SignMsgKey, sign_msg::SignMsgType>> restored_messages) {
+    auto application =
+        apply_model_signtype_update_with_message_order(handle, key, definition, restored, restored_messages);
     if (!application) return std::unexpected(std::move(application.error()));
     const SignType& back = application->definition_before;
     const bool keep_marked_state = preserves_marked_state_on_signtype_update(back, application->definition_after);
@@ -159,7 +173,8 @@ ExecuteResult execute_update(const ModelHandle& handle, const UserSettings& user
     }
     if (edit) message_order_migration::warn_excluded_message_order_migration(application->excluded_migration_count);
     ModelCmd inverse{ModelCmd::SignTypeUpdatedRestore{key, application->definition_after, back,
-                                                      std::move(application->message_orders_before)}};
+                                                      std::move(application->message_orders_before),
+                                                      std::move(application->removed_messages)}};
     return Executed{boxed(std::move(inverse)),
                     model::signtype_description("history-update-named-sign-type", signtype_name(handle, key))};
 }
@@ -168,13 +183,13 @@ ExecuteResult execute_update(const ModelHandle& handle, const UserSettings& user
 
 ExecuteResult execute_signtype_update(const ModelCmd::SignTypeUpdated& command, const ModelHandle& model,
                                       const UserSettings& user_settings) {
-    return execute_update(model, user_settings, command.sign_type, command.after, std::nullopt);
+    return execute_update(model, user_settings, command.sign_type, command.after, std::nullopt, {});
 }
 
 ExecuteResult execute_signtype_update_restore(const ModelCmd::SignTypeUpdatedRestore& command,
                                               const ModelHandle& model, const UserSettings& user_settings) {
     return execute_update(model, user_settings, command.sign_type_key, command.new_sign_type,
-                          command.restored_message_order);
+                          command.restored_message_order, command.restored_messages);
 }
 
 }  // namespace lib_model::commands::sign_type

@@ -9,7 +9,8 @@
 //   their manual orders stay and no message is refreshed;
 // - anything else: each sign of the type keeps its manual orders as a migration seed for
 //   its next regeneration, its faces lose their orders (or are made again when the
-//   number of faces changed), and its messages are refreshed.
+//   number of faces changed: the messages of faces a sign no longer has go, and the
+//   inverse puts them back), and its messages are refreshed.
 // Before a change that is not colour-only the order state of every sign of the type is
 // captured; undo and redo install the captured state exactly instead of migrating again,
 // and the type's definition as it was captured (no merge, no normalisation, no code
@@ -17,6 +18,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "lib_model/commands/model.hpp"
@@ -24,6 +27,7 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/message_sorting/message_order_snapshot.hpp"
 #include "lib_model/sign/sign_type.hpp"
+#include "lib_model/sign_msg/sign_msg.hpp"
 
 namespace lib_model::commands::sign_type {
 
@@ -40,6 +44,8 @@ struct SignTypeUpdateApplication {
     // The type's whole definition before and after the change.
     SignType definition_before;
     SignType definition_after;
+    // The messages of the faces the signs lost, in key order (the inverse puts them back).
+    std::vector<std::pair<SignMsgKey, sign_msg::SignMsgType>> removed_messages;
 };
 
 // Whether the regenerated messages of the type's signs keep their marked state: the two
@@ -51,12 +57,15 @@ struct SignTypeUpdateApplication {
 // it into the current definition, a restore installs it as it is); `restored`
 // (undo and redo) must hold one snapshot per sign of the type with one face entry per
 // face of the new definition ("Sign-type message order state changed before command
-// execution"), and is installed in place of the migration. Announces
-// `ModelSignTypeUpdated`. "SignType not found", the code check's errors, and those of
-// the snapshots, the migration and the id codes (what was done before stays).
+// execution"), and is installed in place of the migration. The messages of faces a
+// sign loses go (the application lists them); `restored_messages` (undo and redo) are
+// put back once the signs have their new faces. Announces `ModelSignTypeUpdated`.
+// "SignType not found", the code check's errors, and those of the snapshots, the
+// migration and the id codes (what was done before stays).
 [[nodiscard]] lib_utils::Result<SignTypeUpdateApplication> apply_model_signtype_update_with_message_order(
     const ModelHandle& model, const SignTypeKey& key, const SignType& definition,
-    const std::optional<std::vector<SignMessageOrderSnapshot>>& restored);
+    const std::optional<std::vector<SignMessageOrderSnapshot>>& restored,
+    std::span<const std::pair<SignMsgKey, sign_msg::SignMsgType>> restored_messages = {});
 
 // `execute` of the two variants: the refresh of the application's signs (keeping their
 // marked state when `preserves_marked_state_on_signtype_update`), described with the

@@ -114,25 +114,40 @@ lib_utils::Status restore_carried_order(const ModelHandle& model, const std::opt
 std::vector<SignMessageOrderSnapshot> beside_orders(const lib_model::model::Model& project, const SignKey& sign) {
     const auto* found = project.signs.get(sign);
     if (found == nullptr) return {};
-    auto orders = project.message_order_snapshots_at_pathpoint(found->decision_point);
-    std::erase_if(orders, [&](const SignMessageOrderSnapshot& order) { return order.sign == sign; });
+    std::vector<SignMessageOrderSnapshot> orders;
+    for (const SignKey& key : project.signs.keys_at_point(found->decision_point)) {
+        if (key == sign) continue;
+        if (auto order = project.message_order_snapshot_for_sign(key)) orders.push_back(std::move(*order));
+    }
     return orders;
 }
 
-// Under the read lock: the key a resolved command acts on and its sign's order now, with
-// the orders of the signs beside it.
+// Under the read lock: the key a resolved command acts on (none: a restoring command
+// whose message is gone) and its sign's order now, with the orders of the signs beside
+// it.
 struct Resolved {
-    SignMsgKey key;
+    std::optional<SignMsgKey> key;
     SignMessageOrderSnapshot order_before;
     std::vector<SignMessageOrderSnapshot> beside_before;
 };
 
+// A resolved command that carries an order to put back is an undo or a redo (or the
+// taking back of a step that failed part-way): it puts back the display state it
+// captured, as every inverse puts back what it captured, whatever a regeneration did to
+// the message in between (none compares `before`); and when no message is left to
+// change (the sign's automatic messages were made again without an equivalent one),
+// only the orders are put back. A command a view built (no order) acts only on its
+// message as the view saw it.
+bool restoring(const std::optional<lib_utils::Box<SignMessageOrderSnapshot>>& carried_order) {
+    return carried_order.has_value();
+}
+
 lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& key, const SignMsgType& reference,
-                                    const std::optional<SignMsgVisibilityState>& expected) {
+                                    const std::optional<SignMsgVisibilityState>& expected, bool restores) {
     const auto project = model.read();
     const auto resolved = resolve_signmsg_key(*project, key, reference);
-    if (!resolved) return std::unexpected(message_not_found(key));
-    if (expected) {
+    if (!resolved && !restores) return std::unexpected(message_not_found(key));
+    if (resolved && expected && !restores) {
         const SignMsgType* message = project->sign_messages.find(*resolved);
         if (message == nullptr) return std::unexpected(message_not_found(*resolved));
         if (!(message->visibility_state() == *expected)) {
@@ -141,11 +156,18 @@ lib_utils::Result<Resolved> resolve(const ModelHandle& model, const SignMsgKey& 
     }
     auto order = project->message_order_snapshot_for_sign(reference.sfk().sign);
     if (!order) return std::unexpected(std::move(order.error()));
-    return Resolved{*resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
+    return Resolved{resolved, std::move(*order), beside_orders(*project, reference.sfk().sign)};
 }
 
-ExecuteResult done(SignCmd inverse, const SignCmd& command) {
-    return Executed{boxed(std::move(inverse)), SignCmd::description(command)};
+ExecuteResult done(SignCmd inverse, CommandDescription description) {
+    return Executed{boxed(std::move(inverse)), std::move(description)};
+}
+
+// For a marking or a visibility change: the inverse is of a kind described as the
+// command is, so its description is the command's (no copy of the command made for it).
+ExecuteResult done(SignCmd inverse) {
+    CommandDescription description = SignCmd::description(inverse);
+    return done(std::move(inverse), std::move(description));
 }
 
 }  // namespace
@@ -213,55 +235,57 @@ ExecuteResult execute_signmsg_set_marked(const C::SignMsgSetMarked& c, const Mod
     // The undo marks the message as it was, not as the sender's `before` says.
     const bool marked_before = reference->marked();
     return done(SignCmd{C::SignMsgSetMarkedResolved{c.key, c.after, marked_before, std::move(*reference),
-                                                    std::move(order_before), std::move(beside)}},
-                SignCmd{c});
+                                                    std::move(order_before), std::move(beside)}});
 }
 
 ExecuteResult execute_signmsg_set_marked_resolved(const C::SignMsgSetMarkedResolved& c, const ModelHandle& model,
                                                   const UserSettings& user_settings) {
-    auto resolved = resolve(model, c.key, c.reference, std::nullopt);
+    auto resolved = resolve(model, c.key, c.reference, std::nullopt, restoring(c.restore_message_order));
     if (!resolved) return std::unexpected(std::move(resolved.error()));
-    if (auto marked = apply_signmsg_set_marked(model, user_settings, resolved->key, c.after); !marked) {
-        return std::unexpected(std::move(marked.error()));
+    if (resolved->key) {
+        if (auto marked = apply_signmsg_set_marked(model, user_settings, *resolved->key, c.after); !marked) {
+            return std::unexpected(std::move(marked.error()));
+        }
     }
     if (auto restored = restore_carried_order(model, c.restore_message_order, c.restore_beside_orders); !restored) {
         return std::unexpected(std::move(restored.error()));
     }
-    return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key, c.after, c.before, c.reference,
+    return done(SignCmd{C::SignMsgSetMarkedResolved{resolved->key.value_or(c.key), c.after, c.before, c.reference,
                                                     std::move(resolved->order_before),
-                                                    std::move(resolved->beside_before)}},
-                SignCmd{c});
+                                                    std::move(resolved->beside_before)}});
 }
 
 ExecuteResult execute_signmsg_set_visibility_state_resolved(const C::SignMsgSetVisibilityStateResolved& c,
                                                             const ModelHandle& model,
                                                             const UserSettings& user_settings) {
-    auto resolved = resolve(model, c.sign_msg_key, c.reference, c.before);
+    auto resolved = resolve(model, c.sign_msg_key, c.reference, c.before, restoring(c.restore_message_order));
     if (!resolved) return std::unexpected(std::move(resolved.error()));
-    if (auto set = apply_signmsg_visibility_state(model, user_settings, resolved->key, c.after); !set) {
-        return std::unexpected(std::move(set.error()));
+    if (resolved->key) {
+        if (auto set = apply_signmsg_visibility_state(model, user_settings, *resolved->key, c.after); !set) {
+            return std::unexpected(std::move(set.error()));
+        }
     }
     if (auto restored = restore_carried_order(model, c.restore_message_order, c.restore_beside_orders); !restored) {
         return std::unexpected(std::move(restored.error()));
     }
-    return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key, c.after, c.before, c.reference,
+    return done(SignCmd{C::SignMsgSetVisibilityStateResolved{resolved->key.value_or(c.sign_msg_key), c.after,
+                                                             c.before, c.reference,
                                                              std::move(resolved->order_before),
-                                                             std::move(resolved->beside_before)}},
-                SignCmd{c});
+                                                             std::move(resolved->beside_before)}});
 }
 
 ExecuteResult execute_set_sign_face_message_order(const C::SetSignFaceMessageOrder& c, const ModelHandle& model) {
     if (auto applied = apply_signface_message_order_change(model, c.before, c.after); !applied) {
         return std::unexpected(std::move(applied.error()));
     }
-    return done(SignCmd{C::SetSignFaceMessageOrder{c.after, c.before}}, SignCmd{c});
+    return done(SignCmd{C::SetSignFaceMessageOrder{c.after, c.before}}, SignCmd::description(SignCmd{c}));
 }
 
 ExecuteResult execute_reset_sign_message_order(const C::ResetSignMessageOrder& c, const ModelHandle& model) {
     if (auto applied = apply_message_order_change(model, std::span(&*c.before, 1), std::span(&*c.after, 1)); !applied) {
         return std::unexpected(std::move(applied.error()));
     }
-    return done(SignCmd{C::ResetSignMessageOrder{c.sign_key, c.after, c.before}}, SignCmd{c});
+    return done(SignCmd{C::ResetSignMessageOrder{c.sign_key, c.after, c.before}}, SignCmd::description(SignCmd{c}));
 }
 
 // --- Builders -------------------------------------------------------------------------------

@@ -9,6 +9,16 @@
 // and the migration seeds of its sign; the commands carry the sign's order from before,
 // which their inverse puts back, so undo returns the message to its old place.
 //
+// An inverse (undo, redo, or taking back a step that failed part-way: a resolved
+// command that carries an order) finds its message again by the copy it holds, puts
+// back the display state it captured whatever a regeneration did to the message in
+// between, and when the regeneration left no such message (a sign brought back has its
+// automatic messages made afresh) puts back the orders alone: it never refuses for the
+// message's sake, so the user can always undo past it. A resolved command a view built
+// fails as the marking does, and a visibility change also while the message no longer
+// has the state it was built on ("Sign message visibility changed before command
+// execution").
+//
 // Orders: an order command applies its target only while the model still holds the
 // state it replaces ("Sign face message order changed before command execution", "Sign
 // message order changed before command execution"), marks the model modified and

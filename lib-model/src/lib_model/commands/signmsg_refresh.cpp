@@ -46,19 +46,31 @@ Msg exited(std::optional<SignKey> sign) {
 
 const auto kEveryFace = [](const SignKey&) { return true; };
 
-// Inside an open batch with automatic updating on: the batch owes the request's signs
-// their refresh (marked outdated meanwhile), merged as the job merges requests.
-void owe_sign_refreshes(const ModelHandle& model, SignMsgRegenRequest request, bool with_signs_at_point) {
+// Inside an open batch with automatic updating on: the batch owes what `owe(owed
+// request)` merges into its request (marked outdated meanwhile), merged as the job
+// merges requests.
+template <class Owe>
+void owe_refreshes(const ModelHandle& model, Owe&& owe) {
     const auto project = model.write();
     const auto state = project->debouncer->signmsg_regen.write();
     if (!state->owed_by_batch) state->outdated_before_owed = project->sign_msgs_state_dirty;
     project->sign_msgs_state_dirty = true;
-    if (with_signs_at_point) {
-        for (const auto& [sign, keep] : request.get_if<SignMsgRegenRequest::Signs>()->signs) {
-            state->owed_with_signs_at_point.insert(sign);
-        }
-    }
-    debouncer::merge_regen_request(state->owed_by_batch, std::move(request));
+    owe(*state);
+}
+
+// The request's signs.
+void owe_sign_refreshes(const ModelHandle& model, SignMsgRegenRequest request) {
+    owe_refreshes(model, [&](debouncer::SignMsgRegenState& state) {
+        debouncer::merge_regen_request(state.owed_by_batch, std::move(request));
+    });
+}
+
+// One sign keeping its marked state, announced, with the signs at its decision point.
+void owe_sign_refresh_with_signs_at_point(const ModelHandle& model, const SignKey& sign) {
+    owe_refreshes(model, [&](debouncer::SignMsgRegenState& state) {
+        state.owed_with_signs_at_point.insert(sign);
+        debouncer::merge_regen_request_for_signs(state.owed_by_batch, std::span<const SignKey>(&sign, 1), true, true);
+    });
 }
 
 // The regeneration action: takes the pending request and runs it, then every request
@@ -127,7 +139,7 @@ void sign_msgs_update_request_or_mark_dirty(const ModelHandle& model, const User
                                             SignMsgRegenRequest request) {
     if (user_settings.auto_update_sign_msgs && batch_open(model) && request.is<SignMsgRegenRequest::Signs>()) {
         // A request for some signs is owed by the batch, whose close hands it to the job.
-        owe_sign_refreshes(model, std::move(request), false);
+        owe_sign_refreshes(model, std::move(request));
         return;
     }
     if (batch_open(model) || !user_settings.auto_update_sign_msgs) {
@@ -147,10 +159,13 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
         const std::set<SignKey> with_point = std::exchange(state->owed_with_signs_at_point, {});
         if (!owed) return;
         project->sign_msgs_state_dirty = state->outdated_before_owed;
-        std::set<PathPointId> points;
+        std::vector<PathPointId> points;
+        points.reserve(with_point.size());
         for (const SignKey& sign : with_point) {
-            if (const auto* found = project->signs.get(sign)) points.insert(found->decision_point);
+            if (const auto* found = project->signs.get(sign)) points.push_back(found->decision_point);
         }
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
         // The signs standing at the points, in key order; they keep their marked state
         // and are announced, as the refresh outside a batch asks.
         std::vector<SignKey> beside;
@@ -159,9 +174,7 @@ void hand_owed_sign_refreshes(const ModelHandle& model, const UserSettings& user
             beside.insert(beside.end(), keys.begin(), keys.end());
         }
         std::sort(beside.begin(), beside.end());
-        if (!beside.empty()) {
-            debouncer::merge_regen_request(owed, SignMsgRegenRequest::from_signs_with_announcement(beside, true, true));
-        }
+        debouncer::merge_regen_request_for_signs(owed, beside, true, true);
     }
     sign_msgs_update_request_or_mark_dirty(model, user_settings, std::move(*owed));
 }
@@ -207,9 +220,7 @@ lib_utils::Status refresh_after_signmsg_visibility_change(const ModelHandle& mod
             return {};
         }
         if (batch_open(model)) {
-            owe_sign_refreshes(
-                model, SignMsgRegenRequest::from_signs_with_announcement(std::span<const SignKey>(&sign, 1), true, true),
-                true);
+            owe_sign_refresh_with_signs_at_point(model, sign);
             return {};
         }
         // Every sign at the decision point shares the route choices the message made.

@@ -1,5 +1,9 @@
 #include "lib_model/debouncer/signmsg_regen.hpp"
 
+#include <cstddef>
+#include <iterator>
+#include <map>
+
 #include <fmt/core.h>
 
 #include "lib_model/debug_text.hpp"
@@ -66,6 +70,32 @@ std::string debug_text(const SignMsgRegenRequest& request) {
                       request.kind);
 }
 
+namespace {
+
+// Signs set or joined into a map of flags, mostly in ascending order (a request's own
+// signs, or a sorted list): each is looked for right after the one before it first, so
+// a run of signs in order, held or new, costs no search of the whole map.
+class SignsInOrder {
+public:
+    explicit SignsInOrder(std::map<SignKey, bool>& map) : map_(map), hint_(map.begin()) {}
+
+    // The sign's flag set to `value`.
+    void set(const SignKey& sign, bool value) { hint_ = std::next(map_.insert_or_assign(hint_, sign, value)); }
+    // A new sign takes `keep`; a held one keeps its flag only when `keep` is set too.
+    void join(const SignKey& sign, bool keep) {
+        const std::size_t before = map_.size();
+        const auto it = map_.try_emplace(hint_, sign, keep);
+        if (map_.size() == before) it->second = it->second && keep;
+        hint_ = std::next(it);
+    }
+
+private:
+    std::map<SignKey, bool>& map_;
+    std::map<SignKey, bool>::iterator hint_;
+};
+
+}  // namespace
+
 bool SignMsgRegenState::merge(SignMsgRegenRequest request) {
     merge_regen_request(pending, std::move(request));
     if (running || scheduled) return false;
@@ -84,15 +114,14 @@ void merge_regen_request(std::optional<SignMsgRegenRequest>& pending, SignMsgReg
         // The announcements first (the held ones, each of the new signs set to its own
         // choice), then the kinds (an `All` held stays `All`).
         SignMsgRegenAnnouncement& announcement = pending->announcement();
+        SignsInOrder into_announcement(announcement.overrides);
         for (const auto& [sign, keep] : signs->signs) {
             (void)keep;
-            announcement.overrides.insert_or_assign(sign, signs->announcement.announces(sign));
+            into_announcement.set(sign, signs->announcement.announces(sign));
         }
         if (auto* held = pending->get_if<SignMsgRegenRequest::Signs>()) {
-            for (const auto& [sign, keep] : signs->signs) {
-                auto [it, added] = held->signs.try_emplace(sign, keep);
-                if (!added) it->second = it->second && keep;
-            }
+            SignsInOrder into_held(held->signs);
+            for (const auto& [sign, keep] : signs->signs) into_held.join(sign, keep);
         }
         return;
     }
@@ -100,6 +129,23 @@ void merge_regen_request(std::optional<SignMsgRegenRequest>& pending, SignMsgReg
     SignMsgRegenAnnouncement announcement = std::move(request.announcement());
     if (pending->is<SignMsgRegenRequest::Signs>()) pending = SignMsgRegenRequest{SignMsgRegenRequest::All{}};
     pending->announcement() = std::move(announcement);
+}
+
+void merge_regen_request_for_signs(std::optional<SignMsgRegenRequest>& into, std::span<const SignKey> signs,
+                                   bool keep_marked_state, bool announce) {
+    if (!into) {
+        into = SignMsgRegenRequest::from_signs_with_announcement(signs, keep_marked_state, announce);
+        return;
+    }
+    // As `merge_regen_request` takes a `Signs` request: each sign's announcement set to
+    // `announce`; joined into held signs, a sign held already keeping its marked state
+    // only when both say so.
+    SignsInOrder into_announcement(into->announcement().overrides);
+    for (const SignKey& sign : signs) into_announcement.set(sign, announce);
+    if (auto* held = into->get_if<SignMsgRegenRequest::Signs>()) {
+        SignsInOrder into_held(held->signs);
+        for (const SignKey& sign : signs) into_held.join(sign, keep_marked_state);
+    }
 }
 
 }  // namespace lib_model::debouncer

@@ -98,5 +98,10 @@ struct SignMsgRegenState {
 
 // Merges `request` into `into` as requests waiting for the job are merged (above).
 void merge_regen_request(std::optional<SignMsgRegenRequest>& into, SignMsgRegenRequest request);
+// Merges the request `SignMsgRegenRequest::from_signs_with_announcement(signs,
+// keep_marked_state, announce)` into `into`, without making it first when `into` holds
+// one already (the open batch owes one sign at a time, and hands its signs at once).
+void merge_regen_request_for_signs(std::optional<SignMsgRegenRequest>& into, std::span<const SignKey> signs,
+                                   bool keep_marked_state, bool announce);
 
 }  // namespace lib_model::debouncer

@@ -90,8 +90,11 @@ std::optional<std::string> import_extension(const std::filesystem::path& path) {
 Result<Drawing> Drawing::from_file_contents(const std::optional<std::filesystem::path>& path,
                                             std::span<const std::uint8_t> bytes, std::uint64_t max_svg_bytes) {
     static constexpr std::array<std::string_view, 5> kRasterExtensions{"png", "jpg", "jpeg", "webp", "tiff"};
+    // Names the extensions taken, so that the planner knows what to save the file as.
+    static constexpr std::string_view kUnsupported =
+        "Unsupported file extension: a drawing is a .png, .jpg, .jpeg, .webp, .tiff or .svg file";
     const std::optional<std::string> extension = path ? import_extension(*path) : std::nullopt;
-    if (!extension) return fail("Unsupported file extension");
+    if (!extension) return fail(std::string(kUnsupported));
     if (*extension == "svg") {
         // The same cap the stored form's reader applies, so a drawing that is taken in
         // can always be saved and opened again.
@@ -106,7 +109,7 @@ Result<Drawing> Drawing::from_file_contents(const std::optional<std::filesystem:
         if (!decoded) return std::unexpected(std::move(decoded).error());
         return Drawing{DrawingImage::dyn_image(std::move(*decoded)), {}};
     }
-    return fail("Unsupported file extension");
+    return fail(std::string(kUnsupported));
 }
 
 // ---------------------------------------------------------------------------

@@ -134,7 +134,8 @@ struct Drawing {
     // extension (case-insensitive): "svg" keeps the bytes (at most `max_svg_bytes`,
     // kMaxSvgBytes for every import); "png", "jpg", "jpeg", "webp", "tiff" are decoded
     // by content with load_and_optimize_image (its error unchanged). No path, no
-    // extension or another one: "Unsupported file extension".
+    // extension or another one: "Unsupported file extension: a drawing is a .png, .jpg,
+    // .jpeg, .webp, .tiff or .svg file".
     static lib_utils::Result<Drawing> from_file_contents(const std::optional<std::filesystem::path>& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          std::uint64_t max_svg_bytes = lib_utils::image::kMaxSvgBytes);

@@ -3,7 +3,9 @@
 // whether a sign, a face or the project has manual order state to reset.
 
 #include <algorithm>
-#include <set>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "lib_model/model/model.hpp"
 
@@ -30,13 +32,37 @@ SignMessageOrderSnapshot sign_snapshot(const SignKey& key, const sign::Sign& sig
     return snapshot;
 }
 
-// The face references of a snapshot as a set; none when one repeats.
-std::optional<std::set<SignFaceRef>> face_set(const SignMessageOrderSnapshot& snapshot) {
-    std::set<SignFaceRef> faces;
-    for (const auto& face : snapshot.faces) {
-        if (!faces.insert(face.sign_face).second) return std::nullopt;
-    }
+// Small ascending lists stand for sets here: a sign has a handful of faces and a
+// command names a handful of signs.
+
+// The face references of a snapshot, ascending; none when one repeats.
+std::optional<std::vector<SignFaceRef>> face_set(const SignMessageOrderSnapshot& snapshot) {
+    std::vector<SignFaceRef> faces;
+    faces.reserve(snapshot.faces.size());
+    for (const auto& face : snapshot.faces) faces.push_back(face.sign_face);
+    std::sort(faces.begin(), faces.end());
+    if (std::adjacent_find(faces.begin(), faces.end()) != faces.end()) return std::nullopt;
     return faces;
+}
+
+// The sign's faces as references, ascending, each once.
+std::vector<SignFaceRef> sign_face_set(const SignKey& key, const sign::Sign& sign) {
+    std::vector<SignFaceRef> faces;
+    faces.reserve(sign.faces.size());
+    for (const sign::SignFace& face : sign.faces) faces.push_back(SignFaceRef{key, face.face_idx});
+    std::sort(faces.begin(), faces.end());
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
+}
+
+// The snapshots' signs, ascending; none when one repeats.
+std::optional<std::vector<SignKey>> sign_set(std::span<const SignMessageOrderSnapshot> snapshots) {
+    std::vector<SignKey> signs;
+    signs.reserve(snapshots.size());
+    for (const auto& s : snapshots) signs.push_back(s.sign);
+    std::sort(signs.begin(), signs.end());
+    if (std::adjacent_find(signs.begin(), signs.end()) != signs.end()) return std::nullopt;
+    return signs;
 }
 
 // Writes a checked snapshot into the sign (every face it names exists).
@@ -78,15 +104,9 @@ std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots() const {
 Status Model::apply_message_order_snapshots(std::span<const SignMessageOrderSnapshot> before,
                                             std::span<const SignMessageOrderSnapshot> after) {
     // 1. The same signs on both sides, none twice.
-    std::set<SignKey> before_signs;
-    std::set<SignKey> after_signs;
-    for (const auto& s : before) {
-        if (!before_signs.insert(s.sign).second) return fail("{}", kScopesDoNotMatch);
-    }
-    for (const auto& s : after) {
-        if (!after_signs.insert(s.sign).second) return fail("{}", kScopesDoNotMatch);
-    }
-    if (before.size() != after.size() || before_signs != after_signs) return fail("{}", kScopesDoNotMatch);
+    const auto before_signs = sign_set(before);
+    const auto after_signs = sign_set(after);
+    if (!before_signs || !after_signs || *before_signs != *after_signs) return fail("{}", kScopesDoNotMatch);
     // 2. The model still holds the `before` state.
     for (const auto& s : before) {
         auto current = message_order_snapshot_for_sign(s.sign);
@@ -127,10 +147,10 @@ Status Model::apply_signface_message_order_snapshot(const SignFaceMessageOrderSn
 Status Model::restore_message_order_snapshot_for_sign(const SignMessageOrderSnapshot& snapshot) {
     sign::Sign* sign = signs.get_mut(snapshot.sign);
     if (sign == nullptr) return fail("Sign not found");
-    std::set<SignFaceRef> current;
-    for (const sign::SignFace& face : sign->faces) current.insert(SignFaceRef{snapshot.sign, face.face_idx});
     const auto named = face_set(snapshot);
-    if (!named || *named != current) return fail("Message order snapshot does not match the sign faces");
+    if (!named || *named != sign_face_set(snapshot.sign, *sign)) {
+        return fail("Message order snapshot does not match the sign faces");
+    }
     write_snapshot(*sign, snapshot);
     return {};
 }
@@ -145,10 +165,10 @@ Status Model::restore_message_order_snapshots(std::span<const SignMessageOrderSn
     for (const SignMessageOrderSnapshot& snapshot : snapshots) {
         const sign::Sign* sign = signs.get(snapshot.sign);
         if (sign == nullptr) return fail("Sign not found");
-        std::set<SignFaceRef> current;
-        for (const sign::SignFace& face : sign->faces) current.insert(SignFaceRef{snapshot.sign, face.face_idx});
         const auto named = face_set(snapshot);
-        if (!named || *named != current) return fail("Message order snapshot does not match the sign faces");
+        if (!named || *named != sign_face_set(snapshot.sign, *sign)) {
+            return fail("Message order snapshot does not match the sign faces");
+        }
     }
     for (const SignMessageOrderSnapshot& snapshot : snapshots) write_snapshot(*signs.get_mut(snapshot.sign), snapshot);
     return {};

@@ -103,7 +103,8 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     // Every target settled: nothing later changes what is known of them or their paths.
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
-    if (key_array.size() < graph.steps.size() + 1) key_array.resize(graph.steps.size() + 1);
+    // One key per step and the start's, after the slot that stands below every key.
+    if (key_array.size() < graph.steps.size() + 2) key_array.resize(graph.steps.size() + 2);
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
     std::uint32_t* const predecessor = predecessor_.data();
@@ -114,32 +115,22 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     const LevelGraph::Step* const steps = graph.steps.data();
     // Beyond this many queued keys, a heap.
     constexpr std::size_t kMostInOrder = 256;
-    // In order: the keys `keys[head, tail)`, ascending. As a heap: `keys[0, tail)`.
-    std::size_t head = 0;
-    std::size_t tail = 0;
-    bool in_heap = false;
     if (excluded != kNoLocalPoint) state[excluded] = kExcluded;
     state[start] = kQueued;
     cost[start] = 0.0f;
     predecessor[start] = kNoLocalPoint;
     depth[start] = 0;
-    keys[tail++] = settle_key(0.0f, start);
-    for (;;) {
-        std::uint64_t key = 0;
-        if (!in_heap) {
-            if (head == tail) break;
-            key = keys[head++];
-        } else {
-            if (tail == 0) break;
-            std::pop_heap(keys, keys + tail, std::greater<>{});
-            key = keys[--tail];
-        }
+
+    // Settles the point of `key` unless the key was left behind; then queues, through
+    // `queue(key)`, each neighbour reached at a lower cost than before. False once every
+    // target is settled.
+    const auto settle = [&](std::uint64_t key, auto&& queue) {
         const auto point = static_cast<std::uint32_t>(key);
         // A key left behind by the point's queuing at a lower cost: settled already.
-        if (state[point] != kQueued) continue;
+        if (state[point] != kQueued) return true;
         state[point] = kSettled;
         targets_left -= is_target[point];
-        if (targets_left == 0) break;
+        if (targets_left == 0) return false;
         const float from = cost[point];
         const std::uint32_t next_depth = depth[point] + 1;
         const LevelGraph::Step* const end = steps + step_begin[point + 1];
@@ -155,24 +146,41 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
             cost[to] = next;
             predecessor[to] = point;
             depth[to] = next_depth;
-            const std::uint64_t queued = settle_key(next, to);
-            if (!in_heap && tail - head >= kMostInOrder) {
-                // Ascending order is a valid min-heap already.
-                std::copy(keys + head, keys + tail, keys);
-                tail -= head;
-                head = 0;
-                in_heap = true;
-            }
-            if (in_heap) {
-                keys[tail++] = queued;
-                std::push_heap(keys, keys + tail, std::greater<>{});
-                continue;
-            }
-            // A new key is mostly among the greatest: a short way from the back.
-            std::size_t at = tail++;
-            for (; at > head && keys[at - 1] > queued; --at) keys[at] = keys[at - 1];
-            keys[at] = queued;
+            queue(settle_key(next, to));
         }
+        return true;
+    };
+
+    // In order: the keys `keys[head, tail)`, ascending, each slot below `head` holding 0,
+    // which no key is below: a new key, mostly among the greatest, moves in from the back
+    // with no other bound.
+    keys[0] = 0;
+    std::size_t head = 1;
+    std::size_t tail = 1;
+    keys[tail++] = settle_key(0.0f, start);
+    const auto in_order = [&](std::uint64_t queued) {
+        std::size_t at = tail++;
+        for (; keys[at - 1] > queued; --at) keys[at] = keys[at - 1];
+        keys[at] = queued;
+    };
+    while (head != tail) {
+        const std::uint64_t key = keys[head];
+        keys[head++] = 0;
+        if (!settle(key, in_order)) return;
+        if (tail - head < kMostInOrder) continue;
+        // As a heap, `keys[0, tail)`, for the rest of the search (ascending order is a
+        // valid min-heap already).
+        std::copy(keys + head, keys + tail, keys);
+        tail -= head;
+        const auto in_heap = [&](std::uint64_t queued) {
+            keys[tail++] = queued;
+            std::push_heap(keys, keys + tail, std::greater<>{});
+        };
+        while (tail != 0) {
+            std::pop_heap(keys, keys + tail, std::greater<>{});
+            if (!settle(keys[--tail], in_heap)) return;
+        }
+        return;
     }
 }
 

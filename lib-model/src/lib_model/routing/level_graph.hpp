@@ -21,16 +21,17 @@
 // Its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
 // settling order. The keys wait in ascending order in one array, taken from its front
 // and each new one put in its place from the back: a new key's cost is the least queued
-// cost plus a step, so it mostly belongs among the last few. Past 256 queued keys the
-// queue turns into a binary heap for the rest of the search, which bounds the cost of a
-// wide front. Either way the keys come out in ascending order, whatever the lengths, and
+// cost plus a step, so it mostly belongs among the last few (the slots taken from the
+// front hold 0, below every key, so the move stops there unchecked). Once 256 keys are
+// queued after a point's steps, the queue turns into a binary heap for the rest of the
+// search, which bounds the cost of a wide front. Either way the keys come out in ascending order, whatever the lengths, and
 // no two queued keys are equal (a point is queued again only at a lower cost), so the
 // settling order does not depend on how the queue keeps them. A point queued again
 // leaves its earlier key behind: that key is greater than the new one, so it comes out
 // after the point is settled and is passed over. One search queues at most one key per
 // step of the graph (each step is taken once, from its settled point) plus the start's,
-// so one array of that size, kept from search to search (and shared by searches run one
-// after another), holds the queue in either form.
+// so one array of that size and one slot more, kept from search to search (and shared by
+// searches run one after another), holds the queue in either form.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,13 +6,29 @@
 #include <fmt/core.h>
 
 #include "lib_utils/atomic_write.hpp"
+#include "lib_utils/file_loader.hpp"
 #include "lib_utils/json.hpp"
 
 namespace lib_project::wire {
 namespace json = lib_utils::json;
 using lib_utils::Result;
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+lib_utils::Status check_project_file_start(std::span<const std::uint8_t> head) {
+    std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text[first] != '{') return lib_utils::fail("it is not a project file");
+    return {};
+}
+
 Result<ProjectEnvelope> read_project_file(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     auto envelope = json::from_text<ProjectEnvelope>(text);
     if (!envelope) return std::unexpected(lib_utils::Error(envelope.error()));
     return std::move(*envelope);
@@ -71,7 +87,11 @@ lib_utils::Status save_project_file(const std::filesystem::path& path, const Pro
     if (auto written = std::move(w).finish_into_sink(); !written) {
         return std::unexpected(writing_error(failed_in, std::move(written).error()));
     }
-    return std::move(file).commit();
+    if (auto committed = std::move(file).commit(); !committed) {
+        return lib_utils::fail("Can't write the file {}: {}", lib_utils::file_loader::display_file_name(path),
+                               committed.error().message);
+    }
+    return {};
 }
 
 }  // namespace lib_project::wire

@@ -13,9 +13,11 @@
 // payload that holds it ("meta", "model", "settings"), and `save_project_file` then
 // leaves the file on disk as it was.
 //
-// Reading takes the file's bytes as they are: exactly one JSON value, only white space
-// after it, nesting at most 127 deep; the envelope's schema text is not checked here
-// (opening a project does that). Versions "1" to "4" read; a failure anywhere fails the
+// Reading takes the file's bytes as they are, after a UTF-8 byte-order mark in front
+// (which some editors add; it is not part of the text, and positions in errors count
+// from after it): exactly one JSON value, only white space after it, nesting at most
+// 127 deep; the envelope's schema text is not checked here (opening a project does
+// that, and refuses first what does not begin like a project: `check_project_file_start`). Versions "1" to "4" read; a failure anywhere fails the
 // whole read with the reader's error and its line and column. The project is read
 // straight from the text (`json::from_text`), without a document of the whole file.
 
@@ -29,6 +31,12 @@
 
 namespace lib_project::wire {
 
+// Whether the bytes begin like a project file: after an optional byte-order mark and
+// white space, an opening brace. Otherwise (nothing but those, or anything else first:
+// binary data, another kind of file) the error "it is not a project file". Opening looks
+// at a file's first bytes with it before reading the file whole.
+[[nodiscard]] lib_utils::Status check_project_file_start(std::span<const std::uint8_t> head);
+
 [[nodiscard]] lib_utils::Result<ProjectEnvelope> read_project_file(std::span<const std::uint8_t> bytes);
 [[nodiscard]] lib_utils::Result<ProjectEnvelope> read_project_file(std::string_view text);
 
@@ -37,7 +45,8 @@ namespace lib_project::wire {
 [[nodiscard]] lib_utils::Result<std::string> write_project_file(const ProjectEnvelope& envelope);
 
 // Writes the file's text to `path` through `lib_utils::write_file_atomically`; nothing
-// on disk changes when the text cannot be made or written.
+// on disk changes when the text cannot be made or written. The file's own failure names
+// it: "Can't write the file plan.ovx: No space left on device".
 [[nodiscard]] lib_utils::Status save_project_file(const std::filesystem::path& path,
                                                   const ProjectEnvelope& envelope);
 

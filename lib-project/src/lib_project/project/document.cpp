@@ -6,13 +6,12 @@
 
 namespace lib_project::project {
 
-lib_utils::Result<ProjectDocument> read_project_document(std::span<const std::uint8_t> bytes) {
-    auto envelope = wire::read_project_file(bytes);
-    if (!envelope) return std::unexpected(std::move(envelope).error());
-    return document_from_envelope(std::move(*envelope));
-}
+namespace {
 
-lib_utils::Result<ProjectDocument> document_from_envelope(wire::ProjectEnvelope envelope) {
+// Steps 2 to 4 of the banner; `maps_read`: the model was read from a file, whose reading
+// rebuilt its path id maps already (lib_model/model/serialization.hpp), and no step here
+// changes a path id.
+lib_utils::Result<ProjectDocument> document_of(wire::ProjectEnvelope envelope, bool maps_read) {
     if (envelope.schema != wire::kProjectSchema) return lib_utils::fail(std::string(kInvalidSchemaError));
     wire::ProjectPayload& payload = envelope.data.payload;
     const bool legacy = wire::is_legacy(envelope.data.version);
@@ -23,9 +22,22 @@ lib_utils::Result<ProjectDocument> document_from_envelope(wire::ProjectEnvelope 
             if (!migrated) return std::unexpected(std::move(migrated).error());
         }
         // The project built from the document on the main thread takes the maps as they are.
-        model->rebuild_path_id_maps();
+        if (!maps_read) model->rebuild_path_id_maps();
     }
     return ProjectDocument{std::move(payload.meta), std::move(payload.model), std::move(payload.settings), legacy};
+}
+
+}  // namespace
+
+lib_utils::Result<ProjectDocument> read_project_document(std::span<const std::uint8_t> bytes) {
+    if (auto start = wire::check_project_file_start(bytes); !start) return std::unexpected(std::move(start).error());
+    auto envelope = wire::read_project_file(bytes);
+    if (!envelope) return std::unexpected(std::move(envelope).error());
+    return document_of(std::move(*envelope), true);
+}
+
+lib_utils::Result<ProjectDocument> document_from_envelope(wire::ProjectEnvelope envelope) {
+    return document_of(std::move(envelope), false);
 }
 
 lib_utils::Result<lib_utils::Bytes> ProjectSaveSnapshot::to_bytes() const {

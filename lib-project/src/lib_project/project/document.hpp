@@ -8,6 +8,8 @@
 // views (lib_project/project/project.hpp) on the main thread.
 //
 // Reading:
+// 0. bytes that do not begin like a project file fail with "it is not a project file"
+//    (`wire::check_project_file_start`), before anything is parsed;
 // 1. the bytes are read as a project file (lib_project/file/project_file.hpp): a broken
 //    file fails with the reader's error, also when its schema is wrong as well;
 // 2. the envelope's schema must be exactly "co.qeldr.ovx.project" (byte for byte, case
@@ -16,8 +18,9 @@
 //    under the model's write lock; a failed migration is the error. Such a document is
 //    `legacy`: the project built from it counts as changed until it is saved (in
 //    version "4");
-// 4. the model's path id maps are rebuilt here (the costly part of building a project),
-//    so that building it on the main thread does not repeat them.
+// 4. the model's path id maps are ready for the project: reading the model rebuilt them
+//    (the costly part of building a project), and an envelope given has them rebuilt
+//    here, so that building the project on the main thread does not do it.
 // Versions "3" and "4" are read alike.
 //
 // The save snapshot holds the newest envelope of the project (its metadata copied, its

@@ -7,7 +7,7 @@
 // it (`Model::open_new_project_configurator`), then the dock, each registering its bus
 // clients as it is made. The dock restores the layout kept in the project's metadata
 // (`ui_state`); without one, or when that text cannot be read as a layout, it takes its
-// default layout with a tab for the first level (`open_first_level_tab`), and in the
+// default layout with a tab for the first level (`first_level_tab`), and in the
 // second case says so once (`warn_view_tree_rebuilt`). A layout that reads but cannot be
 // restored also gives the default, without a message.
 //
@@ -71,7 +71,9 @@ struct ViewsArgs {
 using ViewsFactory = std::function<std::unique_ptr<ProjectViews>(const ViewsArgs& args)>;
 
 // The default layout's one level tab: the first level of `Levels::ordered_iter` (read
-// under the model's read lock, released before the tab is opened), when there is one.
+// under the model's read lock, released on return), when there is one.
+std::optional<LevelViewportArgs> first_level_tab(const ViewsArgs& args);
+// Opens that tab in `views`.
 void open_first_level_tab(ProjectViews& views, const ViewsArgs& args);
 
 // The warning of a stored layout that cannot be read (target "lib_project::project"):

@@ -1,6 +1,9 @@
 #include "lib_utils/csv/header_reader.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "lib_utils/text.hpp"
 
 namespace lib_utils::csv {
 
@@ -33,10 +36,27 @@ void HeaderReader::read_header() {
     if (header_error_) return;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].required && positions_[c] == kAbsent) {
-            header_error_ = Error(fmt::format("missing field `{}`", columns_[c].name));
+            header_error_ = Error(missing_field_message(columns_[c].name, names));
             return;
         }
     }
+}
+
+std::string HeaderReader::missing_field_message(std::string_view name, Fields header) const {
+    std::string expected;
+    for (const Column& column : columns_) {
+        if (!expected.empty()) expected += ", ";
+        expected += column.name;
+    }
+    const auto same_but_case = std::ranges::find_if(
+        header, [name](std::string_view written) { return text::ascii_lower(written) == text::ascii_lower(name); });
+    if (same_but_case != header.end()) {
+        return fmt::format("missing field `{}`: the column names in row 1 are case-sensitive, and `{}` is not `{}` "
+                           "(the columns are {})",
+                           name, *same_but_case, name, expected);
+    }
+    return fmt::format("missing field `{}`: row 1 names no column `{}` (the column names, case-sensitive, are {})",
+                       name, name, expected);
 }
 
 std::optional<Record> HeaderReader::next() {

@@ -11,7 +11,9 @@
 // A record fails to read, with its row, when:
 // - the reader cannot read it (see reader.hpp);
 // - a known name stands twice in the header: "duplicate field `name`";
-// - a required column is not in the header: "missing field `name`";
+// - a required column is not in the header: "missing field `name`: ...", saying that
+//   the column names of row 1 are case-sensitive (naming a header name that differs
+//   from it only in letter case) and listing the caller's columns;
 // - its number of fields differs from the header's: "the record has N fields, the
 //   header has M" ("1 field" for one).
 // A header that cannot be read itself gives one failed record, row 1, and nothing
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +53,7 @@ private:
     static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
     void read_header();
+    std::string missing_field_message(std::string_view name, Fields header) const;
 
     Reader reader_;
     std::span<const Column> columns_;

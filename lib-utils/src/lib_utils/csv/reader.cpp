@@ -16,10 +16,30 @@ std::string_view trimmed(std::string_view field) {
     if (field.empty() || (visible_ascii(field.front()) && visible_ascii(field.back()))) return field;
     return text::trim_white_space(field);
 }
+
+// Whether the text is UTF-16 rather than UTF-8: it starts with a UTF-16 byte-order
+// mark, or a zero byte stands among its first KiB (every other byte of ASCII text
+// written as UTF-16 is zero; a text file in UTF-8 has none).
+bool looks_like_utf16(std::string_view text) {
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+    return text.substr(0, 1024).find('\0') != std::string_view::npos;
+}
+
+bool all_empty(Fields fields) {
+    for (const std::string_view field : fields) {
+        if (!field.empty()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Reader::Reader(std::string_view text, ReaderOptions options) : text_(text), options_(options) {
-    if (auto usable = check_delimiter(options_.delimiter); !usable) setup_error_ = usable.error();
+    if (auto usable = check_delimiter(options_.delimiter); !usable) {
+        setup_error_ = usable.error();
+    } else if (looks_like_utf16(text_)) {
+        setup_error_ = Error("the file is UTF-16 text: save it as CSV UTF-8");
+    }
     if (options_.skip_byte_order_mark && text_.starts_with(kLeadingByteOrderMark)) pos_ = kLeadingByteOrderMark.size();
 }
 
@@ -94,6 +114,14 @@ void Reader::read_unquoted(Span& span) {
 }
 
 std::optional<Record> Reader::next() {
+    while (true) {
+        std::optional<Record> record = read_record();
+        if (!record || !options_.skip_empty_records || !record->fields || !all_empty(*record->fields)) return record;
+        --row_;  // no row number, as for a blank line
+    }
+}
+
+std::optional<Record> Reader::read_record() {
     if (finished_) return std::nullopt;
     if (setup_error_) {
         finished_ = true;
@@ -161,7 +189,7 @@ std::optional<Record> Reader::next() {
     if (!is_valid_utf8(text_.substr(start, pos_ - start))) {
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             if (!is_valid_utf8(fields_[i])) {
-                record.fields = fail("invalid UTF-8 in field {}", i + 1);
+                record.fields = fail("invalid UTF-8 in field {}: the file must be saved as CSV UTF-8", i + 1);
                 return record;
             }
         }

@@ -15,9 +15,10 @@
 //   takes the rest of the text, so no record follows);
 // - "unexpected text after the closing quote of field F on line L": a closing quote
 //   followed by something other than the delimiter or a record end;
-// - "invalid UTF-8 in field F";
-// - the error of `check_delimiter` for a delimiter that cannot be used (the one and
-//   only record, row 1).
+// - "invalid UTF-8 in field F: the file must be saved as CSV UTF-8";
+// - the error of `check_delimiter` for a delimiter that cannot be used, or "the file is
+//   UTF-16 text: save it as CSV UTF-8" for a text that starts with a UTF-16 byte-order
+//   mark or has a zero byte among its first KiB (the one and only record, row 1).
 //
 // Fields are views: into the text itself where they need no unescaping, into the
 // reader's own buffer otherwise. They stay valid until the next call of `next` and
@@ -49,6 +50,10 @@ struct ReaderOptions {
     // field, inside quotes too. Blanks (space, tab) may then also stand before an
     // opening quote and after a closing one.
     bool trim = false;
+    // Skip records whose every field is empty (after trimming, with `trim`), such as the
+    // rows of delimiters alone that spreadsheets write below their data: like blank
+    // lines, they make no record and take no row number.
+    bool skip_empty_records = false;
 };
 
 using Fields = std::span<const std::string_view>;
@@ -69,6 +74,8 @@ public:
     [[nodiscard]] std::optional<Record> next();
 
 private:
+    // The next record as written, an empty one included.
+    std::optional<Record> read_record();
     // A field while its record is read: a range of the text, or of `unescaped_`.
     struct Span {
         std::size_t begin = 0;

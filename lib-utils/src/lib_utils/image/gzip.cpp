@@ -3,57 +3,111 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 
 #include <zlib.h>
 
 namespace lib_utils::image {
+namespace {
+
+// The smallest gzip member: a 10-byte header, an empty final block (2 bytes) and the
+// 8-byte trailer.
+constexpr std::size_t kMinGzipMember = 18;
+
+// The length the last member's trailer states (modulo 2^32), when the data can end
+// with one and deflate could reach that length from data of this size. A last byte of
+// zero may be padding after the member, but then the stated length would be below
+// 2^24 anyway.
+std::optional<std::uint64_t> stated_length(std::span<const std::uint8_t> data) {
+    if (data.size() < kMinGzipMember || data.back() == 0) return std::nullopt;
+    const std::uint8_t* tail = data.data() + data.size() - 4;
+    const std::uint64_t stated = std::uint64_t{tail[0]} | std::uint64_t{tail[1]} << 8 |
+                                 std::uint64_t{tail[2]} << 16 | std::uint64_t{tail[3]} << 24;
+    if (stated > kMaxDeflateRatio * data.size()) return std::nullopt;
+    return stated;
+}
+
+std::unexpected<InflateStop> stop(InflateFault fault, std::string detail = {}) {
+    return std::unexpected(InflateStop{fault, std::move(detail)});
+}
+
+}  // namespace
 
 bool is_gzip(std::span<const std::uint8_t> data) {
     return data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B;
 }
 
-Result<Bytes> inflate_gzip(std::span<const std::uint8_t> data, std::uint64_t max_bytes) {
+Expected<void, InflateStop> inflate_gzip_pieces(std::span<const std::uint8_t> data, std::uint64_t max_bytes,
+                                                const std::function<void(std::span<const std::uint8_t>)>& take) {
+    if (const auto stated = stated_length(data); stated && *stated > max_bytes) return stop(InflateFault::TooLarge);
+
     z_stream stream{};
     // 16 + MAX_WBITS: gzip framing only.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return fail("the compressed drawing is damaged: no memory");
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return stop(InflateFault::Damaged, "no memory");
     struct End {
         z_stream* s;
         ~End() { inflateEnd(s); }
     } end{&stream};
 
-    Bytes out;
-    std::array<std::uint8_t, 1 << 16> chunk{};
+    std::array<std::uint8_t, kGzipPieceBytes> piece{};
+    std::uint64_t total = 0;
     std::size_t offset = 0;
     for (;;) {
         const std::size_t available = std::min<std::size_t>(data.size() - offset, UINT_MAX);
         stream.next_in = const_cast<Bytef*>(data.data() + offset);
         stream.avail_in = static_cast<uInt>(available);
-        stream.next_out = chunk.data();
-        stream.avail_out = static_cast<uInt>(chunk.size());
+        stream.next_out = piece.data();
+        stream.avail_out = static_cast<uInt>(piece.size());
         const int status = inflate(&stream, Z_NO_FLUSH);
         const std::size_t consumed = available - stream.avail_in;
         offset += consumed;
-        const std::size_t produced = chunk.size() - stream.avail_out;
-        if (out.size() + produced > max_bytes) {
-            return fail("the compressed drawing inflates beyond {} bytes", max_bytes);
-        }
-        out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+        const std::size_t produced = piece.size() - stream.avail_out;
+        if (produced > max_bytes - total) return stop(InflateFault::TooLarge);
+        total += produced;
+        if (produced != 0) take(std::span<const std::uint8_t>(piece.data(), produced));
         if (status == Z_STREAM_END) {
             // Another member may follow; trailing zero padding ends the data.
             if (offset >= data.size() || std::all_of(data.begin() + static_cast<std::ptrdiff_t>(offset), data.end(),
                                                      [](std::uint8_t b) { return b == 0; })) {
-                return out;
+                return {};
             }
-            if (inflateReset(&stream) != Z_OK) return fail("the compressed drawing is damaged: reset failed");
+            if (inflateReset(&stream) != Z_OK) return stop(InflateFault::Damaged, "reset failed");
             continue;
         }
         if (status != Z_OK && status != Z_BUF_ERROR) {
-            return fail("the compressed drawing is damaged: {}", stream.msg ? stream.msg : "invalid data");
+            return stop(InflateFault::Damaged, stream.msg ? stream.msg : "invalid data");
         }
         if (produced == 0 && (consumed == 0 || offset >= data.size())) {
-            return fail("the compressed drawing is damaged: unexpected end");
+            return stop(InflateFault::Damaged, "unexpected end");
         }
     }
+}
+
+Expected<Bytes, InflateStop> inflate_gzip_content(std::span<const std::uint8_t> data, std::uint64_t max_bytes) {
+    Bytes out;
+    // Sized for what the data states when that is within the cap: one buffer, no
+    // copies. A larger content grows the buffer, never past the cap.
+    if (const auto stated = stated_length(data); stated && *stated <= max_bytes) out.reserve(*stated);
+    const auto inflated = inflate_gzip_pieces(data, max_bytes, [&](std::span<const std::uint8_t> piece) {
+        if (out.size() + piece.size() > out.capacity()) {
+            const std::uint64_t wanted = std::max<std::uint64_t>(out.size() + piece.size(), 2 * out.capacity());
+            out.reserve(static_cast<std::size_t>(std::min(wanted, max_bytes)));
+        }
+        out.insert(out.end(), piece.begin(), piece.end());
+    });
+    if (!inflated) return std::unexpected(inflated.error());
+    return out;
+}
+
+Result<Bytes> inflate_gzip(std::span<const std::uint8_t> data, std::uint64_t max_bytes) {
+    auto inflated = inflate_gzip_content(data, max_bytes);
+    if (!inflated) {
+        if (inflated.error().fault == InflateFault::TooLarge) {
+            return fail("the compressed drawing inflates beyond {} bytes", max_bytes);
+        }
+        return fail("the compressed drawing is damaged: {}", inflated.error().detail);
+    }
+    return std::move(*inflated);
 }
 
 }  // namespace lib_utils::image

@@ -13,6 +13,7 @@
 #include <pango/pangofc-fontmap.h>
 
 #include "lib_utils/image/limits.hpp"
+#include "lib_utils/image/svg_reading.hpp"
 
 namespace lib_utils::image {
 namespace {
@@ -46,18 +47,9 @@ std::string alias_rules(const ExportFontDb& db) {
     return xml;
 }
 
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 template <class T>
-using GOwned = std::unique_ptr<T, GObjectRelease>;
-
-std::string take_gerror_text(GError* error, std::string_view fallback) {
-    if (!error) return std::string(fallback);
-    std::string text = error->message ? error->message : std::string(fallback);
-    g_error_free(error);
-    return text;
-}
+using GOwned = svg_reading::GPtr<T>;
+using svg_reading::take_gerror_text;
 
 // One Pango font map per thread and font set: font maps must stay on their thread,
 // and keeping it spares loading the faces again at the next conversion.
@@ -130,15 +122,13 @@ std::vector<std::string> ExportFontSet::families() const {
 }
 
 Result<Bytes> svg_to_pdf(std::span<const std::uint8_t> svg, const ExportFontSet& fonts) {
-    if (svg.size() > kMaxSvgBytes) {
-        return fail("The SVG document is {} bytes, more than the limit of {} bytes", svg.size(), kMaxSvgBytes);
-    }
-    GOwned<GInputStream> stream(
-        g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr));
+    Result<std::optional<Bytes>> inflated = svg_reading::inflated_svg(svg);
+    if (!inflated) return std::unexpected(std::move(inflated).error());
+    if (*inflated) svg = **inflated;
+    Result<GOwned<RsvgHandle>> read = svg_reading::read_svg_handle(svg);
+    if (!read) return std::unexpected(std::move(read).error());
+    GOwned<RsvgHandle> handle = std::move(*read);
     GError* error = nullptr;
-    GOwned<RsvgHandle> handle(
-        rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
-    if (!handle) return fail(take_gerror_text(error, "the SVG document could not be parsed"));
     rsvg_handle_set_dpi(handle.get(), 72.0);
 
     gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;

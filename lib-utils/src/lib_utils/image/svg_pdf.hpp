@@ -13,9 +13,11 @@
 // inch: one document unit is one point; a document without view box takes its own
 // size at 72 dots per inch); streams are compressed; text stays text, with subsets of
 // its fonts embedded; what must be rasterised is drawn at 1.5 × (108 dots per inch).
-// The document is read with no base location (nothing outside it is loaded) and at
-// most kMaxSvgBytes long. Runs on the caller's thread; several threads may convert at
-// once with the same set.
+// The document is read as the rasteriser reads it (svg_raster.hpp): no base location
+// (nothing outside it is loaded), at most kMaxSvgBytes long, compressed documents
+// inflated with the cap counted, the planner's own limits where the XML parser's
+// refuse. Runs on the caller's thread; several threads may convert at once with the
+// same set.
 
 #include <atomic>
 #include <cstdint>

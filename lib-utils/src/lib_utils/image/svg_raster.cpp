@@ -15,41 +15,25 @@
 
 #include "lib_utils/image/decoders.hpp"
 #include "lib_utils/image/export_font_scope.hpp"
+#include "lib_utils/image/svg_reading.hpp"
 #include "lib_utils/parallel.hpp"
 
 namespace lib_utils::image {
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <class T>
-using GPtr = std::unique_ptr<T, GObjectUnref>;
-
-std::string take_message(GError* error, std::string_view fallback) {
-    if (!error) return std::string(fallback);
-    std::string text = error->message ? error->message : std::string(fallback);
-    g_error_free(error);
-    return text;
-}
+using svg_reading::GPtr;
+using svg_reading::take_gerror_text;
 
 struct Document {
     GPtr<RsvgHandle> handle;
     SvgSize size;
 };
 
+// Reads a document that is not compressed (see `with_plain_svg`).
 Result<Document> parse(std::span<const std::uint8_t> svg) {
-    if (svg.size() > kMaxSvgBytes) {
-        return fail("The SVG document is {} bytes, more than the limit of {} bytes", svg.size(), kMaxSvgBytes);
-    }
-    // The stream reads the caller's bytes in place; no base file is given, so nothing
-    // outside the document is ever loaded.
-    GPtr<GInputStream> stream(g_memory_input_stream_new_from_data(svg.data(),
-                                                                  static_cast<gssize>(svg.size()), nullptr));
-    GError* error = nullptr;
-    GPtr<RsvgHandle> handle(
-        rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
-    if (!handle) return fail(take_message(error, "the SVG document could not be parsed"));
+    Result<GPtr<RsvgHandle>> read = svg_reading::read_svg_handle(svg);
+    if (!read) return std::unexpected(std::move(read).error());
+    GPtr<RsvgHandle> handle = std::move(*read);
     rsvg_handle_set_dpi(handle.get(), 96.0);
 
     SvgSize size;
@@ -141,12 +125,25 @@ struct ContextDestroy {
     void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
+// Calls `read` with the document's text: the bytes themselves, or a compressed
+// document inflated (with the cap counted) for the call; or gives the size cap's or
+// the inflating's error.
+template <class T, class Read>
+Result<T> with_plain_svg(std::span<const std::uint8_t> svg, Read&& read) {
+    Result<std::optional<Bytes>> inflated = svg_reading::inflated_svg(svg);
+    if (!inflated) return std::unexpected(std::move(inflated).error());
+    if (*inflated) return read(std::span<const std::uint8_t>(**inflated));
+    return read(svg);
+}
+
 }  // namespace
 
 Result<SvgSize> svg_document_size(std::span<const std::uint8_t> svg) {
-    Result<Document> document = parse(svg);
-    if (!document) return std::unexpected(document.error());
-    return document->size;
+    return with_plain_svg<SvgSize>(svg, [](std::span<const std::uint8_t> plain) -> Result<SvgSize> {
+        Result<Document> document = parse(plain);
+        if (!document) return std::unexpected(document.error());
+        return document->size;
+    });
 }
 
 namespace {
@@ -193,7 +190,7 @@ Result<DynamicImage> rasterize(std::span<const std::uint8_t> svg, const SvgTarge
         RsvgRectangle viewport{0.0, 0.0, document->size.width, document->size.height};
         GError* error = nullptr;
         if (!rsvg_handle_render_document(document->handle.get(), cr.get(), &viewport, &error)) {
-            return fail(take_message(error, "the SVG document could not be rendered"));
+            return fail(take_gerror_text(error, "the SVG document could not be rendered"));
         }
     }
     cairo_surface_flush(surface.get());
@@ -227,7 +224,7 @@ Result<void> draw_band(const Document& document, const Plan& plan, DynamicImage&
         RsvgRectangle viewport{0.0, 0.0, document.size.width, document.size.height};
         GError* error = nullptr;
         if (!rsvg_handle_render_document(document.handle.get(), cr.get(), &viewport, &error)) {
-            return fail(take_message(error, "the SVG document could not be rendered"));
+            return fail(take_gerror_text(error, "the SVG document could not be rendered"));
         }
         cairo_surface_flush(surface.get());
     }
@@ -305,14 +302,19 @@ Result<DynamicImage> rasterize_in_bands(std::span<const std::uint8_t> svg, const
 }  // namespace
 
 Result<DynamicImage> rasterize_svg(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha) {
-    return detail::catching_allocation_failure("Not enough memory to draw the SVG image",
-                                               [&] { return rasterize(svg, target, alpha); });
+    return detail::catching_allocation_failure("Not enough memory to draw the SVG image", [&] {
+        return with_plain_svg<DynamicImage>(
+            svg, [&](std::span<const std::uint8_t> plain) { return rasterize(plain, target, alpha); });
+    });
 }
 
 Result<DynamicImage> rasterize_svg_in_bands(std::span<const std::uint8_t> svg, const SvgTarget& target, SvgAlpha alpha,
                                             const SvgBands& bands) {
-    return detail::catching_allocation_failure("Not enough memory to draw the SVG image",
-                                               [&] { return rasterize_in_bands(svg, target, alpha, bands); });
+    // Inflated once: every worker reads the same text.
+    return detail::catching_allocation_failure("Not enough memory to draw the SVG image", [&] {
+        return with_plain_svg<DynamicImage>(
+            svg, [&](std::span<const std::uint8_t> plain) { return rasterize_in_bands(plain, target, alpha, bands); });
+    });
 }
 
 }  // namespace lib_utils::image

@@ -1,45 +1,15 @@
 #include "lib_utils/image/svg_texts.hpp"
 
 #include <expat.h>
-#include <zlib.h>
 
 #include <string_view>
 
+#include "lib_utils/image/gzip.hpp"
 #include "lib_utils/image/limits.hpp"
 #include "lib_utils/utf8.hpp"
 
 namespace lib_utils::image {
 namespace {
-
-Result<std::vector<std::uint8_t>> gunzip_drawing(std::span<const std::uint8_t> data) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 16) != Z_OK) return fail("The compressed drawing cannot be read");
-    std::vector<std::uint8_t> out;
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = static_cast<uInt>(data.size());
-    std::uint8_t chunk[65536];
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof chunk;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            inflateEnd(&stream);
-            return fail("The compressed drawing cannot be read");
-        }
-        out.insert(out.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
-        if (out.size() > kMaxSvgBytes) {
-            inflateEnd(&stream);
-            return fail("The compressed drawing is larger than {} bytes", kMaxSvgBytes);
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            inflateEnd(&stream);
-            return fail("The compressed drawing cannot be read");
-        }
-    }
-    inflateEnd(&stream);
-    return out;
-}
 
 struct SvgTextState {
     XML_Parser parser = nullptr;
@@ -87,11 +57,18 @@ void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_C
 }  // namespace
 
 Result<std::vector<std::string>> svg_texts(std::span<const std::uint8_t> drawing) {
-    std::vector<std::uint8_t> inflated;
-    if (drawing.size() >= 2 && drawing[0] == 0x1F && drawing[1] == 0x8B) {
-        auto out = gunzip_drawing(drawing);
-        if (!out) return std::unexpected(out.error());
-        inflated = std::move(*out);
+    // Read whole, not piece by piece: the parser would go over an unfinished token
+    // (a long comment) again with every piece.
+    Bytes inflated;
+    if (is_gzip(drawing)) {
+        auto content = inflate_gzip_content(drawing, kMaxSvgBytes);
+        if (!content) {
+            if (content.error().fault == InflateFault::TooLarge) {
+                return fail("The compressed drawing is larger than {} bytes", kMaxSvgBytes);
+            }
+            return fail("The compressed drawing cannot be read");
+        }
+        inflated = std::move(*content);
         drawing = inflated;
     }
     const std::string_view text(reinterpret_cast<const char*>(drawing.data()), drawing.size());

@@ -3,7 +3,8 @@
 // depth below it, whatever its namespace prefix), in document order. Titles,
 // descriptions, style sheets and attribute values are not texts it shows.
 //
-// Drawings are untrusted: a gzip-compressed drawing is inflated up to `kMaxSvgBytes`;
+// Drawings are untrusted: a gzip-compressed drawing is inflated up to `kMaxSvgBytes`,
+// the cap counted as the content comes (gzip.hpp);
 // the document must be UTF-8; it is read with no DTD loading, no external entities and
 // no entity declarations at all (a document declaring one is refused, so nothing
 // expands).

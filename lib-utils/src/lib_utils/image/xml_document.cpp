@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 
 #include <fmt/format.h>
@@ -29,9 +30,11 @@ namespace {
 
 struct XmlReadState {
     XML_Parser parser = nullptr;
+    bool keep_tree = true;  // false: only the limits are checked
     XmlNode root;
     bool has_root = false;
-    std::vector<XmlNode*> open;  // the path from the root to the current element
+    std::size_t depth = 0;       // open elements
+    std::vector<XmlNode*> open;  // the path from the root to the current element (kept trees)
     std::uint64_t kept_bytes = 0;
     std::optional<std::string> failure;
 
@@ -52,8 +55,18 @@ struct XmlReadState {
 void XMLCALL on_xml_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& state = *static_cast<XmlReadState*>(data);
     if (state.failure) return;
-    if (state.open.size() >= kMaxXmlDepth) {
+    if (state.depth >= kMaxXmlDepth) {
         state.stop(fmt::format("the document nests elements deeper than {}", kMaxXmlDepth));
+        return;
+    }
+    ++state.depth;
+    state.has_root = true;
+    if (!state.keep_tree) {
+        std::size_t bytes = std::char_traits<XML_Char>::length(name);
+        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+            bytes += std::char_traits<XML_Char>::length(a[0]) + std::char_traits<XML_Char>::length(a[1]);
+        }
+        (void)state.keep(bytes);  // a failure stops the parser
         return;
     }
     XmlNode element;
@@ -66,7 +79,6 @@ void XMLCALL on_xml_start(void* data, const XML_Char* name, const XML_Char** att
     if (!state.keep(bytes)) return;
     if (state.open.empty()) {
         state.root = std::move(element);
-        state.has_root = true;
         state.open.push_back(&state.root);
     } else {
         auto& children = state.open.back()->children;
@@ -77,14 +89,15 @@ void XMLCALL on_xml_start(void* data, const XML_Char* name, const XML_Char** att
 
 void XMLCALL on_xml_end(void* data, const XML_Char*) {
     auto& state = *static_cast<XmlReadState*>(data);
-    if (state.failure || state.open.empty()) return;
-    state.open.pop_back();
+    if (state.failure || state.depth == 0) return;
+    --state.depth;
+    if (!state.open.empty()) state.open.pop_back();
 }
 
 void XMLCALL on_xml_characters(void* data, const XML_Char* text, int length) {
     auto& state = *static_cast<XmlReadState*>(data);
-    if (state.failure || state.open.empty() || length <= 0) return;
-    if (!state.keep(static_cast<std::size_t>(length))) return;
+    if (state.failure || state.depth == 0 || length <= 0) return;
+    if (!state.keep(static_cast<std::size_t>(length)) || !state.keep_tree) return;
     auto& children = state.open.back()->children;
     if (children.empty() || children.back().is_element()) {
         XmlNode node;
@@ -103,12 +116,10 @@ struct ParserFree {
     void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
-}  // namespace
-
-Result<XmlNode> read_xml_document(std::string_view text) {
+// Reads the document with the reader's limits, into `state`.
+Status read_xml(std::string_view text, XmlReadState& state) {
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserFree> parser(XML_ParserCreate("UTF-8"));
     if (!parser) return fail("XML error: no memory for the parser");
-    XmlReadState state;
     state.parser = parser.get();
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), on_xml_start, on_xml_end);
@@ -133,7 +144,21 @@ Result<XmlNode> read_xml_document(std::string_view text) {
     } while (offset < text.size());
     if (state.failure) return fail("{}", *state.failure);
     if (!state.has_root) return fail("the document has no root element");
+    return {};
+}
+
+}  // namespace
+
+Result<XmlNode> read_xml_document(std::string_view text) {
+    XmlReadState state;
+    if (auto read = read_xml(text, state); !read) return std::unexpected(std::move(read).error());
     return std::move(state.root);
+}
+
+Status check_xml_document(std::string_view text) {
+    XmlReadState state;
+    state.keep_tree = false;
+    return read_xml(text, state);
 }
 
 }  // namespace lib_utils::image

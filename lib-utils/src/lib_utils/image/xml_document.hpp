@@ -47,4 +47,7 @@ struct XmlNode {
 // entities expand beyond {} bytes", "the document has no root element".
 Result<XmlNode> read_xml_document(std::string_view text);
 
+// Whether `read_xml_document` would read the document: the same errors, nothing kept.
+Status check_xml_document(std::string_view text);
+
 }  // namespace lib_utils::image

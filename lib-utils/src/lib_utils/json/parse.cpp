@@ -50,7 +50,9 @@ std::string syntax_message(rapidjson::ParseErrorCode code, std::string_view text
     const bool at_end = offset >= text.size();
     const char here = at_end ? '\0' : text[offset];
     switch (code) {
-    case kParseErrorDocumentEmpty: return "EOF while parsing a value";
+    // RapidJSON takes a NUL byte for the end of the text: before the text ends it is a
+    // character where a value belongs.
+    case kParseErrorDocumentEmpty: return at_end ? "EOF while parsing a value" : "expected value";
     case kParseErrorDocumentRootNotSingular:
         return leading_zero(text, offset) ? "invalid number" : "trailing characters";
     case kParseErrorValueInvalid: {

@@ -34,6 +34,10 @@ using lib_model::messenger::Msg;
 using lib_model::dest_dict::model::Destination;
 
 constexpr float kWeightFieldWidth = 52.0f;
+constexpr std::string_view kEmptyCellDash = "\xE2\x80\x94";
+
+// Whole 1/32 points, as the cells' offsets are laid out.
+float cell_offset_points(float points) { return std::floor(points * 32.0f) / 32.0f; }
 
 Id destination_widget_id(const DestinationDictionaryEditor& editor, std::string_view purpose, const DestinationId& id) {
     return editor.widget_id(purpose).with(id.uuid().to_string());
@@ -72,6 +76,39 @@ std::vector<fonts::UniversalFallbackFont> project_fonts(const DestinationDiction
 }
 
 }  // namespace
+
+DestinationCell destination_cell(std::size_t column) {
+    switch (column) {
+        case kMessageColumn: return DestinationCell::MainMessage;
+        case kLevelColumn: return DestinationCell::LevelCode;
+        case kMessage1Column: return DestinationCell::Message1;
+        case kMessage2Column: return DestinationCell::Message2;
+        case kWeightColumn: return DestinationCell::Weight;
+        case kSigningDistanceColumn: return DestinationCell::SigningDistance;
+        case kExpandDistanceColumn:
+        case kAmbiguityColumn: return DestinationCell::GroupOnly;
+        case kActiveColumn: return DestinationCell::Active;
+        default: return DestinationCell::None;
+    }
+}
+
+CentredCellLabel destination_level_label(std::string_view level_code) {
+    if (level_code.empty()) return group_only_placeholder_label();
+    return CentredCellLabel{std::string(level_code), false};
+}
+
+CentredCellLabel group_only_placeholder_label() { return CentredCellLabel{std::string(kEmptyCellDash), true}; }
+
+void show_centred_cell_label(Context& ctx, const CentredCellLabel& label) {
+    ctx.note_text(label.text);
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float width = ImGui::CalcTextSize(label.text.c_str()).x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + cell_offset_points(std::max((avail - width) * 0.5f, 0.0f)));
+    ImGui::AlignTextToFramePadding();
+    if (label.weak) ImGui::PushStyleColor(ImGuiCol_Text, ctx.visuals().weak_text_color().to_imgui());
+    ImGui::TextUnformatted(label.text.c_str());
+    if (label.weak) ImGui::PopStyleColor();
+}
 
 std::vector<RowBadge> destination_row_badges(Context& ctx, const DestinationRow& row) {
     std::vector<RowBadge> badges;
@@ -311,28 +348,30 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                     if (i == 0) row_top = ImGui::GetCursorScreenPos().y;
                     const float cell_offset = std::max((row_height - ctx.style().spacing.interact_size.y) / 2.0f, 0.0f);
                     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + cell_offset);
-                    switch (args.columns[i]) {
-                        case kMessageColumn: cells |= show_destination_main_message(ctx, editor, row, fonts); break;
-                        case kLevelColumn:
-                            ImGui::AlignTextToFramePadding();
-                            ImGui::TextUnformatted(row.level_code.c_str());
+                    switch (destination_cell(args.columns[i])) {
+                        case DestinationCell::MainMessage:
+                            cells |= show_destination_main_message(ctx, editor, row, fonts);
                             break;
-                        case kMessage1Column:
+                        case DestinationCell::LevelCode:
+                            show_centred_cell_label(ctx, destination_level_label(row.level_code));
+                            break;
+                        case DestinationCell::Message1:
                             cells |= show_destination_message_atom_cell(ctx, editor, row.id, commands::MessageSlot::Msg1,
                                                                         row.msg_1, ImGui::GetContentRegionAvail().x,
                                                                         fonts);
                             break;
-                        case kMessage2Column:
+                        case DestinationCell::Message2:
                             cells |= show_destination_message_atom_cell(ctx, editor, row.id, commands::MessageSlot::Msg2,
                                                                         row.msg_2, ImGui::GetContentRegionAvail().x,
                                                                         fonts);
                             break;
-                        case kWeightColumn: cells |= show_destination_weight_cell(ctx, editor, row); break;
-                        case kSigningDistanceColumn:
+                        case DestinationCell::Weight: cells |= show_destination_weight_cell(ctx, editor, row); break;
+                        case DestinationCell::SigningDistance:
                             cells |= show_destination_signing_distance_cell(ctx, editor, row);
                             break;
-                        case kActiveColumn: cells |= show_destination_active_cell(ctx, editor, row); break;
-                        default: break;
+                        case DestinationCell::GroupOnly: show_centred_cell_label(ctx, group_only_placeholder_label()); break;
+                        case DestinationCell::Active: cells |= show_destination_active_cell(ctx, editor, row); break;
+                        case DestinationCell::None: break;
                     }
                 }
                 ImGuiTable* current = ImGui::GetCurrentTable();

@@ -2,8 +2,9 @@
 // The destinations table in the lower part of the dictionary editor: one row per shown
 // destination, no header row (the group table's headers name the shared columns), and
 // cells that show and edit in place: the main message with its badges (member groups,
-// attached manual messages, bound target points), the level code, messages 1 and 2 (the
-// floating window only), the weight, the maximum signing distance and the active box.
+// attached manual messages, bound target points), the level code (centred; a dimmed "—"
+// without a level), messages 1 and 2 (the floating window only), the weight, the maximum
+// signing distance, a dimmed "—" under the group-only columns and the active box.
 //
 // A finished edit that differs from the row reads the destination under the read lock,
 // selects and reveals it alone, and sends one command on the editor's messenger; a cell
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
@@ -32,6 +35,33 @@ inline constexpr std::size_t kSigningDistanceColumn = 5;
 inline constexpr std::size_t kExpandDistanceColumn = 6;  // groups only
 inline constexpr std::size_t kAmbiguityColumn = 7;       // groups only
 inline constexpr std::size_t kActiveColumn = 8;
+
+// What a destination row shows under each column: every column of both lists has its
+// cell (the group-only columns a dimmed "—"); column 9 belongs to neither list.
+enum class DestinationCell : std::uint8_t {
+    MainMessage,
+    LevelCode,
+    Message1,
+    Message2,
+    Weight,
+    SigningDistance,
+    GroupOnly,
+    Active,
+    None,
+};
+[[nodiscard]] DestinationCell destination_cell(std::size_t column);
+
+// A label centred in its cell, dimmed when `weak`.
+struct CentredCellLabel {
+    std::string text;
+    bool weak = false;
+    bool operator==(const CentredCellLabel&) const = default;
+};
+// The level cell: the level's code, or a dimmed "—" for a destination without a level.
+[[nodiscard]] CentredCellLabel destination_level_label(std::string_view level_code);
+// The group-only columns' placeholder: a dimmed "—".
+[[nodiscard]] CentredCellLabel group_only_placeholder_label();
+void show_centred_cell_label(Context& ctx, const CentredCellLabel& label);
 
 // The badges of a destination's main-message cell, in order: member groups ("🗁 2",
 // tone 0), attached manual messages ("✋:1", tone 2), bound target points ("◎ P03,P11",

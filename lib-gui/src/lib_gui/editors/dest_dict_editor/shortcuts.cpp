@@ -80,7 +80,7 @@ void DestinationDictionaryEditor::handle_shortcuts(Context& ctx, bool is_pane,
     };
     std::optional<Arrow> first;
     for (const auto& arrow : arrows) {
-        if (consume_key(ctx, arrow.modifiers, arrow.key) && !first) first = arrow;
+        if (consume_key_or_repeat(ctx, arrow.modifiers, arrow.key) && !first) first = arrow;
     }
     if (first) navigate_bucket_selection_by_arrow(first->delta, first->extend, group_keys, destination_ids);
 }

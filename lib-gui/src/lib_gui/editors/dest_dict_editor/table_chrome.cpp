@@ -12,6 +12,7 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/table_minimums.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
+#include "lib_gui/views/walking_distance.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
@@ -101,8 +102,7 @@ const DictionaryColumn& dictionary_column(std::size_t index) {
 }
 
 std::string_view walking_distance_unit_text(const lib_model::model::Model& model) {
-    using lib_model::project_presentation::WalkingDistanceUnit;
-    return model.presentation.walking_distance_unit == WalkingDistanceUnit::Feet ? "ft" : "m";
+    return views::walking_distance_symbol(model.presentation.walking_distance_unit);
 }
 
 std::string column_header_text(Context& ctx, std::size_t column, std::string_view unit) {

@@ -9,6 +9,7 @@
 
 #include "lib_gui/reports/face_order.hpp"
 #include "lib_i18n/context.hpp"
+#include "lib_i18n/formatting.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_utils/log.hpp"
@@ -94,6 +95,15 @@ std::string stored_distance_text(std::optional<float> distance, lib_model::units
 }
 
 std::string stored_weight_text(float weight) { return fmt::format("{:.1f}", weight); }
+
+DataRow inspector_display_row(DataRow row, const views::WalkingDistanceFormat& distances, const lib_i18n::UiContext& ui) {
+    if (const auto& formatter = ui.formatter()) {
+        if (auto weight = formatter->editor_number_at_precision(row.weight, 1)) row.weight_text = std::move(*weight);
+    }
+    row.distance_text =
+        row.distance ? views::walking_distance_text(*row.distance, distances) : ui.text("inspector-distance-unknown");
+    return row;
+}
 
 float right_aligned_cell_text_x(float left, float right, float visible_right, float padding, float text_width) {
     const float edge = std::min(right, visible_right - padding);

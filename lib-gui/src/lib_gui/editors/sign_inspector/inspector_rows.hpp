@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib_gui/views/walking_distance.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/sign/sign_type.hpp"
@@ -121,6 +122,13 @@ struct InspectorRows {
 // "12.5 m", "40.0'", "3.0\"" for the unit; "Unknown" without a distance.
 [[nodiscard]] std::string stored_distance_text(std::optional<float> distance, lib_model::units::LengthUnit unit);
 [[nodiscard]] std::string stored_weight_text(float weight);
+
+// The row as the table shows it (its display copy): the weight with one decimal in the
+// reader's regional format (as stored when that fails), the distance as a walking
+// distance in the project's unit ("12.5m", "41.0ft"; `distances`), the catalogue's
+// "Unknown" without one.
+[[nodiscard]] DataRow inspector_display_row(DataRow row, const views::WalkingDistanceFormat& distances,
+                                            const lib_i18n::UiContext& ui);
 
 // Where a right-aligned cell text of `text_width` starts, in a cell whose content runs
 // from `left` to `right` of a table shown up to `visible_right`: its right edge at the

@@ -88,34 +88,13 @@ bool menu_item(Context& ctx, lib_i18n::MessageId id, bool enabled) {
 struct ProjectValues {
     lib_model::message_sorting::DirectionPresentationSpec directions;
     std::vector<lib_model::text_render::UniversalFallbackFont> fonts;
-    lib_model::units::LengthUnit unit = lib_model::units::LengthUnit::Meter;
+    views::WalkingDistanceFormat distances;  // one decimal, the symbol joined
 };
 
-float metres_per_unit(lib_model::units::LengthUnit unit) {
-    using lib_model::units::LengthUnit;
-    switch (unit) {
-        case LengthUnit::Millimeter: return 0.001f;
-        case LengthUnit::Centimeter: return 0.01f;
-        case LengthUnit::Meter: return 1.0f;
-        case LengthUnit::Kilometer: return 1000.0f;
-        case LengthUnit::Inch: return 0.0254f;
-        case LengthUnit::Foot: return 0.3048f;
-        case LengthUnit::Yard: return 0.9144f;
-        case LengthUnit::Mile: return 1609.34f;
-    }
-    return 1.0f;
-}
-
-// A distance in metres as the inspector shows it: one decimal in the user's regional
-// format (plain decimal when that fails), then "m".
-std::string inspector_walking_distance(double metres_value,
-                                       const std::shared_ptr<const lib_i18n::RegionalFormatter>& formatter) {
-    std::string number;
-    if (formatter) {
-        if (auto text = formatter->editor_number_at_precision(metres_value, 1)) number = *text;
-    }
-    if (number.empty()) number = fmt::format("{:.1f}", metres_value);
-    return number + "m";
+// The project's walking-distance units as the inspector shows distances (read under the
+// caller's read lock).
+views::WalkingDistanceFormat inspector_distance_format(const lib_model::model::Model& model) {
+    return views::walking_distance_format(model, nullptr, 1, views::DistanceSymbolSpacing::Joined);
 }
 
 // An override marker: an icon as `paint_icon_with_tint` draws it, in a scope whose
@@ -388,23 +367,22 @@ void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& ke
     explained_message_ = key;
     const std::uint64_t revision = model_.revision();
     if (!explanation_ || explanation_->key != key || explanation_->model_revision != revision) {
-        HoverExplanation built{key, revision, std::nullopt, 1.0f};
+        HoverExplanation built{key, revision, std::nullopt, {}};
         {
             auto model = model_.read();
             if (const auto* message = model->sign_messages.find(key)) {
                 built.row = lib_gui::plan::inspection::build_sign_overlay_row(*model, *message);
             }
-            built.metres_per_unit = metres_per_unit(model->length_unit);
+            built.distances = inspector_distance_format(*model);
         }
         explanation_ = std::move(built);
     }
     if (!explanation_->row) return;
-    const auto& formatter = i18n::context(ctx).formatter();
-    const float metres = explanation_->metres_per_unit;
+    views::WalkingDistanceFormat distances = explanation_->distances;
+    distances.formatter = i18n::context(ctx).formatter();
     ImGui::BeginTooltip();
-    lib_gui::plan::inspection::show_sign_overlay_reason_ui(ctx, *explanation_->row, [&](float distance) {
-        return inspector_walking_distance(static_cast<double>(distance) * metres, formatter);
-    });
+    lib_gui::plan::inspection::show_sign_overlay_reason_ui(
+        ctx, *explanation_->row, [&](float distance) { return views::walking_distance_text(distance, distances); });
     ImGui::EndTooltip();
 }
 
@@ -465,7 +443,7 @@ void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t
         auto model = model_.read();
         project.directions = model->direction_presentation_spec;
         project.fonts = model->universal_font_order;
-        project.unit = model->length_unit;
+        project.distances = inspector_distance_format(*model);
     }
     const lib_i18n::UiContext& ui = i18n::context(ctx);
     const auto visuals_by_row = row_capacity_visuals(display_order);
@@ -473,21 +451,12 @@ void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t
     std::optional<SignMsgKey> hovered_this_frame;
     const ImGuiStyle& style = ImGui::GetStyle();
     const float row_height = ImGui::GetFrameHeight() + style.ItemSpacing.y;
-    const float metres = metres_per_unit(project.unit);
-    const auto& formatter = ui.formatter();
+    project.distances.formatter = ui.formatter();
 
     body.rows(row_height, rows_.size(), [&](std::size_t position, sorted_table::TableRow& table_row) {
         if (position >= display_order.size() || display_order[position] >= rows_.size()) return;
         const std::size_t index = display_order[position];
-        DataRow shown = rows_[index];
-        if (formatter) {
-            if (auto weight = formatter->editor_number_at_precision(shown.weight, 1)) shown.weight_text = *weight;
-        }
-        if (shown.distance) {
-            shown.distance_text = inspector_walking_distance(static_cast<double>(*shown.distance) * metres, formatter);
-        } else {
-            shown.distance_text = ui.text("inspector-distance-unknown");
-        }
+        const DataRow shown = inspector_display_row(rows_[index], project.distances, ui);
         const bool draggable = shown.shown && shown.is_message && reorderable.contains(shown.face);
         const bool selected = shown.message_key && selection_.contains(*shown.message_key);
         const bool hovered = shown.message_key && hovered_message_ == shown.message_key;

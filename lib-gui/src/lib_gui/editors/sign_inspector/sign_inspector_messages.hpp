@@ -33,6 +33,7 @@
 #include "lib_gui/toolkit/response.hpp"
 #include "lib_gui/toolkit/sorted_table/data_source.hpp"
 #include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
+#include "lib_gui/views/walking_distance.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/undoable.hpp"
@@ -271,7 +272,7 @@ private:
         SignMsgKey key;
         std::uint64_t model_revision = 0;
         std::optional<lib_gui::plan::inspection::SignOverlayRow> row;
-        float metres_per_unit = 1.0f;
+        views::WalkingDistanceFormat distances;  // the project's units, no formatter
     };
     std::optional<HoverExplanation> explanation_;
     std::map<std::size_t, lib_geometry::Rect> drawn_row_rects_;

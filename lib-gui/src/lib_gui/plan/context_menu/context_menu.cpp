@@ -22,6 +22,7 @@
 #include "lib_gui/toolkit/textures.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/shown_angle.hpp"
 #include "lib_gui/toolkit/window_order.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
@@ -217,7 +218,8 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
             ImGui::TableNextColumn();
             menu_label(ctx, "sign-face-rotation");
             ImGui::TableNextColumn();
-            float rotation = copy->rot;
+            // Shown within (−180°, 180°] without a negative zero; stored as it is until edited.
+            float rotation = widgets::shown_angle(copy->rot, 1);
             auto format = lib_i18n::numeric::NumericFormat::with_formatter(i18n::context(ctx).formatter(),
                                                                            std::numbers::pi / 180.0, 1);
             if (format) {
@@ -413,7 +415,7 @@ void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 scr
         case Action::Remove:
             viewport.exit_ui_mode(ctx);
             viewport.send_message(Msg{Msg::ExecuteLevelCommand{{LevelCmd::DrawingRemove{viewport.level_key(), std::nullopt}}}});
-            viewport.drawing_texture_dirty->store(true);
+            viewport.drawing().mark_dirty();
             ctx.request_repaint();
             break;
         case Action::ExportSvg:

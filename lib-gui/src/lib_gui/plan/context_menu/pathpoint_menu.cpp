@@ -166,7 +166,7 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
 
     const PathPointDraftIds draft_ids = pp_draft_ids(viewport, index);
     TargetBindingDrafts drafts = load_drafts(ctx, draft_ids);
-    PathPointMenuFrame frame = PathPointMenuFrame::start(*stored);
+    PathPointMenuFrame frame = PathPointMenuFrame::start(*stored, index.value());
     const MenuFrameLayout menu_look = menu_frame_layout(ContextMenuKind{ContextMenuKind::PathPoint{index, pos}}, viewport.id());
     const std::string& panel = menu_look.panel_id_text;
     bool new_segment = false;

@@ -37,15 +37,17 @@ PathPointMenuProject PathPointMenuProject::read(const lib_model::model::Model& m
     return out;
 }
 
-PathPointMenuFrame PathPointMenuFrame::start(const PathPoint& stored) {
+PathPointMenuFrame PathPointMenuFrame::start(const PathPoint& stored, std::optional<std::uint32_t> node_index) {
     PathPointMenuFrame frame;
+    frame.node_index = node_index;
     frame.menu_kind = stored.kind;
     frame.shortest_route = stored.only_keep_best_route_per_target;
     frame.sync_expansion = stored.first_hop_consistency_aggregation_guard;
     return frame;
 }
 
-ModelCmd decision_point_kind_batch(const PathPoint& stored, bool shortest_route, bool sync_expansion) {
+ModelCmd decision_point_kind_batch(const PathPoint& stored, std::optional<std::uint32_t> node_index, bool shortest_route,
+                                   bool sync_expansion) {
     // The items run from the last to the first: the kind changes before the options.
     std::vector<CompositeItem> items{
         CompositeItem{PathPointCmd{PathPointCmd::PathPointSetOnlyKeepBestRoutePerTarget{
@@ -54,7 +56,8 @@ ModelCmd decision_point_kind_batch(const PathPoint& stored, bool shortest_route,
             stored.id, stored.first_hop_consistency_aggregation_guard, sync_expansion}}},
         CompositeItem{PathPointCmd{PathPointCmd::PathPointSetKind{stored.id, stored.kind, PathPointKind::DecisionPoint}}},
     };
-    return ModelCmd{ModelCmd::SelectionBatch{CommandDescription::plain("history-set-pathpoint-kind"),
+    return ModelCmd{ModelCmd::SelectionBatch{lib_model::commands::path_point::pathpoint_description(
+                                                 "history-set-pathpoint-kind", node_index),
                                              lib_utils::Box<std::vector<CompositeItem>>(std::move(items))}};
 }
 
@@ -67,7 +70,7 @@ void choose_kind(PathPointMenuFrame& frame, const PathPoint& stored, PathPointKi
     if (chosen == PathPointKind::DecisionPoint) {
         frame.shortest_route = project.default_only_keep_best_route_per_target;
         frame.sync_expansion = project.default_first_hop_consistency_aggregation_guard;
-        frame.pending_model = decision_point_kind_batch(stored, frame.shortest_route, frame.sync_expansion);
+        frame.pending_model = decision_point_kind_batch(stored, frame.node_index, frame.shortest_route, frame.sync_expansion);
         frame.pending_point.reset();
     } else {
         frame.pending_point = PathPointCmd{PathPointCmd::PathPointSetKind{stored.id, stored.kind, chosen}};
@@ -210,7 +213,7 @@ void change_route_option(PathPointMenuFrame& frame, const PathPoint& stored, Rou
     if (stored.kind != PathPointKind::DecisionPoint) {
         // The kind was switched to a decision point in this frame: one batch with the
         // working values.
-        frame.pending_model = decision_point_kind_batch(stored, frame.shortest_route, frame.sync_expansion);
+        frame.pending_model = decision_point_kind_batch(stored, frame.node_index, frame.shortest_route, frame.sync_expansion);
         frame.pending_point.reset();
         return;
     }

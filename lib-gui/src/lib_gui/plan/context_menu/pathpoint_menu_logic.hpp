@@ -84,8 +84,11 @@ struct PathPointMenuFrame {
     // An action closes the menu (the drafts stay).
     bool leave_menu = false;
 
+    // The point's index in the path graph: the name its history entries give it ("P05").
+    std::optional<std::uint32_t> node_index;
+
     // The working values taken from the stored point, every slot empty.
-    static PathPointMenuFrame start(const PathPoint& stored);
+    static PathPointMenuFrame start(const PathPoint& stored, std::optional<std::uint32_t> node_index = std::nullopt);
 };
 
 // The kind buttons: a click on `chosen`. A change away from the stored kind resets
@@ -95,8 +98,10 @@ struct PathPointMenuFrame {
 void choose_kind(PathPointMenuFrame& frame, const PathPoint& stored, PathPointKind chosen,
                  const PathPointMenuProject& project, TargetBindingDrafts& drafts);
 
-// The three-item batch of a change to a decision point with the given route options.
-[[nodiscard]] ModelCmd decision_point_kind_batch(const PathPoint& stored, bool shortest_route, bool sync_expansion);
+// The three-item batch of a change to a decision point with the given route options,
+// named in the history as the point's own kind change is ("Set pathpoint P05 kind").
+[[nodiscard]] ModelCmd decision_point_kind_batch(const PathPoint& stored, std::optional<std::uint32_t> node_index,
+                                                 bool shortest_route, bool sync_expansion);
 
 // The binding mode shown: the draft, else `Bind` for a bound point, else `Unbound`.
 [[nodiscard]] TargetBindingMode current_binding_mode(const TargetBindingDrafts& drafts, const PathPoint& stored);

@@ -31,23 +31,23 @@ using lib_settings::project::PathPointKindFlags;
 
 SelectionExportData collect_selection_export_data(const viewport::Selection& selection, const Model& model) {
     SelectionExportData data;
-    for (const auto index : selection.pathpoints) {
-        if (auto point = model.pathpoint(index)) {
-            data.selected_points.insert((*point)->id);
-            data.points_to_draw.insert((*point)->id);
+    for (const auto& id : selection.pathpoints()) {
+        if (model.pathpoint_by_id(id)) {
+            data.selected_points.insert(id);
+            data.points_to_draw.insert(id);
         }
     }
-    for (const auto index : selection.pathsegments) {
-        auto segment = model.pathsegment(index);
-        if (!segment) continue;
-        data.segments.insert((*segment)->id);
-        if (auto ends = model.pathsegment_endpoints(index)) {
+    for (const auto& id : selection.pathsegments()) {
+        const auto index = model.pathsegment_index_by_id(id);
+        if (!index) continue;
+        data.segments.insert(id);
+        if (auto ends = model.pathsegment_endpoints(*index)) {
             for (const auto end : {ends->first, ends->second}) {
                 if (auto point = model.pathpoint(end)) data.points_to_draw.insert((*point)->id);
             }
         }
     }
-    for (const auto& key : selection.signs) {
+    for (const auto& key : selection.signs()) {
         const auto* sign = model.signs.get(key);
         if (sign == nullptr) continue;
         data.signs.insert(key);
@@ -118,11 +118,11 @@ lib_utils::Result<std::string> selection_to_svg(const viewport::LevelViewport& v
 
 lib_utils::Result<viewport::SelectionSvg> selection_svg(const viewport::LevelViewport& viewport,
                                                               const lib_i18n::UiContext& ui) {
-    if (viewport.selection.empty()) return lib_utils::fail("selection is empty");
+    if (viewport.selection().empty()) return lib_utils::fail("selection is empty");
 
     const auto model_guard = viewport.model().read();
     const Model& model = *model_guard;
-    const SelectionExportData data = collect_selection_export_data(viewport.selection, model);
+    const SelectionExportData data = collect_selection_export_data(viewport.selection(), model);
     if (data.points_to_draw.empty() && data.segments.empty() && data.signs.empty()) {
         return lib_utils::fail("selection is empty");
     }

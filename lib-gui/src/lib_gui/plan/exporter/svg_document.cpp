@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -99,20 +100,116 @@ thread_local std::array<SvgNumberText, std::size_t{1} << kSvgNumberTextBits> t_s
 // About the text of one element of a plan, to size a document's text up front.
 constexpr std::size_t kSvgBytesPerChild = 160;
 
-void write_svg_element(std::string& out, const SvgElement& element) {
+constexpr std::string_view kXlinkNamespace = "http://www.w3.org/1999/xlink";
+
+// An attribute the written form adds to an element's own: a colour's opacity, the older
+// form of a reference (the element's own value, not copied), the namespace that form
+// needs.
+struct SvgAddedAttribute {
+    std::string_view name;
+    std::string text;
+    const std::string* borrowed = nullptr;
+
+    [[nodiscard]] std::string_view value() const { return borrowed != nullptr ? *borrowed : text; }
+};
+
+// The value of a hexadecimal digit of a colour the writers make (lower case).
+int svg_hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The alpha of a "#rrggbbaa" colour; none for any other value.
+std::optional<int> svg_color_alpha(std::string_view value) {
+    if (value.size() != 9 || value[0] != '#') return std::nullopt;
+    for (std::size_t i = 1; i < 9; ++i) {
+        if (svg_hex_digit(value[i]) < 0) return std::nullopt;
+    }
+    return svg_hex_digit(value[7]) * 16 + svg_hex_digit(value[8]);
+}
+
+// The opacity attribute that goes with a colour attribute.
+std::string_view svg_opacity_name(std::string_view colour_attribute) {
+    if (colour_attribute == "fill") return "fill-opacity";
+    if (colour_attribute == "stroke") return "stroke-opacity";
+    return {};
+}
+
+// An embedded file ("data:…"), which can be megabytes long.
+bool is_svg_data_address(std::string_view reference) { return reference.starts_with("data:"); }
+
+void write_svg_attribute(std::string& out, std::string_view key, std::string_view value) {
+    out += ' ';
+    out += key;
+    out += "=\"";
+    append_svg_escaped(out, value, true);
+    out += '"';
+}
+
+// The attributes of `element` as written, in name order: a "#rrggbbaa" fill or stroke
+// becomes "#rrggbb" with its alpha, when not opaque, as "fill-opacity" or
+// "stroke-opacity" (times an opacity the element sets itself); a reference is written
+// as "href" and again as "xlink:href", which readers of SVG 1.1 follow (an embedded
+// file only as "xlink:href", which every reader follows, rather than twice); the
+// document's root declares the "xlink" namespace.
+void write_svg_attributes(std::string& out, const SvgElement& element, bool root) {
+    std::array<SvgAddedAttribute, 4> added;
+    std::size_t added_count = 0;
+    for (const auto& [key, value] : element.attributes) {
+        const std::string_view opacity = svg_opacity_name(key);
+        if (opacity.empty()) continue;
+        const std::optional<int> alpha = svg_color_alpha(value);
+        if (!alpha || *alpha == 255) continue;
+        float shown = static_cast<float>(*alpha) / 255.0f;
+        if (const std::string* own = element.attributes.find(opacity)) {
+            float factor = 1.0f;
+            const auto [end, error] = std::from_chars(own->data(), own->data() + own->size(), factor);
+            if (error == std::errc() && end == own->data() + own->size() && std::isfinite(factor)) shown *= factor;
+        }
+        added[added_count++] = SvgAddedAttribute{opacity, svg_number(shown)};
+    }
+    const std::string* href = element.attributes.find("href");
+    if (href != nullptr && !element.attributes.contains("xlink:href")) {
+        added[added_count++] = SvgAddedAttribute{"xlink:href", {}, href};
+    }
+    if (root && element.name == "svg" && !element.attributes.contains("xmlns:xlink")) {
+        added[added_count++] = SvgAddedAttribute{"xmlns:xlink", std::string(kXlinkNamespace)};
+    }
+    const auto added_end = added.begin() + static_cast<std::ptrdiff_t>(added_count);
+    std::sort(added.begin(), added_end,
+              [](const SvgAddedAttribute& a, const SvgAddedAttribute& b) { return a.name < b.name; });
+    const auto replaced = [&](std::string_view key) {
+        // An opacity of the element's own goes out with its colour's alpha; an embedded
+        // file's address once, as "xlink:href".
+        if (key == "href") return is_svg_data_address(*href) && !element.attributes.contains("xlink:href");
+        return std::any_of(added.begin(), added_end, [&](const SvgAddedAttribute& a) { return a.name == key; });
+    };
+
+    std::size_t next_added = 0;
+    for (const auto& [key, value] : element.attributes) {
+        while (next_added < added_count && added[next_added].name < key) {
+            write_svg_attribute(out, added[next_added].name, added[next_added].value());
+            ++next_added;
+        }
+        if (replaced(key)) continue;
+        const std::string_view opacity = svg_opacity_name(key);
+        const bool translucent_form = !opacity.empty() && svg_color_alpha(value).has_value();
+        write_svg_attribute(out, key, translucent_form ? std::string_view(value).substr(0, 7) : std::string_view(value));
+    }
+    for (; next_added < added_count; ++next_added) {
+        write_svg_attribute(out, added[next_added].name, added[next_added].value());
+    }
+}
+
+void write_svg_element(std::string& out, const SvgElement& element, bool root) {
     if (element.name.empty()) {
         out += element.content;
         return;
     }
     out += '<';
     out += element.name;
-    for (const auto& [key, value] : element.attributes) {
-        out += ' ';
-        out += key;
-        out += "=\"";
-        append_svg_escaped(out, value, true);
-        out += '"';
-    }
+    write_svg_attributes(out, element, root);
     if (element.content.empty() && element.children.empty()) {
         out += "/>";
         return;
@@ -121,7 +218,7 @@ void write_svg_element(std::string& out, const SvgElement& element) {
     append_svg_escaped(out, element.content, false);
     for (const SvgElement& child : element.children) {
         out += '\n';
-        write_svg_element(out, child);
+        write_svg_element(out, child, false);
     }
     if (!element.children.empty()) out += '\n';
     out += "</";
@@ -252,7 +349,7 @@ std::string svg_translate(float x, float y) {
 std::string write_svg_document(const SvgElement& root) {
     std::string out;
     out.reserve(kSvgBytesPerChild * (root.children.size() + 1));
-    write_svg_element(out, root);
+    write_svg_element(out, root, true);
     return out;
 }
 

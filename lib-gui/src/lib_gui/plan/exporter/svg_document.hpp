@@ -15,8 +15,15 @@
 //   without exponent, without a fractional part when there is none ("0", "12.5",
 //   "0.0000001", "-3", "-0"); non-finite values would come out as "NaN" or "inf" (the
 //   exports refuse them before they get here);
-// - colours are "#" and eight lower-case hexadecimal digits of the straight red,
-//   green, blue and alpha;
+// - colours are made as "#" and eight lower-case hexadecimal digits of the straight
+//   red, green, blue and alpha (`svg_color`); a "fill" or "stroke" of that form is
+//   written as "#rrggbb", and its alpha, when not 255, as "fill-opacity" or
+//   "stroke-opacity" (alpha / 255, times an opacity the element sets itself), so that
+//   readers of SVG 1.1 draw it;
+// - every "href" is written again as "xlink:href" (SVG 1.1 readers follow only that
+//   one), but an embedded file ("data:…", megabytes of an image) only as "xlink:href",
+//   which readers of both versions follow; the root "svg" element declares the "xlink"
+//   namespace ("xmlns:xlink"); the element tree itself keeps what the writers set;
 // - path data: each command's letter followed by its numbers joined with commas
 //   ("M1,2", "A3,3,0,0,1,4,5"), "z" alone, commands joined by one blank.
 

@@ -59,7 +59,7 @@ SignMessageRowLayout layout_inspection_row(Context* ctx, const inspection::SignO
     layout.message = layout_universal_plan_text(ctx, Id::from_text("pathnet_inspection_bidi_renderer"),
                                                 inspection_row_text(row.display_text), style.fonts, m.c,
                                                 kInspectionRendererMaxWidth, m.c, m.text_color);
-    layout.distance = inspection_plain_text(ctx, inspection_distance_text(row.distance, style.length_unit), m.c,
+    layout.distance = inspection_plain_text(ctx, inspection_distance_text(row.distance, style.distances), m.c,
                                             m.text_color);
     layout.width = m.icon_w + m.column_gap + m.icon_w + m.column_gap + layout.message.size.x + m.column_gap +
                    layout.distance.size.x;
@@ -162,20 +162,11 @@ std::string inspection_row_text(std::string_view display_text) {
     return std::string(trimmed.substr(0, cut)) + "…";
 }
 
-std::string inspection_distance_text(float distance, lib_model::units::LengthUnit unit) {
-    using lib_model::units::LengthUnit;
-    std::string_view suffix;
-    switch (unit) {
-        case LengthUnit::Millimeter: suffix = " mm"; break;
-        case LengthUnit::Centimeter: suffix = " cm"; break;
-        case LengthUnit::Meter: suffix = " m"; break;
-        case LengthUnit::Kilometer: suffix = " km"; break;
-        case LengthUnit::Inch: suffix = "\""; break;
-        case LengthUnit::Foot: suffix = "'"; break;
-        case LengthUnit::Yard: suffix = " yd"; break;
-        case LengthUnit::Mile: suffix = " mi"; break;
-    }
-    return fmt::format("{:.0f}{}", distance, suffix);
+std::string inspection_distance_text(float distance, const views::WalkingDistanceFormat& distances) {
+    views::WalkingDistanceFormat label = distances;
+    label.decimals = 0;
+    label.spacing = views::DistanceSymbolSpacing::WithBlank;
+    return views::walking_distance_text(distance, label);
 }
 
 std::string_view inspection_eye_icon(const inspection::SignOverlayRow& row) { return row.selected ? "eye" : "eye-off"; }

@@ -3,7 +3,7 @@
 // whose messages lead to an inspected target point, a panel tied to the sign by a
 // connector line, listing the messages face by face: visibility eye, direction icon,
 // the message text (at most 18 characters: longer ones keep 17 and "…") and its
-// distance with the project's unit suffix. The sign's label has a header with the
+// walking distance in the project's walking-distance unit ("13 m", "41 ft"). The sign's label has a header with the
 // sign's code and the pinning hint, and a shadow; a target label shows the code alone.
 //
 // Sizes come from the plan's label font size a, with c = 1.25 a (see
@@ -27,7 +27,7 @@
 #include "lib_gui/plan/painter/shape_sink.hpp"
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
 #include "lib_gui/toolkit/theme.hpp"
-#include "lib_model/units.hpp"
+#include "lib_gui/views/walking_distance.hpp"
 
 namespace lib_gui::plan::painter {
 
@@ -60,9 +60,9 @@ struct InspectionLabelMetrics {
 // A row's text as the label shows it: trimmed, then 17 characters and "…" when it has
 // 19 or more.
 std::string inspection_row_text(std::string_view display_text);
-// The distance with no decimals and the unit's suffix (" m", " cm", a double quote for
-// inches, an apostrophe for feet, …); the value as stored, not converted.
-std::string inspection_distance_text(float distance, lib_model::units::LengthUnit unit);
+// The distance as a label row shows it: in the project's walking-distance unit with no
+// decimals and a blank before the symbol ("13 m", "41 ft"), the symbol of `distances`.
+std::string inspection_distance_text(float distance, const views::WalkingDistanceFormat& distances);
 // The icon names of a row: "eye" or "eye-off"; the fingerpost arrow on a fingerpost
 // sign, else the arrow of its direction icon, else "dice-1".
 std::string_view inspection_eye_icon(const inspection::SignOverlayRow& row);
@@ -97,7 +97,7 @@ struct SignSectionLayout {
 // The fonts and colours the labels are laid out with.
 struct InspectionLabelStyle {
     InspectionLabelMetrics metrics;
-    lib_model::units::LengthUnit length_unit = lib_model::units::LengthUnit::Meter;
+    views::WalkingDistanceFormat distances;  // its decimals and spacing are the label's own
     std::span<const fonts::UniversalFallbackFont> fonts;
 };
 

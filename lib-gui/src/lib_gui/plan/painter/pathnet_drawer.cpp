@@ -14,6 +14,7 @@
 #include "lib_gui/plan/painter/sign_shapes.hpp"
 #include "lib_gui/plan/painter/tool_preview.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/result_extensions.hpp"
 #include "lib_model/model/model.hpp"
@@ -72,14 +73,13 @@ lib_utils::Status PathnetDrawer::draw_hovered_destination_groups() {
 lib_utils::Status PathnetDrawer::draw_segments() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    const auto& states = view_.drawable_states();
     for (const auto edge : items(*model).segments) {
         const auto* segment = model->paths.edge_weight(edge);
         if (segment == nullptr) {
             segment_shapes_.clear();
             return lib_utils::fail("No edge or its weight for index {:?} found.", edge);
         }
-        const DrawableProps& props = states.get(EntityId::path_segment(segment->id));
+        const DrawableProps props = view_.drawable_props(EntityId::path_segment(segment->id));
         auto& target = props.selected ? top_layer_ : segment_shapes_;
         if (auto status = pathsegment_shapes(*model, edge, segment->weight, props, view_, *settings, base_, target);
             !status) {
@@ -113,12 +113,12 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         const auto model = view_.model().read();
         const auto& level_signs = items(*model).signs;
         anchors.reserve(level_signs.size());
-        const auto unit = model->length_unit;
-        const auto& states = view_.drawable_states();
+        const views::WalkingDistanceFormat distances =
+            views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
         for (const auto& key : level_signs) {
             const auto* sign = model->signs.get(key);
             if (sign == nullptr) continue;
-            const DrawableProps& props = states.get(EntityId::sign(key));
+            const DrawableProps props = view_.drawable_props(EntityId::sign(key));
             const bool highlighted = props.dragged || props.hovered || props.selected;
             const auto* type = model->sign_types.empty() ? nullptr : model->sign_types.get(sign->id.stk);
             if (type == nullptr) {
@@ -187,7 +187,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (in_sign_overlay) {
@@ -199,7 +199,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 entry.offset = offset;
                 entry.font_size = font_size;
                 entry.color = color;
-                entry.length_unit = unit;
+                entry.distances = distances;
                 pending_.push_back(std::move(entry));
             }
             if (props.selected) {
@@ -237,13 +237,12 @@ lib_utils::Status PathnetDrawer::draw_signs() {
 lib_utils::Status PathnetDrawer::draw_points() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    const auto& states = view_.drawable_states();
     for (const auto node : items(*model).points) {
         const auto* stored = model->paths.node_weight(node);
         if (stored == nullptr) continue;
         lib_model::path::PathPoint point = *stored;
         point.pos2 = view_.effective_pathpoint_pos(node, stored->pos2);
-        const DrawableProps& props = states.get(EntityId::path_point(point.id));
+        const DrawableProps props = view_.drawable_props(EntityId::path_point(point.id));
         const bool on_top = props.selected || props.dragged;
         auto& target = on_top ? top_layer_ : point_shapes_;
         if (auto status = pathpoint_shapes(*model, point, props, view_, frame_, *settings, base_, target); !status) {
@@ -265,21 +264,27 @@ void PathnetDrawer::draw_inspection_overlays() {
         const auto model = view_.model().read();
         font_order = views::toolkit_fonts(model->universal_font_order);
     }
+    std::shared_ptr<const lib_i18n::formatting::RegionalFormatter> formatter;
+    if (!pending.empty() && frame_.gui != nullptr) formatter = i18n::context(*frame_.gui).formatter();
     std::optional<InspectionLabelReport> sign_report;
     std::optional<InspectionLabelReport> target_report;
     std::optional<lib_model::SignKey> sign_painted;
     std::optional<lib_model::PathPointId> target_painted;
+    // The labels float above the plan: laid out and sensed first, their shapes handed on
+    // after the route highlight of a hovered row, which goes under them.
+    RecordingShapeSink labels;
     for (const auto& entry : pending) {
-        const InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_),
-                                         entry.length_unit, font_order};
+        InspectionLabelStyle style{InspectionLabelMetrics::of(entry.font_size, entry.color, visuals_), entry.distances,
+                                   font_order};
+        style.distances.formatter = formatter;
         const InspectionLabelPlace place{entry.anchor, entry.offset};
         if (entry.kind == PendingInspectionOverlay::Kind::Sign && entry.sign_data) {
-            sign_report = paint_sign_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.sign_data, place, style,
+            sign_report = paint_sign_inspection_label(frame_.gui, labels, frame_.pointer, *entry.sign_data, place, style,
                                                       visuals_);
             sign_painted = entry.sign;
         } else if (entry.kind == PendingInspectionOverlay::Kind::Target && entry.target_data && entry.target) {
             const auto report =
-                paint_target_inspection_label(frame_.gui, sink_, frame_.pointer, *entry.target_data, place, style);
+                paint_target_inspection_label(frame_.gui, labels, frame_.pointer, *entry.target_data, place, style);
             // Over any of the overlay's labels holds it; the last hovered row wins.
             if (!target_report) target_report = InspectionLabelReport{};
             target_report->hovered = target_report->hovered || report.hovered;
@@ -301,6 +306,7 @@ void PathnetDrawer::draw_inspection_overlays() {
         Painter painter(*frame_.gui);
         for (const auto* row : highlighted) view_.paint_sign_overlay_row_highlight(painter, *row, base_);
     }
+    sink_.take(labels.shapes);
 
     if (sign_painted) {
         view_.finalize_sign_overlay_frame(*sign_painted, sign_report->hovered, sign_report->hovered && frame_.pointer_down);
@@ -313,7 +319,7 @@ void PathnetDrawer::draw_inspection_overlays() {
 
 lib_utils::Status PathnetDrawer::draw_tool_preview() {
     const std::optional<plan::UiMode> mode =
-        frame_.gui != nullptr ? view_.ui_mode(*frame_.gui) : std::optional<plan::UiMode>{};
+        frame_.gui != nullptr ? view_.ui_mode() : std::optional<plan::UiMode>{};
     lib_utils::Status status;
     {
         const auto settings = view_.settings().read();

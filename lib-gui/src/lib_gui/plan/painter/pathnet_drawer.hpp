@@ -37,7 +37,7 @@
 #include "lib_gui/plan/plan_painter.hpp"
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/toolkit/theme.hpp"
-#include "lib_model/units.hpp"
+#include "lib_gui/views/walking_distance.hpp"
 #include "lib_utils/error.hpp"
 
 namespace lib_gui::plan::painter {
@@ -55,7 +55,7 @@ struct PendingInspectionOverlay {
     lib_geometry::Vec2 offset;
     float font_size = 0.0f;
     GuiColor color;
-    lib_model::units::LengthUnit length_unit = lib_model::units::LengthUnit::Meter;
+    views::WalkingDistanceFormat distances;  // the project's units, read with the signs
 };
 
 class PathnetDrawer {

@@ -15,8 +15,8 @@ std::optional<inspection::SignOverlayData> LevelViewport::active_sign_overlay_da
     const auto* sign = active->target.get_if<InspectionTarget::Sign>();
     if (sign == nullptr) return std::nullopt;
     const SignKey key = sign->sign;
-    // Cached per model revision (build_sign_overlay_data, beside the overlays' cache).
-    std::optional<inspection::SignOverlayData> data = build_sign_overlay_data(key);
+    // Cached per model revision (overlay_state/overlay_caches.hpp).
+    std::optional<inspection::SignOverlayData> data = overlays_.sign(key);
     if (!data && active && !active->pinned) inspection.close_sign_overlay();
     return data;
 }
@@ -30,17 +30,20 @@ std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::activ
     const bool pinned = active->pinned;
     if (pinned) {
         // A pinned overlay lives while its target point alone is selected.
-        const bool only_that_point = selection.pathpoints.size() == 1 && selection.pathsegments.empty() &&
-                                     selection.signs.empty() &&
-                                     targetpoint_id_for_index(*selection.pathpoints.begin()) == point;
+        bool only_that_point = selection_.count() == 1 && selection_.contains(EntityId::path_point(point));
+        if (only_that_point) {
+            const auto model = model_.read();
+            const auto found = model->pathpoint_by_id(point);
+            only_that_point = found && (*found)->kind == lib_model::path::PathPointKind::TargetPoint;
+        }
         if (!only_that_point) {
             inspection.close_target_overlay();
             return nullptr;
         }
     }
-    // Cached per model revision and built off the frame (target_message_overlay_for_frame,
-    // beside the overlays' cache): an overlay still being built is no failure.
-    TargetOverlayForFrame shown = target_message_overlay_for_frame(point, pinned);
+    // Cached per model revision and built off the frame (overlay_state/overlay_caches.hpp):
+    // an overlay still being built is no failure.
+    OverlayCaches::ForFrame shown = overlays_.target_for_frame(point, pinned);
     if (!shown.data && !shown.building && !pinned) inspection.close_target_overlay();
     return std::move(shown.data);
 }

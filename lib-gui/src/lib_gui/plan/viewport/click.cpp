@@ -32,60 +32,68 @@ float LevelViewport::new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float
 
 void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& input,
                                                const std::optional<UiMode>& mode, Pos2 p, float r) {
+    // The tools that take clicks of their own; in any other mode a click selects.
+    bool taken = mode.has_value();
     if (mode) {
-        if (const auto* chain = mode->get_if<UiMode::CreatePathSegments>()) {
-            const auto clicked = pathpoint_by_screen_pos(p, r);
-            if (!clicked) return;
-            set_pp_selected(*clicked, true);
-            std::optional<Msg> command;
-            {
-                const auto model = model_.read();
-                const auto* from = model->paths.node_weight(chain->from);
-                const auto* to = model->paths.node_weight(*clicked);
-                if (from == nullptr || to == nullptr) return;
-                // The start point itself, or a point already joined to it, would be refused
-                // by the command (with an error for the user): the chain goes on from the
-                // clicked point without a new segment.
-                const bool joined = *clicked == chain->from || model->paths.find_edge(chain->from, *clicked);
-                if (!joined) {
-                    command = Msg{Msg::ExecutePathSegmentCommandInBatch{
-                        {PathSegmentCmd::PathSegmentCreate{from->id, to->id, std::nullopt}}}};
-                }
-            }
-            if (command) send(std::move(*command));
-            set_ui_mode(ctx, UiMode{UiMode::CreatePathSegments{p, *clicked}});
-            return;
-        }
-        if (const auto* position = mode->get_if<UiMode::NewSignFacePosition>()) {
-            auto request = position->request;
-            request.pos = view.screen_to_model(p);
-            set_ui_mode(ctx, UiMode{UiMode::NewSignFaceRotation{p, std::move(request)}});
-            return;
-        }
-        if (const auto* rotation = mode->get_if<UiMode::NewSignFaceRotation>()) {
-            const auto& request = rotation->request;
-            if (request.pos.is_finite() && std::isfinite(request.rot)) {
-                send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignCreate{request, std::nullopt}}}});
-            }
-            exit_ui_mode(ctx);
-            return;
-        }
-        if (const auto* split = mode->get_if<UiMode::NewPathPointBySplittingSegment>()) {
-            const Pos2 at = view.screen_to_model(p);
-            std::optional<Msg> command;
-            {
-                const auto model = model_.read();
-                if (const auto* segment = model->paths.edge_weight(split->segment); segment && at.is_finite()) {
-                    command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointCreateBySplittingPs{
-                        segment->id, split->segment_start, split->direction, at, std::nullopt}}}};
-                }
-            }
-            if (command) send(std::move(*command));
-            exit_ui_mode(ctx);
-            return;
+        std::visit(lib_utils::overloaded{
+                       [&](const UiMode::CreatePathSegments& chain) { click_in_segment_chain(ctx, chain, p, r); },
+                       [&](const UiMode::NewSignFacePosition& position) {
+                           auto request = position.request;
+                           request.pos = view.screen_to_model(p);
+                           set_ui_mode(ctx, UiMode{UiMode::NewSignFaceRotation{p, std::move(request)}});
+                       },
+                       [&](const UiMode::NewSignFaceRotation& rotation) {
+                           const auto& request = rotation.request;
+                           if (request.pos.is_finite() && std::isfinite(request.rot)) {
+                               send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignCreate{request, std::nullopt}}}});
+                           }
+                           exit_ui_mode(ctx);
+                       },
+                       [&](const UiMode::NewPathPointBySplittingSegment& split) {
+                           const Pos2 at = view.screen_to_model(p);
+                           std::optional<Msg> command;
+                           {
+                               const auto model = model_.read();
+                               if (const auto* segment = model->paths.edge_weight(split.segment);
+                                   segment && at.is_finite()) {
+                                   command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointCreateBySplittingPs{
+                                       segment->id, split.segment_start, split.direction, at, std::nullopt}}}};
+                               }
+                           }
+                           if (command) send(std::move(*command));
+                           exit_ui_mode(ctx);
+                       },
+                       [&](const auto&) { taken = false; },
+                   },
+                   mode->kind);
+    }
+    if (!taken) select_at(ctx, input, p, r);
+}
+
+void LevelViewport::click_in_segment_chain(Context& ctx, const UiMode::CreatePathSegments& chain, Pos2 p, float r) {
+    const auto clicked = pathpoint_by_screen_pos(p, r);
+    if (!clicked) return;
+    set_pp_selected(*clicked, true);
+    std::optional<Msg> command;
+    {
+        const auto model = model_.read();
+        const auto* from = model->paths.node_weight(chain.from);
+        const auto* to = model->paths.node_weight(*clicked);
+        if (from == nullptr || to == nullptr) return;
+        // The start point itself, or a point already joined to it, would be refused by
+        // the command (with an error for the user): the chain goes on from the clicked
+        // point without a new segment.
+        const bool joined = *clicked == chain.from || model->paths.find_edge(chain.from, *clicked);
+        if (!joined) {
+            command = Msg{Msg::ExecutePathSegmentCommandInBatch{
+                {PathSegmentCmd::PathSegmentCreate{from->id, to->id, std::nullopt}}}};
         }
     }
+    if (command) send(std::move(*command));
+    set_ui_mode(ctx, UiMode{UiMode::CreatePathSegments{p, *clicked}});
+}
 
+void LevelViewport::select_at(Context& ctx, const FrameInput& input, Pos2 p, float r) {
     // Selection: signs first, then path points, then path segments.
     const bool multi = should_multi_select(input);
     const bool pin = should_pin_inspection_overlay(input);
@@ -98,7 +106,7 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
             open_sign_inspector(*sign);
         } else if (multi) {
             inspection.close_any();
-            if (selection.signs.contains(*sign)) {
+            if (selection_.contains(EntityId::sign(*sign))) {
                 deselect_sign(*sign);
             } else {
                 select_sign(*sign);
@@ -131,18 +139,11 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
             }
             send(Msg{Msg::SelectSignInspectorMessagesForTarget{*target}});
             // The bus does not hand a viewport its own messages.
-            select_sign_inspector_messages_for_target(*target);
+            inspectors_.select_messages_for_target(*target);
             pulse_signs_showing_target_messages(*target);
         } else if (multi) {
             inspection.close_any();
-            bool selected = true;  // a point that cannot be read is deselected
-            {
-                const auto model = model_.read();
-                if (const auto* p = model->paths.node_weight(*point)) {
-                    selected = drawable_states_.is_selected(EntityId::path_point(p->id));
-                }
-            }
-            set_pp_selected(*point, !selected);
+            set_pp_selected(*point, !pp_selected(*point));
         } else {
             clear_all_selection(true);
             set_pp_selected(*point, true);
@@ -153,14 +154,7 @@ void LevelViewport::handle_primary_click_event(Context& ctx, const FrameInput& i
     if (const auto segment = pathsegment_by_screen_pos(p, r)) {
         if (multi) {
             inspection.close_any();
-            bool selected = true;  // a segment that cannot be read is deselected
-            {
-                const auto model = model_.read();
-                if (const auto* s = model->paths.edge_weight(*segment)) {
-                    selected = drawable_states_.is_selected(EntityId::path_segment(s->id));
-                }
-            }
-            set_ps_selected(*segment, !selected);
+            set_ps_selected(*segment, !ps_selected(*segment));
         } else {
             clear_all_selection(true);
             set_ps_selected(*segment, true);
@@ -207,8 +201,7 @@ void LevelViewport::handle_hover_state(Context& ctx, const std::optional<UiMode>
     if (const auto sign = sign_by_screen_pos(p, r)) {
         drawable_states_.set_hovered(EntityId::sign(*sign), true, now);
         hovered_sign = *sign;
-        const bool in_window =
-            std::ranges::any_of(sign_inspectors, [&](const auto& window) { return window.sign == *sign; });
+        const bool in_window = inspectors_.contains(*sign);
         repaint_after = inspection.update_sign_hover(*sign, now, in_window);
         (void)inspection.update_target_hover(std::nullopt, now);
     } else {

@@ -1,9 +1,12 @@
 #pragma once
-// The small records a level viewport keeps between frames while the user works: its
-// selection, the preview of a sign rotation, the state of a group drag and the items a
+// The small records a level viewport keeps between frames while the user works: the
+// preview of a sign rotation, the state of a group drag and the items a
 // paste is creating.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,18 +24,13 @@ using lib_geometry::Vec2;
 using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
 
-// What is selected: path graph indices (valid while their items remain; a slot may be
-// reused by a later item) and sign keys. Kept in step with the drawable states'
-// selected flags, which are keyed by the items' ids.
-struct Selection {
-    std::set<NodeIndex> pathpoints;
-    std::set<EdgeIndex> pathsegments;
-    std::set<lib_model::SignKey> signs;
-
-    std::size_t count() const { return pathpoints.size() + pathsegments.size() + signs.size(); }
-    bool empty() const { return count() == 0; }
-    bool operator==(const Selection&) const = default;
-};
+// The smaller turn between two angles (radians), in [0, π]; not a number when either is not.
+inline float turn_between(float a, float b) {
+    constexpr float full = 2.0f * std::numbers::pi_v<float>;
+    float d = std::fmod(a - b, full);
+    if (d < 0.0f) d += full;
+    return std::min(d, full - d);
+}
 
 // The rotation a sign is shown at before the model has it.
 struct PendingSignRotation {

@@ -23,6 +23,8 @@ LevelViewport::LevelViewport(const LevelKey& level, ModelHandle model, SettingsH
       model_(std::move(model)),
       settings_(std::move(settings)),
       messenger_(dispatcher.add_sender()),
+      drawing_(model_, level_),
+      overlays_(model_, level_),
       painter_(std::make_unique<painter::PathnetPlanPainter>(items_)) {
     ui_mode_id = Id::from_text(fmt::format("{}_ui_mode", id_.to_string()));
     length_unit = model_.read()->length_unit;
@@ -83,11 +85,11 @@ float LevelViewport::effective_sign_rotation(const SignKey& sign, float rotation
 }
 
 bool LevelViewport::sign_message_hover_target_contains(const PathPointId& target) const {
-    return sign_message_hover_targets_.contains(target) || inspector_hover_targets_.contains(target);
+    return sign_message_hover_targets_.contains(target) || inspectors_.hover_targets_contain(target);
 }
 
 bool LevelViewport::sign_message_hover_destination_group_contains(const lib_model::DestinationGroupId& group) const {
-    return sign_message_hover_destination_groups_.contains(group) || inspector_hover_destination_groups_.contains(group);
+    return sign_message_hover_destination_groups_.contains(group) || inspectors_.hover_groups_contain(group);
 }
 
 

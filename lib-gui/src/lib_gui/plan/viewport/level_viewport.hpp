@@ -6,8 +6,8 @@
 // and Escape.
 //
 // The record keeps the view transform, the selection, the drawable states shared with
-// the plan painter and the interaction state; the current mode lives in the GUI memory
-// under `ui_mode_id` (lib_gui/plan/ui_mode.hpp). It reads the model and the settings
+// the plan painter, the current mode (lib_gui/plan/ui_mode.hpp) and the interaction
+// state. It reads the model and the settings
 // under their read locks (never holding a lock across a call that sends or takes it
 // again) and changes the project by sending commands over its messenger. Two changes
 // skip the bus: the live drag of a single point or sign, frame by frame before the one
@@ -40,14 +40,16 @@
 #include "lib_gui/plan/plan_painter.hpp"
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/plan/ui_mode.hpp"
-#include "lib_gui/plan/viewport/drawing/drawing_load.hpp"
+#include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
-#include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
-#include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
+#include "lib_gui/plan/viewport/overlay_state/overlay_caches.hpp"
 #include "lib_gui/plan/viewport/selection/layout.hpp"
+#include "lib_gui/plan/viewport/selection/paste_follow.hpp"
 #include "lib_gui/plan/viewport/selection/plan_clipboard.hpp"
+#include "lib_gui/plan/viewport/selection/selection.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_gui/toolkit/color.hpp"
 #include "lib_gui/toolkit/id.hpp"
@@ -92,10 +94,6 @@ using plan::UiMode;
 inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
 // How long a destination drag's pulse lasts.
 inline constexpr double kDestinationDragPulseSeconds = 0.45;
-// How long a paste keeps its items selected.
-inline constexpr double kPasteReselectSeconds = 0.75;
-// How long a paste may wait for its items before it is given up (the paste failed).
-inline constexpr double kPasteResolveTimeoutSeconds = 3.0;
 // How long a sent group move may wait for the model before its preview is dropped (the
 // command failed).
 inline constexpr double kGroupMovePreviewTimeoutSeconds = 2.0;
@@ -111,48 +109,10 @@ struct SegmentSplitGeometry {
     bool operator==(const SegmentSplitGeometry&) const = default;
 };
 
-// The selected items that are still what the user selected: path points and segments
-// whose slot still holds an item of this level marked selected (a slot freed by a
-// removal may hold a later item), and signs present on this level. Pointers into the
-// model, valid while the caller holds its read lock.
-struct ResolvedSelection {
-    struct Point {
-        NodeIndex index;
-        const lib_model::path::PathPoint* point = nullptr;
-    };
-    struct Segment {
-        EdgeIndex index;
-        const lib_model::path::PathSegment* segment = nullptr;
-        const lib_model::path::PathPoint* first = nullptr;
-        const lib_model::path::PathPoint* second = nullptr;
-    };
-    struct Sign {
-        SignKey key;
-        const lib_model::sign::Sign* sign = nullptr;
-    };
-    std::vector<Point> points;      // ascending index
-    std::vector<Segment> segments;  // ascending index
-    std::vector<Sign> signs;        // key order
-};
-
 class LevelViewport;
 // The SVG of a viewport's selection, as the plan exporter draws it; an empty selection
 // is an error.
 using SelectionSvgSource = std::function<lib_utils::Result<SelectionSvg>(const LevelViewport&)>;
-
-// The extensions the drawing import offers: "png", "jpg", "jpeg", "webp", "tiff", "svg".
-const std::vector<std::string>& drawing_import_extensions();
-// The loader thread's work for import number `import` of `level`: the file read (or
-// the panel's cancel), the "notice-drawing-loading" notice, the drawing decoded by its
-// extension and its colour image made. Reads the model under its read lock only.
-DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
-                                          const ModelHandle& model, const LevelKey& level);
-
-// The destinations and groups a display reference names: a group's member
-// destinations and the group itself, or the one destination.
-std::pair<std::set<lib_model::DestinationId>, std::set<lib_model::DestinationGroupId>>
-destination_ids_and_groups_for_display_ref(const Model& model,
-                                           const lib_model::dest_dict::model::DestinationNodeRef& reference);
 
 class LevelViewport final : public plan::PathnetOverlayContext {
 public:
@@ -186,17 +146,16 @@ public:
 
     // --- Modes (ui_mode_state.cpp) --------------------------------------------------------
 
-    // The mode stored for this viewport, none when idle.
-    std::optional<UiMode> current_ui_mode(Context& ctx) const { return UiMode::get_ctx_ui_mode(ctx, ui_mode_id); }
-    // The transition from the stored mode to `mode`: leaving a context menu or the
-    // calibration cancels its numeric edits (not while it stays that menu or
-    // calibration), leaving a segment chain finishes its command batch and entering one
-    // begins it ("history-create-path-segments"), leaving a single drag for another
-    // mode sends its move; then stores `mode` and asks for a repaint.
+    // The current mode, none when idle.
+    const std::optional<UiMode>& ui_mode() const override { return mode_; }
+    // Changes the mode to `mode`, doing what the change asks (input/mode_change.hpp):
+    // leaving a context menu or the calibration cancels its numeric edits (not while
+    // it stays that menu or calibration), leaving a segment chain finishes its command
+    // batch and entering one begins it ("history-create-path-segments"), leaving a
+    // single drag for another mode sends its move; then asks for a repaint.
     void set_ui_mode(Context& ctx, UiMode mode) override;
-    // Leaves the current mode: finishes a segment chain's batch, cancels a menu's or
-    // the calibration's edits (abandoning an unconfirmed drawing), ends a single drag
-    // with its move command, drops an unsent rotation preview; default cursor, repaint.
+    // Leaves the current mode the same way, also abandoning an unconfirmed drawing and
+    // dropping an unsent rotation preview; the default cursor.
     void exit_ui_mode(Context& ctx);
     void begin_new_sign_face_step_position(Context& ctx, NodeIndex point, lib_model::sign::SignPrototype request,
                                            Pos2 position);
@@ -248,7 +207,7 @@ public:
 
     void handle_pan_start_stop(Context& ctx, const FrameInput& input);
     void handle_zoom(const FrameInput& input, const Rect& canvas);
-    void handle_gesture_pan(Context& ctx, const FrameInput& input);
+    void handle_gesture_pan(const FrameInput& input);
     lib_utils::Status handle_input(Context& ctx, const FrameInput& input, float r);
     // Command (Control) held, other modifiers allowed.
     static bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
@@ -264,13 +223,16 @@ public:
 
     // --- Selection and hit tests (selection/*.cpp) ---------------------------------------
 
+    // What is selected (selection/selection.hpp).
+    const Selection& selection() const { return selection_; }
+    // Selects or deselects the item in the graph slot; nothing when the slot is empty.
     void set_pp_selected(NodeIndex point, bool selected);
     void set_ps_selected(EdgeIndex segment, bool selected);
     void select_sign(const SignKey& sign);
     void deselect_sign(const SignKey& sign);
     void deselect_all_signs();
-    // Empties the selection (flags and sets), closes the inspection overlay, announces
-    // "no sign" when asked, and ends any group drag and its preview.
+    // Empties the selection, closes the inspection overlay, announces "no sign" when
+    // asked, and ends any group drag and its preview.
     void clear_all_selection(bool announce);
     std::optional<NodeIndex> pathpoint_by_screen_pos(Pos2 p, float r);
     std::optional<EdgeIndex> pathsegment_by_screen_pos(Pos2 p, float r);
@@ -279,7 +241,8 @@ public:
     std::optional<PathPointId> targetpoint_id_for_index(NodeIndex point) const;
     void update_group_selection_mode(Context& ctx);
     void delete_selected_objects(Context& ctx);
-    ResolvedSelection resolved_selection(const Model& model) const;
+    // The selection as the model holds it on this level (`resolve_selection`).
+    ResolvedSelection resolved_selection(const Model& model) const { return resolve_selection(selection_, model, level_); }
     // The command deleting the selection, or none when nothing selected is left.
     std::optional<lib_model::commands::model::ModelCmd> build_group_delete_cmd(
         const lib_model::commands::CommandDescription& description) const;
@@ -311,6 +274,9 @@ public:
     // the GUI's pixels per point, at most 4096 pixels on its longer side, put on the
     // system clipboard ("notice-image-copied"); any failure does nothing.
     void copy_selection_as_image(Context& ctx);
+    // The paste being followed (selection/paste_follow.hpp).
+    PasteFollow& paste_follow() { return paste_; }
+    const PasteFollow& paste_follow() const { return paste_; }
 
     // --- Group drags (selection/group_drag.cpp) ------------------------------------------
 
@@ -338,70 +304,28 @@ public:
 
     // --- Inspection overlays and hover state (overlay_state/*.cpp) -----------------------
 
-    // The target points on this level and the destination groups that a message's
-    // destination reference names (none for an identification message).
-    std::pair<std::set<PathPointId>, std::set<lib_model::DestinationGroupId>> sign_message_hover_targets_for_level(
-        const Model& model, const lib_model::sign_msg::SignMsgType& message) const;
     // The screen points of a route of this level's points; none for fewer than two
     // ids, an id that is gone or a point on another level.
     std::optional<std::vector<Pos2>> overlay_path_screen_points(std::span<const PathPointId> path) const;
     // A message hovered in another view (none: the hover ended).
     void set_externally_hovered_message(const std::optional<lib_model::SignMsgKey>& key);
-    // The target overlay's data (none: it cannot be built), cached per model revision
-    // while its target and level stay: the frames between share it, uncopied. Built
-    // here when the cache does not hold it.
-    std::shared_ptr<const inspection::TargetMessageOverlayData> build_target_message_overlay_data(const PathPointId& target,
-                                                                                                  bool pinned) const;
-    // What a frame shows of the target overlay: the cached data when current; else,
-    // while it is built off the frame (target_overlay_builds.hpp), the cached data of
-    // the same target built from an earlier model, or none, with `building` set.
-    struct TargetOverlayForFrame {
-        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
-        bool building = false;
-    };
-    TargetOverlayForFrame target_message_overlay_for_frame(const PathPointId& target, bool pinned);
-    // Whether frames build the target overlay off the frame (on by default) or in the
-    // frame that asks for it.
-    void set_target_overlays_built_off_frame(bool off_frame) { target_overlays_off_frame_ = off_frame; }
-    // The threads a target overlay's build off the frame takes (target_overlay_builds.hpp).
-    void set_target_overlay_build_threads(std::size_t threads) { target_overlay_builds_.set_threads(threads); }
-    // Waits for the target overlay being built off the frame, if any, and installs it.
-    void wait_for_target_overlay_build();
-    // Waits until the running build off the frame, if any, has ended; the next frame
-    // installs it.
-    void wait_for_target_overlay_build_end() { target_overlay_builds_.wait_ended(); }
-    // The sign overlay's data, cached per model revision while its sign stays (its
-    // route plans take far longer than a frame).
-    std::optional<inspection::SignOverlayData> build_sign_overlay_data(const SignKey& sign) const;
+    // The overlays' data kept per model revision (overlay_state/overlay_caches.hpp).
+    OverlayCaches& overlays() { return overlays_; }
     // Each sign showing messages to `target` pulses (entries older than 0.45 s dropped
     // first).
     void pulse_signs_showing_target_messages(const PathPointId& target);
 
     // --- Sign inspector windows (inspector_windows/*.cpp) ---------------------------------
 
-    // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
-    // the base size `base_size`; none when the sign or its type is missing.
-    std::optional<SignInspectorWindowState> new_sign_inspector_window(const SignKey& sign, const Rect& container,
-                                                                      float base_size);
-    // Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag
-    // preview included) on the side its label points to, clamped into `container`.
-    std::optional<Pos2> default_sign_inspector_position(const SignKey& sign, const Rect& container, float base_size,
-                                                        float w, float h) const;
-    // Brings the sign's window to the top and focuses it; false when it has none.
-    bool focus_sign_inspector(const SignKey& sign);
-    // Removes every window of the sign; the focus goes to the last remaining window.
-    void close_sign_inspector(const SignKey& sign);
-    // The pin click on a sign: its window focused, else a new one opened and focused.
+    // The windows floating over the plan (inspector_windows/sign_inspector_windows.hpp).
+    const SignInspectorWindows& inspectors() const { return inspectors_; }
+    SignInspectorWindows& inspectors() { return inspectors_; }
+    // The pin click on a sign: its window focused, else a new one opened beside the sign
+    // and focused.
     void open_sign_inspector(const SignKey& sign);
-    // Every window's table selects the messages leading to `target` (or naming `node`).
-    void select_sign_inspector_messages_for_target(const PathPointId& target);
-    void select_sign_inspector_messages_for_destination(const lib_model::dest_dict::model::DestinationNodeRef& node);
-    // The windows of one frame (after the plan): placement, moving, the table, the
-    // leader lines, the row hover, focus and closing.
+    // The windows of one frame (after the plan), and the route highlight of the row
+    // hovered in one of them.
     void show_sign_inspector_windows(Context& ctx);
-    // Escape closes the focused window when no text field, popup or modal dialog has
-    // the keyboard; true when it did.
-    bool close_focused_sign_inspector_with_escape(Context& ctx, const FrameInput& input);
 
     // --- Destination drop (destination_drop.cpp) ----------------------------------------
 
@@ -428,33 +352,15 @@ public:
 
     // --- The level's drawing (drawing/*.cpp) ---------------------------------------------
 
+    // The drawing under the plan and its import (drawing/level_drawing.hpp).
+    LevelDrawing& drawing() { return drawing_; }
+    const LevelDrawing& drawing() const { return drawing_; }
     // Starts an import: discards a drawing an earlier import left waiting, enters
-    // `LoadingDrawing` with the wait cursor and shows the open panel ("drawing-image-files");
-    // the picked file is read and decoded on a loader thread, which posts the outcome
-    // and wakes the loop. Main thread.
+    // `LoadingDrawing` with the wait cursor and shows the open panel.
     void level_pick_and_load_drawing(Context& ctx);
-    // Takes what the loader posted for the latest import (run by every frame): a
-    // drawing goes into `pending_drawing`, its texture is uploaded and `Calibration`
-    // starts with the help shown ("notice-drawing-loaded"); an undecodable file gives
-    // "notice-drawing-load-failed"; a cancelled panel or unreadable file only ends the
-    // mode.
+    // Takes what the loader posted for the latest import (run by every frame): a drawing
+    // starts `Calibration` with the help shown; a failed import only ends the mode.
     void take_loaded_drawings(Context& ctx);
-    // Empties `pending_drawing`; when it held a drawing, marks the texture dirty.
-    void discard_pending_drawing();
-    // The texture to show: the pending drawing's, else the level's drawing's. Rebuilt
-    // when dirty; an SVG is rasterised (at most 8000 pixels a side) and a raster image
-    // converted on a builder thread, so a new texture may take a few frames, during
-    // which `drawing_texture_building` is true and the earlier texture stays. The colour
-    // image then goes up as tiles of at most `kDrawingTileSide` pixels a side, one tile's
-    // texture made a frame and its rows sent in bands, one band a frame, and is shown
-    // once every tile is complete (`drawing_texture_building` stays true meanwhile, with
-    // no texture shown). The id stands for the whole drawing (its first tile's texture).
-    std::optional<TextureId> level_drawing_texture(Context& ctx);
-    bool drawing_texture_building() const { return texture_building_ || drawing_upload_.has_value(); }
-    // The current texture's size in pixels; (0, 0) without one.
-    Vec2 drawing_texture_size() const;
-    // Paints the drawing's texture stretched over `rect`, tile by tile.
-    void paint_drawing_texture(Painter& painter, const Rect& rect) const;
 
     // The calibration view, run by the frame instead of the plan while the mode is
     // `Calibration`, inside the calibration's numeric edit scope.
@@ -478,6 +384,7 @@ public:
     const ModelHandle& model() const override { return model_; }
     const SettingsHandle& settings() const override { return settings_; }
     const DrawableStateMap& drawable_states() const override { return drawable_states_; }
+    DrawableProps drawable_props(const EntityId& item) const override;
     Pos2 effective_pathpoint_pos(NodeIndex point, Pos2 position) const override;
     Pos2 effective_sign_pos(const SignKey& sign, Pos2 position) const override;
     float effective_sign_rotation(const SignKey& sign, float rotation) const override;
@@ -491,13 +398,17 @@ public:
     float model_to_screen_angle(float angle) const override { return ViewTransform::model_to_screen_angle(angle); }
     lib_utils::Uuid id() const override { return id_; }
     DrawableStateMap& drawable_states_mut() override { return drawable_states_; }
-    std::optional<UiMode> ui_mode(Context& ctx) const override { return current_ui_mode(ctx); }
     std::optional<inspection::SignOverlayData> active_sign_overlay_data() override;
     void finalize_sign_overlay_frame(const SignKey& sign, bool label_engaged, bool label_held) override;
     std::shared_ptr<const inspection::TargetMessageOverlayData> active_target_message_overlay_data() override;
     void finalize_target_message_overlay_frame(const PathPointId& target, bool label_engaged,
                                                bool label_held) override;
-    std::optional<inspection::SignOverlayRow> externally_hovered_sign_row() const override { return externally_hovered_sign_row_; }
+    // The row hovered in this level's inspector windows (drawn after the plan: it is
+    // highlighted from the next frame, under the inspection labels), else the message
+    // hovered in another view.
+    std::optional<inspection::SignOverlayRow> externally_hovered_sign_row() const override {
+        return inspector_hovered_row_ ? inspector_hovered_row_ : externally_hovered_sign_row_;
+    }
     void paint_sign_overlay_row_highlight(Painter& painter, const inspection::SignOverlayRow& row, float base_shape_size) override;
 
     // --- State ---------------------------------------------------------------------------
@@ -509,9 +420,9 @@ public:
     double now = 0.0;
     // The plan's rectangle on screen in the latest frame.
     Rect plan_rect{{0.0f, 0.0f}, {1280.0f, 800.0f}};
+    // The id the viewport's toolkit items and numeric edit scopes derive theirs from.
     Id ui_mode_id;
 
-    Selection selection;
     InspectionState inspection;
     std::optional<NodeIndex> hovered_pathpoint;
     std::optional<SignKey> hovered_sign;
@@ -527,34 +438,19 @@ public:
     // Where copy as image takes the selection's SVG from; none: nothing is copied.
     SelectionSvgSource selection_svg_source;
 
-    std::optional<PasteSelection> paste_selection;
-    std::optional<PasteSelection> last_paste_selection;
-    std::optional<double> paste_reselect_until;
-    std::optional<double> ignore_external_selection_until;
 
-    std::vector<SignInspectorWindowState> sign_inspectors;  // drawing order, the last on top
-    std::optional<SignKey> focused_sign_inspector;
-    bool calibration_committed = false;
     // The location plan export the level menu asked for last; the shell's report
     // dialog takes it.
     std::optional<context_menu::LevelPlanExportRequest> report_dialog;
     // Set by the dock while a destination is dragged over the plan.
     bool destination_drag_active = false;
 
-    // The level's drawing: the slot the drawing loader fills (its own lock), whether
-    // the texture must be rebuilt (set from any thread), and the texture.
-    lib_utils::Shared<std::optional<lib_model::level::drawing::Drawing>> pending_drawing;
-    std::shared_ptr<std::atomic<bool>> drawing_texture_dirty = std::make_shared<std::atomic<bool>>(false);
-    std::optional<TextureId> drawing_texture;
-
 private:
-    // The mode change without the repaint request (shared by `set_ui_mode`).
-    void transition_to(Context& ctx, const std::optional<UiMode>& old, UiMode mode);
+    // Every mode change: stores `next` and does what the change asks.
+    void change_mode(Context& ctx, std::optional<UiMode> next);
     // Sends the command that ends a single drag (`MovePathPoint` or `MoveSign`) and
     // clears the item's dragged flag; nothing when the item is gone.
     void finish_single_drag(const UiMode& drag);
-    // A comment typed into a closing path point menu is sent, not lost.
-    void flush_menu_comment(Context& ctx, const UiMode::ContextMenu& menu);
     // Abandons a calibration that was not confirmed.
     void abandon_calibration();
     // The frame's steps after the canvas is known.
@@ -562,10 +458,14 @@ private:
     void frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r);
     void frame_paint(Context& ctx, const Rect& canvas, float r);
     // handle_input's steps.
+    void click_in_segment_chain(Context& ctx, const UiMode::CreatePathSegments& chain, Pos2 p, float r);
+    // A click's selection: signs first, then path points, then path segments.
+    void select_at(Context& ctx, const FrameInput& input, Pos2 p, float r);
     void follow_paste(Context& ctx);
     void handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status);
     lib_utils::Status handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode);
     void handle_drag_release(Context& ctx, const UiMode& mode);
+    void release_rotation(Context& ctx, const UiMode::RotateSign& rotate);
     void handle_context_click(Context& ctx, Pos2 p, float r);
     void handle_escape(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode);
     void handle_calibration_rectangle(Context& ctx, const FrameInput& input, UiMode::Calibration calibration);
@@ -574,16 +474,11 @@ private:
     // Selection helpers under a model lock the caller holds.
     void set_pp_selected_in(const Model& model, NodeIndex point, bool selected);
     void set_ps_selected_in(const Model& model, EdgeIndex segment, bool selected);
+    // Whether the item in the graph slot is selected (none is when the slot is empty).
+    bool pp_selected(NodeIndex point) const;
+    bool ps_selected(EdgeIndex segment) const;
     const LevelItems& level_items(const Model& model);
     void send(lib_model::messenger::Msg msg) const { messenger_.notify_dispatcher(std::move(msg)); }
-    // The drawing texture's steps: a finished colour image uploaded (or its error
-    // logged), and a new build started for the current content.
-    void install_drawing_image(Context& ctx, const std::string& name,
-                               lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image);
-    void start_drawing_texture_build(Context& ctx);
-    // Makes the next tile's texture or sends the next band of rows of the drawing being
-    // uploaded (once a frame); shows the drawing once complete.
-    void continue_drawing_upload(Context& ctx);
 
     lib_utils::Uuid id_;
     LevelKey level_;
@@ -591,60 +486,37 @@ private:
     SettingsHandle settings_;
     Messenger messenger_;
     DrawableStateMap drawable_states_;
+    Selection selection_;
+    std::optional<UiMode> mode_;
+    LevelDrawing drawing_;
+    OverlayCaches overlays_;
+    SignInspectorWindows inspectors_;
+    PasteFollow paste_;
+    // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
+    // the base size `base_size`, its table sending through the viewport's messenger;
+    // none when the sign or its type is missing.
+    std::optional<SignInspectorWindowState> new_sign_inspector_window(const SignKey& sign, const Rect& container,
+                                                                      float base_size);
+    // Where a w × h window of `sign` opens: beside the sign's anchor (its group-drag
+    // preview included) on the side its label points to, clamped into `container`.
+    std::optional<Pos2> default_sign_inspector_position(const SignKey& sign, const Rect& container, float base_size,
+                                                        float w, float h) const;
+
     // The level's lists, shared with the recording painter.
     std::shared_ptr<LevelItemIndex> items_ = std::make_shared<LevelItemIndex>();
     std::unique_ptr<PlanPainter> painter_;
 
-    std::optional<double> paste_pending_since_;
     std::optional<inspection::SignOverlayRow> externally_hovered_sign_row_;
     // Whether the toolkit's theme was dark in the latest frame (the highlight colours).
     bool dark_theme_ = false;
-    // The latest target overlay built, for its target, pin, level and model revision.
-    struct TargetOverlayCache {
-        PathPointId target;
-        bool pinned = false;
-        std::uint64_t revision = 0;
-        std::shared_ptr<const inspection::TargetMessageOverlayData> data;
-    };
-    mutable std::optional<TargetOverlayCache> target_overlay_cache_;
-    // The cache's data with the pin asked for (one copy when the pin changed).
-    std::shared_ptr<const inspection::TargetMessageOverlayData> pinned_target_overlay(bool pinned) const;
-    // Installs a build finished off the frame into the cache.
-    void install_target_overlay(BuiltTargetOverlay built);
-    TargetOverlayBuilds target_overlay_builds_;
-    bool target_overlays_off_frame_ = true;
-    // The toolkit's repaint handle, for builds that end between frames.
-    std::shared_ptr<Repaint> repaint_;
-    // The latest sign overlay built, for its sign and model revision.
-    struct SignOverlayCache {
-        SignKey sign;
-        std::uint64_t revision = 0;
-        std::optional<inspection::SignOverlayData> data;
-    };
-    mutable std::optional<SignOverlayCache> sign_overlay_cache_;
     std::set<PathPointId> sign_message_hover_targets_;
-    std::set<PathPointId> inspector_hover_targets_;
+    // The row hovered in this level's inspector windows in the latest frame.
+    std::optional<inspection::SignOverlayRow> inspector_hovered_row_;
     std::set<lib_model::DestinationGroupId> sign_message_hover_destination_groups_;
-    std::set<lib_model::DestinationGroupId> inspector_hover_destination_groups_;
     std::vector<PointPulse> destination_drag_pulses_;
     std::vector<SignPulse> destination_sign_pulses_;
     std::optional<PathPointId> destination_drag_hover_target_;
 
-    // Imports: the latest import's number and the loader threads' channel (sender, receiver).
-    std::uint64_t drawing_import_ = 0;
-    std::pair<lib_utils::Sender<DrawingLoadOutcome>, lib_utils::Receiver<DrawingLoadOutcome>> drawing_loads_ =
-        lib_utils::channel<DrawingLoadOutcome>();
-    // The texture: the tiles that own it, the number of the content it was built
-    // for, whether a build runs, and whether the current content has had its build.
-    TiledTexture drawing_tiles_;
-    std::uint64_t texture_generation_ = 0;
-    bool texture_building_ = false;
-    bool texture_settled_ = false;
-    // The texture on its way up, and the frame that made its latest tile or band.
-    std::optional<TiledUpload> drawing_upload_;
-    std::optional<std::uint64_t> drawing_upload_frame_;
-    std::pair<lib_utils::Sender<DrawingImageBuild>, lib_utils::Receiver<DrawingImageBuild>> texture_builds_ =
-        lib_utils::channel<DrawingImageBuild>();
 };
 
 }  // namespace lib_gui::plan::viewport

@@ -19,15 +19,15 @@ using lib_model::messenger::Msg;
 }  // namespace
 
 void LevelViewport::check_and_handle_messages(Context&) {
-    const bool accept_external = !ignore_external_selection_until || !(now < *ignore_external_selection_until);
+    const bool follow_others = paste_.follows_other_views(now);
     while (auto msg = messenger_.try_recv()) {
         std::visit(
             lib_utils::overloaded{
                 [&](const Msg::SignSelected& selected) {
                     OVX_TRACE("SignSelected: {}", selected.sign ? fmt::format("Some({})", *selected.sign) : "None");
-                    if (paste_selection || last_paste_selection || !accept_external) return;
+                    if (!follow_others) return;
                     const bool was_selected =
-                        selected.sign && drawable_states_.is_selected(EntityId::sign(*selected.sign));
+                        selected.sign && selection_.contains(EntityId::sign(*selected.sign));
                     deselect_all_signs();
                     inspection.close_sign_overlay();
                     if (selected.sign && !was_selected) select_sign(*selected.sign);
@@ -45,10 +45,10 @@ void LevelViewport::check_and_handle_messages(Context&) {
                 },
                 [&](const Msg::SignMessageHovered& hovered) { set_externally_hovered_message(hovered.message); },
                 [&](const Msg::SelectSignInspectorMessagesForDestination& select) {
-                    select_sign_inspector_messages_for_destination(select.node);
+                    inspectors_.select_messages_for_destination(select.node);
                 },
                 [&](const Msg::SelectSignInspectorMessagesForTarget& select) {
-                    select_sign_inspector_messages_for_target(select.target);
+                    inspectors_.select_messages_for_target(select.target);
                     pulse_signs_showing_target_messages(select.target);
                 },
                 [&](const Msg::SignTypeSelected& selected) {
@@ -65,19 +65,13 @@ void LevelViewport::check_and_handle_messages(Context&) {
                     for (const SignKey& key : matching) select_sign(key);
                 },
                 [&](const Msg::LevelDrawingCalibrated& changed) {
-                    if (changed.level != level_) return;
-                    calibration_committed = false;
-                    drawing_texture_dirty->store(true);
+                    if (changed.level == level_) drawing_.level_drawing_changed();
                 },
                 [&](const Msg::LevelDrawingRemoved& changed) {
-                    if (changed.level != level_) return;
-                    calibration_committed = false;
-                    drawing_texture_dirty->store(true);
+                    if (changed.level == level_) drawing_.level_drawing_changed();
                 },
                 [&](const Msg::LevelDrawingRestored& changed) {
-                    if (changed.level != level_) return;
-                    calibration_committed = false;
-                    drawing_texture_dirty->store(true);
+                    if (changed.level == level_) drawing_.level_drawing_changed();
                 },
                 [&](const Msg::ModelLengthUnitChanged& changed) { rescale_to_unit(changed.unit); },
                 [](const auto&) {},

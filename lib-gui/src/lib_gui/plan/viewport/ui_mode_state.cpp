@@ -1,8 +1,9 @@
-// Mode changes: the transition routine every mode change goes through, and leaving a
-// mode.
+// Mode changes: every change of the mode goes through one routine, which carries out
+// what the change asks (input/mode_change.hpp).
 #include <cmath>
 
 #include "lib_gui/plan/context_menu/context_menu.hpp"
+#include "lib_gui/plan/viewport/input/mode_change.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
@@ -17,99 +18,39 @@ namespace {
 using lib_model::messenger::Msg;
 using widgets::NumericInput;
 
-// Whether `next` continues the same single drag as `drag`.
-bool same_drag(const UiMode& drag, const UiMode& next) {
-    if (const auto* a = drag.get_if<UiMode::MovePathPoint>()) {
-        const auto* b = next.get_if<UiMode::MovePathPoint>();
-        return b && b->point == a->point;
-    }
-    if (const auto* a = drag.get_if<UiMode::MoveSign>()) {
-        const auto* b = next.get_if<UiMode::MoveSign>();
-        return b && b->sign == a->sign;
-    }
-    return false;
-}
-
 }  // namespace
 
-void LevelViewport::set_ui_mode(Context& ctx, UiMode mode) {
-    transition_to(ctx, current_ui_mode(ctx), std::move(mode));
-    ctx.request_repaint();
-}
+void LevelViewport::set_ui_mode(Context& ctx, UiMode mode) { change_mode(ctx, std::move(mode)); }
 
-void LevelViewport::transition_to(Context& ctx, const std::optional<UiMode>& old, UiMode mode) {
-    if (old) {
-        if (const auto* menu = old->get_if<UiMode::ContextMenu>()) {
-            // The same menu written back (the hover handling does so every frame) keeps
-            // the numbers typed in it.
-            const auto* next = mode.get_if<UiMode::ContextMenu>();
-            if (next == nullptr || !(next->kind == menu->kind)) {
-                NumericInput::cancel_scope(ctx, context_numeric_owner_id());
-                flush_menu_comment(ctx, *menu);
-            }
-        }
-        if (old->is<UiMode::Calibration>()) {
-            if (mode.is<UiMode::Calibration>()) {
-                UiMode::set_ctx_ui_mode(ctx, ui_mode_id, std::move(mode));
-                return;
-            }
-            NumericInput::cancel_scope(ctx, calibration_numeric_owner_id());
-        }
-        if (old->is<UiMode::CreatePathSegments>()) {
-            if (mode.is<UiMode::CreatePathSegments>()) {
-                UiMode::set_ctx_ui_mode(ctx, ui_mode_id, std::move(mode));
-                return;
-            }
-            send(Msg{Msg::FinishModelCommandBatch{}});
-        }
-        // A single drag left for another mode ends with its move, so the model never
-        // keeps a live change without an undo step.
-        if ((old->is<UiMode::MovePathPoint>() || old->is<UiMode::MoveSign>()) && !same_drag(*old, mode)) {
-            finish_single_drag(*old);
-        }
-        if (const auto* rotate = old->get_if<UiMode::RotateSign>(); rotate && !mode.is<UiMode::RotateSign>()) {
-            if (pending_sign_rotation && pending_sign_rotation->sign == rotate->sign &&
-                pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
-                pending_sign_rotation.reset();
-            }
+void LevelViewport::exit_ui_mode(Context& ctx) { change_mode(ctx, std::nullopt); }
+
+void LevelViewport::change_mode(Context& ctx, std::optional<UiMode> next) {
+    const std::optional<UiMode> old = std::exchange(mode_, std::move(next));
+    const ModeChange change = mode_change(old, mode_);
+    if (!mode_) ctx.set_cursor(CursorIcon::Default);
+    if (change.closed_menu) {
+        NumericInput::cancel_scope(ctx, context_numeric_owner_id());
+        // A comment typed into a closing path point menu is sent, not lost.
+        if (const auto* point = change.closed_menu->get_if<context_menu::ContextMenuKind::PathPoint>()) {
+            context_menu::flush_pathpoint_comment_edit(ctx, *this, point->point);
         }
     }
-    if (mode.is<UiMode::CreatePathSegments>() && !(old && old->is<UiMode::CreatePathSegments>())) {
+    if (change.calibration_ended) NumericInput::cancel_scope(ctx, calibration_numeric_owner_id());
+    if (change.calibration_left_idle && !drawing_.calibration_committed()) abandon_calibration();
+    if (change.finish_segment_batch) send(Msg{Msg::FinishModelCommandBatch{}});
+    // A single drag left for another mode ends with its move, so the model never
+    // keeps a live change without an undo step.
+    if (change.finished_drag) finish_single_drag(*change.finished_drag);
+    if (change.rotation_left && pending_sign_rotation && pending_sign_rotation->sign == *change.rotation_left &&
+        pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
+        pending_sign_rotation.reset();
+    }
+    if (change.begin_segment_batch) {
         send(Msg{Msg::BeginModelCommandBatch{
             lib_model::commands::CommandDescription::plain("history-create-path-segments")}});
     }
-    const bool loading = mode.is<UiMode::LoadingDrawing>();
-    UiMode::set_ctx_ui_mode(ctx, ui_mode_id, std::move(mode));
-    if (loading) ctx.set_cursor(CursorIcon::Wait);
-}
-
-void LevelViewport::exit_ui_mode(Context& ctx) {
-    const std::optional<UiMode> old = UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
-    ctx.set_cursor(CursorIcon::Default);
+    if (change.wait_cursor) ctx.set_cursor(CursorIcon::Wait);
     ctx.request_repaint();
-    if (!old) return;
-    if (old->is<UiMode::CreatePathSegments>()) {
-        send(Msg{Msg::FinishModelCommandBatch{}});
-    } else if (const auto* menu = old->get_if<UiMode::ContextMenu>()) {
-        NumericInput::cancel_scope(ctx, context_numeric_owner_id());
-        flush_menu_comment(ctx, *menu);
-    } else if (old->is<UiMode::Calibration>()) {
-        NumericInput::cancel_scope(ctx, calibration_numeric_owner_id());
-        if (!calibration_committed) abandon_calibration();
-    } else if (const auto* rotate = old->get_if<UiMode::RotateSign>()) {
-        if (pending_sign_rotation && pending_sign_rotation->sign == rotate->sign &&
-            pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
-            pending_sign_rotation.reset();
-        }
-    } else if (old->is<UiMode::MovePathPoint>() || old->is<UiMode::MoveSign>()) {
-        finish_single_drag(*old);
-    }
-}
-
-void LevelViewport::flush_menu_comment(Context& ctx, const UiMode::ContextMenu& menu) {
-    if (const auto* point = menu.kind.get_if<context_menu::ContextMenuKind::PathPoint>()) {
-        context_menu::flush_pathpoint_comment_edit(ctx, *this, point->point);
-    }
 }
 
 void LevelViewport::finish_single_drag(const UiMode& drag) {
@@ -142,16 +83,9 @@ void LevelViewport::finish_single_drag(const UiMode& drag) {
 }
 
 void LevelViewport::abandon_calibration() {
-    std::optional<lib_model::level::drawing::Drawing> waiting;
-    {
-        auto slot = pending_drawing.write();
-        waiting = std::move(*slot);
-        slot->reset();
-    }
-    if (waiting) {
+    if (drawing_.has_pending()) {
         // Loaded but never applied: the model never had it.
-        drawing_texture_dirty->store(true);
-        drawing_texture.reset();
+        drawing_.discard_pending();
         return;
     }
     bool has_drawing = false;
@@ -168,7 +102,7 @@ void LevelViewport::abandon_calibration() {
         // stays consistent with the model.
         send(Msg{Msg::ExecuteLevelCommand{{lib_model::commands::level::LevelCmd::DrawingRemove{level_, std::nullopt}}}});
     }
-    drawing_texture.reset();
+    drawing_.drop_texture();
 }
 
 void LevelViewport::begin_new_sign_face_step_position(Context& ctx, NodeIndex point,

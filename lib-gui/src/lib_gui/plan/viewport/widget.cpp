@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include <fmt/format.h>
 
@@ -20,12 +19,6 @@
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::viewport {
-namespace {
-
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-
-}  // namespace
-
 Response LevelViewport::ui(Context& ctx) {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const Response canvas = allocate_exact_size(ctx, ui_mode_id.with("canvas"),
@@ -38,20 +31,21 @@ Response LevelViewport::ui(Context& ctx) {
 Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input) {
     plan_rect = canvas;
     dark_theme_ = ctx.style().theme == Theme::Dark;
-    repaint_ = ctx.repaint();
+    overlays_.set_repaint(ctx.repaint());
     take_loaded_drawings(ctx);
     frame_messages_and_transform(ctx, canvas);
     const float r = current_base_shape_size();
     frame_input_steps(ctx, canvas, input, r);
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (mode && mode->is<UiMode::Calibration>()) {
+    // The calibration shows instead of the plan; a context menu is drawn after the
+    // plan, in the foreground.
+    if (mode_ && mode_->is<UiMode::Calibration>()) {
         handle_calibration(ctx, canvas);
     } else {
         frame_paint(ctx, canvas, r);
         show_sign_inspector_windows(ctx);
-        // The menu is drawn after the plan, in the foreground.
-        if (const std::optional<UiMode> open = current_ui_mode(ctx)) {
-            if (const auto* menu = open->get_if<UiMode::ContextMenu>()) context_menu::show(ctx, menu->kind, *this);
+        if (const auto* menu = mode_ ? mode_->get_if<UiMode::ContextMenu>() : nullptr) {
+            const context_menu::ContextMenuKind kind = menu->kind;  // the menu may change the mode
+            context_menu::show(ctx, kind, *this);
         }
     }
     needs_initial_fit = false;
@@ -86,12 +80,12 @@ void LevelViewport::frame_input_steps(Context& ctx, const Rect& canvas, const Fr
     if (destination_drag_active) return;
     handle_pan_start_stop(ctx, input);
     handle_zoom(input, canvas);
-    handle_gesture_pan(ctx, input);
+    handle_gesture_pan(input);
     (void)lib_log::ok_or_log_trace_once(handle_input(ctx, input, r));
 }
 
 void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
-    if (level_drawing_texture(ctx)) {
+    if (drawing_.texture(ctx)) {
         std::optional<Rect> area;
         {
             const auto model = model_.read();
@@ -103,7 +97,7 @@ void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
         }
         if (area && area->is_finite()) {
             Painter painter(ctx);
-            paint_drawing_texture(painter, *area);
+            drawing_.paint(painter, *area);
         }
     }
     painter_->draw(ctx, r, canvas, *this);
@@ -120,9 +114,7 @@ void LevelViewport::sync_pending_sign_rotation_preview() {
         pending_sign_rotation.reset();
         return;
     }
-    float d = std::fmod(*stored - pending_sign_rotation->rotation, kTwoPi);
-    if (d < 0.0f) d += kTwoPi;
-    d = std::min(d, kTwoPi - d);
+    const float d = turn_between(*stored, pending_sign_rotation->rotation);
     // A preview the model never takes (the rotation failed) is dropped after a while:
     // the sign shows its stored angle again.
     if (d <= 0.00001f || now - pending_sign_rotation->sent_at >= kRotationPreviewTimeoutSeconds) {

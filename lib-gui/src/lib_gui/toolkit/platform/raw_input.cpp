@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_utils/overloaded.hpp"
 
@@ -18,7 +21,68 @@ struct StoredClipboardEvents {
 
 Id clipboard_events_id() { return Id::from_text("ovx-frame-clipboard-events"); }
 
+static_assert(kKeyTableSize == sizeof(ImGuiIO::KeysDown) / sizeof(ImGuiIO::KeysDown[0]));
+static_assert(GLFW_KEY_LAST < static_cast<int>(kKeyTableSize));
+
+bool in_key_table(int key) { return key >= 0 && key < static_cast<int>(kKeyTableSize); }
+
+bool is_modifier_key(int key) {
+    switch (key) {
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT:
+        case GLFW_KEY_LEFT_CONTROL:
+        case GLFW_KEY_RIGHT_CONTROL:
+        case GLFW_KEY_LEFT_ALT:
+        case GLFW_KEY_RIGHT_ALT:
+        case GLFW_KEY_LEFT_SUPER:
+        case GLFW_KEY_RIGHT_SUPER:
+        case GLFW_KEY_CAPS_LOCK:
+        case GLFW_KEY_NUM_LOCK: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
+
+void KeyState::apply(const RawInput& input) {
+    for (const RawEvent& event : input.events) {
+        const auto* key = std::get_if<KeyEvent>(&event);
+        if (key && in_key_table(key->key)) down.set(static_cast<std::size_t>(key->key), key->pressed);
+    }
+}
+
+RawModifiers KeyState::modifiers() const {
+    const auto held = [this](int left, int right) {
+        return down.test(static_cast<std::size_t>(left)) || down.test(static_cast<std::size_t>(right));
+    };
+    return RawModifiers{held(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL), held(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT),
+                        held(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT), held(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)};
+}
+
+FramePrefix frame_prefix(std::span<const RawEvent> waiting, bool characters_wait) {
+    std::bitset<kKeyTableSize> changed_keys;
+    std::array<bool, 3> changed_buttons{};
+    FramePrefix prefix;
+    for (; prefix.length < waiting.size(); ++prefix.length) {
+        const std::size_t i = prefix.length;
+        const RawEvent& event = waiting[i];
+        if (const auto* key = std::get_if<KeyEvent>(&event)) {
+            if (!in_key_table(key->key)) continue;
+            const auto index = static_cast<std::size_t>(key->key);
+            if (changed_keys.test(index)) break;
+            changed_keys.set(index);
+            const bool typed = i + 1 < waiting.size() && std::holds_alternative<TextEvent>(waiting[i + 1]);
+            if (key->pressed && !typed && !is_modifier_key(key->key)) prefix.silent_press = true;
+        } else if (const auto* pointer = std::get_if<PointerButtonEvent>(&event)) {
+            const auto button = static_cast<std::size_t>(pointer->button);
+            if (changed_buttons[button]) break;
+            changed_buttons[button] = true;
+        } else if (std::holds_alternative<TextEvent>(event)) {
+            if (characters_wait || prefix.silent_press) break;
+        }
+    }
+    return prefix;
+}
 
 void ControlClickCompatibility::apply(RawInput& input, bool enabled) {
     if (!enabled) {
@@ -91,17 +155,54 @@ std::array<bool, 3> PointerButtonState::frame_buttons(const RawInput& input) {
 }
 
 RawInput RawInputRecorder::take(bool focused, RawModifiers modifiers) {
-    RawInput input{std::move(events_), focused, modifiers};
-    events_.clear();
+    const FramePrefix prefix = frame_prefix(events_, silent_press_taken_);
+    silent_press_taken_ = prefix.silent_press;
+    const auto taken = static_cast<std::ptrdiff_t>(prefix.length);
+    RawInput input{std::vector<RawEvent>(std::make_move_iterator(events_.begin()),
+                                         std::make_move_iterator(events_.begin() + taken)),
+                   focused, modifiers};
+    events_.erase(events_.begin(), events_.begin() + taken);
     return input;
 }
 
-void feed_toolkit(Context& ctx, const RawInput& input, PointerButtonState& buttons) {
+void add_clipboard_events(RawInput& input, const std::function<std::string()>& clipboard_text) {
+    for (std::size_t i = 0; i < input.events.size(); ++i) {
+        const auto* key = std::get_if<KeyEvent>(&input.events[i]);
+        if (!key || !key->pressed) continue;
+        if (auto command = clipboard_event(static_cast<Key>(key->key), key->modifiers, clipboard_text)) {
+            input.events.insert(input.events.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(*command));
+            ++i;
+        }
+    }
+}
+
+void feed_toolkit(Context& ctx, const RawInput& input, PointerButtonState& buttons, KeyState& keys) {
     const std::array<bool, 3> down = buttons.frame_buttons(input);
     ImGuiIO& io = ImGui::GetIO();
     for (std::size_t b = 0; b < down.size(); ++b) io.MouseDown[b] = down[b];
+    keys.apply(input);
+    for (std::size_t k = 0; k < kKeyTableSize; ++k) io.KeysDown[k] = keys.down.test(k);
+    const RawModifiers modifiers = keys.modifiers();
+    io.KeyCtrl = modifiers.ctrl;
+    io.KeyShift = modifiers.shift;
+    io.KeyAlt = modifiers.alt;
+    io.KeySuper = modifiers.super_key;
+    for (const RawEvent& event : input.events) {
+        if (const auto* text = std::get_if<TextEvent>(&event)) io.AddInputCharacter(static_cast<unsigned int>(text->code_point));
+    }
     // The frame about to begin is the toolkit's next one.
     ctx.memory().insert(clipboard_events_id(), StoredClipboardEvents{ctx.frame_number() + 1, clipboard_events(input)});
+}
+
+void InputFeed::feed(Context& ctx, RawInputRecorder& recorder, bool focused,
+                     const std::function<std::string()>& clipboard_text) {
+    RawInput input = recorder.take(focused, {});
+    KeyState after = keys_;
+    after.apply(input);
+    input.modifiers = after.modifiers();
+    add_clipboard_events(input, clipboard_text);
+    control_click_.apply(input, kIsMacOs);
+    feed_toolkit(ctx, input, buttons_, keys_);
 }
 
 ClipboardEvents frame_clipboard_events(Context& ctx) {

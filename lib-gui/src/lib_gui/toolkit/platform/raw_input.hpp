@@ -1,12 +1,23 @@
 #pragma once
-// The window's raw input of one frame, before the toolkit sees it.
+// The window's raw input, before the toolkit sees it.
 //
-// The window records the pointer-button, focus and clipboard events of each frame,
-// in order, into a `RawInputRecorder`. Before the frame begins the shell takes them
-// (`RawInputRecorder::take`), lets `ControlClickCompatibility` rewrite them, and
-// hands them to the toolkit (`feed_toolkit`): the pointer buttons as the frame's
-// button state, and the copy, cut and paste events for the views to read during the
-// frame (`frame_clipboard_events`).
+// The window records its pointer-button, focus, key and typed-character events, in
+// order, into a `RawInputRecorder`. Before each frame begins the shell hands the next
+// frame's share of them to the toolkit (`InputFeed::feed`): the longest run of the
+// waiting events in which no key and no pointer button changes twice and no typed
+// character follows a key press that typed none (`frame_prefix`). A key pressed
+// and released between two frames is so seen pressed in one frame and released in the
+// next, a character typed after Tab reaches the field Tab moved to, and nothing is
+// lost; what is left waits for the next frame, which the shell runs at once
+// (`RawInputRecorder::has_waiting`). The window system's own key repeats are not
+// recorded: the toolkit repeats held keys itself, after the desktop's repeat delay,
+// where a text field or list navigation asks for repeats (lib_gui/toolkit/keys.hpp).
+//
+// A frame's events are rewritten where the platform wants it (`ControlClickCompatibility`)
+// and handed to the toolkit: the pointer buttons as the frame's button state, the keys
+// held and the modifiers, the typed characters in order, and the copy, cut and paste
+// commands of the frame's key presses for the views to read during the frame
+// (`frame_clipboard_events`).
 //
 // Control-click: on macOS a primary press with the Control key held (Control itself,
 // not Command) arrives as a secondary press, and the release that follows as a
@@ -18,12 +29,15 @@
 //
 // Clipboard commands: Command+C, Command+X and Command+V (with or without Shift;
 // Command is the Control key except on macOS) become Copy, Cut and Paste events; a
-// Paste carries the system clipboard's text.
+// Paste carries the system clipboard's text, read as the frame is fed.
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -79,7 +93,25 @@ struct PasteEvent {
     bool operator==(const PasteEvent&) const = default;
 };
 
-using RawEvent = std::variant<PointerButtonEvent, WindowFocusEvent, CopyEvent, CutEvent, PasteEvent>;
+// A key going down or up; `key` is the index of the toolkit's key table (the window
+// system's key code, as `Key` holds it), `modifiers` those held with it.
+struct KeyEvent {
+    int key = 0;
+    bool pressed = false;
+    RawModifiers modifiers;
+    bool operator==(const KeyEvent&) const = default;
+};
+// A character typed (by a key press or a key repeat of the desktop).
+struct TextEvent {
+    char32_t code_point = 0;
+    bool operator==(const TextEvent&) const = default;
+};
+
+using RawEvent =
+    std::variant<PointerButtonEvent, WindowFocusEvent, CopyEvent, CutEvent, PasteEvent, KeyEvent, TextEvent>;
+
+// The size of the toolkit's key table.
+inline constexpr std::size_t kKeyTableSize = 512;
 
 struct RawInput {
     std::vector<RawEvent> events;  // in the order they happened
@@ -121,6 +153,31 @@ struct PointerButtonState {
     std::array<bool, 3> frame_buttons(const RawInput& input);
 };
 
+// The keys held as the toolkit was told, kept across frames.
+struct KeyState {
+    std::bitset<kKeyTableSize> down;
+
+    // Applies the frame's key events in order.
+    void apply(const RawInput& input);
+    // The Control, Shift, Alt and Super keys held (either side).
+    RawModifiers modifiers() const;
+};
+
+// The share of `waiting` (oldest first) that makes the next frame's input: the longest
+// run in which no key and no pointer button changes twice and no typed character
+// follows a press of a key other than a modifier that typed no character (its own
+// character comes right after its press). A press that typed no character (Tab, Enter)
+// shows its effect (the field Tab moved to) only in the frame after it: with
+// `characters_wait` (the frame before took such a press) the run also stops at its
+// first character.
+struct FramePrefix {
+    std::size_t length = 0;
+    // The run holds a press that typed no character.
+    bool silent_press = false;
+    bool operator==(const FramePrefix&) const = default;
+};
+FramePrefix frame_prefix(std::span<const RawEvent> waiting, bool characters_wait = false);
+
 // Collects the window's events between frames. Main thread (the window system's
 // callbacks run there).
 class RawInputRecorder {
@@ -129,16 +186,41 @@ public:
     void push(Event&& event) {
         events_.emplace_back(std::forward<Event>(event));
     }
-    // This frame's input; the recorder starts empty again.
+    // The next frame's input (`frame_prefix` of the waiting events); the rest waits.
     RawInput take(bool focused, RawModifiers modifiers);
+    // Events wait for a later frame.
+    bool has_waiting() const { return !events_.empty(); }
 
 private:
     std::vector<RawEvent> events_;
+    // The frame taken last held a press that typed no character.
+    bool silent_press_taken_ = false;
 };
 
+// The clipboard command of each key press of the frame, put in right after the press
+// (`clipboard_event`).
+void add_clipboard_events(RawInput& input, const std::function<std::string()>& clipboard_text);
+
 // Before the frame begins (after the window back end's own input): the toolkit's
-// pointer buttons from `buttons`, and the clipboard events for the frame.
-void feed_toolkit(Context& ctx, const RawInput& input, PointerButtonState& buttons);
+// pointer buttons from `buttons`, the keys held and the modifiers from `keys` after
+// the frame's key events, the frame's typed characters in order, and its clipboard
+// events.
+void feed_toolkit(Context& ctx, const RawInput& input, PointerButtonState& buttons, KeyState& keys);
+
+// What the shell keeps across frames to feed the toolkit.
+class InputFeed {
+public:
+    // Takes the next frame's input from `recorder` and feeds it (see the banner); the
+    // modifiers at the frame's end are those of the keys held then.
+    void feed(Context& ctx, RawInputRecorder& recorder, bool focused,
+              const std::function<std::string()>& clipboard_text);
+    const KeyState& keys() const { return keys_; }
+
+private:
+    ControlClickCompatibility control_click_;
+    PointerButtonState buttons_;
+    KeyState keys_;
+};
 // The clipboard events of the frame being drawn (none outside the fed frame).
 ClipboardEvents frame_clipboard_events(Context& ctx);
 

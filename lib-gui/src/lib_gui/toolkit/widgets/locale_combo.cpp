@@ -154,7 +154,7 @@ void locale_combo(Context& ctx, std::string_view id_salt, std::string& selected,
                 // The arrow keys move the focus within the list, ours alone: the
                 // toolkit's own move is called off.
                 for (Key key : {Key::ArrowUp, Key::ArrowDown, Key::ArrowLeft, Key::ArrowRight}) {
-                    if (!consume_key(ctx, Modifiers::none(), key)) continue;
+                    if (!consume_key_or_repeat(ctx, Modifiers::none(), key)) continue;
                     ImGui::NavMoveRequestCancel();
                     const std::size_t target = arrow_key_target(*focused, buttons.size(), key);
                     const auto& [id, rect] = buttons[target];

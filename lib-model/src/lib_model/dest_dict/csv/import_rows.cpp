@@ -100,7 +100,11 @@ template <class Row>
 CsvImportReader<Row>::CsvImportReader(std::string_view bytes)
     : delimiter_(detect_csv_delimiter(bytes)),
       reader_(bytes,
-              {.delimiter = delimiter_, .skip_byte_order_mark = true, .skip_blank_lines = true, .trim = true},
+              {.delimiter = delimiter_,
+               .skip_byte_order_mark = true,
+               .skip_blank_lines = true,
+               .trim = true,
+               .skip_empty_records = true},
               RowColumns<Row>::columns()) {}
 
 template <class Row>

@@ -2,15 +2,17 @@
 // Reading the CSV files of an import into row records of text cells.
 //
 // A file is read with the delimiter `detect_csv_delimiter` finds in it; the double
-// quote quotes fields (doubled inside), records end at CR, LF or CRLF, blank lines
-// make no record, a leading byte-order mark is skipped, and header names and fields
-// are trimmed of white space. The first record is the header: its names are matched
-// to the row record's fields exactly (letter case matters), other columns are ignored
-// wherever they stand, and an absent column gives empty cells, except `kind` (and
-// `from_kind`, `to_kind`), without which every record fails with "missing field
-// `kind`". A known name given twice makes every record fail ("duplicate field `x`");
-// so does a record with another number of fields than the header, or one that is not
-// UTF-8.
+// quote quotes fields (doubled inside), records end at CR, LF or CRLF, blank lines and
+// records of empty fields (the rows of delimiters alone spreadsheets write below their
+// data) make no record, a leading byte-order mark is skipped, and header names and
+// fields are trimmed of white space. The first record is the header: its names are
+// matched to the row record's fields exactly (letter case matters), other columns are
+// ignored wherever they stand, and an absent column gives empty cells, except `kind`
+// (and `from_kind`, `to_kind`), without which every record fails with "missing field
+// `kind`: ..." (saying that names are case-sensitive and listing the columns). A known
+// name given twice makes every record fail ("duplicate field `x`"); so does a record
+// with another number of fields than the header, or one that is not UTF-8 (the error
+// says to save the file as CSV UTF-8; a UTF-16 file fails as a whole).
 //
 // Records are numbered per file in the order read: the header is row 1, the first
 // record after it row 2; a record that fails to read keeps its number and reading goes

@@ -19,6 +19,7 @@
 #include "lib_gui/toolkit/widgets/group_frame.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
+#include "lib_gui/toolkit/widgets/shown_angle.hpp"
 #include "lib_gui/toolkit/widgets/strong_text.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/formatting.hpp"
@@ -313,12 +314,17 @@ void SignFaceEditor::ui_active_face_grid(Context& ctx, SignType& sign_type, cons
     ImGui::AlignTextToFramePadding();
     text(ctx, "sign-face-rotation");
     ImGui::TableNextColumn();
-    const float rotation = face.rot_relative;
-    NumericInput{.id = Id{ImGui::GetID("face_rotation")}.with_number(index), .value = face.rot_relative,
+    // Shown within (−180°, 180°] without a negative zero; kept as it is until edited.
+    float rotation = widgets::shown_angle(face.rot_relative, 1);
+    const float shown_rotation = rotation;
+    NumericInput{.id = Id{ImGui::GetID("face_rotation")}.with_number(index), .value = rotation,
                  .format = format_with_scale(ctx, static_cast<double>(kRotationPi) / 180.0), .prefix = {}, .suffix = "°",
                  .speed = static_cast<double>(kRotationPi) / 360.0, .min = -kRotationPi, .max = kRotationPi}
         .ui(ctx);
-    if (widgets::value_changed(rotation, face.rot_relative)) changed = true;
+    if (widgets::value_changed(shown_rotation, rotation)) {
+        face.rot_relative = rotation;
+        changed = true;
+    }
 
     // Offset, in sign units.
     ImGui::TableNextRow();

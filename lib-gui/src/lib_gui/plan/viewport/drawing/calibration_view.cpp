@@ -40,9 +40,6 @@ const GuiColor kWidthGreen = GuiColor::from_rgb(0, 100, 0);
 Rect shrink(const Rect& r, float by) { return Rect{r.min + Vec2{by, by}, r.max - Vec2{by, by}}; }
 Pos2 centre_of(const Rect& r) { return Pos2{(r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f}; }
 
-// Whole points, halves away from zero.
-float whole(float v) { return std::round(v); }
-
 void reset_selection(CalibrationInput& input) {
     input.ss_c_rect.reset();
     input.ss_origin.reset();
@@ -79,6 +76,8 @@ CalibrationInputImage calibration_image_placement(const Rect& inner, Vec2 textur
     return CalibrationInputImage{Rect{c - size * 0.5f, c + size * 0.5f}, texture_size, s2};
 }
 
+Vec2 calibration_shown_size(const CalibrationInput& input) { return input.ms_c_rect_size.value_or(Vec2{0.0f, 0.0f}); }
+
 bool calibration_confirmable(const CalibrationInput& input) {
     return input.ss_c_rect && input.ms_c_rect_size && input.ms_c_rect_size->x > kCalibrationSizeEpsilon &&
            input.ms_c_rect_size->y > kCalibrationSizeEpsilon;
@@ -89,15 +88,15 @@ void LevelViewport::handle_calibration(Context& ctx, const Rect& pane) {
 }
 
 void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (!mode || !mode->is<UiMode::Calibration>()) return;
-    CalibrationInput input = mode->get_if<UiMode::Calibration>()->input;
+    const auto* calibration = mode_ ? mode_->get_if<UiMode::Calibration>() : nullptr;
+    if (calibration == nullptr) return;
+    CalibrationInput input = calibration->input;
 
     // 1-2. The drawing in its frame.
-    const std::optional<TextureId> texture = level_drawing_texture(ctx);
+    const std::optional<TextureId> texture = drawing_.texture(ctx);
     std::optional<CalibrationInputImage> placement;
     if (texture) {
-        const Vec2 size = drawing_texture_size();
+        const Vec2 size = drawing_.texture_size();
         Painter painter(ctx);
         const std::string caption = i18n::text(ctx, "calibration-mode");
         const fonts::FontId mono{10.0f, fonts::FontFamily::monospace()};
@@ -113,14 +112,14 @@ void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
             painter.text(c - caption_size * 0.5f, mono, caption, kFrameRed);
         }
         placement = calibration_image_placement(shrink(frame, 1.5f * t), size);
-        paint_drawing_texture(painter, placement->ss_drawing_rect);
+        drawing_.paint(painter, placement->ss_drawing_rect);
     }
 
     // 3. A new placement (a resized pane, another texture) starts the selection anew.
     // Without a texture the view cannot be used, unless the texture is still being
     // built on its thread.
     if (!placement && !input.calibration_input_image) {
-        if (!drawing_texture_building()) exit_ui_mode(ctx);
+        if (!drawing_.texture_building()) exit_ui_mode(ctx);
         return;
     }
     if (input.calibration_input_image != placement) {
@@ -169,8 +168,9 @@ void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
         // 7. The dimension labels and the confirmation dialog.
         ctx.set_cursor(CursorIcon::Default);
         const Rect r = *input.ss_c_rect;
-        float w = input.ms_c_rect_size ? input.ms_c_rect_size->x : whole(r.width());
-        float h = input.ms_c_rect_size ? input.ms_c_rect_size->y : whole(r.height());
+        const Vec2 shown = calibration_shown_size(input);
+        float w = shown.x;
+        float h = shown.y;
         const Pos2 top_left = r.min;
         const Pos2 bottom_left{r.min.x, r.max.y};
         const Pos2 top_right{r.max.x, r.min.y};
@@ -226,8 +226,7 @@ bool LevelViewport::show_overlay_and_process_calibration_confirmation(Context& c
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(i18n::text(ctx, "calibration-size").c_str());
                 ImGui::TableNextColumn();
-                Vec2 value = input.ms_c_rect_size.value_or(Vec2{whole(input.ss_c_rect->width()),
-                                                                 whole(input.ss_c_rect->height())});
+                Vec2 value = calibration_shown_size(input);
                 if (views::ui_vector_input(ctx, value, input.ms_mu, "x: ", "y: ").changed) {
                     const Vec2 a{std::abs(value.x), std::abs(value.y)};
                     if (a.x > kCalibrationSizeEpsilon || a.y > kCalibrationSizeEpsilon) input.ms_c_rect_size = a;
@@ -269,17 +268,12 @@ bool LevelViewport::show_overlay_and_process_calibration_confirmation(Context& c
 }
 
 void LevelViewport::confirm_calibration(Context& ctx, const CalibrationInput& input) {
-    calibration_committed = true;
-    std::optional<lib_model::level::drawing::Drawing> drawing;
-    {
-        auto slot = pending_drawing.write();
-        drawing = std::move(*slot);
-        slot->reset();
-    }
+    drawing_.set_calibration_committed(true);
+    std::optional<lib_model::level::drawing::Drawing> drawing = drawing_.take_pending();
     using lib_model::commands::level::LevelCmd;
     if (drawing) {
         send(Msg{Msg::ExecuteLevelCommand{{LevelCmd::ImportAndCalibrateDrawing{level_, std::move(*drawing), input, std::nullopt}}}});
-        drawing_texture_dirty->store(true);
+        drawing_.mark_dirty();
     } else {
         send(Msg{Msg::ExecuteLevelCommand{{LevelCmd::DrawingCalibration{level_, input, std::nullopt}}}});
     }

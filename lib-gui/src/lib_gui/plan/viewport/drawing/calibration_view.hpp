@@ -27,6 +27,11 @@ lib_geometry::Rect calibration_frame_box(const lib_geometry::Rect& pane, lib_geo
 lib_model::level::drawing::CalibrationInputImage calibration_image_placement(const lib_geometry::Rect& inner,
                                                                              lib_geometry::Vec2 texture_size);
 
+// The real size the dimension labels and the size fields show, in the input's unit: the
+// size entered (or copied from the calibration being redone), else nothing (0 × 0). The
+// rectangle's size on screen is no length of the drawing, so it is never offered as one.
+lib_geometry::Vec2 calibration_shown_size(const lib_model::level::drawing::CalibrationInput& input);
+
 // Confirm is possible: a rectangle is accepted and both entered sides exceed
 // `kCalibrationSizeEpsilon` (a zero side would give an infinite scale).
 bool calibration_confirmable(const lib_model::level::drawing::CalibrationInput& input);

@@ -1,8 +1,9 @@
 // Importing a level's drawing: the open panel on the main thread, reading and decoding
 // (or rasterising) on the loader thread, and taking the result on the main thread,
-// where the drawing waits in `pending_drawing` for its calibration.
+// where the drawing waits for its calibration.
 #include <fmt/format.h>
 
+#include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -52,39 +53,40 @@ DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_
                               DrawingLoadOutcome::Loaded{std::move(*drawing), std::move(image), name, level_text}};
 }
 
-void LevelViewport::level_pick_and_load_drawing(Context& ctx) {
+LevelDrawing::LevelDrawing(ModelHandle model, LevelKey level) : model_(std::move(model)), level_(level) {}
+
+void LevelDrawing::pick_and_load(Context& ctx) {
     // A new import discards the drawing an earlier one left waiting, so a failed
     // import never leaves that one shown in place of the level's own.
-    discard_pending_drawing();
-    const std::uint64_t import = ++drawing_import_;
-    set_ui_mode(ctx, UiMode{UiMode::LoadingDrawing{}});
-    ctx.set_cursor(CursorIcon::Wait);
-    ctx.request_repaint();
+    discard_pending();
+    const std::uint64_t import = ++import_;
     lib_utils::file_loader::pick_and_load_file_into(
-        i18n::text(ctx, "drawing-image-files"), drawing_import_extensions(), drawing_loads_.first,
+        i18n::text(ctx, "drawing-image-files"), drawing_import_extensions(), loads_.first,
         [import, model = model_, level = level_](lib_utils::file_loader::LoadOutcome outcome) {
             return load_drawing_for_level(import, std::move(outcome), model, level);
         },
         [repaint = ctx.repaint()] { repaint->request(); });
 }
 
-void LevelViewport::discard_pending_drawing() {
-    bool had = false;
-    {
-        auto slot = pending_drawing.write();
-        had = slot->has_value();
-        slot->reset();
-    }
-    if (had) {
-        drawing_texture_dirty->store(true);
-        drawing_texture.reset();
-    }
+void LevelDrawing::hold_pending(Drawing drawing) { pending_ = std::move(drawing); }
+
+std::optional<Drawing> LevelDrawing::take_pending() { return std::exchange(pending_, std::nullopt); }
+
+void LevelDrawing::discard_pending() {
+    if (!take_pending()) return;
+    dirty_ = true;
+    texture_.reset();
 }
 
-void LevelViewport::take_loaded_drawings(Context& ctx) {
-    while (auto got = drawing_loads_.second.try_recv()) {
+void LevelDrawing::level_drawing_changed() {
+    calibration_committed_ = false;
+    dirty_ = true;
+}
+
+std::optional<LevelDrawing::Arrival> LevelDrawing::take_loaded(Context& ctx) {
+    while (auto got = loads_.second.try_recv()) {
         DrawingLoadOutcome outcome = std::move(*got);
-        if (outcome.import != drawing_import_) continue;  // an import started later replaced it
+        if (outcome.import != import_) continue;  // an import started later replaced it
         if (auto* failed = outcome.get_if<DrawingLoadOutcome::NotRead>()) {
             // A cancelled panel is no error (errors reach the user as toasts); a file
             // that cannot be opened or read is one, without a notice.
@@ -93,31 +95,46 @@ void LevelViewport::take_loaded_drawings(Context& ctx) {
             } else {
                 OVX_ERROR("No drawing loaded: {}", failed->error.message);
             }
-            (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
-            ctx.set_cursor(CursorIcon::Default);
-            ctx.request_repaint();
-        } else if (auto* undecodable = outcome.get_if<DrawingLoadOutcome::Undecodable>()) {
+            return Arrival::Failed;
+        }
+        if (auto* undecodable = outcome.get_if<DrawingLoadOutcome::Undecodable>()) {
             lib_log::Notice("notice-drawing-load-failed")
                 .with_argument("name", undecodable->name)
                 .with_diagnostic(undecodable->error.message)
                 .emit(lib_utils::log::Level::Error);
-            (void)UiMode::reset_ctx_ui_mode(ctx, ui_mode_id);
-            ctx.set_cursor(CursorIcon::Default);
-            ctx.request_repaint();
-        } else if (auto* loaded = outcome.get_if<DrawingLoadOutcome::Loaded>()) {
-            *pending_drawing.write() = std::move(loaded->drawing);
-            install_drawing_image(ctx, fmt::format("level-{}-import", level_.uuid().to_string()),
-                                  std::move(loaded->image));
-            lib_model::level::drawing::CalibrationInput input;
-            input.show_description_modal = true;
-            input.ms_mu = model_.read()->length_unit;
-            calibration_committed = false;
-            set_ui_mode(ctx, UiMode{UiMode::Calibration{std::move(input)}});
-            lib_log::Notice("notice-drawing-loaded")
-                .with_argument("level", loaded->level)
-                .with_argument("name", loaded->name)
-                .emit(lib_utils::log::Level::Info);
+            return Arrival::Failed;
         }
+        auto& loaded = *outcome.get_if<DrawingLoadOutcome::Loaded>();
+        pending_ = std::move(loaded.drawing);
+        install_image(ctx, fmt::format("level-{}-import", level_.uuid().to_string()), std::move(loaded.image));
+        calibration_committed_ = false;
+        lib_log::Notice("notice-drawing-loaded")
+            .with_argument("level", loaded.level)
+            .with_argument("name", loaded.name)
+            .emit(lib_utils::log::Level::Info);
+        return Arrival::Loaded;
+    }
+    return std::nullopt;
+}
+
+void LevelViewport::level_pick_and_load_drawing(Context& ctx) {
+    // The earlier waiting drawing goes first, then the mode shows the wait while the
+    // panel is open.
+    drawing_.discard_pending();
+    set_ui_mode(ctx, UiMode{UiMode::LoadingDrawing{}});
+    drawing_.pick_and_load(ctx);
+}
+
+void LevelViewport::take_loaded_drawings(Context& ctx) {
+    while (const auto arrival = drawing_.take_loaded(ctx)) {
+        if (*arrival == LevelDrawing::Arrival::Failed) {
+            exit_ui_mode(ctx);
+            continue;
+        }
+        lib_model::level::drawing::CalibrationInput input;
+        input.show_description_modal = true;
+        input.ms_mu = model_.read()->length_unit;
+        set_ui_mode(ctx, UiMode{UiMode::Calibration{std::move(input)}});
     }
 }
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "lib_gui/plan/viewport/drawing/texture_upload.hpp"
-#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_model/model/model.hpp"
@@ -20,6 +20,9 @@ namespace lib_gui::plan::viewport {
 namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
+
+using lib_geometry::Rect;
+using lib_geometry::Vec2;
 
 }  // namespace
 
@@ -36,15 +39,15 @@ lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> drawing
     return std::make_shared<const lib_utils::image::DynamicImage>(std::move(*colour));
 }
 
-void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
-                                          lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image) {
-    ++texture_generation_;
-    texture_building_ = false;
-    texture_settled_ = true;
-    drawing_texture_dirty->store(false);
-    drawing_tiles_ = TiledTexture{};
-    drawing_texture.reset();
-    drawing_upload_.reset();
+void LevelDrawing::install_image(Context& ctx, const std::string& name,
+                                 lib_utils::Result<std::shared_ptr<const lib_utils::image::DynamicImage>> image) {
+    ++generation_;
+    building_ = false;
+    settled_ = true;
+    dirty_ = false;
+    tiles_ = TiledTexture{};
+    texture_.reset();
+    upload_.reset();
     if (!image) {
         OVX_ERROR("Can't build the drawing texture {}: {}", name, image.error().message);
         return;
@@ -56,114 +59,105 @@ void LevelViewport::install_drawing_image(Context& ctx, const std::string& name,
         OVX_ERROR("Can't upload the drawing texture {}: {}", name, upload.error().message);
         return;
     }
-    drawing_upload_ = std::move(*upload);
-    drawing_upload_frame_.reset();
-    continue_drawing_upload(ctx);  // the first tile in this frame: a small image is shown at once
+    upload_ = std::move(*upload);
+    upload_frame_.reset();
+    continue_upload(ctx);  // the first tile in this frame: a small image is shown at once
 }
 
-void LevelViewport::continue_drawing_upload(Context& ctx) {
-    if (!drawing_upload_) return;
+void LevelDrawing::continue_upload(Context& ctx) {
+    if (!upload_) return;
     const std::uint64_t frame = ctx.frame_number();
-    if (drawing_upload_frame_ == frame) return;  // one tile or band a frame
-    drawing_upload_frame_ = frame;
+    if (upload_frame_ == frame) return;  // one tile or band a frame
+    upload_frame_ = frame;
     const auto& registry = ctx.textures();
-    const auto& made = drawing_upload_->texture().textures;
+    const auto& made = upload_->texture().textures;
     const bool released = !registry || std::ranges::any_of(made, [&](const TextureHandle& texture) {
                               return !registry->contains(texture.id());
                           });
     auto sent = released ? lib_utils::Status(lib_utils::fail("the texture was released"))
-                         : registry->continue_tiled_upload(*drawing_upload_, kDrawingUploadBandBytes);
+                         : registry->continue_tiled_upload(*upload_, kDrawingUploadBandBytes);
     if (!sent) {
         OVX_ERROR("Can't upload the drawing texture: {}", sent.error().message);
-        drawing_upload_.reset();
+        upload_.reset();
         // A texture released elsewhere is built again, as a dropped one is.
-        if (released) texture_settled_ = false;
+        if (released) settled_ = false;
         return;
     }
-    if (!drawing_upload_->complete()) {
+    if (!upload_->complete()) {
         ctx.request_repaint();
         return;
     }
-    drawing_tiles_ = drawing_upload_->texture();
-    drawing_texture = drawing_tiles_.textures.front().id();
-    drawing_upload_.reset();
+    tiles_ = upload_->texture();
+    texture_ = tiles_.textures.front().id();
+    upload_.reset();
 }
 
-void LevelViewport::start_drawing_texture_build(Context& ctx) {
+void LevelDrawing::start_build(Context& ctx) {
     // The texture shown so far stays until the new one is uploaded, so the plan does
     // not blink while an image is rasterised; it goes at once when nothing is left.
-    const std::uint64_t generation = ++texture_generation_;
-    drawing_upload_.reset();  // made for content since replaced
-    texture_building_ = false;
-    texture_settled_ = true;
+    const std::uint64_t generation = ++generation_;
+    upload_.reset();  // made for content since replaced
+    building_ = false;
+    settled_ = true;
+    dirty_ = false;
     std::optional<lib_model::level::drawing::DrawingImage> source;
     std::string name;
-    {
-        const auto slot = pending_drawing.read();
-        drawing_texture_dirty->store(false);
-        if (*slot) {
-            source = (*slot)->image;
-            name = fmt::format("level-{}-import", level_.uuid().to_string());
-        }
+    if (pending_) {
+        source = pending_->image;
+        name = fmt::format("level-{}-import", level_.uuid().to_string());
     }
     if (!source) {
         const auto model = model_.read();
         const auto* level = model->levels.find(level_);
         if (level == nullptr || !level->drawing) {  // nothing to show, no message
-            drawing_tiles_ = TiledTexture{};
-            drawing_texture.reset();
+            tiles_ = TiledTexture{};
+            texture_.reset();
             return;
         }
         source = level->drawing->image;
         name = fmt::format("level-{}-drawing", level_.uuid().to_string());
     }
-    texture_building_ = true;
-    texture_settled_ = false;
+    building_ = true;
+    settled_ = false;
     // The image shares the drawing's pixels or bytes: the copy is cheap.
     auto build = [generation, name, image = std::move(*source)] {
         return DrawingImageBuild{generation, name, drawing_texture_image(image)};
     };
     const auto started = lib_utils::spawn_detached(
-        [build, tx = texture_builds_.first, repaint = ctx.repaint()]() mutable {
+        [build, tx = builds_.first, repaint = ctx.repaint()]() mutable {
             (void)tx.send(build());
             repaint->request();
         });
     if (!started) {
         OVX_ERROR("Can't start the drawing texture builder: {}", started.error().message);
-        (void)texture_builds_.first.send(build());
+        (void)builds_.first.send(build());
     }
 }
 
-std::optional<TextureId> LevelViewport::level_drawing_texture(Context& ctx) {
-    while (auto built = texture_builds_.second.try_recv()) {
-        if (built->generation != texture_generation_) continue;  // made for content since replaced
-        install_drawing_image(ctx, built->name, std::move(built->image));
+std::optional<TextureId> LevelDrawing::texture(Context& ctx) {
+    while (auto built = builds_.second.try_recv()) {
+        if (built->generation != generation_) continue;  // made for content since replaced
+        install_image(ctx, built->name, std::move(built->image));
     }
-    continue_drawing_upload(ctx);
+    continue_upload(ctx);
     // The tiles follow the id: a texture dropped elsewhere is freed and rebuilt.
-    const bool dropped = !drawing_tiles_.textures.empty() &&
-                         (!drawing_texture || *drawing_texture != drawing_tiles_.textures.front().id());
+    const bool dropped = !tiles_.textures.empty() && (!texture_ || *texture_ != tiles_.textures.front().id());
     if (dropped) {
-        drawing_tiles_ = TiledTexture{};
-        drawing_texture.reset();
-        texture_settled_ = false;
+        tiles_ = TiledTexture{};
+        texture_.reset();
+        settled_ = false;
     }
-    if (drawing_texture_dirty->load() || (!texture_building_ && !texture_settled_)) start_drawing_texture_build(ctx);
-    return drawing_texture;
+    if (dirty_ || (!building_ && !settled_)) start_build(ctx);
+    return texture_;
 }
 
-Vec2 LevelViewport::drawing_texture_size() const {
-    return Vec2{static_cast<float>(drawing_tiles_.width), static_cast<float>(drawing_tiles_.height)};
+Vec2 LevelDrawing::texture_size() const {
+    return Vec2{static_cast<float>(tiles_.width), static_cast<float>(tiles_.height)};
 }
 
-void LevelViewport::paint_drawing_texture(Painter& painter, const Rect& rect) const {
-    if (!drawing_texture) return;
-    if (!drawing_tiles_.textures.empty() && drawing_tiles_.textures.front().id() == *drawing_texture) {
-        painter.tiled_image(drawing_tiles_, rect);
-        return;
-    }
-    // A texture set from elsewhere: one texture over the whole rectangle.
-    painter.image(*drawing_texture, rect, Rect{{0.0f, 0.0f}, {1.0f, 1.0f}});
+void LevelDrawing::paint(Painter& painter, const Rect& rect) const {
+    if (!texture_) return;
+    if (!tiles_.textures.empty() && tiles_.textures.front().id() == *texture_) painter.tiled_image(tiles_, rect);
 }
 
 }  // namespace lib_gui::plan::viewport

@@ -2,7 +2,6 @@
 // sign, moving a path point, a selection rectangle), what each dragged frame does, and
 // the one command its release sends.
 #include <cmath>
-#include <numbers>
 
 #include <fmt/format.h>
 
@@ -13,6 +12,7 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::plan::viewport {
 namespace {
@@ -24,7 +24,6 @@ using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::Msg;
 
 constexpr float kRotationStep = 0.08726647f;  // 5 degrees
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 }  // namespace
 
@@ -40,10 +39,9 @@ void LevelViewport::handle_drag_start(Context& ctx, const FrameInput& input, flo
         set_ui_mode(ctx, UiMode{UiMode::Panning{q}});
         return;
     }
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    const bool group = mode && mode->is<UiMode::GroupSelection>();
-    if (mode && !group) return;
-    if ((group || selection.count() >= 2) && selection_hit_test(q, r)) {
+    const bool group = mode_ && mode_->is<UiMode::GroupSelection>();
+    if (mode_ && !group) return;
+    if ((group || selection_.count() >= 2) && selection_hit_test(q, r)) {
         (void)start_group_drag(ctx, q);
         return;
     }
@@ -104,71 +102,92 @@ void LevelViewport::handle_drag_start(Context& ctx, const FrameInput& input, flo
 lib_utils::Status LevelViewport::handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode) {
     const Pos2 p = *input.interaction_pos;
     const float s = view.s();
-    if (mode.is<UiMode::GroupSelection>()) {
-        if (group_drag) {
-            const Vec2 proposed{(p.x - group_drag->press_pos.x) / s, (p.y - group_drag->press_pos.y) / -s};
-            group_drag->delta = clamp_group_delta(group_drag->origin_bounds, proposed);
-        }
-    } else if (const auto* rectangle = mode.get_if<UiMode::RectangleSelection>()) {
-        set_ui_mode(ctx, UiMode{UiMode::RectangleSelection{rectangle->start, p, rectangle->additive}});
-    } else if (const auto* move = mode.get_if<UiMode::MovePathPoint>()) {
-        const Pos2 at = view.screen_to_model(p);
-        if (!at.is_finite()) return {};
-        auto model = model_.write();
-        if (auto moved = model->move_pathpoint(move->point, at); !moved) return std::unexpected(std::move(moved).error());
-    } else if (const auto* rotate = mode.get_if<UiMode::RotateSign>()) {
-        if (!pending_sign_rotation || pending_sign_rotation->sign != rotate->sign ||
-            pending_sign_rotation->state != PendingSignRotation::State::Dragging) {
-            return lib_utils::fail("Can't update rotation preview for sign {}", rotate->sign);
-        }
-        pending_sign_rotation->rotation = rotation_preview_angle(pending_sign_rotation->press_pos, p);
-        ctx.request_repaint();
-    } else if (const auto* move = mode.get_if<UiMode::MoveSign>()) {
-        Pos2 position;
-        {
-            const auto model = model_.read();
-            const auto* sign = model->signs.get(move->sign);
-            if (sign == nullptr) return lib_utils::fail("Can't get sign {}", move->sign);
-            position = sign->pos2;
-        }
-        const Vec2 d = input.pointer_delta;
-        const Pos2 next = position + Vec2{d.x / s, d.y / -s};
-        if (!next.is_finite()) return {};
-        const lib_settings::user::UserSettings user = settings_.read()->user;
-        return SignCmd::exec(SignCmd{SignCmd::SignMove{move->sign, position, next}}, model_, user);
-    } else if (const auto* panning = mode.get_if<UiMode::Panning>()) {
-        const Vec2 offset = view.pan_offset + (p - panning->pointer);
-        if (offset.is_finite()) view.pan_offset = offset;
-        set_ui_mode(ctx, UiMode{UiMode::Panning{p}});
-    }
-    return {};
+    return std::visit(
+        lib_utils::overloaded{
+            [&](const UiMode::GroupSelection&) -> lib_utils::Status {
+                if (group_drag) {
+                    const Vec2 proposed{(p.x - group_drag->press_pos.x) / s, (p.y - group_drag->press_pos.y) / -s};
+                    group_drag->delta = clamp_group_delta(group_drag->origin_bounds, proposed);
+                }
+                return {};
+            },
+            [&](const UiMode::RectangleSelection& rectangle) -> lib_utils::Status {
+                set_ui_mode(ctx, UiMode{UiMode::RectangleSelection{rectangle.start, p, rectangle.additive}});
+                return {};
+            },
+            [&](const UiMode::MovePathPoint& move) -> lib_utils::Status {
+                const Pos2 at = view.screen_to_model(p);
+                if (!at.is_finite()) return {};
+                auto model = model_.write();
+                if (auto moved = model->move_pathpoint(move.point, at); !moved) {
+                    return std::unexpected(std::move(moved).error());
+                }
+                return {};
+            },
+            [&](const UiMode::RotateSign& rotate) -> lib_utils::Status {
+                if (!pending_sign_rotation || pending_sign_rotation->sign != rotate.sign ||
+                    pending_sign_rotation->state != PendingSignRotation::State::Dragging) {
+                    return lib_utils::fail("Can't update rotation preview for sign {}", rotate.sign);
+                }
+                pending_sign_rotation->rotation = rotation_preview_angle(pending_sign_rotation->press_pos, p);
+                ctx.request_repaint();
+                return {};
+            },
+            [&](const UiMode::MoveSign& move) -> lib_utils::Status {
+                Pos2 position;
+                {
+                    const auto model = model_.read();
+                    const auto* sign = model->signs.get(move.sign);
+                    if (sign == nullptr) return lib_utils::fail("Can't get sign {}", move.sign);
+                    position = sign->pos2;
+                }
+                const Vec2 d = input.pointer_delta;
+                const Pos2 next = position + Vec2{d.x / s, d.y / -s};
+                if (!next.is_finite()) return {};
+                const lib_settings::user::UserSettings user = settings_.read()->user;
+                return SignCmd::exec(SignCmd{SignCmd::SignMove{move.sign, position, next}}, model_, user);
+            },
+            [&](const UiMode::Panning& panning) -> lib_utils::Status {
+                const Vec2 offset = view.pan_offset + (p - panning.pointer);
+                if (offset.is_finite()) view.pan_offset = offset;
+                set_ui_mode(ctx, UiMode{UiMode::Panning{p}});
+                return {};
+            },
+            [](const auto&) -> lib_utils::Status { return {}; },
+        },
+        mode.kind);
 }
 
 void LevelViewport::handle_drag_release(Context& ctx, const UiMode& mode) {
-    if (mode.is<UiMode::GroupSelection>()) {
-        if (group_drag) release_group_drag();
-    } else if (const auto* rectangle = mode.get_if<UiMode::RectangleSelection>()) {
-        release_rectangle_selection(ctx, *rectangle);
-    } else if (mode.is<UiMode::MovePathPoint>() || mode.is<UiMode::MoveSign>()) {
-        exit_ui_mode(ctx);  // sends the move from where the drag began
-    } else if (const auto* rotate = mode.get_if<UiMode::RotateSign>()) {
-        drawable_states_.set_dragged(EntityId::sign(rotate->sign), false, now);
-        if (pending_sign_rotation && pending_sign_rotation->sign == rotate->sign &&
-            pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
-            const float start = pending_sign_rotation->start_rotation;
-            const float preview = pending_sign_rotation->rotation;
-            float delta = std::fmod(start - preview, kTwoPi);
-            if (delta < 0.0f) delta += kTwoPi;
-            if (std::min(delta, kTwoPi - delta) <= 1e-5f || !std::isfinite(preview)) {
-                pending_sign_rotation.reset();
-            } else {
-                pending_sign_rotation->state = PendingSignRotation::State::Sent;
-                pending_sign_rotation->sent_at = now;
-                send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignRotate{rotate->sign, start, preview}}}});
-            }
+    std::visit(lib_utils::overloaded{
+                   [&](const UiMode::GroupSelection&) {
+                       if (group_drag) release_group_drag();
+                   },
+                   [&](const UiMode::RectangleSelection& rectangle) { release_rectangle_selection(ctx, rectangle); },
+                   // Leaving a single drag sends its move from where the drag began.
+                   [&](const UiMode::MovePathPoint&) { exit_ui_mode(ctx); },
+                   [&](const UiMode::MoveSign&) { exit_ui_mode(ctx); },
+                   [&](const UiMode::RotateSign& rotate) { release_rotation(ctx, rotate); },
+                   [](const auto&) {},
+               },
+               mode.kind);
+}
+
+void LevelViewport::release_rotation(Context& ctx, const UiMode::RotateSign& rotate) {
+    drawable_states_.set_dragged(EntityId::sign(rotate.sign), false, now);
+    if (pending_sign_rotation && pending_sign_rotation->sign == rotate.sign &&
+        pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
+        const float start = pending_sign_rotation->start_rotation;
+        const float preview = pending_sign_rotation->rotation;
+        if (turn_between(start, preview) <= 1e-5f || !std::isfinite(preview)) {
+            pending_sign_rotation.reset();
+        } else {
+            pending_sign_rotation->state = PendingSignRotation::State::Sent;
+            pending_sign_rotation->sent_at = now;
+            send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignRotate{rotate.sign, start, preview}}}});
         }
-        exit_ui_mode(ctx);
     }
+    exit_ui_mode(ctx);
 }
 
 void LevelViewport::release_group_drag() {

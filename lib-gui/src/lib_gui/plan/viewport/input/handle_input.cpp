@@ -10,6 +10,7 @@
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
+#include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::plan::viewport {
 namespace {
@@ -31,10 +32,9 @@ bool take_escape(Context& ctx, const FrameInput& input) {
 }  // namespace
 
 void LevelViewport::handle_pan_start_stop(Context& ctx, const FrameInput& input) {
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
-    if (input.space_down && !plan::is_active(mode) && !input.wants_keyboard_input) {
+    if (input.space_down && !plan::is_active(mode_) && !input.wants_keyboard_input) {
         if (input.hovered && input.pointer) set_ui_mode(ctx, UiMode{UiMode::Panning{*input.pointer}});
-    } else if (input.space_released && mode && mode->is<UiMode::Panning>()) {
+    } else if (input.space_released && mode_ && mode_->is<UiMode::Panning>()) {
         exit_ui_mode(ctx);
     }
 }
@@ -46,8 +46,8 @@ void LevelViewport::handle_zoom(const FrameInput& input, const Rect& canvas) {
     view.zoom_at(*input.pointer, z, sensitivity);
 }
 
-void LevelViewport::handle_gesture_pan(Context& ctx, const FrameInput& input) {
-    if (plan::is_active(current_ui_mode(ctx)) || !input.hovered) return;
+void LevelViewport::handle_gesture_pan(const FrameInput& input) {
+    if (plan::is_active(mode_) || !input.hovered) return;
     const Vec2 d = input.scroll_translation;
     if (d.x == 0.0f && d.y == 0.0f) return;
     const Vec2 offset = view.pan_offset + d;
@@ -59,26 +59,29 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
     if (input.clicked || (input.drag_started && input.primary_down) || input.has_focus) {
         views::set_active_scope(ctx, {views::KeyboardScope::Level{level_}});
     }
-    if (ignore_external_selection_until && now >= *ignore_external_selection_until) {
-        ignore_external_selection_until.reset();
-    }
     follow_paste(ctx);
 
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
+    const std::optional<UiMode> mode = mode_;
+    inspection.inspection_suppressed = plan::is_active(mode);
+    // What a mode takes of the frame's input before the plan's own handling.
+    bool taken = false;
     if (mode) {
-        inspection.inspection_suppressed = !mode->is<UiMode::GroupSelection>();
-        if (mode->is<UiMode::ContextMenu>() && input.button_down_on) {
-            exit_ui_mode(ctx);
-            return {};
-        }
-        if (mode->is<UiMode::LoadingDrawing>()) ctx.set_cursor(CursorIcon::Wait);
-        if (const auto* calibration = mode->get_if<UiMode::Calibration>(); calibration && input.interaction_pos) {
-            handle_calibration_rectangle(ctx, input, *calibration);
-            return {};
-        }
-    } else {
-        inspection.inspection_suppressed = false;
+        std::visit(lib_utils::overloaded{
+                       [&](const UiMode::ContextMenu&) {
+                           // A press on the plan closes the menu.
+                           taken = input.button_down_on;
+                           if (taken) exit_ui_mode(ctx);
+                       },
+                       [&](const UiMode::LoadingDrawing&) { ctx.set_cursor(CursorIcon::Wait); },
+                       [&](const UiMode::Calibration& calibration) {
+                           taken = input.interaction_pos.has_value();
+                           if (taken) handle_calibration_rectangle(ctx, input, calibration);
+                       },
+                       [](const auto&) {},
+                   },
+                   mode->kind);
     }
+    if (taken) return {};
 
     if (!input.interaction_pos) {
         if (input.hover_pos) {
@@ -107,18 +110,18 @@ lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& in
     }
 
     handle_escape(ctx, input, mode);
-    inspection.inspection_suppressed = plan::is_active(current_ui_mode(ctx));
+    inspection.inspection_suppressed = plan::is_active(mode_);
     return {};
 }
 
 void LevelViewport::handle_context_click(Context& ctx, Pos2 p, float r) {
     inspection.reset_hover();
-    const std::optional<UiMode> mode = current_ui_mode(ctx);
+    const std::optional<UiMode> mode = mode_;
     const auto menu = [&](ContextMenuKind::Kind kind) {
         set_ui_mode(ctx, UiMode{UiMode::ContextMenu{ContextMenuKind{std::move(kind)}}});
     };
     if (!mode) {
-        if (selection.count() >= 2 && selection_hit_test(p, r)) {
+        if (selection_.count() >= 2 && selection_hit_test(p, r)) {
             menu(ContextMenuKind::Group{p});
         } else if (const auto sign = sign_by_screen_pos(p, r)) {
             menu(ContextMenuKind::Sign{p, *sign});
@@ -132,7 +135,7 @@ void LevelViewport::handle_context_click(Context& ctx, Pos2 p, float r) {
             menu(ContextMenuKind::Level{p, view.screen_to_model(p)});
         }
     } else if (!mode->is<UiMode::ContextMenu>()) {
-        if (selection.count() >= 2 && selection_hit_test(p, r)) {
+        if (selection_.count() >= 2 && selection_hit_test(p, r)) {
             menu(ContextMenuKind::Group{p});
         } else {
             exit_ui_mode(ctx);
@@ -155,8 +158,8 @@ void LevelViewport::handle_escape(Context& ctx, const FrameInput& input, const s
         }
         return;
     }
-    if (close_focused_sign_inspector_with_escape(ctx, input)) return;
-    if ((mode || !selection.empty()) && take_escape(ctx, input)) {
+    if (inspectors_.close_focused_with_escape(ctx, input)) return;
+    if ((mode || !selection_.empty()) && take_escape(ctx, input)) {
         suppress_floating_window_escape(ctx, input.frame);
         clear_all_selection(true);
         if (mode) exit_ui_mode(ctx);
@@ -192,51 +195,34 @@ void LevelViewport::follow_paste(Context& ctx) {
         for (const SignKey& key : paste.signs) select_sign(key);
     };
 
-    if (paste_selection) {
+    if (const PasteSelection* waiting = paste_.waiting()) {
         std::optional<Resolved> resolved;
         {
             const auto model = model_.read();
-            resolved = resolve(*model, *paste_selection);
+            resolved = resolve(*model, *waiting);
         }
         if (resolved) {
             clear_all_selection(true);
             {
                 const auto model = model_.read();
-                select_all(*model, *paste_selection, *resolved);
+                select_all(*model, *waiting, *resolved);
             }
-            last_paste_selection = std::move(paste_selection);
-            paste_selection.reset();
-            paste_pending_since_.reset();
-            paste_reselect_until = now + kPasteReselectSeconds;
-            ignore_external_selection_until = now + kPasteReselectSeconds;
+            paste_.arrived(now);
             update_group_selection_mode(ctx);
         } else {
-            // A paste whose items never appear (its command failed) is given up, so
-            // that selections from other views are followed again.
-            if (!paste_pending_since_) paste_pending_since_ = now;
-            if (now - *paste_pending_since_ >= kPasteResolveTimeoutSeconds) {
-                paste_selection.reset();
-                paste_pending_since_.reset();
-            }
+            paste_.still_missing(now);
         }
     }
-    if (last_paste_selection) {
-        if (!paste_reselect_until) {
-            last_paste_selection.reset();
-        } else if (now >= *paste_reselect_until) {
-            last_paste_selection.reset();
-            paste_reselect_until.reset();
-        } else {
-            bool reselected = false;
-            {
-                const auto model = model_.read();
-                if (auto resolved = resolve(*model, *last_paste_selection)) {
-                    select_all(*model, *last_paste_selection, *resolved);
-                    reselected = true;
-                }
+    if (const PasteSelection* shown = paste_.reselecting(now)) {
+        bool reselected = false;
+        {
+            const auto model = model_.read();
+            if (auto resolved = resolve(*model, *shown)) {
+                select_all(*model, *shown, *resolved);
+                reselected = true;
             }
-            if (reselected) update_group_selection_mode(ctx);
         }
+        if (reselected) update_group_selection_mode(ctx);
     }
 }
 

@@ -11,7 +11,9 @@
 
 #include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
+#include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
@@ -94,51 +96,73 @@ std::optional<SignInspectorWindowState> LevelViewport::new_sign_inspector_window
         kSignInspectorWindowSize};
 }
 
-bool LevelViewport::focus_sign_inspector(const SignKey& sign) {
-    const auto it = std::ranges::find_if(sign_inspectors, [&](const auto& window) { return window.sign == sign; });
-    if (it == sign_inspectors.end()) return false;
-    std::rotate(it, it + 1, sign_inspectors.end());
-    focused_sign_inspector = sign;
+SignInspectorWindowState* SignInspectorWindows::find(const SignKey& sign) {
+    const auto it = std::ranges::find_if(windows_, [&](const auto& window) { return window.sign == sign; });
+    return it == windows_.end() ? nullptr : &*it;
+}
+
+bool SignInspectorWindows::contains(const SignKey& sign) const {
+    return std::ranges::any_of(windows_, [&](const auto& window) { return window.sign == sign; });
+}
+
+void SignInspectorWindows::add(SignInspectorWindowState window) {
+    focused_ = window.sign;
+    windows_.push_back(std::move(window));
+}
+
+bool SignInspectorWindows::focus(const SignKey& sign) {
+    const auto it = std::ranges::find_if(windows_, [&](const auto& window) { return window.sign == sign; });
+    if (it == windows_.end()) return false;
+    std::rotate(it, it + 1, windows_.end());
+    focused_ = sign;
     return true;
 }
 
-void LevelViewport::close_sign_inspector(const SignKey& sign) {
-    std::erase_if(sign_inspectors, [&](const auto& window) { return window.sign == sign; });
-    focused_sign_inspector.reset();
-    if (!sign_inspectors.empty()) focused_sign_inspector = sign_inspectors.back().sign;
+void SignInspectorWindows::close(const SignKey& sign) {
+    std::erase_if(windows_, [&](const auto& window) { return window.sign == sign; });
+    focused_.reset();
+    if (!windows_.empty()) focused_ = windows_.back().sign;
 }
 
 void LevelViewport::open_sign_inspector(const SignKey& sign) {
-    if (focus_sign_inspector(sign)) return;
+    if (inspectors_.focus(sign)) return;
     auto window = new_sign_inspector_window(sign, plan_rect, current_base_shape_size());
-    if (!window) return;
-    sign_inspectors.push_back(std::move(*window));
-    focused_sign_inspector = sign;
+    if (window) inspectors_.add(std::move(*window));
 }
 
-void LevelViewport::select_sign_inspector_messages_for_target(const PathPointId& target) {
-    for (auto& window : sign_inspectors) window.table.source().write()->select_messages_for_target(target);
+void SignInspectorWindows::select_messages_for_target(const PathPointId& target) {
+    for (auto& window : windows_) window.table.source().write()->select_messages_for_target(target);
 }
 
-void LevelViewport::select_sign_inspector_messages_for_destination(
-    const lib_model::dest_dict::model::DestinationNodeRef& node) {
-    for (auto& window : sign_inspectors) window.table.source().write()->select_messages_for_destination_ref(node);
+void SignInspectorWindows::select_messages_for_destination(const lib_model::dest_dict::model::DestinationNodeRef& node) {
+    for (auto& window : windows_) window.table.source().write()->select_messages_for_destination_ref(node);
 }
 
-bool LevelViewport::close_focused_sign_inspector_with_escape(Context& ctx, const FrameInput& input) {
-    if (!focused_sign_inspector || input.wants_keyboard_input || input.popup_open || input.modal_on_top) return false;
+bool SignInspectorWindows::close_focused_with_escape(Context& ctx, const FrameInput& input) {
+    if (!focused_ || input.wants_keyboard_input || input.popup_open || input.modal_on_top) return false;
     if (!input.escape_pressed || key_used(ctx, Key::Escape) || !(input.modifiers == Modifiers::none())) return false;
     mark_key_used(ctx, Key::Escape);
-    close_sign_inspector(*focused_sign_inspector);
+    close(*focused_);
     return true;
 }
 
 void LevelViewport::show_sign_inspector_windows(Context& ctx) {
-    if (sign_inspectors.empty()) {
-        inspector_hover_targets_.clear();
-        inspector_hover_destination_groups_.clear();
-        return;
+    // The hovered row's route is highlighted by the plan painter, under the inspection
+    // labels, from the next frame, which a change asks for.
+    const std::optional<lib_model::SignMsgKey> before = inspectors_.hovered_message();
+    inspector_hovered_row_ = inspectors_.show(ctx, *this, id_, plan_rect);
+    if (inspectors_.hovered_message() != before) ctx.request_repaint();
+}
+
+std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ctx, const PathnetGeometryContext& view,
+                                                                     const lib_utils::Uuid& viewport, const Rect& plan) {
+    if (windows_.empty()) {
+        hover_targets_.clear();
+        hover_groups_.clear();
+        hovered_message_.reset();
+        return std::nullopt;
     }
+    const LevelKey level = view.level_key();
     ImDrawList* plan_list = ImGui::GetWindowDrawList();
     const WindowRef plan_window = current_top_window();
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -149,25 +173,26 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
     std::set<PathPointId> hover_targets;
     std::set<lib_model::DestinationGroupId> hover_groups;
     std::optional<inspection::SignOverlayRow> hovered_row;
+    std::optional<lib_model::SignMsgKey> hovered_row_message;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const views::KeyboardScope inspector_scope{views::KeyboardScope::LevelInspector{level_}};
+    const views::KeyboardScope inspector_scope{views::KeyboardScope::LevelInspector{level}};
     bool inspector_scope_active = views::active_scope(ctx) == inspector_scope;
     const bool primary_pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     const bool any_pressed = primary_pressed || ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
                              ImGui::IsMouseClicked(ImGuiMouseButton_Middle);
 
-    for (auto& window : sign_inspectors) {
+    for (auto& window : windows_) {
         std::optional<InspectorSignView> shown;
         {
-            const auto model = model_.read();
+            const auto model = view.model().read();
             const auto* sign = model->signs.get(window.sign);
             const auto* type = sign != nullptr ? model->sign_types.get(sign->id.stk) : nullptr;
             auto code = sign != nullptr ? model->sign_display_code(window.sign) : lib_utils::Result<std::string>();
             auto point_index = sign != nullptr ? model->pathpoint_index_by_id(sign->decision_point)
                                                : lib_utils::Result<lib_model::graph::NodeIndex>();
             const auto* point = point_index ? model->paths.node_weight(*point_index) : nullptr;
-            if (type != nullptr && code && point != nullptr && point->level_key == level_) {
-                shown = InspectorSignView{*code, view.model_to_screen(effective_sign_pos(window.sign, sign->pos2)),
+            if (type != nullptr && code && point != nullptr && point->level_key == level) {
+                shown = InspectorSignView{*code, view.model_to_screen_pos(view.effective_sign_pos(window.sign, sign->pos2)),
                                           GuiColor::from_straight(type->color)};
             }
         }
@@ -176,7 +201,7 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
             continue;
         }
 
-        const Id window_id = Id::from_text(fmt::format("sign_inspector_window_{}_{}", id_, window.sign));
+        const Id window_id = Id::from_text(fmt::format("sign_inspector_window_{}_{}", viewport, window.sign));
         // Never narrower than its table's columns need (it would scroll sideways).
         const float table_room = window.table.columns_width() + 2.0f * (kSignInspectorInnerMargin + style.WindowBorderSize);
         window.size.x = std::min(std::max(window.size.x, std::ceil(table_room)), max_width);
@@ -228,7 +253,7 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
             }
             if (const auto* offset = ctx.memory().get<Vec2>(drag_id)) {
                 if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-                    window.position = clamp_window_position(plan_rect, mouse.x - offset->x, mouse.y - offset->y,
+                    window.position = clamp_window_position(plan, mouse.x - offset->x, mouse.y - offset->y,
                                                             outer.width(), outer.height());
                     ctx.request_repaint();
                 } else {
@@ -242,17 +267,18 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
         // Windows follow a shrinking viewport.
         const float w = outer.width() > 0.0f ? outer.width() : window.size.x;
         const float h = outer.height() > 0.0f ? outer.height() : window.size.y;
-        window.position = clamp_window_position(plan_rect, window.position.x, window.position.y, w, h);
+        window.position = clamp_window_position(plan, window.position.x, window.position.y, w, h);
 
         // Row hover: the message's targets and groups, and its row for the highlight.
         std::optional<lib_model::SignMsgKey> hovered = window.table.source().read()->hovered_message();
         if (hovered) {
-            const auto model = model_.read();
+            const auto model = view.model().read();
             if (const auto* message = model->sign_messages.find(*hovered)) {
-                auto [targets, groups] = sign_message_hover_targets_for_level(*model, *message);
+                auto [targets, groups] = sign_message_hover_targets_for_level(*model, level, *message);
                 hover_targets.insert(targets.begin(), targets.end());
                 hover_groups.insert(groups.begin(), groups.end());
                 hovered_row = inspection::build_sign_overlay_row(*model, *message);
+                hovered_row_message = *hovered;
             }
         }
 
@@ -271,20 +297,18 @@ void LevelViewport::show_sign_inspector_windows(Context& ctx) {
         // focused window holds the keyboard (the last press went into one of this
         // level's windows). A press on the plan gives the keys back to the plan, so a
         // window that merely stays focused does not keep Delete from the selection.
-        const bool holds_keyboard = focused_sign_inspector == window.sign && inspector_scope_active;
+        const bool holds_keyboard = focused_ == window.sign && inspector_scope_active;
         if (pointer_over || holds_keyboard) editors::suppress_level_viewport_delete(ctx);
         if (pointer_over && any_pressed) focus_mark = window.sign;
         if (close_clicked) close_marks.insert(window.sign);
     }
 
-    if (focus_mark) (void)focus_sign_inspector(*focus_mark);
-    for (const SignKey& sign : close_marks) close_sign_inspector(sign);
-    inspector_hover_targets_ = std::move(hover_targets);
-    inspector_hover_destination_groups_ = std::move(hover_groups);
-    if (hovered_row) {
-        Painter painter(ctx, plan_list);
-        paint_sign_overlay_row_highlight(painter, *hovered_row, current_base_shape_size());
-    }
+    if (focus_mark) (void)focus(*focus_mark);
+    for (const SignKey& sign : close_marks) close(sign);
+    hover_targets_ = std::move(hover_targets);
+    hover_groups_ = std::move(hover_groups);
+    hovered_message_ = hovered_row_message;
+    return hovered_row;
 }
 
 }  // namespace lib_gui::plan::viewport

@@ -1,10 +1,11 @@
-// The sign and target-message overlays' data, kept while the model has not changed,
-// and the sign pulses of a selected target.
+// The sign and target-message overlays' data, kept while the model has not changed
+// (overlay_caches.hpp), and the sign pulses of a selected target.
 #include <algorithm>
 #include <memory>
 
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/overlay_state/overlay_caches.hpp"
 #include "lib_gui/plan/viewport/overlay_state/target_overlay_builds.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/fatal.hpp"
@@ -17,13 +18,16 @@ constexpr double kSignPulseRetentionSeconds = 0.45;
 
 }  // namespace
 
-std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::build_target_message_overlay_data(
-    const PathPointId& target, bool pinned) const {
+OverlayCaches::OverlayCaches(lib_model::commands::ModelHandle model, lib_model::LevelKey level)
+    : model_(std::move(model)), level_(level) {}
+
+std::shared_ptr<const inspection::TargetMessageOverlayData> OverlayCaches::target(const PathPointId& target,
+                                                                                  bool pinned) {
     // Rebuilt only when the model changed since it was built (every sign of the level
     // is scanned); the frames between share the data built, and a change of the pin
     // alone costs one copy.
     const std::uint64_t revision = model_.revision();
-    if (!target_overlay_cache_ || target_overlay_cache_->target != target || target_overlay_cache_->revision != revision) {
+    if (!target_ || target_->target != target || target_->revision != revision) {
         std::optional<inspection::TargetMessageOverlayData> built;
         {
             const auto model = model_.read();
@@ -31,13 +35,13 @@ std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::build
         }
         std::shared_ptr<const inspection::TargetMessageOverlayData> data;
         if (built) data = std::make_shared<const inspection::TargetMessageOverlayData>(std::move(*built));
-        target_overlay_cache_ = TargetOverlayCache{target, pinned, revision, std::move(data)};
+        target_ = TargetCache{target, pinned, revision, std::move(data)};
     }
-    return pinned_target_overlay(pinned);
+    return pinned_target(pinned);
 }
 
-std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::pinned_target_overlay(bool pinned) const {
-    TargetOverlayCache& cache = *target_overlay_cache_;
+std::shared_ptr<const inspection::TargetMessageOverlayData> OverlayCaches::pinned_target(bool pinned) {
+    TargetCache& cache = *target_;
     if (cache.data && cache.data->pinned != pinned) {
         auto repinned = std::make_shared<inspection::TargetMessageOverlayData>(*cache.data);
         repinned->pinned = pinned;
@@ -47,11 +51,11 @@ std::shared_ptr<const inspection::TargetMessageOverlayData> LevelViewport::pinne
     return cache.data;
 }
 
-void LevelViewport::install_target_overlay(BuiltTargetOverlay built) {
+void OverlayCaches::install(BuiltTargetOverlay built) {
     const bool pinned = built.data && built.data->pinned;
     std::shared_ptr<const inspection::TargetMessageOverlayData> replaced;
-    if (target_overlay_cache_) replaced = std::move(target_overlay_cache_->data);
-    target_overlay_cache_ = TargetOverlayCache{built.target, pinned, built.revision, std::move(built.data)};
+    if (target_) replaced = std::move(target_->data);
+    target_ = TargetCache{built.target, pinned, built.revision, std::move(built.data)};
     // The replaced overlay (thousands of rows on a large level) is let go off the
     // frame; here only when no thread can be had.
     if (replaced && replaced.use_count() == 1) {
@@ -62,41 +66,40 @@ void LevelViewport::install_target_overlay(BuiltTargetOverlay built) {
     }
 }
 
-LevelViewport::TargetOverlayForFrame LevelViewport::target_message_overlay_for_frame(const PathPointId& target,
-                                                                                     bool pinned) {
-    if (!target_overlays_off_frame_) return {build_target_message_overlay_data(target, pinned), false};
-    if (auto built = target_overlay_builds_.take_finished()) install_target_overlay(std::move(*built));
+OverlayCaches::ForFrame OverlayCaches::target_for_frame(const PathPointId& target, bool pinned) {
+    if (!off_frame_) return {this->target(target, pinned), false};
+    if (auto built = builds_.take_finished()) install(std::move(*built));
     const std::uint64_t revision = model_.revision();
-    const bool same_target = target_overlay_cache_ && target_overlay_cache_->target == target;
-    if (same_target && target_overlay_cache_->revision == revision) return {pinned_target_overlay(pinned), false};
+    const bool same_target = target_ && target_->target == target;
+    if (same_target && target_->revision == revision) return {pinned_target(pinned), false};
     // Not current: built off the frame, shown when done (a repaint brings that frame);
     // meanwhile the same target's earlier overlay stays.
-    target_overlay_builds_.request(model_, level_, target, revision, pinned, repaint_);
+    builds_.request(model_, level_, target, revision, pinned, repaint_);
     if (!same_target) return {nullptr, true};
-    return {pinned_target_overlay(pinned), true};
+    return {pinned_target(pinned), true};
 }
 
-void LevelViewport::wait_for_target_overlay_build() {
-    if (auto built = target_overlay_builds_.wait_finished()) install_target_overlay(std::move(*built));
+void OverlayCaches::wait_for_build() {
+    if (auto built = builds_.wait_finished()) install(std::move(*built));
 }
 
-std::optional<inspection::SignOverlayData> LevelViewport::build_sign_overlay_data(const SignKey& sign) const {
+std::optional<inspection::SignOverlayData> OverlayCaches::sign(const SignKey& sign) {
     // Rebuilt only when the model changed since it was built or another sign is
     // shown; the frames between cost a copy.
     const std::uint64_t revision = model_.revision();
-    if (!sign_overlay_cache_ || sign_overlay_cache_->sign != sign || sign_overlay_cache_->revision != revision) {
+    if (!sign_ || sign_->sign != sign || sign_->revision != revision) {
         std::optional<inspection::SignOverlayData> built;
         {
             const auto model = model_.read();
             built = inspection::build_sign_overlay_data(*model, sign);
         }
-        sign_overlay_cache_ = SignOverlayCache{sign, revision, std::move(built)};
+        sign_ = SignCache{sign, revision, std::move(built)};
     }
-    return sign_overlay_cache_->data;
+    return sign_->data;
 }
 
 void LevelViewport::pulse_signs_showing_target_messages(const PathPointId& target) {
-    const auto data = build_target_message_overlay_data(target, true);
+    const auto data = overlays_.target(target, true);
     if (!data) return;
     for (const auto& sign : data->signs) {
         std::erase_if(destination_sign_pulses_,

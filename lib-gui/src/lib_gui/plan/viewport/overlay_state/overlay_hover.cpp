@@ -6,6 +6,7 @@
 
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -41,15 +42,15 @@ destination_ids_and_groups_for_display_ref(const Model& model, const Destination
     return {std::move(destinations), std::move(groups)};
 }
 
-std::pair<std::set<PathPointId>, std::set<lib_model::DestinationGroupId>>
-LevelViewport::sign_message_hover_targets_for_level(const Model& model, const SignMsgType& message) const {
+std::pair<std::set<PathPointId>, std::set<lib_model::DestinationGroupId>> sign_message_hover_targets_for_level(
+    const Model& model, const LevelKey& level, const SignMsgType& message) {
     const auto reference = hover_display_ref(message);
     if (!reference) return {};
     auto [destinations, groups] = destination_ids_and_groups_for_display_ref(model, *reference);
     std::set<PathPointId> targets;
     if (destinations.empty()) return {std::move(targets), std::move(groups)};
     for (const auto& [index, point] : model.paths.nodes()) {
-        if (point.level_key != level_ || point.kind != lib_model::path::PathPointKind::TargetPoint) continue;
+        if (point.level_key != level || point.kind != lib_model::path::PathPointKind::TargetPoint) continue;
         if (point.destination_id && destinations.contains(*point.destination_id)) targets.insert(point.id);
     }
     return {std::move(targets), std::move(groups)};
@@ -60,7 +61,7 @@ void LevelViewport::set_externally_hovered_message(const std::optional<lib_model
         const auto model = model_.read();
         if (const auto* message = model->sign_messages.find(*key)) {
             externally_hovered_sign_row_ = inspection::build_sign_overlay_row(*model, *message);
-            auto [targets, groups] = sign_message_hover_targets_for_level(*model, *message);
+            auto [targets, groups] = sign_message_hover_targets_for_level(*model, level_, *message);
             sign_message_hover_targets_ = std::move(targets);
             sign_message_hover_destination_groups_ = std::move(groups);
             return;

@@ -50,7 +50,7 @@ std::string sign_type_list_text(const std::vector<lib_model::SignTypeKey>& keys)
 }  // namespace
 
 std::optional<lib_gui::plan::Clipboard> LevelViewport::build_clipboard_from_selection() const {
-    if (selection.empty()) return std::nullopt;
+    if (selection_.empty()) return std::nullopt;
     lib_gui::plan::Clipboard buffer;
     ClipboardPointSet points;
     {
@@ -140,8 +140,7 @@ void LevelViewport::paste_from_clipboard(const Rect& pane) {
     if (paste.commands.empty()) return;
     send(Msg{Msg::ExecuteModelCommand{
         ModelCmd{ModelCmd::SelectionBatch{CommandDescription::plain("history-paste-selection"), std::move(paste.commands)}}}});
-    paste_selection = std::move(paste.selection);
-    paste_pending_since_.reset();
+    paste_.start(std::move(paste.selection));
     lib_log::Notice("notice-selection-pasted").emit(lib_utils::log::Level::Info);
 }
 

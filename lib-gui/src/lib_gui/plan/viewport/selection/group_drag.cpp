@@ -68,8 +68,7 @@ bool LevelViewport::start_group_drag(Context& ctx, Pos2 press) {
     for (const auto& [key, pos] : drag.sign_origins) bounds.widen(pos);
     drag.origin_bounds = bounds.rect;
     group_drag = std::move(drag);
-    const auto mode = current_ui_mode(ctx);
-    if (!mode || !mode->is<UiMode::GroupSelection>()) set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
+    if (!mode_ || !mode_->is<UiMode::GroupSelection>()) set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
     return true;
 }
 

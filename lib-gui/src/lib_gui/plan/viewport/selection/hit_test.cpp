@@ -72,11 +72,9 @@ std::optional<SignKey> LevelViewport::sign_by_screen_pos(Pos2 p, float r) {
 }
 
 bool LevelViewport::selection_hit_test(Pos2 p, float r) {
-    if (auto point = pathpoint_by_screen_pos(p, r); point && selection.pathpoints.contains(*point)) return true;
-    if (auto segment = pathsegment_by_screen_pos(p, r); segment && selection.pathsegments.contains(*segment)) {
-        return true;
-    }
-    if (auto sign = sign_by_screen_pos(p, r); sign && selection.signs.contains(*sign)) return true;
+    if (auto point = pathpoint_by_screen_pos(p, r); point && pp_selected(*point)) return true;
+    if (auto segment = pathsegment_by_screen_pos(p, r); segment && ps_selected(*segment)) return true;
+    if (auto sign = sign_by_screen_pos(p, r); sign && selection_.contains(EntityId::sign(*sign))) return true;
     return false;
 }
 

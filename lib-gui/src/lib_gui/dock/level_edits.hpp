@@ -1,0 +1,47 @@
+#pragma once
+// The Edit commands on a level plan of the dock: copy, cut, paste and copy as image of
+// plan elements, and deleting the selection. The shell's command table runs them from
+// the Edit menu and from their keyboard shortcuts alike, on one level: the level holding
+// the keyboard scope when its plan is shown (its tab is the visible one and the dock has
+// its viewport), else the first level plan shown, in the dock's order (`edit_target`).
+//
+// Each operation takes the viewport's write lock around its one call (the read lock
+// for the selection query). A paste takes the text of the system clipboard first: a
+// payload of ours replaces the dock's shared plan clipboard (under its write lock), any
+// other text leaves it as it is (`take_pasted_payload`); then it pastes at the centre of
+// the plan's rectangle of the last layout, and nothing before the plan's first layout
+// (`can_paste_into`). Main thread.
+
+#include <optional>
+#include <string>
+
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
+#include "lib_model/keys.hpp"
+#include "lib_utils/shared.hpp"
+
+namespace lib_gui {
+class Context;
+}
+
+namespace lib_gui::dock {
+
+// The level plan the Edit commands act on; none when no level plan is shown.
+[[nodiscard]] const plan::ShownLevelPane* edit_target(const plan::DockLevelViews& views,
+                                                      const std::optional<lib_model::LevelKey>& scope_level);
+
+// The plan's selection holds a path point, path segment or sign.
+[[nodiscard]] bool has_selection(const plan::ShownLevelPane& pane);
+// The plan was laid out, so a paste has somewhere to go.
+[[nodiscard]] bool can_paste_into(const plan::ShownLevelPane& pane);
+// Puts a pasted payload of ours into the shared plan clipboard; whether `text` was one.
+bool take_pasted_payload(const std::optional<std::string>& text, const lib_utils::Shared<plan::Clipboard>& clipboard);
+
+// The operations; a paste into a plan not laid out yet does nothing.
+void paste(const plan::ShownLevelPane& pane);
+void cut(Context& ctx, const plan::ShownLevelPane& pane);
+void copy(Context& ctx, const plan::ShownLevelPane& pane);
+void copy_as_image(Context& ctx, const plan::ShownLevelPane& pane);
+void delete_selection(Context& ctx, const plan::ShownLevelPane& pane);
+
+}  // namespace lib_gui::dock

@@ -1,0 +1,205 @@
+// The Edit commands on a level plan of the dock: which plan they act on, and copy, cut,
+// paste (with a pasted payload of ours) and copy as image on that plan's viewport.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "lib_gui/dock/level_edits.hpp"
+#include "lib_gui/plan/dock_level_views.hpp"
+#include "lib_model/commands/model.hpp"
+#include "lib_model/commands/path_point.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_utils/clipboard.hpp"
+#include "plan_views_fixture.hpp"
+
+namespace level_edits_test {
+
+namespace {
+
+using lib_gui::plan::DockLevelViews;
+using lib_gui::plan::ShownLevelPane;
+using lib_model::LevelKey;
+using plan_views_testing::LevelViewport;
+using plan_views_testing::Pos2;
+using plan_views_testing::Rect;
+using plan_views_testing::Vec2;
+
+// What the viewports asked of the project; the sign selection they announce to the other
+// panes when their selection changes is left out.
+template <class Views>
+std::vector<lib_model::messenger::Msg> requests(Views& views) {
+    auto all = views.sent();
+    std::erase_if(all, [](const lib_model::messenger::Msg& msg) { return msg.is<lib_model::messenger::Msg::SignSelected>(); });
+    return all;
+}
+
+TEST(LevelEdits, TheTargetIsTheKeyboardsShownPlanElseTheFirstShownWithAViewport) {
+    const LevelKey a = LevelKey(lib_utils::Uuid::from_u64_pair(1, 1));
+    const LevelKey b = LevelKey(lib_utils::Uuid::from_u64_pair(2, 2));
+    const LevelKey hidden = LevelKey(lib_utils::Uuid::from_u64_pair(3, 3));
+    model_fixture::SmallModel small;
+    plan_views_testing::PlanViews views{std::move(small.model), {small.ground}};
+    const auto vp = views.viewport(0);
+    const ShownLevelPane pane_a{a, vp, Rect{{0, 0}, {10, 10}}, true};
+    const ShownLevelPane pane_b{b, vp, Rect{{10, 0}, {20, 10}}, true};
+    const ShownLevelPane no_viewport{a, std::nullopt, Rect{{0, 0}, {10, 10}}, true};
+    struct Case {
+        const char* name;
+        std::vector<ShownLevelPane> shown;
+        std::optional<LevelKey> scope;
+        std::optional<LevelKey> target;
+    };
+    const Case cases[] = {
+        {"no plan shown", {}, a, std::nullopt},
+        {"the keyboard's plan", {pane_a, pane_b}, b, b},
+        {"no level holds the keyboard: the first shown", {pane_a, pane_b}, std::nullopt, a},
+        {"the keyboard's level is not shown: the first shown", {pane_a, pane_b}, hidden, a},
+        {"a shown pane without a viewport is passed over", {no_viewport, pane_b}, a, b},
+    };
+    for (const Case& c : cases) {
+        const auto* target = lib_gui::dock::edit_target(DockLevelViews{{}, c.shown}, c.scope);
+        EXPECT_EQ(target ? std::optional(target->level) : std::nullopt, c.target) << c.name;
+    }
+}
+
+// Two levels, each with a point and the ground with a second one; the dock shows both
+// level panes, the system clipboard is a fresh memory clipboard.
+struct Routing {
+    model_fixture::SmallModel small;
+    lib_model::graph::NodeIndex ground_point = small.point({1, 1}, lib_model::path::PathPointKind::PathPoint);
+    lib_model::graph::NodeIndex upper_point =
+        small.point({2, 2}, lib_model::path::PathPointKind::PathPoint, &small.upper);
+    LevelKey ground = small.ground;
+    LevelKey upper = small.upper;
+    std::shared_ptr<lib_utils::clipboard::MemoryClipboard> system =
+        std::make_shared<lib_utils::clipboard::MemoryClipboard>();
+    plan_views_testing::PlanViews views{std::move(small.model), {small.ground, small.upper}};
+
+    Routing() { lib_utils::clipboard::install_clipboard(system); }
+
+    const ShownLevelPane& pane(const LevelKey& level) { return *views.views().shown_pane(level); }
+    // One frame running the operations on the level's plan, in this order.
+    void run(const LevelKey& level, bool image, bool copy, bool cut, bool paste,
+             std::optional<std::string> pasted = std::nullopt) {
+        views.gui().frame([&] {
+            const ShownLevelPane& target = pane(level);
+            if (image) lib_gui::dock::copy_as_image(views.ctx(), target);
+            if (copy) lib_gui::dock::copy(views.ctx(), target);
+            if (cut) lib_gui::dock::cut(views.ctx(), target);
+            if (paste) {
+                (void)lib_gui::dock::take_pasted_payload(pasted, views.plan_clipboard);
+                lib_gui::dock::paste(target);
+            }
+        });
+    }
+    // The points a sent paste creates.
+    std::size_t pasted_points(const std::vector<lib_model::messenger::Msg>& sent) {
+        std::size_t count = 0;
+        for (const auto& msg : sent) {
+            const auto* execute = msg.get_if<lib_model::messenger::Msg::ExecuteModelCommand>();
+            if (!execute) continue;
+            const auto* batch = execute->command.get_if<lib_model::commands::model::ModelCmd::SelectionBatch>();
+            if (!batch || !batch->description.message || batch->description.message->view() != "history-paste-selection") continue;
+            for (const auto& item : *batch->commands) {
+                const auto* point = item.get_if<lib_model::commands::path_point::PathPointCmd>();
+                if (point && point->is<lib_model::commands::path_point::PathPointCmd::PathPointCreate>()) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
+    Routing f;
+    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.run(f.ground, false, true, false, false);
+    EXPECT_TRUE(f.views.viewport(0).read()->selection().empty());
+    EXPECT_EQ(f.views.plan_clipboard.read()->pathpoints.size(), 1u);
+    ASSERT_TRUE(f.system->text());
+    EXPECT_TRUE(f.system->text()->starts_with("OVX_CLIPBOARD_V1\n"));
+
+    f.run(f.upper, false, false, false, true);
+    const auto sent = requests(f.views);
+    EXPECT_EQ(f.pasted_points(sent), 1u);
+    EXPECT_TRUE(f.views.viewport(1).read()->paste_follow().waiting());
+    EXPECT_FALSE(f.views.viewport(0).read()->paste_follow().waiting());
+}
+
+TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {
+    Routing f;
+    lib_gui::plan::Clipboard foreign;
+    for (float x : {1.0f, 2.0f, 3.0f}) {
+        foreign.pathpoints.push_back({"", "", lib_model::PathPointId::new_v4(), Pos2{x, 1}, Vec2{0, 0},
+                                      lib_model::path::PathPointKind::PathPoint});
+    }
+    foreign.compute_bounds();
+    const std::string payload = *foreign.to_payload_string();
+
+    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.run(f.ground, false, true, false, false);
+    const lib_gui::plan::Clipboard copied = *f.views.plan_clipboard.read();
+    (void)requests(f.views);
+
+    struct PasteCase {
+        const char* name;
+        std::optional<std::string> text;
+        std::size_t points;
+    };
+    const PasteCase cases[] = {
+        {"no text: what the clipboard holds", std::nullopt, 1},
+        {"plain text is not ours", std::string("a line of text"), 1},
+        {"a payload with a carriage return is not ours", "OVX_CLIPBOARD_V1\r\n" + payload.substr(17), 1},
+        {"a payload of another project replaces it", payload, 3},
+        {"and stays after a later foreign text", std::string("{}"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.run(f.upper, false, false, false, true, c.text);
+        EXPECT_EQ(f.pasted_points(requests(f.views)), c.points);
+    }
+    EXPECT_NE(*f.views.plan_clipboard.read(), copied);
+}
+
+TEST(LevelEdits, CopyCutAndPasteOfOneFrameRunInThatOrder) {
+    Routing f;
+    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.run(f.ground, false, true, true, true);
+    const auto sent = requests(f.views);
+    // Copy, cut and paste in one frame: the copy took the selection, so the cut found
+    // nothing to delete; the paste ran with what the copy left.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(f.pasted_points(sent), 1u);
+}
+
+TEST(LevelEdits, APasteWaitsForThePanesFirstLayout) {
+    Routing f;
+    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.run(f.ground, false, true, false, false);
+    f.views.shown[1].rect.reset();
+    f.run(f.upper, false, false, false, true);
+    EXPECT_TRUE(requests(f.views).empty());
+}
+
+TEST(LevelEdits, CopyAsImageCopiesNoElements) {
+    Routing f;
+    {
+        auto vp = f.views.viewport(0).write();
+        vp->set_pp_selected(f.ground_point, true);
+        vp->selection_svg_source = [](const LevelViewport&) -> lib_utils::Result<lib_gui::plan::viewport::SelectionSvg> {
+            return lib_gui::plan::viewport::SelectionSvg{
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\"><rect width=\"4\" "
+                "height=\"2\" fill=\"#ff0000\"/></svg>",
+                4.0f, 2.0f};
+        };
+    }
+    f.run(f.ground, true, false, false, false);
+    EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
+    EXPECT_FALSE(f.views.viewport(0).read()->selection().empty());  // the image copy keeps the selection
+    ASSERT_TRUE(f.system->image());
+    EXPECT_EQ(f.system->image()->width, 4u);
+    EXPECT_FALSE(f.system->text());
+}
+
+}  // namespace
+
+}  // namespace level_edits_test

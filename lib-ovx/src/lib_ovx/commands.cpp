@@ -1,0 +1,217 @@
+// The planner's command table and the two ways of running it: a menu entry chosen, or
+// its shortcut pressed.
+#include "lib_ovx/commands.hpp"
+
+#include <array>
+#include <cassert>
+
+#include <imgui.h>
+
+#include "lib_gui/dock/level_edits.hpp"
+#include "lib_gui/editors/floating_window.hpp"
+#include "lib_gui/plan/clipboard.hpp"
+#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/platform/raw_input.hpp"
+#include "lib_gui/toolkit/widgets/numeric_input.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
+#include "lib_log/result_extensions.hpp"
+#include "lib_ovx/app.hpp"
+#include "lib_ovx/error.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_utils/clipboard.hpp"
+#include "lib_utils/log.hpp"
+
+namespace lib_ovx::commands {
+namespace {
+constexpr std::string_view kLogTarget = "lib_ovx::app";
+
+using lib_gui::Key;
+using lib_gui::Modifiers;
+using lib_project::project::Project;
+
+constexpr Modifiers kCommand = Modifiers::command();
+constexpr Modifiers kCommandShift = Modifiers::command_shift();
+
+constexpr std::array kUndoKeys{Shortcut{Key::Z, kCommand}};
+constexpr std::array kRedoKeys{Shortcut{Key::Z, kCommandShift}};
+constexpr std::array kCopyKeys{Shortcut{Key::C, kCommand}};
+constexpr std::array kCutKeys{Shortcut{Key::X, kCommand}, Shortcut{Key::X, kCommandShift}};
+constexpr std::array kCopyImageKeys{Shortcut{Key::C, kCommandShift}};
+constexpr std::array kPasteKeys{Shortcut{Key::V, kCommand}, Shortcut{Key::V, kCommandShift}};
+// Delete, else Backspace; Shift and Alt do not matter, Control keeps both from the plan.
+constexpr std::array kDeleteKeys{
+    Shortcut{Key::Delete, Modifiers{false, false, false}},    Shortcut{Key::Delete, Modifiers{false, true, false}},
+    Shortcut{Key::Delete, Modifiers{false, false, true}},     Shortcut{Key::Delete, Modifiers{false, true, true}},
+    Shortcut{Key::Backspace, Modifiers{false, false, false}}, Shortcut{Key::Backspace, Modifiers{false, true, false}},
+    Shortcut{Key::Backspace, Modifiers{false, false, true}},  Shortcut{Key::Backspace, Modifiers{false, true, true}},
+};
+constexpr std::array kSaveKeys{Shortcut{Key::S, kCommand}};
+
+// The open project and its window under the list's lock; nothing happens without one.
+template <class Act>
+void with_open_project(app::App& app, Act&& act) {
+    const auto list = app.projects.write();
+    if (list->empty()) return;
+    act(*list->front().project, list->front().window);
+}
+
+// The Edit command on the target plan of the open project's dock.
+template <class Act>
+void on_target(app::App& app, lib_gui::Context& ctx, Act&& act) {
+    with_open_project(app, [&](Project& project, project_window::ProjectWindow* window) {
+        if (window == nullptr) return;
+        if (const auto target = window->dock().edit_target(ctx)) act(project, *window, *target);
+    });
+}
+
+bool always(const CommandState& s) { return s.project_open; }
+bool undo_enabled(const CommandState& s) { return s.history.undo_available; }
+bool redo_enabled(const CommandState& s) { return s.history.redo_available; }
+bool selection_enabled(const CommandState& s) { return s.selection; }
+bool paste_enabled(const CommandState& s) { return s.can_paste; }
+bool save_enabled(const CommandState& s) { return s.project_open && s.has_file_path; }
+
+bool history_keys(const CommandState& s) { return s.project_open && !s.save_running && !s.configuring; }
+bool save_keys(const CommandState& s) { return history_keys(s) && !s.save_pending; }
+bool plan_keys(const CommandState& s) { return !s.text_field_focused && s.plan_has_keyboard; }
+bool delete_keys(const CommandState& s) {
+    return plan_keys(s) && !s.popup_or_modal_open && !s.delete_suppressed;
+}
+bool never(const CommandState&) { return false; }
+
+void history_step(app::App& app, lib_gui::Context& ctx, bool undo) {
+    OVX_TRACE("Undo/Redo requested: undo={}, redo={}", undo, !undo);
+    with_open_project(app, [&](Project& project, project_window::ProjectWindow*) {
+        if (auto done = undo ? project.undo() : project.redo(); !done) {
+            OVX_ERROR("{} failed: {}", undo ? "Undo" : "Redo", done.error().message);
+        }
+    });
+    ctx.request_repaint();
+}
+
+void run_undo(app::App& app, lib_gui::Context& ctx, const CommandState&) { history_step(app, ctx, true); }
+void run_redo(app::App& app, lib_gui::Context& ctx, const CommandState&) { history_step(app, ctx, false); }
+
+void run_copy(app::App& app, lib_gui::Context& ctx, const CommandState&) {
+    on_target(app, ctx, [&](Project&, auto&, const auto& target) { lib_gui::dock::copy(ctx, target); });
+    ctx.request_repaint();
+}
+void run_cut(app::App& app, lib_gui::Context& ctx, const CommandState&) {
+    on_target(app, ctx, [&](Project&, auto&, const auto& target) { lib_gui::dock::cut(ctx, target); });
+    ctx.request_repaint();
+}
+void run_copy_image(app::App& app, lib_gui::Context& ctx, const CommandState&) {
+    on_target(app, ctx, [&](Project&, auto&, const auto& target) { lib_gui::dock::copy_as_image(ctx, target); });
+    ctx.request_repaint();
+}
+void run_paste(app::App& app, lib_gui::Context& ctx, const CommandState& state) {
+    on_target(app, ctx, [&](Project& project, project_window::ProjectWindow& window, const auto& target) {
+        (void)lib_gui::dock::take_pasted_payload(state.pasted_text, window.dock().dock().clipboard());
+        if (!lib_gui::dock::can_paste_into(target)) return;
+        project.arm_duplicate_sign_id_check();
+        lib_gui::dock::paste(target);
+    });
+    ctx.request_repaint();
+}
+void run_delete(app::App& app, lib_gui::Context& ctx, const CommandState&) {
+    on_target(app, ctx, [&](Project&, auto&, const auto& target) { lib_gui::dock::delete_selection(ctx, target); });
+    ctx.request_repaint();
+}
+void run_reenumerate(app::App& app, lib_gui::Context&, const CommandState&) {
+    const auto list = app.projects.write();
+    if (list->empty()) {
+        (void)lib_log::result_extensions::ok_or_log_error(
+            std::expected<void, error::Error>(std::unexpected(error::no_project())));
+        return;
+    }
+    if (auto* window = list->front().window) window->open_sign_id_reenumerate_dialog(*list->front().project);
+}
+void run_save(app::App& app, lib_gui::Context& ctx, const CommandState&) {
+    app.request_project_save(ctx, false, std::nullopt);
+    ctx.request_repaint();
+}
+void run_save_as(app::App& app, lib_gui::Context& ctx, const CommandState&) {
+    app.request_project_save(ctx, true, std::nullopt);
+    ctx.request_repaint();
+}
+
+const std::array kCommands{
+    Command{CommandId::Undo, "history-undo", &app::Shortcuts::undo, kUndoKeys, undo_enabled, history_keys, run_undo},
+    Command{CommandId::Redo, "history-redo", &app::Shortcuts::redo, kRedoKeys, redo_enabled, history_keys, run_redo},
+    Command{CommandId::CopyObjects, "edit-copy-objects", &app::Shortcuts::copy, kCopyKeys, selection_enabled,
+            plan_keys, run_copy},
+    Command{CommandId::CutObjects, "edit-cut-objects", &app::Shortcuts::cut, kCutKeys, selection_enabled, plan_keys,
+            run_cut},
+    Command{CommandId::CopyImage, "edit-copy-image", &app::Shortcuts::copy_image, kCopyImageKeys, selection_enabled,
+            plan_keys, run_copy_image},
+    Command{CommandId::Paste, "edit-paste", &app::Shortcuts::paste, kPasteKeys, paste_enabled, plan_keys, run_paste},
+    Command{CommandId::Delete, "edit-delete", &app::Shortcuts::delete_selection, kDeleteKeys, selection_enabled,
+            delete_keys, run_delete},
+    Command{CommandId::Reenumerate, "edit-reenumerate", nullptr, {}, always, never, run_reenumerate},
+    Command{CommandId::Save, "file-save", &app::Shortcuts::save, kSaveKeys, save_enabled, save_keys, run_save},
+    // Control+S on a project never saved, whose Save is disabled.
+    Command{CommandId::SaveAs, "file-save-as", nullptr, kSaveKeys, always, save_keys, run_save_as},
+};
+
+}  // namespace
+
+std::span<const Command> planner_commands() { return kCommands; }
+
+const Command& command(CommandId id) {
+    const auto index = static_cast<std::size_t>(id);
+    assert(index < kCommands.size() && kCommands[index].id == id);
+    return kCommands[index];
+}
+
+CommandState command_state(app::App& app, lib_gui::Context& ctx, std::optional<std::string> pasted_text) {
+    CommandState state;
+    state.configuring = app.new_project_session.has_value();
+    state.save_running = app.save_in_progress;
+    state.save_pending = app.pending_save.has_value();
+    state.pasted_text = std::move(pasted_text);
+    const ImGuiIO& io = ImGui::GetIO();
+    state.text_field_focused = io.WantTextInput;
+    state.popup_or_modal_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    state.delete_suppressed = lib_gui::editors::is_level_viewport_delete_suppressed(ctx);
+    const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
+    const auto scope = lib_gui::views::active_level_scope(ctx);
+    const auto list = app.projects.write();
+    const Project* project = list->empty() ? nullptr : list->front().get();
+    state.project_open = project != nullptr;
+    state.has_file_path = project != nullptr && project->file_path().has_value();
+    state.history = app::history_state(project, numeric_edit, lib_gui::i18n::context(ctx));
+    if (project != nullptr && list->front().window != nullptr) {
+        const dock_views::DockViews& dock = list->front().window->dock();
+        if (const auto target = dock.edit_target(ctx)) {
+            state.selection = lib_gui::dock::has_selection(*target);
+            const bool payload = state.pasted_text && lib_gui::plan::Clipboard::from_payload_string(*state.pasted_text);
+            state.can_paste = lib_gui::dock::can_paste_into(*target) && (payload || dock.clipboard_has_objects());
+            state.plan_has_keyboard = scope == target->level;
+        }
+    }
+    return state;
+}
+
+void run_from_menu(app::App& app, lib_gui::Context& ctx, CommandId id, CommandState state) {
+    const Command& chosen = command(id);
+    if (id == CommandId::Paste) state.pasted_text = lib_utils::clipboard::installed_clipboard()->text();
+    chosen.run(app, ctx, state);
+}
+
+void run_shortcuts(app::App& app, lib_gui::Context& ctx, std::span<const CommandId> ids) {
+    std::optional<CommandState> state;
+    for (const CommandId id : ids) {
+        const Command& candidate = command(id);
+        if (!state) state = command_state(app, ctx, lib_gui::platform::frame_clipboard_events(ctx).paste_text);
+        if (!candidate.shortcut_applies(*state) || !candidate.enabled(*state)) continue;
+        for (const Shortcut& shortcut : candidate.shortcuts) {
+            if (!lib_gui::consume_key(ctx, shortcut.modifiers, shortcut.key)) continue;
+            candidate.run(app, ctx, *state);
+            state.reset();  // what the command changed is read again for the next
+            break;
+        }
+    }
+}
+
+}  // namespace lib_ovx::commands

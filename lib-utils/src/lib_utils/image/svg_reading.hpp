@@ -1,0 +1,47 @@
+#pragma once
+// Reading an SVG document with librsvg, shared by the rasteriser (svg_raster.hpp) and
+// the PDF conversion (svg_pdf.hpp); only their sources include it.
+//
+// A gzip-compressed document is inflated by the planner itself, the cap counted as the
+// content comes (gzip.hpp), and never by librsvg, which would inflate it whole. The
+// document is read with libxml2's own limits first; one those limits refuse (elements
+// nested deeper than 256, a text of more than 10 MB, ...) is read again with them
+// lifted (librsvg's "unlimited" flag) only when it keeps the planner's own caps, those
+// of `check_xml_document` (xml_document.hpp): elements nested at most kMaxXmlDepth,
+// entity expansion bounded, at most kMaxSvgBytes of text and values in all; otherwise
+// that check's error is the result.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <glib-object.h>
+#include <librsvg/rsvg.h>
+
+#include "lib_utils/bytes.hpp"
+#include "lib_utils/error.hpp"
+
+namespace lib_utils::image::svg_reading {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+// The error's message (or `fallback` without one); frees the error.
+std::string take_gerror_text(GError* error, std::string_view fallback);
+
+// The text of a gzip-compressed document (at most kMaxSvgBytes), or nothing for a
+// document that is not compressed. Errors: the size cap, inflate_gzip's.
+Result<std::optional<Bytes>> inflated_svg(std::span<const std::uint8_t> svg);
+
+// The document (not compressed: see `inflated_svg`) read with no base location, so
+// that nothing outside it is ever loaded. Errors: librsvg's, the planner's caps, "The
+// SVG document is compressed more than once" (gzip data, which librsvg would inflate).
+Result<GPtr<RsvgHandle>> read_svg_handle(std::span<const std::uint8_t> svg);
+
+}  // namespace lib_utils::image::svg_reading
