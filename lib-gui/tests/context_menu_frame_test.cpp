@@ -6,11 +6,14 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/path_segment.hpp"
@@ -374,6 +377,40 @@ TEST(ContextMenuFrame, MenusOpenedNearAnEdgeStayInsideTheWindowNextToTheirClick)
         // A corner of the menu stays at the click.
         EXPECT_FLOAT_EQ(c.left_of_click ? menu->Pos.x + menu->Size.x : menu->Pos.x, c.click.x);
         EXPECT_FLOAT_EQ(c.above_click ? menu->Pos.y + menu->Size.y : menu->Pos.y, c.click.y);
+    }
+}
+
+// The decision point's menu is as wide as its grid needs: its labels ("Message
+// aggregation") and route options ("Keep only shortest route per target") are drawn
+// whole, inside the menu.
+TEST(ContextMenuFrame, TheDecisionPointMenuShowsItsLabelsAndRouteOptionsWhole) {
+    MenuPlanModel m;
+    const auto point = m.decision;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+    bench.remember_panel();
+    bench.frame();
+    const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+    ASSERT_NE(menu, nullptr);
+    const float inner_right = menu->Pos.x + menu->Size.x - menu->WindowPadding.x + 0.5f;
+    for (const lib_i18n::MessageId& id :
+         std::initializer_list<lib_i18n::MessageId>{"context-point-aggregation", "context-point-routes",
+                                                    "context-point-shortest-route", "context-point-sync-expansion"}) {
+        const std::string text = lib_gui::i18n::text(bench.h().ctx(), id);
+        const auto words = lib_gui::testing::drawn_words();
+        // The text's last word, drawn whole (clipped text would still be drawn whole
+        // only when it fits, so compare its right end with the menu's inner edge).
+        const std::string last = text.substr(text.find_last_of(' ') + 1);
+        bool found = false;
+        for (const auto& word : words) {
+            if (word.text != last || word.min.x < menu->Pos.x || word.min.y < menu->Pos.y ||
+                word.max.y > menu->Pos.y + menu->Size.y) {
+                continue;
+            }
+            found = true;
+            EXPECT_LE(word.max.x, inner_right) << text;
+        }
+        EXPECT_TRUE(found) << text;
     }
 }
 
