@@ -4,7 +4,8 @@
 // both themes, every pane of the dock, every manager window and dialog, the menu bar's
 // menus, the plan's context menus (in the middle of the plan and against the window's
 // edges) with the drop-down lists they open, and a sign inspector window with its
-// menus and a modal dialog over it are opened one after the other, and after a few
+// menus and a modal dialog over it, the start screen, the New project dialog and the
+// configurator's tabs are opened one after the other, and after a few
 // frames each must keep the rules of `lib_gui::testing::layout_faults`: inside the
 // display, pop-ups above their opener, modals on top, no column below its minimum, no
 // dialog scrolling sideways, no message id drawn for its text.
@@ -106,10 +107,16 @@ Model hospital_project() {
 
 class Sweep {
 public:
-    explicit Sweep(const Setting& setting)
+    // `open_project`: the setting's project opened on its first sign's level; else the
+    // start screen.
+    explicit Sweep(const Setting& setting, bool open_project = true)
         : setting_(setting),
           h_(std::nullopt, std::nullopt, setting.display) {
         h_.ctx().set_theme(setting.theme);
+        if (!open_project) {
+            frames(4);
+            return;
+        }
         Model model = setting.project == Project::Small ? small_project() : hospital_project();
         // The level of the first sign (the plan has something to open menus on).
         level_ = model.levels.ordered_iter().front()->first;
@@ -126,6 +133,7 @@ public:
 
     bool ready() { return h_.project() != nullptr && window() != nullptr && viewport().has_value(); }
     lib_gui::Context& ctx() { return h_.ctx(); }
+    app_harness::Harness& harness() { return h_; }
     void frame(const Input& input = {}) { h_.frame(input); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) h_.frame();
@@ -457,25 +465,68 @@ void sweep(const Setting& setting) {
     EXPECT_GT(s.checked(), 30) << setting_name(setting);
 }
 
+// The start screen, the New project dialog and the new project's configurator with
+// each of its tabs, then the project it makes with its dock.
+void sweep_new_project(const Setting& setting) {
+    Sweep s(setting, false);
+    s.check("the start screen");
+    if (s.click_text("File")) {
+        s.check("the start screen's File menu");
+        ASSERT_TRUE(s.click_text("New Project...")) << setting_name(setting);
+    }
+    s.frames(2);
+    ASSERT_TRUE(s.app().new_project_dialog.has_value()) << setting_name(setting);
+    s.check("the New project dialog");
+    ASSERT_TRUE(s.click_text("Create")) << setting_name(setting);
+    s.frames(2);
+    ASSERT_TRUE(s.app().new_project_session.has_value()) << setting_name(setting);
+    s.check("the configurator");
+    for (const char* tab : {"Message display", "Sign types", "Levels", "General"}) {
+        if (!s.click_text(tab)) {
+            ADD_FAILURE() << setting_name(setting) << ": no configurator tab " << tab;
+            continue;
+        }
+        s.check(std::string("the configurator's ") + tab + " tab");
+    }
+    ASSERT_TRUE(s.click_text("Confirm and continue")) << setting_name(setting);
+    s.frames(4);
+    EXPECT_FALSE(s.app().new_project_session.has_value()) << setting_name(setting);
+    s.check("the new project");
+}
+
+std::string setting_test_name(const ::testing::TestParamInfo<Setting>& info) {
+    return std::string(info.param.project == Project::Small ? "Small" : "Hospital") +
+           (info.param.display.x > 1500.0f ? "Large" : "Compact") +
+           (info.param.theme == lib_gui::Theme::Dark ? "Dark" : "Light");
+}
+
 class LayoutSweep : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(LayoutSweep, EveryWindowMenuAndPaneKeepsTheLayoutRules) { sweep(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, LayoutSweep,
-    ::testing::Values(Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Dark},
-                      Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Light},
-                      Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Light},
-                      Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Dark},
-                      Setting{Project::Hospital, ImVec2(1800, 1100), lib_gui::Theme::Dark},
-                      Setting{Project::Hospital, ImVec2(1280, 800), lib_gui::Theme::Light},
-                      Setting{Project::Hospital, ImVec2(1800, 1100), lib_gui::Theme::Light},
-                      Setting{Project::Hospital, ImVec2(1280, 800), lib_gui::Theme::Dark}),
-    [](const ::testing::TestParamInfo<Setting>& info) {
-        return std::string(info.param.project == Project::Small ? "Small" : "Hospital") +
-               (info.param.display.x > 1500.0f ? "Large" : "Compact") +
-               (info.param.theme == lib_gui::Theme::Dark ? "Dark" : "Light");
-    });
+INSTANTIATE_TEST_SUITE_P(Settings, LayoutSweep,
+                         ::testing::Values(Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Dark},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Dark},
+                                           Setting{Project::Hospital, ImVec2(1800, 1100), lib_gui::Theme::Dark},
+                                           Setting{Project::Hospital, ImVec2(1280, 800), lib_gui::Theme::Light},
+                                           Setting{Project::Hospital, ImVec2(1800, 1100), lib_gui::Theme::Light},
+                                           Setting{Project::Hospital, ImVec2(1280, 800), lib_gui::Theme::Dark}),
+                         setting_test_name);
+
+class NewProjectLayoutSweep : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(NewProjectLayoutSweep, TheStartScreenAndANewProjectsDialogsKeepTheLayoutRules) {
+    sweep_new_project(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NewProjectLayoutSweep,
+                         ::testing::Values(Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Dark},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Dark}),
+                         setting_test_name);
 
 }  // namespace
 
