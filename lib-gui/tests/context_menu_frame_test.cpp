@@ -423,6 +423,11 @@ TEST(ContextMenuFrame, TheDecisionPointMenuShowsItsLabelsAndRouteOptionsWhole) {
         }
         EXPECT_TRUE(found) << text;
     }
+    // The close button at the menu's right end, however wide the grid made it.
+    bench.frame();
+    const auto close = menu_control_rect(bench.h().ctx(), bench.panel(), "close");
+    ASSERT_TRUE(close.has_value());
+    EXPECT_NEAR(close->max.x, menu->Pos.x + menu->Size.x - menu->WindowPadding.x, 1.5f);
 }
 
 }  // namespace

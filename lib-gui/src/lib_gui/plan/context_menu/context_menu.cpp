@@ -147,7 +147,9 @@ void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& 
         ImGui::TextUnformatted(title.data(), title.data() + title.size());
         const char* close_label = "\xC3\x97##menu_close";  // "×"
         const float close_width = ImGui::CalcTextSize("\xC3\x97").x + ImGui::GetStyle().FramePadding.x * 2.0f;
-        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + menu_look.width - close_width));
+        // At the right end of the menu, as wide as its body grew (the last frame's width).
+        const float inner = std::max(menu_look.width, ImGui::GetCurrentWindow()->ContentSize.x);
+        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + inner - close_width));
         if (ImGui::Button(close_label)) close_request = true;
         note_menu_control(ctx, menu_look.panel_id_text, "close");
         ImGui::Separator();
