@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/path_segment.hpp"
@@ -314,6 +318,116 @@ TEST(ContextMenuFrame, NumberModeRefusesABadNumberAndCreatesAGoodOne) {
     bench.key(lib_gui::Key::Enter);
     const auto sent = of_kind<Msg::ExecuteModelCommand>(bench.h().sent());
     ASSERT_EQ(sent.size(), 1u);
+}
+
+// The menu's panel and the pop-up opened last, after a few frames: the pop-up is shown,
+// above the menu and inside the application window.
+void expect_popup_over_menu(MenuBench& bench) {
+    for (int i = 0; i < 3; ++i) bench.frame();
+    const ImGuiContext& g = *GImGui;
+    ASSERT_GT(g.OpenPopupStack.Size, 0);
+    ImGuiWindow* popup = g.OpenPopupStack.back().Window;
+    ASSERT_NE(popup, nullptr);
+    ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(popup->Active && !popup->Hidden);
+    EXPECT_GT(popup->Size.x, 100.0f) << "no sliver";
+    EXPECT_GT(ImGui::FindWindowDisplayIndex(popup), ImGui::FindWindowDisplayIndex(menu));
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    EXPECT_GE(popup->Pos.y, 0.0f);
+    EXPECT_LE(popup->Pos.y + popup->Size.y, display.y + 0.5f);
+}
+
+TEST(ContextMenuFrame, TheSignTypeCombosOfThePointAndSignMenusOpenAboveTheMenu) {
+    {
+        SCOPED_TRACE("sign menu");
+        MenuPlanModel m;
+        const auto sign = m.sign;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::Sign{{300, 300}, sign});
+        bench.remember_panel();
+        bench.click("context-point-sign-type");
+        expect_popup_over_menu(bench);
+    }
+    {
+        SCOPED_TRACE("point menu, create new sign");
+        MenuPlanModel m;
+        const auto point = m.decision;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+        bench.remember_panel();
+        bench.click("context-point-create-sign");
+        bench.click("context-point-sign-type");
+        expect_popup_over_menu(bench);
+    }
+}
+
+TEST(ContextMenuFrame, MenusOpenedNearAnEdgeStayInsideTheWindowNextToTheirClick) {
+    struct Case {
+        const char* name;
+        lib_geometry::Pos2 click;
+        bool left_of_click;
+        bool above_click;
+    };
+    for (const Case& c : {Case{"bottom", {300, 790}, false, true}, Case{"right", {1275, 200}, true, false},
+                          Case{"bottom-right", {1275, 795}, true, true}, Case{"room", {300, 200}, false, false}}) {
+        SCOPED_TRACE(c.name);
+        MenuPlanModel m;
+        const auto point = m.decision;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::PathPoint{point, c.click});
+        bench.remember_panel();
+        bench.frame();
+        const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+        ASSERT_NE(menu, nullptr);
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        EXPECT_GE(menu->Pos.x, 0.0f);
+        EXPECT_GE(menu->Pos.y, 0.0f);
+        EXPECT_LE(menu->Pos.x + menu->Size.x, display.x + 0.5f);
+        EXPECT_LE(menu->Pos.y + menu->Size.y, display.y + 0.5f);
+        // A corner of the menu stays at the click.
+        EXPECT_FLOAT_EQ(c.left_of_click ? menu->Pos.x + menu->Size.x : menu->Pos.x, c.click.x);
+        EXPECT_FLOAT_EQ(c.above_click ? menu->Pos.y + menu->Size.y : menu->Pos.y, c.click.y);
+    }
+}
+
+// The decision point's menu is as wide as its grid needs: its labels ("Message
+// aggregation") and route options ("Keep only shortest route per target") are drawn
+// whole, inside the menu.
+TEST(ContextMenuFrame, TheDecisionPointMenuShowsItsLabelsAndRouteOptionsWhole) {
+    MenuPlanModel m;
+    const auto point = m.decision;
+    MenuBench bench(std::move(m));
+    bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+    bench.remember_panel();
+    bench.frame();
+    const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+    ASSERT_NE(menu, nullptr);
+    const float inner_right = menu->Pos.x + menu->Size.x - menu->WindowPadding.x + 0.5f;
+    for (const lib_i18n::MessageId& id :
+         std::initializer_list<lib_i18n::MessageId>{"context-point-aggregation", "context-point-routes",
+                                                    "context-point-shortest-route", "context-point-sync-expansion"}) {
+        const std::string text = lib_gui::i18n::text(bench.h().ctx(), id);
+        const auto words = lib_gui::testing::drawn_words();
+        // The text's last word, drawn whole (clipped text would still be drawn whole
+        // only when it fits, so compare its right end with the menu's inner edge).
+        const std::string last = text.substr(text.find_last_of(' ') + 1);
+        bool found = false;
+        for (const auto& word : words) {
+            if (word.text != last || word.min.x < menu->Pos.x || word.min.y < menu->Pos.y ||
+                word.max.y > menu->Pos.y + menu->Size.y) {
+                continue;
+            }
+            found = true;
+            EXPECT_LE(word.max.x, inner_right) << text;
+        }
+        EXPECT_TRUE(found) << text;
+    }
+    // The close button at the menu's right end, however wide the grid made it.
+    bench.frame();
+    const auto close = menu_control_rect(bench.h().ctx(), bench.panel(), "close");
+    ASSERT_TRUE(close.has_value());
+    EXPECT_NEAR(close->max.x, menu->Pos.x + menu->Size.x - menu->WindowPadding.x, 1.5f);
 }
 
 }  // namespace

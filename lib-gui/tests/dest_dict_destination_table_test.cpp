@@ -286,6 +286,8 @@ struct BucketBench {
     // The planner's window cannot be moved: a press on empty space makes its move handle
     // active without moving it.
     bool pinned_window = false;
+    // The tight spacing and padding the editor's layout sets around its tables.
+    bool tight_surface = false;
 
     void frame(const Input& input = {}, bool focused = true) {
         gui.frame(
@@ -297,12 +299,17 @@ struct BucketBench {
                                  (pinned_window ? ImGuiWindowFlags_NoMove : ImGuiWindowFlags_None));
                 row_height = dde::table_row_height(gui.ctx());
                 ImGui::SetCursorScreenPos(ImVec2(20.0f, 20.0f));
+                if (tight_surface) {
+                    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+                    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2.0f, 0.0f));
+                }
                 ImGui::BeginChild("bucket", ImVec2(1200.0f, 400.0f));
                 dde::DestinationBucketArgs args{over->ed().widget_id("de2_destinations_table"), std::nullopt,
                                                 dde::visible_columns(false), &data.destination_rows, false, ids,
                                                 focused};
                 (void)dde::show_destination_bucket(gui.ctx(), over->ed(), args);
                 ImGui::EndChild();
+                if (tight_surface) ImGui::PopStyleVar(2);
                 ImGui::End();
             },
             input);
@@ -455,6 +462,29 @@ TEST(DestinationTableBucket, ARightClickOpensTheRowsMenu) {
     bench.frame(Input(at, false, false));
     bench.frame(Input(at, false, false));
     EXPECT_EQ(GImGui->OpenPopupStack.Size, 0);
+}
+
+// The table surface's tight rows and narrow padding stay out of the menu a row opens.
+TEST(DestinationTableBucket, TheRowsMenuHasTheWindowsSpacingInsideTheTightSurface) {
+    ImVec2 size[2];
+    ImVec2 padding[2];
+    for (const bool tight : {false, true}) {
+        BucketBench bench;
+        bench.tight_surface = tight;
+        bench.frame();
+        const ImVec2 at = bench.level_cell(2);
+        bench.frame(Input(at, false, true));
+        for (int i = 0; i < 3; ++i) bench.frame(Input(at, false, false));
+        ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+        const ImGuiWindow* menu = GImGui->OpenPopupStack.back().Window;
+        ASSERT_NE(menu, nullptr);
+        size[tight ? 1 : 0] = menu->Size;
+        padding[tight ? 1 : 0] = menu->WindowPadding;
+    }
+    EXPECT_EQ(size[1].y, size[0].y);
+    EXPECT_EQ(padding[1].x, padding[0].x);
+    EXPECT_EQ(padding[1].y, padding[0].y);
+    EXPECT_GT(padding[1].y, 0.0f);
 }
 
 }  // namespace dest_dict_destination_table_test

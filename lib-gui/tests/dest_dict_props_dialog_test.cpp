@@ -13,6 +13,7 @@
 #include "lib_gui/editors/dest_dict_editor/props_editor_dialog.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_field_rows.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 
 namespace dest_dict_props_dialog_test {
@@ -413,6 +414,34 @@ TEST(PropsDialog, ApplyCancelAndEscapeOnAnOpenDialog) {
     over.ed().open_destination_props_editor(
         PropsInput{PropsInput::Destination{DestinationId(dest_dict_fixture::ordered_uuid(1, 99))}});
     EXPECT_FALSE(over.st().props_editor);
+}
+
+// Every kind of input's dialog fits its width (no sideways scrolling), at a large and a
+// small application window, and in the window's own layout rules.
+TEST(PropsDialog, EveryDialogFitsItsWidth) {
+    ddf::Tree tree;
+    const std::vector<PropsInput> inputs{PropsInput{PropsInput::NewDestination{}},
+                                         PropsInput{PropsInput::Destination{tree.d1}},
+                                         PropsInput{PropsInput::Group{tree.a}},
+                                         *PropsInput::destination_selection({tree.d1, tree.d3}),
+                                         *PropsInput::group_selection({tree.a, tree.b})};
+    ddf::EditorOver over(std::move(tree.model));
+    for (const ImVec2 display : {ImVec2(1800, 1100), ImVec2(1280, 800)}) {
+        PropsDialogDriver driver{over};
+        driver.frames(1);
+        ImGui::GetIO().DisplaySize = display;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            over.ed().open_destination_props_editor(inputs[i]);
+            driver.frames(5);
+            ASSERT_TRUE(over.st().props_editor) << i;
+            const ImRect dialog = driver.modal_rect();
+            EXPECT_GT(dialog.GetWidth(), 0.0f) << i;
+            const auto faults = lib_gui::testing::layout_faults(driver.gui.ctx());
+            EXPECT_TRUE(faults.empty()) << "input " << i << " at " << display.x << ": " << faults.front();
+            over.st().props_editor.reset();
+            driver.frames(2);
+        }
+    }
 }
 
 }  // namespace

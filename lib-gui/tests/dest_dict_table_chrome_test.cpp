@@ -14,6 +14,7 @@
 #include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_chrome.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/table_minimums.hpp"
 #include "lib_gui/toolkit/style.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -369,6 +370,47 @@ TEST(DictionaryTableChrome, TheLastColumnFillsTheTable) {
         // Without outer padding the last cell's content ends at the table's right edge.
         EXPECT_NEAR(last.MaxX - t->CellPaddingX, t->WorkRect.Max.x, 1.5f);
         EXPECT_GE(last.WidthGiven + 0.5f, bench.over->st().column_widths[8]);
+    }
+}
+
+// The pane at widths around its columns' minimums: the columns keep them, a pane too
+// narrow for them scrolls sideways, and a wider pane is filled again.
+TEST(DictionaryTableChrome, APaneNarrowerThanTheColumnsScrollsSidewaysAndKeepsEveryMinimum) {
+    Tree tree;
+    EditorOver over(std::move(tree.model));
+    lib_gui::testing::Headless gui{ImVec2(1800, 900)};
+    float pane = 0.0f;
+    const auto frame = [&] {
+        gui.window_frame([&] {
+            ImGui::BeginChild("dictionary_pane", ImVec2(pane, 700.0f));
+            over.ed().show_pane_ui(gui.ctx());
+            ImGui::EndChild();
+        });
+    };
+    struct Step {
+        float width;
+        std::optional<bool> scrolls;  // none: as the columns need
+    };
+    for (const Step step : {Step{1700.0f, false}, Step{790.0f, std::nullopt}, Step{500.0f, true}, Step{1700.0f, false}}) {
+        const float width = step.width;
+        pane = width;
+        for (int i = 0; i < 4; ++i) frame();
+        for (const char* purpose : {"de2_groups_table", "de2_destinations_table"}) {
+            SCOPED_TRACE(std::string(purpose) + " at " + std::to_string(width));
+            const ImGuiTable* t = ImGui::TableFindByID(static_cast<ImGuiID>(over.ed().widget_id(purpose).value));
+            ASSERT_NE(t, nullptr);
+            const std::vector<float> minimums = lib_gui::table_column_minimums(gui.ctx(), t->ID);
+            ASSERT_EQ(minimums.size(), static_cast<std::size_t>(t->ColumnsCount));
+            for (int c = 0; c < t->ColumnsCount; ++c) {
+                EXPECT_GE(t->Columns[c].WidthGiven + 0.5f, minimums[static_cast<std::size_t>(c)]) << "column " << c;
+            }
+            const bool scrolls = (t->Flags & ImGuiTableFlags_ScrollX) != 0;
+            if (step.scrolls) EXPECT_EQ(scrolls, *step.scrolls);
+            if (!scrolls) {
+                const ImGuiTableColumn& last = t->Columns[t->ColumnsCount - 1];
+                EXPECT_NEAR(last.MaxX - t->CellPaddingX, t->WorkRect.Max.x, 1.5f) << "the last column fills the table";
+            }
+        }
     }
 }
 

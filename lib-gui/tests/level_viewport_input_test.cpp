@@ -411,6 +411,14 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     EXPECT_FALSE(h.vp().inspectors().focused());
     EXPECT_TRUE(h.selected_points().contains(m.p1));
 
+    // A right-click on the plan gives it the keyboard: its menu closes on Escape
+    // whichever view had the keyboard before.
+    lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::MessageSchedulePane{}});
+    ASSERT_TRUE(h.input(secondary_click_at(Harness::screen({40, 40}))));
+    ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::ContextMenu>());
+    ASSERT_TRUE(h.input(escape_key()));
+    EXPECT_FALSE(h.mode());
+
     // After a press in one of this level's inspector windows Escape is still the plan's.
     lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::LevelInspector{h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));

@@ -217,7 +217,7 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     EXPECT_NEAR(moved_by.y, -50.0f, 1.0f);
     write_menus_shot("inspector-moved");
     const Pos2 moved = vp.inspectors().windows()[0].position;
-    const float close_x = moved.x + lib_gui::plan::viewport::kSignInspectorWindowSize.x - 14.0f;
+    const float close_x = moved.x + vp.inspectors().windows()[0].size.x - 14.0f;
     click({close_x, moved.y + 12.0f}, false);
     EXPECT_TRUE(vp.inspectors().windows().empty());
     write_menus_shot("inspector-closed");

@@ -4,6 +4,8 @@
 #include "lib_gui/editors/project_editor/message_display_editor.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <functional>
@@ -243,6 +245,34 @@ TEST(MessageDisplayEditor, TheDialogDrawsAndKeepsItsDraftAcrossFrames) {
     }
     EXPECT_EQ(d.editor->draft().direction_entries[0].direction, Direction::Left);
     EXPECT_TRUE(d.editor->draft().settings_changed());
+}
+
+// The dialog under its own modal id, as high as its lists (not the screen's limit), with
+// a footer whose Close button ends it.
+TEST(MessageDisplayEditor, TheDialogShrinksToItsBodyAndItsCloseButtonEndsIt) {
+    Display d;
+    lib_gui::testing::Headless& gui = d.gui;
+    gui.frame({});
+    ImGui::GetIO().DisplaySize = ImVec2(1280, 2400);
+    bool open = true;
+    const auto draw = [&] { open = pe::show_message_display_dialog(gui.ctx(), *d.editor); };
+    for (int i = 0; i < 4; ++i) gui.frame(draw);
+    ASSERT_TRUE(open);
+    const ImGuiContext& g = *GImGui;
+    ASSERT_EQ(g.OpenPopupStack.Size, 1);
+    const ImGuiID modal_id = lib_gui::Id::from_text("message_display_modal").value;
+    EXPECT_EQ(g.OpenPopupStack[0].PopupId, ImHashStr("message_display_modal", 0, modal_id));
+    const ImGuiWindow* dialog = g.OpenPopupStack[0].Window;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_LT(dialog->Size.y, 2400.0f - 160.0f - 100.0f) << "the body shrinks to its contents";
+    EXPECT_FALSE(dialog->ScrollbarY);
+    // Close: the last button, at the bottom right of the dialog.
+    const ImVec2 close(dialog->Pos.x + dialog->Size.x - dialog->WindowPadding.x - 10.0f,
+                       dialog->Pos.y + dialog->Size.y - dialog->WindowPadding.y - 8.0f);
+    gui.frame(draw, lib_gui::testing::Input(close));
+    gui.frame(draw, lib_gui::testing::Input(close, true));
+    gui.frame(draw, lib_gui::testing::Input(close, false));
+    EXPECT_FALSE(open);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -147,6 +148,36 @@ TEST(MessageSchedulePane, ListsFacesWithTheirMessageLines) {
     const auto heights = source->row_heights(order, 10.0f);
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(heights[i], 10.0f * static_cast<float>(source->rows()[order[i]].line_count));
+    }
+}
+
+// The pane laid out narrow first, then wider and wider: the table always fills it and
+// the messages keep their room.
+TEST(MessageSchedulePane, FillsItsPaneAndFollowsItAsItGrows) {
+    ScheduleFixture f;
+    ScheduleBusPeer bus;
+    auto table = schedule::MessageSchedule::new_table_view(f.handle, f.settings, bus.dispatcher);
+    lib_gui::testing::Headless gui(ImVec2(1800, 900));
+    float pane = 0.0f;
+    const auto draw = [&] {
+        ImGui::BeginChild("schedule_pane", ImVec2(pane, 600.0f));
+        table.write()->show_ui(gui.ctx());
+        ImGui::EndChild();
+    };
+    for (const float width : {500.0f, 900.0f, 1700.0f}) {
+        pane = width;
+        for (int i = 0; i < 3; ++i) gui.window_frame(draw);
+        const ImGuiContext& g = *GImGui;
+        const ImGuiTable* shown = nullptr;
+        for (int n = 0; n < g.Tables.GetMapSize(); ++n) {
+            const ImGuiTable* t = const_cast<ImGuiContext&>(g).Tables.TryGetMapData(n);
+            if (t != nullptr && t->LastFrameActive == g.FrameCount) shown = t;
+        }
+        ASSERT_NE(shown, nullptr) << width;
+        EXPECT_FLOAT_EQ(shown->OuterRect.GetWidth(), width);
+        ASSERT_EQ(shown->ColumnsCount, 4);
+        EXPECT_GE(shown->Columns[3].WidthGiven, 200.0f - 0.5f) << "the messages at " << width;
+        if (width >= 900.0f) EXPECT_GT(shown->Columns[3].WidthGiven, width / 2.0f) << "the messages take the rest";
     }
 }
 

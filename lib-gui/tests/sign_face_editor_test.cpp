@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
 
 namespace sign_face_editor_test {
 
@@ -356,6 +357,37 @@ TEST(SignFaceEditorPreview, ALabelIsMadeUniqueOnlyWhenItsEditIsCommitted) {
     w.frame();
     EXPECT_EQ(w.type.faces[0].face_name, "B 2");
     EXPECT_TRUE(w.changed);
+}
+
+// The message capacity's three fields (initial, step, max) go on a new line rather than
+// past the window's edge: at the editor's own width every number is drawn at least a
+// field's margin inside the window, while a wide window keeps them side by side.
+TEST(SignFaceEditorLayout, TheCapacityFieldsStayInsideTheWindow) {
+    for (const float width : {536.0f, 1000.0f}) {
+        SCOPED_TRACE(width);
+        Headless gui{ImVec2(width, 800)};
+        sfe::SignFaceEditor editor;
+        SignType type;
+        type.category = SignCategory::Direction;
+        type.face_configuration = FaceConfiguration::SingleSided;
+        type.faces = SignType::faces_for_configuration(FaceConfiguration::SingleSided, {Direction::Forward}, std::nullopt);
+        bool changed = false;
+        const auto directions = lib_model::message_sorting::default_direction_presentations();
+        for (int i = 0; i < 3; ++i) gui.window_frame([&] { editor.show(gui.ctx(), type, directions, changed); });
+        const auto words = lib_gui::testing::drawn_words();
+        std::optional<lib_gui::testing::DrawnWord> initial;
+        std::optional<lib_gui::testing::DrawnWord> max;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            if (words[i].text == "initial:") initial = words[i + 1];
+            if (words[i].text == "max:") max = words[i + 1];
+        }
+        ASSERT_TRUE(initial.has_value() && max.has_value());
+        const float inner_right = width - ImGui::GetStyle().WindowPadding.x;
+        EXPECT_LE(max->max.x + 20.0f, inner_right) << "the max field reaches the window's edge";
+        if (width > 900.0f) {
+            EXPECT_FLOAT_EQ(max->min.y, initial->min.y) << "room for all three on one line";
+        }
+    }
 }
 
 }  // namespace

@@ -3,17 +3,25 @@
 // the hover announcement and the delayed explanation; the menus' enable rules; and the
 // sign-face pane following the bus.
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <limits>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 #include "lib_gui/editors/sign_inspector/message_reordering.hpp"
 #include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
 #include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_utils/channel.hpp"
 #include "sign_inspector_fixture.hpp"
@@ -381,6 +389,137 @@ TEST(SignInspectorMenus, NewManualMessageDialogStartsOnThePreferredFace) {
     source.manual_message_dialog_mut().reset();
     source.open_manual_message_dialog_for_existing(SignMsgKey::new_v4());
     EXPECT_FALSE(source.manual_message_dialog().has_value());
+}
+
+// The compound and U-turn directions stand in a second column beside the first: the
+// dialog's width leaves them the room, measured with the rows' own spacing.
+TEST(SignInspectorMenus, TheManualMessageDialogShowsItsTwoDirectionColumnsSideBySide) {
+    Inspector t;
+    t.gui.frame({});
+    ImGui::GetIO().DisplaySize = ImVec2(1600.0f, 1000.0f);
+    t.source()->open_new_manual_message_dialog();
+    for (int i = 0; i < 4; ++i) t.frame();
+    ASSERT_TRUE(t.source()->manual_message_dialog().has_value());
+    ASSERT_GT(GImGui->OpenPopupStack.Size, 0);
+    const ImGuiWindow* dialog = GImGui->OpenPopupStack.back().Window;
+    ASSERT_NE(dialog, nullptr);
+    std::vector<lib_gui::testing::DrawnWord> forward;
+    for (auto& word : lib_gui::testing::drawn("Forward")) {
+        if (word.min.x >= dialog->Pos.x && word.min.x <= dialog->Pos.x + dialog->Size.x && word.min.y >= dialog->Pos.y &&
+            word.min.y <= dialog->Pos.y + dialog->Size.y) {
+            forward.push_back(word);
+        }
+    }
+    // First column: None, Forward, ...; second: Forward then right, Forward then left, ...
+    ASSERT_EQ(forward.size(), 3u);
+    EXPECT_GT(forward[1].min.x - forward[0].min.x, 80.0f) << "side by side";
+    EXPECT_LT(forward[1].min.y, forward[0].min.y) << "the second column starts level with None";
+    EXPECT_TRUE(lib_gui::testing::layout_faults(t.gui.ctx()).empty());
+}
+
+// The face band's "Face actions" drop-down opens its menu, inside the application
+// window, however near its right edge the band ends.
+TEST(SignInspectorMenus, TheFaceActionsDropDownOpensInsideTheWindow) {
+    Inspector t;
+    for (int i = 0; i < 2; ++i) t.frame();
+    std::optional<ImVec2> at;
+    const auto words = lib_gui::testing::drawn_words();
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].text == "Face" && words[i + 1].text == "actions") {
+            at = ImVec2((words[i].min.x + words[i + 1].max.x) * 0.5f, (words[i].min.y + words[i].max.y) * 0.5f);
+        }
+    }
+    ASSERT_TRUE(at.has_value());
+    t.frame(lib_gui::testing::Input(*at));
+    t.frame(lib_gui::testing::Input(*at, true));
+    t.frame(lib_gui::testing::Input(*at, false));
+    for (int i = 0; i < 2; ++i) t.frame();
+    ASSERT_EQ(GImGui->OpenPopupStack.Size, 1);
+    EXPECT_TRUE(lib_gui::testing::layout_faults(t.gui.ctx()).empty());
+}
+
+// A face over its capacity tints its rows: each cell's tint meets its neighbours' (to
+// the side and below) without overlapping them, and the face band's capacity text stops
+// before the "Face actions" button, in a narrow window as in a wide one.
+TEST(SignInspectorCapacity, TintsMeetWithoutOverlapAndTheCapacityTextStopsBeforeTheButton) {
+    SignedModel m;
+    m.model.sign_types.get_mut(m.single)->faces[0].message_capacity = si::FaceMessageCapacity{3, 2, 9};
+    const SignKey sign = m.sign(m.at, m.single);
+    for (int i = 0; i < 7; ++i) m.manual({sign, 0}, m.destination(fmt::format("Ward {}", i)));
+    for (int i = 0; i < 2; ++i) m.manual({sign, 0}, m.destination(fmt::format("Gate {}", i)), std::nullopt, 0.0f, false);
+    Bus bus;
+    const auto handle = si::ModelHandle::make(std::move(m.model));
+    si::SignInspectorTable table = si::new_table_view(
+        handle, si::SettingsHandle::make(lib_settings::settings::Settings{}), bus.dispatcher.add_sender(), sign);
+    for (const float width : {380.0f, 900.0f}) {
+        SCOPED_TRACE(width);
+        lib_gui::testing::Headless gui{ImVec2(width, 600.0f)};
+        for (int i = 0; i < 4; ++i) gui.window_frame([&] { table.show_ui(gui.ctx()); });
+
+        // The translucent solid rectangles of the frame, by colour.
+        struct Quad {
+            ImVec2 min, max;
+            ImU32 col;
+        };
+        std::vector<Quad> quads;
+        const ImDrawData* data = ImGui::GetDrawData();
+        ASSERT_NE(data, nullptr);
+        const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        for (int l = 0; l < data->CmdListsCount; ++l) {
+            const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+            for (int i = 0; i + 3 < v.Size; ++i) {
+                const bool solid = v[i].uv.x == white.x && v[i].uv.y == white.y && v[i + 2].uv.x == white.x &&
+                                   v[i + 2].uv.y == white.y;
+                const ImU32 col = v[i].col;
+                const bool same = v[i + 1].col == col && v[i + 2].col == col && v[i + 3].col == col;
+                const bool rect = v[i].pos.y == v[i + 1].pos.y && v[i + 1].pos.x == v[i + 2].pos.x &&
+                                  v[i + 2].pos.y == v[i + 3].pos.y && v[i + 3].pos.x == v[i].pos.x &&
+                                  v[i + 2].pos.x > v[i].pos.x && v[i + 2].pos.y > v[i].pos.y;
+                const unsigned alpha = col >> IM_COL32_A_SHIFT;
+                if (solid && same && rect && alpha > 0 && alpha < 255) quads.push_back({v[i].pos, v[i + 2].pos, col});
+            }
+        }
+        std::map<ImU32, int> per_colour;
+        for (const Quad& q : quads) ++per_colour[q.col];
+        ASSERT_FALSE(per_colour.empty());
+        for (std::size_t a = 0; a < quads.size(); ++a) {
+            for (std::size_t b = a + 1; b < quads.size(); ++b) {
+                if (quads[a].col != quads[b].col) continue;
+                const float w = std::min(quads[a].max.x, quads[b].max.x) - std::max(quads[a].min.x, quads[b].min.x);
+                const float h = std::min(quads[a].max.y, quads[b].max.y) - std::max(quads[a].min.y, quads[b].min.y);
+                EXPECT_FALSE(w > 0.5f && h > 0.5f)
+                    << "tints overlap: (" << quads[a].min.x << ", " << quads[a].min.y << ")-(" << quads[a].max.x << ", "
+                    << quads[a].max.y << ") and (" << quads[b].min.x << ", " << quads[b].min.y << ")-("
+                    << quads[b].max.x << ", " << quads[b].max.y << ")";
+            }
+        }
+
+        // The band's texts (the capacity, "… messages, after … extension steps", cut
+        // short when narrow) end before the button.
+        const auto words = lib_gui::testing::drawn_words();
+        std::optional<lib_gui::testing::DrawnWord> button;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            if (words[i].text == "Face" && words[i + 1].text == "actions") button = words[i];
+        }
+        ASSERT_TRUE(button.has_value());
+        const float button_left = button->min.x;
+        const float band_y = (button->min.y + button->max.y) * 0.5f;
+        float text_right = 0.0f;
+        int band_words = 0;
+        for (const auto& word : words) {
+            if (word.min.y > band_y || word.max.y < band_y || word.min.x >= button_left) continue;
+            ++band_words;
+            text_right = std::max(text_right, word.max.x);
+        }
+        for (const auto& word : words) {
+            const bool on_band = word.min.y <= band_y && word.max.y >= band_y;
+            if (on_band && word.text != "Face" && word.text != "actions") {
+                EXPECT_LT(word.max.x, button_left) << word.text;
+            }
+        }
+        EXPECT_GT(band_words, 0);
+        EXPECT_LT(text_right, button_left);
+    }
 }
 
 // Create sends the new message; Save writes the edited one only while it is still a

@@ -1,14 +1,21 @@
 // The sign inspector windows of a level viewport: where a window opens and how it is
 // kept inside the plan, opening and focusing by pin clicks, closing (button, Escape,
-// a deleted sign), moving by its surface, and the table's own end on the bus.
+// a deleted sign), moving by its surface, its width and title strip, and the table's
+// own end on the bus.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
@@ -153,6 +160,52 @@ TEST(SignInspectorWindows, DraggingTheTitleStripMovesTheWindowButNotPastThePlan)
     inspector_frame(h, Input(ImVec2(-500, -500), false));
     inspector_frame(h, Input(ImVec2(600, 600), false));
     EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{0, 0})) << "released: no more moving";
+}
+
+// A window is never narrower than its table's columns (none below its minimum, no
+// sideways scrolling), and its title strip stays at its top however little room a short
+// window leaves its body (the body scrolls, not the window).
+TEST(SignInspectorWindows, AWindowFitsItsColumnsAndKeepsItsTitleStripInPlace) {
+    InspectorPlanModel m;
+    const auto first = m.first;
+    Harness h(std::move(m.small.model), m.small.ground);
+    h.vp().open_sign_inspector(first);
+    auto* window = h.vp().inspectors().find(first);
+    ASSERT_NE(window, nullptr);
+    window->position = {300, 300};
+    window->size = {120.0f, 56.0f};  // narrower than the columns, shorter than the body
+    for (int i = 0; i < 4; ++i) inspector_frame(h);
+    EXPECT_EQ(lib_gui::testing::layout_faults(h.ctx()), std::vector<std::string>{});
+
+    ImGuiWindow* outer = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow) != 0) continue;
+        if (std::string_view(w->Name).starts_with("##sign_inspector_window_")) outer = w;
+    }
+    ASSERT_NE(outer, nullptr);
+    EXPECT_GT(outer->Size.x, 120.0f) << "widened to its columns";
+    // The title: the first word drawn in the window's top strip.
+    const auto title = [&]() -> std::optional<lib_gui::testing::DrawnWord> {
+        for (const auto& word : lib_gui::testing::drawn_words()) {
+            if (word.min.x >= outer->Pos.x && word.max.x <= outer->Pos.x + outer->Size.x && word.min.y >= outer->Pos.y &&
+                word.max.y <= outer->Pos.y + lib_gui::plan::viewport::kSignInspectorTitleHeight + 8.0f) {
+                return word;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto before = title();
+    ASSERT_TRUE(before.has_value());
+    // Whatever the body holds, the window itself has nothing to scroll: a scroll asked
+    // of it leaves the title strip in place.
+    EXPECT_EQ(outer->ScrollMax.y, 0.0f);
+    ImGui::SetScrollY(outer, 1000.0f);
+    for (int i = 0; i < 2; ++i) inspector_frame(h);
+    EXPECT_EQ(outer->Scroll.y, 0.0f);
+    const auto after = title();
+    ASSERT_TRUE(after.has_value()) << "the title scrolled away";
+    EXPECT_EQ(after->text, before->text);
+    EXPECT_EQ(after->min.y, before->min.y);
 }
 
 // The route of a row hovered in an inspector window is highlighted by the plan painter

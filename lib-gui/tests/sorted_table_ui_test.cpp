@@ -9,6 +9,7 @@
 
 #include "lib_gui/testing/fake_texture_uploader.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/toolkit/table_minimums.hpp"
 #include "lib_gui/views/direction_cells.hpp"
 #include "lib_res/image_context.hpp"
 #include "table_test_source.hpp"
@@ -200,6 +201,69 @@ TEST(SortedTableUi, MaximumWidthAndShrinking) {
         }
         // Four rows: the table is only as high as they need.
         EXPECT_LT(r.GetHeight(), 200.0f);
+    }
+}
+
+// The one table of the last frame.
+const ImGuiTable* last_table() {
+    ImGuiContext& g = *GImGui;
+    const ImGuiTable* found = nullptr;
+    for (int n = 0; n < g.Tables.GetMapSize(); ++n) {
+        const ImGuiTable* table = g.Tables.TryGetMapData(n);
+        if (table != nullptr && table->LastFrameActive == g.FrameCount) found = table;
+    }
+    return found;
+}
+
+TEST(SortedTableUi, ColumnsKeepTheirMinimumsAndATableTooNarrowForThemScrollsSideways) {
+    struct Step {
+        float pane;
+        bool scrolls;
+    };
+    // The columns need 200 + 150 + four times 100 (their suggested widths) and the
+    // spacing between them, about 800 points.
+    const Step steps[] = {{1200, false}, {420, true}, {1200, false}, {700, true}, {900, false}, {1500, false}};
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "fill width" : "shrinking");
+        Headless gui(ImVec2(1600, 700));
+        ItemSource source(numbered(6));
+        source.set_column_width(0, lib_gui::sorted_table::ColumnWidth::remainder().at_least(200.0f));
+        source.set_column_width(1, lib_gui::sorted_table::ColumnWidth::fixed(150.0f).at_least(120.0f).clipped());
+        ItemTable table(std::move(source));
+        table.fill_width = fill;
+        float pane = 0.0f;
+        const auto draw = [&] {
+            ImGui::BeginChild("pane", ImVec2(pane, 500.0f));
+            table.show_ui(gui.ctx());
+            ImGui::EndChild();
+        };
+        float shrunk_width = 0.0f;
+        for (const Step& step : steps) {
+            pane = step.pane;
+            for (int i = 0; i < 3; ++i) gui.window_frame(draw);
+            SCOPED_TRACE(step.pane);
+            const ImGuiTable* t = last_table();
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ((t->Flags & ImGuiTableFlags_ScrollX) != 0, step.scrolls);
+            const std::vector<float> minimums = lib_gui::table_column_minimums(gui.ctx(), t->ID);
+            ASSERT_EQ(minimums.size(), 6u);
+            EXPECT_EQ(minimums[0], 200.0f);
+            EXPECT_EQ(minimums[1], 120.0f);
+            for (int c = 0; c < t->ColumnsCount; ++c) {
+                EXPECT_GE(t->Columns[c].WidthGiven, minimums[static_cast<std::size_t>(c)] - 0.5f) << "column " << c;
+            }
+            const float width = t->OuterRect.GetWidth();
+            if (fill || step.scrolls) {
+                EXPECT_FLOAT_EQ(width, step.pane) << "the whole pane";
+            } else {
+                // As wide as the columns, whatever the pane did before.
+                EXPECT_LT(width, step.pane);
+                if (shrunk_width > 0.0f) {
+                    EXPECT_FLOAT_EQ(width, shrunk_width);
+                }
+                shrunk_width = width;
+            }
+        }
     }
 }
 

@@ -103,6 +103,10 @@ public:
         items_ = std::move(items);
         apply_filter();
     }
+    // A column's width; set before the table is built (it copies the columns).
+    void set_column_width(std::size_t column, lib_gui::sorted_table::ColumnWidth width) {
+        columns_[column].column_width = width;
+    }
     // Changes an item's values without telling the table.
     Item& item(std::size_t i) { return items_[i]; }
 

@@ -82,8 +82,11 @@ struct Harness {
     lib_gui::platform::InputFeed feed;
     std::unique_ptr<App> app;
 
+    // `display`: the size of the headless display.
     explicit Harness(std::optional<std::filesystem::path> startup = std::nullopt,
-                     std::optional<std::string> storage_text = std::nullopt) {
+                     std::optional<std::string> storage_text = std::nullopt,
+                     ImVec2 display = ImVec2(1280.0f, 800.0f))
+        : headless(display) {
         (void)lib_utils::termination::take_quit_requested();
         lib_utils::file_dialog::install_file_dialogs(dialogs);
         std::filesystem::create_directory(dir / "runtime");

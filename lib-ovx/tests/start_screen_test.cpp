@@ -3,6 +3,9 @@
 // shown.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "lib_gui/testing/headless.hpp"
 
 #include "lib_ovx/about.hpp"
 #include "lib_ovx/branded_panel.hpp"
@@ -75,6 +78,32 @@ TEST(AboutWindow, CompactAndWideLayouts) {
         EXPECT_FLOAT_EQ(layout.close_box.min.x, layout.card.max.x - 26.0f) << c.w;
         EXPECT_FLOAT_EQ(layout.close_box.width(), 18.0f) << c.w;
         EXPECT_FLOAT_EQ(layout.footer.min.y, layout.card.max.y - 32.0f) << c.w;
+    }
+}
+
+TEST(AboutWindow, ClosesOnEscapeOrABackdropClickAndOnlyThen) {
+    struct Case {
+        const char* what;
+        lib_gui::testing::Input input;
+        bool closes;
+    };
+    lib_gui::testing::Input escape;
+    escape.keys_down = {lib_gui::Key::Escape};
+    const Case cases[] = {
+        {"Escape", escape, true},
+        {"a click on the backdrop", lib_gui::testing::Input(ImVec2(5.0f, 5.0f), true), true},
+        {"a click on the card", lib_gui::testing::Input(ImVec2(640.0f, 400.0f), true), false},
+        {"nothing", lib_gui::testing::Input(ImVec2(640.0f, 400.0f)), false},
+    };
+    for (const Case& c : cases) {
+        lib_gui::testing::Headless gui;
+        bool show = true;
+        const auto draw = [&] { lib_ovx::about::ui_show_about_window(gui.ctx(), show); };
+        for (int i = 0; i < 3; ++i) gui.frame(draw, lib_gui::testing::Input(ImVec2(640.0f, 400.0f)));
+        ASSERT_TRUE(show) << c.what;
+        gui.frame(draw, c.input);
+        gui.frame(draw);
+        EXPECT_EQ(!show, c.closes) << c.what;
     }
 }
 

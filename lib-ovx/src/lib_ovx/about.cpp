@@ -69,6 +69,8 @@ void ui_show_about_window(lib_gui::Context& ctx, bool& show) {
                     Pos2{viewport->WorkPos.x + viewport->WorkSize.x, viewport->WorkPos.y + viewport->WorkSize.y}};
     const AboutLayout layout = about_layout(area);
     if (!ImGui::IsPopupOpen(kAboutId)) ImGui::OpenPopup(kAboutId);
+    // The pop-up's id where it is opened: inside the pop-up the same name gives another.
+    const ImGuiID about_id = ImGui::GetID(kAboutId);
     ImGui::SetNextWindowPos(ImVec2(layout.card.min.x, layout.card.min.y));
     ImGui::SetNextWindowSize(ImVec2(layout.card.width(), layout.card.height()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
@@ -120,7 +122,7 @@ void ui_show_about_window(lib_gui::Context& ctx, bool& show) {
                          mouse.y > layout.card.max.y;
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && outside) close = true;
     const bool topmost = GImGui->OpenPopupStack.Size > 0 &&
-                         GImGui->OpenPopupStack.back().PopupId == ImGui::GetID(kAboutId) &&
+                         GImGui->OpenPopupStack.back().PopupId == about_id &&
                          GImGui->OpenPopupStack.back().Window == ImGui::GetCurrentWindow();
     if (topmost && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close = true;
     if (close) {

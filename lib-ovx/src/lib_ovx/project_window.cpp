@@ -135,19 +135,19 @@ void ProjectWindow::window_project_properties(lib_gui::Context& ctx) {
     lib_gui::Modal modal(ctx, kPropertiesModal);
     const auto outcome = modal.with_width(width).show([&] {
         lib_gui::header(ctx, lib_gui::i18n::text(ctx, "project-properties-title"));
-        ImGui::BeginChild("project_properties_body", ImVec2(width, max_height), false,
-                          ImGuiWindowFlags_HorizontalScrollbar);
-        const auto previous = lib_gui::widgets::NumericInput::current_owner(ctx);
-        lib_gui::widgets::NumericInput::set_owner(ctx, owner);
-        project_editor_->show_ui(ctx);
-        lib_gui::widgets::NumericInput::set_owner(ctx, previous);
-        ImGui::EndChild();
+        // The body shrinks to its fields, scrolling beyond its greatest height; the
+        // editor keeps the dialog's item spacing inside it.
+        const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+        lib_gui::scroll_body(ctx, {true, true}, max_height, [&] {
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
+            const auto previous = lib_gui::widgets::NumericInput::current_owner(ctx);
+            lib_gui::widgets::NumericInput::set_owner(ctx, owner);
+            project_editor_->show_ui(ctx);
+            lib_gui::widgets::NumericInput::set_owner(ctx, previous);
+            ImGui::PopStyleVar();
+        });
         lib_gui::footer(ctx);
-        const std::string label = lib_gui::i18n::text(ctx, "common-close");
-        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x -
-                                                                         ImGui::CalcTextSize(label.c_str()).x -
-                                                                         2.0f * ImGui::GetStyle().FramePadding.x));
-        if (ImGui::Button(label.c_str())) close = true;
+        if (lib_gui::close_row(ctx)) close = true;
     });
     if (!close && !outcome.should_close) return;
     // Every way of closing keeps what was entered; unconfirmed numbers are dropped.

@@ -47,6 +47,8 @@ ReportDialog::ReportDialog(ModelHandle model_handle, SettingsHandle settings_han
       settings(std::move(settings_handle)),
       catalogues(lib_i18n::Catalogues::bundled()),
       plans(project_plan_exporter(model, settings)) {
+    // The level selector takes the dialog's whole width.
+    selector_table.fill_width = true;
     auto guard = model.read();
     output_language = guard->presentation.output_language;
     formatting_locale = guard->presentation.output_formatting_locale;

@@ -235,6 +235,8 @@ inline auto MessageSchedule::new_table_view(ModelHandle model, SettingsHandle se
         MessageSchedule(std::move(model), std::move(settings), dispatcher.add_sender(), building));
     // The rows are as tall as their messages: the table's stripes would not follow them.
     table.write()->striped = false;
+    // The schedule takes the pane's whole width; its messages get what the other columns leave.
+    table.write()->fill_width = true;
     return table;
 }
 

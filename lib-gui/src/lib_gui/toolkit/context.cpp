@@ -8,6 +8,7 @@
 
 #include "lib_gui/toolkit/icons.hpp"
 #include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/window_order.hpp"
 #include "lib_res/init.hpp"
 #include "lib_utils/log.hpp"
 
@@ -208,6 +209,9 @@ void Context::end_frame() {
             fonts_.note_characters({&ch, 1});
         }
     }
+    ImGui::EndFrame();
+    // Pop-ups above their owners, modal dialogs above everything, before drawing.
+    arrange_window_order(*this);
     ImGui::Render();
     if (fonts_.needs_rebuild()) request_repaint();
 }

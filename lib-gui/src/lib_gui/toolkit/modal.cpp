@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/layout.hpp"
 
@@ -162,9 +163,12 @@ void header(Context& ctx, std::string_view title) {
 }
 
 void scroll_body(Context& ctx, ScrollDirections scroll, const std::function<void()>& contents) {
+    scroll_body(ctx, scroll, body_max_height(content_area().y), contents);
+}
+
+void scroll_body(Context& ctx, ScrollDirections scroll, float max_height, const std::function<void()>& contents) {
     const Id id = Id{ImGui::GetID("modal_body")};
     BodyHistory& last = ctx.memory().get_or_default<BodyHistory>(id);
-    const float max_height = body_max_height(content_area().y);
     const float available = ImGui::GetContentRegionAvail().x;
     // The toolkit's child areas keep the size they are given. The body is as wide as
     // the dialog offers (so what it holds can measure its room against that width),
@@ -199,6 +203,15 @@ void footer(Context& ctx) {
     add_space(footer_gap_for(ImGui::GetStyle().ItemSpacing.y));
     separator(ctx, 6.0f);
     add_space(8.0f);
+}
+
+bool close_row(Context& ctx) {
+    const std::string label = i18n::text(ctx, "common-close");
+    ctx.note_text(label);
+    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    const float available = ImGui::GetContentRegionAvail().x;
+    if (available > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + available - width);
+    return ImGui::Button((label + "##close_row").c_str());
 }
 
 }  // namespace lib_gui

@@ -78,12 +78,17 @@ struct ScrollDirections {
     bool vertical = true;
 };
 void scroll_body(Context& ctx, ScrollDirections scroll, const std::function<void()>& contents);
+// The same at most `max_height` high.
+void scroll_body(Context& ctx, ScrollDirections scroll, float max_height, const std::function<void()>& contents);
 void vertical_body(Context& ctx, const std::function<void()>& contents);
 // max(0, 19.2 − item spacing), to the nearest 1/32 point.
 void section_gap();
 // max(0, 24 − item spacing − 3) to the nearest 1/32 point, a separator with spacing
 // 6, then 8 points of space; the buttons follow.
 void footer(Context& ctx);
+// The row after the footer of a dialog with nothing to confirm: its left side empty,
+// its right side the button "common-close" ("Close"); true when it was clicked.
+bool close_row(Context& ctx);
 
 // The layers that paint a soft shadow of `shadow` under a window `rect` with corner
 // `radius`: the rectangle moved by the offset and grown by the spread, then by

@@ -11,6 +11,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/popup_placement.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_gui/toolkit/style.hpp"
 #include "lib_gui/toolkit/text/universal_text_widgets.hpp"
@@ -127,7 +128,7 @@ Response destination_selector(Context& ctx, Id id_salt, const lib_utils::Shared<
     }
 
     if (!ImGui::IsPopupOpen(popup.value, ImGuiPopupFlags_None)) return response;
-    ImGui::SetNextWindowPos(ImVec2(rect.min.x, rect.max.y));
+    place_next_popup_below(popup.value, rect);
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0.0f), ImVec2(width, FLT_MAX));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;

@@ -14,6 +14,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/sorted_table/table_ui.hpp"
+#include "lib_gui/toolkit/style_scope.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/numeric_option_input.hpp"
@@ -414,15 +415,19 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
             }
         }
     }
-    if (begin_context_menu(menu_id)) {
-        // The menu acts on the selection, which the right-click made hold its row.
-        const std::vector<DestinationId> context(state.destination_selection.begin(), state.destination_selection.end());
-        if (context.empty()) {
-            ImGui::CloseCurrentPopup();
-        } else {
-            show_destination_context_menu_body(ctx, editor, context);
+    {
+        // The menu draws with the window's spacing, not the table surface's tight rows.
+        const UnmodifiedStyle normal_style;
+        if (begin_context_menu(menu_id)) {
+            // The menu acts on the selection, which the right-click made hold its row.
+            const std::vector<DestinationId> context(state.destination_selection.begin(), state.destination_selection.end());
+            if (context.empty()) {
+                ImGui::CloseCurrentPopup();
+            } else {
+                show_destination_context_menu_body(ctx, editor, context);
+            }
+            ImGui::EndPopup();
         }
-        ImGui::EndPopup();
     }
     ImGui::PopID();
 

@@ -17,6 +17,7 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/icons.hpp"
 #include "lib_gui/toolkit/sorted_table/table_ui.hpp"
+#include "lib_gui/toolkit/style_scope.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/multi_state_button.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
@@ -523,6 +524,8 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
     }
     // The menus act on the selection, which the right-click made hold its row.
     for (const bool root_menu : {false, true}) {
+        // The menus draw with the window's spacing, not the table surface's tight rows.
+        const UnmodifiedStyle normal_style;
         if (!begin_context_menu(root_menu ? root_menu_id : group_menu_id)) continue;
         const std::vector<DestinationGroupId> groups = state.selected_group_ids();
         const std::span<const DestinationId> destinations =

@@ -86,9 +86,13 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
     state.split_fraction = split.fraction;
     const float width = ImGui::GetContentRegionAvail().x;
 
+    // The buckets' padding applies to the buckets alone (a child area takes it as it
+    // begins), not to what opens inside them.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kBucketPadding, 0.0f));
-    if (ImGui::BeginChild(static_cast<ImGuiID>(editor.widget_id("de2_top_bucket").value), ImVec2(width, split.top),
-                          false, ImGuiWindowFlags_AlwaysUseWindowPadding)) {
+    const bool top_shown = ImGui::BeginChild(static_cast<ImGuiID>(editor.widget_id("de2_top_bucket").value),
+                                             ImVec2(width, split.top), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    if (top_shown) {
         GroupBucketArgs args{editor.widget_id("de2_groups_table"),
                              split.top,
                              first_row_of(group_rows, state.scroll_to_group),
@@ -119,8 +123,11 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
                                         im(look.bg_stroke.color), kSplitterHeight);
 
     const float bottom = std::max(total - split.top, 0.0f);
-    if (ImGui::BeginChild(static_cast<ImGuiID>(editor.widget_id("de2_bottom_bucket").value), ImVec2(width, bottom),
-                          false, ImGuiWindowFlags_AlwaysUseWindowPadding)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kBucketPadding, 0.0f));
+    const bool bottom_shown = ImGui::BeginChild(static_cast<ImGuiID>(editor.widget_id("de2_bottom_bucket").value),
+                                                ImVec2(width, bottom), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    if (bottom_shown) {
         show_destination_subset_bar(ctx, editor);
         DestinationBucketArgs args{editor.widget_id("de2_destinations_table"),
                                    first_row_of(shown_rows, state.scroll_to_destination),
@@ -134,7 +141,7 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
         }
     }
     ImGui::EndChild();
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar();
     ImGui::PopID();
 }
 

@@ -130,6 +130,10 @@ void show_props_field_grid(Context& ctx, DestinationDictionaryEditor& editor, De
     const auto grid_id = editor.widget_id("destination_props_editor").with("grid");
     if (ImGui::BeginTable(("##props_grid" + std::to_string(grid_id.value)).c_str(), 2,
                           ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoSavedSettings)) {
+        // The labels as wide as they are, the fields the rest of the block's width (so a
+        // field that fits its room knows it).
+        ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthStretch);
         for (const GridRow& row : rows) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();

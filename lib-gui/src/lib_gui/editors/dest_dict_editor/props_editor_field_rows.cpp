@@ -31,6 +31,9 @@ namespace {
 constexpr std::string_view kPropsSalt = "destination_props_editor";
 constexpr float kPropsComboWidth = 100.0f;
 constexpr float kPropsMessageFieldWidth = 260.0f;
+// A message field narrower than 260 where the dialog leaves less room, never narrower
+// than this.
+constexpr float kPropsMessageFieldMinWidth = 120.0f;
 constexpr float kPropsWeightFieldWidth = 52.0f;
 
 void props_weak_label(Context& ctx, std::string_view text) {
@@ -205,11 +208,15 @@ void show_props_editor_message_row(Context& ctx, const DestinationDictionaryEdit
         draft.switch_mode(*chosen == 0 ? MessageAtomMode::Text : MessageAtomMode::Integer);
     }
     ImGui::SameLine();
+    // The field fits the room the dialog leaves it, so that the dialog never scrolls
+    // sideways.
+    const float field_width =
+        std::clamp(ImGui::GetContentRegionAvail().x, kPropsMessageFieldMinWidth, kPropsMessageFieldWidth);
     ImGui::PushFont(ctx.font(text::universal_font_id(ctx, fonts::TextStyle::Body)));
     ImGui::PushID(static_cast<int>(props_editor_widget_id(editor, key, "text").value));
     const Response text_response = widgets::TextField{.id_label = "##props_message",
                                                       .text = draft.text.value,
-                                                      .width = kPropsMessageFieldWidth,
+                                                      .width = field_width,
                                                       .hint = i18n::text(ctx, props_message_field_hint(draft, markers, optional))}
                                        .ui(ctx);
     ImGui::PopID();

@@ -10,6 +10,7 @@
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/toolkit/table_minimums.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/views/walking_distance.hpp"
 #include "lib_model/model/model.hpp"
@@ -204,7 +205,7 @@ float last_column_width(float table_width, std::span<const float> other_widths, 
     return std::max(std::floor(remaining), stored_width);
 }
 
-bool ResizableTable::begin(Context& /*ctx*/, bool reset, float header_height) {
+bool ResizableTable::begin(Context& ctx, bool reset, float header_height) {
     if (columns_.empty()) return false;
     const auto table_id = static_cast<ImGuiID>(id_.value);
     // Forgetting the remembered layout before the table opens makes the toolkit set the
@@ -212,12 +213,19 @@ bool ResizableTable::begin(Context& /*ctx*/, bool reset, float header_height) {
     if (reset) {
         if (ImGuiTable* previous = ImGui::TableFindByID(table_id)) ImGui::TableResetSettings(previous);
     }
-    const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings |
-                                  ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                                  ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoPadOuterX;
-    const float avail = ImGui::GetContentRegionAvail().y;
-    const float height = std::max(std::min(header_height + max_body_height_, avail), 1.0f);
-    if (!ImGui::BeginTableEx("de2_table", table_id, static_cast<int>(columns_.size()), flags, ImVec2(0.0f, height))) {
+    ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_NoSavedSettings | ImGuiTableFlags_ScrollY |
+                            ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
+                            ImGuiTableFlags_NoPadOuterX;
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    // A table narrower than its columns need scrolls sideways: the toolkit would
+    // otherwise squeeze the last columns below their minimums to keep them in view.
+    const float needed = columns_needed_width(reset ? nullptr : ImGui::TableFindByID(table_id));
+    const bool scroll_x = needed > avail.x + 0.5f;
+    if (scroll_x) flags |= ImGuiTableFlags_ScrollX;
+    const float scrollbar = scroll_x ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+    const float height = std::max(std::min(header_height + max_body_height_ + scrollbar, avail.y), 1.0f);
+    if (!ImGui::BeginTableEx("de2_table", table_id, static_cast<int>(columns_.size()), flags, ImVec2(0.0f, height),
+                             scroll_x ? needed : 0.0f)) {
         return false;
     }
     open_ = true;
@@ -249,7 +257,29 @@ bool ResizableTable::begin(Context& /*ctx*/, bool reset, float header_height) {
     const float last_width =
         last_column_width(table_width, others, chrome, std::max(stored_[last_column], minimums_[last_column]));
     if (table->Columns[static_cast<int>(last)].WidthRequest != last_width) chrome_set_width(*table, last, last_width);
+    std::vector<float> minimums;
+    minimums.reserve(columns_.size());
+    for (const std::size_t column : columns_) minimums.push_back(minimums_[column]);
+    note_table_column_minimums(ctx, table_id, minimums);
     return true;
+}
+
+float ResizableTable::columns_needed_width(const ImGuiTable* last_frame) const {
+    // Each column's width (the last frame's request, else the stored width, never
+    // below the minimum; the last column at its floor) and, between the columns, their
+    // padding and border.
+    const bool same = last_frame != nullptr && last_frame->ColumnsCount == static_cast<int>(columns_.size());
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const std::size_t column = columns_[i];
+        float width = stored_[column];
+        if (same && i + 1 < columns_.size() && last_frame->Columns[static_cast<int>(i)].WidthRequest >= 0.0f) {
+            width = std::floor(last_frame->Columns[static_cast<int>(i)].WidthRequest);
+        }
+        sum += std::max(width, minimums_[column]);
+    }
+    const float chrome = 2.0f * ImGui::GetStyle().CellPadding.x + 1.0f;
+    return sum + chrome * static_cast<float>(columns_.size() - 1);
 }
 
 void ResizableTable::header_row(float height, const std::function<void(std::size_t column)>& cell) {

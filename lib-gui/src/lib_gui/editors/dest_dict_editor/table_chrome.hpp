@@ -33,6 +33,8 @@
 #include "lib_gui/toolkit/id.hpp"
 #include "lib_i18n/message_id.hpp"
 
+struct ImGuiTable;
+
 namespace lib_gui {
 class Context;
 }
@@ -94,7 +96,8 @@ public:
     // Opens the table `header_height` + the body's maximum height high (at most the
     // space left): stripes, resizable columns, the columns of the visible list with their
     // stored widths, each but the last held at its minimum, the last given the remaining
-    // width but no less than its minimum. `reset` first makes the toolkit forget the layout it remembers, so every
+    // width but no less than its minimum. A table narrower than its columns need
+    // scrolls sideways. `reset` first makes the toolkit forget the layout it remembers, so every
     // column starts again from its stored width. False when the table is not drawn
     // (then nothing else but the destructor may be called).
     bool begin(Context& ctx, bool reset, float header_height = 0.0f);
@@ -112,6 +115,10 @@ public:
     ~ResizableTable();
 
 private:
+    // The width the columns need side by side, from the table's last frame (none after
+    // a reset).
+    float columns_needed_width(const ImGuiTable* last_frame) const;
+
     Id id_;
     std::optional<std::size_t> scroll_row_;
     float max_body_height_ = 0.0f;

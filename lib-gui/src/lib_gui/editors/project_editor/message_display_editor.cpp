@@ -526,13 +526,20 @@ bool show_message_display_dialog(Context& ctx, MessageDisplayEditor& editor) {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float width = std::clamp(viewport->WorkSize.x - 60.0f, 240.0f, 760.0f);
     const float body = std::max(viewport->WorkSize.y - 160.0f, 80.0f);
-    const auto outcome = lib_gui::Modal(ctx, "project_message_display").with_width(width).show([&] {
+    bool close = false;
+    const auto outcome = lib_gui::Modal(ctx, "message_display_modal").with_width(width).show([&] {
         lib_gui::header(ctx, i18n::text(ctx, "project-message-display-title"));
-        ImGui::BeginChild("message_display_body", ImVec2(width, body), false);
-        editor.show_modal_ui(ctx);
-        ImGui::EndChild();
+        // The editor keeps the dialog's item spacing inside the body.
+        const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
+        lib_gui::scroll_body(ctx, {true, true}, body, [&] {
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
+            editor.show_modal_ui(ctx);
+            ImGui::PopStyleVar();
+        });
+        lib_gui::footer(ctx);
+        close = lib_gui::close_row(ctx);
     });
-    return !outcome.should_close;
+    return !outcome.should_close && !close;
 }
 
 }  // namespace lib_gui::editors::project_editor

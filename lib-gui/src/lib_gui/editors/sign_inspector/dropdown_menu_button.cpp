@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/toolkit/popup_placement.hpp"
 #include "lib_gui/toolkit/theme.hpp"
 
 namespace lib_gui::editors::sign_inspector {
@@ -16,16 +17,23 @@ constexpr float kSlotHeight = 5.0f;
 constexpr float kSlotGap = 5.0f;
 }  // namespace
 
+lib_geometry::Vec2 dropdown_menu_button_size(std::string_view label, bool small, lib_geometry::Vec2 min_size) {
+    const std::string text(label);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
+    const float padding_y = small ? 0.0f : style.FramePadding.y;
+    return {std::max(min_size.x, text_size.x + kSlotGap + kSlotWidth + 2.0f * style.FramePadding.x),
+            std::max(min_size.y, text_size.y + 2.0f * padding_y)};
+}
+
 bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, const std::function<void()>& content,
                           lib_geometry::Vec2 min_size) {
     const std::string text(label);
     ImGui::PushID("dropdown_indicator");
     ImGui::PushID(text.c_str());
-    const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
-    const float padding_y = small ? 0.0f : style.FramePadding.y;
-    const ImVec2 size(std::max(min_size.x, text_size.x + kSlotGap + kSlotWidth + 2.0f * style.FramePadding.x),
-                      std::max(min_size.y, text_size.y + 2.0f * padding_y));
+    const lib_geometry::Vec2 button = dropdown_menu_button_size(label, small, min_size);
+    const ImVec2 size(button.x, button.y);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::InvisibleButton("##button", size);
     const bool hovered = ImGui::IsItemHovered();
@@ -50,7 +58,9 @@ bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, cons
     draw->AddTriangleFilled(ImVec2(cx - 3.0f, cy - 1.5f), ImVec2(cx + 3.0f, cy - 1.5f), ImVec2(cx, cy + 2.0f),
                             state.fg_stroke.color.to_imgui());
     if (clicked) ImGui::OpenPopup("##menu");
-    ImGui::SetNextWindowPos(ImVec2(at.x, max.y));
+    if (ImGui::IsPopupOpen("##menu")) {
+        place_next_popup_below(ImGui::GetID("##menu"), lib_geometry::Rect{{at.x, at.y}, {max.x, max.y}});
+    }
     if (ImGui::BeginPopup("##menu")) {
         content();
         ImGui::EndPopup();

@@ -17,5 +17,9 @@ namespace lib_gui::editors::sign_inspector {
 // True when the button was clicked this frame.
 bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, const std::function<void()>& content,
                           lib_geometry::Vec2 min_size);
+// The size the button takes: its label and triangle with the frame's padding, at least
+// `min_size`.
+[[nodiscard]] lib_geometry::Vec2 dropdown_menu_button_size(std::string_view label, bool small,
+                                                           lib_geometry::Vec2 min_size);
 
 }  // namespace lib_gui::editors::sign_inspector

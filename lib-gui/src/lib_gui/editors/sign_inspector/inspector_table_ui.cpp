@@ -133,6 +133,22 @@ struct SeparatorText {
     void draw(ImDrawList* list, ImVec2 at, GuiColor colour, const std::string& text) const {
         list->AddText(font, size, at, colour.to_imgui(), text.c_str());
     }
+    // `text` as it fits in `width`: whole, or cut short at a character with an ellipsis
+    // (nothing when not even that fits).
+    std::string fitted(const std::string& text, float width) const {
+        if (measure(text).x <= width) return text;
+        const std::string ellipsis = "\xE2\x80\xA6";
+        std::string cut = text;
+        while (!cut.empty()) {
+            // Drops the last character (its continuation bytes with it).
+            std::size_t end = cut.size() - 1;
+            while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
+            cut.resize(end);
+            while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+            if (measure(cut + ellipsis).x <= width) return cut.empty() ? std::string() : cut + ellipsis;
+        }
+        return {};
+    }
 };
 
 }  // namespace
@@ -608,19 +624,17 @@ void SignInspectorMessages::draw_cell(Context& ctx, const DataRow& row, std::siz
                                       std::optional<Response>& badge_response) {
     const bool dark = ctx.visuals().dark_mode;
     if (visual != nullptr) {
+        // The cell's own background: the tints of neighbouring cells and rows meet
+        // without overlapping; a step's line runs along the row's top edge.
         const OverlayColours colours = overlay_colours(dark);
-        const ImGuiStyle& style = ImGui::GetStyle();
+        ImGui::TableSetBgColor(ImGuiTableBgTarget_CellBg,
+                               (visual->hidden ? colours.fill_hidden : colours.fill_shown).to_imgui());
         const ImGuiTable* table = ImGui::GetCurrentTable();
-        const ImRect cell = table ? ImGui::TableGetCellBgRect(table, table->CurrentColumn) : ImRect();
-        const float top = ImGui::GetCursorScreenPos().y - style.CellPadding.y;
-        const ImVec2 min(cell.Min.x - style.ItemSpacing.x * 0.5f, top - style.ItemSpacing.y * 0.5f);
-        const ImVec2 max(cell.Max.x + style.ItemSpacing.x * 0.5f,
-                         top + ImGui::GetFrameHeight() + style.ItemSpacing.y * 1.5f + style.CellPadding.y);
-        ImDrawList* draw = ImGui::GetWindowDrawList();
-        draw->AddRectFilled(min, max, (visual->hidden ? colours.fill_hidden : colours.fill_shown).to_imgui());
-        if (visual->step_boundary || visual->hidden_boundary) {
-            draw->AddLine(min, ImVec2(max.x, min.y), (visual->hidden ? colours.line_hidden : colours.line_shown).to_imgui(),
-                          colours.capacity_line_width);
+        if (table != nullptr && (visual->step_boundary || visual->hidden_boundary)) {
+            const ImRect cell = ImGui::TableGetCellBgRect(table, table->CurrentColumn);
+            ImGui::GetWindowDrawList()->AddLine(
+                cell.Min, ImVec2(cell.Max.x, cell.Min.y),
+                (visual->hidden ? colours.line_hidden : colours.line_shown).to_imgui(), colours.capacity_line_width);
         }
     }
     if (!row.is_message) return;
@@ -785,24 +799,31 @@ void SignInspectorMessages::paint_table_overlays(Context& ctx) {
         draw->AddLine(ImVec2(min.x, max.y), max, colours.separator_lines.to_imgui(), colours.separator_line_width);
         float x = min.x + 8.0f;
         const float cy = (min.y + max.y) * 0.5f;
+        // The button at the band's right end, as wide as its label needs, kept in view
+        // when the table scrolls sideways; the texts are cut short, with an ellipsis, before it.
+        const std::string actions = i18n::text(ctx, "inspector-face-actions");
+        const float button_height = std::min(ImGui::GetFrameHeight(), 20.0f);
+        const lib_geometry::Vec2 button = dropdown_menu_button_size(actions, true, {104.0f, button_height});
+        const float right = std::min(r.max.x, draw->GetClipRectMax().x) - style.ItemSpacing.x;
+        const float button_left = std::max(min.x, right - button.x);
+        const float text_right = button_left - 6.0f;
         if (separator.sign_has_several_faces) {
-            const std::string label = i18n::text(ctx, "inspector-face-label", {{"face", separator.face_label}});
+            const std::string label = label_text.fitted(
+                i18n::text(ctx, "inspector-face-label", {{"face", separator.face_label}}), text_right - x);
             const ImVec2 size = label_text.measure(label);
             label_text.draw(draw, ImVec2(x, cy - size.y * 0.5f), colours.face_label, label);
             label_text.draw(draw, ImVec2(x + 0.35f, cy - size.y * 0.5f), colours.face_label, label);
             x += size.x + 10.0f;
         }
-        const ImVec2 size = capacity_text.measure(separator.face_capacity_text);
-        capacity_text.draw(draw, ImVec2(x, cy - size.y * 0.5f), colours.capacity, separator.face_capacity_text);
+        const std::string capacity = capacity_text.fitted(separator.face_capacity_text, text_right - x);
+        const ImVec2 size = capacity_text.measure(capacity);
+        capacity_text.draw(draw, ImVec2(x, cy - size.y * 0.5f), colours.capacity, capacity);
 
-        const float button_height = std::min(ImGui::GetFrameHeight(), 20.0f);
-        const float right = r.max.x - style.ItemSpacing.x;
-        ImGui::SetCursorScreenPos(ImVec2(right - 104.0f, cy - button_height * 0.5f));
+        ImGui::SetCursorScreenPos(ImVec2(button_left, cy - button_height * 0.5f));
         ImGui::PushID("face_actions");
         ImGui::PushID(static_cast<int>(std::hash<SignFaceRef>{}(separator.face)));
         const SignFaceRef face = separator.face;
-        dropdown_menu_button(ctx, i18n::text(ctx, "inspector-face-actions"), true,
-                             [&] { show_face_actions_menu(ctx, face); }, {104.0f, button_height});
+        dropdown_menu_button(ctx, actions, true, [&] { show_face_actions_menu(ctx, face); }, {104.0f, button_height});
         ImGui::PopID();
         ImGui::PopID();
     }

@@ -26,6 +26,9 @@ namespace {
 
 using lib_model::commands::sign::SignCmd;
 
+// The spacing of the form rows: 10 across, 16 down.
+constexpr lib_geometry::Vec2 kFormSpacing{10.0f, 16.0f};
+
 std::string scope_salt(const SignMessageTableScope& scope) {
     if (const SignFaceRef* face = scope.face()) return fmt::format("{}:{}", face->sign.uuid(), face->face_idx);
     return fmt::format("{}", scope.sign_key().uuid());
@@ -56,7 +59,11 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
     const float label_width = std::ceil(std::max({ImGui::CalcTextSize(i18n::text(ctx, "inspector-face").c_str()).x,
                                                   ImGui::CalcTextSize(i18n::text(ctx, "inspector-destination").c_str()).x,
                                                   ImGui::CalcTextSize(i18n::text(ctx, "schedule-column-direction").c_str()).x}));
+    // The columns measured with the spacing of the form rows they are drawn in, so that
+    // the width left for them holds both side by side.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kFormSpacing.x, kFormSpacing.y));
     const auto [c0, c1] = direction_column_widths(ctx, directions);
+    ImGui::PopStyleVar();
     const float stroke = ctx.visuals().widgets.noninteractive.bg_stroke.width;
     const float wanted = std::max(320.0f, 10.0f + label_width + 2.0f * (6.0f + stroke) + c0 + (is_fingerpost_ ? 0.0f : 16.0f + c1));
     const float width = lib_gui::width(wanted);
@@ -68,7 +75,7 @@ void SignInspectorMessages::show_manual_message_modal(Context& ctx) {
     const auto outcome = dialog.with_width(width).show([&] {
         lib_gui::header(ctx, i18n::text(ctx, "inspector-manual-title"));
         lib_gui::scroll_body(ctx, {false, true}, [&] {
-            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(10.0f, 16.0f));
+            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kFormSpacing.x, kFormSpacing.y));
             const auto label_cell = [&](lib_i18n::MessageId id) {
                 ImGui::AlignTextToFramePadding();
                 const std::string text = i18n::text(ctx, id);

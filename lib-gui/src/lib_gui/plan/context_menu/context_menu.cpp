@@ -18,10 +18,12 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/icons.hpp"
+#include "lib_gui/toolkit/popup_placement.hpp"
 #include "lib_gui/toolkit/textures.hpp"
 #include "lib_gui/toolkit/widgets/hover_text.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/shown_angle.hpp"
+#include "lib_gui/toolkit/window_order.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/path_segment.hpp"
@@ -131,19 +133,23 @@ std::optional<LevelPlanExportRequest> show(Context& ctx, const ContextMenuKind& 
 
 void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& title, bool& close_request,
              const std::function<void()>& body) {
-    ImGui::SetNextWindowPos(ImVec2(menu_look.pos.x, menu_look.pos.y), ImGuiCond_Always);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuInnerMargin, kMenuInnerMargin));
+    const WindowRef plan_window = current_top_window();
     const std::string name = "##" + menu_look.panel_id_text;
+    // At the click, flipped or shifted to stay inside the application window.
+    place_next_window_at_point(name, menu_look.pos);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuInnerMargin, kMenuInnerMargin));
     if (ImGui::Begin(name.c_str(), nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                          ImGuiWindowFlags_NoSavedSettings)) {
-        // The foreground layer: above the plan and the inspector windows.
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        // Above the plan and its inspector windows; what the menu opens lies above it.
+        float_above(ctx, plan_window, FloatLayer::Menu);
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(title.data(), title.data() + title.size());
         const char* close_label = "\xC3\x97##menu_close";  // "×"
         const float close_width = ImGui::CalcTextSize("\xC3\x97").x + ImGui::GetStyle().FramePadding.x * 2.0f;
-        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + menu_look.width - close_width));
+        // At the right end of the menu, as wide as its body grew (the last frame's width).
+        const float inner = std::max(menu_look.width, ImGui::GetCurrentWindow()->ContentSize.x);
+        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + inner - close_width));
         if (ImGui::Button(close_label)) close_request = true;
         note_menu_control(ctx, menu_look.panel_id_text, "close");
         ImGui::Separator();
@@ -258,6 +264,7 @@ void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKe
             editors::sign_type_editor::SignTypeEditor::ui_signtype_combo(
                 ctx, Id::from_text(fmt::format("sn_cm_stk_id_{}_{}", viewport.id(), key)), viewport.model(), chosen,
                 editors::sign_type_editor::signtypes_of_category(copy->category));
+            note_menu_control(ctx, menu_look.panel_id_text, "context-point-sign-type");
             if (chosen && *chosen != copy->sign_type) {
                 pending = SignCmd{SignCmd::SignSetType{key, copy->sign_type, *chosen}};
             }

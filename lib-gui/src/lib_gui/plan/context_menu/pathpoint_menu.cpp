@@ -4,7 +4,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 
 #include <fmt/format.h>
 
@@ -179,8 +182,13 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
 
         const bool signable =
             stored->kind == PathPointKind::DecisionPoint || stored->kind == PathPointKind::TargetPoint;
-        if (signable &&
-            ImGui::CollapsingHeader(fmt::format("{}##pp_create_sign", i18n::text(ctx, "context-point-create-sign")).c_str())) {
+        bool create_sign_open = false;
+        if (signable) {
+            create_sign_open = ImGui::CollapsingHeader(
+                fmt::format("{}##pp_create_sign", i18n::text(ctx, "context-point-create-sign")).c_str());
+            note_menu_control(ctx, panel, "context-point-create-sign");
+        }
+        if (create_sign_open) {
             pp_label(ctx, "context-point-sign-type");
             const bool target = stored->kind == PathPointKind::TargetPoint;
             std::optional<lib_model::SignTypeKey> chosen;
@@ -188,6 +196,7 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
                 ctx, Id::from_text(target ? "pp_cm_tp_stk_id" : "pp_cm_dp_stk_id"), viewport.model(), chosen,
                 target ? editors::sign_type_editor::signtypes_for_id_signs()
                        : editors::sign_type_editor::signtypes_for_dir_nav_signs());
+            note_menu_control(ctx, panel, "context-point-sign-type");
             if (chosen) {
                 ImGui::SameLine(0.0f, 10.0f);
                 if (ImGui::Button(i18n::text(ctx, "context-point-create").c_str())) create_sign = chosen;
@@ -200,8 +209,28 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
 
         ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3.0f, 5.0f));
         const std::string grid_id = fmt::format("pp_ctx_menu_frame_{}", viewport.id());
-        if (ImGui::BeginTable(grid_id.c_str(), 2, ImGuiTableFlags_SizingFixedFit, ImVec2(menu_look.width, 0.0f))) {
-            ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, kPathPointGridColumnMin);
+        // The label column as wide as its longest label (at least its minimum), the grid at
+        // least the menu's width and wide enough for the route options beside it.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        float label_width = kPathPointGridColumnMin;
+        for (const lib_i18n::MessageId& id : std::initializer_list<lib_i18n::MessageId>{
+                 "context-point-type", "context-target-binding", "context-target-destination",
+                 "context-point-label-position", "context-point-routes", "context-point-aggregation",
+                 "context-point-comment"}) {
+            label_width = std::max(label_width, ImGui::CalcTextSize(i18n::text(ctx, id).c_str()).x);
+        }
+        float control_width = 0.0f;
+        if (frame.menu_kind == PathPointKind::DecisionPoint) {
+            for (const lib_i18n::MessageId& id :
+                 std::initializer_list<lib_i18n::MessageId>{"context-point-shortest-route", "context-point-sync-expansion"}) {
+                control_width = std::max(control_width, ImGui::GetFrameHeight() + style.ItemInnerSpacing.x +
+                                                            ImGui::CalcTextSize(i18n::text(ctx, id).c_str()).x);
+            }
+        }
+        const float grid_width =
+            std::max(menu_look.width, std::ceil(label_width + control_width + 4.0f * style.CellPadding.x));
+        if (ImGui::BeginTable(grid_id.c_str(), 2, ImGuiTableFlags_SizingFixedFit, ImVec2(grid_width, 0.0f))) {
+            ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed, std::ceil(label_width));
             ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
 
             // Type.

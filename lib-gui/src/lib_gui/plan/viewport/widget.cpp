@@ -13,6 +13,7 @@
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/window_order.hpp"
 #include "lib_gui/views/geometry_input.hpp"
 #include "lib_log/result_extensions.hpp"
 #include "lib_model/model/model.hpp"
@@ -125,11 +126,12 @@ Response LevelViewport::paint_line_dimension_popover(Context& ctx, Id id, std::o
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, fill.to_imgui());
     const std::string name = fmt::format("##popover{}", id.value);
+    const WindowRef plan_window = current_top_window();
     Response response;
     if (ImGui::Begin(name.c_str(), nullptr,
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        float_above(ctx, plan_window, FloatLayer::Menu);
         response = views::GeometryInput{id.with("value"), value, "", 1.0, std::numeric_limits<float>::lowest(),
                                         std::numeric_limits<float>::max(), unit}
                        .ui(ctx);

@@ -79,7 +79,9 @@ public:
     }
     // Whether the export and copy buttons are enabled.
     bool has_exportable_data(std::span<const std::size_t> display_order) const { return !display_order.empty(); }
-    // Paints over the finished table.
+    // Paints over the table once its rows are laid out, in the table's own scrolled
+    // area (widgets put there take the pointer over the rows); not called when the
+    // table is not drawn.
     void paint_table_overlays(Context& /*ctx*/) {}
     // Reacts to keys; may set a row to reveal.
     void handle_keyboard_navigation(Context& /*ctx*/, std::span<const std::size_t> /*display_order*/) {}

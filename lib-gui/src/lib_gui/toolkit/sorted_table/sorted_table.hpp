@@ -21,7 +21,7 @@
 // row (the source's widgets, then, when asked for, "Export as CSV" and "Copy as
 // TSV", enabled when the source has exportable data), the header with a badge per
 // sort key (⬆1, ⬇2: the table's own badges replace the source's while a column is
-// a key), the body, and the source's overlays. The toolkit keeps the column widths
+// a key), the body, and the source's overlays over the rows, inside the table. The toolkit keeps the column widths
 // for the session under an id made from the source's type (never saved).
 //
 // Locks: the source lives behind a reader-writer lock (`source()`); each source
@@ -84,6 +84,9 @@ public:
     const std::vector<std::size_t>& display_order() const { return display_order_; }
     const std::vector<SortKey>& sort_keys() const { return sort_keys_; }
     bool needs_sort() const { return needs_sort_; }
+    // The width the shown columns needed side by side in the last frame (0 before the
+    // first): a host that sizes the table's room can leave it at least that.
+    float columns_width() const { return columns_width_; }
 
     // Rebuilds the display order from 0 .. row_count − 1 by the sort keys.
     void sort_data() {
@@ -148,7 +151,7 @@ public:
         std::vector<const ColumnHeader*> shown;
         shown.reserve(visible_columns_.size());
         for (std::size_t c : visible_columns_) shown.push_back(&column_def(c).header());
-        if (detail::begin_table(ctx, table_id_, shown, layout)) {
+        if (detail::begin_table(ctx, table_id_, shown, layout, columns_width_)) {
             detail::begin_header_row(metrics);
             header_row_with_sorting_controls(ctx, visuals, ui, metrics);
             TableBody body(ctx, reveal);
@@ -156,11 +159,15 @@ public:
                 auto source = source_.write();
                 source->table_body(ctx, display_order_, body);
             }
+            // Inside the table, over its rows: what the overlays put there (a band's
+            // drop-down) takes the pointer where the rows would.
+            detail::begin_overlays();
+            {
+                auto source = source_.write();
+                source->paint_table_overlays(ctx);
+            }
+            detail::end_overlays();
             detail::end_table(ctx, shown, layout);
-        }
-        {
-            auto source = source_.write();
-            source->paint_table_overlays(ctx);
         }
         detail::end_scope(ctx, layout);
     }
@@ -297,6 +304,7 @@ private:
     lib_utils::Shared<S> source_;
     std::string table_id_;
     bool needs_sort_ = true;
+    float columns_width_ = 0.0f;
 };
 
 }  // namespace lib_gui::sorted_table

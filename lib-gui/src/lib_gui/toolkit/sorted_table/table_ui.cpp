@@ -13,6 +13,7 @@
 #include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_gui/toolkit/sorted_table/image_paint.hpp"
+#include "lib_gui/toolkit/table_minimums.hpp"
 
 namespace lib_gui::sorted_table {
 namespace {
@@ -21,10 +22,9 @@ using lib_geometry::Pos2;
 using lib_geometry::Rect;
 using lib_geometry::Vec2;
 
-// The table's size as measured at the end of its last frame (content height and the
-// width its columns take), kept under the toolkit table's id.
+// The height of the table's contents as measured at the end of its last frame, kept
+// under the toolkit table's id.
 struct TableExtent {
-    float width = 0.0f;
     float height = 0.0f;
 };
 
@@ -46,6 +46,44 @@ std::pair<float, float> width_range(const ColumnWidth& width, float contents) {
     if (!width.clip) low = std::max(low, contents);
     const float high = std::max(width.max, low);
     return {low, high};
+}
+
+// Each shown column's width for the frame and the narrowest it may be.
+struct ColumnWidths {
+    std::vector<float> widths;
+    std::vector<float> minimums;
+};
+
+// From the table's last frame when it had the same columns: a column's requested width
+// and the width of its contents.
+ColumnWidths column_widths(std::span<const ColumnHeader* const> shown, const ImGuiTable* last) {
+    ColumnWidths out;
+    out.widths.reserve(shown.size());
+    out.minimums.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const ColumnWidth& w = shown[i]->column_width;
+        const ImGuiTableColumn* column = last != nullptr ? &last->Columns[static_cast<int>(i)] : nullptr;
+        if (w.sizing == ColumnWidth::Sizing::Remainder) {
+            const float low = std::max(w.min, 0.0f);
+            out.widths.push_back(low);
+            out.minimums.push_back(low);
+            continue;
+        }
+        const auto [low, high] = width_range(w, column != nullptr ? column->WidthAuto : 0.0f);
+        const float request = column != nullptr && column->WidthRequest >= 0.0f ? column->WidthRequest : w.width;
+        out.widths.push_back(std::clamp(request, low, high));
+        out.minimums.push_back(low);
+    }
+    return out;
+}
+
+// The width the columns take side by side: between two columns, the cells' padding on
+// both sides and the 1-point border a resizable table draws (its outer edges have
+// neither).
+float total_width(std::span<const float> widths, const ImGuiStyle& style) {
+    float sum = 0.0f;
+    for (const float w : widths) sum += w;
+    return sum + (2.0f * style.CellPadding.x + 1.0f) * static_cast<float>(widths.size() - 1);
 }
 
 struct HeaderItem {
@@ -73,6 +111,8 @@ RowInteraction full_row_interaction(Context& ctx, const Rect& row_rect, Id id) {
     if (visible.GetWidth() <= 0.0f || visible.GetHeight() <= 0.0f) return {};
     (void)interact(ctx, id, Rect{Pos2{visible.Min.x, visible.Min.y}, Pos2{visible.Max.x, visible.Max.y}},
                    Sense::hover());
+    // The widgets drawn over the row after it (a band's drop-down) still take the pointer.
+    ImGui::SetItemAllowOverlap();
     RowInteraction out;
     out.hovered = ImGui::IsMouseHoveringRect(visible.Min, visible.Max, false) &&
                   ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
@@ -132,63 +172,78 @@ ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enab
 }
 
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout) {
+                 const TableLayout& layout, float& columns_width) {
     if (shown.empty()) return false;
+    const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     float width = avail.x;
     if (layout.max_width && !std::isnan(*layout.max_width)) width = std::min(width, *layout.max_width);
     const ImGuiID table_id = ImGui::GetID(id.data(), id.data() + id.size());
+    const ImGuiTable* last = ImGui::TableFindByID(table_id);
+    const bool same_columns = last != nullptr && last->ColumnsCount == static_cast<int>(shown.size());
+
+    // This frame's column widths: the last frame's (a resize, grown contents) kept
+    // within their ranges; a column taking the remaining width counts at its minimum.
+    const ColumnWidths widths = column_widths(shown, same_columns ? last : nullptr);
+    const float columns_total = total_width(widths.widths, style);
+    const bool scrollbar_y = same_columns && last->InnerWindow != nullptr && last->InnerWindow->ScrollbarY;
+    const float needed = columns_total + (scrollbar_y ? style.ScrollbarSize : 0.0f);
+    columns_width = needed;
+    // A fill-width table takes all the width it is offered, another one no more than
+    // its columns need; either scrolls sideways rather than narrowing a column below
+    // its minimum.
+    const float outer = layout.fill_width ? width : std::min(width, needed);
+    const bool scroll_x = needed > outer + 0.5f;
+
     const TableExtent* extent = ctx.memory().get<TableExtent>(extent_id(table_id));
-    if (extent != nullptr && !layout.fill_width) width = std::min(width, extent->width);
     float height = avail.y;
-    if (extent != nullptr) height = avail.y >= 1.0f ? std::min(avail.y, extent->height) : extent->height;
+    if (extent != nullptr) {
+        const float content = extent->height + (scroll_x ? style.ScrollbarSize : 0.0f);
+        height = avail.y >= 1.0f ? std::min(avail.y, content) : content;
+    }
     height = std::max(height, 1.0f);
 
     ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_ScrollY | ImGuiTableFlags_NoSavedSettings;
     if (layout.striped) flags |= ImGuiTableFlags_RowBg;
+    if (scroll_x) flags |= ImGuiTableFlags_ScrollX;
     const std::string label(id);
-    if (!ImGui::BeginTable(label.c_str(), static_cast<int>(shown.size()), flags,
-                           ImVec2(std::max(width, 1.0f), height))) {
+    if (!ImGui::BeginTable(label.c_str(), static_cast<int>(shown.size()), flags, ImVec2(std::max(outer, 1.0f), height),
+                           scroll_x ? columns_total : 0.0f)) {
         return false;
     }
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGuiTable* table = ImGui::GetCurrentTable();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const ColumnWidth& w = shown[i]->column_width;
-        float initial = w.width;
-        if (w.sizing == ColumnWidth::Sizing::Remainder) {
-            initial = 1.0f;  // the stretch weight
-        } else {
-            const auto [low, high] = width_range(w, 0.0f);
-            initial = std::clamp(initial, low, high);
-        }
+        // A stretched column's weight; another column's starting width.
+        const float initial = w.sizing == ColumnWidth::Sizing::Remainder ? 1.0f : widths.widths[i];
         ImGui::TableSetupColumn(shown[i]->label.c_str(), column_flags(w), initial);
     }
-    // Widths from the last frame (a resize, grown contents) kept within their range.
+    // The widths kept within their ranges, set directly: the toolkit's own setter would
+    // take the difference from a neighbouring column when a stretched column comes first.
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const ColumnWidth& w = shown[i]->column_width;
-        const ImGuiTableColumn& column = table->Columns[static_cast<int>(i)];
+        ImGuiTableColumn& column = table->Columns[static_cast<int>(i)];
         if (w.sizing == ColumnWidth::Sizing::Remainder || column.WidthRequest < 0.0f) continue;
-        const auto [low, high] = width_range(w, column.WidthAuto);
-        const float kept = std::clamp(column.WidthRequest, low, high);
-        if (kept != column.WidthRequest) ImGui::TableSetColumnWidth(static_cast<int>(i), kept);
+        if (widths.widths[i] != column.WidthRequest) {
+            column.WidthRequest = widths.widths[i];
+            column.AutoFitQueue = 0x00;
+        }
     }
+    note_table_column_minimums(ctx, table_id, widths.minimums);
     return true;
 }
 
-void end_table(Context& ctx, std::span<const ColumnHeader* const> shown, const TableLayout& /*layout*/) {
+void begin_overlays() { ImGui::TablePushBackgroundChannel(); }
+
+void end_overlays() { ImGui::TablePopBackgroundChannel(); }
+
+void end_table(Context& ctx, std::span<const ColumnHeader* const> /*shown*/, const TableLayout& /*layout*/) {
     ImGuiTable* table = ImGui::GetCurrentTable();
     const ImGuiWindow* inner = table->InnerWindow;
     const float bottom = std::max(table->RowPosY2, inner->DC.CursorMaxPos.y + table->CellPaddingY);
     TableExtent extent;
     extent.height = bottom - inner->DC.CursorStartPos.y;
-    float columns = table->ColumnsGivenWidth;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const ImGuiTableColumn& column = table->Columns[static_cast<int>(i)];
-        if (!column.IsEnabled || shown[i]->column_width.sizing == ColumnWidth::Sizing::Remainder) continue;
-        columns += std::max(column.WidthRequest, column.WidthGiven) - column.WidthGiven;
-    }
-    extent.width = columns + 2.0f * table->OuterPaddingX + (inner->ScrollbarY ? ImGui::GetStyle().ScrollbarSize : 0.0f);
     const ImGuiID id = table->ID;
     ImGui::EndTable();
     ctx.memory().insert(extent_id(id), extent);

@@ -91,12 +91,21 @@ struct ExportClicks {
 // unclickable when not `enabled`.
 ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enabled);
 
-// Opens the toolkit table (one column per entry of `shown`); false when it is not
-// drawn (then neither the header nor the body is either).
+// Opens the toolkit table (one column per entry of `shown`), each column within its
+// width range (never narrower than its minimum, nor than its contents unless it
+// clips them). A fill-width table is as wide as the space offered (within
+// `max_width`), another one as its columns need, at most that space; when the columns
+// need more, the table scrolls sideways. Its height shrinks to its contents.
+// `columns_width` receives the width the columns need side by side (with a vertical
+// scroll bar when the table had one). False when it is not drawn (then neither the
+// header nor the body is either).
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout);
-// Closes it, keeping each column within its width range and noting the table's
-// extent for the next frame.
+                 const TableLayout& layout, float& columns_width);
+// Between them, after the body: drawing and widgets over the whole table, not one
+// cell (behind the cells' contents), in the table's own scrolled area.
+void begin_overlays();
+void end_overlays();
+// Closes it, noting the height of its contents for the next frame.
 void end_table(Context& ctx, std::span<const ColumnHeader* const> shown, const TableLayout& layout);
 
 struct HeaderCell {

@@ -1,6 +1,8 @@
 #pragma once
 // A group frame: `contents` laid out with `margin` points of space on every side and
-// outlined with the style's group stroke and corner radius.
+// outlined with the style's group stroke and corner radius. The frame, its margins
+// included, stays within the width the layout offers: the contents see that width less
+// the two margins as their available width.
 
 #include <functional>
 

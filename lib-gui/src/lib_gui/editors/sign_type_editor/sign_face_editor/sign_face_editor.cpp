@@ -80,11 +80,24 @@ std::string number_format(const std::string& prefix, const char* number, const s
     return out;
 }
 
+// The width of a `drag_u64` field showing `prefix`, `max` and `suffix`.
+float drag_u64_width(const std::string& prefix, const std::string& suffix = {}) {
+    const std::string format = number_format(prefix, "%llu", suffix);
+    return ImGui::CalcTextSize(format.c_str()).x + 40.0f;
+}
+
+// Goes on beside the last item when `width` more fits before the right edge of the
+// region (a table's cell, a window's content), else on the next line.
+void same_line_if_room(float width) {
+    const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width;
+    if (right <= ImGui::GetContentRegionMaxAbs().x) ImGui::SameLine();
+}
+
 bool drag_u64(Context& ctx, const char* id, std::uint64_t& value, std::uint64_t min, std::uint64_t max,
               const std::string& prefix, const std::string& suffix = {}) {
     ctx.note_text(prefix);
     const std::string format = number_format(prefix, "%llu", suffix);
-    ImGui::SetNextItemWidth(ImGui::CalcTextSize(format.c_str()).x + 40.0f);
+    ImGui::SetNextItemWidth(drag_u64_width(prefix, suffix));
     return ImGui::DragScalar(id, ImGuiDataType_U64, &value, 0.2f, &min, &max, format.c_str(),
                              ImGuiSliderFlags_AlwaysClamp);
 }
@@ -371,12 +384,16 @@ void ui_face_message_capacity(Context& ctx, SignTypeFace& face, bool& changed) {
     if (!face.message_capacity) face.message_capacity = FaceMessageCapacity{255, 0, 255};
     FaceMessageCapacity values = *face.message_capacity;
     bool edited = false;
-    edited |= drag_u64(ctx, "##capacity_initial", values.initial, 1, 1024,
-                       i18n::text(ctx, "sign-face-capacity-initial") + " ");
-    ImGui::SameLine();
-    edited |= drag_u64(ctx, "##capacity_step", values.step, 0, 512, i18n::text(ctx, "sign-face-capacity-step") + " ");
-    ImGui::SameLine();
-    edited |= drag_u64(ctx, "##capacity_max", values.max, 1, 2048, i18n::text(ctx, "sign-face-capacity-max") + " ");
+    // Side by side while they fit, the next one on a new line otherwise (never over the
+    // window's edge).
+    const std::string initial = i18n::text(ctx, "sign-face-capacity-initial") + " ";
+    const std::string step = i18n::text(ctx, "sign-face-capacity-step") + " ";
+    const std::string max = i18n::text(ctx, "sign-face-capacity-max") + " ";
+    edited |= drag_u64(ctx, "##capacity_initial", values.initial, 1, 1024, initial);
+    same_line_if_room(drag_u64_width(step));
+    edited |= drag_u64(ctx, "##capacity_step", values.step, 0, 512, step);
+    same_line_if_room(drag_u64_width(max));
+    edited |= drag_u64(ctx, "##capacity_max", values.max, 1, 2048, max);
     if (edited) {
         face.message_capacity = edited_capacity(values.initial, values.step, values.max);
         changed = true;

@@ -16,6 +16,7 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/modal.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/window_order.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/views/geometry_input.hpp"
 #include "lib_model/bus/msg.hpp"
@@ -204,11 +205,12 @@ bool LevelViewport::show_overlay_and_process_calibration_confirmation(Context& c
     bool close = false;
     bool confirm = false;
     bool cancel = false;
+    const WindowRef plan_window = current_top_window();
     if (ImGui::Begin(name.c_str(), nullptr,
                      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
                          ImGuiWindowFlags_AlwaysAutoResize)) {
-        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        float_above(ctx, plan_window, FloatLayer::Menu);
         // Header: the title and "x".
         ImGui::PushFont(ctx.font(fonts::TextStyle::Heading));
         ImGui::TextUnformatted(i18n::text(ctx, "calibration-title").c_str());

@@ -56,7 +56,9 @@ void LevelViewport::handle_gesture_pan(const FrameInput& input) {
 
 lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& input, float r) {
     now = input.time;
-    if (input.clicked || (input.drag_started && input.primary_down) || input.has_focus) {
+    // A secondary click too: the menu it opens closes on Escape whichever view had the
+    // keyboard before.
+    if (input.clicked || input.secondary_clicked || (input.drag_started && input.primary_down) || input.has_focus) {
         views::set_active_scope(ctx, {views::KeyboardScope::Level{level_}});
     }
     follow_paste(ctx);

@@ -17,6 +17,7 @@
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
+#include "lib_gui/toolkit/window_order.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/model/model.hpp"
 
@@ -163,6 +164,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
     }
     const LevelKey level = view.level_key();
     ImDrawList* plan_list = ImGui::GetWindowDrawList();
+    const WindowRef plan_window = current_top_window();
     const ImGuiStyle& style = ImGui::GetStyle();
     const float max_width =
         std::max(kSignInspectorWindowSize.x, kSignInspectorMaxFramedWidth - 2.0f * (style.WindowBorderSize + 3.0f));
@@ -200,6 +202,9 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
         }
 
         const Id window_id = Id::from_text(fmt::format("sign_inspector_window_{}_{}", viewport, window.sign));
+        // Never narrower than its table's columns need (it would scroll sideways).
+        const float table_room = window.table.columns_width() + 2.0f * (kSignInspectorInnerMargin + style.WindowBorderSize);
+        window.size.x = std::min(std::max(window.size.x, std::ceil(table_room)), max_width);
         ImGui::SetNextWindowPos(ImVec2(window.position.x, window.position.y), ImGuiCond_Always);
         ImGui::SetNextWindowSize(ImVec2(window.size.x, window.size.y), ImGuiCond_Appearing);
         ImGui::SetNextWindowSizeConstraints(ImVec2(window.size.x, window.size.y), ImVec2(max_width, FLT_MAX));
@@ -212,8 +217,8 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                              ImGuiWindowFlags_NoFocusOnAppearing)) {
             ImGuiWindow* imgui_window = ImGui::GetCurrentWindow();
-            // The list's order is the drawing order: the last window on top.
-            ImGui::BringWindowToDisplayFront(imgui_window);
+            // Above the plan; the list's order is the stacking order, the last on top.
+            float_above(ctx, plan_window, FloatLayer::Window);
             outer = Rect{{imgui_window->Pos.x, imgui_window->Pos.y},
                          {imgui_window->Pos.x + imgui_window->Size.x, imgui_window->Pos.y + imgui_window->Size.y}};
 
@@ -233,7 +238,12 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
             const float strip_bottom = content.y + kSignInspectorTitleHeight;
             if (ImGui::GetCursorScreenPos().y < strip_bottom) ImGui::SetCursorScreenPos(ImVec2(content.x, strip_bottom));
 
-            window.table.show_ui(ctx);
+            // The table scrolls inside the body; the title strip stays in place.
+            if (ImGui::BeginChild("##inspector_body", ImVec2(0.0f, 0.0f), false,
+                                  ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground)) {
+                window.table.show_ui(ctx);
+            }
+            ImGui::EndChild();
 
             // Moving: a press on the window's own surface (not a control) starts it.
             const Id drag_id = window_id.with("drag_pointer_offset");

@@ -1,0 +1,533 @@
+// The planner's whole surface against the layout rules every window keeps: on a small
+// project and on the hospital project (a smaller build of the benchmarks' one; set
+// OVX_LAYOUT_SWEEP_FULL=1 for the full one, by hand), at 1800 × 1100 and 1280 × 800, in
+// both themes, every pane of the dock, every manager window and dialog, the menu bar's
+// menus, the plan's context menus (in the middle of the plan and against the window's
+// edges) with the drop-down lists they open, and a sign inspector window with its
+// menus and a modal dialog over it, the start screen, the New project dialog and the
+// configurator's tabs are opened one after the other, and after a few
+// frames each must keep the rules of `lib_gui::testing::layout_faults`: inside the
+// display, pop-ups above their opener, modals on top, no column below its minimum, no
+// dialog scrolling sideways, no message id drawn for its text.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_harness.hpp"
+#include "hospital_model.hpp"
+#include "lib_gui/dock/tiles.hpp"
+#include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/plan/context_menu/context_menu.hpp"
+#include "lib_gui/plan/context_menu/context_menu_kind.hpp"
+#include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/testing/layout_checks.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+#include "lib_ovx/dock_views.hpp"
+#include "lib_ovx/project_window.hpp"
+#include "lib_project/project/project.hpp"
+
+namespace layout_sweep_test {
+
+namespace {
+
+using lib_gui::plan::context_menu::ContextMenuKind;
+using lib_gui::plan::UiMode;
+using lib_gui::testing::Input;
+using lib_model::model::Model;
+using lib_ovx::project_window::ProjectWindow;
+
+enum class Project { Small, Hospital };
+
+struct Setting {
+    Project project;
+    ImVec2 display;
+    lib_gui::Theme theme;
+};
+
+std::string setting_name(const Setting& s) {
+    std::ostringstream out;
+    out << (s.project == Project::Small ? "small" : "hospital") << " at " << s.display.x << "x" << s.display.y << ", "
+        << (s.theme == lib_gui::Theme::Dark ? "dark" : "light");
+    return out.str();
+}
+
+// A project of one level: a decision point with a sign of each of two types, a target
+// point and a plain point, joined; a destination bound to the target.
+Model small_project() {
+    model_fixture::SmallModel small;
+    using lib_model::path::PathPointKind;
+    const auto decision = small.point({10, 10}, PathPointKind::DecisionPoint);
+    const auto target = small.point({30, 10}, PathPointKind::TargetPoint);
+    const auto plain = small.point({10, 25}, PathPointKind::PathPoint);
+    (void)small.join(decision, target);
+    (void)small.join(decision, plain);
+    (void)small.sign(decision, small.single);
+    (void)small.sign(decision, small.double_sided, 1.5f);
+    auto& dictionary = small.model.destination_dictionary_mut();
+    std::vector<lib_model::DestinationId> destinations;
+    for (const char* name : {"Radiology", "Outpatients", "Pharmacy"}) {
+        lib_model::dest_dict::model::Destination d;
+        d.id = lib_model::DestinationId::new_v4();
+        d.msg.text = name;
+        d.level_key = small.ground;
+        d.level_code = "L0";
+        destinations.push_back(dictionary.insert_destination(std::move(d)));
+    }
+    lib_model::dest_dict::model::DestinationGroup clinics;
+    clinics.id = lib_model::DestinationGroupId::new_v4();
+    clinics.msg.text = "Clinics";
+    const auto group = dictionary.insert_group(std::move(clinics));
+    dictionary.memberships.push_back({group, destinations[0]});
+    dictionary.memberships.push_back({group, destinations[1]});
+    (*small.model.pathpoint_mut(target))->destination_id = destinations[0];
+    return std::move(small.model);
+}
+
+Model hospital_project() {
+    if (std::getenv("OVX_LAYOUT_SWEEP_FULL") != nullptr) return bench_hospital::make_hospital_model();
+    return bench_hospital::make_hospital_model({.levels = 3,
+                                                .points = 1'500,
+                                                .segments = 1'900,
+                                                .removed_points = 15,
+                                                .signs = 90,
+                                                .destinations = 240,
+                                                .groups = 30,
+                                                .members_per_group = 6,
+                                                .hierarchy_rows = 12});
+}
+
+class Sweep {
+public:
+    // `open_project`: the setting's project opened on its first sign's level; else the
+    // start screen.
+    explicit Sweep(const Setting& setting, bool open_project = true)
+        : setting_(setting),
+          h_(std::nullopt, std::nullopt, setting.display) {
+        h_.ctx().set_theme(setting.theme);
+        if (!open_project) {
+            frames(4);
+            return;
+        }
+        Model model = setting.project == Project::Small ? small_project() : hospital_project();
+        // The level of the first sign (the plan has something to open menus on).
+        level_ = model.levels.ordered_iter().front()->first;
+        for (const auto& [key, sign] : model.signs) {
+            if (auto point = model.pathpoint_by_id(sign.decision_point)) {
+                level_ = (*point)->level_key;
+                break;
+            }
+        }
+        h_.app->projects.write()->push_back(app_harness::windowed_project(std::move(model)));
+        h_.project()->open_level_tab(level_);
+        frames(6);
+    }
+
+    bool ready() { return h_.project() != nullptr && window() != nullptr && viewport().has_value(); }
+    lib_gui::Context& ctx() { return h_.ctx(); }
+    app_harness::Harness& harness() { return h_; }
+    void frame(const Input& input = {}) { h_.frame(input); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) h_.frame();
+    }
+
+    ProjectWindow* window() { return h_.project_window(); }
+    lib_ovx::dock_views::DockViews& dock() { return window()->dock(); }
+    std::optional<lib_gui::dock::ViewportHandle> viewport() {
+        return dock().dock().level_viewport_for_level_key(level_);
+    }
+    lib_project::project::Project& project() { return *h_.project(); }
+    lib_ovx::app::App& app() { return *h_.app; }
+    lib_gui::plan::viewport::LevelViewport* viewport_ptr() {
+        auto handle = viewport();
+        return handle ? &*handle->write() : nullptr;
+    }
+
+    // Checks the rules after a few frames; `scene` names what is open.
+    void check(const std::string& scene, int settle = 4) {
+        frames(settle);
+        const auto faults = lib_gui::testing::layout_faults(ctx());
+        for (const auto& fault : faults) ADD_FAILURE() << setting_name(setting_) << ", " << scene << ": " << fault;
+        ++checked_;
+    }
+
+    // Clicks where the last frame drew `phrase` (its words side by side on one line),
+    // the topmost occurrence; false when it was not drawn.
+    bool click_text(const std::string& phrase, int button = 0) {
+        const auto at = find_text(phrase);
+        if (!at) return false;
+        click(*at, button);
+        return true;
+    }
+    std::optional<ImVec2> find_text(const std::string& phrase) {
+        std::vector<std::string> parts;
+        std::istringstream words(phrase);
+        for (std::string w; words >> w;) parts.push_back(w);
+        const auto drawn = lib_gui::testing::drawn_words();
+        std::optional<ImVec2> found;
+        for (std::size_t i = 0; i + parts.size() <= drawn.size(); ++i) {
+            bool match = true;
+            for (std::size_t k = 0; k < parts.size() && match; ++k) {
+                const auto& word = drawn[i + k];
+                match = word.text == parts[k] &&
+                        (k == 0 || (std::abs(word.min.y - drawn[i].min.y) < 2.0f && word.min.x > drawn[i + k - 1].max.x));
+            }
+            if (match) {
+                const auto& last = drawn[i + parts.size() - 1];
+                found = ImVec2((drawn[i].min.x + last.max.x) * 0.5f, (drawn[i].min.y + last.max.y) * 0.5f);
+            }
+        }
+        return found;
+    }
+    void click(ImVec2 at, int button = 0) {
+        frame(Input(at));
+        frame(Input(at, button == 0, button == 1));
+        frame(Input(at));
+    }
+    void escape() {
+        Input down;
+        down.keys_down = {lib_gui::Key::Escape};
+        frame(down);
+        frame();
+    }
+    void close_popups() {
+        ImGui::ClosePopupsExceptModals();
+        frames(2);
+    }
+
+    const lib_model::LevelKey& level() const { return level_; }
+    int checked() const { return checked_; }
+
+private:
+    Setting setting_;
+    app_harness::Harness h_;
+    lib_model::LevelKey level_;
+    int checked_ = 0;
+};
+
+// The plan's items to open menus on: a decision point with a sign, a segment, the sign.
+struct PlanItems {
+    std::optional<lib_model::graph::NodeIndex> decision;
+    std::optional<lib_model::graph::NodeIndex> target;
+    std::optional<lib_model::graph::EdgeIndex> segment;
+    std::optional<lib_model::SignKey> sign;
+};
+
+PlanItems plan_items(const Model& model, const lib_model::LevelKey& level) {
+    PlanItems items;
+    for (const auto& [key, sign] : model.signs) {
+        auto index = model.pathpoint_index_by_id(sign.decision_point);
+        if (!index) continue;
+        const auto* point = model.paths.node_weight(*index);
+        if (point == nullptr || point->level_key != level) continue;
+        items.sign = key;
+        items.decision = *index;
+        for (const auto& incidence : model.paths.incident(*index)) {
+            items.segment = incidence.edge;
+            break;
+        }
+        break;
+    }
+    for (const auto& [index, point] : model.paths.nodes()) {
+        if (point.level_key == level && point.kind == lib_model::path::PathPointKind::TargetPoint) {
+            items.target = index;
+            break;
+        }
+    }
+    return items;
+}
+
+void sweep(const Setting& setting) {
+    Sweep s(setting);
+    ASSERT_TRUE(s.ready()) << setting_name(setting);
+    const ImVec2 display = setting.display;
+    s.check("the project window");
+
+    // Every pane of the dock, each tab shown in turn.
+    {
+        auto& tree = s.dock().tree();
+        for (const auto id : lib_gui::dock::reachable_tiles(tree)) {
+            if (lib_gui::dock::pane_of(tree.tiles, id) == nullptr) continue;
+            (void)lib_gui::dock::make_active(tree, id);
+            s.check("the dock with pane " + std::to_string(id) + " in front");
+        }
+    }
+
+    // The menu bar's menus.
+    for (const char* menu : {"File", "Edit", "Show Levels", "Messages", "Project", "Help"}) {
+        if (!s.click_text(menu)) {
+            ADD_FAILURE() << setting_name(setting) << ": the menu " << menu << " is not drawn";
+            continue;
+        }
+        s.check(std::string("the ") + menu + " menu");
+        s.close_popups();
+    }
+
+    // The manager windows and the dialogs, one at a time.
+    ProjectWindow& window = *s.window();
+    const auto settings_modified = std::make_shared<std::atomic<bool>>(false);
+    const std::vector<std::pair<std::string, std::function<void()>>> windows{
+        {"the Sign Type Manager", [&] { window.toggle_sign_type_manager_window(); }},
+        {"the Level Manager", [&] { window.toggle_levels_manager_window(); }},
+        {"the settings", [&] { window.toggle_settings_manager_window(settings_modified); }},
+        {"the dictionary window", [&] { window.toggle_destination_dictionary_window(); }},
+    };
+    for (const auto& [name, toggle] : windows) {
+        toggle();
+        s.check(name);
+        toggle();
+        s.frames(2);
+    }
+    window.open_project_properties_dialog();
+    s.check("the project properties");
+    s.escape();
+    window.open_message_display_dialog();
+    s.check("the message display dialog");
+    s.escape();
+    window.open_report_dialog();
+    s.check("the report dialog");
+    s.escape();
+    s.frames(2);
+    window.open_sign_id_reenumerate_dialog(s.project());
+    s.check("the sign id re-enumeration dialog");
+    s.escape();
+    s.frames(2);
+
+    // The dictionary's dialogs, drawn by its pane (brought to the front).
+    {
+        auto& tree = s.dock().tree();
+        if (const auto pane = lib_gui::dock::find_pane(tree.tiles, [](const lib_gui::dock::Pane& p) {
+                return p.is<lib_gui::dock::Pane::DestinationDictionary>();
+            })) {
+            (void)lib_gui::dock::make_active(tree, *pane);
+        }
+        s.frames(2);
+        auto& editor = s.dock().dock().dictionary_editor();
+        using Input = lib_gui::editors::dest_dict_editor::DestinationPropsEditorInput;
+        std::vector<lib_model::DestinationId> destinations;
+        std::vector<lib_model::DestinationGroupId> groups;
+        {
+            const auto model = s.project().model().read();
+            for (const auto& [id, destination] : model->destination_dictionary.iter_destinations()) {
+                if (destinations.size() < 3) destinations.push_back(id);
+            }
+            for (const auto& [id, group] : model->destination_dictionary.groups) {
+                if (groups.size() < 2) groups.push_back(id);
+            }
+        }
+        std::vector<std::pair<std::string, Input>> inputs{{"New Destination", Input{Input::NewDestination{}}}};
+        if (!destinations.empty()) inputs.emplace_back("Edit Destination", Input{Input::Destination{destinations[0]}});
+        if (destinations.size() >= 2) {
+            if (auto input = Input::destination_selection({destinations[0], destinations[1]})) {
+                inputs.emplace_back("Edit Destinations", *input);
+            }
+        }
+        if (!groups.empty()) inputs.emplace_back("Edit Destination Group", Input{Input::Group{groups[0]}});
+        for (const auto& [name, input] : inputs) {
+            editor.open_destination_props_editor(input);
+            s.check("the dictionary's " + name + " dialog");
+            editor.state.props_editor.reset();
+            s.frames(2);
+        }
+    }
+
+    // The plan's context menus, in the middle and against the edges, and the drop-down
+    // lists of the sign menus.
+    PlanItems items;
+    {
+        const auto model = s.project().model().read();
+        items = plan_items(*model, s.level());
+    }
+    const lib_geometry::Rect plan = s.viewport_ptr()->plan_rect;
+    const std::vector<std::pair<std::string, lib_geometry::Pos2>> places{
+        {"in the middle of the plan", plan.center()},
+        {"at the bottom right", {display.x - 4.0f, display.y - 4.0f}},
+        {"at the bottom", {plan.center().x, display.y - 30.0f}},
+        {"at the right", {display.x - 4.0f, plan.center().y}},
+    };
+    const auto open_menu = [&](ContextMenuKind kind) {
+        s.viewport_ptr()->set_ui_mode(s.ctx(), UiMode{UiMode::ContextMenu{std::move(kind)}});
+    };
+    const auto leave_menu = [&] {
+        s.close_popups();
+        s.viewport_ptr()->exit_ui_mode(s.ctx());
+        s.frames(2);
+    };
+    for (const auto& [where, at] : places) {
+        open_menu(ContextMenuKind{ContextMenuKind::Level{at, {0.0f, 0.0f}}});
+        s.check("the level menu " + where);
+        for (const char* header : {"Edit background drawing", "Export location plan"}) {
+            if (s.click_text(header)) s.check(std::string("the level menu with ") + header + " open " + where);
+        }
+        leave_menu();
+        open_menu(ContextMenuKind{ContextMenuKind::Group{at}});
+        s.check("the selection menu " + where);
+        leave_menu();
+        if (items.segment) {
+            open_menu(ContextMenuKind{ContextMenuKind::PathSegment{*items.segment, at}});
+            s.check("the segment menu " + where);
+            leave_menu();
+        }
+        if (items.target) {
+            open_menu(ContextMenuKind{ContextMenuKind::PathPoint{*items.target, at}});
+            s.check("the target point menu " + where);
+            leave_menu();
+        }
+        if (items.decision) {
+            open_menu(ContextMenuKind{ContextMenuKind::PathPoint{*items.decision, at}});
+            s.check("the decision point menu " + where);
+            // The header keeps its state from the last menu: opened when closed.
+            const auto type_combo = [&] {
+                return lib_gui::plan::context_menu::menu_control_rect(
+                    s.ctx(),
+                    lib_gui::plan::context_menu::menu_frame_layout(
+                        ContextMenuKind{ContextMenuKind::PathPoint{*items.decision, at}}, s.viewport_ptr()->id())
+                        .panel_id_text,
+                    "context-point-sign-type");
+            };
+            s.frames(2);
+            if (!type_combo()) (void)s.click_text("Create new sign");
+            s.check("the decision point menu with Create new sign open " + where);
+            if (const auto combo = type_combo()) {
+                s.click(ImVec2(combo->center().x, combo->center().y));
+                s.check("the sign type list of Create new sign " + where);
+            } else {
+                ADD_FAILURE() << setting_name(setting) << ": no sign type list under Create new sign " << where;
+            }
+            leave_menu();
+        }
+        if (items.sign) {
+            open_menu(ContextMenuKind{ContextMenuKind::Sign{at, *items.sign}});
+            s.check("the sign menu " + where);
+            const auto rect = lib_gui::plan::context_menu::menu_control_rect(
+                s.ctx(),
+                lib_gui::plan::context_menu::menu_frame_layout(ContextMenuKind{ContextMenuKind::Sign{at, *items.sign}},
+                                                               s.viewport_ptr()->id())
+                    .panel_id_text,
+                "context-point-sign-type");
+            if (rect) {
+                s.click(ImVec2(rect->center().x, rect->center().y));
+                s.check("the sign type list of the sign menu " + where);
+            }
+            leave_menu();
+        }
+    }
+
+    // A sign inspector window with its drop-down and a row's menu, then a modal dialog
+    // over it.
+    if (items.sign) {
+        s.viewport_ptr()->open_sign_inspector(*items.sign);
+        s.frame();
+        s.check("a sign inspector window");
+        if (s.click_text("Face actions")) {
+            s.check("the inspector's Face actions drop-down");
+            s.close_popups();
+        }
+        std::optional<lib_geometry::Rect> row;
+        {
+            auto* vp = s.viewport_ptr();
+            if (auto* inspector = vp->inspectors().find(*items.sign)) {
+                const auto source = inspector->table.source().read();
+                if (!source->drawn_row_rects().empty()) row = source->drawn_row_rects().begin()->second;
+            }
+        }
+        if (row) {
+            s.click(ImVec2(row->center().x, row->center().y), 1);
+            s.check("an inspector row's menu");
+            s.close_popups();
+        }
+        {
+            auto* vp = s.viewport_ptr();
+            if (auto* inspector = vp->inspectors().find(*items.sign)) {
+                inspector->table.source().write()->open_new_manual_message_dialog();
+            }
+        }
+        s.check("the manual message dialog over the inspector");
+        s.escape();
+        window.open_project_properties_dialog();
+        s.check("the project properties over the inspector");
+        s.escape();
+    }
+
+    // The About window over everything.
+    s.app().show_about = true;
+    s.check("the About window");
+    s.escape();
+    EXPECT_FALSE(s.app().show_about) << setting_name(setting);
+    EXPECT_GT(s.checked(), 30) << setting_name(setting);
+}
+
+// The start screen, the New project dialog and the new project's configurator with
+// each of its tabs, then the project it makes with its dock.
+void sweep_new_project(const Setting& setting) {
+    Sweep s(setting, false);
+    s.check("the start screen");
+    if (s.click_text("File")) {
+        s.check("the start screen's File menu");
+        ASSERT_TRUE(s.click_text("New Project...")) << setting_name(setting);
+    }
+    s.frames(2);
+    ASSERT_TRUE(s.app().new_project_dialog.has_value()) << setting_name(setting);
+    s.check("the New project dialog");
+    ASSERT_TRUE(s.click_text("Create")) << setting_name(setting);
+    s.frames(2);
+    ASSERT_TRUE(s.app().new_project_session.has_value()) << setting_name(setting);
+    s.check("the configurator");
+    for (const char* tab : {"Message display", "Sign types", "Levels", "General"}) {
+        if (!s.click_text(tab)) {
+            ADD_FAILURE() << setting_name(setting) << ": no configurator tab " << tab;
+            continue;
+        }
+        s.check(std::string("the configurator's ") + tab + " tab");
+    }
+    ASSERT_TRUE(s.click_text("Confirm and continue")) << setting_name(setting);
+    s.frames(4);
+    EXPECT_FALSE(s.app().new_project_session.has_value()) << setting_name(setting);
+    s.check("the new project");
+}
+
+std::string setting_test_name(const ::testing::TestParamInfo<Setting>& info) {
+    return std::string(info.param.project == Project::Small ? "Small" : "Hospital") +
+           (info.param.display.x > 1500.0f ? "Large" : "Compact") +
+           (info.param.theme == lib_gui::Theme::Dark ? "Dark" : "Light");
+}
+
+class LayoutSweep : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(LayoutSweep, EveryWindowMenuAndPaneKeepsTheLayoutRules) { sweep(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Settings, LayoutSweep,
+                         ::testing::Values(Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Dark},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Dark},
+                                           Setting{Project::Hospital, ImVec2(1800, 1100), lib_gui::Theme::Dark},
+                                           Setting{Project::Hospital, ImVec2(1280, 800), lib_gui::Theme::Light},
+                                           Setting{Project::Hospital, ImVec2(1800, 1100), lib_gui::Theme::Light},
+                                           Setting{Project::Hospital, ImVec2(1280, 800), lib_gui::Theme::Dark}),
+                         setting_test_name);
+
+class NewProjectLayoutSweep : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(NewProjectLayoutSweep, TheStartScreenAndANewProjectsDialogsKeepTheLayoutRules) {
+    sweep_new_project(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NewProjectLayoutSweep,
+                         ::testing::Values(Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Dark},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Light},
+                                           Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Dark}),
+                         setting_test_name);
+
+}  // namespace
+
+}  // namespace layout_sweep_test
