@@ -101,7 +101,7 @@ struct Framed {
             if (activate) {
                 lib_gui::views::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryPane{}});
             }
-            ed->show_pane_ui(gui.ctx());
+            (void)ed->show_pane_ui(gui.ctx());
         };
     }
     void frame(const Input& input = {}) { gui.window_frame(pane(), input); }
@@ -123,6 +123,29 @@ TEST(DictionaryFrameDriver, StepsRunInOrderAndSeeTheToolbarsChanges) {
     EXPECT_EQ(f.group_rows, 4u) << "the filtered tree of this frame: root, A, B, C";
     EXPECT_TRUE(f.ed->state.filter_collapsed_groups.empty()) << "the new filters emptied the filtered-view set";
     EXPECT_EQ(f.ed->host_label, "pane");
+}
+
+// A drag that the rows start in a frame is that frame's result, handed over once; the
+// frames before and after give none.
+TEST(DictionaryFrameDriver, ADragStartedOnTheRowsIsTheFramesResultOnce) {
+    Framed f;
+    bool start = false;
+    auto destinations = f.ed->entry_points.destination_bucket;
+    f.ed->entry_points.destination_bucket = [&, destinations](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
+                                                              const dde::DestinationBucketArgs& args) {
+        if (start) e.pending_destination_drag = std::vector<lib_model::DestinationId>{f.tree.d1};
+        return destinations(ctx, e, args);
+    };
+    std::vector<std::optional<std::vector<lib_model::DestinationId>>> handed;
+    const auto frame = [&] { f.gui.window_frame([&] { handed.push_back(f.ed->show_pane_ui(f.gui.ctx())); }); };
+    frame();
+    start = true;
+    frame();
+    start = false;
+    frame();
+    EXPECT_EQ(handed, (std::vector<std::optional<std::vector<lib_model::DestinationId>>>{
+                          std::nullopt, std::vector<lib_model::DestinationId>{f.tree.d1}, std::nullopt}));
+    EXPECT_FALSE(f.ed->pending_destination_drag);
 }
 
 TEST(DictionaryFrameDriver, SplitterDragStopsAtTheMinimums) {
@@ -191,7 +214,7 @@ TEST(DictionaryShortcuts, NothingWithoutTheEditorsScope) {
     f.ed->state.destination_selection = {f.tree.d1};
     f.gui.press_key(Key::Escape, [&] {
         lib_gui::views::set_active_scope(f.gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
-        f.ed->show_pane_ui(f.gui.ctx());
+        (void)f.ed->show_pane_ui(f.gui.ctx());
     });
     EXPECT_EQ(f.ed->state.destination_selection.size(), 1u);
 }
@@ -398,7 +421,7 @@ TEST(DictionaryFrameDriver, AFrameWithoutTheEditorDropsTheFocus) {
     g.frame();
     g.gui.window_frame([&] {
         ImGui::BeginChild("narrow", ImVec2(300, 300));
-        g.ed->show_pane_ui(g.gui.ctx());
+        (void)g.ed->show_pane_ui(g.gui.ctx());
         ImGui::EndChild();
     }, Input{ImVec2(1000, 700), true});
     EXPECT_FALSE(g.ed->state.selection_focused);

@@ -450,7 +450,7 @@ TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
         for (int i = 0; i < 6; ++i) {
             pixels = gl.frame([&] {
                 p.check_and_handle_messages();
-                EXPECT_EQ(configurator.show_window(*gl.ctx, p.undo_manager().signing_distance_revision()),
+                EXPECT_EQ(configurator.show_window(*gl.ctx),
                           npc::ConfiguratorOutcome::KeepOpen);
             });
         }

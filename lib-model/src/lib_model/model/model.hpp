@@ -165,8 +165,6 @@ struct Model {
     path::PathSegmentIdMap pathsegment_id_map;
     // Changes the project must treat as unsaved even without an undo entry.
     bool model_dirty = false;
-    // The project window opens the new-project configurator once.
-    bool open_new_project_configurator = false;
 
     Model() = default;
     Model(const Model&) = delete;

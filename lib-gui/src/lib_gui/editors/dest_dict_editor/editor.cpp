@@ -89,12 +89,14 @@ void DestinationDictionaryEditor::show_content_frame(Context& ctx, KeyboardScope
     ImGui::PopID();
 }
 
-void DestinationDictionaryEditor::show_pane_ui(Context& ctx) {
+std::optional<std::vector<DestinationId>> DestinationDictionaryEditor::show_pane_ui(Context& ctx) {
     host_label = "pane";
+    pending_destination_drag.reset();
     show_content_frame(ctx, KeyboardScope{KeyboardScope::DestinationDictionaryPane{}}, true);
+    return std::exchange(pending_destination_drag, std::nullopt);
 }
 
-void DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
+std::optional<std::vector<DestinationId>> DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
     host_label = "window";
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float w = viewport->WorkSize.x;
@@ -108,9 +110,11 @@ void DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
         .resizable = true,
         .collapsible = true,
         .keyboard_scope = KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}}};
+    pending_destination_drag.reset();
     editors::show_floating_window(ctx, open, options, [&] {
         show_content_frame(ctx, KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}}, false);
     });
+    return std::exchange(pending_destination_drag, std::nullopt);
 }
 
 // --- The frame driver ------------------------------------------------------------------

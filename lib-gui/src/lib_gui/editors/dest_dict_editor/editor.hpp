@@ -117,8 +117,11 @@ public:
     static DestinationDictionaryEditor new_with_settings(ModelHandle model, SettingsHandle settings,
                                                          MsgDispatcher& dispatcher);
 
-    void show_pane_ui(Context& ctx);
-    void show_window(Context& ctx, bool& open);
+    // One frame in the dock's pane or the floating window; the destinations whose drag
+    // out of a table started in that frame (none: no drag started), which the host hands
+    // to the dock's destination drag.
+    std::optional<std::vector<DestinationId>> show_pane_ui(Context& ctx);
+    std::optional<std::vector<DestinationId>> show_window(Context& ctx, bool& open);
     // The per-frame driver; only the two hosts call it.
     void show_ui(Context& ctx, KeyboardScope scope, bool is_pane);
 
@@ -247,6 +250,8 @@ public:
     Messenger messenger;
     std::vector<PathPointId> pending_target_point_pulses;
     std::vector<SignKey> pending_sign_pulses;
+    // Set by the rows when a drag starts on them; the frame's host gets it from
+    // `show_pane_ui` or `show_window`, which leave none.
     std::optional<std::vector<DestinationId>> pending_destination_drag;
     ModelHandle model;
     SettingsHandle settings;
