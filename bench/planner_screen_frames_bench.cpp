@@ -66,7 +66,6 @@
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/kept_index_checks.hpp"
 #include "lib_ovx/app.hpp"
-#include "lib_ovx/dock_seams.hpp"
 #include "lib_ovx/dock_views.hpp"
 #include "lib_ovx/main_window.hpp"
 #include "lib_ovx/project_window.hpp"
@@ -168,8 +167,6 @@ struct Screen {
         glfwSetScrollCallback(glfw, scroll);
         lib_ovx::app::AppServices services;
         services.window = lib_ovx::app::main_window_commands(*window);
-        services.views = lib_ovx::dock_views::dock_views_factory(lib_ovx::dock_seams::planner_dock_seams(),
-                                                                 lib_ovx::dock_seams::planner_edit_seams());
         auto made = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
                                                                  std::move(services));
         if (!made) {
@@ -210,9 +207,8 @@ struct Screen {
         auto* open = project();
         if (open == nullptr) return std::nullopt;
         auto* window = dynamic_cast<lib_ovx::project_window::ProjectWindow*>(open->views());
-        auto* views = dynamic_cast<lib_ovx::dock_views::DockViews*>(window != nullptr ? window->dock() : open->views());
-        if (views == nullptr) return std::nullopt;
-        return views->dock().any_level_viewport();
+        if (window == nullptr) return std::nullopt;
+        return window->dock().dock().any_level_viewport();
     }
 
     lib_geometry::Rect plan_rect() {

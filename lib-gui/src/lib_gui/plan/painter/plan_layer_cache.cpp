@@ -179,9 +179,11 @@ void PlanLayerCache::end_item(PlanLayer layer, std::size_t index, const PlanItem
     e->index_count = index_count;
     impl.vertices.insert(impl.vertices.end(), list.VtxBuffer.Data + impl.vertex_start,
                          list.VtxBuffer.Data + impl.vertex_start + vertex_count);
-    impl.indices.reserve(impl.indices.size() + index_count);
+    // Grown as a vector grows (an exact reserve here would copy the store for every item).
+    const std::size_t at = impl.indices.size();
+    impl.indices.resize(at + index_count);
     for (std::uint32_t i = 0; i < index_count; ++i) {
-        impl.indices.push_back(static_cast<ImDrawIdx>(drawn[i] - impl.first_index));
+        impl.indices[at + i] = static_cast<ImDrawIdx>(drawn[i] - impl.first_index);
     }
     e->kept = true;
     impl.kept_vertices += vertex_count;
