@@ -82,7 +82,6 @@ public:
     // The report dialog ("file-export-reports"): a new whole-project dialog replaces
     // the one held; dropped in the frame it closes.
     void open_report_dialog();
-    bool report_dialog_open() const { return report_dialog_ != nullptr; }
 
     // The sign id re-enumeration dialog.
     void open_sign_id_reenumerate_dialog(Project& project);
