@@ -84,7 +84,6 @@ public:
     [[nodiscard]] lib_utils::Status draw_tool_preview();
 
     bool wants_repaint() const { return frame_.wants_repaint; }
-    const std::vector<PendingInspectionOverlay>& pending_overlays() const { return pending_; }
 
 private:
     const LevelItems& items(const lib_model::model::Model& model);
