@@ -8,8 +8,8 @@
 //     and sent) and the preview's sync against the model ≤ 2 ms
 //     (BM_GroupDragReleaseAndSync, the sync right after the release, before the model
 //     has the move); and the sync once the model shows every moved position, the
-//     hardest case, every item read (BM_GroupDragPreviewSync; the copy of the preview
-//     put back each time is included).
+//     hardest case, every item read (BM_GroupDragPreviewSync, the viewport's preview
+//     part alone; the copy of the preview put back each time is included).
 // Counters: peak_heap_KB (largest heap growth in one iteration), bytes (payload size).
 
 #include <benchmark/benchmark.h>
@@ -164,12 +164,8 @@ void BM_GroupDragReleaseAndSync(benchmark::State& state) {
         state.ResumeTiming();
         const auto scope = bench_memory::PeakScope();
         scene.frame(stop);
-        scene.vp->sync_pending_group_drag_preview();
+        scene.vp->settle_drag_previews();
         peak = std::max(peak, scope.peak_bytes());
-        state.PauseTiming();
-        scene.vp->group_drag.reset();
-        scene.vp->group_drag_preview_pending = false;
-        state.ResumeTiming();
     }
     state.counters["peak_heap_KB"] = static_cast<double>(peak) / 1024.0;
     state.counters["items"] = 2000;
@@ -178,24 +174,33 @@ BENCHMARK(BM_GroupDragReleaseAndSync)->Unit(benchmark::kMillisecond);
 
 void BM_GroupDragPreviewSync(benchmark::State& state) {
     Scene scene;
-    scene.vp->update_group_selection_mode(*scene.ctx);
-    scene.drag();
-    scene.frame(scene.release());
-    // The model shows the moved positions: every item is read before the preview ends.
-    const auto preview = *scene.vp->group_drag;
+    // A drag of every point 6 m to the right, released, and the model showing the moved
+    // positions: every item is read before the preview ends.
+    lib_gui::plan::viewport::GroupDragState drag;
+    {
+        const auto model = scene.model.read();
+        for (const auto index : scene.points) drag.pathpoint_origins.emplace(index, model->paths.node_weight(index)->pos2);
+    }
+    lib_gui::plan::viewport::DragPreviews sent;
+    sent.start_group(drag);
+    sent.move_group(Vec2{6, 0});
+    {
+        const auto model = scene.model.read();
+        benchmark::DoNotOptimize(sent.release_group(*model, 0.0));
+    }
     {
         auto model = scene.model.write();
-        for (const auto& [index, origin] : preview.pathpoint_origins) {
-            (void)model->move_pathpoint(index, origin + preview.delta);
+        for (const auto& [index, origin] : drag.pathpoint_origins) {
+            (void)model->move_pathpoint(index, origin + Vec2{6, 0});
         }
     }
+    const auto model = scene.model.read();
     for (auto _ : state) {
-        scene.vp->group_drag = preview;
-        scene.vp->group_drag_preview_pending = true;
-        scene.vp->sync_pending_group_drag_preview();
-        benchmark::DoNotOptimize(scene.vp->group_drag);
+        lib_gui::plan::viewport::DragPreviews previews = sent;
+        previews.settle_group(*model, 0.5);
+        benchmark::DoNotOptimize(previews.group());
     }
-    state.counters["items"] = static_cast<double>(preview.pathpoint_origins.size());
+    state.counters["items"] = static_cast<double>(drag.pathpoint_origins.size());
 }
 BENCHMARK(BM_GroupDragPreviewSync)->Unit(benchmark::kMillisecond);
 

@@ -57,6 +57,10 @@ public:
     explicit MenuBench(MenuPlanModel m) : h_(std::move(m.small.model), m.small.ground) {}
 
     Harness& h() { return h_; }
+    // The plan exports the frames returned, taken.
+    std::vector<lib_gui::plan::context_menu::LevelPlanExportRequest> plan_exports() {
+        return std::exchange(plan_exports_, {});
+    }
 
     void frame(const Input& input = {}) {
         h_.gui().frame(
@@ -67,7 +71,9 @@ public:
                 FrameInput in;
                 in.time = time_;
                 in.frame = h_.ctx().frame_number();
-                (void)h_.vp().run_frame(h_.ctx(), lib_geometry::Rect{{0, 0}, {1280, 800}}, lib_gui::Response{}, in);
+                const auto shown =
+                    h_.vp().run_frame(h_.ctx(), lib_geometry::Rect{{0, 0}, {1280, 800}}, lib_gui::Response{}, in);
+                if (shown.report_dialog) plan_exports_.push_back(*shown.report_dialog);
                 ImGui::End();
             },
             input);
@@ -106,6 +112,7 @@ public:
     }
 
 private:
+    std::vector<lib_gui::plan::context_menu::LevelPlanExportRequest> plan_exports_;
     Harness h_;
     std::string panel_;
     double time_ = 1.0;
@@ -262,7 +269,7 @@ TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlan
     const auto sent = of_kind<Msg::ExecutePathPointCommand>(bench.h().sent());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].command, (PathPointCmd{PathPointCmd::PathPointCreate{level, {12.5f, -4.0f}, std::nullopt}}));
-    EXPECT_FALSE(bench.h().vp().report_dialog);
+    EXPECT_TRUE(bench.plan_exports().empty());
 
     // Without a drawing the drawing actions are disabled: a click does nothing.
     using lib_gui::plan::context_menu::LevelPlanExportRequest;
@@ -273,14 +280,16 @@ TEST(ContextMenuFrame, LevelMenuAddsAPointWhereTheMenuWasOpenedAndAsksForThePlan
     EXPECT_TRUE(bench.h().mode());
     EXPECT_TRUE(of_kind<Msg::ExecuteLevelCommand>(bench.h().sent()).empty());
 
-    // The plan export: a request for this level in the chosen format, replacing the last.
+    // The plan export: the frame of the click returns a request for this level in the
+    // chosen format, once.
+    EXPECT_TRUE(bench.plan_exports().empty());
     bench.click("context-level-export-plan");
     bench.click("context-level-export-pdf");
     EXPECT_FALSE(bench.h().mode());
-    EXPECT_EQ(bench.h().vp().report_dialog, (LevelPlanExportRequest{level, PlanFileFormat::Pdf}));
+    EXPECT_EQ(bench.plan_exports(), (std::vector{LevelPlanExportRequest{level, PlanFileFormat::Pdf}}));
     bench.open(ContextMenuKind::Level{{300, 300}, {1, 1}});
     bench.click("context-level-export-svg");
-    EXPECT_EQ(bench.h().vp().report_dialog, (LevelPlanExportRequest{level, PlanFileFormat::Svg}));
+    EXPECT_EQ(bench.plan_exports(), (std::vector{LevelPlanExportRequest{level, PlanFileFormat::Svg}}));
 }
 
 TEST(ContextMenuFrame, PointMenuKindChangeIsOneBatchAndDeleteClosesTheMenu) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -87,7 +89,7 @@ struct Framed {
             if (activate) {
                 lib_gui::views::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryPane{}});
             }
-            ed->show_pane_ui(gui.ctx());
+            (void)ed->show_pane_ui(gui.ctx());
         };
     }
     void frame(const Input& input = {}) { gui.window_frame(pane(), input); }
@@ -146,6 +148,29 @@ TEST(DictionaryFrameDriver, TheToolbarsSearchFiltersTheTablesInTheFrameItIsTyped
     f.frame();  // a popup is laid out in the frame it opens, shown from the next
     EXPECT_TRUE(f.shows("L0"));
     EXPECT_TRUE(f.shows("L1"));
+}
+
+// A drag that the rows start in a frame is that frame's result, handed over once; the
+// frames before and after give none.
+TEST(DictionaryFrameDriver, ADragStartedOnTheRowsIsTheFramesResultOnce) {
+    Framed f;
+    bool start = false;
+    auto destinations = f.ed->entry_points.destination_bucket;
+    f.ed->entry_points.destination_bucket = [&, destinations](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
+                                                              const dde::DestinationBucketArgs& args) {
+        if (start) e.pending_destination_drag = std::vector<lib_model::DestinationId>{f.tree.d1};
+        return destinations(ctx, e, args);
+    };
+    std::vector<std::optional<std::vector<lib_model::DestinationId>>> handed;
+    const auto frame = [&] { f.gui.window_frame([&] { handed.push_back(f.ed->show_pane_ui(f.gui.ctx())); }); };
+    frame();
+    start = true;
+    frame();
+    start = false;
+    frame();
+    EXPECT_EQ(handed, (std::vector<std::optional<std::vector<lib_model::DestinationId>>>{
+                          std::nullopt, std::vector<lib_model::DestinationId>{f.tree.d1}, std::nullopt}));
+    EXPECT_FALSE(f.ed->pending_destination_drag);
 }
 
 TEST(DictionaryFrameDriver, SplitterDragStopsAtTheMinimums) {
@@ -214,7 +239,7 @@ TEST(DictionaryShortcuts, NothingWithoutTheEditorsScope) {
     f.ed->state.destination_selection = {f.tree.d1};
     f.gui.press_key(Key::Escape, [&] {
         lib_gui::views::set_active_scope(f.gui.ctx(), KeyboardScope{KeyboardScope::MessageSchedulePane{}});
-        f.ed->show_pane_ui(f.gui.ctx());
+        (void)f.ed->show_pane_ui(f.gui.ctx());
     });
     EXPECT_EQ(f.ed->state.destination_selection.size(), 1u);
 }
@@ -324,6 +349,90 @@ TEST(DictionaryFrameDriver, RowsBuiltOnceFollowTheModelTheFiltersAndTheGroupSele
     EXPECT_TRUE(f.ed->state.destination_selection.empty());
 }
 
+// The rows are made of the dictionary and of the labels beside it: an edit of the model
+// that leaves both alone (a point added, a sign's message changed) rebuilds no row; a new
+// binding or an attached message shows in the next frame.
+TEST(DictionaryFrameDriver, RowsStayThroughEditsThatLeaveTheDictionaryAndItsLabelsAlone) {
+    Framed f;
+    f.frame();
+    const auto row_of = [&](const std::string& text) -> const dde::DestinationRow& {
+        for (const auto& row : f.ed->frame_cache.data.destination_rows) {
+            if (row.msg.text == text) return row;
+        }
+        ADD_FAILURE() << "no row " << text;
+        static const dde::DestinationRow none;
+        return none;
+    };
+    const dde::DestinationRow* rows = f.ed->frame_cache.data.destination_rows.data();
+    EXPECT_TRUE(row_of("Zoo").bound_target_labels.empty());
+    {
+        auto model = f.over->model.write();
+        ASSERT_TRUE(model->add_pathpoint_at_level_pos2_id(f.tree.ground, std::nullopt, {40.0f, 40.0f}));
+    }
+    f.frame();
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows.data(), rows) << "rebuilt for an unbound point";
+
+    std::uint32_t number = 0;
+    {
+        auto model = f.over->model.write();
+        const auto id = *model->add_pathpoint_at_level_pos2_id(f.tree.ground, std::nullopt, {50.0f, 0.0f});
+        auto* point = *model->pathpoint_mut(*model->pathpoint_index_by_id(id));
+        point->kind = lib_model::path::PathPointKind::TargetPoint;
+        point->destination_id = f.tree.d7;
+        number = point->idx;
+    }
+    f.frame();
+    EXPECT_EQ(row_of("Zoo").bound_target_labels, (std::vector<std::string>{fmt::format("P{:02}", number)}));
+
+    {
+        lib_model::sign_msg::SignMsgManual manual;
+        manual.sfk = {f.tree.sign_key, 0};
+        manual.source = DestinationNodeRef::destination(f.tree.d6);
+        auto model = f.over->model.write();
+        (void)model->sign_messages.insert(lib_model::SignMsgKey::new_v4(), lib_model::sign_msg::SignMsgType{manual});
+    }
+    f.frame();
+    EXPECT_EQ(row_of("Ward").attached_message_labels, (std::vector<std::string>{"<?>"}));
+    // Each frame's rows are those a build from the model gives.
+    const auto reference = dde::collect_view_data(*f.over->model.read(), f.ed->state, true);
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows, reference.destination_rows);
+    EXPECT_EQ(f.ed->frame_cache.data.group_rows, reference.group_rows);
+}
+
+// A large dictionary's rows are built off the frame: the frames show the rows they had
+// until the new ones arrive, and those are the rows a build in the frame gives.
+TEST(DictionaryFrameDriver, ALargeDictionarysRowsArriveOffTheFrameAsTheRowsBuiltInIt) {
+    Framed f;
+    f.ed->background_build_records = 1;
+    const auto expect_reference_rows = [&](const char* what) {
+        const auto reference = dde::collect_view_data(*f.over->model.read(), f.ed->state, true);
+        EXPECT_EQ(f.ed->frame_cache.data.destination_rows, reference.destination_rows) << what;
+        EXPECT_EQ(f.ed->frame_cache.data.group_rows, reference.group_rows) << what;
+        EXPECT_EQ(f.ed->frame_cache.level_options, f.ed->level_options()) << what;
+    };
+    f.frame();
+    EXPECT_TRUE(f.ed->frame_cache.data.destination_rows.empty()) << "asked for, not there yet";
+    f.ed->view_data_builds.wait_ended();
+    f.frame();
+    expect_reference_rows("first rows");
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows.size(), 7u);
+
+    f.ed->state.search_text = "ward";
+    f.frame();
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows.size(), 7u) << "the rows of before stay meanwhile";
+    f.ed->view_data_builds.wait_ended();
+    f.frame();
+    expect_reference_rows("found");
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows.size(), 1u);
+
+    f.over->model.write()->destination_dictionary_mut().destinations.at(f.tree.d6).level_code = "L7";
+    f.frame();
+    f.ed->view_data_builds.wait_ended();
+    f.frame();
+    expect_reference_rows("dictionary changed");
+    EXPECT_EQ(f.ed->frame_cache.data.destination_rows.front().level_code, "L7");
+}
+
 TEST(DictionaryFrameDriver, AFrameWithoutTheEditorDropsTheFocus) {
     Framed f;
     f.frame();
@@ -337,7 +446,7 @@ TEST(DictionaryFrameDriver, AFrameWithoutTheEditorDropsTheFocus) {
     g.frame();
     g.gui.window_frame([&] {
         ImGui::BeginChild("narrow", ImVec2(300, 300));
-        g.ed->show_pane_ui(g.gui.ctx());
+        (void)g.ed->show_pane_ui(g.gui.ctx());
         ImGui::EndChild();
     }, Input{ImVec2(1000, 700), true});
     EXPECT_FALSE(g.ed->state.selection_focused);

@@ -219,9 +219,7 @@ TEST(DestinationDrag, ANewDragFinishesTheRunningPlacement) {
     s.drag.start_destination_drag({s.first, s.second}, s.views.views());
     (void)s.frame(kOverGroundPlan, true);
     (void)s.views.sent();
-    std::optional<std::vector<DestinationId>> pending = std::vector<DestinationId>{s.third};
-    s.drag.take_pending_destination_drag(pending, s.views.views());
-    EXPECT_FALSE(pending);
+    s.drag.start_destination_drag({s.third}, s.views.views());
     EXPECT_EQ(s.views.sent(), std::vector<Msg>{Msg{Msg::FinishModelCommandBatch{}}});
     ASSERT_TRUE(s.drag.active());
     EXPECT_EQ(s.drag.destination_drag()->destination_ids, std::vector<DestinationId>{s.third});

@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "lib_model/dest_dict/csv/export.hpp"
+#include "lib_model/dest_dict/csv/import_rows.hpp"
+#include "lib_model/dest_dict/dictionary.hpp"
+#include "lib_utils/csv/reader.hpp"
+#include "lib_utils/csv/writer.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
 #include "lib_utils/zip_archive.hpp"
 
@@ -23,6 +30,19 @@ Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 constexpr std::string_view kDestinationsHeader = "id,kind,level,msg_mode,msg,weight\n";
 constexpr std::string_view kMembershipsHeader = "relation_kind,from_kind,from_id,to_kind,to_id\n";
+constexpr std::string_view kExpectedColumns =
+    "the first row of a destinations file names the columns id, kind, msg_mode and msg, that of a memberships file "
+    "from_kind, from_id, to_kind and to_id";
+
+std::string not_recognized(std::string_view why) {
+    return fmt::format("CSV file is not recognized as destinations.csv or memberships.csv: {}; {}", why,
+                       kExpectedColumns);
+}
+
+std::string not_in_archive(std::string_view why) {
+    return fmt::format("ZIP archive does not contain destinations.csv or memberships.csv: {}; {}", why,
+                       kExpectedColumns);
+}
 
 struct Entry {
     std::string name;
@@ -65,9 +85,15 @@ TEST(DictionaryImportRecognition, ByHeaderThenByName) {
         {"", "from_kind,from_id,to_kind,to_id,\n", "none"},
         // Order matters for memberships.
         {"", "from_id,from_kind,to_kind,to_id\n", "none"},
-        // Quoted fields match nothing; the name decides.
-        {"", "\"id\",\"kind\",\"msg_mode\",\"msg\"\n", "none"},
+        // Quoted header cells, as spreadsheets and the planner's own reports write them,
+        // whatever the file's name.
+        {"", "\"id\",\"kind\",\"msg_mode\",\"msg\"\n", "destinations"},
+        {"dictionary.csv", "\"ID\";\"KIND\";\"MSG_MODE\";\"MSG\";\"weight\"\r\n", "destinations"},
+        {"", " \"from_kind\" , \"from_id\",\"to_kind\",\"to_id\"\n", "memberships"},
+        {"", "\"relation_kind\",\"from_kind\",\"from_id\",\"to_kind\",\"to_id\"\n", "memberships"},
         {"destinations.csv", "\"id\",\"kind\",\"msg_mode\",\"msg\"\n", "destinations"},
+        // A quote left open: the line split as it stands, matching nothing.
+        {"", "\"id,kind,msg_mode,msg\n", "none"},
         // The header decides before the name.
         {"destinations.csv", std::string(kMembershipsHeader), "memberships"},
         {"x-memberships.csv", "", "memberships"},
@@ -93,6 +119,8 @@ TEST(DictionaryImportRecognition, HeaderFields) {
     EXPECT_EQ(imp::csv_header_fields(bytes("a,b;c")), (std::vector<std::string>{"a", "b;c"}));
     EXPECT_EQ(imp::csv_header_fields(bytes("A;;B;")), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(imp::csv_header_fields(bytes("one")), (std::vector<std::string>{"one"}));
+    EXPECT_EQ(imp::csv_header_fields(bytes("\"Id\",\"a,b\",\"say \"\"hi\"\"\"")),
+              (std::vector<std::string>{"id", "a,b", "say \"hi\""}));
     EXPECT_EQ(imp::trim_ascii_bytes("\t\f x \r\n"), "x");
 }
 
@@ -126,8 +154,14 @@ TEST(DictionaryImportArchive, OutcomesAndErrors) {
          "d"},
         {"two destinations by header", {{"a.csv", dests}, {"b.csv", dests}}, "ZIP archive contains multiple destination CSV files"},
         {"two memberships by name", {{"a-memberships.csv", ""}, {"b-memberships.csv", "x,y\n"}}, "ZIP archive contains multiple memberships CSV files"},
-        {"nothing recognised", {{"notes.csv", "a,b\n"}, {"readme.txt", dests}}, "ZIP archive does not contain destinations.csv or memberships.csv"},
-        {"empty archive", {}, "ZIP archive does not contain destinations.csv or memberships.csv"},
+        // Without either file: what the first other CSV file holds, or that there is none.
+        {"nothing recognised", {{"notes.csv", "a,b\n"}, {"x/more.csv", "c\n"}, {"readme.txt", dests}},
+         not_in_archive("\"notes.csv\": its first row names \"a\", \"b\"")},
+        {"a UTF-16 entry", {{"hierarchy.csv", dests}, {"data/Export.csv", std::string("\xFF\xFEi\0d\0", 6)}},
+         not_in_archive("\"data/Export.csv\": the file is UTF-16 text: save it as CSV UTF-8")},
+        {"only skipped CSV files", {{"hierarchy.csv", dests}, {"._destinations.csv", dests}},
+         not_in_archive("its CSV files are hidden or hierarchy files, which are never read")},
+        {"empty archive", {}, not_in_archive("it holds no CSV file")},
         {"encrypted entry", {{"notes.txt", "x"}, {"destinations.csv", dests, EntryOptions{0100644, "secret"}}}, "Failed to read ZIP entry 1: the entry is encrypted"},
     };
     for (const Case& c : cases) {
@@ -172,7 +206,7 @@ TEST(DictionaryImportLoad, PickedFiles) {
         {"/tmp/memberships.csv", {}, "memberships.csv: m"},
         {"/tmp/Export-Destinations.CSV", bytes("a,b\n"), "Export-Destinations.CSV: d"},
         {"/tmp/destinations.txt", bytes(kDestinationsHeader), "destinations.txt: d"},
-        {"/tmp/destinations.txt", bytes("a\n"), "CSV file is not recognized as destinations.csv or memberships.csv"},
+        {"/tmp/destinations.txt", bytes("a\n"), not_recognized("its first row names \"a\"")},
         {"/tmp/bundle.zip", bytes(kDestinationsHeader), "Failed to open ZIP archive: "},
     };
     for (const Case& c : cases) {
@@ -193,6 +227,118 @@ TEST(DictionaryImportLoad, PickedFiles) {
     auto exact = imp::load_destination_import(LoadedFile{"/x/destinations.csv", bytes("\xEF\xBB\xBFid\n")});
     ASSERT_TRUE(exact.has_value());
     EXPECT_EQ(*exact->payloads.destinations_csv, bytes("\xEF\xBB\xBFid\n"));
+}
+
+// A CSV file that is neither file says why: what its first row names, read as the
+// rows are read, or the CSV reader's reason it cannot be read; and what is expected.
+TEST(DictionaryImportLoad, UnrecognizedFilesSayWhatTheyHoldAndWhatIsExpected) {
+    using lib_utils::file_loader::LoadedFile;
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string why;
+    };
+    const std::vector<Case> cases{
+        {"other columns", "Name;Level\nLab;L0\n", "its first row names \"Name\", \"Level\""},
+        {"quoted, a delimiter inside", "\xEF\xBB\xBF\n\"Room, east\";\"Say \"\"hi\"\"\"\r\n",
+         "its first row names \"Room, east\", \"Say \\\"hi\\\"\""},
+        {"UTF-16 with its byte-order mark", std::string("\xFF\xFEi\0d\0,\0k\0", 10),
+         "the file is UTF-16 text: save it as CSV UTF-8"},
+        {"UTF-16 without a byte-order mark", std::string("i\0d\0,\0k\0\n\0", 10),
+         "the file is UTF-16 text: save it as CSV UTF-8"},
+        {"Windows-1252", "Stra\xDF" "e;Ebene\n", "invalid UTF-8 in field 1: the file must be saved as CSV UTF-8"},
+        {"blank lines only", "\n \r\n;;;\n", "it is empty"},
+        {"many columns", "a,b,c,d,e,f,g,h,i,j,k\n",
+         "its first row names \"a\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\" and 3 more"},
+        {"a long name cut at a character", std::string(39, 'x') + "\u00e9tage,b\n",
+         "its first row names \"" + std::string(39, 'x') + "\"…, \"b\""},
+    };
+    for (const Case& c : cases) {
+        const auto r = imp::load_destination_import(LoadedFile{"/tmp/export.csv", bytes(c.content)});
+        ASSERT_FALSE(r.has_value()) << c.what;
+        EXPECT_EQ(r.error().message, not_recognized(c.why)) << c.what;
+    }
+}
+
+// Every record after the header of a dictionary file, as its row or its error.
+template <class RowReader>
+std::vector<std::string> read_rows(std::string_view file) {
+    RowReader reader(file);
+    std::vector<std::string> out;
+    while (auto record = reader.next()) {
+        out.push_back(record->value ? lib_model::dest_dict::csv::debug_text(*record->value)
+                                    : record->value.error().message);
+    }
+    return out;
+}
+
+// The planner's own dictionary export, as written and as a spreadsheet saves it again
+// with every cell quoted (a byte-order mark, CRLF): both files are recognised by their
+// header whatever their names, and their rows read the same.
+TEST(DictionaryImportRecognition, OwnExportWithEveryCellQuoted) {
+    namespace model = lib_model::dest_dict::model;
+    namespace csv = lib_model::dest_dict::csv;
+    model::DestinationDictionary dictionary;
+    const auto text = [](const char* t) { return model::MessageAtom{model::MessageAtomMode::Text, t, std::nullopt}; };
+    model::Destination lab;
+    lab.msg = text("Lab, east wing");
+    lab.msg_1 = text("Say \"hi\"");
+    const auto lab_id = dictionary.insert_destination(lab);
+    model::Destination desk;
+    desk.msg = model::MessageAtom{model::MessageAtomMode::Integer, "12", 12};
+    desk.level_code = "L1";
+    const auto desk_id = dictionary.insert_destination(desk);
+    model::DestinationGroup wards;
+    wards.msg = text("Wards; north");
+    const auto wards_id = dictionary.insert_group(wards);
+    dictionary.add_membership({wards_id, lab_id});
+    dictionary.add_membership({wards_id, desk_id});
+
+    // Every record again with every cell quoted.
+    const auto quote_all = [](std::string_view file, char delimiter) {
+        lib_utils::csv::Reader reader(file, {.delimiter = delimiter});
+        lib_utils::csv::Writer writer({.delimiter = delimiter,
+                                       .quoting = lib_utils::csv::Quoting::Always,
+                                       .record_end = lib_utils::csv::RecordEnd::CrLf,
+                                       .byte_order_mark = true});
+        while (auto record = reader.next()) {
+            EXPECT_TRUE(record->fields.has_value());
+            if (record->fields) EXPECT_TRUE(writer.write_record(*record->fields).has_value());
+        }
+        auto out = std::move(writer).finish();
+        EXPECT_TRUE(out.has_value());
+        return out ? *out : std::string();
+    };
+    for (const char delimiter : {',', ';', '\t', '|'}) {
+        SCOPED_TRACE(fmt::format("delimiter {}", static_cast<int>(delimiter)));
+        const auto files = csv::destination_dictionary_export_files(dictionary, {}, "P", "-dd", delimiter, false);
+        ASSERT_TRUE(files.has_value());
+        ASSERT_EQ(files->size(), 2u);
+        const std::string quoted_destinations = quote_all(files->at(0).bytes, delimiter);
+        const std::string quoted_memberships = quote_all(files->at(1).bytes, delimiter);
+        ASSERT_TRUE(quoted_destinations.starts_with("\xEF\xBB\xBF\"id\"")) << quoted_destinations;
+
+        EXPECT_EQ(kind_text(imp::classify_destination_import_csv("export.csv", bytes(files->at(0).bytes))),
+                  "destinations");
+        EXPECT_EQ(kind_text(imp::classify_destination_import_csv("export.csv", bytes(quoted_destinations))),
+                  "destinations");
+        EXPECT_EQ(kind_text(imp::classify_destination_import_csv("export.csv", bytes(files->at(1).bytes))),
+                  "memberships");
+        EXPECT_EQ(kind_text(imp::classify_destination_import_csv("export.csv", bytes(quoted_memberships))),
+                  "memberships");
+
+        const auto destination_rows = read_rows<csv::DestinationCsvImportReader>(files->at(0).bytes);
+        EXPECT_EQ(destination_rows.size(), 3u);
+        EXPECT_EQ(read_rows<csv::DestinationCsvImportReader>(quoted_destinations), destination_rows);
+        const auto membership_rows = read_rows<csv::DestinationHierarchyCsvImportReader>(files->at(1).bytes);
+        EXPECT_EQ(membership_rows.size(), 2u);
+        EXPECT_EQ(read_rows<csv::DestinationHierarchyCsvImportReader>(quoted_memberships), membership_rows);
+
+        // The same files picked in an archive under names that say nothing.
+        EXPECT_EQ(outcome(imp::read_import_archive(
+                      archive({{"sheet1.csv", quoted_destinations}, {"sheet2.csv", quoted_memberships}}))),
+                  "dm");
+    }
 }
 
 TEST(DictionaryImportPoll, PendingResultErrorAndLoaderGone) {

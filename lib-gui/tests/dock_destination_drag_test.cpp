@@ -93,12 +93,13 @@ struct DockDragScene {
     }
     Pos2 on_plan(Pos2 model) const { return views.viewports[0].read()->view.model_to_screen(model); }
 
-    // The dictionary pane hands over its payload while the pointer is pressed on it,
-    // and the pointer travels with the button held to `to`.
+    // A drag of `ids` starts while the pointer is pressed on the dictionary pane (as the
+    // pane hands over a drag started on its rows), and the pointer travels with the
+    // button held to `to`.
     void drag_from_dictionary(const std::vector<DestinationId>& ids, Pos2 to) {
         const Pos2 from = pane_rect(Pane{Pane::DestinationDictionary{}}).center();
         frame(at(from, false));
-        dock->dictionary_editor().pending_destination_drag = ids;
+        dock->start_destination_drag(ids);
         frame(at(from, true));
         ASSERT_TRUE(dock->destination_drag()) << "the dock took the dictionary's payload";
         for (int step = 1; step <= 4; ++step) {

@@ -302,7 +302,7 @@ TEST_F(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
             6,
             [&] {
                 p.check_and_handle_messages();
-                EXPECT_EQ(configurator.show_window(ctx(), p.undo_manager().signing_distance_revision()),
+                EXPECT_EQ(configurator.show_window(ctx()),
                           npc::ConfiguratorOutcome::KeepOpen);
             },
             name);

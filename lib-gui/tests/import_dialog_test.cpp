@@ -175,6 +175,39 @@ TEST(ImportDialogWidget, EscapeClosesWithoutImporting) {
     EXPECT_FALSE(dialog.has_value());
 }
 
+// Long diagnostics (a missing column lists every column read) wrap at the dialog's
+// width instead of running out of sight; the area is as high as the wrapped lines.
+TEST(ImportDialogWidget, LongDiagnosticsWrapAtTheDialogWidth) {
+    lib_gui::testing::Headless gui;
+    DestinationCsvImportPlan plan;
+    plan.diagnostics = {
+        DestinationCsvImportDiagnostic::error(
+            "CSV row 2: missing field `kind`: the column names in row 1 are case-sensitive, and `KIND` is not "
+               "`kind` (the columns read are id, kind, level_code, msg_mode, msg, msg_1_mode, msg_1, msg_2_mode, "
+               "msg_2, weight, signing_distance_m, expand_distance_m, expand_on_ambiguity_override, is_active)"),
+        DestinationCsvImportDiagnostic::warning(3, "short"),
+    };
+    ImGuiWindow* area = nullptr;
+    const auto draw = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+        ImGui::SetNextWindowSize(ImVec2(420.0f, 600.0f));
+        ImGui::Begin("import_plan");
+        dde::show_destination_import_plan(gui.ctx(), plan);
+        const ImGuiID id = ImGui::GetID("##import_diagnostics");
+        area = ImGui::FindWindowByName(
+            fmt::format("{}/{}_{:08X}", ImGui::GetCurrentWindow()->Name, "##import_diagnostics", id).c_str());
+        ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) gui.frame(draw);
+    ASSERT_NE(area, nullptr);
+    const float line = ImGui::GetTextLineHeight();
+    // Nothing to scroll sideways; the long line takes several lines, all in view.
+    EXPECT_EQ(area->ScrollMax.x, 0.0f);
+    EXPECT_GT(area->ContentSize.y, 4.0f * line);
+    EXPECT_LE(area->ContentSize.x, area->Size.x);
+    EXPECT_EQ(area->ScrollMax.y, 0.0f);
+}
+
 }  // namespace
 
 }  // namespace import_dialog_test

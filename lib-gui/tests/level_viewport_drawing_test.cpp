@@ -88,6 +88,8 @@ public:
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
+    // A path in the fixture's folder where no file is.
+    std::filesystem::path missing(const std::string& name) const { return dir_ / name; }
     std::filesystem::path png(const std::string& name) {
         return file(name, std::string_view(reinterpret_cast<const char*>(kPng.data()), kPng.size()));
     }
@@ -167,13 +169,17 @@ TEST(LevelDrawingImport, OutcomesOfAnImport) {
         {"an extension outside the list", "plan.bmp", png, false, std::nullopt,
          {"notice-drawing-load-failed", "Unsupported file extension"}, {"notice-drawing-loaded"}},
         {"a cancelled panel: no notice, no mode, no error", "", "", false, std::nullopt, {}, {"notice-drawing", "ERROR|"}},
+        {"a picked file that is gone: an error, no notice, no mode", "gone.png", "", false, std::nullopt,
+         {"ERROR|", "Can't open the file gone.png"}, {"notice-drawing"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DrawingFixture f;
         auto& log = lib_utils::test_help::CaptureLogger::install();
         log.clear();
-        f.import(c.file.empty() ? std::nullopt : std::optional(f.file(c.file, c.bytes)));
+        std::optional<std::filesystem::path> picked;
+        if (!c.file.empty()) picked = c.bytes.empty() ? f.missing(c.file) : f.file(c.file, c.bytes);
+        f.import(picked);
         const auto shown = f.dialogs().shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].filter.extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "webp", "tiff", "svg"}));

@@ -185,13 +185,12 @@ TEST(LevelViewportDrags, TurningASignSnapsTo5DegreesAndSendsOnlyAChange) {
         const Pos2 press = from + Vec2{6, 0};
         ASSERT_TRUE(h.input(drag_start(from, press, shift())));
         ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::RotateSign>());
-        ASSERT_TRUE(h.vp().pending_sign_rotation);
-        EXPECT_EQ(h.vp().pending_sign_rotation->press_pos, press);
+        EXPECT_EQ(h.vp().effective_sign_rotation(m.sign, start), start);
+        // The angle is the pointer's direction from the press.
         const Pos2 to = press + Vec2{std::cos(c.screen_degrees * kDegree), std::sin(c.screen_degrees * kDegree)} * 50.0f;
         ASSERT_TRUE(h.input(drag_to(from, press, to, shift())));
-        const float preview = h.vp().pending_sign_rotation->rotation;
+        const float preview = h.vp().effective_sign_rotation(m.sign, start);
         EXPECT_NEAR(preview, *c.sent_degrees * kDegree, 1e-6f);
-        EXPECT_EQ(h.vp().effective_sign_rotation(m.sign, start), preview);
         ASSERT_TRUE(h.input(drag_stop(from, to)));
         const auto rotations = of_kind<Msg::ExecuteSignCommand>(h.sent());
         ASSERT_EQ(rotations.size(), 1u);
@@ -199,7 +198,9 @@ TEST(LevelViewportDrags, TurningASignSnapsTo5DegreesAndSendsOnlyAChange) {
         ASSERT_NE(rotate, nullptr);
         EXPECT_EQ(rotate->before, start);
         EXPECT_EQ(rotate->after, preview);
-        EXPECT_EQ(h.vp().pending_sign_rotation->state, PendingSignRotation::State::Sent);
+        // Sent: the preview stays until the model shows the angle.
+        h.vp().settle_drag_previews();
+        EXPECT_EQ(h.vp().effective_sign_rotation(m.sign, start), preview);
     }
 }
 
@@ -217,7 +218,7 @@ TEST(LevelViewportDrags, ARotationBackToItsStartSendsNothing) {
     ASSERT_TRUE(h.input(drag_to(from, press, to, shift())));
     ASSERT_TRUE(h.input(drag_stop(from, to)));
     EXPECT_TRUE(of_kind<Msg::ExecuteSignCommand>(h.sent()).empty());
-    EXPECT_FALSE(h.vp().pending_sign_rotation);
+    EXPECT_EQ(h.vp().effective_sign_rotation(m.sign, 0.5f), 0.5f);  // no preview left
 }
 
 TEST(LevelViewportDrags, ASentRotationPreviewEndsWithTheModelTheSignOrAFailure) {
@@ -237,17 +238,23 @@ TEST(LevelViewportDrags, ASentRotationPreviewEndsWithTheModelTheSignOrAFailure) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlanModel m;
+        m.small.model.signs.get_mut(m.sign)->rot = 0.0f;
         Harness h(std::move(m.small.model), m.small.ground);
-        h.vp().now = 10.0;
-        h.vp().pending_sign_rotation = PendingSignRotation{m.sign, {}, 0.25f, 1.5f, PendingSignRotation::State::Sent, 10.0};
-        if (c.applied) h.model().write()->signs.get_mut(m.sign)->rot = 1.5f + 2.0f * std::numbers::pi_v<float>;
+        h.paint();
+        // A turn straight down (90 degrees on screen: -90 degrees in the model), sent.
+        const Pos2 from = Harness::screen({3, 3});
+        const Pos2 press = from + Vec2{6, 0};
+        const Pos2 to = press + Vec2{0, 50};
+        const float turned = -90.0f * kDegree;
+        ASSERT_TRUE(h.input(drag_start(from, press, shift())));
+        ASSERT_TRUE(h.input(drag_to(from, press, to, shift())));
+        ASSERT_TRUE(h.input(drag_stop(from, to)));
+        ASSERT_EQ(of_kind<Msg::ExecuteSignCommand>(h.sent()).size(), 1u);
+        if (c.applied) h.model().write()->signs.get_mut(m.sign)->rot = turned + 2.0f * std::numbers::pi_v<float>;
         if (c.removed) (void)h.model().write()->sign_remove(m.sign);
         h.vp().now += c.wait;
-        h.vp().sync_pending_sign_rotation_preview();
-        EXPECT_EQ(h.vp().pending_sign_rotation.has_value(), c.preview_kept);
-        if (!c.preview_kept && !c.removed) {
-            EXPECT_EQ(h.vp().effective_sign_rotation(m.sign, 0.25f), 0.25f);
-        }
+        h.vp().settle_drag_previews();
+        EXPECT_NEAR(h.vp().effective_sign_rotation(m.sign, 0.25f), c.preview_kept ? turned : 0.25f, 1e-6f);
     }
 }
 
@@ -299,12 +306,13 @@ TEST(LevelViewportDrags, AGroupDragMovesTheSelectionAsOneCommandAndKeepsItsPrevi
     ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
     const Pos2 from = Harness::screen({0, 0});
     ASSERT_TRUE(h.input(drag_start(from, from + Vec2{10, 0})));
-    ASSERT_TRUE(h.vp().group_drag);
-    EXPECT_EQ(h.vp().group_drag->pathpoint_origins.size(), 2u);  // the point once, with the segment's other end
+    // The point once, with the segment's other end.
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p1, {0, 0}), (Pos2{0, 0}));
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{10, 0}));
     // 8 m right and 20 m up: the selection stops at the level's edges (x ≤ 15, y ≤ 15).
     const Pos2 to = from + Vec2{80, -200};
     ASSERT_TRUE(h.input(drag_to(from, from + Vec2{10, 0}, to)));
-    EXPECT_EQ(h.vp().group_drag->delta, (Vec2{5, 15}));
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p1, {0, 0}), (Pos2{5, 15}));
     EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{15, 15}));
     EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p3, {10, 10}), (Pos2{10, 10}));
     EXPECT_EQ((*h.model().read()->pathpoint(m.p2))->pos2, (Pos2{10, 0}));  // nothing moved yet
@@ -316,19 +324,18 @@ TEST(LevelViewportDrags, AGroupDragMovesTheSelectionAsOneCommandAndKeepsItsPrevi
     EXPECT_EQ(layout->description->message->view(), "history-move-selection");
     ASSERT_EQ(layout->pathpoint_moves.size(), 2u);
     EXPECT_TRUE(layout->sign_moves.empty());  // the sign at the point is not selected
-    EXPECT_TRUE(h.vp().group_drag_preview_pending);
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
     // The preview stays until the model shows the new positions.
-    h.vp().sync_pending_group_drag_preview();
-    EXPECT_TRUE(h.vp().group_drag);
+    h.vp().settle_drag_previews();
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p2, {10, 0}), (Pos2{15, 15}));
     {
         auto model = h.model().write();
         (void)model->move_pathpoint(m.p1, {5, 15});
         (void)model->move_pathpoint(m.p2, {15, 15});
     }
-    h.vp().sync_pending_group_drag_preview();
-    EXPECT_FALSE(h.vp().group_drag);
-    EXPECT_FALSE(h.vp().group_drag_preview_pending);
+    h.vp().settle_drag_previews();
+    // No preview left: the points are shown where the model has them.
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p2, {1, 1}), (Pos2{1, 1}));
 }
 
 TEST(LevelViewportDrags, WithAGroupSelectedADragOffItDrawsARectangle) {
@@ -340,7 +347,7 @@ TEST(LevelViewportDrags, WithAGroupSelectedADragOffItDrawsARectangle) {
     const Pos2 unselected = Harness::screen({10, 0});
     ASSERT_TRUE(h.input(drag_start(unselected, unselected + Vec2{10, 10})));
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::RectangleSelection>());
-    EXPECT_FALSE(h.vp().group_drag);
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(m.p1, {7, 7}), (Pos2{7, 7}));  // no group drag
 }
 
 TEST(LevelViewportContextClick, MenusByItemAndPressesThatCloseThem) {

@@ -230,16 +230,12 @@ TEST(GroupDragPreview, AMoveTheModelNeverTakesDropsItsPreviewAfterAWhile) {
     ASSERT_TRUE(h.input(drag_to(from, from + Vec2{10, 0}, from + Vec2{50, 0})));
     ASSERT_TRUE(h.input(drag_stop(from, from + Vec2{50, 0})));
     ASSERT_EQ(of_kind<Msg::ExecuteModelCommand>(h.sent()).size(), 1u);
-    ASSERT_TRUE(h.vp().group_drag_preview_pending);
-    const double sent = h.vp().group_drag_sent_at;
+    const double sent = h.vp().now;  // the release's input time
     h.vp().now = sent + 1.0;
-    h.vp().sync_pending_group_drag_preview();
-    EXPECT_TRUE(h.vp().group_drag);  // still waiting
-    EXPECT_EQ(h.vp().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{45, 9}));
+    h.vp().settle_drag_previews();
+    EXPECT_EQ(h.vp().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{45, 9}));  // still waiting
     h.vp().now = sent + 2.5;
-    h.vp().sync_pending_group_drag_preview();
-    EXPECT_FALSE(h.vp().group_drag);
-    EXPECT_FALSE(h.vp().group_drag_preview_pending);
+    h.vp().settle_drag_previews();
     EXPECT_EQ(h.vp().effective_pathpoint_pos(ids.c, {40, 9}), (Pos2{40, 9}));
 }
 

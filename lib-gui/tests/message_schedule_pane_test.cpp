@@ -16,6 +16,7 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/sorted_table/row_offsets.hpp"
 #include "lib_i18n/catalogues.hpp"
+#include "lib_model/generation/sign_message_generation.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/sign_msg/queries.hpp"
@@ -468,6 +469,86 @@ TEST(MessageSchedulePane, RebuildOnThreadsMatchesTheFaceByFaceReference) {
             }
         }
     }
+}
+
+// Rows built off the frame are the rows built at once: after each change of the filters
+// and after a change of the model announced on the bus, the rows the frame takes once
+// the build ended equal those of a schedule that builds at once, and until then the
+// rows shown are those of before.
+TEST(MessageSchedulePane, RowsBuiltOffTheFrameAreTheRowsBuiltAtOnce) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        RandomScheduleProject project(seed, seed == 1 ? 600 : 40);
+        const std::vector<lib_model::LevelKey> ground{project.ground};
+        const std::vector<lib_model::LevelKey> upper{project.upper};
+        auto handle = lib_model::commands::ModelHandle(std::move(project.model));
+        lib_utils::Shared<lib_settings::settings::Settings> settings;
+        ScheduleBusPeer bus;
+        schedule::MessageSchedule at_once(handle, settings, bus.dispatcher.add_sender());
+        schedule::MessageSchedule off(handle, settings, bus.dispatcher.add_sender(), schedule::RowBuilding::OffTheFrame);
+        EXPECT_TRUE(off.rows().empty());
+        EXPECT_TRUE(off.rows_pending());
+        struct Filter {
+            std::optional<std::vector<lib_model::LevelKey>> levels;
+            std::string text;
+        };
+        for (const Filter& filter : {Filter{std::nullopt, ""}, Filter{ground, ""}, Filter{upper, " i0 "},
+                                     Filter{std::vector<lib_model::LevelKey>{}, ""}, Filter{std::nullopt, "d0"}}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << " filter '" << filter.text << "'");
+            const std::vector<schedule::DataRow> before = off.rows();
+            at_once.set_level_filter(filter.levels);
+            at_once.set_filter_text(filter.text);
+            off.set_level_filter(filter.levels);
+            off.set_filter_text(filter.text);
+            // Asked for, not built: the rows of before stay.
+            EXPECT_TRUE(off.rows_pending());
+            EXPECT_EQ(off.rows().size(), before.size());
+            off.wait_for_rows();
+            EXPECT_FALSE(off.rows_pending());
+            expect_rows_as_reference(off.rows(), at_once.rows());
+        }
+        // A change of the model announced on the bus: both rebuild.
+        lib_model::SignKey removed;
+        off.set_level_filter(std::nullopt);
+        off.set_filter_text("");
+        at_once.set_level_filter(std::nullopt);
+        at_once.set_filter_text("");
+        off.wait_for_rows();
+        {
+            auto model = handle.write();
+            removed = model->signs.begin()->first;
+            ASSERT_TRUE(model->sign_remove(removed));
+        }
+        bus.send_all({Msg{Msg::SignRemoved{removed}}});
+        at_once.check_and_handle_messages();
+        off.check_and_handle_messages();
+        EXPECT_TRUE(off.rows_pending());
+        off.wait_for_rows();
+        expect_rows_as_reference(off.rows(), at_once.rows());
+    }
+}
+
+// A selection that arrives while the rows are on their way is revealed in them: the face
+// of a sign just placed is found once its row is there.
+TEST(MessageSchedulePane, SelectionMadeWhileRowsAreBuiltIsRevealedInThem) {
+    ScheduleFixture f;
+    ScheduleBusPeer bus;
+    schedule::MessageSchedule off(f.handle, f.settings, bus.dispatcher.add_sender(), schedule::RowBuilding::OffTheFrame);
+    off.wait_for_rows();
+    const lib_model::SignKey placed = [&] {
+        auto model = f.handle.write();
+        lib_model::sign::SignPrototype prototype;
+        prototype.sign_type_key = model->signs.get(f.direction_sign)->id.stk;
+        prototype.decision_point = model->signs.get(f.direction_sign)->decision_point;
+        prototype.pos = {1.0f, 1.0f};
+        return *lib_model::model::sign_new_from_prototype(*model, prototype);
+    }();
+    bus.send_all({Msg{Msg::SignCreated{placed}}, Msg{Msg::SignSelected{placed}}});
+    off.check_and_handle_messages();
+    EXPECT_EQ(off.selected_face(), (lib_model::SignFaceRef{placed, 0}));
+    EXPECT_FALSE(off.scroll_to_row().has_value());  // not among the rows shown yet
+    off.wait_for_rows();
+    ASSERT_TRUE(off.scroll_to_row().has_value());
+    EXPECT_EQ(off.rows()[*off.scroll_to_row()].face, (lib_model::SignFaceRef{placed, 0}));
 }
 
 // The arrow keys move over the table's display order while nothing else holds the

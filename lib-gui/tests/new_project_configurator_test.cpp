@@ -44,7 +44,7 @@ struct Configurator {
     std::function<void()> draw() {
         return [this] {
             frame_height = ImGui::GetFrameHeight();
-            last = configurator->show_window(gui.ctx(), project->undo_manager().signing_distance_revision());
+            last = configurator->show_window(gui.ctx());
         };
     }
     void frames(int n) {
@@ -164,11 +164,20 @@ TEST(NewProjectConfigurator, TheSigningDistanceBlockFollowsAnUndo) {
     ASSERT_TRUE(distance.edit_distance(initial + 15.0f));
     c.configurator->project_editor().commit_pending();
     ASSERT_TRUE(c.run_until([&] { return c.project->model().read()->default_signing_distance_m == initial + 15.0f; }));
+    c.frames(1);
+    // Its own change arriving keeps the run of edits (the Apply line's change).
+    EXPECT_TRUE(c.configurator->project_editor().signing_distance().change_pending());
     ASSERT_TRUE(c.project->undo().has_value());
     ASSERT_TRUE(c.run_until([&] { return c.project->model().read()->default_signing_distance_m == initial; }));
     c.frames(1);
     EXPECT_EQ(c.configurator->project_editor().signing_distance().draft_distance_m, initial);
     EXPECT_EQ(c.configurator->project_editor().signing_distance().committed_distance_m, initial);
+    EXPECT_FALSE(c.configurator->project_editor().signing_distance().change_pending());
+    // A redo is followed the same way.
+    ASSERT_TRUE(c.project->redo().has_value());
+    ASSERT_TRUE(c.run_until([&] { return c.project->model().read()->default_signing_distance_m == initial + 15.0f; }));
+    c.frames(1);
+    EXPECT_EQ(c.configurator->project_editor().signing_distance().draft_distance_m, initial + 15.0f);
 }
 
 TEST(NewProjectConfigurator, EveryTabDraws) {

@@ -76,7 +76,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(kPlanSmokeWidth, kPlanSmokeHeight));
             ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration);
-            canvas = viewport.write()->ui(gl.ctx()).rect;
+            canvas = viewport.write()->ui(gl.ctx()).response.rect;
             ImGui::End();
             views.shown[0].rect = canvas;
             if (after) after();

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "lib_model/dest_dict/destination.hpp"
 
@@ -104,8 +106,15 @@ TEST(SigningDistanceDefaults, AnUndoReloadsFromTheModelSoNoCommandCarriesAStaleB
     auto editor = sde::SigningDistanceEditor::from_model(model);
     ASSERT_TRUE(editor.edit_distance(15.0f));
     (void)editor.commit_commands();
-    // The undo puts 10 back and moves the revision.
-    editor.sync(model, 1);
+    // Before the command reaches the model, and when it arrives: nothing reloads.
+    editor.follow(model);
+    model.default_signing_distance_m = 15.0f;
+    editor.follow(model);
+    EXPECT_EQ(editor.draft_distance_m, 15.0f);
+    EXPECT_TRUE(editor.change_pending());
+    // The undo puts 10 back.
+    model.default_signing_distance_m = 10.0f;
+    editor.follow(model);
     EXPECT_EQ(editor.draft_distance_m, 10.0f);
     EXPECT_EQ(editor.committed_distance_m, 10.0f);
     EXPECT_FALSE(editor.previous);
@@ -114,10 +123,50 @@ TEST(SigningDistanceDefaults, AnUndoReloadsFromTheModelSoNoCommandCarriesAStaleB
     const auto commands = editor.commit_commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0], (ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{10.0f, 12.0f}}));
-    // The same revision changes nothing.
-    model.default_signing_distance_m = 99.0f;
-    editor.sync(model, 1);
-    EXPECT_EQ(editor.draft_distance_m, 12.0f);
+}
+
+// What the model shows after the editor sent both defaults (15 m, off) from (10 m, on):
+// which looks reload the block.
+TEST(SigningDistanceDefaults, FollowingTheModelReloadsOnlyChangesMadeElsewhere) {
+    struct Look {
+        float distance_m;
+        bool auto_enable;
+        bool reloads;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Look> looks;
+    };
+    const float nan = std::nanf("");
+    const std::vector<Case> cases{
+        {"both commands arriving one by one", {{15.0f, true, false}, {15.0f, false, false}}},
+        {"the flag arriving first", {{10.0f, false, false}, {15.0f, false, false}}},
+        {"another distance set elsewhere", {{15.0f, false, false}, {20.0f, false, true}}},
+        {"the flag undone", {{15.0f, false, false}, {15.0f, true, true}}},
+        {"a NaN default reloads once", {{nan, false, true}, {nan, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = model_with({});
+        auto editor = sde::SigningDistanceEditor::from_model(model);
+        ASSERT_TRUE(editor.edit_distance(15.0f));
+        ASSERT_TRUE(editor.edit_auto_enable(false));
+        ASSERT_EQ(editor.commit_commands().size(), 2u);
+        for (const Look& look : c.looks) {
+            model.default_signing_distance_m = look.distance_m;
+            model.auto_enable_signing_distance = look.auto_enable;
+            const auto before = editor.previous;
+            editor.follow(model);
+            if (look.reloads) {
+                EXPECT_FALSE(editor.previous);
+                EXPECT_EQ(std::isnan(editor.draft_distance_m), std::isnan(look.distance_m));
+                if (!std::isnan(look.distance_m)) EXPECT_EQ(editor.draft_distance_m, look.distance_m);
+                EXPECT_EQ(editor.draft_auto_enable, look.auto_enable);
+            } else {
+                EXPECT_EQ(editor.previous, before);
+            }
+        }
+    }
 }
 
 // The kept counts follow the model's revision and the pending change: a new revision or

@@ -38,7 +38,13 @@ TEST(DictionaryCsvReading, DetectsTheDelimiterOnTheFirstLine) {
         {"", ','},
         {"\r\n\r\n\n", ','},
         {"   \nx;y\n", ','},                         // a line of blanks is a line
-        {"\"a;b;c\",d\n", ';'},                      // quotes are not looked at
+        // Delimiters inside quoted fields do not count, doubled quotes included; a quote
+        // left open lets every one count.
+        {"\"a;b;c\",d\n", ','},
+        {"\"id\";\"Room, east\";\"Say \"\"a,b\"\"\"\n", ';'},
+        {" \"a|b|c\" |\"d\"\n", '|'},
+        {"x\"a;b;c\",d\n", ';'},                     // a quote inside a field is text
+        {"\"a;b;c,d\n", ';'},
         {"kind\n", ','},
         {"x;y\rz,z,z\n", ';'},                       // CR alone ends the line
     };

@@ -29,7 +29,6 @@ TEST(NewProject, EnglishStarterContent) {
     const Model model = new_project();
     EXPECT_EQ(model.name, "My orvanta project");
     EXPECT_EQ(model.default_group_name_prefix, "Group");
-    EXPECT_TRUE(model.open_new_project_configurator);
     EXPECT_FALSE(model.sign_msgs_state_dirty);
     EXPECT_EQ(model.sign_enumeration.nearby_m, 1.0f);
 

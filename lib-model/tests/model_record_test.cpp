@@ -40,7 +40,6 @@ TEST(ModelRecord, StartsWithTheDefaultsOfAModelReadWithoutOptionalKeys) {
     EXPECT_FALSE(model.file_path);
     EXPECT_TRUE(model.pathpoint_id_map.empty());
     EXPECT_FALSE(model.model_dirty);
-    EXPECT_FALSE(model.open_new_project_configurator);
 }
 
 TEST(ModelRecord, MovesButNeverCopies) {

@@ -192,7 +192,6 @@ TEST(ModelStored, AModelWithGraphHolesAndADictionaryWritesBackByteForByte) {
     EXPECT_FALSE(model.file_path);
     EXPECT_FALSE(model.messenger.is_attached());
     EXPECT_FALSE(model.model_dirty);
-    EXPECT_FALSE(model.open_new_project_configurator);
     EXPECT_EQ(model.sign_message_display_text(*model.sign_messages.find(key<lib_model::SignMsgKey>(kMsgB))), "Wards");
 }
 

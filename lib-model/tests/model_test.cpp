@@ -140,4 +140,34 @@ TEST(ModelBoundingRect, HoldsTheOriginThePointsOfTheLevelAndItsRectangle) {
     EXPECT_EQ(m.model.bounding_rect(lib_model::LevelKey::new_v4()), (Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}));
 }
 
+// The points' rectangles are kept between calls: every change of the network since the
+// last call shows in the next one (with the kept index checks on, each answer is also
+// compared with a walk over the points).
+TEST(ModelBoundingRect, FollowsEveryChangeOfTheNetwork) {
+    SmallModel m;
+    for (const auto& level : {m.ground, m.upper}) m.model.levels.find_mut(level)->ms_rect = Rect{};
+    const auto a = m.point({5.0f, 5.0f});
+    const auto b = m.point({-3.0f, 8.0f});
+    EXPECT_EQ(m.model.bounding_rect(m.ground), (Rect{{-3.0f, 0.0f}, {5.0f, 8.0f}}));
+    EXPECT_EQ(m.model.bounding_rect(m.upper), (Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}));
+
+    ASSERT_TRUE(m.model.move_pathpoint(a, {50.0f, -20.0f}));
+    EXPECT_EQ(m.model.bounding_rect(m.ground), (Rect{{-3.0f, -20.0f}, {50.0f, 8.0f}}));
+
+    ASSERT_TRUE(m.model.set_pathpoint_level_key(m.id_of(a), m.upper));
+    EXPECT_EQ(m.model.bounding_rect(m.ground), (Rect{{-3.0f, 0.0f}, {0.0f, 8.0f}}));
+    EXPECT_EQ(m.model.bounding_rect(m.upper), (Rect{{0.0f, -20.0f}, {50.0f, 0.0f}}));
+
+    ASSERT_TRUE(m.model.remove_pathpoint(b));
+    EXPECT_EQ(m.model.bounding_rect(m.ground), (Rect{{0.0f, 0.0f}, {0.0f, 0.0f}}));
+
+    // A weight changed in place through write access.
+    (*m.model.pathpoint_mut(a))->pos2 = {60.0f, 70.0f};
+    EXPECT_EQ(m.model.bounding_rect(m.upper), (Rect{{0.0f, 0.0f}, {60.0f, 70.0f}}));
+
+    // A moved model keeps answering for its network.
+    lib_model::model::Model moved = std::move(m.model);
+    EXPECT_EQ(moved.bounding_rect(m.upper), (Rect{{0.0f, 0.0f}, {60.0f, 70.0f}}));
+}
+
 }  // namespace model_test

@@ -1,17 +1,12 @@
 // The undo manager: the undo/redo laws, what a new change does to the redo history, the
-// ends of both histories, failures, notices, menu labels and the signing-distance
-// revision.
+// ends of both histories, failures, notices, menu labels and clearing.
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/commands/command_object.hpp"
 #include "lib_model/commands/model.hpp"
-#include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/undo_manager.hpp"
 #include "lib_model/testing/notice_log.hpp"
 #include "tag_command.hpp"
@@ -175,43 +170,20 @@ TEST(UndoManager, LabelsAndNoticesKeepTheDescription) {
     }
 }
 
-TEST(UndoManager, SigningDistanceRevisionCountsUndoAndRedoStepsThatChangeTheDefaults) {
+TEST(UndoManager, ClearEmptiesBothHistoriesAndLeavesTheModel) {
     const ModelHandle model = test_help::model_named("");
     UndoManager history;
-    const float before = model.read()->default_signing_distance_m;
-    struct Case {
-        const char* name;
-        std::vector<ModelCmd> change;  // performed as one step each
-        std::uint64_t raised_by_undo;
-    };
-    const Case cases[] = {
-        {"distance", {ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{before, 12.0f}}}, 1},
-        {"flag", {ModelCmd{ModelCmd::UpdateAutoEnableSigningDistance{false, true}}}, 1},
-        {"unrelated", {ModelCmd{ModelCmd::UpdateName{"", "N"}}}, 0},
-        {"to zero and back", {ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{before, 0.0f}}}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::uint64_t start = history.signing_distance_revision();
-        for (const ModelCmd& command : c.change) ASSERT_TRUE(history.perform(boxed(command), model, kUser));
-        EXPECT_EQ(history.signing_distance_revision(), start);  // perform never raises it
-        ASSERT_TRUE(history.undo(model, kUser));
-        EXPECT_EQ(history.signing_distance_revision(), start + c.raised_by_undo);
-        ASSERT_TRUE(history.redo(model, kUser));
-        EXPECT_EQ(history.signing_distance_revision(), start + 2 * c.raised_by_undo);
-        ASSERT_TRUE(history.undo(model, kUser));
-    }
-    // Both defaults in one step raise it once; clear keeps it.
-    std::vector<CompositeItem> both{CompositeItem{ModelCmd{ModelCmd::UpdateDefaultSigningDistanceM{before, 3.0f}}},
-                                    CompositeItem{ModelCmd{ModelCmd::UpdateAutoEnableSigningDistance{false, true}}}};
-    ASSERT_TRUE(history.perform(boxed(MultiCmd{both, std::nullopt}), model, kUser));
-    const std::uint64_t start = history.signing_distance_revision();
+    ASSERT_TRUE(history.perform(renaming("", "A"), model, kUser));
+    ASSERT_TRUE(history.perform(renaming("A", "B"), model, kUser));
     ASSERT_TRUE(history.undo(model, kUser));
-    EXPECT_EQ(history.signing_distance_revision(), start + 1);
     history.clear();
     EXPECT_TRUE(history.undo_stack().empty());
     EXPECT_TRUE(history.redo_stack().empty());
-    EXPECT_EQ(history.signing_distance_revision(), start + 1);
+    EXPECT_EQ(model.read()->name, "A");
+    // Nothing is left to undo or redo.
+    ASSERT_TRUE(history.undo(model, kUser));
+    ASSERT_TRUE(history.redo(model, kUser));
+    EXPECT_EQ(model.read()->name, "A");
 }
 
 TEST(UndoManager, TellsWhetherTheNextStepChangesTheMeasurementUnits) {

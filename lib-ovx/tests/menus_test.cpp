@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include "app_harness.hpp"
+#include "lib_gui/plan/context_menu/context_menu.hpp"
+#include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -198,7 +202,6 @@ TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
     app_harness::Harness h;
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     h.frames(3);
@@ -211,7 +214,6 @@ TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
     app_harness::Harness h;
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     auto* window = h.project_window();
@@ -234,7 +236,6 @@ TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
     app_harness::Harness h;
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     auto* window = h.project_window();
@@ -246,6 +247,43 @@ TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
     window->toggle_destination_dictionary_window();
     h.frames(1);
     EXPECT_FALSE(window->destination_dictionary_open());
+}
+
+// A level plan's menu asking for its plan export opens the report dialog in that frame:
+// the request travels from the menu through the plan's and the dock's frames.
+TEST(ProjectDialogs, ALevelPlansExportOpensTheReportDialog) {
+    using lib_gui::plan::UiMode;
+    using lib_gui::plan::context_menu::ContextMenuKind;
+    app_harness::Harness h;
+    auto project = h.new_project();
+    ASSERT_TRUE(project.project);
+    project->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(project));
+    h.frames(3);
+    auto* window = h.project_window();
+    ASSERT_TRUE(window);
+    const auto panes = window->dock().shown_level_panes();
+    ASSERT_FALSE(panes.empty());
+    ASSERT_TRUE(panes.front().viewport && panes.front().rect);
+    auto viewport = *panes.front().viewport;
+    const ContextMenuKind kind{ContextMenuKind::Level{panes.front().rect->center(), {0, 0}}};
+    viewport.write()->set_ui_mode(h.ctx(), UiMode{UiMode::ContextMenu{kind}});
+    h.frames(2);
+    const std::string panel = lib_gui::plan::context_menu::menu_frame_layout(kind, viewport.read()->id()).panel_id_text;
+    const auto click = [&](const std::string& name) {
+        const auto rect = lib_gui::plan::context_menu::menu_control_rect(h.ctx(), panel, name);
+        ASSERT_TRUE(rect) << name;
+        const ImVec2 at((rect->min.x + rect->max.x) * 0.5f, (rect->min.y + rect->max.y) * 0.5f);
+        h.frame(lib_gui::testing::Input(at));
+        h.frame(lib_gui::testing::Input(at, true));
+        h.frame(lib_gui::testing::Input(at, false));
+        h.frame(lib_gui::testing::Input(at, false));
+    };
+    click("context-level-export-plan");
+    EXPECT_FALSE(window->report_dialog_open());
+    click("context-level-export-pdf");
+    EXPECT_FALSE(viewport.read()->ui_mode());
+    EXPECT_TRUE(window->report_dialog_open());
 }
 
 }  // namespace

@@ -190,24 +190,28 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     }
     // While the session lasts (no outcome yet) the save shortcut and the close button do
     // nothing else.
-    h.project()->model().write()->open_new_project_configurator = false;
     h.window->close_pressed = true;
     h.press(lib_gui::Key::S, lib_gui::Modifiers::command());
     EXPECT_EQ(h.window->cancelled_closes, 1);
     EXPECT_FALSE(h.app->pending_project_action);
     EXPECT_FALSE(h.app->pending_save);
     EXPECT_TRUE(h.app->new_project_session);
-    // The configurator shows until it is confirmed; then the configuration is kept.
-    h.project()->model().write()->open_new_project_configurator = true;
+    // The configurator shows until it is confirmed, the plans not laid out behind it;
+    // then the configuration is kept.
     h.frame();
     ASSERT_TRUE(h.app->new_project_session);
     ASSERT_TRUE(h.app->new_project_session->configurator);
+    for (const auto& pane : h.project_window()->dock().shown_level_panes()) EXPECT_FALSE(pane.rect);
     h.app->new_project_session->configurator->request_finish();
     h.frame();
     EXPECT_FALSE(h.app->new_project_session);
     ASSERT_TRUE(h.project_open());
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
-    EXPECT_FALSE(h.project()->model().read()->open_new_project_configurator);
+    // The configured project's plans show from the next frame.
+    h.frame();
+    const auto panes = h.project_window()->dock().shown_level_panes();
+    ASSERT_FALSE(panes.empty());
+    EXPECT_TRUE(panes.front().rect);
 }
 
 TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
@@ -220,7 +224,6 @@ TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
         h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
         list->back() = std::move(project);
     }
-    ASSERT_TRUE(h.project()->model().read()->open_new_project_configurator);
     for (int i = 0; i < 3; ++i) h.frame();
     ASSERT_TRUE(h.app->new_project_session);
     h.press(lib_gui::Key::Escape);

@@ -27,7 +27,6 @@ void save(Harness& h, bool save_as = false, std::optional<PendingProjectAction> 
 void new_project(Harness& h) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     h.app->projects.write()->push_back(std::move(project));
 }
 

@@ -2,8 +2,11 @@
 // clicked, identical ones merged, at most a few at once, and which records make one.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include "lib_gui/testing/headless.hpp"
 #include "lib_ovx/toasts.hpp"
+#include "lib_utils/channel.hpp"
 
 namespace toasts_test {
 
@@ -61,6 +64,30 @@ TEST(Toasts, ABurstIsMergedAndCapped) {
     // The newest stay, in the order of their adding.
     EXPECT_EQ(many.toasts().front().text, "w" + std::to_string(1000 - kMaxToasts));
     EXPECT_EQ(many.toasts().back().text, "w999");
+}
+
+// The window's toasts count a frame's time for the toasts shown before it, not for a
+// record arriving in it: an error logged in the frame after a modal file panel (whose
+// frame took half a minute) still shows its whole time.
+TEST(Toasts, ARecordAfterALongFrameShowsItsWholeTime) {
+    lib_gui::testing::Headless gui;
+    lib_ovx::toasts::Toasts toasts;
+    auto [sender, receiver] = lib_utils::channel<lib_log::LogMsg>();
+    const auto frame = [&](float seconds_since_the_frame_before) {
+        gui.frame([&] {
+            ImGui::GetIO().DeltaTime = seconds_since_the_frame_before;
+            toasts.show(gui.ctx(), receiver);
+        });
+    };
+    ASSERT_TRUE(sender.send(lib_log::LogMsg{lib_utils::log::Level::Error, "import", "CSV file is not recognized"}));
+    frame(30.0f);
+    ASSERT_EQ(toasts.list().toasts().size(), 1u);
+    EXPECT_FLOAT_EQ(toasts.list().toasts()[0].fraction(), 1.0f);
+    frame(7.0f);
+    ASSERT_EQ(toasts.list().toasts().size(), 1u);
+    EXPECT_NEAR(toasts.list().toasts()[0].fraction(), 0.5f / 7.5f, 1e-6f);
+    frame(1.0f);
+    EXPECT_TRUE(toasts.list().toasts().empty());
 }
 
 TEST(Toasts, RecordLevelsGiveKinds) {

@@ -374,12 +374,11 @@ TEST(ProjectBuilding, AReadDocumentsPathIdMapsFindEveryElementUnderItsOwnId) {
     EXPECT_EQ(read->pathsegment_id_map.size(), 2u);
 }
 
-TEST(ProjectBuilding, ANewProjectAsksForTheConfiguratorWithDefaultSettings) {
+TEST(ProjectBuilding, ANewProjectHasDefaultSettingsAndNoFile) {
     lib_model::model::ProjectCreationOptions options;
     DockRecord record;
     auto project = Project::new_with_options(options, lib_i18n::Catalogues::bundled(), recording_views(record));
     ASSERT_TRUE(project) << project.error().message;
-    EXPECT_TRUE((*project)->model().read()->open_new_project_configurator);
     EXPECT_FALSE((*project)->is_modified());
     EXPECT_FALSE((*project)->file_path());
     EXPECT_EQ((*project)->file_name(), "orvanta_project.ovx");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib_utils/csv/delimiter.hpp"
 #include "lib_utils/csv/header_reader.hpp"
 
 namespace csv_reader_test {
@@ -129,6 +130,31 @@ TEST(CsvReader, RecordsOfEmptyFieldsCanBeSkippedAsBlankLines) {
          {ok(1, 1, {"h", "i"}), not_utf8(2, 2, 2)}},
         {"without the option they are records", "h;i\n;\n", lenient(';'), {ok(1, 1, {"h", "i"}), ok(2, 2, {"", ""})}},
     });
+}
+
+// A header line's delimiter: the most frequent candidate outside quoted fields, as the
+// reader reads those fields.
+TEST(CsvDelimiter, MostFrequentOutsideQuotedFields) {
+    struct Case {
+        const char* line;
+        char expected;
+    };
+    const Case cases[] = {
+        {"id;kind;msg_mode;msg", ';'},
+        {"a,b;c", ','},                                     // a tie goes to the earlier
+        {"a\tb|c|d\te\t", '\t'},
+        {"", ','},
+        {"one", ','},
+        // Quoted fields, as "quote all text cells" writes them.
+        {"\"Room; east\",\"Level; floor\",\"x\"", ','},
+        {"\"id\";\"a,b,c\";\"Say \"\"x,y\"\"\"", ';'},    // doubled quotes stay inside
+        {"  \"a|b|c\"  ;\"d\"", ';'},                       // blanks before the quote
+        {"\"a\"|\"b,c,d\"|\"e\"", '|'},                        // a quote after any candidate
+        // A quote inside an unquoted field is text; a quote left open counts all.
+        {"x\"a;b;c\",d", ';'},
+        {"\"a;b;c,d", ';'},
+    };
+    for (const Case& c : cases) EXPECT_EQ(csv::most_frequent_delimiter(c.line), c.expected) << c.line;
 }
 
 TEST(CsvReader, RefusesUtf16TextAsAWhole) {

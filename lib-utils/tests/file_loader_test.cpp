@@ -164,6 +164,21 @@ TEST(PickAndLoadFile, CancelCallsBackOnceOnTheLoaderThread) {
     EXPECT_NE(r.thread, std::this_thread::get_id());
 }
 
+TEST(PickOpenPath, ACancelledPanelIsNoPathAndStartsNoLoad) {
+    auto fake = install_fake();
+    fake->answer(std::nullopt);
+    fake->answer(std::filesystem::path("/plans/ground.png"));
+    EXPECT_EQ(pick_open_path("Drawings", {"png", "svg"}), std::nullopt);
+    EXPECT_EQ(pick_open_path("Drawings", {"png", "svg"}), std::filesystem::path("/plans/ground.png"));
+    const auto shown = fake->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& panel : shown) {
+        EXPECT_FALSE(panel.save);
+        EXPECT_EQ(panel.filter.name, "Drawings");
+        EXPECT_EQ(panel.filter.extensions, (std::vector<std::string>{"png", "svg"}));
+    }
+}
+
 TEST(PickAndLoadFile, ReadsThePickedFileWithItsPath) {
     TempDir dir;
     auto fake = install_fake();

@@ -17,27 +17,21 @@
 
 namespace lib_ovx::app {
 
-// The new project's configurator, over the project awaiting its configuration: kept once it finishes (the project is then configured),
-// discarded when the planner abandons it. A project awaiting configuration outside a
-// new-project session has no one to answer to and is kept at once.
+// The new project's configurator, over the project of the new-project session: kept once
+// it finishes (the project is then configured), discarded when the planner abandons it.
 central_panel::ConfigurationOutcome App::show_new_project_configurator(lib_gui::Context& ctx) {
     namespace npc = lib_gui::editors;
     const auto list = projects.write();
-    if (list->empty()) return central_panel::ConfigurationOutcome::NoneYet;
+    if (list->empty() || !new_project_session) return central_panel::ConfigurationOutcome::NoneYet;
     Project& project = *list->front();
-    if (!new_project_session) {
-        project.model().write()->open_new_project_configurator = false;
-        return central_panel::ConfigurationOutcome::Kept;
-    }
     auto& configurator = new_project_session->configurator;
     if (!configurator) {
         configurator = std::make_unique<npc::NewProjectConfigurator>(project.model(), project.settings(),
                                                                      project.dispatcher());
     }
-    switch (configurator->show_window(ctx, project.undo_manager().signing_distance_revision())) {
+    switch (configurator->show_window(ctx)) {
         case npc::ConfiguratorOutcome::Finish:
             configurator.reset();
-            project.model().write()->open_new_project_configurator = false;
             return central_panel::ConfigurationOutcome::Kept;
         case npc::ConfiguratorOutcome::Discard:
             configurator.reset();
@@ -65,8 +59,15 @@ central_panel::ConfigurationOutcome App::show_main_central_panel(lib_gui::Contex
             // A level tab closed by a message ends its viewport's mode in this frame.
             if (window) window->dock().set_frame_context(&ctx);
             list->front()->check_and_handle_messages();
-            awaiting_configuration = list->front()->model().read()->open_new_project_configurator;
-            if (window && !awaiting_configuration) window->dock().show(ctx);
+            // A new project shows its configurator until the session has its outcome.
+            awaiting_configuration = new_project_session.has_value();
+            if (window && !awaiting_configuration) {
+                // A level plan's menu asked for its plan export: the report dialog,
+                // shown with the windows below.
+                if (const auto asked = window->dock().show(ctx).level_plan_export) {
+                    window->open_level_plan_export(*asked);
+                }
+            }
         }
     }
     if (window && !awaiting_configuration) {

@@ -64,17 +64,10 @@ std::optional<lib_model::LevelKey> DockViews::active_level() const {
     return tile ? std::optional(tile->second) : std::nullopt;
 }
 
-std::optional<lib_gui::plan::context_menu::LevelPlanExportRequest> DockViews::take_level_plan_export_request() {
-    for (const auto& [level, viewport] : dock_->level_viewports()) {
-        if (auto request = std::exchange(viewport.write()->report_dialog, std::nullopt)) return request;
-    }
-    return std::nullopt;
-}
-
-void DockViews::show(lib_gui::Context& ctx) {
+lib_gui::dock::DockFrame DockViews::show(lib_gui::Context& ctx) {
     frame_ctx_ = &ctx;
     (void)dock_->handle_destination_drag_shortcuts(ctx);
-    dock_->show(tree_, ctx);
+    return dock_->show(tree_, ctx);
 }
 
 void DockViews::handle_destination_drag_session(lib_gui::Context& ctx) { dock_->handle_destination_drag_session(tree_, ctx); }

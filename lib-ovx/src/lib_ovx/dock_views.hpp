@@ -47,15 +47,13 @@ public:
     bool clipboard_has_objects() const;
     // The level of the first level plan shown (the active level tab).
     std::optional<lib_model::LevelKey> active_level() const;
-    // A level menu's plan export waiting for the report dialog (taken: asked once).
-    std::optional<lib_gui::plan::context_menu::LevelPlanExportRequest> take_level_plan_export_request();
 
     // The context the next close ends a viewport's mode with (the frame's); the project
     // window sets it before the project's messages are handled.
     void set_frame_context(lib_gui::Context* ctx) { frame_ctx_ = ctx; }
     // One frame of the dock in the current window's remaining room: the destination
-    // drag's Escape first, then the dock.
-    void show(lib_gui::Context& ctx);
+    // drag's Escape first, then the dock; what a level plan's menu asked for in it.
+    lib_gui::dock::DockFrame show(lib_gui::Context& ctx);
     // The destination drag session's step, after the floating windows and dialogs.
     void handle_destination_drag_session(lib_gui::Context& ctx);
 

@@ -3,7 +3,8 @@
 // The loader thread only reads the file and parses it into a document
 // (lib_project/project/document.hpp); it hands the outcome to the main thread as a task.
 // There the project is built with its bus and views and installed in one hold of the
-// open-project list: GUI memory and views are main-thread only. When the open project
+// open-project list: GUI memory and views are main-thread only; the dictionary facts
+// generation keeps are then made off the frame. When the open project
 // changed while the file was read, the install goes back through the gate, which asks
 // about those changes first. A file is read whole only once its first bytes look like a
 // project's (`check_project_file_start`); an error names the file and says why.
@@ -16,6 +17,7 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/views/fallback_fonts.hpp"
 #include "lib_log/notice.hpp"
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_ovx/app.hpp"
 #include "lib_ovx/project_window.hpp"
 #include "lib_project/file/project_file.hpp"
@@ -142,6 +144,9 @@ std::string install(App& app, lib_gui::Context& ctx, lib_project::project::Proje
         OpenProject project = windows.open(Project::from_document(std::move(document), std::move(path), windows.factory()));
         project->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
         name = project->file_name();
+        // What generation keeps from the dictionary is made off the frame now, so that the
+        // first sign placed does not wait for it.
+        lib_model::model::sign_messages::make_dictionary_facts_off_thread(project->model());
         if (!list->empty()) replaced = std::move(list->front());
         list->clear();
         list->push_back(std::move(project));

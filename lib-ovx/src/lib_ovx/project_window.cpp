@@ -88,25 +88,17 @@ void ProjectWindow::show_windows(lib_gui::Context& ctx, Project& project) {
     show(levels_editor_);
     if (dictionary_editor_) {
         bool keep_open = true;
-        dictionary_editor_->show_window(ctx, keep_open);
-        // A drag started in the window goes to the dock's drag session, once.
-        if (auto drag = std::exchange(dictionary_editor_->pending_destination_drag, std::nullopt)) {
+        // A drag started in the window goes to the dock's drag session.
+        if (auto drag = dictionary_editor_->show_window(ctx, keep_open)) {
             dock_.dock().start_destination_drag(std::move(*drag));
         }
         if (!keep_open) dictionary_editor_.reset();
     }
-    window_project_properties(ctx, project);
+    window_project_properties(ctx);
     sign_id_reenum_dialog::show_sign_id_reenumerate_dialogs(ctx, reenum_dialog_, project);
     if (message_display_editor_ &&
         !lib_gui::editors::project_editor::show_message_display_dialog(ctx, *message_display_editor_)) {
         message_display_editor_.reset();
-    }
-    if (const auto request = dock_.take_level_plan_export_request()) {
-        // The level menu's plan export: the report dialog for that level's plan only.
-        open_report_dialog();
-        report_dialog_->plan_only = {request->level, request->format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
-                                                         ? lib_gui::reports::PlanFormat::Pdf
-                                                         : lib_gui::reports::PlanFormat::Svg};
     }
     if (report_dialog_) {
         report_dialog_->show(ctx);
@@ -118,11 +110,18 @@ void ProjectWindow::open_report_dialog() {
     report_dialog_ = std::make_unique<lib_gui::reports::ReportDialog>(model_, settings_);
 }
 
+void ProjectWindow::open_level_plan_export(const lib_gui::plan::context_menu::LevelPlanExportRequest& request) {
+    open_report_dialog();
+    report_dialog_->plan_only = {request.level, request.format == lib_gui::plan::context_menu::PlanFileFormat::Pdf
+                                                    ? lib_gui::reports::PlanFormat::Pdf
+                                                    : lib_gui::reports::PlanFormat::Svg};
+}
+
 void ProjectWindow::open_sign_id_reenumerate_dialog(Project& project) {
     sign_id_reenum_dialog::open_sign_id_reenumerate_dialog(reenum_dialog_, project, dock_.active_level());
 }
 
-void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& project) {
+void ProjectWindow::window_project_properties(lib_gui::Context& ctx) {
     if (!project_properties_open_) return;
     if (!project_editor_) {
         project_properties_open_ = false;
@@ -136,7 +135,6 @@ void ProjectWindow::window_project_properties(lib_gui::Context& ctx, Project& pr
     lib_gui::Modal modal(ctx, kPropertiesModal);
     const auto outcome = modal.with_width(width).show([&] {
         lib_gui::header(ctx, lib_gui::i18n::text(ctx, "project-properties-title"));
-        project_editor_->sync_signing_distance_history(project.undo_manager().signing_distance_revision());
         ImGui::BeginChild("project_properties_body", ImVec2(width, max_height), false,
                           ImGuiWindowFlags_HorizontalScrollbar);
         const auto previous = lib_gui::widgets::NumericInput::current_owner(ctx);

@@ -82,6 +82,10 @@ public:
     // The report dialog ("file-export-reports"): a new whole-project dialog replaces
     // the one held; dropped in the frame it closes.
     void open_report_dialog();
+    // The report dialog for the location plan of one level only, as a level plan's menu
+    // asked (replacing a report dialog that was open).
+    void open_level_plan_export(const lib_gui::plan::context_menu::LevelPlanExportRequest& request);
+    bool report_dialog_open() const { return report_dialog_ != nullptr; }
 
     // The sign id re-enumeration dialog.
     void open_sign_id_reenumerate_dialog(Project& project);
@@ -92,7 +96,7 @@ public:
     void show_windows(lib_gui::Context& ctx, Project& project);
 
 private:
-    void window_project_properties(lib_gui::Context& ctx, Project& project);
+    void window_project_properties(lib_gui::Context& ctx);
 
     dock_views::DockViews dock_;
     lib_project::project::ModelHandle model_;

@@ -74,13 +74,17 @@ void ToastList::dismiss(std::size_t index) {
 }
 
 void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& records) {
+    // The time since the frame before counts for the toasts shown in it (but those the
+    // pointer was over), never for those arriving now: a record logged after a long
+    // frame (one that waited for a modal file panel, say) still shows its full time.
+    // What was clicked in the frame before goes too.
+    list_.advance(ImGui::GetIO().DeltaTime, hovered_);
+    hovered_.clear();
     while (auto record = records.try_recv()) {
         const auto kind = kind_of(record->level);
         if (!kind) continue;
         list_.add(*kind, lib_gui::present(*record, lib_gui::i18n::context(ctx)));
     }
-    // Drop what ran out (or was clicked) in the frame before.
-    list_.advance(0.0f, {});
     const auto& toasts = list_.toasts();
     if (toasts.empty()) return;
 
@@ -128,7 +132,7 @@ void Toasts::show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& r
         }
         bottom = min.y - kGap;
     }
-    list_.advance(ImGui::GetIO().DeltaTime, hovered);
+    hovered_ = std::move(hovered);
     if (clicked) list_.dismiss(*clicked);
     // Keep the countdown and the strip moving while no input arrives.
     ctx.request_repaint_after(std::chrono::milliseconds(100));

@@ -65,6 +65,8 @@ public:
 
 private:
     ToastList list_;
+    // Per toast of the frame before: whether the pointer was over it.
+    std::vector<bool> hovered_;
 };
 
 }  // namespace lib_ovx::toasts

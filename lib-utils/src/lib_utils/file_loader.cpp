@@ -206,18 +206,24 @@ Result<std::optional<fs::path>> pick_save_path(const std::string& file_name,
                                                             file_name, *folder);
 }
 
-void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
-                        LoadCallback callback, HeadCheck check) {
-    std::optional<fs::path> picked =
-        file_dialog::installed_file_dialogs()->pick_open(make_filter(filter_name, extensions));
+std::optional<fs::path> pick_open_path(const std::string& filter_name, const std::vector<std::string>& extensions) {
+    return file_dialog::installed_file_dialogs()->pick_open(make_filter(filter_name, extensions));
+}
+
+void load_file_in_background(std::optional<fs::path> path, LoadCallback callback, HeadCheck check) {
     // The body runs at most once; should the thread not start it stays unrun.
     auto shared_callback = std::make_shared<LoadCallback>(std::move(callback));
-    Status started = spawn_detached([picked, shared_callback, check = std::move(check)] {
-        (*shared_callback)(load_file(picked, check));
+    Status started = spawn_detached([path = std::move(path), shared_callback, check = std::move(check)] {
+        (*shared_callback)(load_file(path, check));
     });
     if (!started) {
         (*shared_callback)(std::unexpected(started.error()));
     }
+}
+
+void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
+                        LoadCallback callback, HeadCheck check) {
+    load_file_in_background(pick_open_path(filter_name, extensions), std::move(callback), std::move(check));
 }
 
 Result<fs::path> save_to_file(const std::string& file_name, const std::optional<fs::path>& current_path,

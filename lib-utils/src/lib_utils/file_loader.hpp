@@ -78,6 +78,15 @@ Result<std::optional<std::filesystem::path>> pick_save_path(
 void pick_and_load_file(const std::string& filter_name, const std::vector<std::string>& extensions,
                         LoadCallback callback, HeadCheck check = {});
 
+// The two halves of `pick_and_load_file`, for a caller that treats a cancelled panel
+// apart from a file that could not be read: the open panel alone (nothing = the user
+// cancelled; main thread), and the loader thread over a picked path, which calls
+// `callback` exactly once as `pick_and_load_file` does.
+std::optional<std::filesystem::path> pick_open_path(const std::string& filter_name,
+                                                    const std::vector<std::string>& extensions);
+void load_file_in_background(std::optional<std::filesystem::path> path, LoadCallback callback,
+                             HeadCheck check = {});
+
 // Asks for a path (as `pick_save_path`; a cancel is the error "No file handle") and
 // writes `bytes` there at once on the calling thread, replacing the file atomically
 // (lib_utils/atomic_write.hpp): a failed write leaves any previous file intact.

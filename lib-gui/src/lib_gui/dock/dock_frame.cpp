@@ -76,16 +76,18 @@ void paint_drop_preview(const Visuals& visuals, const DropTarget& target) {
 
 }  // namespace
 
-void DockViewCtl::show(Tree& tree, Context& ctx) {
+DockFrame DockViewCtl::show(Tree& tree, Context& ctx) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 room = ImGui::GetContentRegionAvail();
     const Rect area{Pos2{at.x, at.y}, Pos2{at.x + std::max(room.x, 0.0f), at.y + std::max(room.y, 0.0f)}};
-    show_in(tree, ctx, area);
+    DockFrame frame = show_in(tree, ctx, area);
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(area.width(), area.height()));
+    return frame;
 }
 
-void DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
+DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
+    DockFrame frame;
     ui_context = i18n::context(ctx);
     level_panes_under_pointer_.clear();
     {
@@ -105,7 +107,7 @@ void DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
         const auto rect = last_layout.rects.find(id);
         if (pane == nullptr || rect == last_layout.rects.end()) continue;
         const Pane copy = *pane;
-        draw_pane(tree, ctx, id, copy, rect->second);
+        draw_pane(ctx, id, copy, rect->second, frame);
     }
     const auto bars = last_layout.tab_bars;
     for (const auto& [tabs_id, bar] : bars) {
@@ -113,9 +115,10 @@ void DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     }
     handle_splitters(tree, ctx);
     handle_tab_drag(tree, ctx);
+    return frame;
 }
 
-void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pane, const Rect& rect) {
+void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rect& rect, DockFrame& frame) {
     if (rect.width() <= 0.0f || rect.height() <= 0.0f) return;
     ImGui::SetCursorScreenPos(im(rect.min));
     ImGui::PushID(static_cast<int>(id));
@@ -133,7 +136,9 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
                 {
                     auto guard = viewport->write();
                     guard->destination_drag_active = destination_drag_active();
-                    response = guard->ui(ctx);
+                    plan::viewport::LevelViewportFrame shown = guard->ui(ctx);
+                    response = shown.response;
+                    if (shown.report_dialog) frame.level_plan_export = shown.report_dialog;
                 }
                 views::activate_scope_from_response(ctx, response,
                                                     views::KeyboardScope{views::KeyboardScope::Level{network->level}});
@@ -148,10 +153,7 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
         } else if (pane.is<Pane::SignBoq>()) {
             sign_boq_->show_ui(ctx);
         } else if (pane.is<Pane::DestinationDictionary>()) {
-            dictionary_editor_.show_pane_ui(ctx);
-            if (auto drag = std::exchange(dictionary_editor_.pending_destination_drag, std::nullopt)) {
-                start_destination_drag(std::move(*drag));
-            }
+            if (auto drag = dictionary_editor_.show_pane_ui(ctx)) start_destination_drag(std::move(*drag));
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::DestinationDictionaryPane{}});
             if (deliver_dictionary_pulses(ImGui::GetTime())) ctx.request_repaint();
@@ -161,7 +163,6 @@ void DockViewCtl::draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pan
     }
     ImGui::EndChild();
     ImGui::PopID();
-    (void)tree;
 }
 
 void DockViewCtl::draw_tab_bar(Tree& tree, Context& ctx, TileId tabs_id, const Rect& bar) {

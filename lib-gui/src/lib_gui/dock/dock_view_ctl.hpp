@@ -59,6 +59,12 @@ using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
 using ViewportHandle = lib_utils::Shared<plan::viewport::LevelViewport>;
 using ClipboardHandle = lib_utils::Shared<plan::Clipboard>;
 
+// What one frame of the dock gives its host: the location plan export a level plan's
+// menu asked for in that frame (none: not asked; the last one when several did).
+struct DockFrame {
+    std::optional<plan::context_menu::LevelPlanExportRequest> level_plan_export;
+};
+
 struct DockHandles {
     ModelHandle model;
     SettingsHandle settings;
@@ -102,9 +108,9 @@ public:
     static const SimplificationOptions& dock_simplification_options();
 
     // One frame of the dock in the current window's remaining room.
-    void show(Tree& tree, Context& ctx);
+    DockFrame show(Tree& tree, Context& ctx);
     // The same in `area` (tests place the dock themselves).
-    void show_in(Tree& tree, Context& ctx, const Rect& area);
+    DockFrame show_in(Tree& tree, Context& ctx, const Rect& area);
     // The level panes of the tiles shown, in the walk's order, with their rectangles of
     // the last layout and whether the toolkit saw the pointer over them in that frame.
     std::vector<plan::ShownLevelPane> shown_level_panes(const Tree& tree) const;
@@ -159,7 +165,8 @@ public:
 private:
     // The frame's parts (dock_frame.cpp).
     void draw_tab_bar(Tree& tree, Context& ctx, TileId tabs_id, const Rect& bar);
-    void draw_pane(Tree& tree, Context& ctx, TileId id, const Pane& pane, const Rect& rect);
+    // Draws one pane; what its frame asks of the host goes into `frame`.
+    void draw_pane(Context& ctx, TileId id, const Pane& pane, const Rect& rect, DockFrame& frame);
     void handle_splitters(Tree& tree, Context& ctx);
     void handle_tab_drag(Tree& tree, Context& ctx);
     // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.

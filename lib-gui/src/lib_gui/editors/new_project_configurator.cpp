@@ -253,9 +253,10 @@ std::optional<ConfiguratorOutcome> NewProjectConfigurator::show_discard_confirma
     return ConfiguratorOutcome::KeepOpen;
 }
 
-ConfiguratorOutcome NewProjectConfigurator::show_window(Context& ctx, std::uint64_t signing_distance_revision) {
+ConfiguratorOutcome NewProjectConfigurator::show_window(Context& ctx) {
     apply_pending_tab_change(ctx);
-    project_editor_.sync_signing_distance_history(signing_distance_revision);
+    // Every frame, whichever tab shows: what is unsaved compares the block with the model.
+    project_editor_.follow_signing_distance();
 
     const lib_geometry::Vec2 area = available_area();
     const float w = area.x;

@@ -57,9 +57,8 @@ class NewProjectConfigurator {
 public:
     NewProjectConfigurator(ModelHandle model, SettingsHandle settings, MsgDispatcher& dispatcher);
 
-    // One frame. `signing_distance_revision` is the undo manager's count of undone or
-    // redone signing-distance changes (the General tab reloads its block when it moves).
-    ConfiguratorOutcome show_window(Context& ctx, std::uint64_t signing_distance_revision);
+    // One frame.
+    ConfiguratorOutcome show_window(Context& ctx);
 
     // Whether anything differs from the project as it was made (see the banner).
     bool changed(Context& ctx);

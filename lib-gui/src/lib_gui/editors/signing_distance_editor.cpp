@@ -21,6 +21,8 @@ using lib_model::messenger::Msg;
 using lib_model::project_presentation::WalkingDistanceUnit;
 
 bool differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
+// The same value, a NaN being the same as a NaN.
+bool same_value(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 lib_i18n::MessageId selection_label(SigningDistanceSelection selection) {
     switch (selection) {
@@ -50,16 +52,23 @@ SigningDistanceEditor SigningDistanceEditor::from_model(const lib_model::model::
     SigningDistanceEditor editor;
     editor.committed_distance_m = editor.draft_distance_m = model.default_signing_distance_m;
     editor.committed_auto_enable = editor.draft_auto_enable = model.auto_enable_signing_distance;
+    editor.seen = {model.default_signing_distance_m, model.auto_enable_signing_distance};
     return editor;
 }
 
-void SigningDistanceEditor::sync(const lib_model::model::Model& model, std::uint64_t revision) {
-    if (revision == history_revision) return;
-    committed_distance_m = draft_distance_m = model.default_signing_distance_m;
-    committed_auto_enable = draft_auto_enable = model.auto_enable_signing_distance;
+void SigningDistanceEditor::follow(const lib_model::model::Model& model) {
+    const SigningDistanceDefaults now{model.default_signing_distance_m, model.auto_enable_signing_distance};
+    // A default that moved in the model to a value the editor did not send.
+    const bool distance_from_elsewhere =
+        !same_value(now.distance_m, seen.distance_m) && !same_value(now.distance_m, committed_distance_m);
+    const bool flag_from_elsewhere = now.auto_enable != seen.auto_enable && now.auto_enable != committed_auto_enable;
+    seen = now;
+    if (!distance_from_elsewhere && !flag_from_elsewhere) return;
+    committed_distance_m = draft_distance_m = now.distance_m;
+    committed_auto_enable = draft_auto_enable = now.auto_enable;
     previous.reset();
     applied = false;
-    history_revision = revision;
+    ++reloads;
 }
 
 void SigningDistanceEditor::take_snapshot() {
@@ -160,7 +169,7 @@ void show_signing_distance_ui(Context& ctx, SigningDistanceEditor& editor, const
         unit = read->presentation.walking_distance_unit;
     }
     ImGui::PushID("signing_distance_m");
-    ImGui::PushID(static_cast<int>(editor.history_revision));
+    ImGui::PushID(static_cast<int>(editor.reloads));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4.0f));
     ImGui::BeginGroup();
 

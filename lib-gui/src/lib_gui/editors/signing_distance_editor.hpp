@@ -5,9 +5,10 @@
 // to existing destinations and groups in one batch.
 //
 // The editor remembers the defaults as they were before the current run of edits
-// (`previous`), the values last sent (`committed`) and the values shown (`draft`). An
-// undo or redo that touched the defaults (the undo manager's signing-distance revision)
-// reloads all three from the model, so no later command carries a stale "before".
+// (`previous`), the values last sent (`committed`) and the values shown (`draft`). It
+// follows the model: a default that changes there to a value other than the one the
+// editor sent (an undo or redo, another view) reloads all three from the model, so no
+// later command carries a stale "before"; the editor's own change arriving does not.
 
 #include <array>
 #include <cstdint>
@@ -41,16 +42,22 @@ struct SigningDistanceEditor {
     float draft_distance_m = 0.0f;
     bool draft_auto_enable = false;
     std::optional<SigningDistanceDefaults> previous;
-    std::uint64_t history_revision = 0;
+    // The model's defaults when the editor last looked.
+    SigningDistanceDefaults seen;
+    // How often the block reloaded from the model: its fields' ids change with it, so a
+    // field being typed in starts again from the reloaded value.
+    std::uint64_t reloads = 0;
     bool apply_to_destinations = true;
     bool apply_to_groups = false;
     bool applied = false;
 
-    // Committed and draft from the model, no previous, revision 0.
+    // Committed, draft and seen from the model, no previous.
     static SigningDistanceEditor from_model(const lib_model::model::Model& model);
 
-    // Reloads from the model when `revision` differs from the one last seen.
-    void sync(const lib_model::model::Model& model, std::uint64_t revision);
+    // Looks at the model's defaults: when one changed since the last look to a value
+    // other than the committed one, reloads committed and draft from the model and
+    // forgets the previous defaults (a NaN is the same as a NaN here).
+    void follow(const lib_model::model::Model& model);
     // The draft edits (negative distances become 0); each remembers the defaults before
     // the run of edits. True when the draft changed.
     bool edit_distance(float distance_m);

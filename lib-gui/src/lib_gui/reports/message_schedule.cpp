@@ -109,12 +109,14 @@ OrderingSplit default_ordering_split() {
     return OrderingSplit{.threads = std::min(lib_utils::hardware_threads(), kScheduleMostOrderingThreads)};
 }
 
-MessageSchedule::MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger)
+MessageSchedule::MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger,
+                                 RowBuilding building)
     : model_(std::move(model)),
       settings_(std::move(settings)),
       messenger_(std::move(messenger)),
-      column_defs_(create_column_defs()) {
-    rebuild_rows();
+      column_defs_(create_column_defs()),
+      building_(building) {
+    request_rows();
 }
 
 std::vector<ColumnDef<DataRow>> MessageSchedule::create_column_defs() {
@@ -138,7 +140,7 @@ void MessageSchedule::set_level_filter(std::optional<std::vector<lib_model::Leve
     OVX_TRACE("SignListTabVc::set_level_filter: level_filter={}",
               levels ? fmt::format("Some({})", levels->size()) : std::string("None"));
     level_filter_ = std::move(levels);
-    rebuild_rows();
+    request_rows();
 }
 
 void MessageSchedule::set_ordering_split(OrderingSplit split) {
@@ -147,122 +149,180 @@ void MessageSchedule::set_ordering_split(OrderingSplit split) {
 
 void MessageSchedule::set_filter_text(std::string text) {
     filter_text_ = std::move(text);
-    rebuild_rows();
+    request_rows();
+}
+
+BuiltScheduleRows build_schedule_rows(const lib_model::model::Model& model, const ScheduleRowsRequest& request,
+                                      std::vector<DataRow> reuse) {
+    // The rows of the last rebuild are filled again in place, their texts and message
+    // lists reusing the room they have.
+    BuiltScheduleRows built;
+    std::vector<DataRow>& rows = built.rows;
+    rows = std::move(reuse);
+    std::size_t listed = 0;
+    const std::string filter = ascii_folded(trimmed(request.filter_text));
+    // The listed faces in the model's face order (each sign's faces in turn), with
+    // what their sign gives them worked out once per sign.
+    std::vector<SignFaceRef> faces;
+    faces.reserve(rows.size());
+    for (const auto& [key, sign] : model.signs) {
+        if (sign.faces.empty()) continue;
+        if (!reports::signface_matches_levels(model, SignFaceRef{key, sign.faces.front().face_idx}, request.levels)) {
+            continue;
+        }
+        const auto* type = model.sign_types.get(sign.id.stk);
+        if (type == nullptr) continue;
+        if (!filter.empty() && ascii_folded(sign.id_code).find(filter) == std::string::npos) continue;
+        const bool is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
+        const std::string_view category = lib_model::sign::sign_type::enums::display_text(sign.id.category);
+        const lib_i18n::MessageId category_id = schedule_category_id(sign.id.category);
+        for (const auto& sign_face : sign.faces) {
+            DataRow& row = listed < rows.size() ? rows[listed] : rows.emplace_back();
+            ++listed;
+            row.face = SignFaceRef{key, sign_face.face_idx};
+            row.is_fingerpost = is_fingerpost;
+            row.sign_id.assign(sign.id_code);
+            row.side = type->face_suffix(sign_face.face_idx);
+            row.face_sort_key = lib_gui::reports::sign_face_sort_key(*type, sign_face.face_idx, row.side);
+            row.category.assign(category);
+            row.category_id = category_id;
+            row.line_count = 0;
+            faces.push_back(row.face);
+        }
+    }
+    rows.resize(listed);
+
+    // Their messages, a batch of faces ordered at a time, the batches on the
+    // threads (each its own ordering state, each batch its own rows).
+    // Batches no larger than the split asks, and no fewer than the threads, so that
+    // each thread takes its share of the faces, but none smaller than a thread is
+    // worth starting for.
+    const std::size_t wanted_threads = std::max<std::size_t>(1, request.split.threads);
+    const std::size_t largest_batch = std::max<std::size_t>(1, request.split.faces_per_batch);
+    const std::size_t per_batch =
+        std::clamp<std::size_t>((faces.size() + wanted_threads - 1) / wanted_threads,
+                                std::min(kScheduleLeastFacesPerThread, largest_batch), largest_batch);
+    const std::size_t batches = (faces.size() + per_batch - 1) / per_batch;
+    const std::size_t threads = std::clamp<std::size_t>(wanted_threads, 1, std::max<std::size_t>(batches, 1));
+    std::vector<std::unique_ptr<lib_model::model::SignFaceOrdering>> orderings(threads);
+    std::vector<ScheduleBatchFailures> failures(batches);
+    const std::string& unknown_target = schedule_unknown_target_text();
+    lib_utils::parallel_for_each(batches, threads, [&](std::size_t worker, std::size_t batch) {
+        auto& ordering = orderings[worker];
+        if (!ordering) ordering = std::make_unique<lib_model::model::SignFaceOrdering>(model);
+        const std::size_t start = batch * per_batch;
+        const std::size_t count = std::min(per_batch, faces.size() - start);
+        ordering->order_shown(
+            std::span<const SignFaceRef>(faces).subspan(start, count),
+            [&](std::size_t i, const lib_utils::Result<std::span<const ShownSignMessage>>& shown) {
+                DataRow& row = rows[start + i];
+                if (!shown) {
+                    row.messages.clear();
+                    if (failures[batch].faces++ == 0) failures[batch].first_error = shown.error().message;
+                    return;
+                }
+                row.messages.resize(shown->size());
+                for (std::size_t m = 0; m < shown->size(); ++m) {
+                    const ShownSignMessage& entry = (*shown)[m];
+                    MessageData& data = row.messages[m];
+                    // Ordering shows the unknown-target text for a message whose target
+                    // names nothing: only such a text needs its target resolved again.
+                    data.missing_target = false;
+                    if (entry.content == unknown_target) {
+                        const auto* message = model.sign_messages.find(entry.sign_msg_key);
+                        data.missing_target = message == nullptr || !model.sign_message_content(*message).has_value();
+                    }
+                    data.text.assign(entry.content);
+                    data.direction = entry.direction;
+                }
+            });
+    });
+    for (const ScheduleBatchFailures& batch : failures) {
+        if (batch.faces > 0 && built.unordered_faces == 0) built.first_error = batch.first_error;
+        built.unordered_faces += batch.faces;
+    }
+
+    // A fingerpost face left without messages goes, the others keep their order.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        DataRow& row = rows[i];
+        if (row.is_fingerpost && row.messages.empty()) continue;
+        row.line_count = static_cast<std::uint32_t>(row.messages.size());
+        if (kept != i) std::swap(rows[kept], row);  // the dropped row keeps its room till the end
+        ++kept;
+    }
+    rows.resize(kept);
+    // The ordering states are let go while the model is still read-locked.
+    orderings.clear();
+    return built;
+}
+
+ScheduleRowsRequest MessageSchedule::rows_request() const {
+    return ScheduleRowsRequest{level_filter_, filter_text_, ordering_split_};
 }
 
 void MessageSchedule::rebuild_rows() {
-    // The rows of the last rebuild are filled again in place, their texts and message
-    // lists reusing the room they have.
-    std::size_t listed = 0;
-    const std::string filter = ascii_folded(trimmed(filter_text_));
-    std::size_t unordered_faces = 0;
-    std::string first_error;
+    BuiltScheduleRows built;
     {
         auto model = model_.read();
-        // The listed faces in the model's face order (each sign's faces in turn), with
-        // what their sign gives them worked out once per sign.
-        std::vector<SignFaceRef> faces;
-        faces.reserve(rows_.size());
-        for (const auto& [key, sign] : model->signs) {
-            if (sign.faces.empty()) continue;
-            if (!reports::signface_matches_levels(*model, SignFaceRef{key, sign.faces.front().face_idx}, level_filter_)) {
-                continue;
-            }
-            const auto* type = model->sign_types.get(sign.id.stk);
-            if (type == nullptr) continue;
-            if (!filter.empty() && ascii_folded(sign.id_code).find(filter) == std::string::npos) continue;
-            const bool is_fingerpost = type->face_configuration == FaceConfiguration::FingerPost;
-            const std::string_view category = lib_model::sign::sign_type::enums::display_text(sign.id.category);
-            const lib_i18n::MessageId category_id = schedule_category_id(sign.id.category);
-            for (const auto& sign_face : sign.faces) {
-                DataRow& row = listed < rows_.size() ? rows_[listed] : rows_.emplace_back();
-                ++listed;
-                row.face = SignFaceRef{key, sign_face.face_idx};
-                row.is_fingerpost = is_fingerpost;
-                row.sign_id.assign(sign.id_code);
-                row.side = type->face_suffix(sign_face.face_idx);
-                row.face_sort_key = lib_gui::reports::sign_face_sort_key(*type, sign_face.face_idx, row.side);
-                row.category.assign(category);
-                row.category_id = category_id;
-                row.line_count = 0;
-                faces.push_back(row.face);
-            }
-        }
-        rows_.resize(listed);
-
-        // Their messages, a batch of faces ordered at a time, the batches on the
-        // threads (each its own ordering state, each batch its own rows).
-        // Batches no larger than the split asks, and no fewer than the threads, so that
-        // each thread takes its share of the faces, but none smaller than a thread is
-        // worth starting for.
-        const std::size_t wanted_threads = std::max<std::size_t>(1, ordering_split_.threads);
-        const std::size_t largest_batch = std::max<std::size_t>(1, ordering_split_.faces_per_batch);
-        const std::size_t per_batch =
-            std::clamp<std::size_t>((faces.size() + wanted_threads - 1) / wanted_threads,
-                                    std::min(kScheduleLeastFacesPerThread, largest_batch), largest_batch);
-        const std::size_t batches = (faces.size() + per_batch - 1) / per_batch;
-        const std::size_t threads = std::clamp<std::size_t>(wanted_threads, 1, std::max<std::size_t>(batches, 1));
-        std::vector<std::unique_ptr<lib_model::model::SignFaceOrdering>> orderings(threads);
-        std::vector<ScheduleBatchFailures> failures(batches);
-        const lib_model::model::Model& ordered_model = *model;
-        const std::string& unknown_target = schedule_unknown_target_text();
-        lib_utils::parallel_for_each(batches, threads, [&](std::size_t worker, std::size_t batch) {
-            auto& ordering = orderings[worker];
-            if (!ordering) ordering = std::make_unique<lib_model::model::SignFaceOrdering>(ordered_model);
-            const std::size_t start = batch * per_batch;
-            const std::size_t count = std::min(per_batch, faces.size() - start);
-            ordering->order_shown(
-                std::span<const SignFaceRef>(faces).subspan(start, count),
-                [&](std::size_t i, const lib_utils::Result<std::span<const ShownSignMessage>>& shown) {
-                    DataRow& row = rows_[start + i];
-                    if (!shown) {
-                        row.messages.clear();
-                        if (failures[batch].faces++ == 0) failures[batch].first_error = shown.error().message;
-                        return;
-                    }
-                    row.messages.resize(shown->size());
-                    for (std::size_t m = 0; m < shown->size(); ++m) {
-                        const ShownSignMessage& entry = (*shown)[m];
-                        MessageData& data = row.messages[m];
-                        // Ordering shows the unknown-target text for a message whose target
-                        // names nothing: only such a text needs its target resolved again.
-                        data.missing_target = false;
-                        if (entry.content == unknown_target) {
-                            const auto* message = ordered_model.sign_messages.find(entry.sign_msg_key);
-                            data.missing_target =
-                                message == nullptr || !ordered_model.sign_message_content(*message).has_value();
-                        }
-                        data.text.assign(entry.content);
-                        data.direction = entry.direction;
-                    }
-                });
-        });
-        for (const ScheduleBatchFailures& batch : failures) {
-            if (batch.faces > 0 && unordered_faces == 0) first_error = batch.first_error;
-            unordered_faces += batch.faces;
-        }
-
-        // A fingerpost face left without messages goes, the others keep their order.
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            DataRow& row = rows_[i];
-            if (row.is_fingerpost && row.messages.empty()) continue;
-            row.line_count = static_cast<std::uint32_t>(row.messages.size());
-            if (kept != i) std::swap(rows_[kept], row);  // the dropped row keeps its room till the end
-            ++kept;
-        }
-        rows_.resize(kept);
-        // The ordering states are let go while the model is still read-locked.
-        orderings.clear();
+        built = build_schedule_rows(*model, rows_request(), std::move(rows_));
     }
+    rows_wanted_ = false;
+    install_rows(std::move(built));
+}
+
+void MessageSchedule::request_rows() {
+    if (building_ == RowBuilding::AtOnce) {
+        rebuild_rows();
+        return;
+    }
+    // Asked for by the next frame, so that the changes of one frame ask once.
+    rows_wanted_ = true;
+}
+
+bool MessageSchedule::take_built_rows() {
+    bool taken = false;
+    if (auto built = builds_.take()) {
+        install_rows(std::move(*built));
+        taken = true;
+    }
+    if (rows_wanted_) {
+        rows_wanted_ = false;
+        builds_.request(
+            [model = model_, request = rows_request(), reuse = std::move(spare_rows_)]() mutable {
+                const auto locked = model.read();
+                return build_schedule_rows(*locked, request, std::move(reuse));
+            },
+            [repaint = repaint_] {
+                if (repaint) repaint->request();
+            });
+        spare_rows_ = {};
+    }
+    return taken;
+}
+
+void MessageSchedule::wait_for_rows() {
+    (void)take_built_rows();
+    if (auto built = builds_.wait()) install_rows(std::move(*built));
+}
+
+void MessageSchedule::install_rows(BuiltScheduleRows built) {
+    spare_rows_ = std::exchange(rows_, std::move(built.rows));
     // One warning per rebuild, however many faces failed.
-    if (unordered_faces == 1) OVX_WARN("Unable to order message-schedule rows: {}", first_error);
-    if (unordered_faces > 1) {
-        OVX_WARN("Unable to order message-schedule rows: {} (and {} more faces)", first_error, unordered_faces - 1);
+    if (built.unordered_faces == 1) OVX_WARN("Unable to order message-schedule rows: {}", built.first_error);
+    if (built.unordered_faces > 1) {
+        OVX_WARN("Unable to order message-schedule rows: {} (and {} more faces)", built.first_error,
+                 built.unordered_faces - 1);
     }
+    // A row to reveal that was found in the rows before (or not found, while these were
+    // being built) is found again in these.
+    const bool reveal = scroll_to_row_.has_value() || reveal_after_rows_;
+    reveal_after_rows_ = false;
     if (selected_face_ && !row_of_face(*selected_face_)) {
         selected_face_.reset();
         scroll_to_row_.reset();
+    } else if (reveal) {
+        scroll_to_row_ = selected_face_ ? row_of_face(*selected_face_) : std::nullopt;
     }
     rows_changed_ = true;
 }
@@ -302,19 +362,25 @@ void MessageSchedule::check_and_handle_messages() {
         }
     }
     if (rebuild) {
-        rebuild_rows();
+        request_rows();
         OVX_TRACE("check_and_handle_messages: Rebuilding rows");
     }
     if (selection) {
         selected_face_ = *selection;
         scroll_to_row_ = selected_face_ ? row_of_face(*selected_face_) : std::nullopt;
+        // Rows on their way may list the face where these do not.
+        if (building_ == RowBuilding::OffTheFrame && rows_pending()) reveal_after_rows_ = true;
         OVX_TRACE("check_and_handle_messages: SignSelected: {}",
                   selected_face_ ? fmt::format("Some({}:{})", selected_face_->sign, selected_face_->face_idx)
                                  : std::string("None"));
     }
 }
 
-void MessageSchedule::prepare_data_to_display(Context& /*ctx*/) { check_and_handle_messages(); }
+void MessageSchedule::prepare_data_to_display(Context& ctx) {
+    repaint_ = ctx.repaint();
+    check_and_handle_messages();
+    (void)take_built_rows();
+}
 
 void MessageSchedule::select_row(std::size_t key) {
     if (key >= rows_.size()) return;

@@ -17,6 +17,12 @@
 // shared out over a few threads that live for the rebuild (each its own ordering state);
 // the rows come out in face order, the same however the faces are split.
 //
+// Built at once (`RowBuilding::AtOnce`: each change rebuilds the rows before it returns)
+// or off the frame (`RowBuilding::OffTheFrame`, the dock's pane: a change asks for a
+// build on a thread of its own under the model's read lock, the frames show the rows
+// they had until the frame that finds the build finished takes its rows; only the
+// latest request's rows are taken). Either way the rows are those of `build_schedule_rows`.
+//
 // Selection: a sign selected elsewhere selects its preferred face here, a face
 // selection that face; a click or an arrow key selects a row and announces the face
 // (the pane never answers the bus's own selections). Arrow keys, when no keyboard scope
@@ -25,6 +31,8 @@
 // the ends; Up wins when both were pressed.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +46,13 @@
 #include "lib_model/sign/sign_face_ref.hpp"
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_settings/settings.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
+#include "lib_utils/latest_build.hpp"
 #include "lib_utils/shared.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
 
 namespace lib_gui::reports::message_schedule {
 
@@ -94,17 +108,55 @@ struct OrderingSplit {
 // The split a pane starts with: the machine's threads (at most 8), 2,048 faces a batch.
 [[nodiscard]] OrderingSplit default_ordering_split();
 
+// Which faces a schedule lists: the levels (none: every level) and the sign id filter
+// as typed.
+struct ScheduleRowsRequest {
+    std::optional<std::vector<lib_model::LevelKey>> levels;
+    std::string filter_text;
+    OrderingSplit split;
+};
+
+// The rows of one build, and the faces whose messages could not be ordered.
+struct BuiltScheduleRows {
+    std::vector<DataRow> rows;
+    std::size_t unordered_faces = 0;
+    std::string first_error;  // the first such face's error
+};
+
+// The rows of the faces `request` lists, in the model's face order; `reuse` gives the
+// room of earlier rows (their texts and message lists are filled again in place). The
+// caller holds the model's read lock.
+[[nodiscard]] BuiltScheduleRows build_schedule_rows(const lib_model::model::Model& model,
+                                                   const ScheduleRowsRequest& request, std::vector<DataRow> reuse = {});
+
+enum class RowBuilding : std::uint8_t { AtOnce, OffTheFrame };
+
 class MessageSchedule : public sorted_table::SortedTableDataSource<DataRow> {
 public:
-    MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger);
+    // Built at once, the rows are there when it returns; off the frame, the first frame
+    // asks for them.
+    MessageSchedule(ModelHandle model, SettingsHandle settings, lib_model::messenger::Messenger messenger,
+                    RowBuilding building = RowBuilding::AtOnce);
 
-    // A new table over a source registered on `dispatcher`, rows built, sorted at first use.
+    // A new table over a source registered on `dispatcher`, sorted at first use.
     static auto new_table_view(ModelHandle model, SettingsHandle settings,
-                               lib_model::messenger::MsgDispatcher& dispatcher);
+                               lib_model::messenger::MsgDispatcher& dispatcher,
+                               RowBuilding building = RowBuilding::AtOnce);
     static std::vector<sorted_table::ColumnDef<DataRow>> create_column_defs();
 
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
+    // Builds the rows now, whatever the schedule's way.
     void rebuild_rows();
+    // The rows of the schedule's inputs as they stand: built now (at once), or asked for
+    // (off the frame; a frame takes them once built).
+    void request_rows();
+    // Off the frame: takes the rows of a finished build, and asks for a build when rows
+    // are wanted and none is asked for; true when rows were taken.
+    bool take_built_rows();
+    // Off the frame: waits for the rows asked for and takes them (for tests and exports).
+    void wait_for_rows();
+    // Whether rows asked for have not arrived yet.
+    [[nodiscard]] bool rows_pending() const { return rows_wanted_ || builds_.busy(); }
     void set_filter_text(std::string text);
     // Changes how later rebuilds split their faces (a zero is taken as one).
     void set_ordering_split(OrderingSplit split);
@@ -147,6 +199,10 @@ public:
 
 private:
     std::optional<std::size_t> row_of_face(const SignFaceRef& face) const;
+    ScheduleRowsRequest rows_request() const;
+    // Takes the rows of a build as the shown ones: one warning for its unordered faces,
+    // the selection repaired.
+    void install_rows(BuiltScheduleRows built);
 
     ModelHandle model_;
     SettingsHandle settings_;
@@ -161,14 +217,22 @@ private:
     std::optional<SignFaceRef> selected_face_;
     OrderingSplit ordering_split_ = default_ordering_split();
     bool rows_changed_ = true;
+    RowBuilding building_ = RowBuilding::AtOnce;
+    // Off the frame: rows are wanted that no build was asked for yet.
+    bool rows_wanted_ = false;
+    // A selection arrived while rows were on their way: its row is revealed in them.
+    bool reveal_after_rows_ = false;
+    std::vector<DataRow> spare_rows_;  // the room of the rows last shown, for the next build
+    lib_utils::LatestBuild<BuiltScheduleRows> builds_;
+    std::shared_ptr<Repaint> repaint_;
 };
 
 using MessageScheduleTable = sorted_table::SortedTable<MessageSchedule, DataRow>;
 
 inline auto MessageSchedule::new_table_view(ModelHandle model, SettingsHandle settings,
-                                            lib_model::messenger::MsgDispatcher& dispatcher) {
+                                            lib_model::messenger::MsgDispatcher& dispatcher, RowBuilding building) {
     auto table = lib_utils::Shared<MessageScheduleTable>::make(
-        MessageSchedule(std::move(model), std::move(settings), dispatcher.add_sender()));
+        MessageSchedule(std::move(model), std::move(settings), dispatcher.add_sender(), building));
     // The rows are as tall as their messages: the table's stripes would not follow them.
     table.write()->striped = false;
     return table;

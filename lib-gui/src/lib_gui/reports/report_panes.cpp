@@ -6,7 +6,8 @@ namespace lib_gui::reports {
 
 MessageSchedulePane::MessageSchedulePane(message_schedule::ModelHandle model, message_schedule::SettingsHandle settings,
                                          lib_model::messenger::MsgDispatcher& dispatcher)
-    : table_(message_schedule::MessageSchedule::new_table_view(std::move(model), std::move(settings), dispatcher)) {}
+    : table_(message_schedule::MessageSchedule::new_table_view(std::move(model), std::move(settings), dispatcher,
+                                                               message_schedule::RowBuilding::OffTheFrame)) {}
 
 void MessageSchedulePane::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels) {
     auto table = table_.write();

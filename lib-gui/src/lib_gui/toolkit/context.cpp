@@ -175,6 +175,7 @@ void Context::prepare_frame() {
         const std::uint32_t max_size =
             textures_ ? textures_->max_texture_size() : std::numeric_limits<std::uint32_t>::max();
         fonts_.build(*ImGui::GetIO().Fonts, max_size);
+        ++font_builds_;
         upload_font_texture();
     }
     ImGuiIO& io = ImGui::GetIO();

@@ -73,6 +73,8 @@ public:
     ImFont* font(fonts::TextStyle style) { return fonts_.font(style_.font(style)); }
     // Notes the characters of a text the GUI shows, for the font atlas.
     void note_text(std::string_view text) { fonts_.note_text(text); }
+    // How many times the font atlas was built: glyphs and their places change with each.
+    std::uint64_t font_builds() const { return font_builds_; }
     void set_pixels_per_point(float pixels_per_point);
     float pixels_per_point() const { return fonts_.pixels_per_point(); }
 
@@ -113,6 +115,7 @@ private:
     ImGuiContext* imgui_ = nullptr;
     Memory memory_;
     std::shared_ptr<Repaint> repaint_;
+    std::uint64_t font_builds_ = 0;
     Style style_;
     bool style_dirty_ = true;
     fonts::FontAtlas fonts_;

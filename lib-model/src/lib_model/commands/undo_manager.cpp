@@ -13,20 +13,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "lib_model::commands::undo_manager";
 
-struct SigningDefaults {
-    float distance_m = 0.0f;
-    bool auto_enable = false;
-
-    static SigningDefaults read(const ModelHandle& model) {
-        const auto project = model.read();
-        return {project->default_signing_distance_m, project->auto_enable_signing_distance};
-    }
-    // A NaN on either side counts as a difference.
-    bool differs_from(const SigningDefaults& other) const {
-        return !(distance_m == other.distance_m) || auto_enable != other.auto_enable;
-    }
-};
-
 std::string history_label(const lib_i18n::UiContext& context, lib_i18n::MessageId key,
                           lib_i18n::MessageId described_key, const std::vector<UndoEntry>& stack) {
     if (stack.empty()) return context.text(key);
@@ -51,7 +37,6 @@ void UndoManager::push_executed(UndoableBox command, CommandDescription descript
 lib_utils::Status UndoManager::step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to, ModelHandle model,
                                     const UserSettings& user_settings, lib_i18n::MessageId done_notice) {
     if (from.empty()) return {};
-    const SigningDefaults before = SigningDefaults::read(model);
     ExecuteResult done = from.back().command->execute(model, user_settings);
     if (!done) {
         // The entry stays where it was: its command changed nothing and can be tried again.
@@ -60,7 +45,6 @@ lib_utils::Status UndoManager::step(std::vector<UndoEntry>& from, std::vector<Un
             .emit(lib_utils::log::Level::Error);
         return std::unexpected(std::move(done.error()));
     }
-    if (SigningDefaults::read(model).differs_from(before)) ++signing_distance_revision_;
     UndoEntry entry{std::move(from.back().description), std::move(done->inverse)};
     from.pop_back();
     entry.description.notice(done_notice).emit(lib_utils::log::Level::Info);

@@ -58,7 +58,7 @@ public:
     // or "notice-change-reapplied" naming the change (information level) on success.
     [[nodiscard]] lib_utils::Status undo(ModelHandle model, const UserSettings& user_settings);
     [[nodiscard]] lib_utils::Status redo(ModelHandle model, const UserSettings& user_settings);
-    // Empties the undo history, then the redo history; the revision below stays.
+    // Empties the undo history, then the redo history.
     void clear();
 
     // The Edit menu's texts: "history-undo"/"history-redo" alone, or
@@ -70,12 +70,6 @@ public:
     // caller holds the model read lock. False for an empty history.
     [[nodiscard]] bool undo_changes_measurement_units(const lib_model::model::Model& model) const;
     [[nodiscard]] bool redo_changes_measurement_units(const lib_model::model::Model& model) const;
-
-    // Raised by one for every undo or redo step after which the model's default signing
-    // distance or its automatic enabling differs from before (a NaN counts as a
-    // difference); never lowered or reset. The project properties editor reloads both
-    // defaults when it changes.
-    [[nodiscard]] std::uint64_t signing_distance_revision() const { return signing_distance_revision_; }
 
     // Oldest first, newest last.
     [[nodiscard]] const std::vector<UndoEntry>& undo_stack() const { return undo_stack_; }
@@ -89,7 +83,6 @@ private:
 
     std::vector<UndoEntry> undo_stack_;
     std::vector<UndoEntry> redo_stack_;
-    std::uint64_t signing_distance_revision_ = 0;
 };
 
 }  // namespace lib_model::commands

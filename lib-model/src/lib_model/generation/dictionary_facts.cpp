@@ -1,9 +1,14 @@
 #include "lib_model/generation/dictionary_facts.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 
 #include "lib_model/kept_index_checks.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_utils/fatal.hpp"
 
 namespace lib_model::model::sign_messages {
 
@@ -88,6 +93,18 @@ std::shared_ptr<const DictionaryFacts> DictionaryFactsCache::kept_facts(
     const dest_dict::model::DestinationDictionary& dictionary, std::uint64_t revision, float units_per_metre) const {
     const std::lock_guard lock(mutex_);
     return current_locked(dictionary, revision, units_per_metre);
+}
+
+void make_dictionary_facts_off_thread(const lib_utils::Shared<Model>& model) {
+    (void)lib_utils::spawn_detached([weak = model.downgrade()] {
+        // Below the frames: a core they share goes to them (a refusal leaves it as it was).
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        const auto handle = weak.upgrade();
+        if (!handle) return;
+        const auto locked = handle->read();
+        (void)locked->dictionary_facts->facts(locked->destination_dictionary, locked->destination_dictionary_revision(),
+                                              facts_units_per_metre(locked->length_unit));
+    });
 }
 
 }  // namespace lib_model::model::sign_messages

@@ -32,6 +32,11 @@
 #include "lib_model/keys.hpp"
 #include "lib_model/planner/destination/planner.hpp"
 #include "lib_model/units.hpp"
+#include "lib_utils/shared.hpp"
+
+namespace lib_model::model {
+struct Model;
+}
 
 namespace lib_model::model::sign_messages {
 
@@ -87,5 +92,12 @@ private:
     mutable std::shared_ptr<const DictionaryFacts> kept_;
     mutable std::uint64_t kept_revision_ = 0;  // the dictionary's revision when `kept_` was made
 };
+
+// Makes the model's dictionary facts (in the model's length unit) on a thread of its own,
+// under the model's read lock and below the frames' priority, so that the first
+// generation run after a project is opened (the first sign placed) finds them made;
+// nothing is made when the kept facts are current. The thread holds the model only
+// while it makes them: a model gone before it starts is left alone.
+void make_dictionary_facts_off_thread(const lib_utils::Shared<Model>& model);
 
 }  // namespace lib_model::model::sign_messages

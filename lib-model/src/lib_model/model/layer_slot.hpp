@@ -1,7 +1,8 @@
 #pragma once
 // `LayerSlot<T>`: a value the model owns whose type only a library above lib_model
 // defines (the model's debouncer, lib_model/debouncer/debouncer.hpp in lib_model_edit),
-// so that the model's header names it without including it.
+// or that the model's header keeps out of its includes, so that the header names it
+// without including it.
 //
 // The value is made (default-constructed) on first use, `slot->member` or `*slot`, which
 // only code that includes T's header can write; it lives as long as the model and goes

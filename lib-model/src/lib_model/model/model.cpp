@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "lib_model/path/level_bounds.hpp"
 #include "lib_utils/overloaded.hpp"
 #include "lib_utils/utf8.hpp"
 
@@ -28,14 +29,6 @@ bool finite(Pos2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 // metres per `to`, in 32-bit floats.
 Pos2 convert(Pos2 p, LengthUnit from, LengthUnit to) {
     return {units::convert(p.x, from, to), units::convert(p.y, from, to)};
-}
-
-// The rectangle widened to hold `p`; a NaN coordinate yields to the other value.
-void widen(Rect& rect, Pos2 p) {
-    rect.min.x = std::fmin(rect.min.x, p.x);
-    rect.min.y = std::fmin(rect.min.y, p.y);
-    rect.max.x = std::fmax(rect.max.x, p.x);
-    rect.max.y = std::fmax(rect.max.y, p.y);
 }
 
 // The value captured for `key`, or null.
@@ -195,13 +188,10 @@ std::string Model::file_stem() const {
 }
 
 Rect Model::bounding_rect(const LevelKey& level) const {
-    Rect rect{Pos2{0.0f, 0.0f}, Pos2{0.0f, 0.0f}};
-    for (const auto& node : paths.nodes()) {
-        if (node.weight.level_key == level) widen(rect, node.weight.pos2);
-    }
+    Rect rect = kept_level_bounds->points_rect(paths, level);
     if (const auto* found = levels.find(level)) {
-        widen(rect, found->ms_rect.min);
-        widen(rect, found->ms_rect.max);
+        path::widen_rect(rect, found->ms_rect.min);
+        path::widen_rect(rect, found->ms_rect.max);
     }
     return rect;
 }

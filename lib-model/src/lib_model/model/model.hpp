@@ -90,6 +90,10 @@ namespace lib_model::routing {
 class KeptLevelGraphs;  // lib_model/routing/route_choices.hpp (lib_model_generation)
 }  // namespace lib_model::routing
 
+namespace lib_model::path {
+class KeptLevelBounds;  // lib_model/path/level_bounds.hpp
+}  // namespace lib_model::path
+
 namespace lib_model::model {
 
 using dest_dict::model::DestinationNodeRef;
@@ -147,6 +151,9 @@ struct Model {
     // planned, kept while the path network and the dictionary stay as they were (made
     // on first use by generation).
     LayerSlot<sign_messages::KeptRouteCandidates> kept_route_candidates;
+    // The rectangles the levels' path points span, kept while the path network stays as
+    // it was (`bounding_rect` asks them).
+    LayerSlot<path::KeptLevelBounds> kept_level_bounds;
     // The sign-message batches open now and the work they put off (commands open and
     // close batches; model operations inside one only mark what they owe).
     lib_utils::Shared<SignMsgBatchState> signmsg_batch;
@@ -158,8 +165,6 @@ struct Model {
     path::PathSegmentIdMap pathsegment_id_map;
     // Changes the project must treat as unsaved even without an undo entry.
     bool model_dirty = false;
-    // The project window opens the new-project configurator once.
-    bool open_new_project_configurator = false;
 
     Model() = default;
     Model(const Model&) = delete;
@@ -206,7 +211,8 @@ struct Model {
     // The stem of `file_path` when there is one and it is UTF-8 text, else "ovx-project".
     [[nodiscard]] std::string file_stem() const;
     // The rectangle holding the origin, every path point of `level` and the level's own
-    // `ms_rect` (when `levels` holds it); a NaN coordinate yields to the other value.
+    // `ms_rect` (when `levels` holds it); a NaN coordinate yields to the other value. The
+    // points' part is kept while the path network does not change (`kept_level_bounds`).
     [[nodiscard]] lib_geometry::Rect bounding_rect(const LevelKey& level) const;
 
     // --- Path graph (path_network_ops.cpp) ----------------------------------------------

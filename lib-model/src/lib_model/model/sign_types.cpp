@@ -162,7 +162,6 @@ Result<Model> Model::new_project_with_options(ProjectCreationOptions options, co
     model.length_unit = options.length_unit;
     model.paths.reserve(31, 30);
     model.sign_msgs_state_dirty = false;
-    model.open_new_project_configurator = true;
     model.rebuild_path_id_maps();
     // A new project has no signs, so there are no messages to generate.
     return model;

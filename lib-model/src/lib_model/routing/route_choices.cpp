@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "lib_model/generation/dictionary_facts.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/kept_index_checks.hpp"
 #include "lib_model/model/path_network.hpp"
@@ -131,10 +132,17 @@ void RouteChoiceContext::keep_levels() {
 }
 
 const dest_dict::model::MembershipIndex& RouteChoiceContext::memberships() {
+    if (!memberships_ && membership_source_) memberships_ = membership_source_();
     if (!memberships_) {
-        memberships_ = membership_source_
-                           ? membership_source_()
-                           : std::make_shared<const dest_dict::model::MembershipIndex>(model_.destination_dictionary);
+        // The index of the dictionary facts the model keeps, when they are current;
+        // otherwise one made for this context.
+        if (auto facts = model_.dictionary_facts->kept_facts(
+                model_.destination_dictionary, model_.destination_dictionary_revision(),
+                model::sign_messages::facts_units_per_metre(model_.length_unit))) {
+            memberships_ = std::shared_ptr<const dest_dict::model::MembershipIndex>(facts, &facts->memberships);
+        } else {
+            memberships_ = std::make_shared<const dest_dict::model::MembershipIndex>(model_.destination_dictionary);
+        }
     }
     return *memberships_;
 }

@@ -100,7 +100,9 @@ public:
     using MembershipSource = std::function<std::shared_ptr<const dest_dict::model::MembershipIndex>()>;
 
     // With `kept`, the level graphs kept there are taken when they still hold, and what
-    // this context holds is kept there when it ends.
+    // this context holds is kept there when it ends. Without a membership source, the
+    // index of the dictionary facts the model keeps serves when they are current
+    // (lib_model/generation/dictionary_facts.hpp), else one is made on first use.
     explicit RouteChoiceContext(const model::Model& model, MembershipSource membership_source = {},
                                 const KeptLevelGraphs* kept = nullptr);
     ~RouteChoiceContext();

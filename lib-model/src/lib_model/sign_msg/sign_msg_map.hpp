@@ -95,6 +95,12 @@ public:
     // The manual messages whose source is `source`, with their keys, ascending by key.
     // Valid until the next change of the map.
     std::vector<Entry> manual_entries_for_source(const DestinationNodeRef& source) const;
+    // Calls `f(source, key, message)` for every manual message that has a source,
+    // ascending by (source, key).
+    template <class F>
+    void for_each_manual_with_source(F&& f) const {
+        for (const auto& [at, message] : manual_by_source_) f(at.first, at.second, *message);
+    }
 
     // Inserts the message, replacing one with the same key; returns the replaced one.
     std::optional<SignMsgType> insert(SignMsgKey key, SignMsgType message);

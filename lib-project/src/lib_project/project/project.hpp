@@ -103,8 +103,8 @@ public:
     [[nodiscard]] static lib_utils::Result<std::unique_ptr<Project>> build_from_model_settings_meta(
         ModelHandle model, SettingsHandle settings, meta::Meta meta, const ViewsFactory& make_views = {});
     // A new project: the model made from the options (its error, when it cannot be), the
-    // settings at their defaults (not the application's), new metadata; the model asks
-    // for the configurator. Logs "New project created" (debug).
+    // settings at their defaults (not the application's), new metadata. Logs "New
+    // project created" (debug).
     [[nodiscard]] static lib_utils::Result<std::unique_ptr<Project>> new_with_options(
         lib_model::model::ProjectCreationOptions options, const lib_i18n::Catalogues& catalogues,
         const ViewsFactory& make_views = {});

@@ -3,9 +3,8 @@
 // level tabs. The GUI implements this; tests use a small stand-in.
 //
 // The views are made once, as the project is built, by the `ViewsFactory` the project is
-// given (on the main thread): the new-project configurator first when the model asks for
-// it (`Model::open_new_project_configurator`), then the dock, each registering its bus
-// clients as it is made. The dock restores the layout kept in the project's metadata
+// given (on the main thread): the dock, registering its bus clients as it is made (the
+// new-project configurator over a new project is the shell's, made when first shown). The dock restores the layout kept in the project's metadata
 // (`ui_state`); without one, or when that text cannot be read as a layout, it takes its
 // default layout with a tab for the first level (`first_level_tab`), and in the
 // second case says so once (`warn_view_tree_rebuilt`). A layout that reads but cannot be

@@ -5,7 +5,13 @@
 #include <new>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "lib_utils/csv/delimiter.hpp"
+#include "lib_utils/csv/reader.hpp"
+#include "lib_utils/debug_quoted.hpp"
 #include "lib_utils/log.hpp"
+#include "lib_utils/text.hpp"
 #include "lib_utils/utf8.hpp"
 #include "lib_utils/zip_archive.hpp"
 
@@ -45,10 +51,68 @@ std::string_view final_component(std::string_view name) {
     return last.empty() ? name : last;
 }
 
+// Hidden files and hierarchy files, which are never read, whatever they hold.
+bool skipped_by_name(std::string_view name) {
+    return (!name.empty() && name.starts_with('.')) || name == "hierarchy.csv" || name.ends_with("-hierarchy.csv");
+}
+
+// The first line that is not blank (a leading byte-order mark left out), trimmed.
+std::string_view first_header_line(std::span<const std::uint8_t> bytes) {
+    std::string_view text = as_text(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view piece = trim_ascii_bytes(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!piece.empty()) return piece;
+    }
+    return {};
+}
+
+constexpr std::string_view kExpectedColumns =
+    "the first row of a destinations file names the columns id, kind, msg_mode and msg, that of a memberships file "
+    "from_kind, from_id, to_kind and to_id";
+// A first row is shown with at most this many names, each cut to this many bytes.
+constexpr std::size_t kShownNames = 8;
+constexpr std::size_t kShownNameBytes = 40;
+
+// A header name as a message shows it: quoted, a long one cut at a character boundary.
+std::string shown_name(std::string_view name) {
+    if (name.size() <= kShownNameBytes) return lib_utils::debug_quoted(name);
+    const std::string_view head = name.substr(0, kShownNameBytes);
+    return lib_utils::debug_quoted(head.substr(0, lib_utils::valid_utf8_prefix(head))) + "…";
+}
+
+// What a CSV file that is no dictionary file holds in its first row, read as the
+// dictionary's rows are read: the names there, or why the row cannot be read (the
+// CSV reader's words for a UTF-16 file or one that is not UTF-8).
+std::string first_row_description(std::span<const std::uint8_t> bytes) {
+    const lib_utils::csv::ReaderOptions options{
+        .delimiter = lib_utils::csv::most_frequent_delimiter(first_header_line(bytes)),
+        .skip_byte_order_mark = true,
+        .skip_blank_lines = true,
+        .trim = true,
+        .skip_empty_records = true,
+    };
+    lib_utils::csv::Reader reader(bytes, options);
+    auto header = reader.next();
+    if (!header) return "it is empty";
+    if (!header->fields) return header->fields.error().message;
+    const lib_utils::csv::Fields fields = *header->fields;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < fields.size() && i < kShownNames; ++i) names.push_back(shown_name(fields[i]));
+    std::string text = fmt::format("its first row names {}", lib_utils::text::joined(names, ", "));
+    if (fields.size() > kShownNames) text += fmt::format(" and {} more", fields.size() - kShownNames);
+    return text;
+}
+
 lib_utils::Result<DestinationImportPayloads> single_csv(const std::filesystem::path& path, lib_utils::Bytes bytes) {
     const std::string name = ascii_lower(lib_utils::file_loader::file_name_from_path(path).value_or(std::string()));
     const auto kind = classify_destination_import_csv(name, bytes);
-    if (!kind) return lib_utils::fail("CSV file is not recognized as destinations.csv or memberships.csv");
+    if (!kind) {
+        return lib_utils::fail("CSV file is not recognized as destinations.csv or memberships.csv: {}; {}",
+                               first_row_description(bytes), kExpectedColumns);
+    }
     DestinationImportPayloads payloads;
     (*kind == DestinationImportCsvKind::Destinations ? payloads.destinations_csv : payloads.memberships_csv) =
         std::move(bytes);
@@ -64,30 +128,18 @@ std::string_view trim_ascii_bytes(std::string_view text) {
 }
 
 std::optional<std::vector<std::string>> csv_header_fields(std::span<const std::uint8_t> bytes) {
-    std::string_view text = as_text(bytes);
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::string_view line;
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        const std::string_view piece = trim_ascii_bytes(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!piece.empty()) {
-            line = piece;
-            break;
-        }
-    }
+    const std::string_view line = first_header_line(bytes);
     if (line.empty()) return std::nullopt;
-
-    char delimiter = ',';
-    std::size_t most = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
-    for (const char candidate : {';', '\t', '|'}) {
-        const auto count = static_cast<std::size_t>(std::count(line.begin(), line.end(), candidate));
-        if (count > most) {
-            delimiter = candidate;
-            most = count;
-        }
-    }
+    const char delimiter = lib_utils::csv::most_frequent_delimiter(line);
     std::vector<std::string> fields;
+    // Quoted cells (as spreadsheets and the planner's own report files write them) are
+    // read as the row reader reads them; a line that reader refuses is split as it stands.
+    const std::string text = lib_utils::lossy_utf8(line);
+    lib_utils::csv::Reader reader(text, lib_utils::csv::ReaderOptions{.delimiter = delimiter, .trim = true});
+    if (auto header = reader.next(); header && header->fields) {
+        for (std::string_view field : *header->fields) fields.push_back(ascii_lower(field));
+        return fields;
+    }
     for (std::size_t start = 0;;) {
         const std::size_t end = line.find(delimiter, start);
         const std::string_view field = line.substr(start, end == std::string_view::npos ? end : end - start);
@@ -100,9 +152,7 @@ std::optional<std::vector<std::string>> csv_header_fields(std::span<const std::u
 
 std::optional<DestinationImportCsvKind> classify_destination_import_csv(std::string_view name,
                                                                         std::span<const std::uint8_t> bytes) {
-    if ((!name.empty() && name.starts_with('.')) || name == "hierarchy.csv" || name.ends_with("-hierarchy.csv")) {
-        return std::nullopt;
-    }
+    if (skipped_by_name(name)) return std::nullopt;
     if (const auto fields = csv_header_fields(bytes)) {
         if (fields_equal(*fields, {"relation_kind", "from_kind", "from_id", "to_kind", "to_id"}) ||
             fields_equal(*fields, {"from_kind", "from_id", "to_kind", "to_id"})) {
@@ -127,6 +177,9 @@ lib_utils::Result<DestinationImportPayloads> read_import_archive(std::span<const
         return lib_utils::fail("ZIP archive has {} entries, more than the limit of {}", count, limits.entries);
     }
     DestinationImportPayloads payloads;
+    // Why the first CSV entry that is neither file is not, should no entry be one.
+    std::optional<std::string> first_unrecognized;
+    bool csv_entries = false;
     std::uint64_t bytes_left = limits.bytes;
     for (std::uint64_t i = 0; i < count; ++i) {
         auto entry = reader->entry(i);
@@ -141,6 +194,7 @@ lib_utils::Result<DestinationImportPayloads> read_import_archive(std::span<const
                                    data.error().message);
         }
         bytes_left -= data->size();
+        csv_entries = true;
         const auto kind = classify_destination_import_csv(name, *data);
         if (kind == DestinationImportCsvKind::Destinations) {
             if (payloads.destinations_csv) return lib_utils::fail("ZIP archive contains multiple destination CSV files");
@@ -148,10 +202,16 @@ lib_utils::Result<DestinationImportPayloads> read_import_archive(std::span<const
         } else if (kind == DestinationImportCsvKind::Memberships) {
             if (payloads.memberships_csv) return lib_utils::fail("ZIP archive contains multiple memberships CSV files");
             payloads.memberships_csv = std::move(*data);
+        } else if (!first_unrecognized && !skipped_by_name(name)) {
+            first_unrecognized = fmt::format("{}: {}", lib_utils::debug_quoted(lib_utils::lossy_utf8(entry->name)),
+                                             first_row_description(*data));
         }
     }
     if (!payloads.destinations_csv && !payloads.memberships_csv) {
-        return lib_utils::fail("ZIP archive does not contain destinations.csv or memberships.csv");
+        return lib_utils::fail("ZIP archive does not contain destinations.csv or memberships.csv: {}; {}",
+                               first_unrecognized.value_or(csv_entries ? "its CSV files are hidden or hierarchy files, which are never read"
+                                                                  : "it holds no CSV file"),
+                               kExpectedColumns);
     }
     return payloads;
 }

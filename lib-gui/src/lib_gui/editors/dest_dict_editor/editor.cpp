@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
+#include <memory>
 #include <utility>
 
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
@@ -15,6 +17,7 @@
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/dest_dict/csv/import_plan.hpp"
+#include "lib_model/kept_index_checks.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
@@ -86,12 +89,14 @@ void DestinationDictionaryEditor::show_content_frame(Context& ctx, KeyboardScope
     ImGui::PopID();
 }
 
-void DestinationDictionaryEditor::show_pane_ui(Context& ctx) {
+std::optional<std::vector<DestinationId>> DestinationDictionaryEditor::show_pane_ui(Context& ctx) {
     host_label = "pane";
+    pending_destination_drag.reset();
     show_content_frame(ctx, KeyboardScope{KeyboardScope::DestinationDictionaryPane{}}, true);
+    return std::exchange(pending_destination_drag, std::nullopt);
 }
 
-void DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
+std::optional<std::vector<DestinationId>> DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
     host_label = "window";
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const float w = viewport->WorkSize.x;
@@ -105,9 +110,11 @@ void DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
         .resizable = true,
         .collapsible = true,
         .keyboard_scope = KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}}};
+    pending_destination_drag.reset();
     editors::show_floating_window(ctx, open, options, [&] {
         show_content_frame(ctx, KeyboardScope{KeyboardScope::DestinationDictionaryWindow{}}, false);
     });
+    return std::exchange(pending_destination_drag, std::nullopt);
 }
 
 // --- The frame driver ------------------------------------------------------------------
@@ -115,6 +122,7 @@ void DestinationDictionaryEditor::show_window(Context& ctx, bool& open) {
 void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, bool is_pane) {
     // 1. Scope.
     state.keyboard_scope = scope;
+    repaint = ctx.repaint();
     // 2. Bus messages.
     drain_messages();
     // 3. Import loader.
@@ -245,20 +253,8 @@ void DestinationDictionaryEditor::fit_initial_widths(float available_width, bool
 }
 
 std::vector<std::string> DestinationDictionaryEditor::level_options() const {
-    std::vector<std::string> options;
     auto guard = model.read();
-    const auto& dictionary = guard->destination_dictionary;
-    for (const auto& [id, destination] : dictionary.destinations) {
-        if (destination.level_code && !lib_utils::text::trim_white_space(*destination.level_code).empty()) {
-            options.push_back(*destination.level_code);
-        }
-    }
-    for (auto& [id, codes] : connected_level_codes_by_group(dictionary)) {
-        for (auto& code : codes) options.push_back(std::move(code));
-    }
-    std::ranges::sort(options);
-    options.erase(std::unique(options.begin(), options.end()), options.end());
-    return options;
+    return level_filter_options(guard->destination_dictionary);
 }
 
 void DestinationDictionaryEditor::apply_filter_signature() {
@@ -274,6 +270,85 @@ ViewData DestinationDictionaryEditor::collect_view_data(bool is_pane) {
         auto guard = model.read();
         data = dest_dict_editor::collect_view_data(guard.get(), state, is_pane);
     }
+    log_cut_group_tree(data);
+    return data;
+}
+
+bool DestinationDictionaryEditor::ViewInputs::operator==(const ViewInputs& other) const {
+    return dictionary_revision == other.dictionary_revision && labels_version == other.labels_version &&
+           is_pane == other.is_pane &&
+           signature == other.signature && search_text == other.search_text &&
+           collapsed_groups == other.collapsed_groups && filter_collapsed_groups == other.filter_collapsed_groups;
+}
+
+namespace {
+
+// A state holding only what the rows are built from (a build off the frame owns it).
+DestinationDictionaryEditorState view_state_of(const DestinationDictionaryEditorState& state) {
+    DestinationDictionaryEditorState view;
+    view.search_text = state.search_text;
+    view.level_filter = state.level_filter;
+    view.activity_filter = state.activity_filter;
+    view.attached_filter = state.attached_filter;
+    view.bounded_filter = state.bounded_filter;
+    view.collapsed_groups = state.collapsed_groups;
+    view.filter_collapsed_groups = state.filter_collapsed_groups;
+    return view;
+}
+
+}  // namespace
+
+void DestinationDictionaryEditor::refresh_model_snapshot() {
+    FrameCache& cache = frame_cache;
+    if (!cache.revision) cache.built.reset();
+    if (auto finished = view_data_builds.take()) {
+        // The latest request's rows: shown from now on, whatever changed meanwhile (a
+        // later change asks again).
+        cache.data = std::move(finished->data);
+        cache.level_options = std::move(finished->level_options);
+        cache.built = std::move(finished->inputs);
+        cache.shown_valid = false;
+        log_cut_group_tree(cache.data);
+    }
+    if (cache.revision == model.revision()) return;
+    const bool first = !cache.revision;
+    auto guard = model.read();
+    // Under the read lock the revision is the one of what is read.
+    const std::uint64_t revision = model.revision();
+    const auto& dictionary = guard->destination_dictionary;
+    const bool dictionary_changed = first || guard->destination_dictionary_revision() != cache.dictionary_revision;
+    assert(dictionary_changed || !lib_model::kept_index_checks() || !cache.checked_dictionary ||
+           *cache.checked_dictionary == dictionary);
+    auto labels = std::make_shared<ViewLabels>();
+    const std::uint64_t paths_revision = guard->paths.revision().value();
+    if (first || paths_revision != cache.paths_revision) {
+        labels->collect_bound_targets(*guard);
+    } else {
+        labels->bound_targets = cache.labels->bound_targets;
+    }
+    labels->collect_attached(*guard);
+    if (!cache.labels || *labels != *cache.labels) {
+        cache.labels = std::move(labels);
+        ++cache.labels_version;
+    }
+    cache.paths_revision = paths_revision;
+    if (dictionary_changed) {
+        cache.dictionary_revision = guard->destination_dictionary_revision();
+        cache.dictionary_not_empty = !dictionary.destinations.empty() || !dictionary.groups.empty();
+        cache.dictionary_large = dictionary.destinations.size() + dictionary.groups.size() +
+                                     dictionary.memberships.size() >=
+                                 background_build_records;
+        // A large dictionary's options come with its rows.
+        if (!cache.dictionary_large) cache.level_options = level_filter_options(dictionary);
+        cache.checked_dictionary =
+            lib_model::kept_index_checks()
+                ? std::make_shared<const lib_model::dest_dict::model::DestinationDictionary>(dictionary)
+                : nullptr;
+    }
+    cache.revision = revision;
+}
+
+void DestinationDictionaryEditor::log_cut_group_tree(const ViewData& data) {
     if (data.group_tree_cut && !tree_cut_logged) {
         tree_cut_logged = true;
         OVX_LOG(lib_utils::log::Level::Warn, kLogTarget,
@@ -281,36 +356,48 @@ ViewData DestinationDictionaryEditor::collect_view_data(bool is_pane) {
                 "{} groups",
                 kMaxGroupTreeDepth - 1, group_tree_visit_budget(data.hierarchy.size()));
     }
-    return data;
-}
-
-void DestinationDictionaryEditor::refresh_model_snapshot() {
-    const std::uint64_t revision = model.revision();
-    if (frame_cache.revision == revision) return;
-    {
-        auto guard = model.read();
-        const auto& dictionary = guard->destination_dictionary;
-        frame_cache.dictionary_not_empty = !dictionary.destinations.empty() || !dictionary.groups.empty();
-    }
-    frame_cache.level_options = level_options();
 }
 
 const ViewData& DestinationDictionaryEditor::cached_view_data(bool is_pane) {
     FrameCache& cache = frame_cache;
-    const std::uint64_t revision = model.revision();
-    const bool current = cache.revision == revision && cache.is_pane == is_pane &&
-                         cache.signature == state.last_filter_signature && cache.search_text == state.search_text &&
-                         cache.collapsed_groups == state.collapsed_groups &&
-                         cache.filter_collapsed_groups == state.filter_collapsed_groups;
-    if (current) return cache.data;
-    if (cache.revision != revision) refresh_model_snapshot();
-    cache.data = collect_view_data(is_pane);
-    cache.revision = revision;
-    cache.is_pane = is_pane;
-    cache.signature = state.last_filter_signature;
-    cache.search_text = state.search_text;
-    cache.collapsed_groups = state.collapsed_groups;
-    cache.filter_collapsed_groups = state.filter_collapsed_groups;
+    if (!cache.revision) refresh_model_snapshot();
+    ViewInputs wanted{cache.dictionary_revision,   cache.labels_version, cache.labels,
+                      is_pane,                     state.last_filter_signature, state.search_text,
+                      state.collapsed_groups,      state.filter_collapsed_groups};
+    if (cache.built && *cache.built == wanted) return cache.data;
+    if (cache.dictionary_large) {
+        // Built off the frame; the rows last built are shown meanwhile.
+        if (!cache.requested || !(*cache.requested == wanted)) {
+            cache.requested = wanted;
+            auto view = std::make_shared<const DestinationDictionaryEditorState>(view_state_of(state));
+            view_data_builds.request(
+                [handle = model, inputs = wanted, view = std::move(view)]() mutable {
+                    std::shared_ptr<const lib_model::dest_dict::model::DestinationDictionary> dictionary;
+                    {
+                        // The dictionary is copied under the lock and the rows built without it.
+                        auto guard = handle.read();
+                        inputs.dictionary_revision = guard->destination_dictionary_revision();
+                        dictionary = std::make_shared<const lib_model::dest_dict::model::DestinationDictionary>(
+                            guard->destination_dictionary);
+                    }
+                    BuiltViewData built;
+                    built.data = dest_dict_editor::collect_view_data(*dictionary, *inputs.labels, *view, inputs.is_pane);
+                    built.level_options = level_filter_options(*dictionary);
+                    built.inputs = std::move(inputs);
+                    return built;
+                },
+                [repaint = repaint] {
+                    if (repaint) repaint->request();
+                });
+        }
+        return cache.data;
+    }
+    {
+        auto guard = model.read();
+        cache.data = dest_dict_editor::collect_view_data(guard->destination_dictionary, *cache.labels, state, is_pane);
+    }
+    log_cut_group_tree(cache.data);
+    cache.built = std::move(wanted);
     cache.shown_valid = false;
     return cache.data;
 }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -32,9 +33,11 @@
 #include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 #include "lib_gui/toolkit/id.hpp"
 #include "lib_gui/toolkit/keys.hpp"
+#include "lib_gui/toolkit/repaint.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/commands/undoable.hpp"
 #include "lib_settings/settings.hpp"
+#include "lib_utils/latest_build.hpp"
 #include "lib_utils/shared.hpp"
 
 namespace lib_gui {
@@ -52,6 +55,10 @@ using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
 using views::KeyboardScope;
 
 class DestinationDictionaryEditor;
+
+// The size (destinations, groups and membership rows) from which a dictionary's rows are
+// built off the frame: a frame that built them would stall.
+inline constexpr std::size_t kBackgroundViewDataRecords = 20'000;
 
 // Visible columns: 0 to 8 in the window; the pane hides messages 1 and 2.
 [[nodiscard]] std::span<const std::size_t> visible_columns(bool is_pane);
@@ -110,8 +117,11 @@ public:
     static DestinationDictionaryEditor new_with_settings(ModelHandle model, SettingsHandle settings,
                                                          MsgDispatcher& dispatcher);
 
-    void show_pane_ui(Context& ctx);
-    void show_window(Context& ctx, bool& open);
+    // One frame in the dock's pane or the floating window; the destinations whose drag
+    // out of a table started in that frame (none: no drag started), which the host hands
+    // to the dock's destination drag.
+    std::optional<std::vector<DestinationId>> show_pane_ui(Context& ctx);
+    std::optional<std::vector<DestinationId>> show_window(Context& ctx, bool& open);
     // The per-frame driver; only the two hosts call it.
     void show_ui(Context& ctx, KeyboardScope scope, bool is_pane);
 
@@ -233,6 +243,8 @@ public:
     Messenger messenger;
     std::vector<PathPointId> pending_target_point_pulses;
     std::vector<SignKey> pending_sign_pulses;
+    // Set by the rows when a drag starts on them; the frame's host gets it from
+    // `show_pane_ui` or `show_window`, which leave none.
     std::optional<std::vector<DestinationId>> pending_destination_drag;
     ModelHandle model;
     SettingsHandle settings;
@@ -240,35 +252,75 @@ public:
     EditorEntryPoints entry_points = EditorEntryPoints::stand_ins();
     // A cut group tree was logged since the dictionary last changed.
     bool tree_cut_logged = false;
+    // The frames' repaint request (a build off the frame asks for the frame that shows it).
+    std::shared_ptr<Repaint> repaint;
 
-    // What the frame built from the model at one revision and one set of view inputs:
-    // kept while neither changes, so a frame over an unchanged dictionary rebuilds
-    // neither the rows (their labels, sort keys and the derived hierarchy) nor the
-    // rows of the group selection.
-    struct FrameCache {
-        std::optional<std::uint64_t> revision;  // none: nothing built yet
+    // What the rows are built from: the model's part (the dictionary, by its revision,
+    // and the labels beside it) and the view's inputs.
+    struct ViewInputs {
+        std::uint64_t dictionary_revision = 0;
+        std::uint64_t labels_version = 0;          // which labels (compared instead of them)
+        std::shared_ptr<const ViewLabels> labels;  // those labels
         bool is_pane = false;
         DestinationDictionaryFilterSignature signature;
         std::string search_text;
         std::set<DestinationGroupId> collapsed_groups;
         std::set<DestinationGroupId> filter_collapsed_groups;
+        bool operator==(const ViewInputs& other) const;
+    };
+    // Rows built off the frame, with what they were built from (the dictionary's
+    // revision as the build read it).
+    struct BuiltViewData {
+        ViewInputs inputs;
+        ViewData data;
+        std::vector<std::string> level_options;
+    };
+    // What the frames built from the model and the view's inputs, kept while neither
+    // changes. The model's part is taken again when the model's revision moves: the
+    // dictionary's revision (every change of the dictionary gives it a new one) and the
+    // labels beside it (`ViewLabels`: the bound targets made again only when the path
+    // network changed, the attached messages from the sign messages' index), so an edit
+    // of signs or paths that leaves both alone rebuilds no row. The rows of a large
+    // dictionary (`background_build_records`) are built off the frame: the frames show
+    // the rows they had (none at first) until the new ones arrive.
+    struct FrameCache {
+        std::optional<std::uint64_t> revision;  // the model's revision the model's part was taken at; none: nothing built
+        std::uint64_t dictionary_revision = 0;
+        std::uint64_t paths_revision = 0;
+        std::shared_ptr<const ViewLabels> labels;
+        std::uint64_t labels_version = 0;  // moves whenever `labels` differ from the ones before
+        bool dictionary_large = false;
+        std::optional<ViewInputs> built;      // what `data` was built from
+        std::optional<ViewInputs> requested;  // what the build off the frame was asked for
         ViewData data;
         std::vector<std::string> level_options;
         bool dictionary_not_empty = false;
+        // With the kept index checks on: the dictionary at `dictionary_revision`, so that
+        // a change that skipped the revision stops the program.
+        std::shared_ptr<const lib_model::dest_dict::model::DestinationDictionary> checked_dictionary;
         // The destination rows of `shown_for`, valid while `shown_valid`.
         bool shown_valid = false;
         std::set<GroupTreeSelection> shown_for;
         std::vector<DestinationRow> shown;
         std::vector<DestinationId> shown_ids;  // sorted
     };
-    // The level options and the not-empty flag at the model's current revision.
+    // The model's part at the model's current revision: the dictionary's revision and
+    // not-empty flag, the labels, and (for a dictionary built in the frame) the level
+    // options; a finished build off the frame is taken first.
     void refresh_model_snapshot();
-    // The view data for this frame's inputs (rebuilt only when they or the model changed).
+    // The view data for this frame's inputs (rebuilt only when they or the model's part
+    // changed; for a large dictionary, the rows last built while new ones are built).
     [[nodiscard]] const ViewData& cached_view_data(bool is_pane);
     // `repair_selection` over the cached rows; the shown rows stay cached until the view
     // data or the group selection changes.
     [[nodiscard]] const std::vector<DestinationRow>& repair_selection_cached();
+    // Logs a cut group tree once per dictionary change.
+    void log_cut_group_tree(const ViewData& data);
     FrameCache frame_cache;
+    lib_utils::LatestBuild<BuiltViewData> view_data_builds;
+    // A dictionary of at least this many records (destinations, groups and membership
+    // rows together) has its rows built off the frame.
+    std::size_t background_build_records = kBackgroundViewDataRecords;
 
 private:
     DestinationDictionaryEditor(ModelHandle model, SettingsHandle settings, Messenger messenger);

@@ -147,19 +147,32 @@ std::optional<lib_model::commands::model::ModelCmd> apply_import_requests(
     return command;
 }
 
+namespace {
+
+// A diagnostic's line as the dialog shows it.
+std::string import_diagnostic_text(Context& ctx, const DestinationCsvImportDiagnostic& diagnostic) {
+    const ImportTextLine line = import_diagnostic_line(diagnostic, i18n::text(ctx, import_severity_id(diagnostic.severity)));
+    return i18n::text(ctx, line.id, line.args);
+}
+
+}  // namespace
+
 void show_import_diagnostics(Context& ctx, const DestinationCsvImportPlan& plan) {
     if (plan.diagnostics.empty()) {
         label(ctx, {"dictionary-import-no-diagnostics", {}});
         return;
     }
+    // Wrapped at the area's width: a diagnostic names what a file must hold (the columns
+    // a header lacks, how to save the file), which a line running out of sight would hide.
+    ImGui::PushTextWrapPos(0.0f);
     for (const DestinationCsvImportDiagnostic& d : plan.diagnostics) {
-        const ImportTextLine line = import_diagnostic_line(d, i18n::text(ctx, import_severity_id(d.severity)));
-        const std::string text = i18n::text(ctx, line.id, line.args);
+        const std::string text = import_diagnostic_text(ctx, d);
         ctx.note_text(text);
         ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(severity_color(ctx, d.severity).to_imgui()));
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
         ImGui::PopStyleColor();
     }
+    ImGui::PopTextWrapPos();
 }
 
 bool show_destination_import_plan(Context& ctx, const DestinationCsvImportPlan& plan) {
@@ -168,11 +181,21 @@ bool show_destination_import_plan(Context& ctx, const DestinationCsvImportPlan& 
     separator(ctx);
     const ImportTextLine status = import_status_line(plan);
     widgets::strong_text(ctx, i18n::text(ctx, status.id, status.args));
-    const float line_height = ImGui::GetTextLineHeightWithSpacing();
-    const float wanted = std::max<float>(1.0f, static_cast<float>(std::max<std::size_t>(plan.diagnostics.size(), 1)) *
-                                                   line_height);
-    ImGui::BeginChild("##import_diagnostics", ImVec2(0.0f, std::min(kDiagnosticsMaxHeight, wanted)), false,
-                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoSavedSettings);
+    // As high as the wrapped diagnostics (one line when there are none), at most the cap.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float wrap_width = std::max(1.0f, ImGui::GetContentRegionAvail().x - style.ScrollbarSize);
+    float wanted = ImGui::GetTextLineHeightWithSpacing();
+    if (!plan.diagnostics.empty()) {
+        wanted = 0.0f;
+        for (const DestinationCsvImportDiagnostic& d : plan.diagnostics) {
+            const std::string text = import_diagnostic_text(ctx, d);
+            wanted += ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, wrap_width).y +
+                      style.ItemSpacing.y;
+            if (wanted >= kDiagnosticsMaxHeight) break;
+        }
+    }
+    ImGui::BeginChild("##import_diagnostics", ImVec2(0.0f, std::min(kDiagnosticsMaxHeight, std::max(1.0f, wanted))),
+                      false, ImGuiWindowFlags_NoSavedSettings);
     show_import_diagnostics(ctx, plan);
     ImGui::EndChild();
     return !plan.has_errors();

@@ -23,36 +23,6 @@ void sort_unique(std::vector<std::string>& texts) {
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
 }
 
-// The labels the rows show, gathered in one pass each over the path points and the sign
-// messages.
-struct LabelIndex {
-    std::unordered_map<DestinationId, std::vector<std::string>> bound_targets;
-    std::unordered_map<DestinationNodeRef, std::vector<std::string>> attached;
-
-    explicit LabelIndex(const lib_model::model::Model& model) {
-        for (const auto& [index, point] : model.paths.nodes()) {
-            if (point.destination_id) bound_targets[*point.destination_id].push_back(fmt::format("P{:02}", point.idx));
-        }
-        for (const auto& [key, message] : model.sign_messages) {
-            const auto* manual = std::get_if<lib_model::sign_msg::SignMsgManual>(&message.kind);
-            if (manual == nullptr || !manual->source) continue;
-            const auto* sign = model.signs.get(manual->sfk.sign);
-            attached[*manual->source].push_back(sign != nullptr ? sign->id_code : std::string("<?>"));
-        }
-        for (auto& [id, labels] : bound_targets) std::ranges::sort(labels);
-        for (auto& [node, labels] : attached) sort_unique(labels);
-    }
-
-    std::vector<std::string> bound(DestinationId id) const {
-        const auto it = bound_targets.find(id);
-        return it == bound_targets.end() ? std::vector<std::string>{} : it->second;
-    }
-    std::vector<std::string> attached_to(const DestinationNodeRef& node) const {
-        const auto it = attached.find(node);
-        return it == attached.end() ? std::vector<std::string>{} : it->second;
-    }
-};
-
 bool passes_row_filters(const DestinationRow& row, const DestinationDictionaryEditorState& state,
                         std::string_view query, bool is_pane) {
     if (!passes_state_filters(state, row.is_active, !row.attached_message_labels.empty())) return false;
@@ -101,7 +71,7 @@ struct MembershipLabels {
 };
 
 GroupRow group_row_values(const DestinationGroup& group, const MembershipLabels& memberships,
-                          const LabelIndex& labels) {
+                          const ViewLabels& labels) {
     GroupRow row;
     row.group_id = group.id;
     row.msg = group.msg;
@@ -160,11 +130,66 @@ bool destination_order_less(std::string_view level_a, std::string_view key_a, co
     return std::tie(level_a, key_a, a) < std::tie(level_b, key_b, b);
 }
 
+void ViewLabels::collect_bound_targets(const lib_model::model::Model& model) {
+    bound_targets.clear();
+    for (const auto& [index, point] : model.paths.nodes()) {
+        if (point.destination_id) bound_targets[*point.destination_id].push_back(fmt::format("P{:02}", point.idx));
+    }
+    for (auto& [id, labels] : bound_targets) std::ranges::sort(labels);
+}
+
+void ViewLabels::collect_attached(const lib_model::model::Model& model) {
+    attached.clear();
+    model.sign_messages.for_each_manual_with_source(
+        [&](const DestinationNodeRef& source, const lib_model::SignMsgKey&, const lib_model::sign_msg::SignMsgType& message) {
+            const auto* manual = std::get_if<lib_model::sign_msg::SignMsgManual>(&message.kind);
+            if (manual == nullptr) return;
+            const auto* sign = model.signs.get(manual->sfk.sign);
+            attached[source].push_back(sign != nullptr ? sign->id_code : std::string("<?>"));
+        });
+    for (auto& [node, labels] : attached) sort_unique(labels);
+}
+
+ViewLabels ViewLabels::of(const lib_model::model::Model& model) {
+    ViewLabels labels;
+    labels.collect_bound_targets(model);
+    labels.collect_attached(model);
+    return labels;
+}
+
+std::vector<std::string> ViewLabels::bound(DestinationId id) const {
+    const auto it = bound_targets.find(id);
+    return it == bound_targets.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> ViewLabels::attached_to(const DestinationNodeRef& node) const {
+    const auto it = attached.find(node);
+    return it == attached.end() ? std::vector<std::string>{} : it->second;
+}
+
 ViewData collect_view_data(const lib_model::model::Model& model, const DestinationDictionaryEditorState& state,
                            bool is_pane) {
-    const auto& dictionary = model.destination_dictionary;
+    return collect_view_data(model.destination_dictionary, ViewLabels::of(model), state, is_pane);
+}
+
+std::vector<std::string> level_filter_options(const lib_model::dest_dict::model::DestinationDictionary& dictionary) {
+    std::vector<std::string> options;
+    for (const auto& [id, destination] : dictionary.destinations) {
+        if (destination.level_code && !lib_utils::text::trim_white_space(*destination.level_code).empty()) {
+            options.push_back(*destination.level_code);
+        }
+    }
+    for (auto& [id, codes] : connected_level_codes_by_group(dictionary)) {
+        for (auto& code : codes) options.push_back(std::move(code));
+    }
+    std::ranges::sort(options);
+    options.erase(std::unique(options.begin(), options.end()), options.end());
+    return options;
+}
+
+ViewData collect_view_data(const lib_model::dest_dict::model::DestinationDictionary& dictionary,
+                           const ViewLabels& labels, const DestinationDictionaryEditorState& state, bool is_pane) {
     const std::string query = normalized_query(state.search_text);
-    const LabelIndex labels(model);
     const MembershipLabels memberships(dictionary);
 
     ViewData data;

@@ -5,9 +5,10 @@
 // filters and the Find text, ordered by level code, main-message sort key, then id
 // bytes) and the group rows of the tree above (group_tree_rows.hpp).
 //
-// The rows' target-point and attached-message labels come from two indexes built once
-// per frame (one pass over the path points, one over the sign messages), never from a
-// scan per destination. Every order is total: it does not depend on hash order.
+// The rows' target-point and attached-message labels come from two indexes (`ViewLabels`:
+// one pass over the path points, one over the sign messages' index of manual messages
+// by source), never from a scan per destination. Every order is total: it does not
+// depend on hash order.
 //
 // The functions read a model the caller holds under the read lock; the editor takes it
 // for one short section per frame and draws without it.
@@ -82,6 +83,25 @@ struct GroupRow {
     bool operator==(const GroupRow&) const = default;
 };
 
+// The labels the rows show beside the dictionary's own values: each destination's bound
+// target points ("P07", byte order) and each node's attached manual messages (their
+// signs' id codes, "<?>" for a missing sign; byte order, unique). The two parts come
+// from different parts of the model, so each is made on its own.
+struct ViewLabels {
+    std::unordered_map<DestinationId, std::vector<std::string>> bound_targets;
+    std::unordered_map<DestinationNodeRef, std::vector<std::string>> attached;
+
+    // From one pass over the path points.
+    void collect_bound_targets(const lib_model::model::Model& model);
+    // From the sign messages' index of manual messages by source.
+    void collect_attached(const lib_model::model::Model& model);
+    [[nodiscard]] static ViewLabels of(const lib_model::model::Model& model);
+
+    [[nodiscard]] std::vector<std::string> bound(DestinationId id) const;
+    [[nodiscard]] std::vector<std::string> attached_to(const DestinationNodeRef& node) const;
+    bool operator==(const ViewLabels&) const = default;
+};
+
 // Each group's connected level codes (its recorded members' trimmed, non-blank codes,
 // byte order, unique), from one pass over the membership rows.
 [[nodiscard]] std::unordered_map<DestinationGroupId, std::vector<std::string>> connected_level_codes_by_group(
@@ -119,6 +139,14 @@ struct ViewData {
 // search does not look at them there.
 [[nodiscard]] ViewData collect_view_data(const lib_model::model::Model& model,
                                          const DestinationDictionaryEditorState& state, bool is_pane);
+// The same from the dictionary and the labels alone (no model needed).
+[[nodiscard]] ViewData collect_view_data(const lib_model::dest_dict::model::DestinationDictionary& dictionary,
+                                         const ViewLabels& labels, const DestinationDictionaryEditorState& state,
+                                         bool is_pane);
+// The level filter's choices: the destinations' non-blank level codes and the groups'
+// connected level codes, byte order, unique.
+[[nodiscard]] std::vector<std::string> level_filter_options(
+    const lib_model::dest_dict::model::DestinationDictionary& dictionary);
 
 // The child groups of every group of the hierarchy (destination children dropped).
 [[nodiscard]] GroupChildrenMap group_children_by_group(const DerivedHierarchy& hierarchy);

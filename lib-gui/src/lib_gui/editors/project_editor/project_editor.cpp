@@ -92,9 +92,12 @@ void ProjectEditor::send(ModelCmd command) {
     messenger_.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(command)}});
 }
 
-void ProjectEditor::sync_signing_distance_history(std::uint64_t revision) {
+void ProjectEditor::follow_signing_distance() {
+    const std::uint64_t revision = model_.revision();
+    if (signing_distance_seen_revision_ == revision) return;
+    signing_distance_seen_revision_ = revision;
     auto read = model_.read();
-    signing_distance_.sync(*read, revision);
+    signing_distance_.follow(*read);
 }
 
 void ProjectEditor::follow_texts() {
@@ -172,6 +175,7 @@ void ProjectEditor::show_ui(Context& ctx) { show_general_ui_with_group_spacing(c
 void ProjectEditor::show_general_ui_with_group_spacing(Context& ctx, bool group_spacing) {
     follow_texts();
     follow_enumeration();
+    follow_signing_distance();
     std::vector<DecisionPointChange> best_route_resets;
     std::vector<DecisionPointChange> guard_resets;
     lib_model::units::LengthUnit length_unit;

@@ -52,8 +52,10 @@ public:
     void show_general_ui_with_group_spacing(Context& ctx, bool group_spacing);
     // Commits the dirty text fields and the signing-distance draft.
     void commit_pending();
-    // Reloads the signing-distance block after an undo or redo touched the defaults.
-    void sync_signing_distance_history(std::uint64_t revision);
+    // The signing-distance block follows the model's defaults (reloaded when something
+    // else changed them: an undo or redo); looked at when the model's revision moved.
+    // The grid does it itself every frame.
+    void follow_signing_distance();
 
     std::string& name_draft() { return name_draft_; }
     std::string& description_draft() { return description_draft_; }
@@ -78,6 +80,8 @@ private:
     std::string description_draft_;
     std::string group_prefix_draft_;
     editors::SigningDistanceEditor signing_distance_;
+    // The model's revision when the signing-distance block last looked at it.
+    std::optional<std::uint64_t> signing_distance_seen_revision_;
     SignEnumerationSettings enumeration_baseline_;
     SignEnumerationSettings enumeration_draft_;
     lib_i18n::Catalogues catalogues_;

@@ -93,9 +93,15 @@ void SignInspectorMessages::rebuild_rows() { rebuild_rows_in_context(i18n::fallb
 void SignInspectorMessages::rebuild_rows_in_context(const lib_i18n::UiContext& ui) {
     const std::size_t before = rows_.size();
     face_separators_.clear();
+    if (rows_built_from_ && rows_built_from_->revision == model_.revision() && rows_built_from_->scope == scope_ &&
+        rows_built_from_->texts == ui.active() && rows_built_from_->formatter == ui.formatter()) {
+        return;
+    }
     InspectorRows built;
     {
         auto model = model_.read();
+        // Under the read lock the revision is the one of what is read.
+        rows_built_from_ = RowsBuiltFrom{model_.revision(), scope_, ui.active(), ui.formatter()};
         built = build_inspector_rows(*model, scope_, ui);
     }
     rows_ = std::move(built.rows);

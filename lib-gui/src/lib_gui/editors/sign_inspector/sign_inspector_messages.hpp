@@ -1,7 +1,8 @@
 #pragma once
 // `SignInspectorMessages`: the data source of the sign inspector's message table, for
 // a whole sign (the level viewport's inspector windows) or one face (the sign-face
-// pane). It rebuilds its rows from the model every frame (inspector_rows.hpp), keeps
+// pane). Each frame it has the rows of the model as it stands (inspector_rows.hpp; built
+// again only when the model's revision, the scope or the texts' language moved), keeps
 // the selection and the pointer, drag and dialog state between frames, and changes
 // the model only by sending commands on its own messenger.
 //
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <array>
 #include <optional>
 #include <set>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "lib_geometry/types.hpp"
+#include "lib_i18n/context.hpp"
 #include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
 #include "lib_gui/editors/sign_inspector/manual_message_dialog_state.hpp"
 #include "lib_gui/plan/inspection/overlay_data.hpp"
@@ -246,6 +249,15 @@ private:
     Messenger messenger_;
     std::optional<SignMessageTableScope> scope_;
     std::vector<DataRow> rows_;
+    // What `rows_` were built from: the model's revision, the scope and the texts'
+    // language and formatting; a frame with the same rebuilds nothing.
+    struct RowsBuiltFrom {
+        std::uint64_t revision = 0;
+        std::optional<SignMessageTableScope> scope;
+        std::shared_ptr<const lib_i18n::ContextMessages> texts;
+        std::shared_ptr<const lib_i18n::RegionalFormatter> formatter;
+    };
+    std::optional<RowsBuiltFrom> rows_built_from_;
     std::vector<ColumnDef<DataRow>> column_defs_;
     std::vector<std::size_t> visible_columns_;
     std::vector<FaceSeparatorOverlay> face_separators_;

@@ -108,7 +108,8 @@ bool level_drawing_actions_enabled(const lib_model::level::levels::Level* level)
     return level != nullptr && level->drawing && level->drawing->dc.has_value();
 }
 
-void show(Context& ctx, const ContextMenuKind& kind, LevelViewport& viewport) {
+std::optional<LevelPlanExportRequest> show(Context& ctx, const ContextMenuKind& kind, LevelViewport& viewport) {
+    std::optional<LevelPlanExportRequest> plan_export;
     widgets::NumericInput::scope(ctx, viewport.context_numeric_owner_id(), [&] {
         std::visit(lib_utils::overloaded{
                        [&](const ContextMenuKind::Group& group) { show_group_cm(ctx, viewport, group.pos); },
@@ -119,12 +120,13 @@ void show(Context& ctx, const ContextMenuKind& kind, LevelViewport& viewport) {
                            show_ps_cm(ctx, viewport, segment.segment, segment.pos);
                        },
                        [&](const ContextMenuKind::Level& level) {
-                           show_level_cm(ctx, viewport, level.pos, level.model_pos);
+                           plan_export = show_level_cm(ctx, viewport, level.pos, level.model_pos);
                        },
                        [&](const ContextMenuKind::Sign& sign) { show_sign_cm(ctx, viewport, sign.sign, sign.pos); },
                    },
                    kind.kind);
     });
+    return plan_export;
 }
 
 void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& title, bool& close_request,
@@ -340,8 +342,8 @@ void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos
     }
 }
 
-void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 screen_pos,
-                   lib_geometry::Pos2 model_pos) {
+std::optional<LevelPlanExportRequest> show_level_cm(Context& ctx, LevelViewport& viewport,
+                                                    lib_geometry::Pos2 screen_pos, lib_geometry::Pos2 model_pos) {
     const MenuFrameLayout menu_look =
         menu_frame_layout(ContextMenuKind{ContextMenuKind::Level{screen_pos, model_pos}}, viewport.id());
     enum class Action : std::uint8_t { None, AddPoint, Import, Recalibrate, Remove, ExportSvg, ExportPdf };
@@ -415,11 +417,11 @@ void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 scr
             break;
         case Action::ExportSvg:
         case Action::ExportPdf:
-            viewport.report_dialog = LevelPlanExportRequest{
-                viewport.level_key(), action == Action::ExportPdf ? PlanFileFormat::Pdf : PlanFileFormat::Svg};
             viewport.exit_ui_mode(ctx);
-            break;
+            return LevelPlanExportRequest{viewport.level_key(),
+                                          action == Action::ExportPdf ? PlanFileFormat::Pdf : PlanFileFormat::Svg};
     }
+    return std::nullopt;
 }
 
 }  // namespace lib_gui::plan::context_menu

@@ -26,6 +26,7 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/plan/context_menu/context_menu_kind.hpp"
+#include "lib_gui/plan/context_menu/level_plan_export.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/level/levels.hpp"
 #include "lib_utils/uuid.hpp"
@@ -64,8 +65,10 @@ inline constexpr std::chrono::milliseconds kSlowPathPointMenu{50};
 // level has a drawing and the drawing is calibrated.
 [[nodiscard]] bool level_drawing_actions_enabled(const lib_model::level::levels::Level* level);
 
-// Draws the open menu of `kind` inside the viewport's numeric scope.
-void show(Context& ctx, const ContextMenuKind& kind, LevelViewport& viewport);
+// Draws the open menu of `kind` inside the viewport's numeric scope; the location plan
+// export the level menu asked for in this frame, if any (the caller hands it on).
+[[nodiscard]] std::optional<LevelPlanExportRequest> show(Context& ctx, const ContextMenuKind& kind,
+                                                         LevelViewport& viewport);
 
 // The shared frame around `body`; `close_request` is set by the "×" button.
 void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& title, bool& close_request,
@@ -79,6 +82,9 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
 void show_ps_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::EdgeIndex index, lib_geometry::Pos2 pos);
 void show_sign_cm(Context& ctx, LevelViewport& viewport, const lib_model::SignKey& key, lib_geometry::Pos2 pos);
 void show_group_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 pos);
-void show_level_cm(Context& ctx, LevelViewport& viewport, lib_geometry::Pos2 screen_pos, lib_geometry::Pos2 model_pos);
+// The level menu; its plan export buttons close the menu and return the request.
+[[nodiscard]] std::optional<LevelPlanExportRequest> show_level_cm(Context& ctx, LevelViewport& viewport,
+                                                                  lib_geometry::Pos2 screen_pos,
+                                                                  lib_geometry::Pos2 model_pos);
 
 }  // namespace lib_gui::plan::context_menu

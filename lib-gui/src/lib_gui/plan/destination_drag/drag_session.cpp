@@ -47,14 +47,6 @@ void DestinationDragController::start_destination_drag(const std::vector<Destina
     session_ = DestinationDragSession{std::move(kept), false, false};
 }
 
-void DestinationDragController::take_pending_destination_drag(std::optional<std::vector<DestinationId>>& pending,
-                                                              const DockLevelViews& views) {
-    if (!pending) return;
-    std::vector<DestinationId> ids = std::move(*pending);
-    pending.reset();
-    start_destination_drag(ids, views);
-}
-
 void DestinationDragController::cancel_destination_drag(const DockLevelViews& views) {
     const std::optional<DestinationDragSession> ended = std::exchange(session_, std::nullopt);
     if (ended && ended->batch_open) messenger_.notify_dispatcher(Msg{Msg::FinishModelCommandBatch{}});

@@ -74,9 +74,6 @@ public:
     // Ends a running session, then starts one with the ids whose destinations exist
     // (in their order); none exist: no session.
     void start_destination_drag(const std::vector<lib_model::DestinationId>& ids, const DockLevelViews& views);
-    // Starts a drag from an editor's pending request, taking the request (used once).
-    void take_pending_destination_drag(std::optional<std::vector<lib_model::DestinationId>>& pending,
-                                       const DockLevelViews& views);
     // Ends the session: finishes its batch when one was begun, and clears every
     // viewport's drag flag and hover target.
     void cancel_destination_drag(const DockLevelViews& views);

@@ -1,6 +1,8 @@
 #include "lib_gui/plan/painter/pathnet_drawer.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 
 #include <imgui.h>
@@ -27,6 +29,22 @@ using lib_geometry::Vec2;
 namespace {
 
 float fract(double v) { return static_cast<float>(v - std::floor(v)); }
+
+// An item's drawable state as the shape builders read it.
+std::uint8_t state_flags(const DrawableProps& props) {
+    return static_cast<std::uint8_t>((props.hovered ? 1 : 0) | (props.selected ? 2 : 0) | (props.dragged ? 4 : 0));
+}
+
+// Whether a selected sign's ring is drawn at `now` (its first 0.35 s).
+bool selection_ring(const DrawableProps& props, double now) {
+    if (!props.selected) return false;
+    const double age = now - props.selected_changed_at;
+    return age >= 0.0 && age <= 0.35;
+}
+
+bool has_pulse(std::span<const plan::SignPulse> pulses, const lib_model::SignKey& sign) {
+    return std::any_of(pulses.begin(), pulses.end(), [&](const plan::SignPulse& p) { return p.sign == sign; });
+}
 
 }  // namespace
 
@@ -70,23 +88,51 @@ lib_utils::Status PathnetDrawer::draw_hovered_destination_groups() {
     return {};
 }
 
+void PathnetDrawer::begin_layers(const lib_model::model::Model& model, const lib_settings::settings::Settings&) {
+    if (layers_ == nullptr || layer_list_ == nullptr || frame_.gui == nullptr) return;
+    const LevelItems& listed = items(model);
+    const PlanLayerFrame frame{view_.model().revision(), view_.settings().revision(), view_.level_key(), base_,
+                               i18n::context(*frame_.gui).active().get(), frame_.gui->font_builds()};
+    layers_->begin_frame(layer_list_, frame, listed.segments.size(), listed.signs.size(), listed.points.size());
+}
+
 lib_utils::Status PathnetDrawer::draw_segments() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    for (const auto edge : items(*model).segments) {
+    begin_layers(*model, *settings);
+    const auto& segments = items(*model).segments;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto edge = segments[i];
         const auto* segment = model->paths.edge_weight(edge);
         if (segment == nullptr) {
             segment_shapes_.clear();
             return lib_utils::fail("No edge or its weight for index {:?} found.", edge);
         }
         const DrawableProps props = view_.drawable_props(EntityId::path_segment(segment->id));
+        // A segment is drawn from where its two ends are drawn (a selected one waits in
+        // the top layer, drawn every frame).
+        std::optional<PlanItemKey> key;
+        if (layers_ != nullptr && !props.selected) {
+            if (const auto ends = model->paths.edge_endpoints(edge)) {
+                const auto* first = model->paths.node_weight(ends->first);
+                const auto* second = model->paths.node_weight(ends->second);
+                if (first != nullptr && second != nullptr) {
+                    key = PlanItemKey{view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends->first, first->pos2)),
+                                      view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends->second, second->pos2))};
+                    if (layers_->replay(PlanLayer::Segments, i, *key)) continue;
+                    layers_->begin_item();
+                }
+            }
+        }
         auto& target = props.selected ? top_layer_ : segment_shapes_;
         if (auto status = pathsegment_shapes(*model, edge, segment->weight, props, view_, *settings, base_, target);
             !status) {
             segment_shapes_.clear();
+            if (key) layers_->end_item(PlanLayer::Segments, i, *key, false);
             return status;
         }
         if (!props.selected) sink_.take(segment_shapes_);
+        if (key) layers_->end_item(PlanLayer::Segments, i, *key, true);
     }
     return {};
 }
@@ -115,7 +161,8 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         anchors.reserve(level_signs.size());
         const views::WalkingDistanceFormat distances =
             views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
-        for (const auto& key : level_signs) {
+        for (std::size_t i = 0; i < level_signs.size(); ++i) {
+            const auto& key = level_signs[i];
             const auto* sign = model->signs.get(key);
             if (sign == nullptr) continue;
             const DrawableProps props = view_.drawable_props(EntityId::sign(key));
@@ -143,11 +190,25 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 break;
             }
             const Pos2 dp_screen = view_.model_to_screen_pos(view_.effective_pathpoint_pos(*dp_index, (*dp)->pos2));
+            // A sign with an overlay label, a pulse or the selection's ring is drawn
+            // afresh every frame; any other is drawn from its place, angle and state.
+            std::optional<PlanItemKey> item;
+            if (layers_ != nullptr && !in_sign_overlay && !in_target_overlay && !selection_ring(props, now) &&
+                !has_pulse(pulses, key)) {
+                item = PlanItemKey{screen, dp_screen, rotation, state_flags(props)};
+                Pos2 kept_anchor;
+                if (layers_->replay(PlanLayer::Signs, i, *item, &kept_anchor)) {
+                    anchors.emplace_back(key, kept_anchor);
+                    continue;
+                }
+                layers_->begin_item();
+            }
             std::string label;
             if (!in_sign_overlay && !in_target_overlay) {
                 auto code = model->sign_display_code(key);
                 if (!code) {
                     failure = std::unexpected(code.error());
+                    if (item) layers_->end_item(PlanLayer::Signs, i, *item, false);
                     break;
                 }
                 label = std::move(*code);
@@ -222,6 +283,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
                 pulsed = true;
             }
             sink_.take(sign_shapes_);
+            if (item) layers_->end_item(PlanLayer::Signs, i, *item, true, anchor);
             anchors.emplace_back(key, anchor);
         }
     }
@@ -237,20 +299,38 @@ lib_utils::Status PathnetDrawer::draw_signs() {
 lib_utils::Status PathnetDrawer::draw_points() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
-    for (const auto node : items(*model).points) {
+    const auto drag_target = view_.destination_drag_hover_target();
+    const auto pulses = view_.destination_drag_pulses();
+    const auto& points = items(*model).points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto node = points[i];
         const auto* stored = model->paths.node_weight(node);
         if (stored == nullptr) continue;
-        lib_model::path::PathPoint point = *stored;
-        point.pos2 = view_.effective_pathpoint_pos(node, stored->pos2);
-        const DrawableProps props = view_.drawable_props(EntityId::path_point(point.id));
+        const Pos2 position = view_.effective_pathpoint_pos(node, stored->pos2);
+        const DrawableProps props = view_.drawable_props(EntityId::path_point(stored->id));
         const bool on_top = props.selected || props.dragged;
+        // A point with rings (a destination dragged onto it, a message naming it, a
+        // pulse) is drawn afresh every frame; any other from its place and state.
+        std::optional<PlanItemKey> item;
+        if (layers_ != nullptr && !on_top && !(drag_target && *drag_target == stored->id) &&
+            !view_.sign_message_hover_target_contains(stored->id) &&
+            std::none_of(pulses.begin(), pulses.end(), [&](const PointPulse& p) { return p.point == stored->id; })) {
+            item = PlanItemKey{view_.model_to_screen_pos(position), {}, 0.0f, state_flags(props)};
+            if (layers_->replay(PlanLayer::Points, i, *item)) continue;
+            layers_->begin_item();
+        }
+        lib_model::path::PathPoint point = *stored;
+        point.pos2 = position;
         auto& target = on_top ? top_layer_ : point_shapes_;
         if (auto status = pathpoint_shapes(*model, point, props, view_, frame_, *settings, base_, target); !status) {
             point_shapes_.clear();
+            if (item) layers_->end_item(PlanLayer::Points, i, *item, false);
             return status;
         }
         if (!on_top) sink_.take(point_shapes_);
+        if (item) layers_->end_item(PlanLayer::Points, i, *item, true);
     }
+    if (layers_ != nullptr) layers_->end_frame();
     return {};
 }
 
@@ -349,8 +429,10 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
     ImGuiContext* imgui = ImGui::GetCurrentContext();
     const double now = imgui != nullptr ? ImGui::GetTime() : 0.0;
     if (imgui != nullptr && imgui->WithinFrameScope) {
-        ToolkitShapeSink sink(ctx, ImGui::GetWindowDrawList());
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        ToolkitShapeSink sink(ctx, list);
         PathnetDrawer drawer(&ctx, sink, view, base_shape_size, now, ctx.visuals(), items_.get());
+        if (keep_layers_) drawer.keep_layers(&layers_, list);
         std::optional<lib_geometry::Pos2> pointer;
         if (ImGui::IsMousePosValid() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
             const ImVec2 at = ImGui::GetIO().MousePos;

@@ -25,7 +25,8 @@
 //
 // `PathnetPlanPainter` is the viewport's painter: per frame a drawer over the
 // current window's draw list (or, outside a toolkit frame, over a sink that drops
-// the shapes, so that the anchors are still stored).
+// the shapes, so that the anchors are still stored), keeping the items of passes 2 to
+// 4 between frames (plan_layer_cache.hpp) unless made without.
 
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@
 
 #include "lib_gui/plan/level_items.hpp"
 #include "lib_gui/plan/painter/plan_frame.hpp"
+#include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/plan/painter/shape_sink.hpp"
 #include "lib_gui/plan/plan_painter.hpp"
 #include "lib_gui/plan/render_context.hpp"
@@ -83,10 +85,20 @@ public:
     void draw_inspection_overlays();
     [[nodiscard]] lib_utils::Status draw_tool_preview();
 
+    // Keeps the items of passes 2 to 4 in `layers` and copies those that look as in the
+    // frame before (lib_gui/plan/painter/plan_layer_cache.hpp); only with a GUI context
+    // and a sink that draws on `list`.
+    void keep_layers(PlanLayerCache* layers, ImDrawList* list) {
+        layers_ = layers;
+        layer_list_ = list;
+    }
+
     bool wants_repaint() const { return frame_.wants_repaint; }
 
 private:
     const LevelItems& items(const lib_model::model::Model& model);
+    // Starts the kept layers' frame (under both read locks).
+    void begin_layers(const lib_model::model::Model& model, const lib_settings::settings::Settings& settings);
 
     PlanFrame frame_;
     ShapeSink& sink_;
@@ -95,6 +107,8 @@ private:
     Visuals visuals_;
     LevelItemIndex* index_;
     std::optional<LevelItems> scanned_;
+    PlanLayerCache* layers_ = nullptr;
+    ImDrawList* layer_list_ = nullptr;
 
     std::vector<Shape> sign_shapes_;
     std::vector<Shape> preview_shapes_;
@@ -107,14 +121,21 @@ private:
 
 class PathnetPlanPainter final : public PlanPainter {
 public:
-    explicit PathnetPlanPainter(std::shared_ptr<LevelItemIndex> items = std::make_shared<LevelItemIndex>())
-        : items_(std::move(items)) {}
+    explicit PathnetPlanPainter(std::shared_ptr<LevelItemIndex> items = std::make_shared<LevelItemIndex>(),
+                                bool keep_layers = true)
+        : items_(std::move(items)), keep_layers_(keep_layers) {}
+
+    // The items the last frame copied from the frame before, and drew afresh.
+    std::size_t replayed_items() const { return layers_.replayed(); }
+    std::size_t drawn_items() const { return layers_.drawn(); }
 
     void draw(Context& ctx, float base_shape_size, const lib_geometry::Rect& canvas,
               plan::PathnetOverlayContext& view) override;
 
 private:
     std::shared_ptr<LevelItemIndex> items_;
+    PlanLayerCache layers_;
+    bool keep_layers_ = true;
 };
 
 }  // namespace lib_gui::plan::painter

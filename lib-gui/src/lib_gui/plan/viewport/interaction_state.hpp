@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <map>
 #include <optional>
@@ -23,6 +24,9 @@ using lib_geometry::Rect;
 using lib_geometry::Vec2;
 using lib_model::graph::EdgeIndex;
 using lib_model::graph::NodeIndex;
+
+// A move whose squared length is at most this counts as no move.
+inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
 
 // The smaller turn between two angles (radians), in [0, π]; not a number when either is not.
 inline float turn_between(float a, float b) {

@@ -66,22 +66,15 @@ float LevelViewport::current_base_shape_size(const Model& model, float base_size
 }
 
 Pos2 LevelViewport::effective_pathpoint_pos(NodeIndex point, Pos2 position) const {
-    if (!group_drag || group_drag->pathpoint_origins.empty()) return position;
-    auto it = group_drag->pathpoint_origins.find(point);
-    if (it == group_drag->pathpoint_origins.end()) return position;
-    return it->second + group_drag->delta;
+    return previews_.point_position(point, position);
 }
 
 Pos2 LevelViewport::effective_sign_pos(const SignKey& sign, Pos2 position) const {
-    if (!group_drag || group_drag->sign_origins.empty()) return position;
-    auto it = group_drag->sign_origins.find(sign);
-    if (it == group_drag->sign_origins.end()) return position;
-    return it->second + group_drag->delta;
+    return previews_.sign_position(sign, position);
 }
 
 float LevelViewport::effective_sign_rotation(const SignKey& sign, float rotation) const {
-    if (pending_sign_rotation && pending_sign_rotation->sign == sign) return pending_sign_rotation->rotation;
-    return rotation;
+    return previews_.sign_rotation(sign, rotation);
 }
 
 bool LevelViewport::sign_message_hover_target_contains(const PathPointId& target) const {

@@ -41,6 +41,7 @@
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/plan/ui_mode.hpp"
 #include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
+#include "lib_gui/plan/viewport/input/drag_previews.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
@@ -90,16 +91,8 @@ using plan::SettingsHandle;
 using plan::SignPulse;
 using plan::UiMode;
 
-// A move whose squared length is at most this counts as no move.
-inline constexpr float kUnchangedSquaredLength = 1.1920929e-7f;
 // How long a destination drag's pulse lasts.
 inline constexpr double kDestinationDragPulseSeconds = 0.45;
-// How long a sent group move may wait for the model before its preview is dropped (the
-// command failed).
-inline constexpr double kGroupMovePreviewTimeoutSeconds = 2.0;
-// How long a sent rotation may wait for the model before its preview is dropped (the
-// command failed).
-inline constexpr double kRotationPreviewTimeoutSeconds = 2.0;
 
 // The split payload read from the model: the segment's start and end and its direction.
 struct SegmentSplitGeometry {
@@ -107,6 +100,14 @@ struct SegmentSplitGeometry {
     Pos2 end;
     Vec2 direction;
     bool operator==(const SegmentSplitGeometry&) const = default;
+};
+
+// What one frame of the plan gives its host: the canvas's response, and the location
+// plan export the level menu asked for in that frame (none: not asked), which the host
+// hands on to the report dialog.
+struct LevelViewportFrame {
+    Response response;
+    std::optional<context_menu::LevelPlanExportRequest> report_dialog;
 };
 
 class LevelViewport;
@@ -167,11 +168,11 @@ public:
 
     // One frame of the plan in the available space of the current window: messages,
     // transform, input, drawing, painter, inspector windows, context menu. Returns the
-    // canvas's response.
-    Response ui(Context& ctx);
+    // canvas's response and what the menu asked for.
+    LevelViewportFrame ui(Context& ctx);
     // The same with an input snapshot given by the caller (tests, benchmarks); the
     // canvas is `canvas` and nothing is allocated in the toolkit's layout.
-    Response run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
+    LevelViewportFrame run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input);
     // The bus client id of the viewport's messenger.
     std::uint64_t messenger_id() const { return messenger_.id(); }
     // Asks the project to close this viewport's tab.
@@ -184,42 +185,24 @@ public:
     void check_and_handle_messages(Context& ctx);
     // Sends `msg` on the viewport's messenger (the context menus' commands).
     void send_message(lib_model::messenger::Msg msg) const { send(std::move(msg)); }
-    // Drops a sent rotation preview once the model shows it, its sign is gone, or the
-    // model never took it (the command failed).
-    void sync_pending_sign_rotation_preview();
-    // Ends a group drag's preview once the model shows the moved positions.
-    void sync_pending_group_drag_preview();
+    // The frame's first step (before and after the messages): the drag previews end
+    // once the model shows them, their sign is gone, or the model never took them
+    // (input/drag_previews.hpp).
+    void settle_drag_previews();
     // A length field floating on the line from `first` to `second` (a quarter of the
     // way), bound to `value`; the field's response.
     Response paint_line_dimension_popover(Context& ctx, Id id, std::optional<GuiColor> colour, float& value,
                                           lib_model::units::LengthUnit unit, Pos2 first, Pos2 second);
 
-    // --- Primary clicks and hover (click.cpp) --------------------------------------------
-
-    void handle_primary_click_event(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode,
-                                    Pos2 p, float r);
-    void handle_hover_state(Context& ctx, const std::optional<UiMode>& mode, Pos2 p, float r);
-    // The rotation of a new face turned towards `pointer`: the angle on screen rounded
-    // to 15 degrees; `previous` when the pointer is on the face's position.
-    float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous) const;
-
     // --- Pointer and keyboard input (input/*.cpp) ----------------------------------------
 
+    // The frame's input steps: panning with Space, zooming, gesture panning, then
+    // `handle_input`, what the pointer and the keys do on the plan in the current mode
+    // (its clicks, drags and releases are private steps beside it).
     void handle_pan_start_stop(Context& ctx, const FrameInput& input);
     void handle_zoom(const FrameInput& input, const Rect& canvas);
     void handle_gesture_pan(const FrameInput& input);
     lib_utils::Status handle_input(Context& ctx, const FrameInput& input, float r);
-    // Command (Control) held, other modifiers allowed.
-    static bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
-    // Shift held without Command.
-    static bool shift_test(const FrameInput& input) { return input.modifiers.shift && !input.modifiers.ctrl; }
-    // Option and Command held (Alt and Control), Shift not.
-    static bool should_pin_inspection_overlay(const FrameInput& input) {
-        return input.modifiers.alt && input.modifiers.ctrl && !input.modifiers.shift;
-    }
-    // The preview angle of a rotation drag: the pointer's direction from the press on
-    // screen, in steps of 5 degrees, as a model angle.
-    static float rotation_preview_angle(Pos2 press_pos, Pos2 pointer);
 
     // --- Selection and hit tests (selection/*.cpp) ---------------------------------------
 
@@ -280,8 +263,6 @@ public:
 
     // --- Group drags (selection/group_drag.cpp) ------------------------------------------
 
-    // Starts a group drag of the selection at `press`; false when nothing can move.
-    bool start_group_drag(Context& ctx, Pos2 press);
     // `delta` limited so that `bounds` stays inside the level's rectangle, per axis;
     // (0, 0) when the level is gone.
     Vec2 clamp_group_delta(const Rect& bounds, Vec2 delta) const;
@@ -426,11 +407,6 @@ public:
     InspectionState inspection;
     std::optional<NodeIndex> hovered_pathpoint;
     std::optional<SignKey> hovered_sign;
-    std::optional<PendingSignRotation> pending_sign_rotation;
-    std::optional<GroupDragState> group_drag;
-    bool group_drag_preview_pending = false;
-    // Input time at which the pending group move was sent.
-    double group_drag_sent_at = 0.0;
 
     // The project's plan clipboard, shared by its viewports (the dock hands its handle
     // to each viewport it makes; a viewport made alone has one of its own).
@@ -438,10 +414,6 @@ public:
     // Where copy as image takes the selection's SVG from; none: nothing is copied.
     SelectionSvgSource selection_svg_source;
 
-
-    // The location plan export the level menu asked for last; the shell's report
-    // dialog takes it.
-    std::optional<context_menu::LevelPlanExportRequest> report_dialog;
     // Set by the dock while a destination is dragged over the plan.
     bool destination_drag_active = false;
 
@@ -457,7 +429,24 @@ private:
     void frame_messages_and_transform(Context& ctx, const Rect& canvas);
     void frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r);
     void frame_paint(Context& ctx, const Rect& canvas, float r);
-    // handle_input's steps.
+    // handle_input's steps: a primary click and the pointer's hover (click.cpp), in each
+    // mode.
+    void handle_primary_click_event(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode,
+                                    Pos2 p, float r);
+    void handle_hover_state(Context& ctx, const std::optional<UiMode>& mode, Pos2 p, float r);
+    // The rotation of a new face turned towards `pointer`: the angle on screen rounded
+    // to 15 degrees; `previous` when the pointer is on the face's position.
+    float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous) const;
+    // Command (Control) held, other modifiers allowed.
+    static bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
+    // Shift held without Command.
+    static bool shift_test(const FrameInput& input) { return input.modifiers.shift && !input.modifiers.ctrl; }
+    // Option and Command held (Alt and Control), Shift not.
+    static bool should_pin_inspection_overlay(const FrameInput& input) {
+        return input.modifiers.alt && input.modifiers.ctrl && !input.modifiers.shift;
+    }
+    // Starts a group drag of the selection at `press`; false when nothing can move.
+    bool start_group_drag(Context& ctx, Pos2 press);
     void click_in_segment_chain(Context& ctx, const UiMode::CreatePathSegments& chain, Pos2 p, float r);
     // A click's selection: signs first, then path points, then path segments.
     void select_at(Context& ctx, const FrameInput& input, Pos2 p, float r);
@@ -492,6 +481,8 @@ private:
     OverlayCaches overlays_;
     SignInspectorWindows inspectors_;
     PasteFollow paste_;
+    // The turned sign's and the dragged group's previews.
+    DragPreviews previews_;
     // A window of `sign` placed beside it inside `container` (the plan's rectangle) with
     // the base size `base_size`, its table sending through the viewport's messenger;
     // none when the sign or its type is missing.

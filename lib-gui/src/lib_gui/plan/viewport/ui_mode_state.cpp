@@ -41,10 +41,7 @@ void LevelViewport::change_mode(Context& ctx, std::optional<UiMode> next) {
     // A single drag left for another mode ends with its move, so the model never
     // keeps a live change without an undo step.
     if (change.finished_drag) finish_single_drag(*change.finished_drag);
-    if (change.rotation_left && pending_sign_rotation && pending_sign_rotation->sign == *change.rotation_left &&
-        pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
-        pending_sign_rotation.reset();
-    }
+    if (change.rotation_left) previews_.abandon_rotation(*change.rotation_left);
     if (change.begin_segment_batch) {
         send(Msg{Msg::BeginModelCommandBatch{
             lib_model::commands::CommandDescription::plain("history-create-path-segments")}});

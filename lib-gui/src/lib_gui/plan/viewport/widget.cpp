@@ -18,7 +18,7 @@
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::viewport {
-Response LevelViewport::ui(Context& ctx) {
+LevelViewportFrame LevelViewport::ui(Context& ctx) {
     const ImVec2 available = ImGui::GetContentRegionAvail();
     const Response canvas = allocate_exact_size(ctx, ui_mode_id.with("canvas"),
                                                 Vec2{std::max(available.x, 1.0f), std::max(available.y, 1.0f)},
@@ -27,7 +27,9 @@ Response LevelViewport::ui(Context& ctx) {
     return run_frame(ctx, canvas.rect, canvas, input);
 }
 
-Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response, const FrameInput& input) {
+LevelViewportFrame LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Response& response,
+                                            const FrameInput& input) {
+    LevelViewportFrame frame{response, std::nullopt};
     plan_rect = canvas;
     dark_theme_ = ctx.style().theme == Theme::Dark;
     overlays_.set_repaint(ctx.repaint());
@@ -44,19 +46,17 @@ Response LevelViewport::run_frame(Context& ctx, const Rect& canvas, const Respon
         show_sign_inspector_windows(ctx);
         if (const auto* menu = mode_ ? mode_->get_if<UiMode::ContextMenu>() : nullptr) {
             const context_menu::ContextMenuKind kind = menu->kind;  // the menu may change the mode
-            context_menu::show(ctx, kind, *this);
+            frame.report_dialog = context_menu::show(ctx, kind, *this);
         }
     }
     needs_initial_fit = false;
-    return response;
+    return frame;
 }
 
 void LevelViewport::frame_messages_and_transform(Context& ctx, const Rect& canvas) {
-    sync_pending_group_drag_preview();
-    sync_pending_sign_rotation_preview();
+    settle_drag_previews();
     check_and_handle_messages(ctx);
-    sync_pending_group_drag_preview();
-    sync_pending_sign_rotation_preview();
+    settle_drag_previews();
 
     rescale_to_unit(model_.read()->length_unit);
 
@@ -102,23 +102,11 @@ void LevelViewport::frame_paint(Context& ctx, const Rect& canvas, float r) {
     painter_->draw(ctx, r, canvas, *this);
 }
 
-void LevelViewport::sync_pending_sign_rotation_preview() {
-    if (!pending_sign_rotation || pending_sign_rotation->state != PendingSignRotation::State::Sent) return;
-    std::optional<float> stored;
-    {
-        const auto model = model_.read();
-        if (const auto* sign = model->signs.get(pending_sign_rotation->sign)) stored = sign->rot;
-    }
-    if (!stored) {
-        pending_sign_rotation.reset();
-        return;
-    }
-    const float d = turn_between(*stored, pending_sign_rotation->rotation);
-    // A preview the model never takes (the rotation failed) is dropped after a while:
-    // the sign shows its stored angle again.
-    if (d <= 0.00001f || now - pending_sign_rotation->sent_at >= kRotationPreviewTimeoutSeconds) {
-        pending_sign_rotation.reset();
-    }
+void LevelViewport::settle_drag_previews() {
+    if (!previews_.rotation_sent() && !previews_.group_sent()) return;
+    const auto model = model_.read();
+    previews_.settle_rotation(*model, now);
+    previews_.settle_group(*model, now);
 }
 
 Response LevelViewport::paint_line_dimension_popover(Context& ctx, Id id, std::optional<GuiColor> colour, float& value,

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "lib_utils/csv/delimiter.hpp"
 #include "lib_utils/stored_debug.hpp"
 
 namespace lib_model::dest_dict::csv {
@@ -80,20 +81,7 @@ char detect_csv_delimiter(std::string_view bytes) {
     while (start < bytes.size() && is_line_end(bytes[start])) ++start;
     std::size_t end = start;
     while (end < bytes.size() && !is_line_end(bytes[end])) ++end;
-    const std::string_view line = bytes.substr(start, end - start);
-
-    constexpr std::array<char, 4> kCandidates{',', ';', '\t', '|'};
-    std::array<std::size_t, 4> counts{};
-    for (const char c : line) {
-        for (std::size_t i = 0; i < kCandidates.size(); ++i) {
-            if (c == kCandidates[i]) ++counts[i];
-        }
-    }
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < kCandidates.size(); ++i) {
-        if (counts[i] > counts[best]) best = i;
-    }
-    return kCandidates[best];
+    return lib_utils::csv::most_frequent_delimiter(bytes.substr(start, end - start));
 }
 
 template <class Row>

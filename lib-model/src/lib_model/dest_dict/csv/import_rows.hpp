@@ -31,8 +31,10 @@ namespace lib_model::dest_dict::csv {
 
 // The delimiter to read a file with: the one of ",", ";", TAB and "|" that stands most
 // often on the first line that has a byte (after a byte-order mark; every CR and LF
-// ends a line, quotes are not looked at); ties go to the earlier of the four, and ","
-// when there is no such line or none of them stands on it.
+// ends a line), outside quoted fields (`lib_utils::csv::most_frequent_delimiter`: a
+// header cell "Room; floor" does not make the semicolon the delimiter); ties go to
+// the earlier of the four, and "," when there is no such line or none of them stands
+// on it.
 [[nodiscard]] char detect_csv_delimiter(std::string_view bytes);
 
 // A record of the destinations CSV: its cells as read (trimmed), by column name.

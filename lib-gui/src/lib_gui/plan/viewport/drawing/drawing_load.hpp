@@ -18,7 +18,11 @@ namespace lib_gui::plan::viewport {
 
 // The outcome of one import, numbered by the viewport (only the latest import counts).
 struct DrawingLoadOutcome {
-    // The panel was cancelled, or the file could not be read: no notice.
+    // The open panel was cancelled: no error, no notice.
+    struct Cancelled {
+        bool operator==(const Cancelled&) const = default;
+    };
+    // The file could not be opened or read: an error in the log, no notice.
     struct NotRead {
         lib_utils::Error error;
     };
@@ -35,7 +39,7 @@ struct DrawingLoadOutcome {
         std::string name;
         std::string level;
     };
-    using Kind = std::variant<NotRead, Undecodable, Loaded>;
+    using Kind = std::variant<Cancelled, NotRead, Undecodable, Loaded>;
 
     std::uint64_t import = 0;
     Kind kind;

@@ -16,8 +16,6 @@ namespace lib_gui::plan::viewport {
 namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::pathnet::level_viewport::drawing";
-// The loader's answer to a cancelled open panel.
-constexpr std::string_view kDrawingPanelCancelled = "No file path provided.";
 
 using lib_model::level::drawing::Drawing;
 
@@ -60,12 +58,21 @@ void LevelDrawing::pick_and_load(Context& ctx) {
     // import never leaves that one shown in place of the level's own.
     discard_pending();
     const std::uint64_t import = ++import_;
-    lib_utils::file_loader::pick_and_load_file_into(
-        i18n::text(ctx, "drawing-image-files"), drawing_import_extensions(), loads_.first,
-        [import, model = model_, level = level_](lib_utils::file_loader::LoadOutcome outcome) {
-            return load_drawing_for_level(import, std::move(outcome), model, level);
-        },
-        [repaint = ctx.repaint()] { repaint->request(); });
+    auto picked = lib_utils::file_loader::pick_open_path(i18n::text(ctx, "drawing-image-files"),
+                                                         drawing_import_extensions());
+    auto repaint = ctx.repaint();
+    if (!picked) {
+        // Taken by the next frame, as a loader's outcome is.
+        loads_.first.send(DrawingLoadOutcome{import, DrawingLoadOutcome::Cancelled{}});
+        repaint->request();
+        return;
+    }
+    lib_utils::file_loader::load_file_in_background(
+        std::move(picked), [import, model = model_, level = level_, sender = loads_.first,
+                            repaint](lib_utils::file_loader::LoadOutcome outcome) {
+            sender.send(load_drawing_for_level(import, std::move(outcome), model, level));
+            repaint->request();
+        });
 }
 
 void LevelDrawing::hold_pending(Drawing drawing) { pending_ = std::move(drawing); }
@@ -87,14 +94,14 @@ std::optional<LevelDrawing::Arrival> LevelDrawing::take_loaded(Context& ctx) {
     while (auto got = loads_.second.try_recv()) {
         DrawingLoadOutcome outcome = std::move(*got);
         if (outcome.import != import_) continue;  // an import started later replaced it
+        // A cancelled panel is no error (errors reach the user as toasts); a file that
+        // cannot be opened or read is one, without a notice.
+        if (outcome.is<DrawingLoadOutcome::Cancelled>()) {
+            OVX_DEBUG("No drawing loaded: the open panel was cancelled");
+            return Arrival::Failed;
+        }
         if (auto* failed = outcome.get_if<DrawingLoadOutcome::NotRead>()) {
-            // A cancelled panel is no error (errors reach the user as toasts); a file
-            // that cannot be opened or read is one, without a notice.
-            if (failed->error.message == kDrawingPanelCancelled) {
-                OVX_DEBUG("No drawing loaded: {}", failed->error.message);
-            } else {
-                OVX_ERROR("No drawing loaded: {}", failed->error.message);
-            }
+            OVX_ERROR("No drawing loaded: {}", failed->error.message);
             return Arrival::Failed;
         }
         if (auto* undecodable = outcome.get_if<DrawingLoadOutcome::Undecodable>()) {

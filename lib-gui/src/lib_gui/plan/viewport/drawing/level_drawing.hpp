@@ -39,7 +39,7 @@ namespace lib_gui::plan::viewport {
 // The extensions the drawing import offers: "png", "jpg", "jpeg", "webp", "tiff", "svg".
 const std::vector<std::string>& drawing_import_extensions();
 // The loader thread's work for import number `import` of `level`: the file read (or
-// the panel's cancel), the "notice-drawing-loading" notice, the drawing decoded by its
+// why it could not be), the "notice-drawing-loading" notice, the drawing decoded by its
 // extension and its colour image made. Reads the model under its read lock only.
 DrawingLoadOutcome load_drawing_for_level(std::uint64_t import, lib_utils::file_loader::LoadOutcome outcome,
                                           const lib_model::commands::ModelHandle& model,

@@ -23,14 +23,7 @@ using lib_model::commands::model::ModelCmd;
 using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::Msg;
 
-constexpr float kRotationStep = 0.08726647f;  // 5 degrees
-
 }  // namespace
-
-float LevelViewport::rotation_preview_angle(Pos2 press_pos, Pos2 pointer) {
-    const float theta = std::atan2(pointer.y - press_pos.y, pointer.x - press_pos.x);
-    return -(std::round(theta / kRotationStep) * kRotationStep);
-}
 
 void LevelViewport::handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status) {
     if (!input.press_origin) return;
@@ -70,11 +63,8 @@ void LevelViewport::handle_drag_start(Context& ctx, const FrameInput& input, flo
         model.reset();
         drawable_states_.set_dragged(EntityId::sign(*sign), true, now);
         if (shift_test(input)) {
-            const float a0 = pending_sign_rotation && pending_sign_rotation->sign == *sign
-                                 ? pending_sign_rotation->rotation
-                                 : model_rotation;
             const Pos2 p = *input.interaction_pos;
-            pending_sign_rotation = PendingSignRotation{*sign, p, a0, a0, PendingSignRotation::State::Dragging, 0.0};
+            const float a0 = previews_.start_rotation(*sign, p, model_rotation);
             set_ui_mode(ctx, UiMode{UiMode::RotateSign{*sign, p, a0}});
         } else {
             set_ui_mode(ctx, UiMode{UiMode::MoveSign{*sign, position}});
@@ -105,9 +95,9 @@ lib_utils::Status LevelViewport::handle_drag_update(Context& ctx, const FrameInp
     return std::visit(
         lib_utils::overloaded{
             [&](const UiMode::GroupSelection&) -> lib_utils::Status {
-                if (group_drag) {
-                    const Vec2 proposed{(p.x - group_drag->press_pos.x) / s, (p.y - group_drag->press_pos.y) / -s};
-                    group_drag->delta = clamp_group_delta(group_drag->origin_bounds, proposed);
+                if (const GroupDragState* group = previews_.group()) {
+                    const Vec2 proposed{(p.x - group->press_pos.x) / s, (p.y - group->press_pos.y) / -s};
+                    previews_.move_group(clamp_group_delta(group->origin_bounds, proposed));
                 }
                 return {};
             },
@@ -125,11 +115,9 @@ lib_utils::Status LevelViewport::handle_drag_update(Context& ctx, const FrameInp
                 return {};
             },
             [&](const UiMode::RotateSign& rotate) -> lib_utils::Status {
-                if (!pending_sign_rotation || pending_sign_rotation->sign != rotate.sign ||
-                    pending_sign_rotation->state != PendingSignRotation::State::Dragging) {
+                if (!previews_.turn_to(rotate.sign, p)) {
                     return lib_utils::fail("Can't update rotation preview for sign {}", rotate.sign);
                 }
-                pending_sign_rotation->rotation = rotation_preview_angle(pending_sign_rotation->press_pos, p);
                 ctx.request_repaint();
                 return {};
             },
@@ -161,7 +149,7 @@ lib_utils::Status LevelViewport::handle_drag_update(Context& ctx, const FrameInp
 void LevelViewport::handle_drag_release(Context& ctx, const UiMode& mode) {
     std::visit(lib_utils::overloaded{
                    [&](const UiMode::GroupSelection&) {
-                       if (group_drag) release_group_drag();
+                       if (previews_.group()) release_group_drag();
                    },
                    [&](const UiMode::RectangleSelection& rectangle) { release_rectangle_selection(ctx, rectangle); },
                    // Leaving a single drag sends its move from where the drag began.
@@ -175,59 +163,20 @@ void LevelViewport::handle_drag_release(Context& ctx, const UiMode& mode) {
 
 void LevelViewport::release_rotation(Context& ctx, const UiMode::RotateSign& rotate) {
     drawable_states_.set_dragged(EntityId::sign(rotate.sign), false, now);
-    if (pending_sign_rotation && pending_sign_rotation->sign == rotate.sign &&
-        pending_sign_rotation->state == PendingSignRotation::State::Dragging) {
-        const float start = pending_sign_rotation->start_rotation;
-        const float preview = pending_sign_rotation->rotation;
-        if (turn_between(start, preview) <= 1e-5f || !std::isfinite(preview)) {
-            pending_sign_rotation.reset();
-        } else {
-            pending_sign_rotation->state = PendingSignRotation::State::Sent;
-            pending_sign_rotation->sent_at = now;
-            send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignRotate{rotate.sign, start, preview}}}});
-        }
+    if (const auto sent = previews_.release_rotation(rotate.sign, now)) {
+        send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignRotate{rotate.sign, sent->before, sent->after}}}});
     }
     exit_ui_mode(ctx);
 }
 
 void LevelViewport::release_group_drag() {
-    GroupDragState drag = std::move(*group_drag);
-    group_drag.reset();
     std::optional<ModelCmd> command;
-    if (drag.delta.length_sq() > kUnchangedSquaredLength && drag.delta.is_finite()) {
-        std::vector<lib_model::commands::model::PathPointLayoutMove> point_moves;
-        std::vector<lib_model::commands::model::SignLayoutMove> sign_moves;
-        {
-            const auto model = model_.read();
-            for (const auto& [index, origin] : drag.pathpoint_origins) {
-                const auto* point = model->paths.node_weight(index);
-                if (point == nullptr) continue;
-                const Pos2 to = origin + drag.delta;
-                if ((to - origin).length_sq() <= kUnchangedSquaredLength) continue;
-                point_moves.push_back({point->id, origin, to});
-            }
-        }
-        for (const auto& [key, origin] : drag.sign_origins) {
-            const Pos2 to = origin + drag.delta;
-            if ((to - origin).length_sq() <= kUnchangedSquaredLength) continue;
-            sign_moves.push_back({key, origin, to});
-        }
-        if (!point_moves.empty() || !sign_moves.empty()) {
-            command = ModelCmd{ModelCmd::SelectionLayoutBatch{
-                lib_model::commands::CommandDescription::plain("history-move-selection"), std::move(point_moves),
-                std::move(sign_moves)}};
-        }
+    {
+        const auto model = model_.read();
+        command = previews_.release_group(*model, now);
     }
     drawable_states_.clear_all_dragged();
-    if (!command) {
-        group_drag_preview_pending = false;
-        return;
-    }
-    // The drag stays as the preview until the model shows the moved items.
-    group_drag = std::move(drag);
-    group_drag_preview_pending = true;
-    group_drag_sent_at = now;
-    send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
+    if (command) send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
 }
 
 void LevelViewport::release_rectangle_selection(Context& ctx, const UiMode::RectangleSelection& rectangle) {

@@ -1,6 +1,6 @@
 // Dragging several selected items together: the items that move and where they
-// started, the movement kept inside the level's rectangle, and the preview that lasts
-// until the model shows the moved positions.
+// started, and the movement kept inside the level's rectangle (the preview that lasts
+// until the model shows the moved positions is input/drag_previews.hpp).
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +44,6 @@ struct Bounds {
 }  // namespace
 
 bool LevelViewport::start_group_drag(Context& ctx, Pos2 press) {
-    group_drag_preview_pending = false;
     GroupDragState drag;
     drag.press_pos = press;
     {
@@ -67,7 +66,7 @@ bool LevelViewport::start_group_drag(Context& ctx, Pos2 press) {
     for (const auto& [index, pos] : drag.pathpoint_origins) bounds.widen(pos);
     for (const auto& [key, pos] : drag.sign_origins) bounds.widen(pos);
     drag.origin_bounds = bounds.rect;
-    group_drag = std::move(drag);
+    previews_.start_group(std::move(drag));
     if (!mode_ || !mode_->is<UiMode::GroupSelection>()) set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
     return true;
 }
@@ -79,26 +78,6 @@ Vec2 LevelViewport::clamp_group_delta(const Rect& bounds, Vec2 delta) const {
     const Rect& l = level->ms_rect;
     return Vec2{clamp_axis(delta.x, bounds.min.x, bounds.max.x, l.min.x, l.max.x),
                 clamp_axis(delta.y, bounds.min.y, bounds.max.y, l.min.y, l.max.y)};
-}
-
-void LevelViewport::sync_pending_group_drag_preview() {
-    if (!group_drag_preview_pending) return;
-    // A move the model never takes (the command failed) drops its preview after a
-    // while, so the items show where they stand.
-    if (group_drag && now - group_drag_sent_at < kGroupMovePreviewTimeoutSeconds) {
-        const auto model = model_.read();
-        const Vec2 delta = group_drag->delta;
-        for (const auto& [index, origin] : group_drag->pathpoint_origins) {
-            const auto* point = model->paths.node_weight(index);
-            if (point != nullptr && (point->pos2 - (origin + delta)).length_sq() > kUnchangedSquaredLength) return;
-        }
-        for (const auto& [key, origin] : group_drag->sign_origins) {
-            const auto* sign = model->signs.get(key);
-            if (sign != nullptr && (sign->pos2 - (origin + delta)).length_sq() > kUnchangedSquaredLength) return;
-        }
-    }
-    group_drag.reset();
-    group_drag_preview_pending = false;
 }
 
 }  // namespace lib_gui::plan::viewport

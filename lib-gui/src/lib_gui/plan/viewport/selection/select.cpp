@@ -61,8 +61,7 @@ void LevelViewport::clear_all_selection(bool announce) {
     inspection.close_any();
     if (announce) send(Msg{Msg::SignSelected{std::nullopt}});
     drawable_states_.clear_all_dragged();
-    group_drag.reset();
-    group_drag_preview_pending = false;
+    previews_.drop_group();
 }
 
 DrawableProps LevelViewport::drawable_props(const EntityId& item) const {

@@ -1,0 +1,90 @@
+#pragma once
+// The plan's items as the draw list last received them. Passes 2 to 4 of the painter
+// (segments, signs, points) keep each item's vertices and triangles with what the
+// item was drawn from, so that a frame in which an item looks as it did in the frame
+// before copies them into the draw list instead of building and tessellating its
+// shapes again. The draw list comes out the same: the same vertices in the same order,
+// each triangle's indices moved by where its vertices land.
+//
+// What every item of a frame shares is `PlanLayerFrame` (the model's and the settings'
+// revisions, the level, the base size, the texts' language, the font atlas's build)
+// and the draw list's state when the passes begin (clip rectangle, texture, flags,
+// anti-aliasing, tessellation): when any of it changes, every item is drawn afresh.
+// What one item is drawn from besides that is its `PlanItemKey` (its screen positions,
+// its angle, its drawable state). An item whose shapes move on their own (pulses,
+// rings) is drawn afresh every frame by its pass and never kept, and so is an item that
+// changed the draw list's state (another texture, or a new block of 65,536 vertices).
+//
+// Main thread, inside a frame, on the draw list the frame's passes were begun with.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "lib_geometry/types.hpp"
+#include "lib_model/keys.hpp"
+
+struct ImDrawList;
+
+namespace lib_gui::plan::painter {
+
+enum class PlanLayer : std::uint8_t { Segments, Signs, Points };
+
+struct PlanLayerFrame {
+    std::uint64_t model_revision = 0;
+    std::uint64_t settings_revision = 0;
+    lib_model::LevelKey level;
+    float base_shape_size = 0.0f;
+    const void* texts = nullptr;  // the texts' language
+    std::uint64_t font_builds = 0;
+    bool operator==(const PlanLayerFrame&) const = default;
+};
+
+// An item's own inputs: up to two screen positions, an angle and its state flags.
+// Compared exactly (a position that is not a number never matches).
+struct PlanItemKey {
+    lib_geometry::Pos2 a;
+    lib_geometry::Pos2 b;
+    float angle = 0.0f;
+    std::uint8_t flags = 0;
+    bool operator==(const PlanItemKey&) const = default;
+};
+
+class PlanLayerCache {
+public:
+    PlanLayerCache();
+    ~PlanLayerCache();
+    PlanLayerCache(const PlanLayerCache&) = delete;
+    PlanLayerCache& operator=(const PlanLayerCache&) = delete;
+
+    // Starts the passes of a frame on `list` with the number of items of each layer; a
+    // frame unlike the last (or another draw list state) forgets every kept item.
+    void begin_frame(ImDrawList* list, const PlanLayerFrame& frame, std::size_t segments, std::size_t signs,
+                     std::size_t points);
+    // Appends the item's kept output when it was kept under `key` and gives true (and
+    // the anchor kept with it); false when it must be drawn.
+    [[nodiscard]] bool replay(PlanLayer layer, std::size_t index, const PlanItemKey& key,
+                              lib_geometry::Pos2* anchor = nullptr);
+    // Around an item drawn afresh: what the draw list gained between the two calls is
+    // kept under `key` with `anchor`, unless `keep` is false or the item changed the
+    // draw list's state.
+    void begin_item();
+    void end_item(PlanLayer layer, std::size_t index, const PlanItemKey& key, bool keep,
+                  lib_geometry::Pos2 anchor = {});
+    // After the passes: gives back the room of replaced items once it is most of the store.
+    void end_frame();
+    // Forgets every kept item.
+    void clear();
+
+    // The last frame's items copied, and drawn afresh.
+    std::size_t replayed() const { return replayed_; }
+    std::size_t drawn() const { return drawn_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::size_t replayed_ = 0;
+    std::size_t drawn_ = 0;
+};
+
+}  // namespace lib_gui::plan::painter

@@ -1,0 +1,198 @@
+// The plan painter's kept layers against drawing every item afresh: two viewports over
+// one model in the same state, one painted by a painter that keeps its items between
+// frames, the other by one that draws everything every frame; frame after frame, and
+// after each change of what the plan shows (hover, selection and its ring, a drag, a
+// pan and a zoom, a settings change, a moved point, a removed sign), the triangles both
+// put in the draw list are the same, vertex for vertex.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "lib_gui/plan/painter/pathnet_drawer.hpp"
+#include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/testing/headless.hpp"
+#include "lib_model/bus/messenger.hpp"
+#include "lib_model/model/model.hpp"
+#include "lib_model/testing/model_fixture.hpp"
+
+namespace plan_layer_cache_test {
+
+namespace {
+
+using lib_geometry::Pos2;
+using lib_gui::plan::EntityId;
+using lib_gui::plan::painter::PathnetPlanPainter;
+using lib_gui::plan::viewport::LevelViewport;
+using lib_model::path::PathPointKind;
+using lib_model::sign::sign_type::FaceConfiguration;
+using lib_model::sign::sign_type::SignCategory;
+
+// One vertex of a triangle as the draw list holds it, with its draw command's texture.
+struct DrawnVertex {
+    float x, y, u, v;
+    ImU32 col;
+    ImTextureID texture;
+    bool operator==(const DrawnVertex& o) const {
+        return std::memcmp(&x, &o.x, sizeof(float)) == 0 && std::memcmp(&y, &o.y, sizeof(float)) == 0 &&
+               std::memcmp(&u, &o.u, sizeof(float)) == 0 && std::memcmp(&v, &o.v, sizeof(float)) == 0 && col == o.col &&
+               texture == o.texture;
+    }
+};
+
+// Every triangle corner `draw` adds to the current window's draw list, in order.
+std::vector<DrawnVertex> triangles_of(const std::function<void()>& draw) {
+    ImDrawList& list = *ImGui::GetWindowDrawList();
+    const int first = list.IdxBuffer.Size;
+    draw();
+    std::vector<DrawnVertex> out;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        for (unsigned int k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; ++k) {
+            if (static_cast<int>(k) < first) continue;
+            const ImDrawVert& vertex = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)])];
+            out.push_back({vertex.pos.x, vertex.pos.y, vertex.uv.x, vertex.uv.y, vertex.col, cmd.TextureId});
+        }
+    }
+    return out;
+}
+
+struct Plan {
+    model_fixture::SmallModel small;
+    std::vector<lib_model::graph::NodeIndex> points;
+    std::vector<lib_model::SignKey> signs;
+
+    Plan() {
+        auto& types = small.model.sign_types;
+        const auto multi = types.create_new("M", SignCategory::Navigation, FaceConfiguration::MultiSided, std::nullopt);
+        const auto post = types.create_new("F", SignCategory::Navigation, FaceConfiguration::FingerPost, std::nullopt);
+        const PathPointKind kinds[] = {PathPointKind::DecisionPoint, PathPointKind::PathPoint, PathPointKind::TargetPoint};
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                points.push_back(small.point({8.0f * column + 2.0f, 7.0f * row + 4.0f}, kinds[(row + column) % 3]));
+                if (column > 0) small.join(points[points.size() - 2], points.back());
+                if (row > 0) small.join(points[points.size() - 7], points.back());
+            }
+        }
+        const lib_model::SignTypeKey placed[] = {small.single, small.double_sided, multi, post};
+        for (std::size_t i = 0; i < 4; ++i) signs.push_back(small.sign(points[6 * i], placed[i], 0.3f * i));
+    }
+};
+
+class PlanLayerCacheTest : public ::testing::Test {
+protected:
+    Plan plan;
+    lib_model::commands::ModelHandle model{std::move(plan.small.model)};
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    LevelViewport kept_view{plan.small.ground, model, settings, dispatcher};
+    LevelViewport fresh_view{plan.small.ground, model, settings, dispatcher};
+    PathnetPlanPainter kept;
+    PathnetPlanPainter fresh{std::make_shared<lib_gui::plan::LevelItemIndex>(), false};
+    lib_gui::testing::Headless gui{ImVec2(1000, 700)};
+    const lib_geometry::Rect canvas{{0, 0}, {1000, 700}};
+
+    void SetUp() override {
+        auto s = settings.write();
+        s->project.show_pp_labels = lib_settings::project::PathPointKindFlags::from_bits(7).value();
+        s->project.show_sf_labels = lib_settings::project::SignFaceTypeFlags::from_bits(7).value();
+        s->project.fit_to_screen = false;
+    }
+
+    // Both views the same way.
+    template <class F>
+    void both(F&& change) {
+        change(kept_view);
+        change(fresh_view);
+    }
+
+    lib_model::PathPointId point_id(std::size_t i) { return (*model.read()->pathpoint(plan.points[i]))->id; }
+
+    // One frame: both painted, their triangles compared; gives how many items the kept
+    // painter copied.
+    std::size_t frame(const char* what) {
+        std::size_t replayed = 0;
+        gui.window_frame([&] {
+            const float r = kept_view.current_base_shape_size();
+            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, kept_view); });
+            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, fresh_view); });
+            EXPECT_FALSE(a.empty()) << what;
+            EXPECT_TRUE(a == b) << what << ": " << a.size() << " against " << b.size() << " corners";
+            replayed = kept.replayed_items();
+        });
+        return replayed;
+    }
+};
+
+TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
+    both([](LevelViewport& v) {
+        (void)v.view.set_scale(14.0f);
+        v.view.pan_offset = {60.0f, 520.0f};
+    });
+    EXPECT_EQ(frame("first frame"), 0u);
+    (void)frame("second frame");  // the plan font is built after the first
+    EXPECT_GT(frame("unchanged"), 40u);
+
+    // Hover a point and a sign: only they are drawn again.
+    const EntityId hovered_point = EntityId::path_point(point_id(7));
+    both([&](LevelViewport& v) {
+        v.drawable_states_mut().set_hovered(hovered_point, true, 0.0);
+        v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[1]), true, 0.0);
+    });
+    (void)frame("hover");
+    EXPECT_EQ(kept.drawn_items(), 2u);
+    (void)frame("hover kept");
+    EXPECT_EQ(kept.drawn_items(), 0u);
+
+    // A sign selected just now rings for a while (drawn every frame), a selected point
+    // moves to the top layer, a dragged one too.
+    both([&](LevelViewport& v) {
+        const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+        v.select_sign(plan.signs[2]);
+        v.set_pp_selected(plan.points[3], true);
+        v.drawable_states_mut().set_dragged(EntityId::path_point(point_id(4)), true, now);
+        v.drawable_states_mut().set_hovered(hovered_point, false, now);
+    });
+    for (int i = 0; i < 3; ++i) (void)frame("selection");
+
+    // A pan and a zoom move every item.
+    both([](LevelViewport& v) { v.view.pan_offset = {75.5f, 500.25f}; });
+    (void)frame("pan");
+    EXPECT_EQ(kept.replayed_items(), 0u);
+    (void)frame("panned");
+    both([](LevelViewport& v) { (void)v.view.set_scale(9.0f); });
+    (void)frame("zoom");
+    (void)frame("zoomed");
+
+    // The settings and the model change: everything is drawn again from them.
+    settings.write()->project.point_size_factor *= 1.5f;
+    (void)frame("settings");
+    EXPECT_EQ(kept.replayed_items(), 0u);
+    ASSERT_TRUE(model.write()->move_pathpoint(plan.points[10], {13.0f, 9.0f}));
+    (void)frame("moved point");
+    ASSERT_TRUE(model.write()->sign_remove(plan.signs[3]));
+    (void)frame("removed sign");
+    EXPECT_GT(frame("after the changes"), 40u);
+}
+
+// A sign's anchor is stored in every frame, copied or drawn.
+TEST_F(PlanLayerCacheTest, CopiedSignsKeepTheirAnchors) {
+    both([](LevelViewport& v) {
+        (void)v.view.set_scale(14.0f);
+        v.view.pan_offset = {60.0f, 520.0f};
+    });
+    (void)frame("first");
+    (void)frame("second");
+    for (const auto& sign : plan.signs) kept_view.drawable_states_mut().set_drag_pos(EntityId::sign(sign), std::nullopt);
+    EXPECT_GT(frame("copied"), 0u);
+    for (const auto& sign : plan.signs) {
+        EXPECT_EQ(kept_view.drawable_states().get(EntityId::sign(sign)).drag_pos,
+                  fresh_view.drawable_states().get(EntityId::sign(sign)).drag_pos);
+        EXPECT_TRUE(kept_view.drawable_states().get(EntityId::sign(sign)).drag_pos.has_value());
+    }
+}
+
+}  // namespace
+
+}  // namespace plan_layer_cache_test
