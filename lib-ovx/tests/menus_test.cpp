@@ -65,7 +65,6 @@ private:
 void install_project(app_harness::Harness& h, std::optional<lib_model::model::Model> model = std::nullopt) {
     auto project = model ? app_harness::windowed_project(std::move(*model)) : h.new_project();
     ASSERT_TRUE(project.project);
-    project->model().write()->open_new_project_configurator = false;
     project->clear_model_dirty();
     h.app->projects.write()->push_back(std::move(project));
     h.frames(2);
