@@ -170,7 +170,7 @@ void BM_ConfiguratorLevelsFrame(benchmark::State& state) {
     const auto frame = [&] {
         ctx->prepare_frame();
         ctx->begin_frame();
-        const auto outcome = configurator.show_window(*ctx, 0);
+        const auto outcome = configurator.show_window(*ctx);
         ctx->end_frame();
         return outcome;
     };

@@ -6,8 +6,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -117,6 +120,98 @@ private:
     std::string panel_;
     double time_ = 1.0;
 };
+
+// The menu panels shown in the last frame (every window but the plans'), by their
+// top-left corner.
+std::vector<ImGuiWindow*> menu_panels(std::string_view plan_prefix) {
+    std::vector<ImGuiWindow*> panels;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->Active || (window->Flags & ImGuiWindowFlags_ChildWindow) != 0) continue;
+        const std::string_view name(window->Name);
+        if (name.starts_with(plan_prefix) || name.starts_with("Debug##")) continue;
+        panels.push_back(window);
+    }
+    return panels;
+}
+
+// Each kind of menu opens as a panel of its own at the place it was asked for, with its
+// title and at least as wide as its kind asks.
+TEST(ContextMenuFrame, EachKindOfMenuOpensAtItsPlaceUnderItsTitle) {
+    struct Case {
+        const char* title;
+        float width;
+        ContextMenuKind::Kind (*kind)(const MenuPlanModel&, Pos2 at);
+    };
+    const Case cases[] = {
+        {"Edit pathpoint", 300.0f,
+         [](const MenuPlanModel& m, Pos2 at) { return ContextMenuKind::Kind{ContextMenuKind::PathPoint{m.supportive, at}}; }},
+        {"Edit path segment", 250.0f,
+         [](const MenuPlanModel& m, Pos2 at) { return ContextMenuKind::Kind{ContextMenuKind::PathSegment{m.segment, at}}; }},
+        {"Selection", 300.0f, [](const MenuPlanModel&, Pos2 at) { return ContextMenuKind::Kind{ContextMenuKind::Group{at}}; }},
+        {"Edit the level", 200.0f,
+         [](const MenuPlanModel&, Pos2 at) { return ContextMenuKind::Kind{ContextMenuKind::Level{at, {4.0f, 4.0f}}}; }},
+        {"Sign", 200.0f, [](const MenuPlanModel& m, Pos2 at) { return ContextMenuKind::Kind{ContextMenuKind::Sign{at, m.sign}}; }},
+    };
+    const Pos2 at{140.0f, 260.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        MenuPlanModel m;
+        auto kind = c.kind(m, at);
+        MenuBench bench(std::move(m));
+        bench.open(std::move(kind));
+        const auto panels = menu_panels("plan");
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0]->Pos.x, at.x);
+        EXPECT_EQ(panels[0]->Pos.y, at.y);
+        EXPECT_GE(panels[0]->ContentSize.x, c.width);
+        EXPECT_TRUE(lib_gui::testing::find_drawn_text(c.title, panels[0]->Name, false)) << "the title in the panel";
+    }
+}
+
+// Two plans over the project, each with the same kind of menu open: two panels, each at
+// its own place (a menu never takes over another plan's panel).
+TEST(ContextMenuFrame, MenusOfTwoPlansAreTwoPanels) {
+    model_fixture::SmallModel small;
+    const auto ground_edge = small.join(small.point({0, 0}), small.point({10, 0}));
+    const auto upper_edge =
+        small.join(small.point({0, 0}, PathPointKind::DecisionPoint, &small.upper), small.point({10, 0}, PathPointKind::PathPoint, &small.upper));
+    lib_model::commands::ModelHandle model(std::move(small.model));
+    lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher dispatcher;
+    LevelViewport left(small.ground, model, settings, dispatcher);
+    LevelViewport right(small.upper, model, settings, dispatcher);
+    lib_gui::testing::Headless gui(ImVec2(1280, 800));
+    const Pos2 left_at{100.0f, 200.0f};
+    const Pos2 right_at{800.0f, 300.0f};
+    const auto frame = [&] {
+        gui.frame([&] {
+            double time = 1.0;
+            for (auto [viewport, x] : {std::pair{&left, 0.0f}, std::pair{&right, 640.0f}}) {
+                ImGui::SetNextWindowPos(ImVec2(x, 0));
+                ImGui::SetNextWindowSize(ImVec2(640, 800));
+                ImGui::Begin(x == 0.0f ? "plan_left" : "plan_right", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+                FrameInput in;
+                in.time = time;
+                in.frame = gui.ctx().frame_number();
+                (void)viewport->run_frame(gui.ctx(), lib_geometry::Rect{{x, 0}, {x + 640.0f, 800}}, lib_gui::Response{},
+                                          in);
+                ImGui::End();
+            }
+        });
+    };
+    frame();
+    left.set_ui_mode(gui.ctx(), UiMode{UiMode::ContextMenu{ContextMenuKind{ContextMenuKind::PathSegment{ground_edge, left_at}}}});
+    right.set_ui_mode(gui.ctx(), UiMode{UiMode::ContextMenu{ContextMenuKind{ContextMenuKind::PathSegment{upper_edge, right_at}}}});
+    frame();
+    frame();
+    ASSERT_TRUE(left.ui_mode() && left.ui_mode()->is<UiMode::ContextMenu>());
+    ASSERT_TRUE(right.ui_mode() && right.ui_mode()->is<UiMode::ContextMenu>());
+    std::vector<Pos2> corners;
+    for (const ImGuiWindow* panel : menu_panels("plan_")) corners.push_back(Pos2{panel->Pos.x, panel->Pos.y});
+    std::sort(corners.begin(), corners.end(), [](Pos2 a, Pos2 b) { return a.x < b.x; });
+    EXPECT_EQ(corners, (std::vector<Pos2>{left_at, right_at}));
+}
 
 TEST(ContextMenuFrame, SegmentMenuDeletesOrSplitsItsSegment) {
     MenuPlanModel m;

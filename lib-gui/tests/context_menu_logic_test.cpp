@@ -328,27 +328,6 @@ TEST(PathPointMenuEdits, LabelPositionCommentAndDelete) {
     EXPECT_FALSE(frame.close_request) << "deleting keeps the drafts' rule of an action, not of the close button";
 }
 
-TEST(ContextMenuFrame, PanelIdsTitlesAndWidthsPerKind) {
-    const lib_utils::Uuid viewport = lib_utils::Uuid::from_u64_pair(0x1111'2222'3333'4444ull, 0x8555'6666'7777'8888ull);
-    const std::string id = viewport.to_string();
-    const lib_geometry::Pos2 at{40.0f, 60.0f};
-    struct Case {
-        ContextMenuKind kind;
-        MenuFrameLayout menu_look;
-    };
-    const std::vector<Case> cases{
-        {ContextMenuKind{ContextMenuKind::PathPoint{lib_model::graph::NodeIndex(3), at}},
-         {"pp_ctx_menu_area_" + id, "context-point-title", 300.0f, at}},
-        {ContextMenuKind{ContextMenuKind::PathSegment{lib_model::graph::EdgeIndex(3), at}},
-         {"ps_ctx_menu", "context-segment-title", 250.0f, at}},
-        {ContextMenuKind{ContextMenuKind::Sign{at, lib_model::SignKey(cm_logic_uuid(4))}},
-         {"sf_ctx_menu_" + id, "context-sign-title", 200.0f, at}},
-        {ContextMenuKind{ContextMenuKind::Group{at}}, {"group_ctx_menu_area_" + id, "context-selection-title", 300.0f, at}},
-        {ContextMenuKind{ContextMenuKind::Level{at, {4.0f, 4.0f}}}, {"level_ctx_menu_" + id, "context-level-title", 200.0f, at}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(menu_frame_layout(c.kind, viewport), c.menu_look) << c.menu_look.panel_id_text;
-}
-
 TEST(ContextMenuFrame, OnlyAPointMenuFrameLongerThan50MsIsSlow) {
     using std::chrono::microseconds;
     using std::chrono::milliseconds;

@@ -1,5 +1,5 @@
-// The dictionary editor driven frame by frame on the headless GUI: the driver's step
-// order with the entry points that the tables, toolbar and dialogs fill in, the
+// The dictionary editor driven frame by frame on the headless GUI: the toolbar's search
+// reaching the tables in the frame it is typed in, the
 // splitter with its minimums, the shortcuts, the first width fit, the focus
 // bookkeeping, the subset bar's texts and the node selection asked for over the bus.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "dest_dict_editor_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/layout.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_i18n/isolation.hpp"
@@ -51,13 +52,13 @@ TEST(DictionaryLayout, SplitLimits) {
     }
 }
 
-// An editor in a full-screen headless window whose tables record what they were given.
+// An editor in a full-screen headless window whose group table records what it was
+// given and whose delete requests are recorded.
 struct Framed {
     Tree tree;
     DestinationDictionaryEditor* ed = nullptr;
     std::optional<EditorOver> over;
     lib_gui::testing::Headless gui{ImVec2(1280, 800)};
-    std::vector<std::string> steps;
     float top_bottom_y = 0.0f;  // where the top part ends, in screen points
     float top_height = 0.0f;
     std::size_t group_rows = 0;
@@ -69,31 +70,18 @@ struct Framed {
         auto& entry = ed->entry_points;
         entry = dde::EditorEntryPoints::stand_ins();
         auto groups = entry.group_bucket;
-        entry.toolbar = [this](lib_gui::Context&, DestinationDictionaryEditor&, const std::vector<std::string>&, bool) {
-            steps.push_back("toolbar");
-        };
         entry.group_bucket = [this, groups](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
                                             const dde::GroupBucketArgs& args) {
-            steps.push_back("groups");
             top_bottom_y = ImGui::GetWindowPos().y + args.height;
             top_height = args.height;
             group_rows = args.rows->size();
             return groups(ctx, e, args);
-        };
-        auto destinations = entry.destination_bucket;
-        entry.destination_bucket = [this, destinations](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
-                                                        const dde::DestinationBucketArgs& args) {
-            steps.push_back("destinations");
-            return destinations(ctx, e, args);
         };
         entry.request_delete_selected = [this](DestinationDictionaryEditor&, dde::DeleteSelection kind) {
             deletes.push_back(kind == dde::DeleteSelection::Mixed    ? "mixed"
                               : kind == dde::DeleteSelection::Groups ? "groups"
                                                                      : "destinations");
         };
-        entry.delete_guard_dialog = [this](lib_gui::Context&, DestinationDictionaryEditor&) { steps.push_back("guard"); };
-        entry.props_dialog = [this](lib_gui::Context&, DestinationDictionaryEditor&) { steps.push_back("props"); };
-        entry.import_dialog = [this](lib_gui::Context&, DestinationDictionaryEditor&) { steps.push_back("import"); };
     }
 
     std::function<void()> pane(bool activate = true) {
@@ -108,21 +96,58 @@ struct Framed {
     void key(Key k, Modifiers modifiers = {}) { gui.press_key(k, pane(), true, modifiers); }
 };
 
-TEST(DictionaryFrameDriver, StepsRunInOrderAndSeeTheToolbarsChanges) {
-    Framed f;
-    f.ed->entry_points.toolbar = [&](lib_gui::Context&, DestinationDictionaryEditor& e, const std::vector<std::string>& levels,
-                                     bool not_empty) {
-        f.steps.push_back("toolbar");
-        EXPECT_EQ(levels, (std::vector<std::string>{"L0", "L1"}));
-        EXPECT_TRUE(not_empty);
-        e.state.search_text = "gamma";
-    };
-    f.ed->state.filter_collapsed_groups = {f.tree.a};
+// The editor as the dock shows it, in a full-screen headless window, with its own
+// toolbar, tables and dialogs.
+struct Shown {
+    Tree tree;
+    EditorOver over{std::move(tree.model)};
+    lib_gui::testing::Headless gui{ImVec2(1280, 800)};
+
+    void frame(const Input& input = {}) {
+        gui.window_frame(
+            [&] {
+                lib_gui::views::set_active_scope(gui.ctx(), KeyboardScope{KeyboardScope::DestinationDictionaryPane{}});
+                over.ed().show_pane_ui(gui.ctx());
+            },
+            input);
+    }
+    bool shows(std::string_view text) { return lib_gui::testing::find_drawn_text(text).has_value(); }
+    void click(std::string_view text) {
+        const auto drawn = lib_gui::testing::find_drawn_text(text);
+        ASSERT_TRUE(drawn) << text;
+        const ImVec2 at(drawn->center().x, drawn->center().y);
+        frame(Input{at});
+        frame(Input{at, true});
+        frame(Input{at});
+    }
+};
+
+// A search typed into the toolbar reaches the tables in the frame it is typed in (and
+// opens the groups collapsed in the filtered view); the toolbar offers the levels the
+// destinations stand on and the export of a dictionary that has entries.
+TEST(DictionaryFrameDriver, TheToolbarsSearchFiltersTheTablesInTheFrameItIsTypedIn) {
+    Shown f;
+    f.over.st().filter_collapsed_groups = {f.tree.a};
     f.frame();
-    EXPECT_EQ(f.steps, (std::vector<std::string>{"toolbar", "groups", "destinations", "guard", "props", "import"}));
-    EXPECT_EQ(f.group_rows, 4u) << "the filtered tree of this frame: root, A, B, C";
-    EXPECT_TRUE(f.ed->state.filter_collapsed_groups.empty()) << "the new filters emptied the filtered-view set";
-    EXPECT_EQ(f.ed->host_label, "pane");
+    f.frame();
+    EXPECT_TRUE(f.shows("Reception"));
+    EXPECT_TRUE(f.shows("Xray"));
+    EXPECT_TRUE(f.shows("Export CSV"));
+    EXPECT_EQ(f.over.ed().host_label, "pane");
+
+    f.click("Message, level");  // the search field's hint
+    Input typed;
+    typed.typed = "Xray";
+    f.frame(typed);
+    EXPECT_EQ(f.over.st().search_text, "Xray");
+    EXPECT_TRUE(f.shows("Xray"));
+    EXPECT_FALSE(f.shows("Reception")) << "the tables of the typing frame were not filtered";
+    EXPECT_TRUE(f.over.st().filter_collapsed_groups.empty()) << "the new filters emptied the filtered-view set";
+
+    f.click("Levels");
+    f.frame();  // a popup is laid out in the frame it opens, shown from the next
+    EXPECT_TRUE(f.shows("L0"));
+    EXPECT_TRUE(f.shows("L1"));
 }
 
 // A drag that the rows start in a frame is that frame's result, handed over once; the

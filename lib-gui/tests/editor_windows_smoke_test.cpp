@@ -36,6 +36,7 @@
 #include "lib_gui/plan/exporter/plan_files.hpp"
 #include "lib_gui/reports/dialog.hpp"
 #include "lib_gui/reports/report_panes.hpp"
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -50,136 +51,60 @@
 #include "lib_utils/zip_archive.hpp"
 #include "sign_inspector_fixture.hpp"
 
-#define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
-#include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
 
 namespace editor_windows_smoke_test {
 
 namespace {
 
+using lib_gui::testing::keep_shot;
+using lib_gui::testing::Pixels;
+
 constexpr int kWidth = 1280;
 constexpr int kHeight = 860;
 
-// A private data and runtime folder for the test's process.
-struct PrivateFolders {
-    std::filesystem::path root;
-    PrivateFolders() {
-        char pattern[] = "/tmp/ovx-smoke-XXXXXX";
-        root = mkdtemp(pattern);
-        std::filesystem::create_directories(root / "data");
-        std::filesystem::create_directories(root / "run");
-        std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+// Each test: a private data and runtime folder and a window with the toolkit's window
+// back end and renderer around one GUI context with its fonts and image loaders; at
+// its end, no OpenGL error.
+class EditorWindowsSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+        folders_.emplace();
+        lib_gui::testing::GlWindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.title = "editor windows";
+        options.window_input = true;
+        options.fonts = true;
+        options.image_loaders = true;
+        gl_ = std::make_unique<lib_gui::testing::GlWindow>(options);
+        ASSERT_TRUE(gl_->ready());
     }
-    ~PrivateFolders() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+    void TearDown() override {
+        if (gl_ && gl_->ready()) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+
+    lib_gui::testing::GlWindow& gl() { return *gl_; }
+    lib_gui::Context& ctx() { return gl_->ctx(); }
+    const std::filesystem::path& folder() const { return folders_->root(); }
+
+    // `count` frames of `draw`; the last one read back and kept as the shot `name`.
+    Pixels frames(int count, const std::function<void()>& draw, std::string_view name) {
+        for (int i = 0; i < count; ++i) gl_->frame(draw);
+        Pixels pixels = gl_->pixels();
+        keep_shot(pixels, name);
+        return pixels;
+    }
+
+private:
+    std::optional<lib_gui::testing::PrivateFolders> folders_;
+    std::unique_ptr<lib_gui::testing::GlWindow> gl_;
 };
-
-// A window with the toolkit's GLFW and OpenGL back ends around one GUI context.
-struct GlWindow {
-    GLFWwindow* window = nullptr;
-    std::unique_ptr<lib_gui::Context> ctx;
-    bool backends = false;
-
-    GlWindow() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        window = glfwCreateWindow(kWidth, kHeight, "editor windows", nullptr, nullptr);
-        if (!window) return;
-        glfwMakeContextCurrent(window);
-        ctx = lib_gui::Context::create();
-        ctx->set_pixels_per_point(1.0f);
-        backends = ImGui_ImplGlfw_InitForOpenGL(window, true) && ImGui_ImplOpenGL3_Init("#version 330 core");
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-        ctx->install_image_loaders();
-        lib_gui::fonts::install_fonts(*ctx, {}, {});
-    }
-    ~GlWindow() {
-        if (ctx) {
-            ctx->make_current();
-            if (backends) {
-                ImGui_ImplOpenGL3_Shutdown();
-                ImGui_ImplGlfw_Shutdown();
-            }
-            ctx.reset();
-        }
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-
-    // One frame; returns the pixels drawn (RGB rows from the top). `input`, when given,
-    // runs after the window's own input is read and may replace the pointer's.
-    std::vector<unsigned char> frame(const std::function<void()>& draw, const std::function<void()>& input = {}) {
-        ctx->prepare_frame();
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        if (input) input();
-        ctx->begin_frame();
-        if (draw) draw();
-        ctx->end_frame();
-        int width = 0;
-        int height = 0;
-        glfwGetFramebufferSize(window, &width, &height);
-        glViewport(0, 0, width, height);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        glfwSwapBuffers(window);
-        glfwPollEvents();
-        // Rows from the top.
-        std::vector<unsigned char> flipped(pixels.size());
-        const std::size_t row = static_cast<std::size_t>(width) * 3;
-        for (int y = 0; y < height; ++y) {
-            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row),
-                        row, flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
-        }
-        last_width = width;
-        last_height = height;
-        return flipped;
-    }
-    int last_width = 0;
-    int last_height = 0;
-
-    void keep(const std::vector<unsigned char>& pixels, const std::string& name) const {
-        const char* folder = std::getenv("OVX_SMOKE_SHOTS");
-        if (folder == nullptr) return;
-        std::ofstream out(std::filesystem::path(folder) / (name + ".ppm"), std::ios::binary);
-        out << "P6\n" << last_width << " " << last_height << "\n255\n";
-        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    }
-};
-
-// The share of pixels that are not the cleared black.
-double drawn_share(const std::vector<unsigned char>& pixels) {
-    std::size_t drawn = 0;
-    for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-        if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) ++drawn;
-    }
-    return static_cast<double>(drawn) / static_cast<double>(pixels.size() / 3);
-}
 
 namespace ste = lib_gui::editors::sign_type_editor;
 
-TEST(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
-
+TEST_F(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) {
     lib_model::model::Model model;
     auto& types = model.sign_types;
     const auto multi = types.create_new("D", ste::SignCategory::Direction, ste::FaceConfiguration::MultiSided,
@@ -195,11 +120,9 @@ TEST(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) {
     editor.select_signtype(multi);
     editor.face_editor().selected_face = 1;
     bool open = true;
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "sign_type_manager");
+    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "sign_type_manager");
     EXPECT_TRUE(open);
-    EXPECT_GT(drawn_share(pixels), 0.2);
+    EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     // The fingerpost's preview.
@@ -209,35 +132,20 @@ TEST(EditorWindowsSmoke, TheSignTypeManagerDrawsItsListDetailsAndFacePreview) {
             editor.select_signtype(key);
         }
     }
-    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "sign_type_manager_fingerpost");
-    EXPECT_GT(drawn_share(pixels), 0.2);
+    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "sign_type_manager_fingerpost");
+    EXPECT_GT(pixels.drawn_share(), 0.2);
 }
 
-TEST(EditorWindowsSmoke, TheSettingsWindowDrawsEverySection) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheSettingsWindowDrawsEverySection) {
     lib_gui::editors::SettingsHandle settings(lib_settings::settings::Settings{});
     lib_gui::editors::SettingsEditor editor(settings, std::make_shared<std::atomic<bool>>(false));
     bool open = true;
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "settings");
+    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "settings");
     EXPECT_TRUE(open);
-    EXPECT_GT(drawn_share(pixels), 0.1);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 }
 
-TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeletionDialog) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
-
+TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeletionDialog) {
     namespace le = lib_gui::editors::levels_editor;
     using lib_model::level::levels::Level;
     lib_model::model::Model model;
@@ -251,34 +159,24 @@ TEST(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDeleti
     lib_model::messenger::MsgDispatcher dispatcher;
     le::LevelsEditor editor(handle, dispatcher);
     bool open = true;
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "level_manager");
+    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "level_manager");
     EXPECT_TRUE(open);
-    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.set_mode(le::LevelsEditorMode::Clone, ground);
     editor.clone_options_mut().handling = lib_model::level::levels::LevelDestinationHandling::CloneDestinations;
-    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "level_manager_clone");
-    EXPECT_GT(drawn_share(pixels), 0.1);
+    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "level_manager_clone");
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.set_mode(le::LevelsEditorMode::Edit, ground);
     editor.open_delete_modal();
-    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "level_manager_delete");
+    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "level_manager_delete");
     EXPECT_TRUE(editor.delete_modal_open());
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A fingerpost sign with messages on three of its faces (one hidden, one manual order
 // badge per face) in the whole-sign inspector, then one face of it in the sign-face pane.
-TEST(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     namespace si = lib_gui::editors::sign_inspector;
     using sign_inspector_fixture::Direction;
     sign_inspector_fixture::SignedModel m;
@@ -300,59 +198,39 @@ TEST(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
         contents();
         ImGui::End();
     };
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw([&] { table.show_ui(*gl.ctx); }); });
-    gl.keep(pixels, "sign_inspector");
-    EXPECT_GT(drawn_share(pixels), 0.2);
+    Pixels pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "sign_inspector");
+    EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(table.source().read()->rows().size(), 14u);  // eight face headers, six messages
 
     // The manual message dialog over it, for a new message on the preferred face.
     table.source().write()->open_new_manual_message_dialog();
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw([&] { table.show_ui(*gl.ctx); }); });
-    gl.keep(pixels, "manual_message_dialog");
+    pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
     EXPECT_TRUE(table.source().read()->manual_message_dialog().has_value());
     table.source().write()->manual_message_dialog_mut().reset();
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();
     feeder.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::SignFaceSelected{lib_model::SignFaceRef{post, 0}}});
-    for (int i = 0; i < 200 && !pane.face(); ++i) {
-        pixels = gl.frame([&] { draw([&] { pane.show_ui(*gl.ctx); }); });
-    }
+    for (int i = 0; i < 200 && !pane.face(); ++i) gl().frame([&] { draw([&] { pane.show_ui(ctx()); }); });
     ASSERT_TRUE(pane.face().has_value());
-    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw([&] { pane.show_ui(*gl.ctx); }); });
-    gl.keep(pixels, "sign_face_pane");
+    pixels = frames(4, [&] { draw([&] { pane.show_ui(ctx()); }); }, "sign_face_pane");
     EXPECT_EQ(pane.signface_id(lib_gui::i18n::fallback_context()).substr(0, 3), "D04");
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDestinations) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheFloatingDictionaryWindowDrawsItsTreeSplitterAndDestinations) {
     dest_dict_editor_fixture::Tree tree;
     const auto b = tree.b;
     dest_dict_editor_fixture::EditorOver over(std::move(tree.model));
     auto& editor = over.ed();
     editor.state.group_tree_selection = {dest_dict_editor_fixture::GroupTreeSelection::group(b)};
     bool open = true;
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "destination_dictionary");
+    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "destination_dictionary");
     EXPECT_TRUE(open);
-    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_GT(pixels.drawn_share(), 0.1);
     EXPECT_EQ(editor.state.group_tree_selection.size(), 1u);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(EditorWindowsSmoke, TheDictionaryPropertiesDialogShowsArabicAndCjkNamesAndItsMemberships) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheDictionaryPropertiesDialogShowsArabicAndCjkNamesAndItsMemberships) {
     namespace dde = lib_gui::editors::dest_dict_editor;
     dest_dict_editor_fixture::Tree tree;
     tree.model.universal_font_order.assign(lib_model::text_render::kCompleteFontOrder.begin(),
@@ -365,32 +243,22 @@ TEST(EditorWindowsSmoke, TheDictionaryPropertiesDialogShowsArabicAndCjkNamesAndI
     dest_dict_editor_fixture::EditorOver over(std::move(tree.model));
     auto& editor = over.ed();
     bool open = true;
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "destination_dictionary_toolbar");
-    EXPECT_GT(drawn_share(pixels), 0.1);
+    Pixels pixels = frames(6, [&] { editor.show_window(ctx(), open); }, "destination_dictionary_toolbar");
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.open_destination_props_editor(dde::DestinationPropsEditorInput{dde::DestinationPropsEditorInput::Destination{d2}});
     ASSERT_TRUE(editor.state.props_editor);
-    for (int i = 0; i < 8; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "destination_props_one");
+    pixels = frames(8, [&] { editor.show_window(ctx(), open); }, "destination_props_one");
     EXPECT_TRUE(editor.state.props_editor);
-    EXPECT_GT(drawn_share(pixels), 0.1);
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.open_destination_props_editor(*dde::DestinationPropsEditorInput::destination_selection({d1, d2, d3}));
     editor.state.props_editor->draft.weight.touched = true;
-    for (int i = 0; i < 8; ++i) pixels = gl.frame([&] { editor.show_window(*gl.ctx, open); });
-    gl.keep(pixels, "destination_props_several");
+    pixels = frames(8, [&] { editor.show_window(ctx(), open); }, "destination_props_several");
     EXPECT_TRUE(editor.state.props_editor);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGrids) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGrids) {
     namespace pe = lib_gui::editors::project_editor;
     lib_model::model::Model model;
     model.universal_font_order = {lib_model::text_render::UniversalFallbackFont::JP,
@@ -400,45 +268,28 @@ TEST(EditorWindowsSmoke, TheMessageDisplayDialogDrawsItsFontsRulesAndDirectionGr
     pe::MessageDisplayEditor editor(handle, dispatcher);
     editor.draft().move_sort_rule(0, +1);
     bool open = true;
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { open = pe::show_message_display_dialog(*gl.ctx, editor); });
-    gl.keep(pixels, "message_display");
+    Pixels pixels = frames(6, [&] { open = pe::show_message_display_dialog(ctx(), editor); }, "message_display");
     EXPECT_TRUE(open);
-    EXPECT_GT(drawn_share(pixels), 0.1);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 }
 
-TEST(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheNewProjectDialogDrawsItsChoicesAndACreationError) {
     namespace npd = lib_gui::editors;
     const auto catalogues = lib_i18n::Catalogues::bundled();
     npd::NewProjectDialog dialog(npd::ProjectCreationOptions::suggest("en-GB", "en-GB"));
     dialog.set_error("output formatting locale \"xx\" is not supported");
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) {
-        pixels = gl.frame([&] { EXPECT_EQ(dialog.show(*gl.ctx, catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); });
-    }
-    gl.keep(pixels, "new_project_dialog");
-    EXPECT_GT(drawn_share(pixels), 0.1);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const Pixels pixels = frames(
+        6, [&] { EXPECT_EQ(dialog.show(ctx(), catalogues).kind, npd::NewProjectDialogOutcome::Kind::StillOpen); },
+        "new_project_dialog");
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 }
 
-TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
     namespace npc = lib_gui::editors;
     auto project = lib_project::project::Project::new_with_options({}, lib_i18n::Catalogues::bundled());
     ASSERT_TRUE(project);
     auto& p = **project;
     npc::NewProjectConfigurator configurator(p.model(), p.settings(), p.dispatcher());
-    std::vector<unsigned char> pixels;
     const std::pair<npc::ConfiguratorTab, const char*> tabs[] = {
         {npc::ConfiguratorTab::General, "configurator_general"},
         {npc::ConfiguratorTab::MessageDisplay, "configurator_message_display"},
@@ -446,27 +297,21 @@ TEST(EditorWindowsSmoke, TheNewProjectConfiguratorDrawsEachTab) {
         {npc::ConfiguratorTab::Levels, "configurator_levels"},
     };
     for (const auto& [tab, name] : tabs) {
-        configurator.request_tab(*gl.ctx, tab);
-        for (int i = 0; i < 6; ++i) {
-            pixels = gl.frame([&] {
+        configurator.request_tab(ctx(), tab);
+        const Pixels pixels = frames(
+            6,
+            [&] {
                 p.check_and_handle_messages();
-                EXPECT_EQ(configurator.show_window(*gl.ctx),
+                EXPECT_EQ(configurator.show_window(ctx()),
                           npc::ConfiguratorOutcome::KeepOpen);
-            });
-        }
+            },
+            name);
         EXPECT_EQ(configurator.current_tab(), tab);
-        gl.keep(pixels, name);
-        EXPECT_GT(drawn_share(pixels), 0.1);
+        EXPECT_GT(pixels.drawn_share(), 0.1);
     }
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImportDialogItsPlan) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImportDialogItsPlan) {
     namespace sel = lib_gui::views;
     using lib_model::dest_dict::model::Destination;
     using lib_model::dest_dict::model::DestinationGroup;
@@ -497,13 +342,11 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
         if (!ImGui::IsPopupOpen(sel::selector_popup_id(salt).value, ImGuiPopupFlags_None)) {
             ImGui::OpenPopupEx(sel::selector_popup_id(salt).value, ImGuiPopupFlags_None);
         }
-        (void)sel::destination_selector(*gl.ctx, salt, shared, pick, {}, nullptr, "Select destination");
+        (void)sel::destination_selector(ctx(), salt, shared, pick, {}, nullptr, "Select destination");
         ImGui::End();
     };
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame(draw_selector);
-    gl.keep(pixels, "destination_selector");
-    EXPECT_GT(drawn_share(pixels), 0.02);
+    Pixels pixels = frames(6, draw_selector, "destination_selector");
+    EXPECT_GT(pixels.drawn_share(), 0.02);
 
     namespace dde = lib_gui::editors::dest_dict_editor;
     lib_model::messenger::MsgDispatcher dispatcher;
@@ -511,22 +354,13 @@ TEST(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImpor
     std::string destinations = "id,kind,msg\n,d,New place\n,x,Broken\n";
     std::optional<dde::DestinationImportDialogState> dialog = dde::open_import_dialog(
         shared, {"bundle.zip", {lib_utils::Bytes(destinations.begin(), destinations.end()), std::nullopt}});
-    for (int i = 0; i < 6; ++i) {
-        pixels = gl.frame([&] { dde::show_import_dialog(*gl.ctx, "smoke_import", dialog, shared, messenger); });
-    }
-    gl.keep(pixels, "import_dialog");
+    pixels = frames(6, [&] { dde::show_import_dialog(ctx(), "smoke_import", dialog, shared, messenger); }, "import_dialog");
     EXPECT_TRUE(dialog.has_value());
-    EXPECT_GT(drawn_share(pixels), 0.1);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(pixels.drawn_share(), 0.1);
 }
 
 // The two report panes side by side in a test window, then the report dialog over them.
-TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     using sign_inspector_fixture::Direction;
     sign_inspector_fixture::SignedModel m;
     const auto post = m.sign(m.at, m.fingerpost);
@@ -547,43 +381,35 @@ TEST(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
         ImGui::SetNextWindowPos(ImVec2(10, 10));
         ImGui::SetNextWindowSize(ImVec2(620, 500));
         ImGui::Begin("pane-message-schedule", nullptr, ImGuiWindowFlags_NoSavedSettings);
-        schedule.show_ui(*gl.ctx);
+        schedule.show_ui(ctx());
         ImGui::End();
         ImGui::SetNextWindowPos(ImVec2(640, 10));
         ImGui::SetNextWindowSize(ImVec2(630, 500));
         ImGui::Begin("pane-boq", nullptr, ImGuiWindowFlags_NoSavedSettings);
-        boq.show_ui(*gl.ctx);
+        boq.show_ui(ctx());
         ImGui::End();
     };
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame(panes);
-    gl.keep(pixels, "report_panes");
-    EXPECT_GT(drawn_share(pixels), 0.2);
+    Pixels pixels = frames(6, panes, "report_panes");
+    EXPECT_GT(pixels.drawn_share(), 0.2);
     EXPECT_EQ(schedule.table().read()->display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
     lib_gui::reports::ReportDialog dialog(handle, settings);
     dialog.error = "No file handle";
-    for (int i = 0; i < 6; ++i) {
-        pixels = gl.frame([&] {
+    pixels = frames(
+        6,
+        [&] {
             panes();
-            dialog.show(*gl.ctx);
-        });
-    }
-    gl.keep(pixels, "report_dialog");
+            dialog.show(ctx());
+        },
+        "report_dialog");
     EXPECT_TRUE(dialog.open);
-    EXPECT_GT(drawn_share(pixels), 0.2);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(pixels.drawn_share(), 0.2);
 }
 
 // The report dialog in a real window exports a bundle through its own button: the plans
 // come from the plan exporter (PDF through the export fonts), the save panel takes the
 // suggested name, the bundle lands on disk and the dialog closes.
-TEST(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     using sign_inspector_fixture::Direction;
     sign_inspector_fixture::SignedModel m;
     const auto wall = m.sign(m.at, m.single);
@@ -607,12 +433,10 @@ TEST(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     };
     const auto panels = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
     lib_utils::file_dialog::install_file_dialogs(panels);
-    const auto target = folders.root / "reports.zip";
+    const auto target = folder() / "reports.zip";
     panels->answer(target);
 
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { dialog.show(*gl.ctx); });
-    gl.keep(pixels, "report_dialog_before_export");
+    (void)frames(6, [&] { dialog.show(ctx()); }, "report_dialog_before_export");
     // The Export button: the first footer button, at the left of the modal's last line.
     std::optional<ImVec2> button;
     for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
@@ -623,11 +447,7 @@ TEST(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     }
     ASSERT_TRUE(button.has_value());
     for (const bool down : {false, true, false}) {
-        gl.frame([&] { dialog.show(*gl.ctx); },
-                 [&] {
-                     ImGui::GetIO().MousePos = *button;
-                     ImGui::GetIO().MouseDown[0] = down;
-                 });
+        gl().frame([&] { dialog.show(ctx()); }, lib_gui::testing::Input{*button, down});
     }
     lib_utils::file_dialog::install_file_dialogs(nullptr);
     EXPECT_FALSE(dialog.open) << dialog.error.value_or("");
@@ -649,15 +469,9 @@ TEST(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
     ASSERT_TRUE(svg.has_value());
     EXPECT_NE(std::string_view(reinterpret_cast<const char*>(svg->data()), svg->size()).find(">" + code + "</text>"),
               std::string_view::npos);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestoredLayout) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    PrivateFolders folders;
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
-    ASSERT_TRUE(gl.backends);
+TEST_F(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestoredLayout) {
     model_fixture::SmallModel small;
     const auto ground = small.ground;
     const auto upper = small.upper;
@@ -677,14 +491,12 @@ TEST(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestored
         ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
         ImGui::Begin("dock", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-        dock.show(shown, *gl.ctx);
+        dock.show(shown, ctx());
         ImGui::End();
         ImGui::PopStyleVar();
     };
-    std::vector<unsigned char> pixels;
-    for (int i = 0; i < 6; ++i) pixels = gl.frame([&] { draw(*ctl, tree); });
-    gl.keep(pixels, "dock_default");
-    EXPECT_GT(drawn_share(pixels), 0.5);
+    Pixels pixels = frames(6, [&] { draw(*ctl, tree); }, "dock_default");
+    EXPECT_GT(pixels.drawn_share(), 0.5);
     EXPECT_EQ(ctl->last_layout.tab_bars.size(), 4u);
 
     // The shown level's tab dropped on the right of the dictionary's tabs.
@@ -700,8 +512,7 @@ TEST(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestored
                                                       lib_geometry::Pos2{rect.max.x - 5.0f, rect.center().y + 10.0f});
     ASSERT_TRUE(target);
     lib_gui::dock::apply_drop(tree, upper_tile, *target);
-    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw(*ctl, tree); });
-    gl.keep(pixels, "dock_split");
+    pixels = frames(4, [&] { draw(*ctl, tree); }, "dock_split");
     EXPECT_EQ(ctl->last_layout.tab_bars.size(), 5u);
 
     // Saved and restored: the same arrangement, drawn again.
@@ -711,10 +522,8 @@ TEST(EditorWindowsSmoke, TheDockShowsTwoLevelTabsASplitMadeByADropAndItsRestored
     ASSERT_TRUE(read);
     auto [restored, restored_tree] = lib_gui::dock::DockViewCtl::try_from_deserialized_tree(*read, handles);
     EXPECT_EQ(restored_tree, tree);
-    for (int i = 0; i < 4; ++i) pixels = gl.frame([&] { draw(*restored, restored_tree); });
-    gl.keep(pixels, "dock_restored");
+    pixels = frames(4, [&] { draw(*restored, restored_tree); }, "dock_restored");
     EXPECT_EQ(restored->last_layout.tab_bars.size(), 5u);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include <backends/imgui_impl_opengl3.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_gui/toolkit/textures.hpp"
@@ -33,9 +32,7 @@
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
 
-#define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 namespace level_drawing_smoke_test {
 
@@ -70,44 +67,16 @@ const std::vector<std::uint8_t> kPng{
     0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x47, 0x0c, 0x38, 0x39, 0x00, 0xf5, 0x31, 0x0b, 0xf5,
     0x35, 0x7b, 0xfb, 0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-struct GlWindow {
-    GLFWwindow* window = nullptr;
-    GlWindow() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        window = glfwCreateWindow(kWidth, kHeight, "level drawing", nullptr, nullptr);
-        if (window) glfwMakeContextCurrent(window);
-    }
-    ~GlWindow() {
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-};
-
-std::vector<unsigned char> read_back() {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-void keep(const std::string& name) {
-    const char* folder = std::getenv("OVX_SMOKE_SHOTS");
-    if (folder == nullptr) return;
-    const auto pixels = read_back();
-    std::ofstream out(std::filesystem::path(folder) / (name + ".ppm"), std::ios::binary);
-    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-    for (int y = kHeight - 1; y >= 0; --y) {
-        out.write(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * kWidth * 3]), kWidth * 3);
-    }
-}
-
-std::array<unsigned char, 3> pixel_at(Pos2 p) {
-    std::array<unsigned char, 3> rgb{};
-    glReadPixels(static_cast<int>(p.x), kHeight - 1 - static_cast<int>(p.y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    return rgb;
+// A window of the test's size cleared in a dark grey, with a GUI context and the
+// toolkit's renderer, or (`gui` false) the window and its OpenGL context alone.
+lib_gui::testing::GlWindowOptions plan_window(bool gui = true, std::array<float, 3> clear = {0.1f, 0.1f, 0.12f}) {
+    lib_gui::testing::GlWindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.title = "level drawing";
+    options.gui = gui;
+    options.clear = clear;
+    return options;
 }
 
 // A drawing texture sent in bands of rows holds the image, row for row: read back from
@@ -115,8 +84,8 @@ std::array<unsigned char, 3> pixel_at(Pos2 p) {
 // and with the same image sent whole.
 TEST(XvfbSmoke, ADrawingTextureSentInBandsHoldsTheImage) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
+    lib_gui::testing::GlWindow gl(plan_window(false));
+    ASSERT_TRUE(gl.ready());
     using lib_utils::image::DynamicImage;
     using lib_utils::image::PixelLayout;
     constexpr std::uint32_t kBandedWidth = 1501;  // odd: RGB rows of any length
@@ -173,33 +142,18 @@ TEST(XvfbSmoke, ADrawingTextureSentInBandsHoldsTheImage) {
 // neighbouring pixels of this drawing differ by up to 255.
 TEST(XvfbSmoke, ATiledDrawingLooksAsTheSameDrawingInOneTexture) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
+    lib_gui::testing::GlWindow gl(plan_window(true, {0.1f, 0.3f, 0.12f}));
+    ASSERT_TRUE(gl.ready());
     using lib_utils::image::DynamicImage;
     using lib_utils::image::PixelLayout;
-    auto ctx = lib_gui::Context::create();
-    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGuiIO& io = ImGui::GetIO();
-    const auto& registry = ctx->textures();
+    const auto& registry = gl.ctx().textures();
     ASSERT_TRUE(registry);
     // Draws `paint` on the background of one frame and reads the window back.
     const auto drawn = [&](const std::function<void(lib_gui::Painter&)>& paint) {
-        ctx->prepare_frame();
-        io.DisplaySize = ImVec2(kWidth, kHeight);
-        io.DeltaTime = 1.0f / 60.0f;
-        ImGui_ImplOpenGL3_NewFrame();
-        ctx->begin_frame();
-        lib_gui::Painter painter(*ctx, ImGui::GetBackgroundDrawList());
-        paint(painter);
-        ctx->end_frame();
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0.1f, 0.3f, 0.12f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        return read_back();
+        return gl.shot([&] {
+                     lib_gui::Painter painter(gl.ctx(), ImGui::GetBackgroundDrawList());
+                     paint(painter);
+                 }).rgb;
     };
     const Rect unit{{0.0f, 0.0f}, {1.0f, 1.0f}};
     struct Case {
@@ -256,7 +210,7 @@ TEST(XvfbSmoke, ATiledDrawingLooksAsTheSameDrawingInOneTexture) {
                 }
             }
             const std::string where = fmt::format("{} values differ, by up to {}, the first at x {}, y {}", differ,
-                                                  most, first / 3 % kWidth, kHeight - 1 - first / 3 / kWidth);
+                                                  most, first / 3 % kWidth, first / 3 / kWidth);
             if (c.exact) {
                 EXPECT_EQ(differ, 0u) << where;
             } else {
@@ -266,14 +220,12 @@ TEST(XvfbSmoke, ATiledDrawingLooksAsTheSameDrawingInOneTexture) {
             EXPECT_TRUE(one != nothing);  // the drawing is on the screen
         }
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ctx.reset();
 }
 
 TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
+    lib_gui::testing::GlWindow gl(plan_window());
+    ASSERT_TRUE(gl.ready());
 
     const auto dir = std::filesystem::temp_directory_path() / ("ovx-drawing-smoke-" + lib_utils::Uuid::new_v4().to_string());
     std::filesystem::create_directories(dir);
@@ -316,35 +268,23 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
     };
 
     {
-        auto ctx = lib_gui::Context::create();
-        ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGuiIO& io = ImGui::GetIO();
+        lib_gui::Context* ctx = &gl.ctx();
         double longest_frame = 0.0;
         const auto frame = [&](Pos2 mouse, bool primary = false) {
             const auto start = std::chrono::steady_clock::now();
-            ctx->prepare_frame();
-            io.DisplaySize = ImVec2(kWidth, kHeight);
-            io.DeltaTime = 1.0f / 60.0f;
-            io.MousePos = ImVec2(mouse.x, mouse.y);
-            io.MouseDown[0] = primary;
-            ImGui_ImplOpenGL3_NewFrame();
-            ctx->begin_frame();
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(io.DisplaySize);
-            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            vp.ui(*ctx);
-            ImGui::End();
-            ctx->end_frame();
-            glViewport(0, 0, kWidth, kHeight);
-            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            gl.frame(
+                [&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                    ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    vp.ui(*ctx);
+                    ImGui::End();
+                },
+                lib_gui::testing::Input{ImVec2(mouse.x, mouse.y), primary});
             longest_frame = std::max(longest_frame,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         };
+        const auto keep = [&](std::string_view name) { lib_gui::testing::keep_shot(gl.pixels(), name); };
         const auto calibration = [&]() -> std::optional<CalibrationInput> {
             const auto mode = vp.ui_mode();
             if (!mode || !mode->is<UiMode::Calibration>()) return std::nullopt;
@@ -391,7 +331,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         // The red frame is on the screen.
         bool red_band = false;
         for (float y = 0.0f; y < drawn.min.y; y += 1.0f) {
-            const auto band = pixel_at({kWidth * 0.25f, y});
+            const auto band = gl.pixel_at(kWidth * 0.25f, y);
             red_band = red_band || (band[0] > 200 && band[1] < 60 && band[2] < 60);
         }
         EXPECT_TRUE(red_band);
@@ -417,7 +357,7 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         }
         const Pos2 floor = vp.model_to_screen_pos({level_rect.min.x + level_rect.width() * 0.5f,
                                                    level_rect.min.y + level_rect.height() * 0.48f});
-        const auto pale = pixel_at(floor);
+        const auto pale = gl.pixel_at(floor.x, floor.y);
         EXPECT_GT(pale[0], 200);
         EXPECT_GT(pale[1], 200);
 
@@ -441,9 +381,6 @@ TEST(XvfbSmoke, ALevelDrawingIsImportedCalibratedAndRecalibrated) {
         ASSERT_TRUE(wait_until([&] { return !vp.drawing().texture_building() && vp.drawing().current_texture().has_value(); }));
         EXPECT_EQ(vp.drawing().texture_size(), (Vec2{1600, 1000}));
         std::printf("longest frame during the imports: %.1f ms\n", longest_frame * 1000.0);
-
-        ImGui_ImplOpenGL3_Shutdown();
-        ctx.reset();
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -4,15 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
-#include <regex>
-#include <set>
 #include <span>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -336,173 +331,114 @@ TEST(LevelViewportClipboard, PasteCommandsRunInTheirOrderWithTheKindBeforeTheNam
     EXPECT_EQ(signs[0].second, paste.selection.signs[0]);
 }
 
-// The paste as first written: each kind of command gathered in a list of its own, the
-// lists joined at the end, every fresh id drawn on its own. The commands of a paste
-// must stay exactly these.
-lib_gui::plan::viewport::PasteCommands reference_paste_commands(const Clipboard& buffer,
-                                                                const lib_model::LevelKey& level, Vec2 offset,
-                                                                const std::function<bool(const lib_model::SignTypeKey&)>& sign_type_exists) {
-    using lib_geometry::LabelPosition;
-    const Vec2 point_label_start{0.70710677f, -0.70710677f};
-    const Vec2 sign_label_start{0.70710677f, 0.70710677f};
-    lib_gui::plan::viewport::PasteCommands out;
-    std::unordered_map<PathPointId, PathPointId> new_point_ids;
-    std::vector<CompositeItem> creations;
-    std::vector<CompositeItem> point_changes;
-    for (const auto& point : buffer.pathpoints) {
-        const auto id = PathPointId::new_v4();
-        new_point_ids.insert_or_assign(point.id, id);
-        creations.push_back(CompositeItem{PathPointCmd{PathPointCmd::PathPointCreate{level, point.pos + offset, id}}});
-        if (auto position = lib_geometry::label_position_try_from(point.label_rayon);
-            position && *position != LabelPosition::NorthEast) {
-            point_changes.push_back(
-                CompositeItem{PathPointCmd{PathPointCmd::SetLabelPosition{id, point_label_start, *position}}});
-        }
-        if (!point.comment.empty()) {
-            point_changes.push_back(CompositeItem{PathPointCmd{PathPointCmd::PathPointSetComment{id, {}, point.comment}}});
-        }
-        if (!point.name.empty()) {
-            point_changes.push_back(CompositeItem{PathPointCmd{PathPointCmd::PathPointSetName{id, {}, point.name}}});
-        }
-        if (point.kind != PathPointKind::PathPoint) {
-            point_changes.push_back(
-                CompositeItem{PathPointCmd{PathPointCmd::PathPointSetKind{id, PathPointKind::PathPoint, point.kind}}});
-        }
-        out.selection.pathpoints.push_back(id);
-    }
-    const auto new_id_of = [&](const PathPointId& old) -> const PathPointId* {
-        const auto it = new_point_ids.find(old);
-        return it == new_point_ids.end() ? nullptr : &it->second;
-    };
-    std::vector<CompositeItem> segments;
-    for (const auto& segment : buffer.pathsegments) {
-        const auto* from = new_id_of(segment.from);
-        const auto* to = new_id_of(segment.to);
-        if (from == nullptr || to == nullptr) continue;
-        const auto id = lib_model::PathSegmentId::new_v4();
-        if (std::abs(segment.weight - 1.0f) > lib_gui::plan::viewport::kPasteWeightEpsilon) {
-            segments.push_back(
-                CompositeItem{PathSegmentCmd{PathSegmentCmd::PathSegmentSetWeight{id, 1.0f, segment.weight}}});
-        }
-        segments.push_back(CompositeItem{PathSegmentCmd{PathSegmentCmd::PathSegmentCreate{*from, *to, id}}});
-        out.selection.pathsegments.push_back(id);
-    }
-    std::vector<std::pair<lib_model::sign::SignPrototype, lib_model::SignKey>> prototypes;
-    std::vector<CompositeItem> sign_labels;
-    std::unordered_map<PathPointId, Pos2> point_positions;
-    for (const auto& point : buffer.pathpoints) point_positions.insert_or_assign(point.id, point.pos);
-    std::unordered_set<lib_model::SignTypeKey> missing;
-    for (const auto& sign : buffer.signs) {
-        const auto* decision_point = new_id_of(sign.decision_point);
-        if (decision_point == nullptr) continue;
-        if (!sign_type_exists(sign.sign_type_key)) {
-            if (missing.insert(sign.sign_type_key).second) out.missing_sign_types.push_back(sign.sign_type_key);
-            continue;
-        }
-        const auto key = lib_model::SignKey::new_v4();
-        lib_model::sign::SignPrototype prototype;
-        prototype.category = sign.category;
-        prototype.sign_type_key = sign.sign_type_key;
-        prototype.decision_point = *decision_point;
-        prototype.pp_pos = point_positions.at(sign.decision_point) + offset;
-        prototype.pos = sign.pos + offset;
-        prototype.rot = sign.rot;
-        prototypes.emplace_back(prototype, key);
-        if (auto position = lib_geometry::label_position_try_from(sign.label_rayon);
-            position && *position != LabelPosition::SouthEast) {
-            sign_labels.push_back(CompositeItem{SignCmd{SignCmd::SignSetLabelPosition{key, sign_label_start, *position}}});
-        }
-        out.selection.signs.push_back(key);
-    }
-    for (auto& item : sign_labels) out.commands.push_back(std::move(item));
-    if (!prototypes.empty()) out.commands.push_back(CompositeItem{SignCmd{SignCmd::SignCreateBatch{std::move(prototypes)}}});
-    for (auto& item : segments) out.commands.push_back(std::move(item));
-    for (auto& item : point_changes) out.commands.push_back(std::move(item));
-    for (auto& item : creations) out.commands.push_back(std::move(item));
-    return out;
+// Runs the paste's batch on the model as the project would.
+void run_paste_batch(Harness& h, const std::vector<Msg>& sent) {
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* execute = sent[0].get_if<Msg::ExecuteModelCommand>();
+    ASSERT_TRUE(execute);
+    auto done = lib_model::commands::model::execute(execute->command, h.model(), model_fixture::settings_without_auto_update());
+    ASSERT_TRUE(done) << done.error().message;
 }
 
-// A paste's commands and selection as text, every id replaced by the order in which it
-// first appears ("#0", "#1", ...), so that two pastes with different fresh ids compare.
-std::vector<std::string> paste_with_ids_numbered(const lib_gui::plan::viewport::PasteCommands& paste) {
-    std::vector<std::string> lines;
-    for (const auto& item : paste.commands) lines.push_back(lib_model::commands::debug_text(item));
-    for (const auto& id : paste.selection.pathpoints) lines.push_back(fmt::format("point {}", id.uuid()));
-    for (const auto& id : paste.selection.pathsegments) lines.push_back(fmt::format("segment {}", id.uuid()));
-    for (const auto& key : paste.selection.signs) lines.push_back(fmt::format("sign {}", key.uuid()));
-    for (const auto& key : paste.missing_sign_types) lines.push_back(fmt::format("missing {}", key.uuid()));
-    const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
-    std::map<std::string, std::size_t> numbers;
-    for (auto& line : lines) {
-        std::string numbered;
-        auto from = line.cbegin();
-        for (std::sregex_iterator it(line.begin(), line.end(), uuid), end; it != end; ++it) {
-            numbered.append(from, line.cbegin() + it->position());
-            const auto [found, added] = numbers.try_emplace(it->str(), numbers.size());
-            numbered += fmt::format("#{}", found->second);
-            from = line.cbegin() + it->position() + it->length();
-        }
-        numbered.append(from, line.cend());
-        line = std::move(numbered);
-    }
-    return lines;
+// The label direction an item keeps from the clipboard: the copied direction when it
+// is one of the eight label positions, else the item's default.
+Vec2 kept_label(Vec2 copied, Vec2 fallback) {
+    const auto position = lib_geometry::label_position_try_from(copied);
+    return position ? lib_geometry::label_direction(*position) : fallback;
 }
 
-TEST(LevelViewportClipboard, PasteCommandsAreThoseOfTheFirstWayOfBuildingThem) {
-    // A buffer with a bit of everything: every kind of point, names, comments, each
-    // label direction and one that is none, a point listed twice, segments with and
-    // without a weight or an end, signs of a known and an unknown type, signs whose
-    // decision point is not in the buffer.
+// A paste through the viewport, its batch run on the model: every copied point, segment
+// and sign is made anew, moved by one offset, with what it carried.
+TEST(LevelViewportClipboard, APasteMakesEveryCopiedItemAnewWithWhatItCarried) {
+    // Every kind of point, names, comments, each label direction and one that is none,
+    // a point listed twice, segments with and without a weight or a copied end, signs of
+    // a known and an unknown type, signs whose decision point was not copied.
+    ClipboardScene s;
     const Vec2 rayons[] = {{0.70710677f, -0.70710677f}, {0, 1},  {-1, 0}, {0.70710677f, 0.70710677f},
                            {1, 0},                      {0, -1}, {0.3f, 0.3f}};
     const PathPointKind kinds[] = {PathPointKind::PathPoint, PathPointKind::DecisionPoint, PathPointKind::TargetPoint};
-    const auto known = lib_model::SignTypeKey::new_v4();
     const auto unknown = lib_model::SignTypeKey::new_v4();
+    constexpr int kPoints = 30;
     Clipboard buffer;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < kPoints; ++i) {
         buffer.pathpoints.push_back(ClipboardPathPoint{i % 4 == 0 ? fmt::format("Room {}", i) : "",
                                                        i % 5 == 0 ? "by the stairs" : "", PathPointId::new_v4(),
-                                                       Pos2{1.5f * i, 0.25f * i}, rayons[i % 7], kinds[i % 3]});
+                                                       Pos2{1.0f * (i % 6), 1.0f * (i / 6)}, rayons[i % 7], kinds[i % 3]});
     }
     buffer.pathpoints.push_back(buffer.pathpoints[10]);
-    buffer.pathpoints.back().pos = Pos2{99, 99};  // a second entry for point 10: the last one counts
-    for (int i = 0; i < 70; ++i) {
-        const PathPointId to = i % 9 == 8 ? PathPointId::new_v4() : buffer.pathpoints[(i * 7 + 3) % 60].id;
-        buffer.pathsegments.push_back(ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), buffer.pathpoints[i % 60].id,
-                                                           to, i % 3 == 0 ? 1.0f : 1.0f + 0.5f * (i % 4)});
+    buffer.pathpoints.back().pos = Pos2{6, 6};  // a second entry for point 10: segments end at this one
+    for (int i = 0; i < kPoints; ++i) {
+        const PathPointId to = i % 9 == 8 ? PathPointId::new_v4() : buffer.pathpoints[(i + 1) % kPoints].id;
+        buffer.pathsegments.push_back(ClipboardPathSegment{lib_model::PathSegmentId::new_v4(), buffer.pathpoints[i].id,
+                                                           to, i % 3 == 0 ? 1.0f + 1e-7f : 1.0f + 0.5f * (i % 4)});
     }
-    for (int i = 0; i < 25; ++i) {
-        const PathPointId dp = i % 6 == 5 ? PathPointId::new_v4() : buffer.pathpoints[(i * 3) % 60].id;
-        buffer.signs.push_back(ClipboardSign{i % 4 == 3 ? unknown : known, dp, Pos2{}, Pos2{0.5f * i, 2.0f}, 0.1f * i,
+    for (int i = 0; i < 12; ++i) {
+        const PathPointId dp = i % 6 == 5 ? PathPointId::new_v4() : buffer.pathpoints[(i * 3 + 1) % kPoints].id;
+        buffer.signs.push_back(ClipboardSign{i % 4 == 3 ? unknown : s.single, dp, Pos2{}, Pos2{0.5f * i, 2.0f}, 0.1f * i,
                                              lib_model::sign::sign_type::enums::SignCategory::Direction,
                                              lib_model::SignKey::new_v4(), rayons[(i + 2) % 7]});
     }
     buffer.compute_bounds();
-    const auto exists = [&](const lib_model::SignTypeKey& key) { return key == known; };
-    const auto level = lib_model::LevelKey::new_v4();
 
-    struct DiffCase {
-        const char* name;
-        Clipboard buffer;
-    };
-    Clipboard points_only = buffer;
-    points_only.pathsegments.clear();
-    points_only.signs.clear();
-    const DiffCase cases[] = {{"everything", buffer}, {"points only", points_only}, {"empty", Clipboard{}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto paste = build_paste_commands(c.buffer, level, Vec2{2, -3}, exists);
-        const auto reference = reference_paste_commands(c.buffer, level, Vec2{2, -3}, exists);
-        EXPECT_EQ(paste_with_ids_numbered(paste), paste_with_ids_numbered(reference));
-        // Fresh ids are all different from each other and from the copied ones.
-        std::set<lib_utils::Uuid> ids;
-        for (const auto& id : paste.selection.pathpoints) ids.insert(id.uuid());
-        for (const auto& id : paste.selection.pathsegments) ids.insert(id.uuid());
-        for (const auto& key : paste.selection.signs) ids.insert(key.uuid());
-        for (const auto& p : c.buffer.pathpoints) EXPECT_FALSE(ids.contains(p.id.uuid()));
-        EXPECT_EQ(ids.size(),
-                  paste.selection.pathpoints.size() + paste.selection.pathsegments.size() + paste.selection.signs.size());
+    Harness h(std::move(s.small.model), s.small.ground);
+    *h.vp().plan_clipboard.write() = buffer;
+    h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
+    run_paste_batch(h, requests(h));
+    ASSERT_TRUE(h.vp().paste_follow().waiting());
+    const auto pasted = *h.vp().paste_follow().waiting();
+    const auto model = h.model().read();
+
+    // Points: one new point per entry, in the buffer's order, all moved by one offset.
+    ASSERT_EQ(pasted.pathpoints.size(), buffer.pathpoints.size());
+    std::map<PathPointId, PathPointId> new_of;  // a copied point's last new point
+    std::optional<Vec2> offset;
+    for (std::size_t i = 0; i < buffer.pathpoints.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ClipboardPathPoint& copied = buffer.pathpoints[i];
+        const auto point = model->pathpoint_by_id(pasted.pathpoints[i]);
+        ASSERT_TRUE(point);
+        const auto& made = **point;
+        if (!offset) offset = made.pos2 - copied.pos;
+        EXPECT_NEAR(made.pos2.x, copied.pos.x + offset->x, 1e-3f);
+        EXPECT_NEAR(made.pos2.y, copied.pos.y + offset->y, 1e-3f);
+        EXPECT_EQ(made.kind, copied.kind);
+        EXPECT_EQ(made.name, copied.name);
+        EXPECT_EQ(made.comment, copied.comment);
+        EXPECT_EQ(made.label_rayon, kept_label(copied.label_rayon, lib_model::path::kDefaultPathPointLabelRayon));
+        EXPECT_NE(made.id, copied.id);
+        new_of[copied.id] = made.id;
     }
+
+    // Segments: those with both ends copied, between the new points, with their weight.
+    std::map<std::pair<PathPointId, PathPointId>, float> made_segments;
+    for (const auto& edge : model->paths.edges()) {
+        made_segments[{model->paths.node_weight(edge.first)->id, model->paths.node_weight(edge.second)->id}] =
+            edge.weight.weight;
+    }
+    std::size_t expected_segments = 0;
+    for (const auto& copied : buffer.pathsegments) {
+        if (!new_of.contains(copied.from) || !new_of.contains(copied.to)) continue;
+        ++expected_segments;
+        const auto made = made_segments.find({new_of.at(copied.from), new_of.at(copied.to)});
+        ASSERT_NE(made, made_segments.end());
+        EXPECT_NEAR(made->second, copied.weight, 1e-6f);
+    }
+    EXPECT_EQ(pasted.pathsegments.size(), expected_segments);
+
+    // Signs: those of a known type on a copied decision point, moved, turned as copied.
+    std::size_t expected_signs = 0;
+    for (const auto& copied : buffer.signs) {
+        if (!new_of.contains(copied.decision_point) || copied.sign_type_key == unknown) continue;
+        ASSERT_LT(expected_signs, pasted.signs.size());
+        const auto* made = model->signs.get(pasted.signs[expected_signs++]);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->decision_point, new_of.at(copied.decision_point));
+        EXPECT_NEAR(made->pos2.x, copied.pos.x + offset->x, 1e-3f);
+        EXPECT_NEAR(made->pos2.y, copied.pos.y + offset->y, 1e-3f);
+        EXPECT_FLOAT_EQ(made->rot, -copied.rot);
+        EXPECT_EQ(made->label_rayon, kept_label(copied.label_rayon, lib_model::sign::kDefaultLabelRayon));
+    }
+    EXPECT_EQ(pasted.signs.size(), expected_signs);
 }
 
 TEST(LevelViewportClipboard, AnImageDrawnInBandsIsTheOnePassImage) {
@@ -549,15 +485,6 @@ TEST(LevelViewportClipboard, APlainPointPastesAsOneCommand) {
     const auto paste = build_paste_commands(buffer, lib_model::LevelKey::new_v4(), Vec2{},
                                             [](const lib_model::SignTypeKey&) { return true; });
     EXPECT_EQ(clipboard_run_order(paste.commands), std::vector<std::string>{"PathPointCreate"});
-}
-
-// Runs the paste's batch on the model as the project would.
-void run_paste_batch(Harness& h, const std::vector<Msg>& sent) {
-    ASSERT_EQ(sent.size(), 1u);
-    const auto* execute = sent[0].get_if<Msg::ExecuteModelCommand>();
-    ASSERT_TRUE(execute);
-    auto done = lib_model::commands::model::execute(execute->command, h.model(), model_fixture::settings_without_auto_update());
-    ASSERT_TRUE(done) << done.error().message;
 }
 
 TEST(LevelViewportClipboard, PastedPointsKeepKindNameAndTakeTheDefaultRouteOptions) {

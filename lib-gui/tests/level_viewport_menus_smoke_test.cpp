@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <backends/imgui_impl_opengl3.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -17,15 +15,13 @@
 
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
-#define GLFW_INCLUDE_NONE
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 namespace level_viewport_menus_smoke_test {
 
@@ -42,22 +38,6 @@ using lib_model::path::PathPointKind;
 constexpr int kMenusShotWidth = 1200;
 constexpr int kMenusShotHeight = 800;
 
-struct MenusGlWindow {
-    GLFWwindow* window = nullptr;
-    MenusGlWindow() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        window = glfwCreateWindow(kMenusShotWidth, kMenusShotHeight, "level viewport menus", nullptr, nullptr);
-        if (window) glfwMakeContextCurrent(window);
-    }
-    ~MenusGlWindow() {
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-};
-
 struct MenusPointer {
     Pos2 mouse;
     bool primary = false;
@@ -65,24 +45,16 @@ struct MenusPointer {
     bool pin = false;  // Ctrl and Alt held
 };
 
-void write_menus_shot(const std::string& name) {
-    const char* folder = std::getenv("OVX_SMOKE_SHOTS");
-    if (folder == nullptr) return;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kMenusShotWidth) * kMenusShotHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kMenusShotWidth, kMenusShotHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6\n" << kMenusShotWidth << " " << kMenusShotHeight << "\n255\n";
-    for (int y = kMenusShotHeight - 1; y >= 0; --y) {
-        out.write(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * kMenusShotWidth * 3]),
-                  kMenusShotWidth * 3);
-    }
-}
-
 TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    MenusGlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
+    lib_gui::testing::GlWindowOptions options;
+    options.width = kMenusShotWidth;
+    options.height = kMenusShotHeight;
+    options.title = "level viewport menus";
+    options.image_loaders = true;
+    options.clear = {0.93f, 0.93f, 0.92f};
+    lib_gui::testing::GlWindow gl(options);
+    ASSERT_TRUE(gl.ready());
 
     model_fixture::SmallModel small;
     const auto decision = small.point({4, 4}, PathPointKind::DecisionPoint);
@@ -109,37 +81,26 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     LevelViewport vp(small.ground, model, settings, dispatcher);
     auto listener = dispatcher.add_sender();
 
-    auto ctx = lib_gui::Context::create();
-    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-    ctx->install_image_loaders();
-    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-    ImGuiIO& io = ImGui::GetIO();
+    lib_gui::Context* ctx = &gl.ctx();
     const auto frame = [&](const MenusPointer& pointer) {
-        ctx->prepare_frame();
-        io.DisplaySize = ImVec2(kMenusShotWidth, kMenusShotHeight);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.MousePos = ImVec2(pointer.mouse.x, pointer.mouse.y);
-        io.MouseDown[0] = pointer.primary;
-        io.MouseDown[1] = pointer.secondary;
-        io.KeyCtrl = pointer.pin;
-        io.KeyAlt = pointer.pin;
-        ImGui_ImplOpenGL3_NewFrame();
-        ctx->begin_frame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("plan", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoBringToFrontOnFocus);
-        vp.ui(*ctx);
-        ImGui::End();
-        ctx->end_frame();
-        glViewport(0, 0, kMenusShotWidth, kMenusShotHeight);
-        glClearColor(0.93f, 0.93f, 0.92f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        lib_gui::testing::Input input{ImVec2(pointer.mouse.x, pointer.mouse.y), pointer.primary, pointer.secondary};
+        input.modifiers.ctrl = pointer.pin;
+        input.modifiers.alt = pointer.pin;
+        gl.frame(
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                ImGui::Begin("plan", nullptr,
+                             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus);
+                vp.ui(*ctx);
+                ImGui::End();
+            },
+            input);
         while (listener.try_recv()) {
         }
     };
+    const auto write_menus_shot = [&](std::string_view name) { lib_gui::testing::keep_shot(gl.pixels(), name); };
     const auto click = [&](Pos2 at, bool secondary, bool pin = false) {
         frame({at, false, false, pin});
         frame({at, !secondary, secondary, pin});
@@ -221,9 +182,6 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     click({close_x, moved.y + 12.0f}, false);
     EXPECT_TRUE(vp.inspectors().windows().empty());
     write_menus_shot("inspector-closed");
-
-    ImGui_ImplOpenGL3_Shutdown();
-    ctx.reset();
 }
 
 }  // namespace

@@ -2,12 +2,10 @@
 // driven frame by frame with synthetic input: a level with points, segments and signs
 // is fitted, panned with the wheel, zoomed with Command and the wheel, a point is
 // dragged (one move command at release) and a sign is selected. The plan is drawn by
-// a small test painter over the recording one. With OVX_SMOKE_SCREENSHOT set to a
-// path, the last frame is written there as a PPM picture.
+// a small test painter over the recording one. With OVX_SMOKE_SHOTS set to a
+// folder, the last frame is written there as level_viewport.ppm.
 #include <gtest/gtest.h>
 #include <imgui.h>
-
-#include <backends/imgui_impl_opengl3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/shapes.hpp"
 #include "lib_gui/toolkit/textures.hpp"
@@ -25,9 +24,6 @@
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
 
-#define GLFW_INCLUDE_NONE
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 namespace level_viewport_smoke_test {
 
@@ -67,22 +63,6 @@ public:
     RecordingPlanPainter recording;
 };
 
-struct GlWindow {
-    GLFWwindow* window = nullptr;
-    GlWindow() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        window = glfwCreateWindow(kWidth, kHeight, "level viewport", nullptr, nullptr);
-        if (window) glfwMakeContextCurrent(window);
-    }
-    ~GlWindow() {
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-};
-
 struct Input {
     Pos2 mouse;
     bool primary = false;
@@ -90,21 +70,15 @@ struct Input {
     float wheel = 0.0f;
 };
 
-void write_ppm(const char* path) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-    for (int y = kHeight - 1; y >= 0; --y) {
-        out.write(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * kWidth * 3]), kWidth * 3);
-    }
-}
-
 TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    GlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
+    lib_gui::testing::GlWindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.title = "level viewport";
+    options.clear = {0.1f, 0.1f, 0.12f};
+    lib_gui::testing::GlWindow gl(options);
+    ASSERT_TRUE(gl.ready());
 
     model_fixture::SmallModel small;
     std::vector<lib_model::graph::NodeIndex> points;
@@ -132,32 +106,19 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
     vp.set_plan_painter(std::move(painter));
 
     {
-        auto ctx = lib_gui::Context::create();
-        ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGuiIO& io = ImGui::GetIO();
         const auto frame = [&](const Input& input) {
-            ctx->prepare_frame();
-            io.DisplaySize = ImVec2(kWidth, kHeight);
-            io.DeltaTime = 1.0f / 60.0f;
-            io.MousePos = ImVec2(input.mouse.x, input.mouse.y);
-            io.MouseDown[0] = input.primary;
-            io.KeyCtrl = input.ctrl;
-            io.MouseWheel = input.wheel;
-            ImGui_ImplOpenGL3_NewFrame();
-            ctx->begin_frame();
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(io.DisplaySize);
-            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            vp.ui(*ctx);
-            ImGui::End();
-            ctx->end_frame();
-            glViewport(0, 0, kWidth, kHeight);
-            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            lib_gui::testing::Input given{ImVec2(input.mouse.x, input.mouse.y), input.primary};
+            given.modifiers.ctrl = input.ctrl;
+            given.wheel = input.wheel;
+            gl.frame(
+                [&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+                    ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    vp.ui(gl.ctx());
+                    ImGui::End();
+                },
+                given);
         };
 
         frame({{400, 300}});  // the first frame fits the level
@@ -191,15 +152,10 @@ TEST(XvfbSmoke, ALevelViewportIsPannedZoomedAndEdited) {
 
         // The plan is on the screen: a point's mark is there.
         const Pos2 mark = marks.recording.last_frame().points.back().screen;
-        unsigned char pixel[3] = {};
-        glReadPixels(static_cast<int>(mark.x), kHeight - 1 - static_cast<int>(mark.y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                     pixel);
+        const auto pixel = gl.pixel_at(mark.x, mark.y);
         EXPECT_EQ(pixel[0], 255);
         EXPECT_EQ(pixel[1], 200);
-        if (const char* path = std::getenv("OVX_SMOKE_SCREENSHOT")) write_ppm(path);
-
-        ImGui_ImplOpenGL3_Shutdown();
-        ctx.reset();
+        lib_gui::testing::keep_shot(gl.pixels(), "level_viewport");
     }
 
     // The drag's one command: from where it began to where it ended.

@@ -87,9 +87,8 @@ TEST(NewProjectConfigurator, ClosingRightAfterCreationDiscardsWithoutAsking) {
 TEST(NewProjectConfigurator, AChangeReachingTheModelAsksBeforeDiscardingAndKeepEditingStays) {
     Configurator c;
     c.frames(2);
-    c.configurator->project_editor().name_draft() = "Wing B";
-    c.configurator->project_editor().mark_name_dirty();
-    c.configurator->project_editor().commit_pending();
+    const std::string name = c.project->model().read()->name;
+    c.project->handle_model_command(lib_project::project::ModelCmd{lib_project::project::ModelCmd::UpdateName{name, "Wing B"}});
     ASSERT_TRUE(c.run_until([&] { return c.project->model().read()->name == "Wing B"; }));
     EXPECT_TRUE(c.configurator->changed(c.gui.ctx()));
     lib_gui::testing::Input press;

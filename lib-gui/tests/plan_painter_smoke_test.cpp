@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <backends/imgui_impl_opengl3.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -17,6 +15,7 @@
 
 #include "lib_gui/plan/painter/point_shapes.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/textures.hpp"
@@ -24,9 +23,6 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
-#define GLFW_INCLUDE_NONE
-#include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 namespace plan_painter_smoke_test {
 
@@ -43,30 +39,23 @@ using lib_model::sign::sign_type::SignCategory;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 
-std::vector<unsigned char> read_pixels() {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-}
-
-void write_ppm(const std::string& path, const std::vector<unsigned char>& pixels) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-    for (int y = kHeight - 1; y >= 0; --y) {
-        out.write(reinterpret_cast<const char*>(&pixels[static_cast<std::size_t>(y) * kWidth * 3]), kWidth * 3);
-    }
+// A window of the test's size cleared in a dark grey, with the toolkit's renderer
+// around a GUI context (and its row icons and fonts when `text`).
+lib_gui::testing::GlWindowOptions painter_window(const char* title, bool text) {
+    lib_gui::testing::GlWindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.title = title;
+    options.clear = {0.1f, 0.1f, 0.12f};
+    options.fonts = text;
+    options.image_loaders = text;
+    return options;
 }
 
 TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (!glfwInit()) GTEST_SKIP() << "no GLFW";
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "plan painter", nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    glfwMakeContextCurrent(window);
+    lib_gui::testing::GlWindow gl(painter_window("plan painter", false));
+    ASSERT_TRUE(gl.ready());
 
     model_fixture::SmallModel small;
     auto& types = small.model.sign_types;
@@ -119,62 +108,41 @@ TEST(XvfbSmoke, ThePlanPainterDrawsEveryKindOfItem) {
     vp.select_sign(signs[1]);
     vp.set_pp_selected(selected_point, true);
 
-    std::vector<unsigned char> pixels;
+    lib_gui::testing::Pixels pixels;
     {
-        auto ctx = lib_gui::Context::create();
-        ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-        ImGui_ImplOpenGL3_CreateDeviceObjects();
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGuiIO& io = ImGui::GetIO();
         for (int frame = 0; frame < 4; ++frame) {
-            ctx->prepare_frame();
-            io.DisplaySize = ImVec2(kWidth, kHeight);
-            io.DeltaTime = 1.0f / 60.0f;
-            io.MousePos = ImVec2(-100, -100);
-            ImGui_ImplOpenGL3_NewFrame();
-            ctx->begin_frame();
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight - 80));
-            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            vp.ui(*ctx);
-            ImGui::End();
-            // The ten symbols in a row below the plan.
-            std::vector<lib_gui::Shape> symbols;
-            for (int kind = 0; kind < 10; ++kind) {
-                lib_gui::plan::painter::symbol_shapes(static_cast<lib_gui::plan::painter::PathPointShape>(kind),
-                                                         GuiColor::from_rgb(230, 170, 40),
-                                                         lib_gui::Stroke{2.0f, GuiColor::from_rgb(230, 170, 40)},
-                                                         symbols, Pos2{60.0f + 90.0f * kind, kHeight - 40.0f}, 16.0f);
-            }
-            lib_gui::Painter(*ctx, ImGui::GetForegroundDrawList()).add(symbols);
-            ctx->end_frame();
-            glViewport(0, 0, kWidth, kHeight);
-            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            gl.frame(
+                [&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight - 80));
+                    ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    vp.ui(gl.ctx());
+                    ImGui::End();
+                    // The ten symbols in a row below the plan.
+                    std::vector<lib_gui::Shape> symbols;
+                    for (int kind = 0; kind < 10; ++kind) {
+                        lib_gui::plan::painter::symbol_shapes(
+                            static_cast<lib_gui::plan::painter::PathPointShape>(kind), GuiColor::from_rgb(230, 170, 40),
+                            lib_gui::Stroke{2.0f, GuiColor::from_rgb(230, 170, 40)}, symbols,
+                            Pos2{60.0f + 90.0f * kind, kHeight - 40.0f}, 16.0f);
+                    }
+                    lib_gui::Painter(gl.ctx(), ImGui::GetForegroundDrawList()).add(symbols);
+                },
+                lib_gui::testing::Input{ImVec2(-100, -100)});
         }
-        pixels = read_pixels();
+        pixels = gl.pixels();
         // A sign's anchor was stored by the painter, where its panel is drawn.
         const auto anchor = vp.drawable_states().get(EntityId::sign(signs[0])).drag_pos;
         ASSERT_TRUE(anchor.has_value());
         EXPECT_EQ(*anchor, vp.model_to_screen_pos({4, 2}));
-        const auto at = [&](Pos2 p) {
-            const std::size_t i = (static_cast<std::size_t>(kHeight - 1 - static_cast<int>(p.y)) * kWidth +
-                                   static_cast<std::size_t>(p.x)) * 3;
-            return std::array<unsigned char, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
-        };
+        const auto at = [&](Pos2 p) { return pixels.at(p.x, p.y); };
         // The single-sided sign's panel in the Direction colour, a supportive point in color_pp.
         const auto sign_type_color = model.read()->sign_types.get(small.single)->color;
         EXPECT_EQ(at(*anchor), (std::array<unsigned char, 3>{sign_type_color.r(), sign_type_color.g(), sign_type_color.b()}));
         const Pos2 supportive = vp.model_to_screen_pos({10, 4});
         EXPECT_EQ(at(supportive), (std::array<unsigned char, 3>{120, 220, 140}));
-        ImGui_ImplOpenGL3_Shutdown();
-        ctx.reset();
     }
-    if (const char* dir = std::getenv("OVX_SMOKE_SHOTS")) write_ppm(std::string(dir) + "/plan_painter.ppm", pixels);
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    lib_gui::testing::keep_shot(pixels, "plan_painter");
 }
 
 // The inspection labels in a real window: a crossing with two targets bound to
@@ -186,13 +154,8 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     using lib_gui::plan::viewport::ActiveInspectionOverlay;
     using lib_gui::plan::viewport::InspectionTarget;
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (!glfwInit()) GTEST_SKIP() << "no GLFW";
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "inspection labels", nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    glfwMakeContextCurrent(window);
+    lib_gui::testing::GlWindow gl(painter_window("inspection labels", true));  // the row icons, Arabic text
+    ASSERT_TRUE(gl.ready());
 
     model_fixture::SmallModel small;
     const auto dp = small.point({10.0f, 10.0f}, PathPointKind::DecisionPoint);
@@ -227,42 +190,27 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     lib_model::messenger::MsgDispatcher dispatcher;
     LevelViewport vp(small.ground, model, settings, dispatcher);
 
-    auto ctx = lib_gui::Context::create();
-    ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());
-    ctx->install_image_loaders();  // the row icons
-    lib_gui::fonts::install_fonts(*ctx, {}, {});
-    ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330 core"));
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGuiIO& io = ImGui::GetIO();
     const auto frames = [&](const std::function<void()>& before) {
         for (int frame = 0; frame < 4; ++frame) {
-            ctx->prepare_frame();
-            io.DisplaySize = ImVec2(kWidth, kHeight);
-            io.DeltaTime = 1.0f / 60.0f;
-            io.MousePos = ImVec2(-100, -100);
-            ImGui_ImplOpenGL3_NewFrame();
-            ctx->begin_frame();
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
-            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-            before();
-            vp.ui(*ctx);
-            ImGui::End();
-            ctx->end_frame();
-            glViewport(0, 0, kWidth, kHeight);
-            glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            gl.frame(
+                [&] {
+                    ImGui::SetNextWindowPos(ImVec2(0, 0));
+                    ImGui::SetNextWindowSize(ImVec2(kWidth, kHeight));
+                    ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                    before();
+                    vp.ui(gl.ctx());
+                    ImGui::End();
+                },
+                lib_gui::testing::Input{ImVec2(-100, -100)});
         }
-        return read_pixels();
+        return gl.pixels();
     };
     const auto sign_shot = frames([&] {
         vp.inspection.active_inspection_overlay = ActiveInspectionOverlay{InspectionTarget{InspectionTarget::Sign{first}}};
     });
     // The label's body lies beyond the sign's label offset: the window fill, not the
     // plan's background, somewhere in the frame besides the plan items.
-    EXPECT_NE(sign_shot, std::vector<unsigned char>(sign_shot.size(), 0));
+    EXPECT_NE(sign_shot.rgb, std::vector<unsigned char>(sign_shot.rgb.size(), 0));
 
     vp.inspection.active_inspection_overlay.reset();
     vp.set_pp_selected(lifts, true);
@@ -274,14 +222,8 @@ TEST(XvfbSmoke, ThePlanPainterDrawsTheInspectionLabels) {
     ASSERT_TRUE(vp.inspection.active_inspection_overlay.has_value());
     EXPECT_TRUE(vp.inspection.active_inspection_overlay->pinned);
     EXPECT_NE(target_shot, sign_shot);
-    ImGui_ImplOpenGL3_Shutdown();
-    ctx.reset();
-    if (const char* dir = std::getenv("OVX_SMOKE_SHOTS")) {
-        write_ppm(std::string(dir) + "/inspection_sign_label.ppm", sign_shot);
-        write_ppm(std::string(dir) + "/inspection_target_label.ppm", target_shot);
-    }
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    lib_gui::testing::keep_shot(sign_shot, "inspection_sign_label");
+    lib_gui::testing::keep_shot(target_shot, "inspection_target_label");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The project properties grid against a real project: text fields commit trimmed values
-// when left, the enumeration Apply follows its draft, the decision-point reset lists.
+// The project properties grid against a real project, driven by clicks and typed text:
+// text fields commit trimmed values when left, the enumeration Apply follows its draft,
+// the decision-point reset lists.
 #include "lib_gui/editors/project_editor/project_editor.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_project/project/project.hpp"
 #include "lib_utils/channel.hpp"
@@ -38,9 +40,49 @@ struct Properties {
         probe.emplace(project->dispatcher().add_sender());
         editor = std::make_unique<pe::ProjectEditor>(project->model(), project->dispatcher());
     }
-    void frame() {
-        gui.window_frame([&] { editor->show_ui(gui.ctx()); });
+    void frame(const lib_gui::testing::Input& input = {}) {
+        gui.window_frame([&] { editor->show_ui(gui.ctx()); }, input);
     }
+    // Where the grid shows `text` (a field's content, a button's label), after two
+    // frames (a text new to the fonts is drawn from the frame after it was noted); as a
+    // whole label unless `whole` is false.
+    std::optional<lib_gui::testing::DrawnText> shown(std::string_view text, bool whole = true) {
+        frame();
+        frame();
+        return lib_gui::testing::find_drawn_text(text, {}, whole);
+    }
+    // A click at `at`: the pointer there, pressed, released.
+    void click(ImVec2 at) {
+        frame(lib_gui::testing::Input{at});
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at});
+    }
+    // A click on the text `text` where the grid shows it; false when it is not shown.
+    bool click(std::string_view text, bool whole = true) {
+        const auto drawn = shown(text, whole);
+        if (!drawn) return false;
+        click(ImVec2(drawn->center().x, drawn->center().y));
+        return true;
+    }
+    // Replaces the text of the field holding the keyboard with `text` (Control+A, then
+    // typed; an empty text is a Backspace).
+    void replace_text(const std::string& text) {
+        lib_gui::testing::Input all;
+        all.keys_down = {lib_gui::Key::A};
+        all.modifiers.ctrl = true;
+        frame(all);
+        frame();
+        lib_gui::testing::Input typed;
+        if (text.empty()) {
+            typed.keys_down = {lib_gui::Key::Backspace};
+        } else {
+            typed.typed = text;
+        }
+        frame(typed);
+        frame();
+    }
+    // A click on the grid's empty corner: the field holding the keyboard lets go of it.
+    void click_away() { click(ImVec2(1270.0f, 990.0f)); }
     // Runs the project until it was sent `expected` model commands (the bus delivers on
     // its own thread); returns them.
     std::vector<ModelCmd> run(std::size_t expected = 0) {
@@ -60,68 +102,92 @@ struct Properties {
     lib_model::model::Model& model_unlocked() { return const_cast<lib_model::model::Model&>(*project->model().read()); }
 };
 
-TEST(ProjectProperties, TextFieldsCommitTrimmedValuesOnce) {
+TEST(ProjectProperties, TextFieldsCommitTrimmedValuesOnceWhenLeft) {
     lib_model::model::Model model;
     model.name = "Hospital";
     model.description = "North wing";
     Properties p(std::move(model));
     p.frame();
 
-    p.editor->name_draft() = "  Clinic  ";
-    p.editor->mark_name_dirty();
-    p.editor->description_draft() = "   ";
-    p.editor->mark_description_dirty();
-    p.editor->group_prefix_draft() = "";
-    p.editor->mark_group_prefix_dirty();
-    p.editor->commit_pending();
+    // Typed into the name, the description and the prefix, each left by a click on the
+    // next field or beside the grid.
+    ASSERT_TRUE(p.click("Hospital"));
+    p.replace_text("  Clinic  ");
+    ASSERT_TRUE(p.click("North wing"));
+    p.replace_text("   ");
+    ASSERT_TRUE(p.click("Group"));
+    p.replace_text("");
+    p.click_away();
     const auto commands = p.run(2);
     ASSERT_EQ(commands.size(), 2u);  // the prefix was "Group" already
     EXPECT_EQ(commands[0], (ModelCmd{ModelCmd::UpdateName{"Hospital", "Clinic"}}));
     EXPECT_EQ(commands[1], (ModelCmd{ModelCmd::UpdateDescription{"North wing", std::nullopt}}));
-    EXPECT_EQ(p.editor->name_draft(), "Clinic");
-    EXPECT_EQ(p.editor->group_prefix_draft(), "Group");
     EXPECT_EQ(p.project->model().read()->name, "Clinic");
+    // The fields show what was stored: the trimmed name, the prefix put back.
+    EXPECT_TRUE(p.shown("Clinic"));
+    EXPECT_TRUE(p.shown("Group"));
 
     // Committing again sends nothing; a blank name may be stored.
     p.editor->commit_pending();
     EXPECT_TRUE(p.run().empty());
-    p.editor->name_draft() = "  ";
-    p.editor->mark_name_dirty();
-    p.editor->commit_pending();
+    ASSERT_TRUE(p.click("Clinic"));
+    p.replace_text("  ");
+    p.click_away();
     EXPECT_EQ(p.run(1), (std::vector<ModelCmd>{ModelCmd{ModelCmd::UpdateName{"Clinic", ""}}}));
+}
+
+TEST(ProjectProperties, TheHostCommitsAFieldStillBeingTyped) {
+    lib_model::model::Model model;
+    model.name = "Hospital";
+    Properties p(std::move(model));
+    ASSERT_TRUE(p.click("Hospital"));
+    p.replace_text("Clinic ");
+    EXPECT_TRUE(p.run().empty()) << "nothing while the field holds the keyboard";
+    p.editor->commit_pending();
+    EXPECT_EQ(p.run(1), (std::vector<ModelCmd>{ModelCmd{ModelCmd::UpdateName{"Hospital", "Clinic"}}}));
 }
 
 TEST(ProjectProperties, NamesFollowTheModelWhileNotBeingEdited) {
     lib_model::model::Model model;
-    model.name = "A";
+    model.name = "Alpha";
     Properties p(std::move(model));
-    p.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"A", "B"}}}});
+    p.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"Alpha", "Beta"}}}});
     (void)p.run(1);
-    p.frame();
-    EXPECT_EQ(p.editor->name_draft(), "B");
-    p.editor->name_draft() = "typing";
-    p.editor->mark_name_dirty();
-    p.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"B", "C"}}}});
+    EXPECT_TRUE(p.shown("Beta"));
+    ASSERT_TRUE(p.click("Beta"));
+    p.replace_text("typing");
+    p.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::UpdateName{"Beta", "Gamma"}}}});
     (void)p.run(1);
-    p.frame();
-    EXPECT_EQ(p.editor->name_draft(), "typing");
+    EXPECT_TRUE(p.shown("typing", false));  // the text cursor follows the text
+    EXPECT_FALSE(p.shown("Gamma"));
 }
 
-TEST(ProjectProperties, EnumerationApplyNeedsAValidChangedDraft) {
+TEST(ProjectProperties, EnumerationApplyIsEnabledByAChangedDraftAndSendsIt) {
     Properties p{lib_model::model::Model{}};
-    p.frame();
-    EXPECT_FALSE(p.editor->enumeration_apply_enabled());
-    const float original = p.editor->enumeration_draft().nearby_m;
-    p.editor->enumeration_draft().nearby_m = -1.0f;
-    EXPECT_FALSE(p.editor->enumeration_apply_enabled());
-    p.editor->enumeration_draft().nearby_m = original;
-    EXPECT_FALSE(p.editor->enumeration_apply_enabled());
-    p.editor->enumeration_draft().nearby_m = original + 2.0f;
-    EXPECT_TRUE(p.editor->enumeration_apply_enabled());
-    p.editor->apply_enumeration();
-    ASSERT_EQ(p.run(1).size(), 1u);
-    p.frame();  // the baseline follows the model
-    EXPECT_FALSE(p.editor->enumeration_apply_enabled());
+    const auto apply = [&] { return p.shown("Apply"); };
+    ASSERT_TRUE(apply());
+    EXPECT_FALSE(apply()->enabled());
+    const auto before = p.project->model().read()->sign_enumeration;
+
+    // Another first ordering chosen in its list: Apply is enabled and sends the draft.
+    ASSERT_TRUE(p.click("Left to Right (x ASC)"));
+    ASSERT_TRUE(p.click("Right to Left (x DESC)"));
+    EXPECT_TRUE(apply()->enabled());
+    p.click(ImVec2(apply()->center().x, apply()->center().y));
+    const auto commands = p.run(1);
+    ASSERT_EQ(commands.size(), 1u);
+    const auto* set = commands[0].get_if<ModelCmd::SetSignEnumeration>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set->settings, before);
+    EXPECT_EQ(p.project->model().read()->sign_enumeration, set->settings);
+    EXPECT_FALSE(apply()->enabled()) << "the baseline follows the model";
+
+    // Chosen back and forth: the draft equals the model again, nothing to apply.
+    ASSERT_TRUE(p.click("Right to Left (x DESC)"));
+    ASSERT_TRUE(p.click("Left to Right (x ASC)"));
+    ASSERT_TRUE(p.click("Left to Right (x ASC)"));
+    ASSERT_TRUE(p.click("Right to Left (x DESC)"));
+    EXPECT_FALSE(apply()->enabled());
 }
 
 TEST(ProjectProperties, TheResetListsHoldTheDecisionPointsThatDifferFromTheDefault) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/context.hpp"
 
@@ -103,10 +104,15 @@ TEST(CursorImages, OnlyTheMissingCursorsHaveImagesWithAnOutlineAndAHotSpotInside
 // not set again.
 TEST(WindowCursors, AppliesTheFramesCursorToARealWindow) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    ASSERT_TRUE(glfwInit());
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "cursor", nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
+    lib_gui::testing::GlWindowOptions hidden;
+    hidden.width = 64;
+    hidden.height = 64;
+    hidden.title = "cursor";
+    hidden.visible = false;
+    hidden.gui = false;
+    const lib_gui::testing::GlWindow gl(hidden);
+    ASSERT_TRUE(gl.ready());
+    GLFWwindow* window = gl.window();
     {
         lib_gui::testing::Headless gui;
         lib_gui::platform::WindowCursors cursors;
@@ -128,8 +134,6 @@ TEST(WindowCursors, AppliesTheFramesCursorToARealWindow) {
         EXPECT_EQ(cursors.shown(), WindowCursor::Arrow);
         EXPECT_EQ(glfwGetInputMode(window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
     }
-    glfwDestroyWindow(window);
-    glfwTerminate();
 }
 
 }  // namespace

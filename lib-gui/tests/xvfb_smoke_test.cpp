@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "lib_gui/testing/gl_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/icons.hpp"
@@ -13,30 +14,21 @@
 #include "lib_gui/toolkit/text/universal_text_widgets.hpp"
 #include "lib_gui/toolkit/textures.hpp"
 
-#define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
-#include <GLFW/glfw3.h>
 
 namespace xvfb_smoke_test {
 
 namespace {
 
-struct HiddenGlWindow {
-    GLFWwindow* window = nullptr;
-    HiddenGlWindow() {
-        if (!glfwInit()) return;
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        window = glfwCreateWindow(64, 64, "smoke", nullptr, nullptr);
-        if (window) glfwMakeContextCurrent(window);
-    }
-    ~HiddenGlWindow() {
-        if (window) glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-};
+// A hidden window and its OpenGL context; the test makes its GUI context itself.
+lib_gui::testing::GlWindowOptions hidden_window() {
+    lib_gui::testing::GlWindowOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.visible = false;
+    options.gui = false;
+    return options;
+}
 
 GLint texture_parameter(lib_gui::TextureId id, GLenum parameter) {
     GLint value = 0;
@@ -49,8 +41,8 @@ GLint texture_parameter(lib_gui::TextureId id, GLenum parameter) {
 
 TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    HiddenGlWindow gl;
-    ASSERT_NE(gl.window, nullptr);
+    lib_gui::testing::GlWindow gl(hidden_window());
+    ASSERT_TRUE(gl.ready());
 
     auto ctx = lib_gui::Context::create();
     ctx->set_texture_backend(lib_gui::make_opengl_texture_backend());

@@ -1,6 +1,6 @@
-// The menu bar's rules: which File entries are enabled (project open or not, a new
-// project configuring), the undo and redo state with the measurement-unit rule, the
-// Messages menu's first entry, the level menu's entries and ticks, and the view
+// The menu bar as a user sees it: which File entries are enabled (project open or not,
+// a new project configuring), the Messages menu's first entry; the undo and redo state
+// with the measurement-unit rule, the level menu's entries and ticks, and the view
 // controls leaving an untouched project unmodified. The Edit entries are the command
 // table's (commands_test.cpp).
 
@@ -11,6 +11,7 @@
 #include "app_harness.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_model/testing/notice_log.hpp"
@@ -22,47 +23,118 @@ namespace menus_test {
 
 namespace {
 
-using lib_ovx::app::FileMenuEnables;
-using lib_ovx::app::MenuBarState;
 using lib_project::project::ModelCmd;
 using lib_project::project::Project;
 
 const lib_i18n::UiContext& english() { return lib_gui::i18n::fallback_context(); }
 
-TEST(MenuRules, FileMenuEnablesFollowTheProjectAndTheConfiguration) {
+// What a user sees of the planner's menu bar: a menu opened by a click on its title,
+// its entries found on the screen by their text, greyed out or not.
+class ShownMenus {
+public:
+    explicit ShownMenus(app_harness::Harness& h) : h_(h) {}
+
+    // Clicks the title; false when the title is not on the screen.
+    bool open(std::string_view title) {
+        h_.frame();
+        const auto drawn = lib_gui::testing::find_drawn_text(title, "##MainMenuBar");
+        if (!drawn) return false;
+        const ImVec2 at(drawn->center().x, drawn->center().y);
+        h_.frame(lib_gui::testing::Input{at});
+        h_.frame(lib_gui::testing::Input{at, true});
+        h_.frame(lib_gui::testing::Input{at});
+        h_.frame(lib_gui::testing::Input{at});
+        return true;
+    }
+    // Whether the entry `label` is shown in an open menu, and then whether it is enabled.
+    std::optional<bool> entry(std::string_view label) const { return enabled(label, "##Menu_"); }
+    // Whether the title `label` is shown on the bar, and then whether it is enabled.
+    std::optional<bool> title(std::string_view label) const { return enabled(label, "##MainMenuBar"); }
+
+private:
+    static std::optional<bool> enabled(std::string_view label, std::string_view window) {
+        const auto drawn = lib_gui::testing::find_drawn_text(label, window);
+        if (!drawn) return std::nullopt;
+        return drawn->enabled();
+    }
+
+    app_harness::Harness& h_;
+};
+
+// A new project installed in the planner, past its configuration.
+void install_project(app_harness::Harness& h, std::optional<lib_model::model::Model> model = std::nullopt) {
+    auto project = model ? app_harness::windowed_project(std::move(*model)) : h.new_project();
+    ASSERT_TRUE(project.project);
+    project->clear_model_dirty();
+    h.app->projects.write()->push_back(std::move(project));
+    h.frames(2);
+}
+
+TEST(MenuBar, TheFileMenuEnablesWhatTheProjectAllows) {
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    const Entries without_project{{"New Project...", true},   {"Open Project...", true},
+                                  {"Recent Projects", true},  {"Close Project", false},
+                                  {"Export project reports ...", false}, {"Preferences...", true},
+                                  {"Quit", true}};
+    Entries with_project = without_project;
+    for (auto& [label, enabled] : with_project) enabled = true;
     struct Case {
-        MenuBarState state;
-        FileMenuEnables enables;
+        const char* name;
+        bool project_open;
+        const Entries& entries;
     };
-    const Case cases[] = {
-        // No project: New, Open, Recent, Preferences and Quit.
-        {{false, false}, {true, true, true, false, false, true, true}},
-        {{false, true}, {true, true, true, true, true, true, true}},
-        // A new project awaiting its configuration: nothing reacts.
-        {{true, true}, {}},
-        {{true, false}, {}},
-    };
+    const Case cases[] = {{"no project", false, without_project}, {"a project open", true, with_project}};
     for (const Case& c : cases) {
-        EXPECT_EQ(lib_ovx::app::file_menu_enables(c.state), c.enables) << c.state.configuring << c.state.project_open;
+        SCOPED_TRACE(c.name);
+        app_harness::Harness h;
+        if (c.project_open) install_project(h);
+        ShownMenus bar(h);
+        ASSERT_TRUE(bar.open("File"));
+        for (const auto& [label, enabled] : c.entries) EXPECT_EQ(bar.entry(label), std::optional(enabled)) << label;
     }
 }
 
-TEST(MenuRules, GenerateEntryReadsRegenerateOnceMessagesExistAndWaitsWhileUpdatingAutomatically) {
+TEST(MenuBar, WhileANewProjectIsConfiguredTheBarIsGreyedAndOpensNoMenu) {
+    app_harness::Harness h;
+    install_project(h);
+    h.app->new_project_session = lib_ovx::app::NewProjectSession{};
+    ShownMenus bar(h);
+    ASSERT_TRUE(bar.open("File"));
+    EXPECT_EQ(bar.title("File"), std::optional(false));
+    EXPECT_EQ(bar.entry("Quit"), std::nullopt) << "the menu opened";
+}
+
+TEST(MenuBar, TheMessagesMenuOffersGenerateOrRegenerateWhileUpdatingByHand) {
     struct Case {
-        bool empty, auto_update;
-        std::string_view label;
+        const char* name;
+        bool messages;
+        bool auto_update;
+        const char* shown;
+        const char* hidden;
         bool enabled;
     };
     const Case cases[] = {
-        {true, false, "messages-generate", true},
-        {false, false, "messages-regenerate", true},
-        {true, true, "messages-generate", false},
-        {false, true, "messages-regenerate", false},
+        {"no messages, by hand", false, false, "Generate", "Re-generate", true},
+        {"messages, by hand", true, false, "Re-generate", "Generate", true},
+        {"no messages, automatically", false, true, "Generate", "Re-generate", false},
+        {"messages, automatically", true, true, "Re-generate", "Generate", false},
     };
     for (const Case& c : cases) {
-        const auto entry = lib_ovx::app::generate_entry(c.empty, c.auto_update);
-        EXPECT_EQ(entry.label.view(), c.label);
-        EXPECT_EQ(entry.enabled, c.enabled);
+        SCOPED_TRACE(c.name);
+        app_harness::Harness h;
+        model_fixture::SmallModel small;
+        if (c.messages) {
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = lib_model::SignFaceRef{small.sign(small.point({2, 2}), small.single), 0};
+            (void)small.model.sign_messages.insert(lib_model::SignMsgKey::new_v4(),
+                                                   lib_model::sign_msg::SignMsgType{manual});
+        }
+        install_project(h, std::move(small.model));
+        h.project()->set_auto_update_sign_msgs(c.auto_update);
+        ShownMenus bar(h);
+        ASSERT_TRUE(bar.open("Messages"));
+        EXPECT_EQ(bar.entry(c.shown), std::optional(c.enabled));
+        EXPECT_EQ(bar.entry(c.hidden), std::nullopt);
     }
 }
 

@@ -3,8 +3,8 @@
 // is moved by warping the window system's cursor, buttons, keys and typed characters
 // enter through the window's own input callbacks (the toolkit's back end and the
 // window's raw-input recorder, exactly as events from the window system would).
-// Widgets are found by their text on the screen: the glyph quads of the last frame's
-// draw lists are matched against the font atlas, so a test clicks what a user sees.
+// Widgets are found by their text on the screen (lib_gui/testing/screen_text.hpp), so a
+// test clicks what a user sees.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -19,67 +19,15 @@
 #include <GLFW/glfw3.h>
 
 #include "lib_geometry/types.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 
 namespace screen_driver {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
+using lib_gui::testing::DrawnText;
+using lib_gui::testing::find_drawn_text;
 
-// The code points of UTF-8 `text`.
-inline std::vector<unsigned int> code_points(std::string_view text) {
-    std::vector<unsigned int> out;
-    const char* at = text.data();
-    const char* end = text.data() + text.size();
-    while (at < end) {
-        unsigned int c = 0;
-        const int used = ImTextCharFromUtf8(&c, at, end);
-        if (used <= 0) break;
-        at += used;
-        out.push_back(c);
-    }
-    return out;
-}
-
-// Where `text` was drawn with `font` in `list`, in drawing order (the last drawn is on
-// top), as the rectangles of its visible glyphs. With `whole`, a match that goes on with
-// more glyphs of the same colour on its line (closer than a word gap) is no match.
-inline std::vector<Rect> text_in_list(const ImDrawList& list, ImFont& font, std::string_view text, bool whole) {
-    std::vector<const ImFontGlyph*> glyphs;
-    for (unsigned int c : code_points(text)) {
-        if (c > 0xFFFF) return {};
-        const ImFontGlyph* glyph = font.FindGlyphNoFallback(static_cast<ImWchar>(c));
-        if (glyph == nullptr) return {};
-        if (glyph->Visible) glyphs.push_back(glyph);
-    }
-    if (glyphs.empty()) return {};
-    std::vector<Rect> found;
-    const ImVector<ImDrawVert>& vtx = list.VtxBuffer;
-    const int span = static_cast<int>(glyphs.size()) * 4;
-    for (int i = 0; i + span <= vtx.Size; ++i) {
-        bool match = true;
-        for (std::size_t g = 0; g < glyphs.size() && match; ++g) {
-            const ImDrawVert& a = vtx[i + static_cast<int>(g) * 4];
-            const ImDrawVert& c = vtx[i + static_cast<int>(g) * 4 + 2];
-            match = a.uv.x == glyphs[g]->U0 && a.uv.y == glyphs[g]->V0 && c.uv.x == glyphs[g]->U1 &&
-                    c.uv.y == glyphs[g]->V1;
-        }
-        if (!match) continue;
-        const ImVec2 min = vtx[i].pos;
-        const ImVec2 max = vtx[i + span - 2].pos;
-        if (whole && i + span + 2 < vtx.Size) {
-            const ImDrawVert& next = vtx[i + span];
-            const ImVec2 white = font.ContainerAtlas->TexUvWhitePixel;
-            const bool glyph = next.uv.x != white.x || next.uv.y != white.y;
-            const bool same_line = next.pos.y < max.y && vtx[i + span + 2].pos.y > min.y;
-            if (glyph && next.col == vtx[i].col && same_line && next.pos.x >= max.x &&
-                next.pos.x - max.x < 0.45f * font.FontSize) {
-                continue;
-            }
-        }
-        found.push_back(Rect{Pos2{min.x, min.y}, Pos2{max.x, max.y}});
-    }
-    return found;
-}
 
 class ScreenDriver {
 public:
@@ -106,19 +54,8 @@ public:
     // false), optionally only in windows whose name starts with `window` (their child
     // windows included).
     std::optional<Rect> find_text(std::string_view text, std::string_view window = {}, bool whole = true) const {
-        const ImDrawData* data = ImGui::GetDrawData();
-        if (data == nullptr) return std::nullopt;
-        for (int l = data->CmdListsCount - 1; l >= 0; --l) {
-            const ImDrawList& list = *data->CmdLists[l];
-            if (!window.empty() && (list._OwnerName == nullptr || !std::string_view(list._OwnerName).starts_with(window))) {
-                continue;
-            }
-            for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-                auto found = text_in_list(list, *font, text, whole);
-                if (!found.empty()) return found.back();
-            }
-        }
-        return std::nullopt;
+        const auto found = find_drawn_text(text, window, whole);
+        return found ? std::optional<Rect>(found->rect) : std::nullopt;
     }
 
     void move(Pos2 at) {

@@ -183,10 +183,6 @@ private:
 
 }  // namespace
 
-std::string_view compatible_direction_name(Direction direction) {
-    return kDirectionNames[static_cast<std::size_t>(direction)].compatible;
-}
-
 CsvMessageData build_csv_message_data(const Model& model, const sign_msg::SignMsgType& message) {
     CsvMessageData data;
     if (auto texts = message_node_texts(model, message)) {

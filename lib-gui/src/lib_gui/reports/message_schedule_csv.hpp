@@ -76,9 +76,6 @@ struct CsvRow {
     bool operator==(const CsvRow&) const = default;
 };
 
-// The compatible direction name ("Forward", ..., "UTurnCW", "UTurnCCW").
-[[nodiscard]] std::string_view compatible_direction_name(Direction direction);
-
 [[nodiscard]] CsvMessageData build_csv_message_data(const lib_model::model::Model& model,
                                                     const lib_model::sign_msg::SignMsgType& message);
 [[nodiscard]] std::optional<CsvRow> build_csv_row(const lib_model::model::Model& model,

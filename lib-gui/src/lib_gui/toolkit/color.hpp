@@ -42,7 +42,6 @@ struct GuiColor {
     constexpr std::uint8_t g() const { return rgba[1]; }
     constexpr std::uint8_t b() const { return rgba[2]; }
     constexpr std::uint8_t a() const { return rgba[3]; }
-    constexpr bool is_opaque() const { return rgba[3] == 255; }
 
     // Straight channels: each × 255 / alpha, rounded and capped at 255; all zero
     // for a transparent colour.

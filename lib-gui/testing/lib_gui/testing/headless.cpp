@@ -4,17 +4,8 @@
 
 namespace lib_gui::testing {
 
-Headless::Headless(ImVec2 display) : ctx_(Context::create()) {
+void apply_input(const Input& input) {
     ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = display;
-    io.DeltaTime = 1.0f / 60.0f;
-    io.MousePos = ImVec2(-1.0f, -1.0f);
-}
-
-void Headless::frame(const std::function<void()>& draw, const Input& input) {
-    ctx_->prepare_frame();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60.0f;
     if (input.mouse) io.MousePos = *input.mouse;
     io.MouseDown[0] = input.primary_down;
     io.MouseDown[1] = input.secondary_down;
@@ -27,6 +18,19 @@ void Headless::frame(const std::function<void()>& draw, const Input& input) {
     // A wheel set on the toolkit directly before the frame is kept.
     if (input.wheel != 0.0f) io.MouseWheel = input.wheel;
     if (input.wheel_horizontal != 0.0f) io.MouseWheelH = input.wheel_horizontal;
+}
+
+Headless::Headless(ImVec2 display) : ctx_(Context::create()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = display;
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = ImVec2(-1.0f, -1.0f);
+}
+
+void Headless::frame(const std::function<void()>& draw, const Input& input) {
+    ctx_->prepare_frame();
+    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    apply_input(input);
     ctx_->begin_frame();
     if (draw) draw();
     ctx_->end_frame();

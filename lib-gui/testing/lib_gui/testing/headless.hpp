@@ -33,6 +33,10 @@ struct Input {
     float wheel_horizontal = 0.0f;
 };
 
+// Sets `input` on the current GUI context for the frame about to start: the pointer,
+// its buttons, the keys held, the modifiers, typed text and the wheel.
+void apply_input(const Input& input);
+
 // A window-system event at a moment, in seconds from the start of a run.
 struct TimedEvent {
     double at = 0.0;

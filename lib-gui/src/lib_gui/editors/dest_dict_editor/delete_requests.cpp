@@ -92,19 +92,6 @@ void DestinationDictionaryEditor::request_delete_selected_destinations() {
     request_delete_destinations({state.destination_selection.begin(), state.destination_selection.end()});
 }
 
-void DestinationDictionaryEditor::execute_destination_delete(const commands::DestinationSelectionImpact& impact) {
-    send_delete_command(*this, commands::build_delete_destinations_cmd(impact), impact);
-}
-
-void DestinationDictionaryEditor::execute_group_delete(const commands::DestinationSelectionImpact& impact,
-                                                       GroupDeleteScope scope) {
-    send_delete_command(*this, commands::build_delete_groups_cmd(impact, scope), impact);
-}
-
-void DestinationDictionaryEditor::execute_mixed_delete(const commands::DestinationSelectionImpact& impact) {
-    send_delete_command(*this, commands::build_delete_mixed_selection_cmd(impact), impact);
-}
-
 void DestinationDictionaryEditor::execute_unbind_for_destinations(std::vector<DestinationId> ids) {
     send_if_any(*this, commands::build_unbind_destinations_cmd(destination_impact(*this, ids)));
 }

@@ -170,8 +170,6 @@ public:
                          bool focused_at_frame_start);
     void click_destination_row(std::size_t row, std::span<const DestinationId> ids, Modifiers modifiers,
                                bool focused_at_frame_start);
-    void select_group_row_range(std::size_t index, std::span<const GroupTreeSelection> keys);
-    void select_destination_row_range(std::size_t index, std::span<const DestinationId> ids);
     void select_group_and_scroll(DestinationGroupId group);
     void select_destination_and_scroll(DestinationId destination);
     void navigate_bucket_selection_by_arrow(int delta, bool extend, std::span<const GroupTreeSelection> group_keys,
@@ -209,11 +207,6 @@ public:
     void request_delete_selected_mixed();
     void request_delete_selected_groups();
     void request_delete_selected_destinations();
-    // Build the delete command of the impact; when there is one, repair the selection and
-    // send it. Nothing happens when the builder gives none.
-    void execute_destination_delete(const commands::DestinationSelectionImpact& impact);
-    void execute_group_delete(const commands::DestinationSelectionImpact& impact, GroupDeleteScope scope);
-    void execute_mixed_delete(const commands::DestinationSelectionImpact& impact);
     void execute_unbind_for_destinations(std::vector<DestinationId> ids);
     void execute_unbind_for_groups(std::vector<DestinationGroupId> ids);
     void execute_detach_for_destinations(std::vector<DestinationId> ids);

@@ -178,15 +178,6 @@ void DestinationDictionaryEditor::follow_single_node(const std::optional<Destina
     messenger.notify_dispatcher(Msg{Msg::SelectSignInspectorMessagesForDestination{*node}});
 }
 
-void DestinationDictionaryEditor::select_group_row_range(std::size_t index, std::span<const GroupTreeSelection> keys) {
-    select_range(state.group_tree_selection, state.group_anchor_row, index, keys);
-    state.ensure_group_selection();
-}
-
-void DestinationDictionaryEditor::select_destination_row_range(std::size_t index, std::span<const DestinationId> ids) {
-    select_range(state.destination_selection, state.destination_anchor_row, index, ids);
-}
-
 // --- Arrows ----------------------------------------------------------------------------
 
 void DestinationDictionaryEditor::navigate_bucket_selection_by_arrow(int delta, bool extend,

@@ -125,10 +125,6 @@ float chrome_header_label_with_hint(Context& ctx, std::string_view text, std::st
 
 }  // namespace
 
-void show_header_label_with_hint(Context& ctx, std::string_view text, std::string_view hint) {
-    (void)chrome_header_label_with_hint(ctx, text, hint);
-}
-
 void show_column_header(Context& ctx, DestinationDictionaryEditor& editor, std::size_t column) {
     if (column > 8) return;
     std::string unit;

@@ -69,9 +69,6 @@ struct DictionaryColumn {
 // centred vertically; any other index nothing. Reads the unit under the model lock and
 // notes the widest line as the cell's content.
 void show_column_header(Context& ctx, DestinationDictionaryEditor& editor, std::size_t column);
-// A header label in strong type, centred in the cell, with `hint` on hover (none when
-// empty).
-void show_header_label_with_hint(Context& ctx, std::string_view text, std::string_view hint);
 
 // A column's minimum width: its default width, and for a column that does not clip at
 // least the widest content its cells drew (`content`, rounded up to a whole point).

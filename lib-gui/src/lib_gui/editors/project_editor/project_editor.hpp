@@ -60,18 +60,15 @@ public:
     std::string& name_draft() { return name_draft_; }
     std::string& description_draft() { return description_draft_; }
     std::string& group_prefix_draft() { return group_prefix_draft_; }
-    void mark_name_dirty() { name_dirty_ = true; }
-    void mark_description_dirty() { description_dirty_ = true; }
-    void mark_group_prefix_dirty() { group_prefix_dirty_ = true; }
     editors::SigningDistanceEditor& signing_distance() { return signing_distance_; }
     SignEnumerationSettings& enumeration_draft() { return enumeration_draft_; }
+
+private:
     // Whether the enumeration "Apply" is enabled (a valid draft other than the baseline).
     bool enumeration_apply_enabled() const;
     // Picks up changed model enumeration settings (discarding an unapplied draft).
     void follow_enumeration();
     void apply_enumeration();
-
-private:
     void follow_texts();
     void commit_name();
     void commit_description();

@@ -44,21 +44,6 @@ void draw_column(Context& ctx, const DirectionEntries& entries, bool first, std:
 
 }  // namespace
 
-std::pair<std::vector<std::optional<Direction>>, std::vector<Direction>> direction_columns(const DirectionEntries& entries,
-                                                                                         bool single_column) {
-    std::pair<std::vector<std::optional<Direction>>, std::vector<Direction>> columns;
-    columns.first.push_back(std::nullopt);
-    for (const auto& [direction, icon] : entries) {
-        (void)icon;
-        if (in_first_direction_column(direction)) {
-            columns.first.push_back(direction);
-        } else if (!single_column) {
-            columns.second.push_back(direction);
-        }
-    }
-    return columns;
-}
-
 std::pair<float, float> direction_column_widths(Context& ctx, const DirectionEntries& entries) {
     float w0 = text_width(ctx, "direction-none");
     float w1 = 0.0f;

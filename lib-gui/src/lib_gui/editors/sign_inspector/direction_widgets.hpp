@@ -32,10 +32,6 @@ using views::direction_message_id;
 [[nodiscard]] inline bool in_first_direction_column(Direction direction) {
     return static_cast<int>(direction) < 8;
 }
-// The rows of the two columns: none (nullopt) first, then the entries by column, in
-// the entries' order; the second column is empty for a single column.
-[[nodiscard]] std::pair<std::vector<std::optional<Direction>>, std::vector<Direction>> direction_columns(
-    const DirectionEntries& entries, bool single_column);
 
 [[nodiscard]] std::pair<float, float> direction_column_widths(Context& ctx, const DirectionEntries& entries);
 // One row; a click anywhere in it makes `value` current. True when it did.

@@ -193,9 +193,7 @@ public:
     void move_selected_message(bool down);
     void reset_selected_message_order();
     const std::optional<MessageOrderDrag>& message_order_drag() const { return message_order_drag_; }
-    void set_message_order_drag(std::optional<MessageOrderDrag> drag) { message_order_drag_ = std::move(drag); }
     const std::optional<MessageOrderDrop>& message_order_drop() const { return message_order_drop_; }
-    void set_message_order_drop(std::optional<MessageOrderDrop> drop) { message_order_drop_ = std::move(drop); }
     const std::optional<InsertionLine>& insertion_line_y() const { return insertion_line_y_; }
 
     // --- Menus ----------------------------------------------------------------------

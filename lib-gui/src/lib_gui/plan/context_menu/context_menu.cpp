@@ -92,7 +92,7 @@ MenuFrameLayout menu_frame_layout(const ContextMenuKind& kind, const lib_utils::
                                                    point.pos};
                           },
                           [&](const ContextMenuKind::PathSegment& segment) {
-                              return MenuFrameLayout{"ps_ctx_menu", "context-segment-title", 250.0f, segment.pos};
+                              return MenuFrameLayout{with_id("ps_ctx_menu"), "context-segment-title", 250.0f, segment.pos};
                           },
                           [&](const ContextMenuKind::Level& level) {
                               return MenuFrameLayout{with_id("level_ctx_menu"), "context-level-title", 200.0f, level.pos};

@@ -45,8 +45,9 @@ using viewport::LevelViewport;
 
 // The shared frame's constants of one kind of menu.
 struct MenuFrameLayout {
-    // "pp_ctx_menu_area_{viewport id}", "ps_ctx_menu", "sf_ctx_menu_{id}",
-    // "group_ctx_menu_area_{id}", "level_ctx_menu_{id}".
+    // "pp_ctx_menu_area_{viewport id}", "ps_ctx_menu_{id}", "sf_ctx_menu_{id}",
+    // "group_ctx_menu_area_{id}", "level_ctx_menu_{id}": each plan's menus are panels
+    // of their own.
     std::string panel_id_text;
     lib_i18n::MessageId title;
     float width = 200.0f;

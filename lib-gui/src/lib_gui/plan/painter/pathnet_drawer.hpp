@@ -94,7 +94,6 @@ public:
     }
 
     bool wants_repaint() const { return frame_.wants_repaint; }
-    const std::vector<PendingInspectionOverlay>& pending_overlays() const { return pending_; }
 
 private:
     const LevelItems& items(const lib_model::model::Model& model);

@@ -44,9 +44,6 @@ public:
     const std::optional<std::vector<UniversalFallbackFont>>& installed_project_fonts() const {
         return project_;
     }
-    const std::optional<std::vector<UniversalFallbackFont>>& installed_localisation_fonts() const {
-        return localisation_;
-    }
 
 private:
     FallbackFontLoader load_;

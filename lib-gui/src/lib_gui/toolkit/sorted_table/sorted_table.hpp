@@ -99,14 +99,6 @@ public:
         needs_sort_ = false;
     }
 
-    // One stable pass over the display order by one column.
-    void sort_by_column(std::size_t column, bool ascending) {
-        auto source = source_.read();
-        std::vector<KeyColumn> key;
-        key.push_back(key_column(*source, column, ascending));
-        sort_by_keys(display_order_, key);
-    }
-
     // A primary click on the header of `column` (sort.hpp); the order follows in
     // the next frame.
     void toggle_sort_key(std::size_t column) {

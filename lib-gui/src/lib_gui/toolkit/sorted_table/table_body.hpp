@@ -66,8 +66,6 @@ public:
     void row(float height, const std::function<void(TableRow& row)>& draw_row);
 
     Context& ctx() const { return ctx_; }
-    // Rows added so far.
-    std::size_t rows_added() const { return next_position_; }
 
 private:
     void reveal(const TableRow& row);

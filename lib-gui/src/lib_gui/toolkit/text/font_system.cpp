@@ -148,8 +148,6 @@ std::optional<UniversalFallbackFont> FontSystem::face_font(std::uint16_t face) c
     return face < impl_->faces.size() ? impl_->faces[face].font : std::nullopt;
 }
 
-std::size_t FontSystem::cached_glyph_images() const { return impl_->glyph_images.size(); }
-
 namespace {
 
 // Calls `fn(image, left, top)` for every glyph of `layout` with its image (from the

@@ -109,8 +109,6 @@ public:
     void draw(const TextLayout& layout, float font_size_px, std::uint32_t box_width, std::int32_t top_px,
               lib_utils::image::DynamicImage& image, InkBounds& bounds, lib_geometry::Color32 color);
 
-    std::size_t cached_glyph_images() const;
-
     struct Impl;
 
 private:
