@@ -25,6 +25,7 @@ namespace screen_driver {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
+using lib_gui::testing::code_points;
 using lib_gui::testing::DrawnText;
 using lib_gui::testing::find_drawn_text;
 
