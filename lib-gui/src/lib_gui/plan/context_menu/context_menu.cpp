@@ -147,9 +147,11 @@ void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& 
         ImGui::TextUnformatted(title.data(), title.data() + title.size());
         const char* close_label = "\xC3\x97##menu_close";  // "×"
         const float close_width = ImGui::CalcTextSize("\xC3\x97").x + ImGui::GetStyle().FramePadding.x * 2.0f;
-        // At the right end of the menu, as wide as its body grew (the last frame's width).
-        const float inner = std::max(menu_look.width, ImGui::GetCurrentWindow()->ContentSize.x);
-        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), kMenuInnerMargin + inner - close_width));
+        // At the right end of the menu, as wide as its body grew: the content region's
+        // right end, which the button placed there keeps where it is (placing it by the
+        // last frame's content width would push it further right every frame).
+        const float right = std::max(kMenuInnerMargin + menu_look.width, ImGui::GetWindowContentRegionMax().x);
+        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - close_width));
         if (ImGui::Button(close_label)) close_request = true;
         note_menu_control(ctx, menu_look.panel_id_text, "close");
         ImGui::Separator();
