@@ -19,18 +19,7 @@
 
 namespace bench_hospital_file {
 
-inline constexpr bench_hospital::HospitalOptions kHospital{
-    .levels = 40,
-    .points = 120'000,
-    .segments = 160'000,
-    .removed_points = 1'200,
-    .signs = 13'300,
-    .messages_per_face = 10,
-    .destinations = 25'000,
-    .groups = 3'000,
-    .members_per_group = 15,
-    .hierarchy_rows = 600,
-};
+using bench_hospital::kHospital;
 
 // The hospital at `scale` (1.0: `kHospital`): every count but the levels and the
 // messages a face scaled.
@@ -47,8 +36,13 @@ inline bench_hospital::HospitalOptions scaled_hospital(double scale) {
     return o;
 }
 
+// The file's name in bench-data/, without its extension.
+inline std::string hospital_file_name(double scale = 1.0) {
+    return fmt::format("hospital-{}", static_cast<int>(scale * 100.0));
+}
+
 inline std::filesystem::path hospital_project_file(double scale = 1.0) {
-    return bench_large_file::project_file(fmt::format("hospital-{}", static_cast<int>(scale * 100.0)),
+    return bench_large_file::project_file(hospital_file_name(scale),
                                           [scale] { return bench_hospital::make_hospital_model(scaled_hospital(scale)); });
 }
 

@@ -73,6 +73,22 @@ struct HospitalOptions {
     bool operator==(const HospitalOptions&) const = default;
 };
 
+// The full-size hospital the hospital benchmarks open (about 283 MB of JSON in a file):
+// 40 levels, 120,000 path points, 160,000 segments, 13,300 signs with ten messages a
+// face, 25,000 destinations.
+inline constexpr HospitalOptions kHospital{
+    .levels = 40,
+    .points = 120'000,
+    .segments = 160'000,
+    .removed_points = 1'200,
+    .signs = 13'300,
+    .messages_per_face = 10,
+    .destinations = 25'000,
+    .groups = 3'000,
+    .members_per_group = 15,
+    .hierarchy_rows = 600,
+};
+
 // The size of the default model's JSON text, about 70 MB (`check_described` holds the
 // model to it within a tenth).
 inline constexpr std::size_t kDefaultTextBytes = 70'000'000;

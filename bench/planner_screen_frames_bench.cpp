@@ -1,7 +1,7 @@
 // The planner's frames as a user meets them at hospital scale, on a real screen: the
 // planner's own window (GLFW, OpenGL 3.3, 1800 × 1100) with the planner's dock, in a
 // process that has opened nothing before, the hospital project file given at start
-// (project_file_bench's kHospital saved as one file: 40 levels, 120,000 path points,
+// (bench_hospital::kHospital saved as one file: 40 levels, 120,000 path points,
 // 160,000 segments, 13,300 signs, about 247,000 messages, 25,000 destinations; about
 // 283 MB, written once into the build folder, after which the program starts itself
 // again so that the measured process has never held the project). Meant for a virtual
@@ -57,8 +57,7 @@
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
-#include "hospital_model.hpp"
-#include "large_project_file.hpp"
+#include "hospital_file.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_log/setup.hpp"
@@ -75,20 +74,6 @@ namespace {
 
 using lib_ovx::main_window::MainWindow;
 using Clock = std::chrono::steady_clock;
-
-// The same project as project_file_bench's kHospital.
-constexpr bench_hospital::HospitalOptions kHospital{
-    .levels = 40,
-    .points = 120'000,
-    .segments = 160'000,
-    .removed_points = 1'200,
-    .signs = 13'300,
-    .messages_per_face = 10,
-    .destinations = 25'000,
-    .groups = 3'000,
-    .members_per_group = 15,
-    .hierarchy_rows = 600,
-};
 
 double thread_cpu_ms() {
     timespec t{};
@@ -441,10 +426,9 @@ BENCHMARK(BM_PanFree)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // The file is written by a process of its own: the measured process never held the
     // project before opening it.
-    const std::string name = "hospital-full-" + std::to_string(kHospital.signs);
-    const bool made_before = std::filesystem::exists(std::filesystem::path(OVX_BENCH_DATA_DIR) / (name + ".ovx"));
-    const std::filesystem::path file =
-        bench_large_file::project_file(name, [] { return bench_hospital::make_hospital_model(kHospital); });
+    const bool made_before = std::filesystem::exists(std::filesystem::path(OVX_BENCH_DATA_DIR) /
+                                                     (bench_hospital_file::hospital_file_name() + ".ovx"));
+    const std::filesystem::path file = bench_hospital_file::hospital_project_file();
     if (!made_before) {
         execv("/proc/self/exe", argv);
         std::perror("execv");

@@ -56,18 +56,7 @@ namespace wire = lib_project::wire;
 
 namespace {
 
-constexpr bench_hospital::HospitalOptions kHospital{
-    .levels = 40,
-    .points = 120'000,
-    .segments = 160'000,
-    .removed_points = 1'200,
-    .signs = 13'300,
-    .messages_per_face = 10,
-    .destinations = 25'000,
-    .groups = 3'000,
-    .members_per_group = 15,
-    .hierarchy_rows = 600,
-};
+using bench_hospital::kHospital;
 
 const wire::ProjectEnvelope& project() {
     static const wire::ProjectEnvelope built = wire::latest_envelope(

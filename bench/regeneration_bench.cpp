@@ -43,9 +43,7 @@
 // process's peak RSS; min and median over five repetitions. The literal peer of the planning (a search per route, a planner per
 // face) is in generation_bench (Literal/Whole).
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,8 +51,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -69,6 +67,7 @@
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/slot_pool.hpp"
 #include "lib_utils/run_timeline.hpp"
+#include "round_process.hpp"
 
 namespace {
 
@@ -561,84 +560,34 @@ struct RoundFigures {
     int ok = 0;
 };
 
-// Set in the environment of a building process: "<levels> <input fd> <output fd>".
+// Set in the environment of a building process (see round_process.hpp); its argument is
+// the building's number of levels.
 constexpr const char* kBuildingProcessVariable = "REGENERATION_BENCH_BUILDING";
 
-// Regenerates the building once for every byte read from `in` and writes each round's
-// figures to `out`; returns when `in` closes.
-void serve_building(int levels, int in, int out) {
-    SizedBuilding& b = sized_building(levels);
-    char go = 0;
-    while (read(in, &go, 1) == 1) {
-        b.building.model.sign_messages = b.messages;
-        const auto cpu_start = lib_utils::timeline::this_thread_usage();
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = signmsg_generate_all_result(b.building.model, true, true, 1);
-        const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-        const auto cpu = lib_utils::timeline::this_thread_usage() - cpu_start;
-        const auto messages = static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
-        const RoundFigures figures{took.count() / messages, (cpu.user_ms + cpu.system_ms) * 1e6 / messages,
-                                   result ? 1 : 0};
-        if (write(out, &figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) return;
-    }
+// One round of a building process (started anew, so that its heap has seen nothing
+// else): the building of `levels` regenerated once.
+RoundFigures regenerate_round(const std::string& levels, char) {
+    SizedBuilding& b = sized_building(std::atoi(levels.c_str()));
+    b.building.model.sign_messages = b.messages;
+    const auto cpu_start = lib_utils::timeline::this_thread_usage();
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = signmsg_generate_all_result(b.building.model, true, true, 1);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    const auto cpu = lib_utils::timeline::this_thread_usage() - cpu_start;
+    const auto messages = static_cast<double>(std::max<std::size_t>(b.building.model.sign_messages.size(), 1));
+    return RoundFigures{took.count() / messages, (cpu.user_ms + cpu.system_ms) * 1e6 / messages, result ? 1 : 0};
 }
 
-// A fresh process of this program holding one building (started anew, so that its heap
-// has seen nothing else): one regeneration a round.
+// A building process serving rounds.
 class BuildingProcess {
 public:
-    explicit BuildingProcess(int levels) {
-        // Closed on starting the program anew, except the child's own two ends: no
-        // building process holds another one's pipes open.
-        int down[2];
-        int up[2];
-        if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0) std::abort();
-        pid_ = fork();
-        if (pid_ < 0) std::abort();
-        if (pid_ == 0) {
-            if (fcntl(down[0], F_SETFD, 0) != 0 || fcntl(up[1], F_SETFD, 0) != 0) _exit(127);
-            const std::string setting = std::to_string(levels) + " " + std::to_string(down[0]) + " " +
-                                        std::to_string(up[1]);
-            setenv(kBuildingProcessVariable, setting.c_str(), 1);
-            char name[] = "regeneration_bench";
-            char* const arguments[] = {name, nullptr};
-            execv("/proc/self/exe", arguments);
-            _exit(127);
-        }
-        close(down[0]);
-        close(up[1]);
-        to_ = down[1];
-        from_ = up[0];
-    }
-    ~BuildingProcess() {
-        close(to_);
-        close(from_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    BuildingProcess(const BuildingProcess&) = delete;
-    BuildingProcess& operator=(const BuildingProcess&) = delete;
-
+    explicit BuildingProcess(int levels)
+        : process_("/proc/self/exe", kBuildingProcessVariable, std::to_string(levels)) {}
     // One round's figures (`ok` 0 when the round failed or the process is gone).
-    RoundFigures round() {
-        const char go = 'r';
-        RoundFigures figures;
-        if (write(to_, &go, 1) != 1) return {};
-        auto* at = reinterpret_cast<char*>(&figures);
-        std::size_t left = sizeof figures;
-        while (left > 0) {
-            const ssize_t got = read(from_, at, left);
-            if (got <= 0) return {};
-            at += got;
-            left -= static_cast<std::size_t>(got);
-        }
-        return figures;
-    }
+    RoundFigures round() { return process_.round<char, RoundFigures>('r').value_or(RoundFigures{}); }
 
 private:
-    pid_t pid_ = -1;
-    int to_ = -1;
-    int from_ = -1;
+    bench_rounds::RoundProcess process_;
 };
 
 void Regenerate_PerMessagePaired(benchmark::State& state) {
@@ -718,12 +667,7 @@ BENCHMARK(Peer_MapCopyAndReplace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     if (const char* setting = std::getenv(kBuildingProcessVariable)) {
-        int levels = 0;
-        int in = -1;
-        int out = -1;
-        if (std::sscanf(setting, "%d %d %d", &levels, &in, &out) != 3) return 2;
-        serve_building(levels, in, out);
-        return 0;
+        return bench_rounds::serve<char, RoundFigures>(setting, regenerate_round);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
