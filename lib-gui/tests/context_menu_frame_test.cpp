@@ -486,43 +486,60 @@ TEST(ContextMenuFrame, MenusOpenedNearAnEdgeStayInsideTheWindowNextToTheirClick)
     }
 }
 
-// The decision point's menu is as wide as its grid needs: its labels ("Message
-// aggregation") and route options ("Keep only shortest route per target") are drawn
-// whole, inside the menu.
-TEST(ContextMenuFrame, TheDecisionPointMenuShowsItsLabelsAndRouteOptionsWhole) {
-    MenuPlanModel m;
-    const auto point = m.decision;
-    MenuBench bench(std::move(m));
-    bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
-    bench.remember_panel();
-    bench.frame();
-    const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
-    ASSERT_NE(menu, nullptr);
-    const float inner_right = menu->Pos.x + menu->Size.x - menu->WindowPadding.x + 0.5f;
-    for (const lib_i18n::MessageId& id :
-         std::initializer_list<lib_i18n::MessageId>{"context-point-aggregation", "context-point-routes",
-                                                    "context-point-shortest-route", "context-point-sync-expansion"}) {
-        const std::string text = lib_gui::i18n::text(bench.h().ctx(), id);
-        const auto words = lib_gui::testing::drawn_words();
-        // The text's last word, drawn whole (clipped text would still be drawn whole
-        // only when it fits, so compare its right end with the menu's inner edge).
-        const std::string last = text.substr(text.find_last_of(' ') + 1);
-        bool found = false;
-        for (const auto& word : words) {
-            if (word.text != last || word.min.x < menu->Pos.x || word.min.y < menu->Pos.y ||
-                word.max.y > menu->Pos.y + menu->Size.y) {
-                continue;
+// A point's menu is as wide as its grid needs, whatever the point's kind: its labels
+// ("Message aggregation"), its kind's choices ("Supportive"), a target's binding choices
+// and a decision point's route options ("Keep only shortest route per target") are
+// drawn whole, inside the menu.
+TEST(ContextMenuFrame, ThePathPointMenuShowsItsLabelsAndChoicesWhole) {
+    struct Case {
+        NodeIndex MenuPlanModel::*point;
+        std::vector<lib_i18n::MessageId> texts;
+    };
+    const std::vector<lib_i18n::MessageId> kinds{"context-point-decision", "context-point-target",
+                                                 "context-point-supportive"};
+    const auto with_kinds = [&](std::vector<lib_i18n::MessageId> texts) {
+        texts.insert(texts.end(), kinds.begin(), kinds.end());
+        return texts;
+    };
+    const Case cases[] = {
+        Case{&MenuPlanModel::decision, with_kinds({"context-point-aggregation", "context-point-routes",
+                                                    "context-point-shortest-route", "context-point-sync-expansion"})},
+        Case{&MenuPlanModel::target, with_kinds({"context-target-bind", "context-target-new", "context-target-unbound"})},
+        Case{&MenuPlanModel::supportive, with_kinds({})}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - &cases[0]));
+        MenuPlanModel m;
+        const auto point = m.*c.point;
+        MenuBench bench(std::move(m));
+        bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+        bench.remember_panel();
+        bench.frame();
+        const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+        ASSERT_NE(menu, nullptr);
+        const float inner_right = menu->Pos.x + menu->Size.x - menu->WindowPadding.x + 0.5f;
+        for (const lib_i18n::MessageId& id : c.texts) {
+            const std::string text = lib_gui::i18n::text(bench.h().ctx(), id);
+            const auto words = lib_gui::testing::drawn_words();
+            // The text's last word, drawn whole (clipped text would still be drawn whole
+            // only when it fits, so compare its right end with the menu's inner edge).
+            const std::string last = text.substr(text.find_last_of(' ') + 1);
+            bool found = false;
+            for (const auto& word : words) {
+                if (word.text != last || word.min.x < menu->Pos.x || word.min.y < menu->Pos.y ||
+                    word.max.y > menu->Pos.y + menu->Size.y) {
+                    continue;
+                }
+                found = true;
+                EXPECT_LE(word.max.x, inner_right) << text;
             }
-            found = true;
-            EXPECT_LE(word.max.x, inner_right) << text;
+            EXPECT_TRUE(found) << text;
         }
-        EXPECT_TRUE(found) << text;
+        // The close button at the menu's right end, however wide the grid made it.
+        bench.frame();
+        const auto close = menu_control_rect(bench.h().ctx(), bench.panel(), "close");
+        ASSERT_TRUE(close.has_value());
+        EXPECT_NEAR(close->max.x, menu->Pos.x + menu->Size.x - menu->WindowPadding.x, 1.5f);
     }
-    // The close button at the menu's right end, however wide the grid made it.
-    bench.frame();
-    const auto close = menu_control_rect(bench.h().ctx(), bench.panel(), "close");
-    ASSERT_TRUE(close.has_value());
-    EXPECT_NEAR(close->max.x, menu->Pos.x + menu->Size.x - menu->WindowPadding.x, 1.5f);
 }
 
 }  // namespace

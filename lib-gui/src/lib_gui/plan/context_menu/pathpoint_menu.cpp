@@ -78,6 +78,28 @@ std::optional<T> pp_choice_row(Context& ctx, const std::string& panel, const std
     return clicked;
 }
 
+// The width a row of `choices` takes: their labels side by side, the item spacing between.
+template <class T, std::size_t N>
+float pp_choice_row_width(Context& ctx, const std::array<std::pair<T, lib_i18n::MessageId>, N>& choices) {
+    float width = ImGui::GetStyle().ItemSpacing.x * static_cast<float>(N - 1);
+    for (const auto& choice : choices) width += ImGui::CalcTextSize(i18n::text(ctx, choice.second).c_str()).x;
+    return width;
+}
+
+constexpr std::array<std::pair<PathPointKind, lib_i18n::MessageId>, 3> kKinds{{
+    {PathPointKind::DecisionPoint, lib_i18n::MessageId("context-point-decision")},
+    {PathPointKind::TargetPoint, lib_i18n::MessageId("context-point-target")},
+    {PathPointKind::PathPoint, lib_i18n::MessageId("context-point-supportive")},
+}};
+constexpr std::array<std::optional<lib_i18n::MessageId>, 3> kKindHints{
+    lib_i18n::MessageId("context-point-decision-hint"), lib_i18n::MessageId("context-point-target-hint"),
+    lib_i18n::MessageId("context-point-supportive-hint")};
+constexpr std::array<std::pair<TargetBindingMode, lib_i18n::MessageId>, 3> kBindingModes{{
+    {TargetBindingMode::Bind, lib_i18n::MessageId("context-target-bind")},
+    {TargetBindingMode::New, lib_i18n::MessageId("context-target-new")},
+    {TargetBindingMode::Unbound, lib_i18n::MessageId("context-target-unbound")},
+}};
+
 // The memory ids of a point's drafts: a fixed text, the viewport's id and the node index.
 Id pp_draft_id(std::string_view text, const LevelViewport& viewport, lib_model::graph::NodeIndex index) {
     return Id::from_text(text).with(viewport.id().to_string()).with_number(index.slot());
@@ -219,7 +241,11 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
                  "context-point-comment"}) {
             label_width = std::max(label_width, ImGui::CalcTextSize(i18n::text(ctx, id).c_str()).x);
         }
-        float control_width = 0.0f;
+        // The kind's choices and a target's binding choices stand whole on their rows.
+        float control_width = pp_choice_row_width(ctx, kKinds);
+        if (frame.menu_kind == PathPointKind::TargetPoint) {
+            control_width = std::max(control_width, pp_choice_row_width(ctx, kBindingModes));
+        }
         if (frame.menu_kind == PathPointKind::DecisionPoint) {
             for (const lib_i18n::MessageId& id :
                  std::initializer_list<lib_i18n::MessageId>{"context-point-shortest-route", "context-point-sync-expansion"}) {
@@ -239,14 +265,6 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
             pp_label(ctx, "context-point-type");
             (void)widgets::hover_text(ctx, i18n::text(ctx, "context-point-type-hint"));
             ImGui::TableNextColumn();
-            static constexpr std::array<std::pair<PathPointKind, lib_i18n::MessageId>, 3> kKinds{{
-                {PathPointKind::DecisionPoint, lib_i18n::MessageId("context-point-decision")},
-                {PathPointKind::TargetPoint, lib_i18n::MessageId("context-point-target")},
-                {PathPointKind::PathPoint, lib_i18n::MessageId("context-point-supportive")},
-            }};
-            static constexpr std::array<std::optional<lib_i18n::MessageId>, 3> kKindHints{
-                lib_i18n::MessageId("context-point-decision-hint"), lib_i18n::MessageId("context-point-target-hint"),
-                lib_i18n::MessageId("context-point-supportive-hint")};
             if (auto kind = pp_choice_row(ctx, panel, kKinds, frame.menu_kind, kKindHints)) {
                 choose_kind(frame, *stored, *kind, project, drafts);
             }
@@ -257,12 +275,7 @@ void show_pp_cm(Context& ctx, LevelViewport& viewport, lib_model::graph::NodeInd
                 ImGui::TableNextColumn();
                 pp_label(ctx, "context-target-binding");
                 ImGui::TableNextColumn();
-                static constexpr std::array<std::pair<TargetBindingMode, lib_i18n::MessageId>, 3> kModes{{
-                    {TargetBindingMode::Bind, lib_i18n::MessageId("context-target-bind")},
-                    {TargetBindingMode::New, lib_i18n::MessageId("context-target-new")},
-                    {TargetBindingMode::Unbound, lib_i18n::MessageId("context-target-unbound")},
-                }};
-                if (auto chosen = pp_choice_row(ctx, panel, kModes, mode, {})) {
+                if (auto chosen = pp_choice_row(ctx, panel, kBindingModes, mode, {})) {
                     choose_binding_mode(frame, *stored, *chosen, drafts);
                 }
                 const TargetBindingMode shown_mode = current_binding_mode(drafts, *stored);
