@@ -542,6 +542,28 @@ TEST(ContextMenuFrame, ThePathPointMenuShowsItsLabelsAndChoicesWhole) {
     }
 }
 
+// The menu of a narrower point after a wider one's is as narrow as when it is opened
+// first: the menu keeps no width of an earlier frame.
+TEST(ContextMenuFrame, APointsMenuIsAsWideAsItsOwnKindNeeds) {
+    const auto width_of = [](MenuBench& bench, NodeIndex point) {
+        bench.open(ContextMenuKind::PathPoint{point, {300, 200}});
+        bench.frame();
+        const ImGuiWindow* menu = ImGui::FindWindowByName(("##" + bench.panel()).c_str());
+        return menu != nullptr ? menu->Size.x : 0.0f;
+    };
+    MenuPlanModel fresh_model;
+    const NodeIndex supportive = fresh_model.supportive;
+    MenuBench fresh(std::move(fresh_model));
+    const float alone = width_of(fresh, supportive);
+
+    MenuPlanModel m;
+    const NodeIndex decision = m.decision;
+    MenuBench bench(std::move(m));
+    const float wide = width_of(bench, decision);
+    EXPECT_GT(wide, alone);
+    EXPECT_NEAR(width_of(bench, supportive), alone, 1.0f);
+}
+
 }  // namespace
 
 }  // namespace context_menu_frame_test

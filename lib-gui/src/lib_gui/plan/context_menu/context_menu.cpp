@@ -144,21 +144,24 @@ void cm_area(Context& ctx, const MenuFrameLayout& menu_look, const std::string& 
         // Above the plan and its inspector windows; what the menu opens lies above it.
         float_above(ctx, plan_window, FloatLayer::Menu);
         ImGui::AlignTextToFramePadding();
+        const ImVec2 title_row = ImGui::GetCursorScreenPos();
         ImGui::TextUnformatted(title.data(), title.data() + title.size());
-        const char* close_label = "\xC3\x97##menu_close";  // "×"
-        const float close_width = ImGui::CalcTextSize("\xC3\x97").x + ImGui::GetStyle().FramePadding.x * 2.0f;
-        // At the right end of the menu, as wide as its body grew: the content region's
-        // right end, which the button placed there keeps where it is (placing it by the
-        // last frame's content width would push it further right every frame).
-        const float right = std::max(kMenuInnerMargin + menu_look.width, ImGui::GetWindowContentRegionMax().x);
-        ImGui::SameLine(std::max(ImGui::GetCursorPosX(), right - close_width));
-        if (ImGui::Button(close_label)) close_request = true;
-        note_menu_control(ctx, menu_look.panel_id_text, "close");
+        const float title_right = ImGui::GetItemRectMax().x;
         ImGui::Separator();
         // 4 points of space, and the body at least the kind's width.
         ImGui::Dummy(ImVec2(menu_look.width, 4.0f));
         ImGui::PushItemWidth(menu_look.width * 0.5f);
         body();
+        // The close button on the title's row at the body's right end, drawn once the
+        // body's width is known: the menu is as wide as this frame's body, never held
+        // at an earlier frame's width by its own button.
+        const char* close_label = "\xC3\x97##menu_close";  // "×"
+        const float close_width = ImGui::CalcTextSize("\xC3\x97").x + ImGui::GetStyle().FramePadding.x * 2.0f;
+        const float body_right = ImGui::GetCurrentWindow()->DC.CursorMaxPos.x;
+        ImGui::SetCursorScreenPos(
+            ImVec2(std::max(title_right + ImGui::GetStyle().ItemSpacing.x, body_right - close_width), title_row.y));
+        if (ImGui::Button(close_label)) close_request = true;
+        note_menu_control(ctx, menu_look.panel_id_text, "close");
         ImGui::PopItemWidth();
     }
     ImGui::End();
