@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lib_ovx/menu_layout.hpp"
 #include "lib_utils/utf8.hpp"
@@ -95,6 +96,21 @@ TEST(EditMenuLayout, IsAsWideAsItsWidestEntryAndNeverWiderThanTheMaximum) {
     // Room 300 − 60 − 10 = 230: twenty characters and "...".
     EXPECT_EQ(layout.undo, "Undo Move a path poi...");
     EXPECT_EQ(layout.redo, "Redo");
+}
+
+TEST(GroupsOnRow, KeepsTheLeadingGroupsThatFitBesideTheOverflowMenu) {
+    const std::vector<float> widths{50, 100, 150, 200};  // 4 + 50, 4 + 100, ...: 516 in all
+    struct Case {
+        float room;
+        std::size_t on_row;
+    };
+    // The overflow menu takes 4 + 20 once anything is left over.
+    const std::vector<Case> cases{{516, 4}, {515, 3}, {24 + 4 + 50 + 4 + 100 + 4 + 150, 3}, {24 + 54 + 104, 2},
+                                  {24 + 54 + 103, 1}, {24 + 54, 1}, {77, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(lib_ovx::app::groups_on_row(widths, 4.0f, c.room, 20.0f), c.on_row) << c.room;
+    }
+    EXPECT_EQ(lib_ovx::app::groups_on_row({}, 4.0f, 0.0f, 20.0f), 0u);
 }
 
 }  // namespace

@@ -101,6 +101,130 @@ void with_project(ProjectList& projects, Action&& action,
     action(*list->front().project, list->front().window);
 }
 
+// The level view controls in four groups: auto fit; the symbol size; the sign-face
+// label toggles; the path-point label toggles. On the menu bar each group after the
+// first starts with a separator and the last one ends with one; the groups that do
+// not fit on the bar go into a menu at its right end ("»"), one row each.
+enum class ControlsPlace { Bar, Overflow };
+
+constexpr float kSymbolSliderWidth = 120.0f;
+const std::array<lib_i18n::MessageId, 3> kFaceLabels{"category-direction", "category-navigation",
+                                                         "category-identification"};
+const std::array<lib_i18n::MessageId, 3> kPointLabels{"pathpoint-kind-decision", "pathpoint-kind-target",
+                                                          "pathpoint-kind-supportive"};
+constexpr const char* kOverflowTitle = "\u00bb##level_view_overflow";
+
+ImFont* strong_font(lib_gui::Context& ctx) {
+    const lib_gui::fonts::FontId body = ctx.style().font(lib_gui::fonts::TextStyle::Body);
+    return ctx.font(lib_gui::fonts::FontId{body.size, lib_gui::fonts::FontFamily::named(lib_gui::fonts::kInterBoldFamily)});
+}
+
+void bar_separator(ControlsPlace place) {
+    if (place != ControlsPlace::Bar) return;
+    ImGui::TextDisabled("|");
+    ImGui::SameLine();
+}
+
+// One toggle per flag of `flags`, labelled with `labels`, after the strong `title`.
+template <class Flags>
+bool label_toggles(lib_gui::Context& ctx, lib_i18n::MessageId title, const std::array<lib_i18n::MessageId, 3>& labels,
+                   Flags& flags, int id_base) {
+    lib_gui::widgets::strong_text(ctx, text(ctx, title));
+    bool changed = false;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto flag = Flags::iter()[i];
+        const std::string label = text(ctx, labels[i]);
+        ImGui::SameLine();
+        ImGui::PushID(id_base + static_cast<int>(i));
+        if (ImGui::Selectable(label.c_str(), flags.contains(flag), ImGuiSelectableFlags_DontClosePopups,
+                              ImVec2(ImGui::CalcTextSize(label.c_str()).x, 0.0f))) {
+            flags.toggle(flag);
+            changed = true;
+        }
+        ImGui::PopID();
+    }
+    return changed;
+}
+
+bool control_group(lib_gui::Context& ctx, std::size_t group, lib_settings::project::ProjectSettings& project,
+                   ControlsPlace place) {
+    switch (group) {
+        case 0: {
+            const bool changed = ImGui::Checkbox(text(ctx, "view-auto-fit").c_str(), &project.fit_to_screen);
+            hover(ctx, "view-auto-fit-hint");
+            return changed;
+        }
+        case 1:
+            bar_separator(place);
+            lib_gui::widgets::strong_text(ctx, text(ctx, "view-symbol-size"));
+            ImGui::SameLine();
+            ImGui::SetNextItemWidth(kSymbolSliderWidth);
+            return ImGui::SliderFloat("##symbol_size", &project.base_size_factor, 0.003f, 0.03f, "%.4f");
+        case 2:
+            bar_separator(place);
+            return label_toggles(ctx, "view-signface-labels", kFaceLabels, project.show_sf_labels, 0);
+        default: {
+            bar_separator(place);
+            const bool changed = label_toggles(ctx, "view-pathpoint-labels", kPointLabels, project.show_pp_labels, 10);
+            if (place == ControlsPlace::Bar) {
+                ImGui::SameLine();
+                ImGui::TextDisabled("|");
+            }
+            return changed;
+        }
+    }
+}
+
+// The widths of the four groups on the bar, as `control_group` draws them there.
+std::array<float, 4> control_group_widths(lib_gui::Context& ctx) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float spacing = style.ItemSpacing.x;
+    const float separator = ImGui::CalcTextSize("|").x + spacing;
+    const TextWidth strong = [font = strong_font(ctx)](std::string_view s) {
+        return font != nullptr ? text_width(font, s) : ImGui::CalcTextSize(s.data(), s.data() + s.size()).x;
+    };
+    const auto plain = [&](lib_i18n::MessageId id) {
+        const std::string shown = lib_gui::i18n::text(ctx, id);
+        return ImGui::CalcTextSize(shown.c_str(), nullptr, true).x;
+    };
+    const auto toggles = [&](lib_i18n::MessageId title, const std::array<lib_i18n::MessageId, 3>& labels) {
+        float width = separator + strong(lib_gui::i18n::text(ctx, title));
+        for (const auto label : labels) width += spacing + plain(label);
+        return width;
+    };
+    const float auto_fit_label = plain("view-auto-fit");
+    return {ImGui::GetFrameHeight() + (auto_fit_label > 0.0f ? style.ItemInnerSpacing.x + auto_fit_label : 0.0f),
+            separator + strong(lib_gui::i18n::text(ctx, "view-symbol-size")) + spacing + kSymbolSliderWidth,
+            toggles("view-signface-labels", kFaceLabels),
+            toggles("view-pathpoint-labels", kPointLabels) + spacing + ImGui::CalcTextSize("|").x};
+}
+
+// Draws the groups that fit on the rest of the bar and the overflow menu with the
+// others; true when a control changed `project`.
+bool level_view_controls(lib_gui::Context& ctx, lib_settings::project::ProjectSettings& project) {
+    const std::array<float, 4> widths = control_group_widths(ctx);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowWidth() - spacing;
+    // The first group follows the cursor at once: its spacing is already there.
+    const float room = right - ImGui::GetCursorScreenPos().x + spacing;
+    const float overflow_width = ImGui::CalcTextSize(kOverflowTitle, nullptr, true).x + 2.0f * spacing;
+    const std::size_t on_bar = groups_on_row(widths, spacing, room, overflow_width);
+    bool changed = false;
+    for (std::size_t group = 0; group < on_bar; ++group) {
+        if (group > 0) ImGui::SameLine();
+        changed |= control_group(ctx, group, project, ControlsPlace::Bar);
+    }
+    if (on_bar == widths.size()) return changed;
+    if (on_bar > 0) ImGui::SameLine();
+    if (ImGui::BeginMenu(kOverflowTitle)) {
+        for (std::size_t group = on_bar; group < widths.size(); ++group) {
+            changed |= control_group(ctx, group, project, ControlsPlace::Overflow);
+        }
+        ImGui::EndMenu();
+    }
+    return changed;
+}
+
 }  // namespace
 
 void App::top_panel(lib_gui::Context& ctx) {
@@ -382,56 +506,7 @@ void App::ui_level_view_controls(lib_gui::Context& ctx) {
     // Drawn on a copy: taking the write lock counts as a change of the settings, so it
     // is taken only when a control changed.
     lib_settings::project::ProjectSettings project = handle->read()->project;
-    bool changed = false;
-    {
-        changed |= ImGui::Checkbox(text(ctx, "view-auto-fit").c_str(), &project.fit_to_screen);
-        hover(ctx, "view-auto-fit-hint");
-        ImGui::SameLine();
-        ImGui::TextDisabled("|");
-        ImGui::SameLine();
-        lib_gui::widgets::strong_text(ctx, text(ctx, "view-symbol-size"));
-        ImGui::SameLine();
-        ImGui::SetNextItemWidth(120.0f);
-        changed |= ImGui::SliderFloat("##symbol_size", &project.base_size_factor, 0.003f, 0.03f, "%.4f");
-        ImGui::SameLine();
-        ImGui::TextDisabled("|");
-        ImGui::SameLine();
-        lib_gui::widgets::strong_text(ctx, text(ctx, "view-signface-labels"));
-        using lib_settings::project::PathPointKindFlags;
-        using lib_settings::project::SignFaceTypeFlags;
-        const std::array<lib_i18n::MessageId, 3> face_labels{"category-direction", "category-navigation",
-                                                             "category-identification"};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const SignFaceTypeFlags flag = SignFaceTypeFlags::iter()[i];
-            ImGui::SameLine();
-            ImGui::PushID(static_cast<int>(i));
-            if (ImGui::Selectable(text(ctx, face_labels[i]).c_str(), project.show_sf_labels.contains(flag), 0,
-                                  ImVec2(ImGui::CalcTextSize(text(ctx, face_labels[i]).c_str()).x, 0.0f))) {
-                project.show_sf_labels.toggle(flag);
-                changed = true;
-            }
-            ImGui::PopID();
-        }
-        ImGui::SameLine();
-        ImGui::TextDisabled("|");
-        ImGui::SameLine();
-        lib_gui::widgets::strong_text(ctx, text(ctx, "view-pathpoint-labels"));
-        const std::array<lib_i18n::MessageId, 3> point_labels{"pathpoint-kind-decision", "pathpoint-kind-target",
-                                                              "pathpoint-kind-supportive"};
-        for (std::size_t i = 0; i < 3; ++i) {
-            const PathPointKindFlags flag = PathPointKindFlags::iter()[i];
-            ImGui::SameLine();
-            ImGui::PushID(static_cast<int>(10 + i));
-            if (ImGui::Selectable(text(ctx, point_labels[i]).c_str(), project.show_pp_labels.contains(flag), 0,
-                                  ImVec2(ImGui::CalcTextSize(text(ctx, point_labels[i]).c_str()).x, 0.0f))) {
-                project.show_pp_labels.toggle(flag);
-                changed = true;
-            }
-            ImGui::PopID();
-        }
-        ImGui::SameLine();
-        ImGui::TextDisabled("|");
-    }
+    const bool changed = level_view_controls(ctx, project);
     if (!changed) return;
     {
         auto settings = handle->write();

@@ -76,6 +76,16 @@ EditMenuLayout edit_menu_layout(const TextWidth& width, const MenuMeasures& meas
     return layout;
 }
 
+std::size_t groups_on_row(std::span<const float> widths, float spacing, float room, float overflow_width) {
+    float all = 0.0f;
+    for (const float width : widths) all += spacing + width;
+    if (all <= room) return widths.size();
+    float taken = spacing + overflow_width;
+    std::size_t count = 0;
+    while (count < widths.size() && taken + spacing + widths[count] <= room) taken += spacing + widths[count++];
+    return count;
+}
+
 MenuMeasures current_menu_measures() {
     const ImGuiStyle& style = ImGui::GetStyle();
     // Menu entries are drawn without a frame; the label and the shortcut are kept apart

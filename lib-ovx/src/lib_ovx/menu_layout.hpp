@@ -6,7 +6,9 @@
 // Widths are measured by a function given by the caller (`TextWidth`), so the layout
 // can be computed without a frame; `text_width` measures one line in a toolkit font.
 
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,12 @@ struct EditMenuLabels {
 
 EditMenuLayout edit_menu_layout(const TextWidth& width, const MenuMeasures& measures, const EditMenuLabels& labels,
                                 const EditMenuLabels& shortcuts, float max_width);
+
+// How many of a row's groups, left to right, stay on the row: each takes `spacing`
+// before its width; all of them when they fit into `room`, else the leading ones that
+// fit together with the overflow menu (its button `overflow_width` wide, after
+// `spacing`), which takes the others.
+std::size_t groups_on_row(std::span<const float> widths, float spacing, float room, float overflow_width);
 
 // The measures and the button font of the current toolkit style.
 MenuMeasures current_menu_measures();
