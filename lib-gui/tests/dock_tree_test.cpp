@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "lib_gui/dock/tiles.hpp"
 #include "lib_gui/dock/tree_json.hpp"
@@ -348,6 +349,52 @@ TEST(DockLayout, SplitsShareTheRoomLessGapsAndTabBarsTakeTheTop) {
     EXPECT_FALSE(layout.rects.contains(4));  // an inactive tab is not laid out
     ASSERT_EQ(layout.splitters.size(), 2u);
     EXPECT_EQ(layout.tab_bars.size(), 3u);
+}
+
+TEST(DockLayout, ShareOutGivesEachPartItsMinimumBeforeSharingTheRest) {
+    struct Case {
+        const char* what;
+        float length;
+        std::vector<float> shares;
+        std::vector<float> minimums;
+        std::vector<float> sizes;
+    };
+    const std::vector<Case> cases{
+        {"no minimums: by the shares", 102, {0.25f, 0.75f}, {}, {25, 75}},
+        {"minimums below the shares change nothing", 102, {0.25f, 0.75f}, {20, 20}, {25, 75}},
+        {"a part below its minimum takes it from the other", 102, {0.25f, 0.75f}, {40, 0}, {40, 60}},
+        {"the others share the rest by their shares", 204, {0.5f, 0.25f, 0.25f}, {0, 0, 150}, {33.33f, 16.67f, 150}},
+        {"the taking stops at the giver's own minimum", 204, {0.5f, 0.25f, 0.25f}, {40, 0, 150}, {40, 10, 150}},
+        {"minimums beyond the room: each its minimum's part", 102, {0.5f, 0.5f}, {150, 50}, {75, 25}},
+    };
+    for (const auto& c : cases) {
+        const auto sizes = dock::share_out(c.length, 2.0f, c.shares, c.minimums);
+        ASSERT_EQ(sizes.size(), c.sizes.size()) << c.what;
+        for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i], c.sizes[i], 0.01f) << c.what << ", part " << i;
+    }
+}
+
+TEST(DockLayout, PaneMinimumsReachThroughSplitsAndTabs) {
+    // The default arrangement 802 × 402 with the dictionary (3, behind the tabs 8)
+    // needing 250 points of height and the schedule (1) 500 of width.
+    const Tree tree = make_dock_tree_fixture();
+    const DockMetrics metrics;  // 24 bar, 2 gap
+    const auto minimum = [](TileId id) {
+        if (id == 3) return lib_geometry::Vec2{0.0f, 250.0f};
+        if (id == 1) return lib_geometry::Vec2{500.0f, 0.0f};
+        return lib_geometry::Vec2{0.0f, 0.0f};
+    };
+    const auto layout = dock::layout_tree(tree, Rect{Pos2{0, 0}, Pos2{802, 402}}, metrics, minimum);
+    // The tabs below get the dictionary's height and their bar; the row above the rest.
+    EXPECT_EQ(layout.rects.at(8), (Rect{Pos2{0, 128}, Pos2{802, 402}}));
+    EXPECT_EQ(layout.rects.at(7), (Rect{Pos2{0, 0}, Pos2{802, 126}}));
+    // The schedule's tabs are as wide as the schedule needs; the sign face takes the rest.
+    EXPECT_EQ(layout.rects.at(5), (Rect{Pos2{0, 0}, Pos2{500, 126}}));
+    EXPECT_EQ(layout.rects.at(6), (Rect{Pos2{502, 0}, Pos2{802, 126}}));
+    // The BoQ, not shown, still holds its tabs to the dictionary's height: switching
+    // tabs moves no border.
+    const auto without = dock::layout_tree(tree, Rect{Pos2{0, 0}, Pos2{802, 402}}, metrics);
+    EXPECT_EQ(without.rects.at(7), (Rect{Pos2{0, 0}, Pos2{802, 300}}));
 }
 
 TEST(DockLayout, AutomaticGridColumnsSeekTheIdealAspect) {

@@ -8,22 +8,34 @@
 // configurator's tabs are opened one after the other, and after a few
 // frames each must keep the rules of `lib_gui::testing::layout_faults`: inside the
 // display, pop-ups above their opener, modals on top, no column below its minimum, no
-// dialog scrolling sideways, no message id drawn for its text.
+// dialog scrolling sideways, no message id drawn for its text; and every item of the
+// menu bar inside the window. In the default layout the Message Schedule shows its
+// Messages column at least at its minimum width without scrolling sideways, its
+// message lines one line height apart (one line each, rows as tall as their lines),
+// and each of the dictionary pane's two tables gets at least its minimum height. The menu bar is also tried at widths down to the
+// window's smallest, its level view controls reachable in its overflow menu.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_harness.hpp"
 #include "hospital_model.hpp"
 #include "lib_gui/dock/tiles.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
+#include "lib_gui/editors/dest_dict_editor/layout.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/context_menu_kind.hpp"
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
@@ -105,6 +117,27 @@ Model hospital_project() {
                                                 .hierarchy_rows = 12});
 }
 
+// The menu bar of the last frame; none when it was not shown.
+const ImGuiWindow* menu_bar(lib_gui::Context& ctx) {
+    for (const ImGuiWindow* window : ctx.imgui()->Windows) {
+        if (window->Active && std::string_view(window->Name) == "##MainMenuBar") return window;
+    }
+    return nullptr;
+}
+
+// A fault when an item of the menu bar reaches past the bar's right edge (or the
+// display's): the bar's items lie side by side, the last one ending where its content
+// ends.
+std::optional<std::string> menu_bar_overrun(lib_gui::Context& ctx) {
+    const ImGuiWindow* bar = menu_bar(ctx);
+    if (bar == nullptr) return std::nullopt;
+    const float right = std::min(bar->Pos.x + bar->Size.x, ctx.imgui()->IO.DisplaySize.x);
+    if (bar->DC.CursorMaxPos.x <= right + 0.5f) return std::nullopt;
+    std::ostringstream out;
+    out << "the menu bar's items reach x = " << bar->DC.CursorMaxPos.x << ", past its right edge at " << right;
+    return out.str();
+}
+
 class Sweep {
 public:
     // `open_project`: the setting's project opened on its first sign's level; else the
@@ -154,7 +187,8 @@ public:
     // Checks the rules after a few frames; `scene` names what is open.
     void check(const std::string& scene, int settle = 4) {
         frames(settle);
-        const auto faults = lib_gui::testing::layout_faults(ctx());
+        auto faults = lib_gui::testing::layout_faults(ctx());
+        if (auto fault = menu_bar_overrun(ctx())) faults.push_back(std::move(*fault));
         for (const auto& fault : faults) ADD_FAILURE() << setting_name(setting_) << ", " << scene << ": " << fault;
         ++checked_;
     }
@@ -213,6 +247,77 @@ private:
     int checked_ = 0;
 };
 
+// A child window the last frame showed, opened under the toolkit id `id`.
+const ImGuiWindow* child_window(lib_gui::Context& ctx, lib_gui::Id id) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), "/%08X", static_cast<ImGuiID>(id.value));
+    for (const ImGuiWindow* window : ctx.imgui()->Windows) {
+        if (window->Active && std::string_view(window->Name).ends_with(suffix)) return window;
+    }
+    return nullptr;
+}
+
+// The table the last frame drew inside a window whose name holds `part`.
+const ImGuiTable* table_within(lib_gui::Context& ctx, std::string_view part) {
+    ImGuiContext& g = *ctx.imgui();
+    for (int n = 0; n < g.Tables.GetMapSize(); ++n) {
+        const ImGuiTable* table = g.Tables.TryGetMapData(n);
+        if (table != nullptr && table->LastFrameActive == g.FrameCount &&
+            std::string_view(table->OuterWindow->Name).find(part) != std::string_view::npos) {
+            return table;
+        }
+    }
+    return nullptr;
+}
+
+// The schedule and the dictionary panes as the default layout shows them.
+void check_default_panes(Sweep& s, const Setting& setting) {
+    s.frames(4);
+    lib_gui::Context& ctx = s.ctx();
+    const ImGuiTable* schedule = table_within(ctx, "message_schedule_pane");
+    if (schedule == nullptr || schedule->ColumnsCount != 4) {
+        ADD_FAILURE() << setting_name(setting) << ": the schedule's table is not drawn with its four columns";
+    } else {
+        const ImGuiTableColumn& messages = schedule->Columns[3];
+        const ImRect clip = schedule->InnerClipRect;
+        const float visible = std::min(messages.MaxX, clip.Max.x) - std::max(messages.MinX, clip.Min.x);
+        EXPECT_GE(visible, 199.5f) << setting_name(setting) << ": the Messages column shows " << visible
+                                   << " points of its width without scrolling sideways";
+        // The message lines' tops: below the header's "Messages", within the column.
+        std::optional<float> header_bottom;
+        for (const auto& word : lib_gui::testing::drawn("Messages")) {
+            if (word.min.x >= messages.MinX - 1.0f && word.max.x <= messages.MaxX + 1.0f) header_bottom = word.max.y;
+        }
+        std::vector<float> tops;
+        for (const auto& word : lib_gui::testing::drawn_words()) {
+            if (!header_bottom || word.min.y <= *header_bottom || word.max.y > clip.Max.y) continue;
+            if (word.min.x < messages.MinX - 1.0f || word.max.x > messages.MaxX + 1.0f) continue;
+            if (tops.empty() || std::abs(word.min.y - tops.back()) > 2.0f) tops.push_back(word.min.y);
+        }
+        std::sort(tops.begin(), tops.end());
+        const ImGuiStyle& style = ctx.imgui()->Style;
+        const ImFont* font = ctx.imgui()->IO.FontDefault != nullptr ? ctx.imgui()->IO.FontDefault
+                                                                    : ctx.imgui()->IO.Fonts->Fonts[0];
+        const float line = font->FontSize + 2.0f * style.FramePadding.y + style.ItemSpacing.y;
+        for (std::size_t i = 1; i < tops.size(); ++i) {
+            if (std::abs(tops[i] - tops[i - 1] - line) <= 1.5f) continue;
+            ADD_FAILURE() << setting_name(setting) << ": message lines at y = " << tops[i - 1] << " and " << tops[i]
+                          << " are not one line height (" << line << ") apart";
+            break;
+        }
+    }
+    auto& editor = s.dock().dock().dictionary_editor();
+    for (const char* bucket : {"de2_top_bucket", "de2_bottom_bucket"}) {
+        const ImGuiWindow* window = child_window(ctx, editor.widget_id(bucket));
+        if (window == nullptr) {
+            ADD_FAILURE() << setting_name(setting) << ": the dictionary pane's " << bucket << " is not shown";
+            continue;
+        }
+        EXPECT_GE(window->Size.y, lib_gui::editors::dest_dict_editor::kMinBucketHeight - 0.5f)
+            << setting_name(setting) << ": the dictionary pane's " << bucket << " is " << window->Size.y << " high";
+    }
+}
+
 // The plan's items to open menus on: a decision point with a sign, a segment, the sign.
 struct PlanItems {
     std::optional<lib_model::graph::NodeIndex> decision;
@@ -250,6 +355,7 @@ void sweep(const Setting& setting) {
     ASSERT_TRUE(s.ready()) << setting_name(setting);
     const ImVec2 display = setting.display;
     s.check("the project window");
+    check_default_panes(s, setting);
 
     // Every pane of the dock, each tab shown in turn.
     {
@@ -527,6 +633,62 @@ INSTANTIATE_TEST_SUITE_P(Settings, NewProjectLayoutSweep,
                                            Setting{Project::Small, ImVec2(1800, 1100), lib_gui::Theme::Light},
                                            Setting{Project::Small, ImVec2(1280, 800), lib_gui::Theme::Dark}),
                          setting_test_name);
+
+// The menu bar from the window's smallest width up: every item inside the window, and
+// every level view control reachable, on the bar or in its overflow menu.
+struct BarWidth {
+    float width;
+    lib_gui::Theme theme;
+};
+
+class MenuBarWidths : public ::testing::TestWithParam<BarWidth> {};
+
+TEST_P(MenuBarWidths, EveryItemIsInsideTheWindowAndEveryViewControlReachable) {
+    const BarWidth param = GetParam();
+    const Setting setting{Project::Small, ImVec2(param.width, 800.0f), param.theme};
+    Sweep s(setting);
+    ASSERT_TRUE(s.ready()) << setting_name(setting);
+    s.check("the menu bar");
+    // Where each word of the view controls is drawn whole inside the display: on the
+    // bar, or in the overflow menu once it is open.
+    const std::vector<std::string> words{"Auto",       "Symbol", "Signface", "Direction", "Navigation",
+                                         "Identification", "Pathpoint", "Decision",  "Target",     "Supportive"};
+    const auto bar_height = menu_bar(s.ctx())->Size.y;
+    std::set<std::string> seen;
+    const auto note_words = [&](float top, float bottom, float left, float right) {
+        for (const auto& word : lib_gui::testing::drawn_words()) {
+            if (word.min.y >= top && word.max.y <= bottom && word.min.x >= left && word.max.x <= right) {
+                seen.insert(word.text);
+            }
+        }
+    };
+    note_words(0.0f, bar_height, 0.0f, param.width);
+    if (s.click_text("\u00bb")) {
+        s.check("the menu bar's overflow menu");
+        const ImGuiContext& g = *s.ctx().imgui();
+        ASSERT_FALSE(g.OpenPopupStack.empty()) << setting_name(setting);
+        const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+        ASSERT_NE(menu, nullptr);
+        note_words(menu->Pos.y, menu->Pos.y + menu->Size.y, menu->Pos.x,
+                   std::min(menu->Pos.x + menu->Size.x, param.width));
+        s.close_popups();
+    }
+    for (const auto& word : words) {
+        EXPECT_TRUE(seen.contains(word)) << setting_name(setting) << ": the view control word " << word
+                                         << " is not shown whole on the bar nor in its overflow menu";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, MenuBarWidths,
+                         ::testing::Values(BarWidth{600.0f, lib_gui::Theme::Light}, BarWidth{600.0f, lib_gui::Theme::Dark},
+                                           BarWidth{800.0f, lib_gui::Theme::Dark}, BarWidth{1024.0f, lib_gui::Theme::Light},
+                                           BarWidth{1280.0f, lib_gui::Theme::Light},
+                                           BarWidth{1280.0f, lib_gui::Theme::Dark},
+                                           BarWidth{1800.0f, lib_gui::Theme::Dark}),
+                         [](const ::testing::TestParamInfo<BarWidth>& info) {
+                             return std::to_string(static_cast<int>(info.param.width)) +
+                                    (info.param.theme == lib_gui::Theme::Dark ? "Dark" : "Light");
+                         });
 
 }  // namespace
 

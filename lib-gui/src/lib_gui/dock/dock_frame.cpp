@@ -2,6 +2,7 @@
 // rectangles, the tab bars, the splitters and the tab drag with its drop preview.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "lib_gui/dock/dock_view_ctl.hpp"
 #include "lib_gui/dock/log_target.hpp"
+#include "lib_gui/editors/dest_dict_editor/layout.hpp"
 #include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/icons.hpp"
@@ -97,7 +99,7 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     }
     simplify(tree, dock_simplification_options());
     drop_unreachable_tiles(tree);
-    last_layout = layout_tree(tree, area, metrics_);
+    last_layout = layout_tree(tree, area, metrics_, [&](TileId id) { return pane_minimum(tree, id); });
     tree.width = area.width();
     tree.height = area.height();
     if (dragged_tab_ && !tree.tiles.tiles.contains(*dragged_tab_)) dragged_tab_.reset();
@@ -116,6 +118,15 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     handle_splitters(tree, ctx);
     handle_tab_drag(tree, ctx);
     return frame;
+}
+
+Vec2 DockViewCtl::pane_minimum(const Tree& tree, TileId id) const {
+    Vec2 least{metrics_.min_tile_size, metrics_.min_tile_size};
+    const Pane* pane = pane_of(tree.tiles, id);
+    if (pane == nullptr) return least;
+    if (pane->is<Pane::MessageSchedule>()) least.x = std::max(least.x, schedule_min_width_);
+    if (pane->is<Pane::DestinationDictionary>()) least.y = std::max(least.y, dictionary_min_height_);
+    return least;
 }
 
 void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rect& rect, DockFrame& frame) {
@@ -148,12 +159,17 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
             }
         } else if (pane.is<Pane::MessageSchedule>()) {
             message_schedule_->show_ui(ctx);
+            schedule_min_width_ = message_schedule_->minimum_width();
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::MessageSchedulePane{}});
         } else if (pane.is<Pane::SignBoq>()) {
             sign_boq_->show_ui(ctx);
         } else if (pane.is<Pane::DestinationDictionary>()) {
             if (auto drag = dictionary_editor_.show_pane_ui(ctx)) start_destination_drag(std::move(*drag));
+            if (const auto height = editors::dest_dict_editor::last_layout_height(ctx, dictionary_editor_)) {
+                dictionary_min_height_ =
+                    std::ceil(rect.height() - *height + editors::dest_dict_editor::kLayoutMinHeight);
+            }
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::DestinationDictionaryPane{}});
             if (deliver_dictionary_pulses(ImGui::GetTime())) ctx.request_repaint();

@@ -168,6 +168,10 @@ private:
     // Draws one pane; what its frame asks of the host goes into `frame`.
     void draw_pane(Context& ctx, TileId id, const Pane& pane, const Rect& rect, DockFrame& frame);
     void handle_splitters(Tree& tree, Context& ctx);
+    // The least size of a pane for the layout: every pane at least the metrics' tile
+    // size, the schedule as wide as its table's columns, the dictionary as high as its
+    // two tables at their minimum need.
+    Vec2 pane_minimum(const Tree& tree, TileId id) const;
     void handle_tab_drag(Tree& tree, Context& ctx);
     // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.
     void adopt_viewport(const ViewportHandle& viewport);
@@ -190,6 +194,10 @@ private:
     // Drags in progress: a tab (its tile) and a splitter (the container and border).
     std::optional<TileId> dragged_tab_;
     std::optional<Splitter> dragged_splitter_;
+    // What the schedule and the dictionary panes needed in the last frame they were
+    // drawn (0 before then).
+    float schedule_min_width_ = 0.0f;
+    float dictionary_min_height_ = 0.0f;
 };
 
 }  // namespace lib_gui::dock

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace lib_gui::dock {
@@ -22,25 +23,46 @@ float positive_share(const std::vector<float>& shares, std::size_t index) {
     return std::isfinite(share) && share > 0.0f ? share : 0.0f;
 }
 
-// Splits `length` less the gaps between `count` parts by `shares`.
-std::vector<float> share_out(float length, float gap, const std::vector<float>& shares) {
-    const std::size_t count = shares.size();
-    std::vector<float> sizes(count, 0.0f);
-    if (count == 0) return sizes;
-    const float room = std::max(0.0f, length - gap * static_cast<float>(count - 1));
-    float total = 0.0f;
-    for (const float share : shares) total += share;
-    for (std::size_t i = 0; i < count; ++i) {
-        sizes[i] = total > 0.0f ? room * shares[i] / total : room / static_cast<float>(count);
-    }
-    return sizes;
-}
-
 struct LayoutWalk {
     const Tree& tree;
     const DockMetrics& metrics;
+    const PaneMinimum& pane_minimum;
     DockLayout& out;
     std::unordered_set<TileId> seen;
+    std::unordered_map<TileId, Vec2> minimums;
+
+    // The least size of `id` and what it shows (see the banner of tree_layout.hpp).
+    Vec2 minimum(TileId id, std::size_t depth = 0) {
+        if (!pane_minimum || depth >= kMaxDockLayoutDepth) return Vec2{0.0f, 0.0f};
+        if (const auto found = minimums.find(id); found != minimums.end()) return found->second;
+        Vec2 least{0.0f, 0.0f};
+        const Container* container = container_of(tree.tiles, id);
+        if (pane_of(tree.tiles, id) != nullptr) {
+            least = pane_minimum(id);
+        } else if (const Tabs* tabs = container != nullptr ? container->get_if<Tabs>() : nullptr) {
+            for (const TileId child : tabs->children) {
+                if (tree.tiles.invisible.contains(child)) continue;
+                const Vec2 m = minimum(child, depth + 1);
+                least = Vec2{std::max(least.x, m.x), std::max(least.y, m.y)};
+            }
+            least.y += metrics.tab_bar_height;
+        } else if (const Linear* linear = container != nullptr ? container->get_if<Linear>() : nullptr) {
+            const bool horizontal = linear->dir == LinearDir::Horizontal;
+            std::size_t shown = 0;
+            for (const TileId child : linear->children) {
+                if (tree.tiles.invisible.contains(child)) continue;
+                const Vec2 m = minimum(child, depth + 1);
+                if (horizontal) least = Vec2{least.x + m.x, std::max(least.y, m.y)};
+                else least = Vec2{std::max(least.x, m.x), least.y + m.y};
+                ++shown;
+            }
+            const float gaps = metrics.gap_width * static_cast<float>(shown > 0 ? shown - 1 : 0);
+            if (horizontal) least.x += gaps;
+            else least.y += gaps;
+        }
+        minimums.emplace(id, least);
+        return least;
+    }
 
     void place(TileId id, const Rect& rect, std::size_t depth) {
         if (!tree.tiles.tiles.contains(id) || tree.tiles.invisible.contains(id) || !seen.insert(id).second) return;
@@ -54,15 +76,18 @@ struct LayoutWalk {
             return;
         }
         if (const Linear* linear = container->get_if<Linear>()) {
+            const bool horizontal = linear->dir == LinearDir::Horizontal;
             std::vector<TileId> shown;
             std::vector<float> shares;
+            std::vector<float> least;
             for (const TileId child : linear->children) {
                 if (tree.tiles.invisible.contains(child)) continue;
                 shown.push_back(child);
                 shares.push_back(share_of(*linear, child));
+                const Vec2 m = minimum(child, depth + 1);
+                least.push_back(horizontal ? m.x : m.y);
             }
-            const bool horizontal = linear->dir == LinearDir::Horizontal;
-            const auto sizes = share_out(horizontal ? rect.width() : rect.height(), metrics.gap_width, shares);
+            const auto sizes = share_out(horizontal ? rect.width() : rect.height(), metrics.gap_width, shares, least);
             float at = horizontal ? rect.min.x : rect.min.y;
             for (std::size_t i = 0; i < shown.size(); ++i) {
                 const Rect child = horizontal ? Rect{Pos2{at, rect.min.y}, Pos2{at + sizes[i], rect.max.y}}
@@ -96,8 +121,8 @@ struct LayoutWalk {
             std::vector<float> row_shares;
             for (std::size_t c = 0; c < columns; ++c) col_shares.push_back(positive_share(grid->col_shares, c));
             for (std::size_t r = 0; r < rows; ++r) row_shares.push_back(positive_share(grid->row_shares, r));
-            const auto widths = share_out(rect.width(), metrics.gap_width, col_shares);
-            const auto heights = share_out(rect.height(), metrics.gap_width, row_shares);
+            const auto widths = share_out(rect.width(), metrics.gap_width, col_shares, {});
+            const auto heights = share_out(rect.height(), metrics.gap_width, row_shares, {});
             float y = rect.min.y;
             for (std::size_t r = 0; r < rows; ++r) {
                 float x = rect.min.x;
@@ -122,10 +147,61 @@ bool lies_within(const Tiles& tiles, TileId tile, TileId ancestor) {
 
 }  // namespace
 
-DockLayout layout_tree(const Tree& tree, const Rect& area, const DockMetrics& metrics) {
+std::vector<float> share_out(float length, float gap, const std::vector<float>& shares,
+                             const std::vector<float>& minimums) {
+    const std::size_t count = shares.size();
+    std::vector<float> sizes(count, 0.0f);
+    if (count == 0) return sizes;
+    const float room = std::max(0.0f, length - gap * static_cast<float>(count - 1));
+    std::vector<float> least(count, 0.0f);
+    float least_total = 0.0f;
+    for (std::size_t i = 0; i < count && i < minimums.size(); ++i) {
+        least[i] = std::isfinite(minimums[i]) ? std::max(minimums[i], 0.0f) : 0.0f;
+        least_total += least[i];
+    }
+    if (least_total > room) {
+        for (std::size_t i = 0; i < count; ++i) sizes[i] = room * least[i] / least_total;
+        return sizes;
+    }
+    // The parts share what the others' minimums leave; a part whose share falls below
+    // its minimum keeps its minimum and leaves the sharing, until none falls below.
+    std::vector<bool> held(count, false);
+    for (bool again = true; again;) {
+        again = false;
+        float free_room = room;
+        float free_shares = 0.0f;
+        std::size_t free_count = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (held[i]) {
+                free_room -= least[i];
+            } else {
+                free_shares += shares[i];
+                ++free_count;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (held[i]) {
+                sizes[i] = least[i];
+                continue;
+            }
+            sizes[i] = free_shares > 0.0f ? free_room * shares[i] / free_shares
+                                          : free_room / static_cast<float>(free_count);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!held[i] && sizes[i] < least[i]) {
+                held[i] = true;
+                again = true;
+            }
+        }
+    }
+    return sizes;
+}
+
+DockLayout layout_tree(const Tree& tree, const Rect& area, const DockMetrics& metrics,
+                       const PaneMinimum& pane_minimum) {
     DockLayout layout;
     if (!tree.root) return layout;
-    LayoutWalk walk{tree, metrics, layout, {}};
+    LayoutWalk walk{tree, metrics, pane_minimum, layout, {}, {}};
     walk.place(*tree.root, area, 0);
     return layout;
 }

@@ -5,11 +5,16 @@
 // Layout: a tab container keeps a tab bar at its top and gives the rest to its active
 // child; a split shares its room (less the gaps) by its children's shares; a grid lays
 // its cells out in rows, its columns chosen to bring each cell closest to the ideal
-// aspect ratio unless fixed. Splitter drags move the border between two neighbours of
+// aspect ratio unless fixed. Where panes state a minimum size, a split first gives each
+// child the least its panes need (side by side along the split, the largest across
+// it; a tab container the largest of its tabs and its bar) and shares out only the
+// rest by the shares; when even the minimums do not fit, each child gets its
+// minimum's part of the room. Splitter drags move the border between two neighbours of
 // a split, keeping both at least the minimum size when there is room for that. A tab
 // dropped on a tab bar or the middle of a pane joins that tab container; dropped near
 // an edge it splits the container on that side.
 
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +26,7 @@ namespace lib_gui::dock {
 
 using lib_geometry::Pos2;
 using lib_geometry::Rect;
+using lib_geometry::Vec2;
 
 struct DockMetrics {
     float tab_bar_height = 24.0f;
@@ -46,7 +52,16 @@ struct DockLayout {
     std::vector<Splitter> splitters;
 };
 
-DockLayout layout_tree(const Tree& tree, const Rect& area, const DockMetrics& metrics);
+// The least width and height a pane needs to show its contents.
+using PaneMinimum = std::function<Vec2(TileId)>;
+
+DockLayout layout_tree(const Tree& tree, const Rect& area, const DockMetrics& metrics,
+                       const PaneMinimum& pane_minimum = {});
+
+// Splits `length` less the gaps between the parts by `shares`, each part at least its
+// `minimums` entry when they all fit, else each its minimum's part of the room.
+std::vector<float> share_out(float length, float gap, const std::vector<float>& shares,
+                             const std::vector<float>& minimums);
 
 // The grid's column count for `count` cells in `area` (an automatic grid).
 std::size_t auto_grid_columns(std::size_t count, const Rect& area, float gap, float aspect_ratio);

@@ -454,7 +454,9 @@ void MessageSchedule::table_body(Context& ctx, std::span<const std::size_t> disp
         fallback_fonts = views::toolkit_fonts(model->universal_font_order);
         directions = model->direction_presentation_spec;
     }
-    const float line_height = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+    const float frame_height = ImGui::GetFrameHeight();
+    const float icon_side = ctx.style().spacing.interact_size.y - 4.0f;
+    const float line_height = frame_height + ImGui::GetStyle().ItemSpacing.y;
     const std::vector<float> heights = row_heights(display_order, line_height);
     const GuiColor tint = ctx.visuals().widgets.active.fg_stroke.color;
     const GuiColor text_color = ctx.visuals().text_color();
@@ -486,6 +488,10 @@ void MessageSchedule::table_body(Context& ctx, std::span<const std::size_t> disp
                     for (std::size_t m = 0; m < row.messages.size(); ++m) {
                         const MessageData& message = row.messages[m];
                         ImGui::PushID(static_cast<int>(m));
+                        // The line is one interaction height tall, its icon and text
+                        // centred in it: lines follow one line height apart.
+                        const float line_top = ImGui::GetCursorPosY();
+                        ImGui::SetCursorPosY(line_top + std::max(frame_height - icon_side, 0.0f) * 0.5f);
                         std::string_view icon_name = "dice-1";
                         if (message.direction) {
                             icon_name = row.is_fingerpost
@@ -495,12 +501,18 @@ void MessageSchedule::table_body(Context& ctx, std::span<const std::size_t> disp
                         }
                         (void)paint_icon_with_tint(ctx, icon(icon_name), tint);
                         ImGui::SameLine();
+                        ImGui::SetCursorPosY(line_top + ImGui::GetStyle().FramePadding.y);
                         const std::string& line = message.missing_target ? unknown_target : message.text;
                         ctx.note_text(line);
                         const text::UniversalText shown{text::universal_font_id(ctx, fonts::TextStyle::Body), line,
                                                         fallback_fonts, text_color};
                         (void)text::show_universal_text_with_shared_renderer(
                             ctx, renderer, shown, std::max(1.0f, ImGui::GetContentRegionAvail().x), Sense::hover());
+                        // The next line starts one interaction height (and the item
+                        // spacing) below this line's top.
+                        ImGui::SameLine(0.0f, 0.0f);
+                        ImGui::SetCursorPosY(line_top);
+                        ImGui::Dummy(ImVec2(0.0f, frame_height));
                         ImGui::PopID();
                     }
                     ImGui::EndGroup();

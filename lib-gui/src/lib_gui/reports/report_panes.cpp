@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lib_gui::reports {
 
 MessageSchedulePane::MessageSchedulePane(message_schedule::ModelHandle model, message_schedule::SettingsHandle settings,
@@ -16,8 +19,14 @@ void MessageSchedulePane::set_level_filter(std::optional<std::vector<lib_model::
 
 void MessageSchedulePane::show_ui(Context& ctx) {
     ImGui::BeginChild("message_schedule_pane", ImVec2(0.0f, 0.0f), false);
+    chrome_width_ = std::max(ImGui::GetWindowWidth() - ImGui::GetContentRegionAvail().x, 0.0f);
     table_.write()->show_ui(ctx);
     ImGui::EndChild();
+}
+
+float MessageSchedulePane::minimum_width() const {
+    const float columns = table_.read()->columns_width();
+    return columns > 0.0f ? std::ceil(columns + chrome_width_) : 0.0f;
 }
 
 SignBoqPane::SignBoqPane(sign_boq::ModelHandle model, sign_boq::SettingsHandle settings,

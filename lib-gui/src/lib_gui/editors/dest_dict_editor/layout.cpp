@@ -47,7 +47,19 @@ std::optional<std::size_t> first_row_of(const std::vector<DestinationRow>& rows,
     return std::nullopt;
 }
 
+// The height the layout last had, kept under its host's layout id.
+struct LayoutHeight {
+    float height = 0.0f;
+};
+
+Id layout_height_id(const DestinationDictionaryEditor& editor) { return editor.widget_id("de2_layout_height"); }
+
 }  // namespace
+
+std::optional<float> last_layout_height(Context& ctx, const DestinationDictionaryEditor& editor) {
+    if (const auto* last = ctx.memory().get<LayoutHeight>(layout_height_id(editor))) return last->height;
+    return std::nullopt;
+}
 
 SplitLimits split_limits(float total) {
     if (total >= kMinSplitTotal) return {kMinBucketHeight, total - kMinBucketHeight};
@@ -81,7 +93,9 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
 
     ImGui::PushID(static_cast<int>(editor.widget_id("de2_group_surface").value));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
-    const float total = std::max(ImGui::GetContentRegionAvail().y - kSplitterHeight, 0.0f);
+    const float height = ImGui::GetContentRegionAvail().y;
+    ctx.memory().get_or_insert<LayoutHeight>(layout_height_id(editor), [] { return LayoutHeight{}; }).height = height;
+    const float total = std::max(height - kSplitterHeight, 0.0f);
     const Split split = split_for_fraction(state.split_fraction, total);
     state.split_fraction = split.fraction;
     const float width = ImGui::GetContentRegionAvail().x;

@@ -46,6 +46,13 @@ struct LayoutInputs {
 };
 void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const LayoutInputs& inputs);
 
+// The least height of the layout that gives each table its minimum height: both
+// minimums and the splitter.
+inline constexpr float kLayoutMinHeight = kMinSplitTotal + kSplitterHeight;
+// The height the layout had the last time it was drawn in the editor's current host
+// (its pane or its window); none before that.
+[[nodiscard]] std::optional<float> last_layout_height(Context& ctx, const DestinationDictionaryEditor& editor);
+
 // What the subset bar says: "All destinations", the one group's name, or the count of
 // selected groups with their names (sorted, one a line) as its hover text.
 struct SubsetBarLabel {
