@@ -363,36 +363,44 @@ TEST_F(DockFrameFixture, DraggingATabToAnEdgeSplitsTheTargetContainer) {
 
 TEST_F(DockFrameFixture, DraggingASplitterMovesTheBorderWithinTheMinimum) {
     auto [ctl, tree] = DockViewCtl::create(handles());
+    // The panes say what they need in their first frame; the layout follows in the next.
     frame(tree, *ctl, ImVec2(-1, -1), false);
-    const TileId root = *tree.root;  // vertical: 0.75 above
+    frame(tree, *ctl, ImVec2(-1, -1), false);
+    const TileId root = *tree.root;  // vertical: 0.75 above, the dictionary's tabs below
+    const Linear& after = linear_at(tree, root);
+    const auto height = [&](std::size_t child) { return ctl->last_layout.rects.at(after.children[child]).height(); };
+    // 700 points: the lower row gets what the dictionary asks, more than its share.
+    const float lower_needs = height(1);
+    EXPECT_GT(lower_needs, 0.25f * 700.0f + 1.0f);
+    EXPECT_NEAR(height(0) + lower_needs, 700.0f, 0.5f);
     const auto splitter = std::find_if(ctl->last_layout.splitters.begin(), ctl->last_layout.splitters.end(),
                                        [&](const dock::Splitter& s) { return s.container == root; });
     ASSERT_NE(splitter, ctl->last_layout.splitters.end());
     const Pos2 mid = splitter->rect.center();
     // Up by 50: the upper row gives 50 points to the lower one.
+    const float upper_before = height(0);
     frame(tree, *ctl, ImVec2(mid.x, mid.y), true);
     frame(tree, *ctl, ImVec2(mid.x, mid.y - 50.0f), true);
     frame(tree, *ctl, ImVec2(mid.x, mid.y - 50.0f), false);
-    const Linear& after = linear_at(tree, root);
     const auto upper_share = [&] {
         const float upper = after.shares.at(after.children[0]);
         return upper / (upper + after.shares.at(after.children[1]));
     };
-    EXPECT_NEAR(upper_share(), (525.0f - 50.0f) / 700.0f, 0.01f);
+    EXPECT_NEAR(upper_share(), (upper_before - 50.0f) / 700.0f, 0.01f);
     // Far past the minimum: the upper row keeps 200 points.
     const float border = mid.y - 50.0f;
     frame(tree, *ctl, ImVec2(mid.x, border), true);
     frame(tree, *ctl, ImVec2(mid.x, 10.0f), true);
     frame(tree, *ctl, ImVec2(mid.x, 10.0f), false);
     frame(tree, *ctl, ImVec2(mid.x, 10.0f), false);
-    EXPECT_NEAR(ctl->last_layout.rects.at(after.children[0]).height(), 200.0f, 1.0f);
-    // The lower row is at its minimum now: pulling the border down past it stops there.
+    EXPECT_NEAR(height(0), 200.0f, 1.0f);
+    // Pulling the border down past the lower row's need stops at that need.
     const float low_border = ctl->last_layout.rects.at(after.children[0]).max.y + 1.0f;
     frame(tree, *ctl, ImVec2(mid.x, low_border), true);
     frame(tree, *ctl, ImVec2(mid.x, 695.0f), true);
     frame(tree, *ctl, ImVec2(mid.x, 695.0f), false);
     frame(tree, *ctl, ImVec2(mid.x, 695.0f), false);
-    EXPECT_NEAR(ctl->last_layout.rects.at(after.children[1]).height(), 200.0f, 1.0f);
+    EXPECT_NEAR(height(1), lower_needs, 1.0f);
 }
 
 TEST_F(DockFrameFixture, LayoutSurvivesItsStoredForm) {

@@ -306,7 +306,13 @@ void check_default_panes(Sweep& s, const Setting& setting) {
             break;
         }
     }
+    // Each of the dictionary pane's parts: at least its minimum height, and (on the
+    // hospital, whose tables hold many rows) at least three rows shown whole, counted
+    // by the lines of text in the column under the groups table's "Main message" (the
+    // destinations table below shares the groups table's header).
     auto& editor = s.dock().dock().dictionary_editor();
+    const auto words = lib_gui::testing::drawn_words();
+    std::optional<lib_gui::testing::DrawnWord> header;
     for (const char* bucket : {"de2_top_bucket", "de2_bottom_bucket"}) {
         const ImGuiWindow* window = child_window(ctx, editor.widget_id(bucket));
         if (window == nullptr) {
@@ -315,6 +321,51 @@ void check_default_panes(Sweep& s, const Setting& setting) {
         }
         EXPECT_GE(window->Size.y, lib_gui::editors::dest_dict_editor::kMinBucketHeight - 0.5f)
             << setting_name(setting) << ": the dictionary pane's " << bucket << " is " << window->Size.y << " high";
+        const ImGuiTable* table = nullptr;
+        for (int n = 0; n < ctx.imgui()->Tables.GetMapSize(); ++n) {
+            const ImGuiTable* t = ctx.imgui()->Tables.TryGetMapData(n);
+            if (t != nullptr && t->LastFrameActive == ctx.imgui()->FrameCount &&
+                std::string_view(t->OuterWindow->Name).starts_with(window->Name)) {
+                table = t;
+            }
+        }
+        if (table == nullptr) {
+            ADD_FAILURE() << setting_name(setting) << ": no table in the dictionary pane's " << bucket;
+            continue;
+        }
+        const ImRect clip = table->InnerClipRect;
+        const auto inside = [&](const lib_gui::testing::DrawnWord& word, float min_x, float max_x) {
+            return word.min.x >= min_x && word.max.x <= max_x && word.min.y >= clip.Min.y && word.max.y <= clip.Max.y;
+        };
+        if (!header) {
+            for (const auto& word : words) {
+                if (word.text == "Main" && inside(word, clip.Min.x, clip.Max.x)) {
+                    header = word;
+                    break;
+                }
+            }
+        }
+        if (!header) {
+            ADD_FAILURE() << setting_name(setting) << ": no Main message header over the dictionary's tables";
+            return;
+        }
+        const float header_x = (header->min.x + header->max.x) * 0.5f;
+        const ImGuiTableColumn* column = nullptr;
+        for (int c = 0; c < table->ColumnsCount; ++c) {
+            if (table->Columns[c].MinX <= header_x && header_x < table->Columns[c].MaxX) column = &table->Columns[c];
+        }
+        if (column == nullptr || setting.project != Project::Hospital) continue;
+        std::vector<float> tops;
+        for (const auto& word : words) {
+            if (inside(word, column->MinX, column->MaxX) && word.min.y > header->max.y) tops.push_back(word.min.y);
+        }
+        std::sort(tops.begin(), tops.end());
+        std::size_t rows = 0;
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            if (i == 0 || tops[i] - tops[i - 1] > 6.0f) ++rows;
+        }
+        EXPECT_GE(rows, 3u) << setting_name(setting) << ": the dictionary pane's " << bucket << " shows " << rows
+                            << " rows whole";
     }
 }
 

@@ -121,7 +121,9 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
 }
 
 Vec2 DockViewCtl::pane_minimum(const Tree& tree, TileId id) const {
-    Vec2 least{metrics_.min_tile_size, metrics_.min_tile_size};
+    // In its tab container, a pane's tile is at least the metrics' tile size.
+    const float floor = std::max(metrics_.min_tile_size - metrics_.tab_bar_height, 0.0f);
+    Vec2 least{metrics_.min_tile_size, floor};
     const Pane* pane = pane_of(tree.tiles, id);
     if (pane == nullptr) return least;
     if (pane->is<Pane::MessageSchedule>()) least.x = std::max(least.x, schedule_min_width_);
@@ -168,7 +170,7 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
             if (auto drag = dictionary_editor_.show_pane_ui(ctx)) start_destination_drag(std::move(*drag));
             if (const auto height = editors::dest_dict_editor::last_layout_height(ctx, dictionary_editor_)) {
                 dictionary_min_height_ =
-                    std::ceil(rect.height() - *height + editors::dest_dict_editor::kLayoutMinHeight);
+                    std::ceil(rect.height() - *height + editors::dest_dict_editor::kLayoutAskedHeight);
             }
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::DestinationDictionaryPane{}});

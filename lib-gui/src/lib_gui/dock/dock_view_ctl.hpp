@@ -168,9 +168,9 @@ private:
     // Draws one pane; what its frame asks of the host goes into `frame`.
     void draw_pane(Context& ctx, TileId id, const Pane& pane, const Rect& rect, DockFrame& frame);
     void handle_splitters(Tree& tree, Context& ctx);
-    // The least size of a pane for the layout: every pane at least the metrics' tile
-    // size, the schedule as wide as its table's columns, the dictionary as high as its
-    // two tables at their minimum need.
+    // The least size of a pane for the layout: every pane's tile at least the metrics'
+    // tile size, the schedule as wide as its table's columns, the dictionary as high as its
+    // two tables ask.
     Vec2 pane_minimum(const Tree& tree, TileId id) const;
     void handle_tab_drag(Tree& tree, Context& ctx);
     // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.

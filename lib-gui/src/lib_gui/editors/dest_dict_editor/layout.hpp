@@ -46,9 +46,10 @@ struct LayoutInputs {
 };
 void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const LayoutInputs& inputs);
 
-// The least height of the layout that gives each table its minimum height: both
-// minimums and the splitter.
-inline constexpr float kLayoutMinHeight = kMinSplitTotal + kSplitterHeight;
+// The height the layout asks of its host (the dock) for each table part, where the
+// host has room: beyond the minimum, a header, a scroll bar and a few rows.
+inline constexpr float kAskedBucketHeight = 150.0f;
+inline constexpr float kLayoutAskedHeight = 2.0f * kAskedBucketHeight + kSplitterHeight;
 // The height the layout had the last time it was drawn in the editor's current host
 // (its pane or its window); none before that.
 [[nodiscard]] std::optional<float> last_layout_height(Context& ctx, const DestinationDictionaryEditor& editor);
