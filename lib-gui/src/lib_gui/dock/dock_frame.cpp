@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -161,7 +162,9 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
             }
         } else if (pane.is<Pane::MessageSchedule>()) {
             message_schedule_->show_ui(ctx);
-            schedule_min_width_ = message_schedule_->minimum_width();
+            // A changed need is laid out in the next frame.
+            const float needed = message_schedule_->minimum_width();
+            if (std::exchange(schedule_min_width_, needed) != needed) ctx.request_repaint();
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::MessageSchedulePane{}});
         } else if (pane.is<Pane::SignBoq>()) {
@@ -169,8 +172,8 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
         } else if (pane.is<Pane::DestinationDictionary>()) {
             if (auto drag = dictionary_editor_.show_pane_ui(ctx)) start_destination_drag(std::move(*drag));
             if (const auto height = editors::dest_dict_editor::last_layout_height(ctx, dictionary_editor_)) {
-                dictionary_min_height_ =
-                    std::ceil(rect.height() - *height + editors::dest_dict_editor::kLayoutAskedHeight);
+                const float needed = std::ceil(rect.height() - *height + editors::dest_dict_editor::kLayoutAskedHeight);
+                if (std::exchange(dictionary_min_height_, needed) != needed) ctx.request_repaint();
             }
             views::activate_scope_on_primary_press_in_rect(
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::DestinationDictionaryPane{}});
