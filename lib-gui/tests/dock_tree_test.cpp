@@ -370,7 +370,9 @@ TEST(DockLayout, ShareOutGivesEachPartItsMinimumBeforeSharingTheRest) {
     for (const auto& c : cases) {
         const auto sizes = dock::share_out(c.length, 2.0f, c.shares, c.minimums);
         ASSERT_EQ(sizes.size(), c.sizes.size()) << c.what;
-        for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i], c.sizes[i], 0.01f) << c.what << ", part " << i;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            EXPECT_NEAR(sizes[i], c.sizes[i], 0.01f) << c.what << ", part " << i;
+        }
     }
 }
 

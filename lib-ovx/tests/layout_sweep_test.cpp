@@ -12,7 +12,8 @@
 // menu bar inside the window. In the default layout the Message Schedule shows its
 // Messages column at least at its minimum width without scrolling sideways, its
 // message lines one line height apart (one line each, rows as tall as their lines),
-// and each of the dictionary pane's two tables gets at least its minimum height. The menu bar is also tried at widths down to the
+// and each of the dictionary pane's two tables gets at least its minimum height and
+// (on the hospital) three rows. The menu bar is also tried at widths down to the
 // window's smallest, its level view controls reachable in its overflow menu.
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app_harness.hpp"
@@ -702,27 +704,37 @@ TEST_P(MenuBarWidths, EveryItemIsInsideTheWindowAndEveryViewControlReachable) {
     s.check("the menu bar");
     // Where each word of the view controls is drawn whole inside the display: on the
     // bar, or in the overflow menu once it is open.
-    const std::vector<std::string> words{"Auto",       "Symbol", "Signface", "Direction", "Navigation",
-                                         "Identification", "Pathpoint", "Decision",  "Target",     "Supportive"};
+    const std::vector<std::string> words{"Auto",           "Symbol",    "Signface", "Direction", "Navigation",
+                                         "Identification", "Pathpoint", "Decision", "Target",    "Supportive"};
     const auto bar_height = menu_bar(s.ctx())->Size.y;
-    std::set<std::string> seen;
-    const auto note_words = [&](float top, float bottom, float left, float right) {
+    // The words drawn whole inside a rectangle, with where they were drawn.
+    using Placed = std::tuple<std::string, int, int>;
+    const auto words_in = [&](float top, float bottom, float left, float right) {
+        std::set<Placed> found;
         for (const auto& word : lib_gui::testing::drawn_words()) {
             if (word.min.y >= top && word.max.y <= bottom && word.min.x >= left && word.max.x <= right) {
-                seen.insert(word.text);
+                found.emplace(word.text, static_cast<int>(word.min.x), static_cast<int>(word.min.y));
             }
         }
+        return found;
     };
-    note_words(0.0f, bar_height, 0.0f, param.width);
+    std::set<std::string> seen;
+    for (const auto& placed : words_in(0.0f, bar_height, 0.0f, param.width)) seen.insert(std::get<0>(placed));
     if (s.click_text("\u00bb")) {
         s.check("the menu bar's overflow menu");
         const ImGuiContext& g = *s.ctx().imgui();
         ASSERT_FALSE(g.OpenPopupStack.empty()) << setting_name(setting);
         const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
         ASSERT_NE(menu, nullptr);
-        note_words(menu->Pos.y, menu->Pos.y + menu->Size.y, menu->Pos.x,
-                   std::min(menu->Pos.x + menu->Size.x, param.width));
+        const ImVec2 min = menu->Pos;
+        const ImVec2 max(std::min(menu->Pos.x + menu->Size.x, param.width), menu->Pos.y + menu->Size.y);
+        const auto open = words_in(min.y, max.y, min.x, max.x);
         s.close_popups();
+        // What the plan and the panes draw under the menu does not count.
+        const auto behind = words_in(min.y, max.y, min.x, max.x);
+        for (const auto& placed : open) {
+            if (!behind.contains(placed)) seen.insert(std::get<0>(placed));
+        }
     }
     for (const auto& word : words) {
         EXPECT_TRUE(seen.contains(word)) << setting_name(setting) << ": the view control word " << word
@@ -731,8 +743,10 @@ TEST_P(MenuBarWidths, EveryItemIsInsideTheWindowAndEveryViewControlReachable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, MenuBarWidths,
-                         ::testing::Values(BarWidth{600.0f, lib_gui::Theme::Light}, BarWidth{600.0f, lib_gui::Theme::Dark},
-                                           BarWidth{800.0f, lib_gui::Theme::Dark}, BarWidth{1024.0f, lib_gui::Theme::Light},
+                         ::testing::Values(BarWidth{600.0f, lib_gui::Theme::Light},
+                                           BarWidth{600.0f, lib_gui::Theme::Dark},
+                                           BarWidth{800.0f, lib_gui::Theme::Dark},
+                                           BarWidth{1024.0f, lib_gui::Theme::Light},
                                            BarWidth{1280.0f, lib_gui::Theme::Light},
                                            BarWidth{1280.0f, lib_gui::Theme::Dark},
                                            BarWidth{1800.0f, lib_gui::Theme::Dark}),

@@ -1,5 +1,6 @@
 // The menu bar (`App::top_panel`): the theme switch, File with its recent projects,
-// Edit, the level menu, Messages, Project, Help and the level view controls. The menus
+// Edit, the level menu, Messages, Project, Help and the level view controls (those
+// that do not fit inside the window in a menu at the bar's right end). The menus
 // do no work of their own: each entry hands its request to the application or to the
 // open project, taking the open-project list's lock only around its own read or act.
 
@@ -109,14 +110,15 @@ enum class ControlsPlace { Bar, Overflow };
 
 constexpr float kSymbolSliderWidth = 120.0f;
 const std::array<lib_i18n::MessageId, 3> kFaceLabels{"category-direction", "category-navigation",
-                                                         "category-identification"};
+                                                     "category-identification"};
 const std::array<lib_i18n::MessageId, 3> kPointLabels{"pathpoint-kind-decision", "pathpoint-kind-target",
-                                                          "pathpoint-kind-supportive"};
+                                                      "pathpoint-kind-supportive"};
 constexpr const char* kOverflowTitle = "\u00bb##level_view_overflow";
 
 ImFont* strong_font(lib_gui::Context& ctx) {
     const lib_gui::fonts::FontId body = ctx.style().font(lib_gui::fonts::TextStyle::Body);
-    return ctx.font(lib_gui::fonts::FontId{body.size, lib_gui::fonts::FontFamily::named(lib_gui::fonts::kInterBoldFamily)});
+    using lib_gui::fonts::FontFamily;
+    return ctx.font(lib_gui::fonts::FontId{body.size, FontFamily::named(lib_gui::fonts::kInterBoldFamily)});
 }
 
 void bar_separator(ControlsPlace place) {
