@@ -211,14 +211,14 @@ TEST(LevelViewportInput, ScrollingPansOnlyWhileIdleAndOverTheCanvas) {
     Harness h(std::move(small.model), small.ground);
     FrameInput in = hover_at({200, 100});
     in.scroll_translation = {0.0f, 50.0f};
-    h.vp().handle_gesture_pan(in);
+    ASSERT_TRUE(h.input(in));
     EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 
     FrameInput away;
     away.scroll_translation = {0.0f, 50.0f};
-    h.vp().handle_gesture_pan(away);
+    ASSERT_TRUE(h.input(away));
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{}});
-    h.vp().handle_gesture_pan(in);
+    ASSERT_TRUE(h.input(in));
     EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 }
 
@@ -228,12 +228,12 @@ TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywher
     FrameInput away;
     away.space_down = true;
     away.pointer = Pos2{5, 5};
-    h.vp().handle_pan_start_stop(h.ctx(), away);
+    ASSERT_TRUE(h.input(away));
     EXPECT_FALSE(h.mode());
 
     FrameInput over = hover_at({150, 150});
     over.space_down = true;
-    h.vp().handle_pan_start_stop(h.ctx(), over);
+    ASSERT_TRUE(h.input(over));
     ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::Panning>());
 
     // A drag while panning moves the view by the pointer's movement.
@@ -242,7 +242,7 @@ TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywher
 
     FrameInput released;
     released.space_released = true;
-    h.vp().handle_pan_start_stop(h.ctx(), released);
+    ASSERT_TRUE(h.input(released));
     EXPECT_FALSE(h.mode());
 }
 

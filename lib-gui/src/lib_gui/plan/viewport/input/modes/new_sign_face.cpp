@@ -1,0 +1,48 @@
+// A new sign face in two clicks: `NewSignFacePosition` places it where the first click
+// is, `NewSignFaceRotation` turns it towards the pointer until the second click sends
+// it.
+#include <cmath>
+
+#include "lib_gui/plan/viewport/input/modes/mode_step.hpp"
+#include "lib_gui/plan/viewport/view_transform.hpp"
+#include "lib_model/bus/msg.hpp"
+
+namespace lib_gui::plan::viewport {
+namespace {
+
+using lib_model::commands::sign::SignCmd;
+using lib_model::messenger::Msg;
+
+constexpr float kFloatEpsilon = 1.1920929e-7f;
+constexpr float kNewFaceStep = 0.2617994f;  // 15 degrees
+
+}  // namespace
+
+float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous) {
+    const float angle = std::atan2(pointer.y - face_screen_pos.y, pointer.x - face_screen_pos.x);
+    if (!(std::abs(angle) > kFloatEpsilon)) return previous;
+    const float snapped = std::round(angle / kNewFaceStep) * kNewFaceStep;
+    return std::abs(snapped) < kFloatEpsilon ? 0.0f : snapped;
+}
+
+void place_new_sign_face(const ModeStep& step, const UiMode::NewSignFacePosition& position, Pos2 p) {
+    auto request = position.request;
+    request.pos = step.host.view().screen_to_model(p);
+    step.enter(UiMode{UiMode::NewSignFaceRotation{p, std::move(request)}});
+}
+
+void confirm_new_sign_face(const ModeStep& step, const UiMode::NewSignFaceRotation& rotation) {
+    const auto& request = rotation.request;
+    if (request.pos.is_finite() && std::isfinite(request.rot)) {
+        step.host.send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignCreate{request, std::nullopt}}}});
+    }
+    step.leave();
+}
+
+void turn_new_sign_face(const ModeStep& step, UiMode::NewSignFaceRotation& rotation, Pos2 p) {
+    rotation.pointer = p;
+    rotation.request.rot =
+        new_face_rotation(step.host.view().model_to_screen(rotation.request.pos), p, rotation.request.rot);
+}
+
+}  // namespace lib_gui::plan::viewport
