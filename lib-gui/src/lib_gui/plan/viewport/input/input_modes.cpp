@@ -173,7 +173,13 @@ void InputModes::change(Context& ctx, ModeHost& host, std::optional<UiMode> next
     if (change.finish_segment_batch) host.send(Msg{Msg::FinishModelCommandBatch{}});
     // A single drag left for another mode ends with its move, so the model never
     // keeps a live change without an undo step.
-    if (change.finished_drag) finish_single_drag(host, *change.finished_drag);
+    if (change.finished_drag) {
+        if (const auto* point = change.finished_drag->get_if<UiMode::MovePathPoint>()) {
+            finish_pathpoint_drag(host, *point);
+        } else if (const auto* sign = change.finished_drag->get_if<UiMode::MoveSign>()) {
+            finish_sign_drag(host, *sign);
+        }
+    }
     if (change.rotation_left) host.previews().abandon_rotation(*change.rotation_left);
     if (change.begin_segment_batch) {
         host.send(Msg{Msg::BeginModelCommandBatch{

@@ -77,7 +77,8 @@ lib_utils::Status drag_pathpoint(const ModeStep& step, const UiMode::MovePathPoi
 lib_utils::Status drag_sign(const ModeStep& step, const UiMode::MoveSign& move, const FrameInput& input);
 // Leaving the drag sends its one move command from where it began and clears the
 // item's dragged flag; nothing when the item is gone.
-void finish_single_drag(ModeHost& host, const UiMode& drag);
+void finish_pathpoint_drag(ModeHost& host, const UiMode::MovePathPoint& move);
+void finish_sign_drag(ModeHost& host, const UiMode::MoveSign& move);
 
 // --- RotateSign (rotate_sign.cpp) -----------------------------------------------------
 

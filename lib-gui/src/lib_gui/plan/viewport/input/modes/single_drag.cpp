@@ -41,31 +41,31 @@ lib_utils::Status drag_sign(const ModeStep& step, const UiMode::MoveSign& move, 
     return SignCmd::exec(SignCmd{SignCmd::SignMove{move.sign, position, next}}, host.model(), user);
 }
 
-void finish_single_drag(ModeHost& host, const UiMode& drag) {
-    if (const auto* move = drag.get_if<UiMode::MovePathPoint>()) {
-        std::optional<Msg> command;
-        {
-            const auto model = host.model().read();
-            auto point = model->pathpoint(move->point);
-            if (!point) return;
-            host.drawable_states_mut().set_dragged(EntityId::path_point((*point)->id), false, host.now());
-            const Pos2 at = (*point)->pos2;
-            if (!move->start_pos.is_finite() || !at.is_finite()) return;
-            command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointMove{(*point)->id, move->start_pos, at}}}};
-        }
-        host.send(std::move(*command));
-    } else if (const auto* move = drag.get_if<UiMode::MoveSign>()) {
-        Pos2 at;
-        {
-            const auto model = host.model().read();
-            const auto* sign = model->signs.get(move->sign);
-            if (sign == nullptr) return;
-            at = sign->pos2;
-        }
-        host.drawable_states_mut().set_dragged(EntityId::sign(move->sign), false, host.now());
-        if (!move->start_pos.is_finite() || !at.is_finite()) return;
-        host.send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignMove{move->sign, move->start_pos, at}}}});
+void finish_pathpoint_drag(ModeHost& host, const UiMode::MovePathPoint& move) {
+    std::optional<Msg> command;
+    {
+        const auto model = host.model().read();
+        auto point = model->pathpoint(move.point);
+        if (!point) return;
+        host.drawable_states_mut().set_dragged(EntityId::path_point((*point)->id), false, host.now());
+        const Pos2 at = (*point)->pos2;
+        if (!move.start_pos.is_finite() || !at.is_finite()) return;
+        command = Msg{Msg::ExecutePathPointCommand{{PathPointCmd::PathPointMove{(*point)->id, move.start_pos, at}}}};
     }
+    host.send(std::move(*command));
+}
+
+void finish_sign_drag(ModeHost& host, const UiMode::MoveSign& move) {
+    Pos2 at;
+    {
+        const auto model = host.model().read();
+        const auto* sign = model->signs.get(move.sign);
+        if (sign == nullptr) return;
+        at = sign->pos2;
+    }
+    host.drawable_states_mut().set_dragged(EntityId::sign(move.sign), false, host.now());
+    if (!move.start_pos.is_finite() || !at.is_finite()) return;
+    host.send(Msg{Msg::ExecuteSignCommand{{SignCmd::SignMove{move.sign, move.start_pos, at}}}});
 }
 
 }  // namespace lib_gui::plan::viewport
