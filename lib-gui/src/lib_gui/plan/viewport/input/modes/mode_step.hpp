@@ -59,11 +59,9 @@ void hover_in_segment_chain(const ModeStep& step, Pos2 p, float r);
 // The first click places the face; the second sends it and ends the mode.
 void place_new_sign_face(const ModeStep& step, const UiMode::NewSignFacePosition& position, Pos2 p);
 void confirm_new_sign_face(const ModeStep& step, const UiMode::NewSignFaceRotation& rotation);
-// The face turns towards the pointer, in steps of 15 degrees.
+// The face turns towards the pointer, in steps of 15 degrees; it keeps its rotation
+// while the pointer is on the face's position or straight right of it.
 void turn_new_sign_face(const ModeStep& step, UiMode::NewSignFaceRotation& rotation, Pos2 p);
-// The rotation of a new face turned towards `pointer`: the angle on screen rounded to
-// 15 degrees; `previous` when the pointer is on the face's position.
-float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous);
 
 // --- NewPathPointBySplittingSegment (split_segment.cpp) -------------------------------
 

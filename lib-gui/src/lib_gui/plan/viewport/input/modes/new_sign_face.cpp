@@ -3,6 +3,7 @@
 // it.
 #include <cmath>
 
+#include "lib_gui/plan/painter/tool_preview.hpp"
 #include "lib_gui/plan/viewport/input/modes/mode_step.hpp"
 #include "lib_gui/plan/viewport/view_transform.hpp"
 #include "lib_model/bus/msg.hpp"
@@ -13,17 +14,7 @@ namespace {
 using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::Msg;
 
-constexpr float kFloatEpsilon = 1.1920929e-7f;
-constexpr float kNewFaceStep = 0.2617994f;  // 15 degrees
-
 }  // namespace
-
-float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous) {
-    const float angle = std::atan2(pointer.y - face_screen_pos.y, pointer.x - face_screen_pos.x);
-    if (!(std::abs(angle) > kFloatEpsilon)) return previous;
-    const float snapped = std::round(angle / kNewFaceStep) * kNewFaceStep;
-    return std::abs(snapped) < kFloatEpsilon ? 0.0f : snapped;
-}
 
 void place_new_sign_face(const ModeStep& step, const UiMode::NewSignFacePosition& position, Pos2 p) {
     auto request = position.request;
@@ -41,8 +32,9 @@ void confirm_new_sign_face(const ModeStep& step, const UiMode::NewSignFaceRotati
 
 void turn_new_sign_face(const ModeStep& step, UiMode::NewSignFaceRotation& rotation, Pos2 p) {
     rotation.pointer = p;
+    // As the face's preview turns it.
     rotation.request.rot =
-        new_face_rotation(step.host.view().model_to_screen(rotation.request.pos), p, rotation.request.rot);
+        painter::snapped_rotation(step.host.view().model_to_screen(rotation.request.pos), p, rotation.request.rot);
 }
 
 }  // namespace lib_gui::plan::viewport
