@@ -288,7 +288,7 @@ TEST(LevelViewportModes, EscapeLeavesEveryModeAndSendsOnlyWhatLeavingItAsks) {
          [](Harness& h, const PlanModel&) {
              FrameInput over = hover_at(Harness::screen({5, 5}));
              over.space_down = true;
-             ASSERT_TRUE(h.input(over));
+             h.vp().handle_pan_start_stop(h.ctx(), over);
          },
          "Panning",
          [&](Harness& h, const PlanModel&, const std::vector<Msg>& sent) {
@@ -382,7 +382,7 @@ TEST(LevelViewportModes, PanningOutlivesItsDragsUntilSpaceIsReleased) {
 
     FrameInput released;
     released.space_released = true;
-    ASSERT_TRUE(h.input(released));
+    h.vp().handle_pan_start_stop(h.ctx(), released);
     EXPECT_FALSE(h.mode());
     EXPECT_TRUE(of_kind<Msg::ExecutePathPointCommand>(h.sent()).empty());
 }

@@ -211,14 +211,14 @@ TEST(LevelViewportInput, ScrollingPansOnlyWhileIdleAndOverTheCanvas) {
     Harness h(std::move(small.model), small.ground);
     FrameInput in = hover_at({200, 100});
     in.scroll_translation = {0.0f, 50.0f};
-    ASSERT_TRUE(h.input(in));
+    h.vp().handle_gesture_pan(in);
     EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 
     FrameInput away;
     away.scroll_translation = {0.0f, 50.0f};
-    ASSERT_TRUE(h.input(away));
+    h.vp().handle_gesture_pan(away);
     h.vp().set_ui_mode(h.ctx(), UiMode{UiMode::RectangleSelection{}});
-    ASSERT_TRUE(h.input(in));
+    h.vp().handle_gesture_pan(in);
     EXPECT_EQ(h.vp().view.pan_offset, (kOffset + Vec2{0.0f, 50.0f}));
 }
 
@@ -228,12 +228,12 @@ TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywher
     FrameInput away;
     away.space_down = true;
     away.pointer = Pos2{5, 5};
-    ASSERT_TRUE(h.input(away));
+    h.vp().handle_pan_start_stop(h.ctx(), away);
     EXPECT_FALSE(h.mode());
 
     FrameInput over = hover_at({150, 150});
     over.space_down = true;
-    ASSERT_TRUE(h.input(over));
+    h.vp().handle_pan_start_stop(h.ctx(), over);
     ASSERT_TRUE(h.mode() && h.mode()->is<UiMode::Panning>());
 
     // A drag while panning moves the view by the pointer's movement.
@@ -242,7 +242,7 @@ TEST(LevelViewportInput, SpacePansOnlyWhenHoveredAndItsReleaseEndsPanningAnywher
 
     FrameInput released;
     released.space_released = true;
-    ASSERT_TRUE(h.input(released));
+    h.vp().handle_pan_start_stop(h.ctx(), released);
     EXPECT_FALSE(h.mode());
 }
 

@@ -198,11 +198,12 @@ public:
 
     // --- Pointer and keyboard input (level_viewport.cpp, ui_mode_state.cpp) --------------
 
-    // The frame's input steps: zooming with Command and the wheel over the canvas, then
+    // The frame's input steps: panning with Space, zooming, gesture panning, then
     // `handle_input`, what the pointer and the keys do on the plan in the current mode
-    // (input/input_modes.hpp: panning with Space or the wheel, clicks, drags and their
-    // releases, the context click, Escape).
+    // (input/input_modes.hpp: its clicks, drags and releases, the context click, Escape).
+    void handle_pan_start_stop(Context& ctx, const FrameInput& input);
     void handle_zoom(const FrameInput& input, const Rect& canvas);
+    void handle_gesture_pan(const FrameInput& input);
     lib_utils::Status handle_input(Context& ctx, const FrameInput& input, float r);
 
     // --- Selection and hit tests (selection/*.cpp) ---------------------------------------

@@ -27,6 +27,16 @@ void LevelViewport::exit_ui_mode(Context& ctx) {
     modes_.change(ctx, host, std::nullopt);
 }
 
+void LevelViewport::handle_pan_start_stop(Context& ctx, const FrameInput& input) {
+    ViewportModeHost host{*this};
+    modes_.handle_pan_start_stop(ctx, host, input);
+}
+
+void LevelViewport::handle_gesture_pan(const FrameInput& input) {
+    ViewportModeHost host{*this};
+    modes_.handle_gesture_pan(host, input);
+}
+
 lib_utils::Status LevelViewport::handle_input(Context& ctx, const FrameInput& input, float r) {
     ViewportModeHost host{*this};
     return modes_.handle_input(ctx, host, input, r);

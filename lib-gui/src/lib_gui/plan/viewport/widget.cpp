@@ -76,7 +76,9 @@ void LevelViewport::frame_messages_and_transform(Context& ctx, const Rect& canva
 
 void LevelViewport::frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r) {
     if (destination_drag_active) return;
+    handle_pan_start_stop(ctx, input);
     handle_zoom(input, canvas);
+    handle_gesture_pan(input);
     (void)lib_log::ok_or_log_trace_once(handle_input(ctx, input, r));
 }
 

@@ -48,9 +48,13 @@ bool taken_by_mode(const ModeStep& step, const UiMode& mode, const FrameInput& i
                       mode.kind);
 }
 
+}  // namespace
+
 // The pointer resting or moving on the plan: the mode follows the pointer (a chain's
 // next point shows hovered), then the plan's own hover.
-void hover(const ModeStep& step, const std::optional<UiMode>& mode, Pos2 p, float r) {
+void InputModes::handle_hover_state(Context& ctx, ModeHost& host, const std::optional<UiMode>& mode, Pos2 p,
+                                    float r) {
+    const ModeStep step{ctx, host, *this};
     if (mode) {
         UiMode next = *mode;
         std::visit(lib_utils::overloaded{
@@ -71,8 +75,9 @@ void hover(const ModeStep& step, const std::optional<UiMode>& mode, Pos2 p, floa
 
 // A primary click: the tools that take clicks of their own; in any other mode the
 // click selects.
-void primary_click(const ModeStep& step, const FrameInput& input, const std::optional<UiMode>& mode, Pos2 p,
-                   float r) {
+void InputModes::handle_primary_click_event(Context& ctx, ModeHost& host, const FrameInput& input,
+                                            const std::optional<UiMode>& mode, Pos2 p, float r) {
+    const ModeStep step{ctx, host, *this};
     bool taken = mode.has_value();
     if (mode) {
         std::visit(lib_utils::overloaded{
@@ -92,7 +97,9 @@ void primary_click(const ModeStep& step, const FrameInput& input, const std::opt
 // A secondary click: idle, the menu of what is under the pointer; in a tool or drag,
 // the group's menu on a selection of two or more, else the mode ends; an open menu
 // closes.
-void context_click(const ModeStep& step, const std::optional<UiMode>& mode, Pos2 p, float r) {
+void InputModes::handle_context_click(Context& ctx, ModeHost& host, const std::optional<UiMode>& mode, Pos2 p,
+                                      float r) {
+    const ModeStep step{ctx, host, *this};
     step.host.inspection().reset_hover();
     if (!mode) {
         open_context_menu_at(step, p, r);
@@ -105,8 +112,10 @@ void context_click(const ModeStep& step, const std::optional<UiMode>& mode, Pos2
 
 // A drag's start: Space held pans; idle or in a group selection the drag starts what
 // lies under the press; any other mode keeps it.
-lib_utils::Status drag_start(const ModeStep& step, const std::optional<UiMode>& mode, const FrameInput& input,
-                             float r) {
+lib_utils::Status InputModes::handle_drag_start_event(Context& ctx, ModeHost& host,
+                                                       const std::optional<UiMode>& mode, const FrameInput& input,
+                                                       float r) {
+    const ModeStep step{ctx, host, *this};
     if (!input.press_origin) return {};
     const Pos2 q = *input.press_origin;
     if (input.space_down) {
@@ -118,7 +127,9 @@ lib_utils::Status drag_start(const ModeStep& step, const std::optional<UiMode>& 
     return start_drag(step, input, q, r, group);
 }
 
-lib_utils::Status drag_update(const ModeStep& step, const UiMode& mode, const FrameInput& input) {
+lib_utils::Status InputModes::handle_drag_update(Context& ctx, ModeHost& host, const UiMode& mode,
+                                                  const FrameInput& input) {
+    const ModeStep step{ctx, host, *this};
     const Pos2 p = *input.interaction_pos;
     return std::visit(
         lib_utils::overloaded{
@@ -142,7 +153,8 @@ lib_utils::Status drag_update(const ModeStep& step, const UiMode& mode, const Fr
         mode.kind);
 }
 
-void drag_release(const ModeStep& step, const UiMode& mode) {
+void InputModes::handle_drag_release(Context& ctx, ModeHost& host, const UiMode& mode) {
+    const ModeStep step{ctx, host, *this};
     std::visit(lib_utils::overloaded{
                    [&](const UiMode::GroupSelection&) { release_group(step); },
                    [&](const UiMode::RectangleSelection& rectangle) { release_selection_rectangle(step, rectangle); },
@@ -154,8 +166,6 @@ void drag_release(const ModeStep& step, const UiMode& mode) {
                },
                mode.kind);
 }
-
-}  // namespace
 
 std::optional<context_menu::ContextMenuKind> InputModes::context_menu() const {
     const auto* menu = mode_ ? mode_->get_if<UiMode::ContextMenu>() : nullptr;
@@ -189,14 +199,18 @@ void InputModes::change(Context& ctx, ModeHost& host, std::optional<UiMode> next
     ctx.request_repaint();
 }
 
-lib_utils::Status InputModes::handle_input(Context& ctx, ModeHost& host, const FrameInput& input, float r) {
-    const ModeStep step{ctx, host, *this};
+void InputModes::handle_pan_start_stop(Context& ctx, ModeHost& host, const FrameInput& input) {
     if (space_starts_panning(mode_, input)) {
-        start_panning_with_space(step, input);
+        start_panning_with_space(ModeStep{ctx, host, *this}, input);
     } else if (input.space_released && mode_ && mode_->is<UiMode::Panning>()) {
         change(ctx, host, std::nullopt);
     }
-    pan_with_scroll(step, mode_, input);
+}
+
+void InputModes::handle_gesture_pan(ModeHost& host, const FrameInput& input) { pan_with_scroll(host, mode_, input); }
+
+lib_utils::Status InputModes::handle_input(Context& ctx, ModeHost& host, const FrameInput& input, float r) {
+    const ModeStep step{ctx, host, *this};
     host.begin_input(ctx, input);
 
     const std::optional<UiMode> mode = mode_;
@@ -206,26 +220,26 @@ lib_utils::Status InputModes::handle_input(Context& ctx, ModeHost& host, const F
 
     if (!input.interaction_pos) {
         if (input.hover_pos) {
-            hover(step, mode, *input.hover_pos, r);
+            handle_hover_state(ctx, host, mode, *input.hover_pos, r);
         } else {
             (void)inspection.update_sign_hover(std::nullopt, host.now(), false);
             (void)inspection.update_target_hover(std::nullopt, host.now());
         }
     } else if (input.drag_started && input.primary_down) {
-        if (auto status = drag_start(step, mode, input, r); !status) return status;
+        if (auto status = handle_drag_start_event(ctx, host, mode, input, r); !status) return status;
     } else if (!input.dragged && !input.drag_stopped) {
         const Pos2 p = *input.interaction_pos;
         if (input.secondary_clicked) {
-            context_click(step, mode, p, r);
+            handle_context_click(ctx, host, mode, p, r);
         } else if (input.clicked) {
-            primary_click(step, input, mode, p, r);
+            handle_primary_click_event(ctx, host, input, mode, p, r);
         } else {
-            hover(step, mode, p, r);
+            handle_hover_state(ctx, host, mode, p, r);
         }
     } else if (input.dragged && mode) {
-        if (auto status = drag_update(step, *mode, input); !status) return status;
+        if (auto status = handle_drag_update(ctx, host, *mode, input); !status) return status;
     } else if (input.drag_stopped && mode) {
-        drag_release(step, *mode);
+        handle_drag_release(ctx, host, *mode);
     }
 
     handle_escape(ctx, host, input, mode);

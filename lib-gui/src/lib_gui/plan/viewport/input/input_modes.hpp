@@ -39,12 +39,15 @@ public:
     // repaint.
     void change(Context& ctx, ModeHost& host, std::optional<UiMode> next);
 
-    // The frame's pointer and key input in the current mode: Space starts panning over
-    // the plan (when no tool is active) and its release ends it, the wheel pans while
-    // no tool is active, then the frame's input time and keyboard scope, the pasted
-    // items, what the mode takes first (a press closing a menu, the calibration's
-    // rectangle), the pointer's hover, a drag's start, frame and release, a context
-    // click, a primary click, and Escape.
+    // The frame's view steps in the current mode: Space held over the plan with no tool
+    // active starts panning and its release ends it; the wheel or touchpad pans while
+    // no tool is active.
+    void handle_pan_start_stop(Context& ctx, ModeHost& host, const FrameInput& input);
+    void handle_gesture_pan(ModeHost& host, const FrameInput& input);
+    // The rest of the frame's pointer and key input in the current mode: the frame's
+    // input time and keyboard scope, the pasted items, what the mode takes first (a
+    // press closing a menu, the calibration's rectangle), the pointer's hover, a drag's
+    // start, frame and release, a context click, a primary click, and Escape.
     lib_utils::Status handle_input(Context& ctx, ModeHost& host, const FrameInput& input, float r);
 
     // After the selection changed: idle with two or more items selected enters
@@ -52,6 +55,16 @@ public:
     void update_group_selection(Context& ctx, ModeHost& host);
 
 private:
+    // The steps of `handle_input`, each handing the input to the mode `mode` (the mode
+    // at the frame's start) or, idle, to the plan.
+    void handle_hover_state(Context& ctx, ModeHost& host, const std::optional<UiMode>& mode, Pos2 p, float r);
+    void handle_primary_click_event(Context& ctx, ModeHost& host, const FrameInput& input,
+                                    const std::optional<UiMode>& mode, Pos2 p, float r);
+    void handle_context_click(Context& ctx, ModeHost& host, const std::optional<UiMode>& mode, Pos2 p, float r);
+    lib_utils::Status handle_drag_start_event(Context& ctx, ModeHost& host, const std::optional<UiMode>& mode,
+                                              const FrameInput& input, float r);
+    lib_utils::Status handle_drag_update(Context& ctx, ModeHost& host, const UiMode& mode, const FrameInput& input);
+    void handle_drag_release(Context& ctx, ModeHost& host, const UiMode& mode);
     void handle_escape(Context& ctx, ModeHost& host, const FrameInput& input, const std::optional<UiMode>& mode);
 
     std::optional<UiMode> mode_;

@@ -106,7 +106,7 @@ bool space_starts_panning(const std::optional<UiMode>& mode, const FrameInput& i
 // ... when the pointer is over the plan.
 void start_panning_with_space(const ModeStep& step, const FrameInput& input);
 // The wheel or touchpad pans while no tool is active.
-void pan_with_scroll(const ModeStep& step, const std::optional<UiMode>& mode, const FrameInput& input);
+void pan_with_scroll(ModeHost& host, const std::optional<UiMode>& mode, const FrameInput& input);
 // A drag while panning moves the view by the pointer's movement.
 void drag_panning(const ModeStep& step, const UiMode::Panning& panning, Pos2 p);
 

@@ -14,11 +14,11 @@ void start_panning_with_space(const ModeStep& step, const FrameInput& input) {
     if (input.hovered && input.pointer) step.enter(UiMode{UiMode::Panning{*input.pointer}});
 }
 
-void pan_with_scroll(const ModeStep& step, const std::optional<UiMode>& mode, const FrameInput& input) {
+void pan_with_scroll(ModeHost& host, const std::optional<UiMode>& mode, const FrameInput& input) {
     if (plan::is_active(mode) || !input.hovered) return;
     const Vec2 d = input.scroll_translation;
     if (d.x == 0.0f && d.y == 0.0f) return;
-    ViewTransform& view = step.host.view();
+    ViewTransform& view = host.view();
     const Vec2 offset = view.pan_offset + d;
     if (offset.is_finite()) view.pan_offset = offset;
 }
