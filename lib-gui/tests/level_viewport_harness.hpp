@@ -15,6 +15,7 @@
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
@@ -140,6 +141,26 @@ private:
     lib_gui::testing::Headless gui_;
     double time_ = 1.0;
 };
+
+// A plan with a decision point carrying a sign at (3, 3), two more points and the
+// segment from the decision point to the first of them.
+struct PlanModel {
+    model_fixture::SmallModel small;
+    lib_model::graph::NodeIndex p1 = small.point({0, 0}, lib_model::path::PathPointKind::DecisionPoint);
+    lib_model::graph::NodeIndex p2 = small.point({10, 0}, lib_model::path::PathPointKind::PathPoint);
+    lib_model::graph::NodeIndex p3 = small.point({10, 10}, lib_model::path::PathPointKind::PathPoint);
+    lib_model::graph::EdgeIndex segment = small.join(p1, p2);
+    lib_model::SignKey sign = small.sign(p1, small.single, 0.25f);
+    lib_model::PathPointId p1_id = small.id_of(p1);
+    lib_model::PathPointId p2_id = small.id_of(p2);
+    lib_model::PathPointId p3_id = small.id_of(p3);
+    PlanModel() { small.model.signs.get_mut(sign)->pos2 = {3, 3}; }
+};
+
+// The plan has the keyboard.
+inline void make_level_scope(Harness& h) {
+    lib_gui::views::set_active_scope(h.ctx(), {lib_gui::views::KeyboardScope::Level{h.vp().level_key()}});
+}
 
 // Input snapshots of single frames.
 inline FrameInput hover_at(Pos2 p) {

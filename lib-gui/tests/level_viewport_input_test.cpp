@@ -34,23 +34,6 @@ using lib_model::path::PathPointKind;
 
 constexpr float kDegree = std::numbers::pi_v<float> / 180.0f;
 
-struct PlanModel {
-    model_fixture::SmallModel small;
-    NodeIndex p1 = small.point({0, 0}, PathPointKind::DecisionPoint);
-    NodeIndex p2 = small.point({10, 0}, PathPointKind::PathPoint);
-    NodeIndex p3 = small.point({10, 10}, PathPointKind::PathPoint);
-    lib_model::graph::EdgeIndex segment = small.join(p1, p2);
-    lib_model::SignKey sign = small.sign(p1, small.single, 0.25f);
-    lib_model::PathPointId p1_id = small.id_of(p1);
-    lib_model::PathPointId p2_id = small.id_of(p2);
-    lib_model::PathPointId p3_id = small.id_of(p3);
-    PlanModel() { small.model.signs.get_mut(sign)->pos2 = {3, 3}; }
-};
-
-void make_level_scope(Harness& h) {
-    lib_gui::views::set_active_scope(h.ctx(), {KeyboardScope::Level{h.vp().level_key()}});
-}
-
 TEST(LevelViewportDrags, APointDragMovesLiveAndSendsOneMoveFromWhereItBegan) {
     struct Case {
         const char* name;

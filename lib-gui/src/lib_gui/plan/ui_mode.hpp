@@ -2,10 +2,10 @@
 // The mode of a level viewport: idle (no mode stored), or a tool waiting for clicks,
 // a drag in progress, an open context menu, the calibration of a drawing.
 //
-// The viewport holds its mode (never saved); the painter and the menus read it through
-// the viewport. Changing it goes through the viewport (`LevelViewport::set_ui_mode`,
-// `exit_ui_mode`), which also closes and opens command batches and numeric edit scopes
-// (viewport/input/mode_change.hpp).
+// The viewport's input modes hold it (viewport/input/input_modes.hpp, never saved); the
+// painter and the menus read it through the viewport. Changing it goes through the
+// viewport (`LevelViewport::set_ui_mode`, `exit_ui_mode`), whose input modes also close
+// and open command batches and numeric edit scopes (viewport/input/mode_change.hpp).
 //
 // Screen positions are in GUI points, model positions in the level's length unit.
 

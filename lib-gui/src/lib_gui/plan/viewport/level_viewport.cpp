@@ -86,4 +86,11 @@ bool LevelViewport::sign_message_hover_destination_group_contains(const lib_mode
 }
 
 
+void LevelViewport::handle_zoom(const FrameInput& input, const Rect& canvas) {
+    const float z = input.zoom_factor;
+    if (z == 1.0f || !input.pointer || !input.hovered || !canvas.contains(*input.pointer)) return;
+    const float sensitivity = settings_.read()->user.zoom_sensitivity;
+    view.zoom_at(*input.pointer, z, sensitivity);
+}
+
 }  // namespace lib_gui::plan::viewport

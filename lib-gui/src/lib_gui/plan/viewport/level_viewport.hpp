@@ -6,8 +6,9 @@
 // and Escape.
 //
 // The record keeps the view transform, the selection, the drawable states shared with
-// the plan painter, the current mode (lib_gui/plan/ui_mode.hpp) and the interaction
-// state. It reads the model and the settings
+// the plan painter, the input modes (input/input_modes.hpp: the current mode of
+// lib_gui/plan/ui_mode.hpp, its changes and the frame's input in it, reaching the
+// viewport only through its `ModeHost`) and the interaction state. It reads the model and the settings
 // under their read locks (never holding a lock across a call that sends or takes it
 // again) and changes the project by sending commands over its messenger. Two changes
 // skip the bus: the live drag of a single point or sign, frame by frame before the one
@@ -43,6 +44,7 @@
 #include "lib_gui/plan/viewport/drawing/level_drawing.hpp"
 #include "lib_gui/plan/viewport/input/drag_previews.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
+#include "lib_gui/plan/viewport/input/input_modes.hpp"
 #include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
@@ -145,10 +147,10 @@ public:
     void set_plan_painter(std::unique_ptr<PlanPainter> painter) { painter_ = std::move(painter); }
     PlanPainter& plan_painter() { return *painter_; }
 
-    // --- Modes (ui_mode_state.cpp) --------------------------------------------------------
+    // --- Modes (ui_mode_state.cpp; the modes themselves in input/input_modes.hpp) --------
 
     // The current mode, none when idle.
-    const std::optional<UiMode>& ui_mode() const override { return mode_; }
+    const std::optional<UiMode>& ui_mode() const override { return modes_.current(); }
     // Changes the mode to `mode`, doing what the change asks (input/mode_change.hpp):
     // leaving a context menu or the calibration cancels its numeric edits (not while
     // it stays that menu or calibration), leaving a segment chain finishes its command
@@ -194,11 +196,11 @@ public:
     Response paint_line_dimension_popover(Context& ctx, Id id, std::optional<GuiColor> colour, float& value,
                                           lib_model::units::LengthUnit unit, Pos2 first, Pos2 second);
 
-    // --- Pointer and keyboard input (input/*.cpp) ----------------------------------------
+    // --- Pointer and keyboard input (level_viewport.cpp, ui_mode_state.cpp) --------------
 
     // The frame's input steps: panning with Space, zooming, gesture panning, then
     // `handle_input`, what the pointer and the keys do on the plan in the current mode
-    // (its clicks, drags and releases are private steps beside it).
+    // (input/input_modes.hpp: its clicks, drags and releases, the context click, Escape).
     void handle_pan_start_stop(Context& ctx, const FrameInput& input);
     void handle_zoom(const FrameInput& input, const Rect& canvas);
     void handle_gesture_pan(const FrameInput& input);
@@ -418,48 +420,30 @@ public:
     bool destination_drag_active = false;
 
 private:
-    // Every mode change: stores `next` and does what the change asks.
-    void change_mode(Context& ctx, std::optional<UiMode> next);
-    // Sends the command that ends a single drag (`MovePathPoint` or `MoveSign`) and
-    // clears the item's dragged flag; nothing when the item is gone.
-    void finish_single_drag(const UiMode& drag);
+    // The modes reach the viewport through it (viewport_mode_host.hpp).
+    friend class ViewportModeHost;
+
     // Abandons a calibration that was not confirmed.
     void abandon_calibration();
     // The frame's steps after the canvas is known.
     void frame_messages_and_transform(Context& ctx, const Rect& canvas);
     void frame_input_steps(Context& ctx, const Rect& canvas, const FrameInput& input, float r);
     void frame_paint(Context& ctx, const Rect& canvas, float r);
-    // handle_input's steps: a primary click and the pointer's hover (click.cpp), in each
-    // mode.
-    void handle_primary_click_event(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode,
-                                    Pos2 p, float r);
-    void handle_hover_state(Context& ctx, const std::optional<UiMode>& mode, Pos2 p, float r);
-    // The rotation of a new face turned towards `pointer`: the angle on screen rounded
-    // to 15 degrees; `previous` when the pointer is on the face's position.
-    float new_face_rotation(Pos2 face_screen_pos, Pos2 pointer, float previous) const;
-    // Command (Control) held, other modifiers allowed.
-    static bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
-    // Shift held without Command.
-    static bool shift_test(const FrameInput& input) { return input.modifiers.shift && !input.modifiers.ctrl; }
-    // Option and Command held (Alt and Control), Shift not.
-    static bool should_pin_inspection_overlay(const FrameInput& input) {
-        return input.modifiers.alt && input.modifiers.ctrl && !input.modifiers.shift;
-    }
-    // Starts a group drag of the selection at `press`; false when nothing can move.
-    bool start_group_drag(Context& ctx, Pos2 press);
-    void click_in_segment_chain(Context& ctx, const UiMode::CreatePathSegments& chain, Pos2 p, float r);
-    // A click's selection: signs first, then path points, then path segments.
+    // The plan's own hover at the pointer (the hovered items, the inspection dwell),
+    // after the mode followed the pointer (click.cpp).
+    void hover_at(Context& ctx, Pos2 p, float r);
+    // A click's selection where no tool takes it: signs first, then path points, then
+    // path segments (click.cpp).
     void select_at(Context& ctx, const FrameInput& input, Pos2 p, float r);
+    // Pasted items selected once they arrived (selection/select.cpp).
     void follow_paste(Context& ctx);
-    void handle_drag_start(Context& ctx, const FrameInput& input, float r, lib_utils::Status& status);
-    lib_utils::Status handle_drag_update(Context& ctx, const FrameInput& input, const UiMode& mode);
-    void handle_drag_release(Context& ctx, const UiMode& mode);
-    void release_rotation(Context& ctx, const UiMode::RotateSign& rotate);
-    void handle_context_click(Context& ctx, Pos2 p, float r);
-    void handle_escape(Context& ctx, const FrameInput& input, const std::optional<UiMode>& mode);
-    void handle_calibration_rectangle(Context& ctx, const FrameInput& input, UiMode::Calibration calibration);
+    // Starts a group drag of the selection at `press`; false when nothing can move.
+    bool start_group_drag(Pos2 press);
+    // Ends a group drag: its one move command sent, the dragged flags cleared.
     void release_group_drag();
-    void release_rectangle_selection(Context& ctx, const UiMode::RectangleSelection& rectangle);
+    // Selects what lies inside the rectangle spanned by two screen positions, after
+    // clearing the selection unless `additive`; nothing for an empty rectangle.
+    void select_in_rectangle(Pos2 a, Pos2 b, bool additive);
     // Selection helpers under a model lock the caller holds.
     void set_pp_selected_in(const Model& model, NodeIndex point, bool selected);
     void set_ps_selected_in(const Model& model, EdgeIndex segment, bool selected);
@@ -476,7 +460,7 @@ private:
     Messenger messenger_;
     DrawableStateMap drawable_states_;
     Selection selection_;
-    std::optional<UiMode> mode_;
+    InputModes modes_;
     LevelDrawing drawing_;
     OverlayCaches overlays_;
     SignInspectorWindows inspectors_;

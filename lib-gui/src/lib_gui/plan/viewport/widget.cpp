@@ -40,15 +40,13 @@ LevelViewportFrame LevelViewport::run_frame(Context& ctx, const Rect& canvas, co
     frame_input_steps(ctx, canvas, input, r);
     // The calibration shows instead of the plan; a context menu is drawn after the
     // plan, in the foreground.
-    if (mode_ && mode_->is<UiMode::Calibration>()) {
+    if (modes_.calibration() != nullptr) {
         handle_calibration(ctx, canvas);
     } else {
         frame_paint(ctx, canvas, r);
         show_sign_inspector_windows(ctx);
-        if (const auto* menu = mode_ ? mode_->get_if<UiMode::ContextMenu>() : nullptr) {
-            const context_menu::ContextMenuKind kind = menu->kind;  // the menu may change the mode
-            frame.report_dialog = context_menu::show(ctx, kind, *this);
-        }
+        // A copy of the menu: the menu may change the mode.
+        if (const auto menu = modes_.context_menu()) frame.report_dialog = context_menu::show(ctx, *menu, *this);
     }
     needs_initial_fit = false;
     return frame;

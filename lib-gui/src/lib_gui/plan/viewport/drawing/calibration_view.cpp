@@ -88,7 +88,7 @@ void LevelViewport::handle_calibration(Context& ctx, const Rect& pane) {
 }
 
 void LevelViewport::handle_calibration_inner(Context& ctx, const Rect& pane) {
-    const auto* calibration = mode_ ? mode_->get_if<UiMode::Calibration>() : nullptr;
+    const UiMode::Calibration* calibration = modes_.calibration();
     if (calibration == nullptr) return;
     CalibrationInput input = calibration->input;
 

@@ -72,6 +72,17 @@ struct FrameInput {
     platform::ClipboardEvents clipboard;
 };
 
+// Command (Control) held, other modifiers allowed: a click or a rectangle adds to the
+// selection.
+inline bool should_multi_select(const FrameInput& input) { return input.modifiers.ctrl; }
+// Shift held without Command: a drag on a sign turns it, a calibration rectangle is
+// square.
+inline bool shift_test(const FrameInput& input) { return input.modifiers.shift && !input.modifiers.ctrl; }
+// Option and Command held (Alt and Control), Shift not: a click pins the inspection.
+inline bool should_pin_inspection_overlay(const FrameInput& input) {
+    return input.modifiers.alt && input.modifiers.ctrl && !input.modifiers.shift;
+}
+
 // The snapshot of the frame; call right after the canvas item was made, with its
 // response.
 FrameInput read_frame_input(Context& ctx, const Response& canvas);

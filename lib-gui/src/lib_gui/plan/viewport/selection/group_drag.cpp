@@ -6,10 +6,14 @@
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
+#include "lib_model/bus/msg.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::plan::viewport {
 namespace {
+
+using lib_model::commands::model::ModelCmd;
+using lib_model::messenger::Msg;
 
 // One axis of the clamp: the movement that keeps [lo, hi] inside [level_lo, level_hi].
 // A selection wider than the level (or a value that is not a number) does not move
@@ -43,7 +47,7 @@ struct Bounds {
 
 }  // namespace
 
-bool LevelViewport::start_group_drag(Context& ctx, Pos2 press) {
+bool LevelViewport::start_group_drag(Pos2 press) {
     GroupDragState drag;
     drag.press_pos = press;
     {
@@ -67,8 +71,17 @@ bool LevelViewport::start_group_drag(Context& ctx, Pos2 press) {
     for (const auto& [key, pos] : drag.sign_origins) bounds.widen(pos);
     drag.origin_bounds = bounds.rect;
     previews_.start_group(std::move(drag));
-    if (!mode_ || !mode_->is<UiMode::GroupSelection>()) set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
     return true;
+}
+
+void LevelViewport::release_group_drag() {
+    std::optional<ModelCmd> command;
+    {
+        const auto model = model_.read();
+        command = previews_.release_group(*model, now);
+    }
+    drawable_states_.clear_all_dragged();
+    if (command) send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
 }
 
 Vec2 LevelViewport::clamp_group_delta(const Rect& bounds, Vec2 delta) const {

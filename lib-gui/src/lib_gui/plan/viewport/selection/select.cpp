@@ -1,5 +1,6 @@
 // The selection: selecting and deselecting items, clearing, the group-selection mode,
 // and deleting the selection as one command.
+#include <algorithm>
 #include <set>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
@@ -80,15 +81,6 @@ std::optional<PathPointId> LevelViewport::targetpoint_id_for_index(NodeIndex poi
     return p->id;
 }
 
-void LevelViewport::update_group_selection_mode(Context& ctx) {
-    const std::size_t n = selection_.count();
-    if (!mode_ && n > 1) {
-        set_ui_mode(ctx, UiMode{UiMode::GroupSelection{}});
-    } else if (mode_ && mode_->is<UiMode::GroupSelection>() && n < 2) {
-        exit_ui_mode(ctx);
-    }
-}
-
 std::optional<ModelCmd> LevelViewport::build_group_delete_cmd(
     const lib_model::commands::CommandDescription& description) const {
     std::vector<CompositeItem> points;
@@ -123,12 +115,101 @@ std::optional<ModelCmd> LevelViewport::build_group_delete_cmd(
 
 void LevelViewport::delete_selected_objects(Context& ctx) {
     if (selection_.empty()) return;
-    if (mode_ && !mode_->is<UiMode::GroupSelection>()) return;
+    if (plan::is_active(modes_.current())) return;
     if (auto command = build_group_delete_cmd(lib_model::commands::CommandDescription::plain("history-delete-selection"))) {
         send(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
     }
     clear_all_selection(true);
     exit_ui_mode(ctx);
+}
+
+void LevelViewport::select_in_rectangle(Pos2 start, Pos2 end, bool additive) {
+    const Pos2 a = view.screen_to_model(start);
+    const Pos2 b = view.screen_to_model(end);
+    const Rect area{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    if (area.width() > 0.0f && area.height() > 0.0f) {
+        if (!additive) clear_all_selection(false);
+        std::vector<SignKey> signs;
+        {
+            const auto model = model_.read();
+            const LevelItems& items = level_items(*model);
+            const auto& graph = model->paths;
+            for (const NodeIndex index : items.points) {
+                if (area.contains(graph.node_weight(index)->pos2)) set_pp_selected_in(*model, index, true);
+            }
+            for (const EdgeIndex index : items.segments) {
+                const auto ends = graph.edge_endpoints(index);
+                if (ends && area.contains(graph.node_weight(ends->first)->pos2) &&
+                    area.contains(graph.node_weight(ends->second)->pos2)) {
+                    set_ps_selected_in(*model, index, true);
+                }
+            }
+            for (const SignKey& key : items.signs) {
+                if (area.contains(model->signs.get(key)->pos2)) signs.push_back(key);
+            }
+        }
+        for (const SignKey& key : signs) select_sign(key);
+    }
+}
+
+void LevelViewport::follow_paste(Context& ctx) {
+    // Resolves every id of `paste` under one read lock; none when an item is missing.
+    struct Resolved {
+        std::vector<NodeIndex> points;
+        std::vector<EdgeIndex> segments;
+    };
+    const auto resolve = [&](const Model& model, const PasteSelection& paste) -> std::optional<Resolved> {
+        Resolved out;
+        for (const auto& id : paste.pathpoints) {
+            auto index = model.pathpoint_index_by_id(id);
+            if (!index) return std::nullopt;
+            out.points.push_back(*index);
+        }
+        for (const auto& id : paste.pathsegments) {
+            auto index = model.pathsegment_index_by_id(id);
+            if (!index) return std::nullopt;
+            out.segments.push_back(*index);
+        }
+        for (const auto& key : paste.signs) {
+            if (!model.signs.contains(key)) return std::nullopt;
+        }
+        return out;
+    };
+    const auto select_all = [&](const Model& model, const PasteSelection& paste, const Resolved& resolved) {
+        for (const NodeIndex index : resolved.points) set_pp_selected_in(model, index, true);
+        for (const EdgeIndex index : resolved.segments) set_ps_selected_in(model, index, true);
+        for (const SignKey& key : paste.signs) select_sign(key);
+    };
+
+    if (const PasteSelection* waiting = paste_.waiting()) {
+        std::optional<Resolved> resolved;
+        {
+            const auto model = model_.read();
+            resolved = resolve(*model, *waiting);
+        }
+        if (resolved) {
+            clear_all_selection(true);
+            {
+                const auto model = model_.read();
+                select_all(*model, *waiting, *resolved);
+            }
+            paste_.arrived(now);
+            update_group_selection_mode(ctx);
+        } else {
+            paste_.still_missing(now);
+        }
+    }
+    if (const PasteSelection* shown = paste_.reselecting(now)) {
+        bool reselected = false;
+        {
+            const auto model = model_.read();
+            if (auto resolved = resolve(*model, *shown)) {
+                select_all(*model, *shown, *resolved);
+                reselected = true;
+            }
+        }
+        if (reselected) update_group_selection_mode(ctx);
+    }
 }
 
 }  // namespace lib_gui::plan::viewport

@@ -1,16 +1,14 @@
-// The rectangle of a drawing's calibration: dragged over the drawing (square with
-// Shift), kept inside the drawing, and accepted on release when it is large enough.
+// The calibration's rectangle: dragged over the drawing (square with Shift), kept
+// inside the drawing, and accepted on release when it is large enough.
 #include <algorithm>
 #include <cmath>
 
 #include "lib_gui/plan/viewport/drawing/calibration_view.hpp"
-#include "lib_gui/plan/viewport/level_viewport.hpp"
-#include "lib_gui/toolkit/context.hpp"
+#include "lib_gui/plan/viewport/input/modes/mode_step.hpp"
 #include "lib_log/notice.hpp"
 
 namespace lib_gui::plan::viewport {
 namespace {
-
 
 float sign_of(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
@@ -24,8 +22,7 @@ Rect square_from(Pos2 q, Pos2 p, float side) {
 
 }  // namespace
 
-void LevelViewport::handle_calibration_rectangle(Context& ctx, const FrameInput& input,
-                                                 UiMode::Calibration calibration) {
+void drag_calibration_rectangle(const ModeStep& step, const FrameInput& input, UiMode::Calibration calibration) {
     auto& state = calibration.input;
     if (!state.calibration_input_image) return;
     const Rect bounds = state.calibration_input_image->ss_drawing_rect;
@@ -48,7 +45,7 @@ void LevelViewport::handle_calibration_rectangle(Context& ctx, const FrameInput&
             state.ss_origin.reset();
             state.ms_c_rect_size.reset();
             state.ms_offset.reset();
-            set_ui_mode(ctx, UiMode{std::move(calibration)});
+            step.enter(UiMode{std::move(calibration)});
         }
     } else if (input.drag_stopped) {
         const Rect r = state.ss_c_tmp_rect;
@@ -62,7 +59,7 @@ void LevelViewport::handle_calibration_rectangle(Context& ctx, const FrameInput&
             state.ss_c_rect.reset();
             lib_log::Notice("notice-calibration-too-small").emit(lib_utils::log::Level::Warn);
         }
-        set_ui_mode(ctx, UiMode{std::move(calibration)});
+        step.enter(UiMode{std::move(calibration)});
     }
 }
 
