@@ -267,6 +267,8 @@ TEST(LevelViewportModes, EscapeLeavesEveryModeAndSendsOnlyWhatLeavingItAsks) {
          [](Harness& h, const PlanModel& p, const std::vector<Msg>& sent) {
              EXPECT_TRUE(of_kind<Msg::ExecuteSignCommand>(sent).empty());
              EXPECT_FLOAT_EQ(h.vp().effective_sign_rotation(p.sign, 0.25f), 0.25f);  // no preview left
+             // The sign is drawn as at rest again, not as still being turned.
+             EXPECT_FALSE(h.vp().drawable_states().get(EntityId::sign(p.sign)).dragged);
          }},
         {"moving a sign",
          [&](Harness& h, const PlanModel&) {

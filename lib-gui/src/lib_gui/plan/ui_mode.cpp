@@ -6,11 +6,6 @@ namespace lib_gui::plan {
 
 bool is_active(const std::optional<UiMode>& mode) { return mode && !mode->is<UiMode::GroupSelection>(); }
 
-bool has_own_primary_click(const std::optional<UiMode>& mode) {
-    return mode && (mode->is<UiMode::CreatePathSegments>() || mode->is<UiMode::NewSignFacePosition>() ||
-                    mode->is<UiMode::NewSignFaceRotation>() || mode->is<UiMode::NewPathPointBySplittingSegment>());
-}
-
 std::string_view variant_name(const UiMode& mode) {
     return std::visit(lib_utils::overloaded{
                           [](const UiMode::LoadingDrawing&) { return std::string_view("LoadingDrawing"); },

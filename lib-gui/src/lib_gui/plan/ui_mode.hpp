@@ -116,9 +116,6 @@ struct UiMode {
 // Whether a mode counts as active for the inspection overlays and the input handling:
 // any mode but `GroupSelection`.
 bool is_active(const std::optional<UiMode>& mode);
-// Whether a primary click in this mode does something of its own (segment chains,
-// the two clicks of a new sign face, splitting a segment) rather than select.
-bool has_own_primary_click(const std::optional<UiMode>& mode);
 // The variant's name, for logs: "CreatePathSegments", ...
 std::string_view variant_name(const UiMode& mode);
 

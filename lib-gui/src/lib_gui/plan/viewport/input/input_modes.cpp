@@ -190,7 +190,11 @@ void InputModes::change(Context& ctx, ModeHost& host, std::optional<UiMode> next
             finish_sign_drag(host, *sign);
         }
     }
-    if (change.rotation_left) host.previews().abandon_rotation(*change.rotation_left);
+    // A turn left without its release drops its preview, and the sign is drawn at rest.
+    if (change.rotation_left) {
+        host.previews().abandon_rotation(*change.rotation_left);
+        host.drawable_states_mut().set_dragged(EntityId::sign(*change.rotation_left), false, host.now());
+    }
     if (change.begin_segment_batch) {
         host.send(Msg{Msg::BeginModelCommandBatch{
             lib_model::commands::CommandDescription::plain("history-create-path-segments")}});
