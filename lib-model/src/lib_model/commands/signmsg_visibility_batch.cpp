@@ -55,16 +55,22 @@ ExecuteResult SignMsgVisibilityBatchCmd::execute(ModelHandle model, const UserSe
         lib_model::model::Model& m = *project;
         // Every check before the first change, each change's in turn.
         std::vector<std::optional<SignMsgKey>> resolved(changes_.size());
+        std::vector<SignMsgKey> keys;
+        keys.reserve(changes_.size());
+        for (const SignMsgVisibilityChange& c : changes_) keys.push_back(c.key);
+        // The messages under their own keys, found together; only a missing one is looked
+        // for among its face's messages.
+        std::vector<const SignMsgType*> messages = m.sign_messages.find_many(keys);
         std::vector<SignKey> signs;
         signs.reserve(changes_.size());
         for (std::size_t i = 0; i < changes_.size(); ++i) {
             const SignMsgVisibilityChange& c = changes_[i];
-            const SignMsgType* message = m.sign_messages.find(c.key);
+            const SignMsgType*& message = messages[i];
             resolved[i] = message != nullptr ? std::optional<SignMsgKey>(c.key)
                                              : resolve_signmsg_key(m, c.key, *c.reference);
+            if (resolved[i] && message == nullptr) message = m.sign_messages.find(*resolved[i]);
             if (!restores) {
                 if (!resolved[i]) return std::unexpected(visibility_batch_missing(c.key));
-                if (message == nullptr) message = m.sign_messages.find(*resolved[i]);
                 if (message == nullptr) return std::unexpected(visibility_batch_missing(*resolved[i]));
                 if (!(message->visibility_state() == c.before)) {
                     return lib_utils::fail("Sign message visibility changed before command execution");
@@ -86,9 +92,14 @@ ExecuteResult SignMsgVisibilityBatchCmd::execute(ModelHandle model, const UserSe
             orders_before.push_back(std::move(*order));
         }
         if (restores) {
-            if (auto checked = m.check_message_order_snapshots(*restore_orders_); !checked) {
-                return std::unexpected(std::move(checked.error()));
+            // The carried orders name every sign whose order a change below could touch
+            // (the signs of the messages, found on their own faces) and are what the
+            // changes one by one leave, so they go in first and no message leaves an
+            // order below. A failure changes nothing.
+            if (auto restored = m.restore_message_order_snapshots(*restore_orders_); !restored) {
+                return std::unexpected(std::move(restored.error()));
             }
+            m.model_dirty = true;
         }
         // The changes in order; each message's state before, to take them back should
         // one fail.
@@ -98,14 +109,14 @@ ExecuteResult SignMsgVisibilityBatchCmd::execute(ModelHandle model, const UserSe
         for (std::size_t i = 0; i < changes_.size(); ++i) {
             const SignMsgVisibilityChange& c = changes_[i];
             inverse.push_back({resolved[i].value_or(c.key), c.after, c.before, c.reference});
-            if (!resolved[i]) continue;
+            if (!resolved[i] || messages[i] == nullptr) continue;
             lib_utils::Status removed;
-            m.sign_messages.modify(*resolved[i], [&](SignMsgType& message) {
+            m.sign_messages.modify_found(*resolved[i], messages[i], [&](SignMsgType& message) {
                 const SignFaceRef face = message.sfk();
                 const bool manual = !message.is_automatic();
                 const SignMsgVisibilityState state =
                     manual ? SignMsgVisibilityState{c.after.marked, std::nullopt, false} : c.after;
-                if (!state.marked) {
+                if (!state.marked && !restores) {
                     // A message that is not shown takes no place in an order.
                     if (auto identity = message.message_order_identity(*resolved[i])) {
                         removed = m.remove_message_order_identity(face, *identity);
@@ -124,11 +135,6 @@ ExecuteResult SignMsgVisibilityBatchCmd::execute(ModelHandle model, const UserSe
                 (void)m.restore_message_order_snapshots(orders_before);
                 return std::unexpected(std::move(removed.error()));
             }
-        }
-        if (restores) {
-            // Checked above: nothing fails here.
-            (void)m.restore_message_order_snapshots(*restore_orders_);
-            m.model_dirty = true;
         }
     }
     for (const auto& [sign, manual] : first_of_each(changed)) {

@@ -221,34 +221,17 @@ std::vector<SignMessageOrderSnapshot> Model::message_order_snapshots_at_pathpoin
     return snapshots;
 }
 
-namespace {
-
-// The check of one snapshot against its sign (null: not found).
-Status check_snapshot(const sign::Sign* sign, const SignMessageOrderSnapshot& snapshot) {
-    if (sign == nullptr) return fail("Sign not found");
-    const auto named = face_set(snapshot);
-    if (!named || *named != sign_face_set(snapshot.sign, *sign)) {
-        return fail("Message order snapshot does not match the sign faces");
-    }
-    return {};
-}
-
-}  // namespace
-
-Status Model::check_message_order_snapshots(std::span<const SignMessageOrderSnapshot> snapshots) const {
-    for (const SignMessageOrderSnapshot& snapshot : snapshots) {
-        if (auto checked = check_snapshot(signs.get(snapshot.sign), snapshot); !checked) return checked;
-    }
-    return {};
-}
-
 Status Model::restore_message_order_snapshots(std::span<const SignMessageOrderSnapshot> snapshots) {
     // Each sign looked up once: the checks keep where it stands for the writing.
     std::vector<sign::Sign*> found;
     found.reserve(snapshots.size());
     for (const SignMessageOrderSnapshot& snapshot : snapshots) {
         sign::Sign* sign = signs.get_mut(snapshot.sign);
-        if (auto checked = check_snapshot(sign, snapshot); !checked) return checked;
+        if (sign == nullptr) return fail("Sign not found");
+        const auto named = face_set(snapshot);
+        if (!named || *named != sign_face_set(snapshot.sign, *sign)) {
+            return fail("Message order snapshot does not match the sign faces");
+        }
         found.push_back(sign);
     }
     for (std::size_t i = 0; i < snapshots.size(); ++i) write_snapshot(*found[i], snapshots[i]);

@@ -494,12 +494,9 @@ struct Model {
     // immediate generation of one of them may change for all of them.
     [[nodiscard]] std::vector<message_sorting::SignMessageOrderSnapshot> message_order_snapshots_at_pathpoint(
         const PathPointId& point) const;
-    // Whether every snapshot can be put back: its sign is there with the faces it names
-    // ("Sign not found", "Message order snapshot does not match the sign faces").
-    [[nodiscard]] lib_utils::Status check_message_order_snapshots(
-        std::span<const message_sorting::SignMessageOrderSnapshot> snapshots) const;
     // Puts each snapshot back as `restore_message_order_snapshot_for_sign` does, after
-    // checking them all as above: a failure changes nothing.
+    // checking them all ("Sign not found", "Message order snapshot does not match the
+    // sign faces"): a failure changes nothing.
     [[nodiscard]] lib_utils::Status restore_message_order_snapshots(
         std::span<const message_sorting::SignMessageOrderSnapshot> snapshots);
     [[nodiscard]] bool can_reset_sign_message_order(const SignKey& sign) const;
