@@ -240,9 +240,9 @@ TEST(SignMessageSelection, VisibilityChangesAsOneChangeLeaveTheModelAsOneByOne) 
              });
          },
          nullptr, "Sign message visibility changed before command execution"},
-        {"a message removed since the selection was built", {5, 7}, false,
-         [](lib_model::model::Model& model) { (void)model.sign_messages.remove(key(7)); }, nullptr,
-         "SignMsg with key " + lib_model::debug_text(key(7)) + " not found"},
+        {"a message removed since the selection was built, none like it left", {1, 3}, false,
+         [](lib_model::model::Model& model) { (void)model.sign_messages.remove(key(3)); }, nullptr,
+         "SignMsg with key " + lib_model::debug_text(key(3)) + " not found"},
     };
     const UserSettings settings = model_fixture::settings_without_auto_update();
     for (const OneChangeCase& c : cases) {
@@ -254,12 +254,16 @@ TEST(SignMessageSelection, VisibilityChangesAsOneChangeLeaveTheModelAsOneByOne) 
         const auto* batch = command.get_if<ModelCmd::SelectionBatch>();
         ASSERT_NE(batch, nullptr);
         if (c.before_execution) c.before_execution(f.m.model);
-        const std::string start = json_text::write(f.m.model);
-        // The same model twice: one runs the batch, the other its items one by one.
-        auto copy = lib_utils::json::from_text<lib_model::model::Model>(start);
-        ASSERT_TRUE(copy) << copy.error().message;
-        ModelHandle as_one(std::move(*copy));
-        ModelHandle one_by_one(std::move(f.m.model));
+        // The same model twice, both read from one stored form: one runs the batch, the
+        // other its items one by one.
+        const std::string text = json_text::write(f.m.model);
+        auto first = lib_utils::json::from_text<lib_model::model::Model>(text);
+        auto second = lib_utils::json::from_text<lib_model::model::Model>(text);
+        ASSERT_TRUE(first && second);
+        ModelHandle as_one(std::move(*first));
+        ModelHandle one_by_one(std::move(*second));
+        const std::string start = whole_stored_form(as_one);
+        ASSERT_EQ(whole_stored_form(one_by_one), start);
         const lib_model::commands::SignMsgBatchCmd items(
             batch->description,
             lib_model::commands::boxed(lib_model::commands::MultiCmd{*batch->commands, batch->description}));
