@@ -14,6 +14,7 @@
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/sign.hpp"
+#include "lib_model/commands/signmsg_batch.hpp"
 #include "lib_model/debug_text.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "stored_without_automatic.hpp"
@@ -199,6 +200,101 @@ TEST(SignMessageSelection, BuiltBatchesRoundTripThroughUndo) {
         ASSERT_TRUE(trip);
         EXPECT_EQ(trip->done().description, CommandDescription::plain(lib_i18n::MessageId::dynamic(c.description)));
         EXPECT_NE(trip->after, trip->before);
+    }
+}
+
+// A selection's visibility changes run as one change of the model
+// (lib_model/commands/signmsg_visibility_batch.hpp). The same items run one command at a
+// time (a multi command inside a sign-message batch) must leave the same model after
+// the execution and after each undo and redo, also when a message was re-keyed between
+// the steps (as a regeneration re-keys automatic messages), and fail alike, changing
+// nothing, when a message no longer shows as the selection saw it.
+struct OneChangeCase {
+    const char* name;
+    std::vector<int> keys;
+    bool visible;
+    // Applied to the model after the builder ran, before the execution.
+    std::function<void(lib_model::model::Model&)> before_execution = nullptr;
+    // Applied to the model after the execution, before the first undo.
+    std::function<void(lib_model::model::Model&)> before_undo = nullptr;
+    std::string error = "";
+};
+
+void rekey(lib_model::model::Model& model, int from, int to) {
+    auto message = model.sign_messages.remove(key(from));
+    ASSERT_TRUE(message.has_value());
+    (void)model.sign_messages.insert(key(to), std::move(*message));
+}
+
+TEST(SignMessageSelection, VisibilityChangesAsOneChangeLeaveTheModelAsOneByOne) {
+    const std::vector<OneChangeCase> cases{
+        {"hide manual messages in manual orders and an automatic one, two signs", {5, 3, 1}, false},
+        {"hide every shown message of one sign", {1, 2, 3}, false},
+        {"show a hidden manual message and an automatic one hidden against the selection", {4, 6}, true},
+        {"hide the automatic message, re-keyed before the undo", {3, 2}, false, nullptr,
+         [](lib_model::model::Model& model) { rekey(model, 3, 8); }},
+        {"a message hidden since the selection was built", {1, 3}, false,
+         [](lib_model::model::Model& model) {
+             model.sign_messages.modify(key(3), [](SignMsgType& message) {
+                 std::get<SignMsgDirAuto>(message.kind).selected = false;
+             });
+         },
+         nullptr, "Sign message visibility changed before command execution"},
+        {"a message removed since the selection was built, none like it left", {1, 3}, false,
+         [](lib_model::model::Model& model) { (void)model.sign_messages.remove(key(3)); }, nullptr,
+         "SignMsg with key " + lib_model::debug_text(key(3)) + " not found"},
+    };
+    const UserSettings settings = model_fixture::settings_without_auto_update();
+    for (const OneChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::vector<SignMsgKey> keys;
+        for (const int n : c.keys) keys.push_back(key(n));
+        const ModelCmd command = value(ModelCmd::set_sign_messages_visibility(f.model(), keys, c.visible));
+        const auto* batch = command.get_if<ModelCmd::SelectionBatch>();
+        ASSERT_NE(batch, nullptr);
+        if (c.before_execution) c.before_execution(f.m.model);
+        // The same model twice, both read from one stored form: one runs the batch, the
+        // other its items one by one.
+        const std::string text = json_text::write(f.m.model);
+        auto first = lib_utils::json::from_text<lib_model::model::Model>(text);
+        auto second = lib_utils::json::from_text<lib_model::model::Model>(text);
+        ASSERT_TRUE(first && second);
+        ModelHandle as_one(std::move(*first));
+        ModelHandle one_by_one(std::move(*second));
+        const std::string start = whole_stored_form(as_one);
+        ASSERT_EQ(whole_stored_form(one_by_one), start);
+        const lib_model::commands::SignMsgBatchCmd items(
+            batch->description,
+            lib_model::commands::boxed(lib_model::commands::MultiCmd{*batch->commands, batch->description}));
+        auto step_one = lib_model::commands::boxed(command)->execute(as_one, settings);
+        auto step_each = items.execute(one_by_one, settings);
+        if (!c.error.empty()) {
+            ASSERT_FALSE(step_one);
+            ASSERT_FALSE(step_each);
+            EXPECT_EQ(step_one.error().message, c.error);
+            EXPECT_EQ(step_each.error().message, c.error);
+            EXPECT_EQ(undo_round_trip::difference(whole_stored_form(as_one), start), "");
+            EXPECT_EQ(undo_round_trip::difference(whole_stored_form(one_by_one), start), "");
+            continue;
+        }
+        ASSERT_TRUE(step_one) << step_one.error().message;
+        ASSERT_TRUE(step_each) << step_each.error().message;
+        EXPECT_NE(whole_stored_form(as_one), start);
+        if (c.before_undo) {
+            c.before_undo(*as_one.write());
+            c.before_undo(*one_by_one.write());
+        }
+        // The execution, then undo, redo, undo, redo.
+        for (int turn = 0; turn <= 4; ++turn) {
+            SCOPED_TRACE(turn == 0 ? "executed" : turn % 2 == 1 ? "undone" : "redone");
+            EXPECT_EQ(undo_round_trip::difference(whole_stored_form(as_one), whole_stored_form(one_by_one)), "");
+            if (turn == 4) break;
+            step_one = step_one->inverse->execute(as_one, settings);
+            step_each = step_each->inverse->execute(one_by_one, settings);
+            ASSERT_TRUE(step_one) << step_one.error().message;
+            ASSERT_TRUE(step_each) << step_each.error().message;
+        }
     }
 }
 

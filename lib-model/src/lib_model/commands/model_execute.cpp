@@ -19,6 +19,7 @@
 #include "lib_model/commands/project_message_order.hpp"
 #include "lib_model/commands/selection_layout.hpp"
 #include "lib_model/commands/signmsg_batch.hpp"
+#include "lib_model/commands/signmsg_visibility_batch.hpp"
 #include "lib_model/commands/sign_type.hpp"
 #include "lib_model/commands/sign_type_update.hpp"
 #include "lib_model/commands/signmsg_refresh.hpp"
@@ -90,9 +91,13 @@ ExecuteResult execute_signmsg_batch_command(const ModelHandle& handle, const Use
                                             const CommandDescription& description,
                                             const std::vector<CompositeItem>& commands) {
     // As `SignMsgBatchCmd(description, boxed(MultiCmd{commands, description}))` executes,
-    // the items run where they stand.
-    ExecuteResult done = run_in_signmsg_batch(
-        handle, user_settings, [&] { return execute_items(commands, description, handle, user_settings); });
+    // the items run where they stand; a selection's visibility changes run as one change
+    // (lib_model/commands/signmsg_visibility_batch.hpp), which leaves the model as they
+    // leave it.
+    ExecuteResult done = run_in_signmsg_batch(handle, user_settings, [&]() -> ExecuteResult {
+        if (auto visibility = sign::visibility_batch_of(commands)) return visibility->execute(handle, user_settings);
+        return execute_items(commands, description, handle, user_settings);
+    });
     if (!done) return done;
     return Executed{std::make_unique<SignMsgBatchCmd>(description, std::move(done->inverse)), description};
 }

@@ -31,19 +31,6 @@ std::optional<bool> automatic_marked(const SignMsgType& message) {
     return state->marked;
 }
 
-// Writes `state` into the message; a manual message takes the marked state only.
-void write_visibility(SignMsgType& message, const SignMsgVisibilityState& state) {
-    std::visit(lib_utils::overloaded{
-                   [&](SignMsgManual& manual) { manual.selected = state.marked; },
-                   [&](auto& automatic) {
-                       automatic.selected = state.marked;
-                       automatic.manual_selected_override = state.manual_override;
-                       automatic.linked_override_active = state.linked_override_active;
-                   },
-               },
-               message.kind);
-}
-
 // The state marking gives: an override kept only where it differs from the automatic
 // state or where a linked override was in force; the linked flag cleared.
 SignMsgVisibilityState marked_state(const SignMsgType& message, bool marked) {
@@ -76,7 +63,7 @@ lib_utils::Result<SignFaceRef> apply_display_change(const ModelHandle& model, co
                     if (!changed) return;
                 }
             }
-            write_visibility(message, state);
+            write_signmsg_visibility(message, state);
         });
         if (!found) return std::unexpected(message_not_found(key));
         if (!changed) return std::unexpected(std::move(changed.error()));
@@ -174,6 +161,18 @@ ExecuteResult done(SignCmd inverse) {
 }
 
 }  // namespace
+
+void write_signmsg_visibility(SignMsgType& message, const SignMsgVisibilityState& state) {
+    std::visit(lib_utils::overloaded{
+                   [&](SignMsgManual& manual) { manual.selected = state.marked; },
+                   [&](auto& automatic) {
+                       automatic.selected = state.marked;
+                       automatic.manual_selected_override = state.manual_override;
+                       automatic.linked_override_active = state.linked_override_active;
+                   },
+               },
+               message.kind);
+}
 
 lib_utils::Result<SignFaceRef> apply_signmsg_set_marked(const ModelHandle& model, const UserSettings& user_settings,
                                                         const SignMsgKey& key, bool marked) {

@@ -30,6 +30,9 @@
 
 namespace lib_model::commands::sign {
 
+// Writes `state` into the message; a manual message takes the marked state only.
+void write_signmsg_visibility(SignMsgType& message, const SignMsgVisibilityState& state);
+
 // Sets the marked state of the message under `key` (an automatic message keeps an
 // override only where the state differs from the automatic one or a linked override was
 // in force; the linked flag is cleared), refreshes the sign's messages, announces

@@ -179,14 +179,15 @@ namespace {
 
 using StagedPoint = std::pair<graph::NodeIndex, const path::PathPoint*>;
 
-// The points a whole-project run stages: the decision and target points in ascending
-// node index.
+// The points a whole-project run stages: the decision and target points that hold a
+// sign, in ascending node index. A point without signs stages nothing, so its routes
+// are never searched (in a large building most decision points hold none).
 std::vector<StagedPoint> whole_project_points(const Model& model) {
     std::vector<StagedPoint> points;
     for (const auto& [index, point] : model.paths.nodes()) {
-        if (point.kind == PathPointKind::DecisionPoint || point.kind == PathPointKind::TargetPoint) {
-            points.emplace_back(index, &point);
-        }
+        if (point.kind != PathPointKind::DecisionPoint && point.kind != PathPointKind::TargetPoint) continue;
+        if (model.signs.keys_at_point(point.id).empty()) continue;
+        points.emplace_back(index, &point);
     }
     OVX_TRACE("signmsg_generate_all processing {} pathpoints across {} signs", points.size(), model.signs.size());
     return points;

@@ -154,6 +154,14 @@ const SignMsgType* SignMsgMap::find(SignMsgKey key) const {
     return it == messages_.end() ? nullptr : &it->second;
 }
 
+std::vector<const SignMsgType*> SignMsgMap::find_many(std::span<const SignMsgKey> keys) const {
+    std::vector<const SignMsgType*> found(keys.size(), nullptr);
+    lib_utils::map_lower_bounds_in_turn(messages_, keys, [&](std::size_t i, const_iterator at) {
+        if (at != messages_.end() && at->first == keys[i]) found[i] = &at->second;
+    });
+    return found;
+}
+
 std::span<const SignMsgMap::Entry> SignMsgMap::entries_for_face(const SignFaceRef& face) const {
     const auto sign = by_sign_.find(face.sign);
     if (sign == by_sign_.end()) return {};

@@ -112,17 +112,31 @@ public:
     // calling thread.
     void clear_on_threads(std::size_t threads);
 
+    // The messages with those keys (nullptr where absent), in the order of the keys,
+    // looked up side by side (lib_utils/map_lower_bounds.hpp): many look-ups in a large
+    // map wait for memory together rather than one after the other.
+    std::vector<const SignMsgType*> find_many(std::span<const SignMsgKey> keys) const;
+
     // Calls `change(SignMsgType&)` on the message with that key; false when absent.
     template <class Change>
     bool modify(SignMsgKey key, Change&& change) {
         const auto it = messages_.find(key);
         if (it == messages_.end()) return false;
-        const SignFaceRef before = it->second.sfk();
-        const std::optional<DestinationNodeRef> source_before = manual_source(it->second);
-        change(it->second);
-        if (!(it->second.sfk() == before)) move_in_index(key, before, it->second);
-        move_in_source_index(key, source_before, it->second);
+        modify_found(key, &it->second, std::forward<Change>(change));
         return true;
+    }
+    // The same on the message `find_many` or `find` gave for `key`, without a look-up of
+    // its own (a change keeps every message where it is, so what was found stays valid
+    // through such changes).
+    template <class Change>
+    void modify_found(SignMsgKey key, const SignMsgType* found, Change&& change) {
+        // The map's own message, handed out read-only.
+        SignMsgType& message = const_cast<SignMsgType&>(*found);
+        const SignFaceRef before = message.sfk();
+        const std::optional<DestinationNodeRef> source_before = manual_source(message);
+        change(message);
+        if (!(message.sfk() == before)) move_in_index(key, before, message);
+        move_in_source_index(key, source_before, message);
     }
     // Calls `change(SignMsgKey, SignMsgType&)` on every message, in key order.
     template <class Change>
