@@ -29,7 +29,6 @@
 namespace lib_ovx::app {
 namespace {
 constexpr std::string_view kLogTarget = "lib_ovx::app";
-constexpr std::string_view kCancelled = "No file path provided.";
 
 // The wait marker of an open in flight (in the GUI memory).
 lib_gui::Id wait_marker() { return lib_gui::Id::from_text("project_pick_and_load_from_file_cursor"); }
@@ -56,16 +55,13 @@ const lib_utils::file_loader::HeadCheck kProjectStart = [](std::span<const std::
     return lib_project::wire::check_project_file_start(head);
 };
 
-// The file could not be had: a cancelled panel is no error for the user. For a file
-// asked for by path `error` is the reason alone (the text names the path), otherwise
-// the loader's text, which names the file.
+// The file could not be had. For a file asked for by path `error` is the reason alone
+// (the text names the path), otherwise the loader's text, which names the file.
 void open_failed(App& app, lib_gui::Context& ctx, const std::optional<std::filesystem::path>& requested,
                  const std::string& error) {
     if (requested) {
         recent_projects::remove_recent_project(app.recent_projects, *requested);
         OVX_ERROR("Could not read the file at {}: {}", display(*requested), error);
-    } else if (error == kCancelled) {
-        OVX_DEBUG("{}", error);
     } else {
         OVX_ERROR("{}", error);
     }
@@ -168,8 +164,15 @@ void App::project_pick_and_load_from_file(lib_gui::Context& ctx, std::optional<s
     const OpenStamp stamp = open_project_stamp(projects);
     main_thread::TaskPoster poster = services.tasks->poster();
     if (!path) {
-        lib_utils::file_loader::pick_and_load_file(
-            lib_gui::i18n::text(ctx, "project-file-filter"), {"ovx"},
+        auto picked = lib_utils::file_loader::pick_open_path(lib_gui::i18n::text(ctx, "project-file-filter"), {"ovx"});
+        if (!picked) {
+            // A cancelled panel is no error for the user: nothing is read.
+            OVX_DEBUG("No file path provided.");
+            end_wait(ctx);
+            return;
+        }
+        lib_utils::file_loader::load_file_in_background(
+            std::move(picked),
             [poster, stamp](lib_utils::file_loader::LoadOutcome outcome) {
                 hand_over(poster, stamp, std::nullopt, std::move(outcome));
             },
