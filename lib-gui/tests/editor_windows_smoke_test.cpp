@@ -200,13 +200,13 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     };
     Pixels pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "sign_inspector");
     EXPECT_GT(pixels.drawn_share(), 0.2);
-    EXPECT_EQ(table.source().read()->rows().size(), 14u);  // eight face headers, six messages
+    EXPECT_EQ(table.source().rows().size(), 14u);  // eight face headers, six messages
 
     // The manual message dialog over it, for a new message on the preferred face.
-    table.source().write()->open_new_manual_message_dialog();
+    table.source().open_new_manual_message_dialog();
     pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
-    EXPECT_TRUE(table.source().read()->manual_message_dialog().has_value());
-    table.source().write()->manual_message_dialog_mut().reset();
+    EXPECT_TRUE(table.source().manual_message_dialog().has_value());
+    table.source().manual_message_dialog_mut().reset();
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();
@@ -391,7 +391,7 @@ TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     };
     Pixels pixels = frames(6, panes, "report_panes");
     EXPECT_GT(pixels.drawn_share(), 0.2);
-    EXPECT_EQ(schedule.table().read()->display_order().size(), 4u);  // two fingerpost faces, two wall signs
+    EXPECT_EQ(schedule.table().display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
     lib_gui::reports::ReportDialog dialog(handle, settings);
     dialog.error = "No file handle";

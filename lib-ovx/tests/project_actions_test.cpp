@@ -138,9 +138,9 @@ TEST(ProjectActions, ANewProjectWaitsForItsConfigurationWithThePreviousProjectHe
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     {
-        const auto list = h.app->projects.write();
-        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(project);
+        auto& list = h.app->projects;
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list.back())};
+        list.back() = std::move(project);
     }
     h.app->new_project_dialog.reset();
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
@@ -159,7 +159,7 @@ TEST(ProjectActions, DiscardingTheConfigurationOfTheFirstProjectLeavesNone) {
     ASSERT_TRUE(h.app->new_project_dialog);
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     h.app->new_project_session = lib_ovx::app::NewProjectSession{};
     h.app->resolve_new_project_session(h.ctx(), lib_ovx::central_panel::ConfigurationOutcome::Discarded);
     EXPECT_FALSE(h.project_open());
@@ -184,9 +184,9 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     {
-        const auto list = h.app->projects.write();
-        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(project);
+        auto& list = h.app->projects;
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list.back())};
+        list.back() = std::move(project);
     }
     // While the session lasts (no outcome yet) the save shortcut and the close button do
     // nothing else.
@@ -220,9 +220,9 @@ TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     {
-        const auto list = h.app->projects.write();
-        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(project);
+        auto& list = h.app->projects;
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list.back())};
+        list.back() = std::move(project);
     }
     for (int i = 0; i < 3; ++i) h.frame();
     ASSERT_TRUE(h.app->new_project_session);

@@ -18,10 +18,10 @@ public:
                         lib_model::messenger::MsgDispatcher& dispatcher);
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
     void show_ui(Context& ctx);
-    const lib_utils::Shared<message_schedule::MessageScheduleTable>& table() const { return table_; }
+    const message_schedule::MessageScheduleTable& table() const { return table_; }
 
 private:
-    lib_utils::Shared<message_schedule::MessageScheduleTable> table_;
+    message_schedule::MessageScheduleTable table_;
 };
 
 class SignBoqPane {
@@ -30,10 +30,10 @@ public:
                 lib_model::messenger::MsgDispatcher& dispatcher);
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
     void show_ui(Context& ctx);
-    const lib_utils::Shared<sign_boq::SignBoqTable>& table() const { return table_; }
+    const sign_boq::SignBoqTable& table() const { return table_; }
 
 private:
-    lib_utils::Shared<sign_boq::SignBoqTable> table_;
+    sign_boq::SignBoqTable table_;
 };
 
 }  // namespace lib_gui::reports
