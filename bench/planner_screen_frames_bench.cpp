@@ -193,7 +193,8 @@ struct Screen {
         if (open == nullptr) return nullptr;
         auto* window = dynamic_cast<lib_ovx::project_window::ProjectWindow*>(open->views());
         if (window == nullptr) return nullptr;
-        return window->dock().dock().any_level_viewport();
+        const auto panes = window->dock().shown_level_panes();
+        return panes.empty() ? nullptr : panes.front().viewport;
     }
 
     lib_geometry::Rect plan_rect() {

@@ -135,7 +135,6 @@ TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
     ctl->open_level_tab(tree, viewport(small_.ground));
     EXPECT_EQ(DockViewCtl::active_level_tile(tree)->second, small_.ground);
     EXPECT_EQ(ctl->level_viewport_for_level_key(small_.ground), first);
-    EXPECT_EQ(ctl->active_level_viewport(tree), first);
 
     // Closing gives back the released client id; the last active level follows the shown tab.
     const std::uint64_t id = first->messenger_id();
@@ -147,7 +146,8 @@ TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
     EXPECT_TRUE(ctl->close_level_tab(tree, small_.upper, nullptr).has_value());
     EXPECT_EQ(ctl->last_active_level, std::nullopt);
     EXPECT_EQ(schedule_filter(*ctl), std::nullopt);  // all levels
-    EXPECT_FALSE(ctl->any_level_viewport());
+    EXPECT_FALSE(ctl->level_viewport_for_level_key(small_.ground));
+    EXPECT_FALSE(ctl->level_viewport_for_level_key(small_.upper));
     EXPECT_TRUE(dock::check_tree(tree).has_value());
 }
 

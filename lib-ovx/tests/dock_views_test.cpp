@@ -154,7 +154,9 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
         auto views = std::make_unique<DockViews>(lib_project::project::ViewsArgs{dispatcher_, model_, settings_, std::nullopt});
         lib_gui::testing::Headless gui;
         gui.window_frame([&] { views->show(gui.ctx()); });
-        const auto shown = views->dock().active_level_viewport(views->tree());
+        const auto panes = views->shown_level_panes();
+        ASSERT_FALSE(panes.empty());
+        lib_gui::plan::viewport::LevelViewport* const shown = panes.front().viewport;
         ASSERT_TRUE(shown);
         {
             lib_gui::plan::viewport::LevelViewport* vp = shown;

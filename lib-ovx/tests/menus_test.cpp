@@ -278,11 +278,14 @@ TEST(ProjectDialogs, ALevelPlansExportOpensTheReportDialog) {
         h.frame(lib_gui::testing::Input(at, false));
         h.frame(lib_gui::testing::Input(at, false));
     };
+    // The report dialog is on the screen once its export button is.
+    const std::string export_action = lib_gui::i18n::text(h.ctx(), "report-export-action");
     click("context-level-export-plan");
-    EXPECT_FALSE(window->report_dialog_open());
+    EXPECT_FALSE(lib_gui::testing::find_drawn_text(export_action));
     click("context-level-export-pdf");
     EXPECT_FALSE(viewport.ui_mode());
-    EXPECT_TRUE(window->report_dialog_open());
+    h.frames(2);  // a new modal window is drawn from its second frame on
+    EXPECT_TRUE(lib_gui::testing::find_drawn_text(export_action));
 }
 
 }  // namespace

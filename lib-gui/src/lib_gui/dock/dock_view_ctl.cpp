@@ -202,18 +202,9 @@ std::optional<std::pair<TileId, LevelKey>> DockViewCtl::active_level_tile(const 
     return std::nullopt;
 }
 
-plan::viewport::LevelViewport* DockViewCtl::active_level_viewport(const Tree& tree) const {
-    const auto tile = active_level_tile(tree);
-    return tile ? level_viewport_for_level_key(tile->second) : nullptr;
-}
-
 plan::viewport::LevelViewport* DockViewCtl::level_viewport_for_level_key(const LevelKey& level) const {
     const auto found = level_viewports_.find(level);
     return found == level_viewports_.end() ? nullptr : found->second.get();
-}
-
-plan::viewport::LevelViewport* DockViewCtl::any_level_viewport() const {
-    return level_viewports_.empty() ? nullptr : level_viewports_.begin()->second.get();
 }
 
 void DockViewCtl::adopt_viewport(plan::viewport::LevelViewport& shown) {

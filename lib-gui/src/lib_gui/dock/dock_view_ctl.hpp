@@ -98,10 +98,8 @@ public:
 
     // The first level pane among the tiles shown.
     static std::optional<std::pair<TileId, LevelKey>> active_level_tile(const Tree& tree);
-    // The viewports the dock holds (null: none); they live until their tab closes.
-    plan::viewport::LevelViewport* active_level_viewport(const Tree& tree) const;
+    // The level's viewport the dock holds (null: none); it lives until its tab closes.
     plan::viewport::LevelViewport* level_viewport_for_level_key(const LevelKey& level) const;
-    plan::viewport::LevelViewport* any_level_viewport() const;
     bool clipboard_has_ovx() const;
     static bool replace_child_tile(Tree& tree, TileId parent, TileId old, TileId replacement);
     static const SimplificationOptions& dock_simplification_options();
@@ -147,9 +145,6 @@ public:
     // The table panes' level filter: the open levels, or every level when none is open.
     void update_level_filters();
 
-    const std::map<LevelKey, std::unique_ptr<plan::viewport::LevelViewport>>& level_viewports() const {
-        return level_viewports_;
-    }
 
     editors::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
     const ClipboardHandle& clipboard() const { return clipboard_; }
