@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_ovx/project_action_ui.hpp"
 
 namespace project_actions_test {
@@ -202,8 +204,11 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     ASSERT_TRUE(h.app->new_project_session);
     ASSERT_TRUE(h.app->new_project_session->configurator);
     for (const auto& pane : h.project_window()->dock().shown_level_panes()) EXPECT_FALSE(pane.rect);
-    h.app->new_project_session->configurator->request_finish();
-    h.frame();
+    const auto confirm = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(h.ctx(), "configurator-confirm"));
+    ASSERT_TRUE(confirm);
+    const ImVec2 at(confirm->center().x, confirm->center().y);
+    h.frame(lib_gui::testing::Input(at, true));
+    h.frame(lib_gui::testing::Input(at, false));
     EXPECT_FALSE(h.app->new_project_session);
     ASSERT_TRUE(h.project_open());
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
