@@ -37,6 +37,7 @@
 #include "lib_gui/reports/dialog.hpp"
 #include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/gl_window.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -169,8 +170,14 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.set_mode(le::LevelsEditorMode::Edit, ground);
-    editor.open_delete_modal();
-    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "level_manager_delete");
+    const auto show = [&] { editor.show_window(ctx(), open); };
+    gl().frame(show);
+    const auto delete_button = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(ctx(), "level-delete"));
+    ASSERT_TRUE(delete_button);
+    for (const bool down : {true, false}) {
+        gl().frame(show, lib_gui::testing::Input{ImVec2(delete_button->center().x, delete_button->center().y), down});
+    }
+    pixels = frames(4, show, "level_manager_delete");
     EXPECT_TRUE(editor.delete_modal_open());
 }
 
