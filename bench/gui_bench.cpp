@@ -274,7 +274,7 @@ void idle_loop(benchmark::State& state, const std::optional<std::filesystem::pat
         while (after < 3) {
             window->gui().request_repaint();
             window->run_frame(draw);
-            if (!(*app)->projects.read()->empty()) ++after;
+            if (!(*app)->projects.empty()) ++after;
         }
     }
     const auto cpu_seconds = [] {

@@ -184,20 +184,21 @@ struct Screen {
     }
 
     lib_project::project::Project* project() {
-        const auto list = app->projects.read();
-        return list->empty() ? nullptr : list->front().get();
+        auto& list = app->projects;
+        return list.empty() ? nullptr : list.front().get();
     }
 
-    std::optional<lib_gui::dock::ViewportHandle> viewport() {
+    lib_gui::plan::viewport::LevelViewport* viewport() {
         auto* open = project();
-        if (open == nullptr) return std::nullopt;
+        if (open == nullptr) return nullptr;
         auto* window = dynamic_cast<lib_ovx::project_window::ProjectWindow*>(open->views());
-        if (window == nullptr) return std::nullopt;
-        return window->dock().dock().any_level_viewport();
+        if (window == nullptr) return nullptr;
+        const auto panes = window->dock().shown_level_panes();
+        return panes.empty() ? nullptr : panes.front().viewport;
     }
 
     lib_geometry::Rect plan_rect() {
-        if (auto shown = viewport()) return shown->read()->plan_rect;
+        if (auto shown = viewport()) return shown->plan_rect;
         return lib_geometry::Rect{{100, 100}, {900, 900}};
     }
 };
@@ -337,7 +338,7 @@ void BM_FirstPlacement(benchmark::State& state) {
         state.SkipWithError("no project open");
         return;
     }
-    const lib_model::LevelKey level = viewport->read()->level_key();
+    const lib_model::LevelKey level = viewport->level_key();
     std::vector<lib_model::sign::SignPrototype> prototypes;
     {
         const auto model = project->model().read();

@@ -259,7 +259,7 @@ static void open_while_frames_run(benchmark::State& state) {
         double slowest = 0.0;
         double installing = 0.0;
         int count = 0;
-        while (app->projects.read()->empty()) {
+        while (app->projects.empty()) {
             installing = frame();
             slowest = std::max(slowest, installing);
             ++count;

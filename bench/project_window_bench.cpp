@@ -92,13 +92,13 @@ void BM_ProjectWindowFrame(benchmark::State& state) {
         state.SkipWithError(project.error().message.c_str());
         return;
     }
-    h.app->projects.write()->push_back(windows.open(std::move(*project)));
-    lib_project::project::Project* open = h.app->projects.read()->front().get();
+    h.app->projects.push_back(windows.open(std::move(*project)));
+    lib_project::project::Project* open = h.app->projects.front().get();
     open->open_level_tab(first_level);
     for (int i = 0; i < 5; ++i) h.frame();
     for (auto _ : state) h.frame();
     // The other benchmarks measure the application without a project.
-    h.app->projects.write()->clear();
+    h.app->projects.clear();
     h.frame();
 }
 BENCHMARK(BM_ProjectWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

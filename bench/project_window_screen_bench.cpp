@@ -106,13 +106,13 @@ void BM_ProjectWindowFrameOnScreen(benchmark::State& state) {
         state.SkipWithError(project.error().message.c_str());
         return;
     }
-    s.app->projects.write()->push_back(windows.open(std::move(*project)));
-    s.app->projects.read()->front()->open_level_tab(first_level);
+    s.app->projects.push_back(windows.open(std::move(*project)));
+    s.app->projects.front()->open_level_tab(first_level);
     for (int i = 0; i < 10; ++i) s.frame(true);
     for (auto _ : state) s.frame(true);
     state.counters["vertices"] = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : 0;
     state.SetLabel(gl_text(GL_RENDERER));
-    s.app->projects.write()->clear();
+    s.app->projects.clear();
     s.frame(true);
 }
 BENCHMARK(BM_ProjectWindowFrameOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

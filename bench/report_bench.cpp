@@ -180,7 +180,7 @@ void BM_ScheduleFrame(benchmark::State& state) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(1000, 800));
         ImGui::Begin("pane");
-        table.write()->show_ui(*ctx);
+        table.show_ui(*ctx);
         ImGui::End();
         ctx->end_frame();
     };
@@ -191,8 +191,8 @@ void BM_ScheduleFrame(benchmark::State& state) {
     report_bench_peak(state, peak);
     std::size_t lines = 0;
     {
-        auto guard = table.read();
-        for (const auto& row : guard->source().read()->rows()) lines += row.line_count;
+        auto* guard = &table;
+        for (const auto& row : guard->source().rows()) lines += row.line_count;
         state.counters["rows"] = static_cast<double>(guard->display_order().size());
     }
     state.counters["lines"] = static_cast<double>(lines);

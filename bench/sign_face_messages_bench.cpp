@@ -141,7 +141,7 @@ void BM_FacePaneFrame(benchmark::State& state) {
     si::SignFaceTabVc pane(handle, si::SettingsHandle(lib_settings::settings::Settings{}), dispatcher,
                            SignFaceRef{p.fingerposts.front(), 3});
     {
-        auto source = pane.table().source().write();
+        auto* source = &pane.table().source();
         source->reset_for_scope(si::SignMessageTableScope::one_face({p.fingerposts.front(), 3}));
     }
     const auto frame = [&] {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +19,9 @@
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_utils/csv/reader.hpp"
 #include "lib_utils/csv/writer.hpp"
+#include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/capture_logger.hpp"
+#include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace dictionary_import_test {
@@ -220,9 +228,10 @@ TEST(DictionaryImportLoad, PickedFiles) {
         EXPECT_TRUE(got.starts_with(c.expected)) << c.path << ": " << got;
     }
     // The loader's own failures pass through unchanged.
-    auto cancelled = imp::load_destination_import(std::unexpected(lib_utils::Error("No file path provided.")));
-    ASSERT_FALSE(cancelled.has_value());
-    EXPECT_EQ(cancelled.error().message, "No file path provided.");
+    auto unread = imp::load_destination_import(
+        std::unexpected(lib_utils::Error("Can't open the file gone.csv: No such file or directory")));
+    ASSERT_FALSE(unread.has_value());
+    EXPECT_EQ(unread.error().message, "Can't open the file gone.csv: No such file or directory");
     // The bytes reach the payload unchanged, byte-order mark included.
     auto exact = imp::load_destination_import(LoadedFile{"/x/destinations.csv", bytes("\xEF\xBB\xBFid\n")});
     ASSERT_TRUE(exact.has_value());
@@ -367,9 +376,6 @@ TEST(DictionaryImportPoll, PendingResultErrorAndLoaderGone) {
         std::string logged;
     };
     const Case cases[] = {
-        // A cancelled panel is no failure the user must see.
-        {"cancelled", "No file path provided.",
-         "DEBUG|" + target + "|Failed to read destination dictionary import bundle: No file path provided."},
         {"failed", "ZIP archive contains multiple memberships CSV files",
          "ERROR|" + target +
              "|Failed to read destination dictionary import bundle: ZIP archive contains multiple memberships CSV files"},
@@ -389,6 +395,37 @@ TEST(DictionaryImportPoll, PendingResultErrorAndLoaderGone) {
         EXPECT_FALSE(pending.has_value()) << c.what;
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged}) << c.what;
     }
+}
+
+// A cancelled panel starts no loader and shows no error; a picked file is read on the
+// loader and its result arrives over the receiver, followed by the wake.
+TEST(DictionaryImportStart, ACancelledPanelLoadsNothingAndAPickedFileArrives) {
+    auto dialogs = std::make_shared<lib_utils::file_dialog::ScriptedFileDialogs>();
+    lib_utils::file_dialog::install_file_dialogs(dialogs);
+    auto& log = lib_utils::test_help::CaptureLogger::install_for_this_thread();
+    std::atomic<int> wakes = 0;
+    const auto wake = [&wakes] { ++wakes; };
+
+    dialogs->answer(std::nullopt);
+    EXPECT_FALSE(imp::start_destination_import("CSV", wake).has_value());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"DEBUG|lib_gui::model::dest_dict_editor|Failed to read destination "
+                                                    "dictionary import bundle: No file path provided."});
+    EXPECT_EQ(wakes.load(), 0);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("ovx-dict-import-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "destinations.csv";
+    std::ofstream(file, std::ios::binary) << kDestinationsHeader;
+    dialogs->answer(file);
+    auto started = imp::start_destination_import("CSV", wake);
+    ASSERT_TRUE(started.has_value());
+    auto received = started->recv();
+    ASSERT_TRUE(received.has_value());
+    ASSERT_TRUE(received->has_value()) << received->error().message;
+    EXPECT_EQ((*received)->source_name, "destinations.csv");
+    EXPECT_EQ((*received)->payloads.destinations_csv, bytes(kDestinationsHeader));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -36,12 +36,10 @@ using LevelFilter = std::optional<std::vector<LevelKey>>;
 
 // The levels the dock's two tables list (none: every level).
 LevelFilter schedule_filter(DockViewCtl& ctl) {
-    const auto source = ctl.message_schedule().table().read()->source();
-    return source.read()->level_filter();
+    return ctl.message_schedule().table().source().level_filter();
 }
 LevelFilter boq_filter(DockViewCtl& ctl) {
-    const auto source = ctl.sign_boq().table().read()->source();
-    return source.read()->level_filter();
+    return ctl.sign_boq().table().source().level_filter();
 }
 LevelFilter only(const LevelKey& level) { return std::vector<LevelKey>{level}; }
 
@@ -54,7 +52,7 @@ protected:
     }
 
     dock::DockHandles handles() { return dock::DockHandles{model_, settings_, &dispatcher_}; }
-    dock::ViewportHandle viewport(const LevelKey& level) {
+    std::unique_ptr<lib_gui::plan::viewport::LevelViewport> viewport(const LevelKey& level) {
         return lib_gui::plan::viewport::LevelViewport::create(level, model_, settings_, dispatcher_);
     }
     static const Linear& linear_at(const Tree& tree, TileId id) {
@@ -122,8 +120,9 @@ TEST_F(DockCtlFixture, DefaultLayoutAndTheFirstLevelOnTheLeft) {
 
 TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
     auto [ctl, tree] = DockViewCtl::create(handles());
-    const auto first = viewport(small_.ground);
-    ctl->open_level_tab(tree, first);
+    auto owned_first = viewport(small_.ground);
+    const lib_gui::plan::viewport::LevelViewport* first = owned_first.get();
+    ctl->open_level_tab(tree, std::move(owned_first));
     ctl->open_level_tab(tree, viewport(small_.upper));
     // The second level joins the first one's tab container and is shown.
     const TileId ground = level_tile(tree, small_.ground);
@@ -135,11 +134,10 @@ TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
     // Opening an open level focuses its tab and keeps its viewport.
     ctl->open_level_tab(tree, viewport(small_.ground));
     EXPECT_EQ(DockViewCtl::active_level_tile(tree)->second, small_.ground);
-    EXPECT_TRUE(ctl->level_viewport_for_level_key(small_.ground)->ptr_eq(first));
-    EXPECT_TRUE(ctl->active_level_viewport(tree)->ptr_eq(first));
+    EXPECT_EQ(ctl->level_viewport_for_level_key(small_.ground), first);
 
     // Closing gives back the released client id; the last active level follows the shown tab.
-    const std::uint64_t id = first.read()->messenger_id();
+    const std::uint64_t id = first->messenger_id();
     EXPECT_EQ(ctl->close_level_tab(tree, small_.ground, nullptr), id);
     EXPECT_FALSE(tree.tiles.tiles.contains(ground));
     EXPECT_EQ(ctl->last_active_level, small_.upper);
@@ -148,7 +146,8 @@ TEST_F(DockCtlFixture, OpenFocusAndCloseLevelTabs) {
     EXPECT_TRUE(ctl->close_level_tab(tree, small_.upper, nullptr).has_value());
     EXPECT_EQ(ctl->last_active_level, std::nullopt);
     EXPECT_EQ(schedule_filter(*ctl), std::nullopt);  // all levels
-    EXPECT_FALSE(ctl->any_level_viewport());
+    EXPECT_FALSE(ctl->level_viewport_for_level_key(small_.ground));
+    EXPECT_FALSE(ctl->level_viewport_for_level_key(small_.upper));
     EXPECT_TRUE(dock::check_tree(tree).has_value());
 }
 
@@ -258,8 +257,9 @@ TEST_F(DockCtlFixture, TitlesAndClosableTabs) {
 
 TEST_F(DockCtlFixture, DictionaryPulsesReachEveryViewportAndAgeOut) {
     auto [ctl, tree] = DockViewCtl::create(handles());
-    const auto ground = viewport(small_.ground);
-    ctl->open_level_tab(tree, ground);
+    auto owned_ground = viewport(small_.ground);
+    const lib_gui::plan::viewport::LevelViewport* ground = owned_ground.get();
+    ctl->open_level_tab(tree, std::move(owned_ground));
     const lib_model::PathPointId a = lib_model::PathPointId::new_v4();
     const lib_model::PathPointId b = lib_model::PathPointId::new_v4();
     EXPECT_FALSE(ctl->deliver_dictionary_pulses(1.0));
@@ -267,10 +267,10 @@ TEST_F(DockCtlFixture, DictionaryPulsesReachEveryViewportAndAgeOut) {
     EXPECT_TRUE(ctl->deliver_dictionary_pulses(1.0));
     ctl->dictionary_editor().pending_target_point_pulses = {a};
     EXPECT_TRUE(ctl->deliver_dictionary_pulses(1.3));  // within 0.45 s: both kept
-    EXPECT_EQ(ground.read()->destination_drag_pulses().size(), 2u);
+    EXPECT_EQ(ground->destination_drag_pulses().size(), 2u);
     ctl->dictionary_editor().pending_target_point_pulses = {b};
     EXPECT_TRUE(ctl->deliver_dictionary_pulses(1.6));  // the first one is 0.6 s old
-    const auto pulses = ground.read()->destination_drag_pulses();
+    const auto pulses = ground->destination_drag_pulses();
     ASSERT_EQ(pulses.size(), 2u);
     EXPECT_EQ(pulses[1].point, b);
     EXPECT_TRUE(ctl->dictionary_editor().pending_target_point_pulses.empty());

@@ -37,6 +37,7 @@
 #include "lib_gui/reports/dialog.hpp"
 #include "lib_gui/reports/report_panes.hpp"
 #include "lib_gui/testing/gl_window.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/fonts/install.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -169,8 +170,14 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.set_mode(le::LevelsEditorMode::Edit, ground);
-    editor.open_delete_modal();
-    pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "level_manager_delete");
+    const auto show = [&] { editor.show_window(ctx(), open); };
+    gl().frame(show);
+    const auto delete_button = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(ctx(), "level-delete"));
+    ASSERT_TRUE(delete_button);
+    for (const bool down : {true, false}) {
+        gl().frame(show, lib_gui::testing::Input{ImVec2(delete_button->center().x, delete_button->center().y), down});
+    }
+    pixels = frames(4, show, "level_manager_delete");
     EXPECT_TRUE(editor.delete_modal_open());
 }
 
@@ -200,13 +207,13 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     };
     Pixels pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "sign_inspector");
     EXPECT_GT(pixels.drawn_share(), 0.2);
-    EXPECT_EQ(table.source().read()->rows().size(), 14u);  // eight face headers, six messages
+    EXPECT_EQ(table.source().rows().size(), 14u);  // eight face headers, six messages
 
     // The manual message dialog over it, for a new message on the preferred face.
-    table.source().write()->open_new_manual_message_dialog();
+    table.source().open_new_manual_message_dialog();
     pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
-    EXPECT_TRUE(table.source().read()->manual_message_dialog().has_value());
-    table.source().write()->manual_message_dialog_mut().reset();
+    EXPECT_TRUE(table.source().manual_message_dialog().has_value());
+    table.source().manual_message_dialog_mut().reset();
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();
@@ -391,7 +398,7 @@ TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
     };
     Pixels pixels = frames(6, panes, "report_panes");
     EXPECT_GT(pixels.drawn_share(), 0.2);
-    EXPECT_EQ(schedule.table().read()->display_order().size(), 4u);  // two fingerpost faces, two wall signs
+    EXPECT_EQ(schedule.table().display_order().size(), 4u);  // two fingerpost faces, two wall signs
 
     lib_gui::reports::ReportDialog dialog(handle, settings);
     dialog.error = "No file handle";

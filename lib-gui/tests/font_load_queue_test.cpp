@@ -54,14 +54,15 @@ TEST(FontLoadQueue, SharedPerContextRepaintsAndSurvivesTheProjectReset) {
     lib_gui::fonts::retry_failed(ctx);  // nothing failed, still a repaint
     EXPECT_TRUE(repaint_asked());
 
-    auto handle = lib_gui::fonts::queue(ctx);
+    // The project's UI reset keeps the queue; clearing the memory alone does not.
+    const lib_gui::fonts::FontLoadQueue kept = lib_gui::fonts::queue(ctx);
     ctx.reset_project_ui();
-    EXPECT_TRUE(lib_gui::fonts::queue(ctx).ptr_eq(handle));
-    EXPECT_EQ(lib_gui::fonts::queue(ctx).read()->status(F::TC)->state, State::Requested);
+    EXPECT_EQ(lib_gui::fonts::queue(ctx).status(F::TC)->state, State::Requested);
     ctx.memory().clear();
-    EXPECT_EQ(lib_gui::fonts::queue(ctx).read()->size(), 0u);
-    lib_gui::fonts::restore(ctx, handle);
-    EXPECT_TRUE(lib_gui::fonts::queue(ctx).ptr_eq(handle));
+    EXPECT_EQ(lib_gui::fonts::queue(ctx).size(), 0u);
+    lib_gui::fonts::restore(ctx, kept);
+    EXPECT_EQ(lib_gui::fonts::queue(ctx).status(F::TC)->state, State::Requested);
+    EXPECT_EQ(lib_gui::fonts::queue(ctx).size(), kept.size());
 }
 
 TEST(FontStep, LoadsRequestedFontsAndInstallsOnlyWhenSomethingChanged) {
@@ -84,9 +85,9 @@ TEST(FontStep, LoadsRequestedFontsAndInstallsOnlyWhenSomethingChanged) {
 
     const std::vector project{F::Arabic, F::SC};
     step.run(ctx, project, {});
-    auto queue = lib_gui::fonts::queue(ctx);
-    EXPECT_EQ(queue.read()->status(F::Arabic)->state, State::Loaded);
-    EXPECT_EQ(queue.read()->status(F::SC)->state, State::Failed);
+    const auto& queue = lib_gui::fonts::queue(ctx);
+    EXPECT_EQ(queue.status(F::Arabic)->state, State::Loaded);
+    EXPECT_EQ(queue.status(F::SC)->state, State::Failed);
     EXPECT_EQ(universal().back(), "Noto Sans Arabic");
 
     // Unchanged lists: no loading, no installation (which would ask for a repaint).
@@ -101,7 +102,7 @@ TEST(FontStep, LoadsRequestedFontsAndInstallsOnlyWhenSomethingChanged) {
     sc_available = true;
     lib_gui::fonts::retry_failed(ctx);
     step.run(ctx, project, {});
-    EXPECT_EQ(queue.read()->status(F::SC)->state, State::Loaded);
+    EXPECT_EQ(queue.status(F::SC)->state, State::Loaded);
     EXPECT_EQ(universal().back(), "Noto Sans SC");
 }
 

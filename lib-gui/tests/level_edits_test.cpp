@@ -39,10 +39,10 @@ TEST(LevelEdits, TheTargetIsTheKeyboardsShownPlanElseTheFirstShownWithAViewport)
     const LevelKey hidden = LevelKey(lib_utils::Uuid::from_u64_pair(3, 3));
     model_fixture::SmallModel small;
     plan_views_testing::PlanViews views{std::move(small.model), {small.ground}};
-    const auto vp = views.viewport(0);
+    LevelViewport* const vp = &views.viewport(0);
     const ShownLevelPane pane_a{a, vp, Rect{{0, 0}, {10, 10}}, true};
     const ShownLevelPane pane_b{b, vp, Rect{{10, 0}, {20, 10}}, true};
-    const ShownLevelPane no_viewport{a, std::nullopt, Rect{{0, 0}, {10, 10}}, true};
+    const ShownLevelPane no_viewport{a, nullptr, Rect{{0, 0}, {10, 10}}, true};
     struct Case {
         const char* name;
         std::vector<ShownLevelPane> shown;
@@ -111,9 +111,9 @@ struct Routing {
 
 TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     Routing f;
-    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.views.viewport(0).set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, false, false);
-    EXPECT_TRUE(f.views.viewport(0).read()->selection().empty());
+    EXPECT_TRUE(f.views.viewport(0).selection().empty());
     EXPECT_EQ(f.views.plan_clipboard.read()->pathpoints.size(), 1u);
     ASSERT_TRUE(f.system->text());
     EXPECT_TRUE(f.system->text()->starts_with("OVX_CLIPBOARD_V1\n"));
@@ -121,8 +121,8 @@ TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     f.run(f.upper, false, false, false, true);
     const auto sent = requests(f.views);
     EXPECT_EQ(f.pasted_points(sent), 1u);
-    EXPECT_TRUE(f.views.viewport(1).read()->paste_follow().waiting());
-    EXPECT_FALSE(f.views.viewport(0).read()->paste_follow().waiting());
+    EXPECT_TRUE(f.views.viewport(1).paste_follow().waiting());
+    EXPECT_FALSE(f.views.viewport(0).paste_follow().waiting());
 }
 
 TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {
@@ -135,7 +135,7 @@ TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) 
     foreign.compute_bounds();
     const std::string payload = *foreign.to_payload_string();
 
-    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.views.viewport(0).set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, false, false);
     const lib_gui::plan::Clipboard copied = *f.views.plan_clipboard.read();
     (void)requests(f.views);
@@ -162,7 +162,7 @@ TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) 
 
 TEST(LevelEdits, CopyCutAndPasteOfOneFrameRunInThatOrder) {
     Routing f;
-    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.views.viewport(0).set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, true, true);
     const auto sent = requests(f.views);
     // Copy, cut and paste in one frame: the copy took the selection, so the cut found
@@ -173,7 +173,7 @@ TEST(LevelEdits, CopyCutAndPasteOfOneFrameRunInThatOrder) {
 
 TEST(LevelEdits, APasteWaitsForThePanesFirstLayout) {
     Routing f;
-    f.views.viewport(0).write()->set_pp_selected(f.ground_point, true);
+    f.views.viewport(0).set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, false, false);
     f.views.shown[1].rect.reset();
     f.run(f.upper, false, false, false, true);
@@ -183,7 +183,7 @@ TEST(LevelEdits, APasteWaitsForThePanesFirstLayout) {
 TEST(LevelEdits, CopyAsImageCopiesNoElements) {
     Routing f;
     {
-        auto vp = f.views.viewport(0).write();
+        LevelViewport* vp = &f.views.viewport(0);
         vp->set_pp_selected(f.ground_point, true);
         vp->selection_svg_source = [](const LevelViewport&) -> lib_utils::Result<lib_gui::plan::viewport::SelectionSvg> {
             return lib_gui::plan::viewport::SelectionSvg{
@@ -194,7 +194,7 @@ TEST(LevelEdits, CopyAsImageCopiesNoElements) {
     }
     f.run(f.ground, true, false, false, false);
     EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
-    EXPECT_FALSE(f.views.viewport(0).read()->selection().empty());  // the image copy keeps the selection
+    EXPECT_FALSE(f.views.viewport(0).selection().empty());  // the image copy keeps the selection
     ASSERT_TRUE(f.system->image());
     EXPECT_EQ(f.system->image()->width, 4u);
     EXPECT_FALSE(f.system->text());

@@ -137,7 +137,7 @@ TEST(LevelViewportConstruction, StartsIdleAndTheFirstFrameFitsEvenWithoutAutoFit
     settings.write()->project.fit_to_screen = false;
     auto handle = LevelViewport::create(small.ground, model, settings, dispatcher);
     lib_gui::testing::Headless gui;
-    auto vp = handle.write();
+    LevelViewport* vp = handle.get();
     EXPECT_FALSE(vp->ui_mode());
     EXPECT_TRUE(vp->selection().empty());
     EXPECT_EQ(vp->view.scale, (Vec2{1.0f, -1.0f}));

@@ -12,6 +12,8 @@
 #include <set>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/level.hpp"
@@ -77,6 +79,15 @@ struct Manager {
         lib_gui::testing::Input input;
         input.typed = text;
         frame(input);
+    }
+    // A click on the manager's Delete button where it is drawn (greyed out or not).
+    void click_delete() {
+        for (int i = 0; i < 2; ++i) frame();  // a new window is drawn from its second frame on
+        const auto drawn = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(gui.ctx(), "level-delete"));
+        ASSERT_TRUE(drawn);
+        const ImVec2 at(drawn->center().x, drawn->center().y);
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
     }
     // A click far from the window: the focused field lets go.
     void leave() {
@@ -479,7 +490,7 @@ TEST(LevelManagerDelete, TheLastLevelCannotBeDeletedAndNothingIsSent) {
     model.levels.insert_with_key(only, Level::new_level("L0", "", LengthUnit::Meter, 0.0f));
     Manager m(std::move(model));
     EXPECT_FALSE(m.editor->delete_enabled());
-    m.editor->open_delete_modal();
+    m.click_delete();
     EXPECT_FALSE(m.editor->confirm_delete());
     m.take_messages();
     EXPECT_TRUE(m.seen.empty());
@@ -492,7 +503,7 @@ TEST(LevelManagerDelete, ConfirmingDeletesTheLevelAndUnbindsAsOneUndoStep) {
     const auto tp1 = d.tp1;
     Manager m(std::move(d.small.model));
     m.editor->set_mode(LevelsEditorMode::Edit, ground);
-    m.editor->open_delete_modal();
+    m.click_delete();
     for (int i = 0; i < 2; ++i) m.frame();
     EXPECT_TRUE(m.editor->delete_modal_open());
     ASSERT_TRUE(m.editor->confirm_delete());
@@ -513,7 +524,7 @@ TEST(LevelManagerDelete, DeletingBoundDestinationsRemovesThemWithTheLevelAndUndo
     m.editor->set_mode(LevelsEditorMode::Edit, ground);
     m.editor->delete_choices() = {le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Detach,
                                   le::ManualAttachmentDeleteAction::Detach};
-    m.editor->open_delete_modal();
+    m.click_delete();
     for (int i = 0; i < 2; ++i) m.frame();
     ASSERT_TRUE(m.editor->confirm_delete());
     ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 1; }));
@@ -532,7 +543,7 @@ TEST(LevelManagerDelete, DeletingBoundDestinationsRemovesThemWithTheLevelAndUndo
 TEST(LevelManagerDelete, EscapeClosesTheDialogAndThenTheManager) {
     model_fixture::SmallModel small;
     Manager m(std::move(small.model));
-    m.editor->open_delete_modal();
+    m.click_delete();
     for (int i = 0; i < 3; ++i) m.frame();
     ASSERT_TRUE(m.editor->delete_modal_open());
     m.key(lib_gui::Key::Escape);

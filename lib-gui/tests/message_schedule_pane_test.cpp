@@ -130,8 +130,8 @@ TEST(MessageSchedulePane, ListsFacesWithTheirMessageLines) {
     ScheduleFixture f;
     ScheduleBusPeer bus;
     auto table = schedule::MessageSchedule::new_table_view(f.handle, f.settings, bus.dispatcher);
-    auto guard = table.write();
-    auto source = guard->source().write();
+    auto* guard = &table;
+    auto* source = &guard->source();
     std::map<std::string, std::uint32_t> lines;
     for (const auto& row : source->rows()) lines[row.sign_id] = row.line_count;
     EXPECT_EQ(lines, (std::map<std::string, std::uint32_t>{
@@ -161,7 +161,7 @@ TEST(MessageSchedulePane, FillsItsPaneAndFollowsItAsItGrows) {
     float pane = 0.0f;
     const auto draw = [&] {
         ImGui::BeginChild("schedule_pane", ImVec2(pane, 600.0f));
-        table.write()->show_ui(gui.ctx());
+        table.show_ui(gui.ctx());
         ImGui::EndChild();
     };
     for (const float width : {500.0f, 900.0f, 1700.0f}) {
@@ -185,8 +185,8 @@ TEST(MessageSchedulePane, TextAndLevelFilters) {
     ScheduleFixture f;
     ScheduleBusPeer bus;
     auto table = schedule::MessageSchedule::new_table_view(f.handle, f.settings, bus.dispatcher);
-    auto guard = table.write();
-    auto source = guard->source().write();
+    auto* guard = &table;
+    auto* source = &guard->source();
     const std::string code = f.code_of(f.direction_sign);  // "D01-L0.01"
     std::string lower = code;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -209,8 +209,8 @@ TEST(MessageSchedulePane, SelectionFromTheBusAndByClickWithoutEcho) {
     ScheduleFixture f;
     ScheduleBusPeer bus;
     auto table = schedule::MessageSchedule::new_table_view(f.handle, f.settings, bus.dispatcher);
-    auto guard = table.write();
-    auto source = guard->source().write();
+    auto* guard = &table;
+    auto* source = &guard->source();
 
     bus.send_all({Msg{Msg::SignSelected{f.direction_sign}}});
     source->check_and_handle_messages();
@@ -589,20 +589,20 @@ TEST(MessageSchedulePane, ArrowKeysMoveOverTheDisplayOrder) {
     ScheduleBusPeer bus;
     auto table = schedule::MessageSchedule::new_table_view(f.handle, f.settings, bus.dispatcher);
     lib_gui::testing::Headless gui;
-    const auto draw = [&] { table.write()->show_ui(gui.ctx()); };
+    const auto draw = [&] { table.show_ui(gui.ctx()); };
     gui.window_frame(draw);
-    std::vector<std::size_t> order = table.read()->display_order();
+    std::vector<std::size_t> order = table.display_order();
     ASSERT_EQ(order.size(), 3u);
-    const auto face_at = [&](std::size_t position) { return table.read()->source().read()->rows()[order[position]].face; };
+    const auto face_at = [&](std::size_t position) { return table.source().rows()[order[position]].face; };
 
     gui.press_key(lib_gui::Key::ArrowDown, draw);
-    EXPECT_EQ(table.read()->source().read()->selected_face(), face_at(1));
+    EXPECT_EQ(table.source().selected_face(), face_at(1));
     gui.press_key(lib_gui::Key::ArrowDown, draw);
-    EXPECT_EQ(table.read()->source().read()->selected_face(), face_at(2));
+    EXPECT_EQ(table.source().selected_face(), face_at(2));
     gui.press_key(lib_gui::Key::ArrowDown, draw);
-    EXPECT_EQ(table.read()->source().read()->selected_face(), face_at(2));
+    EXPECT_EQ(table.source().selected_face(), face_at(2));
     gui.press_key(lib_gui::Key::ArrowUp, draw);
-    EXPECT_EQ(table.read()->source().read()->selected_face(), face_at(1));
+    EXPECT_EQ(table.source().selected_face(), face_at(1));
     // One announcement per move, none for the key that did not move.
     EXPECT_EQ(bus.received(3).size(), 3u);
 }

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_project/project/project.hpp"
 
@@ -60,6 +62,12 @@ struct Configurator {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
+    }
+    // The footer's confirm button, clicked where it is drawn.
+    void click_confirm() {
+        const auto drawn = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(gui.ctx(), "configurator-confirm"));
+        ASSERT_TRUE(drawn);
+        gui.click(ImVec2(drawn->center().x, drawn->center().y), draw(), false);
     }
     // The right-hand footer button of the topmost dialog.
     void click_dialog_right_button() {
@@ -142,15 +150,15 @@ TEST(NewProjectConfigurator, FinishingIsRefusedWhileTheLevelManagerCreates) {
     Configurator c;
     c.frames(2);
     c.configurator->levels_editor().set_mode(lib_gui::editors::levels_editor::LevelsEditorMode::Create, std::nullopt);
-    c.configurator->request_finish();
     c.frames(1);
+    c.click_confirm();
     EXPECT_EQ(c.last, ConfiguratorOutcome::KeepOpen);
     EXPECT_EQ(c.configurator->current_tab(), ConfiguratorTab::Levels);
     EXPECT_TRUE(c.configurator->section_warning());
 
     c.configurator->levels_editor().set_mode(lib_gui::editors::levels_editor::LevelsEditorMode::Edit, std::nullopt);
-    c.configurator->request_finish();
     c.frames(1);
+    c.click_confirm();
     EXPECT_EQ(c.last, ConfiguratorOutcome::Finish);
 }
 

@@ -68,7 +68,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     const LevelKey ground = small.ground;
     PlanViews views(std::move(small.model), {ground});
     auto& viewport = views.viewport(0);
-    viewport.write()->needs_initial_fit = true;
+    viewport.needs_initial_fit = true;
 
     Rect canvas;
     const auto plan_frame = [&](const std::function<void()>& after) {
@@ -76,7 +76,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(kPlanSmokeWidth, kPlanSmokeHeight));
             ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration);
-            canvas = viewport.write()->ui(gl.ctx()).response.rect;
+            canvas = viewport.ui(gl.ctx()).response.rect;
             ImGui::End();
             views.shown[0].rect = canvas;
             if (after) after();
@@ -87,12 +87,12 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
 
     // Copy the segment b–c and the sign, then paste them into the middle of the pane.
     {
-        auto vp = viewport.write();
+        lib_gui::plan::viewport::LevelViewport* vp = &viewport;
         vp->set_ps_selected(bc, true);
         vp->select_sign(vp->model().read()->signs.begin()->first);
     }
-    pixels = plan_frame([&] { viewport.write()->copy_selection_to_clipboard_and_clear(gl.ctx()); });
-    viewport.write()->paste_from_clipboard(canvas);
+    pixels = plan_frame([&] { viewport.copy_selection_to_clipboard_and_clear(gl.ctx()); });
+    viewport.paste_from_clipboard(canvas);
     // The copy also announces the cleared sign selection; the paste is the one command.
     const auto sent = plan_views_of_kind<Msg::ExecuteModelCommand>(views.sent());
     ASSERT_EQ(sent.size(), 1u);
@@ -101,7 +101,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     ASSERT_TRUE(pasted) << pasted.error().message;
     for (int i = 0; i < 4; ++i) pixels = plan_frame({});
     lib_gui::testing::keep_shot(pixels, "plan_pasted");
-    EXPECT_EQ(viewport.read()->selection().count(), 5u);  // 3 points, 1 segment, 1 sign
+    EXPECT_EQ(viewport.selection().count(), 5u);  // 3 points, 1 segment, 1 sign
 
     // Three destinations dragged in, released over the plan: placement with its card.
     DestinationDragController drag(views.model(), views.new_messenger());
@@ -112,7 +112,7 @@ TEST(PlanClipboardSmoke, APasteAndADestinationDragOnTheScreen) {
     double time = 10.0;
     const auto drag_frame = [&](bool released) {
         return plan_frame([&] {
-            viewport.write()->destination_drag_active = true;
+            viewport.destination_drag_active = true;
             time += 0.1;
             if (auto card = drag.step(DragPointerInput{over_plan, false, released, time}, views.views())) {
                 lib_gui::plan::destination_drag::paint_drag_card(gl.ctx(), *card, {});

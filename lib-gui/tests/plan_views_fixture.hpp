@@ -46,19 +46,23 @@ public:
         for (const LevelKey& level : levels) {
             auto viewport = LevelViewport::create(level, model_, settings_, dispatcher_);
             {
-                auto vp = viewport.write();
+                LevelViewport* vp = viewport.get();
                 vp->view.scale = Vec2{kPlanViewsScale, -kPlanViewsScale};
                 vp->view.pan_offset = kPlanViewsOffset;
                 vp->needs_initial_fit = false;
                 vp->plan_clipboard = plan_clipboard;
             }
-            viewports.push_back(viewport);
-            shown.push_back(ShownLevelPane{level, viewport, Rect{{0, 0}, {1000, 800}}, true});
+            viewports.push_back(viewport.get());
+            shown.push_back(ShownLevelPane{level, viewport.get(), Rect{{0, 0}, {1000, 800}}, true});
+            owned.push_back(std::move(viewport));
         }
     }
 
     DockLevelViews views() const { return DockLevelViews{viewports, shown}; }
-    lib_utils::Shared<LevelViewport>& viewport(std::size_t i) { return viewports[i]; }
+    LevelViewport& viewport(std::size_t i) { return *viewports[i]; }
+    // Hands viewport `i` to a new owner (a dock declared after these views); the views
+    // keep pointing at it.
+    std::unique_ptr<LevelViewport> give_viewport(std::size_t i) { return std::move(owned[i]); }
     lib_model::commands::ModelHandle& model() { return model_; }
     lib_gui::Context& ctx() { return gui_.ctx(); }
     lib_gui::testing::Headless& gui() { return gui_; }
@@ -101,7 +105,8 @@ private:
 public:
     // After the bus: the viewports' messengers go before the dispatcher.
     lib_utils::Shared<lib_gui::plan::Clipboard> plan_clipboard;
-    std::vector<lib_utils::Shared<LevelViewport>> viewports;
+    std::vector<std::unique_ptr<LevelViewport>> owned;
+    std::vector<LevelViewport*> viewports;
     std::vector<ShownLevelPane> shown;
 };
 

@@ -77,7 +77,6 @@ TEST(ProjectUiReset, ForgetsWindowsPopupsFocusAndMemoryButKeepsFontsTexturesAndT
     const auto formatter = german->formatter();
     lib_gui::i18n::install(ctx, std::move(*german));
     lib_gui::fonts::request(ctx, lib_gui::fonts::UniversalFallbackFont::JP);
-    const auto font_loads = lib_gui::fonts::queue(ctx);
 
     for (int i = 0; i < 3; ++i) p.frame();
     const lib_geometry::Pos2 centred = p.rect.min;
@@ -116,7 +115,9 @@ TEST(ProjectUiReset, ForgetsWindowsPopupsFocusAndMemoryButKeepsFontsTexturesAndT
     EXPECT_EQ(ctx.memory().get<int>(Id::from_text("draft")), nullptr);
     // The texts, the font loads, the atlas and the textures stay.
     EXPECT_EQ(lib_gui::i18n::context(ctx).formatter(), formatter);
-    EXPECT_TRUE(lib_gui::fonts::queue(ctx).ptr_eq(font_loads));
+    ASSERT_TRUE(lib_gui::fonts::queue(ctx).status(lib_gui::fonts::UniversalFallbackFont::JP));
+    EXPECT_EQ(lib_gui::fonts::queue(ctx).status(lib_gui::fonts::UniversalFallbackFont::JP)->state,
+              lib_gui::fonts::FontLoadStatus::State::Requested);
     EXPECT_EQ(ImGui::GetIO().Fonts, atlas);
     EXPECT_EQ(atlas->TexID, atlas_texture);
     EXPECT_EQ(atlas->Fonts.Size, font_count);

@@ -96,7 +96,7 @@ TEST(ReportSelector, TheTableShowsTheLevelsInLevelOrder) {
     const auto shown = [&] {
         table.sort_data();
         std::vector<std::string> codes;
-        auto source = table.source().read();
+        auto* source = &table.source();
         for (std::size_t row : table.display_order()) {
             const std::string& label = source->row(row)->label;
             codes.push_back(label.substr(0, label.find(' ')));

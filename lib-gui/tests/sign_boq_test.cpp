@@ -137,8 +137,8 @@ TEST(SignBoqCsv, LevelFilterCountsSignsOnTheListedLevels) {
                           Case{std::vector<lib_model::LevelKey>{}, 0, 0}}) {
         lib_model::messenger::MsgDispatcher dispatcher;
         auto table = boq::SignBoq::new_table_view(f.handle, f.settings, dispatcher);
-        auto guard = table.write();
-        auto source = guard->source().write();
+        auto* guard = &table;
+        auto* source = &guard->source();
         source->set_level_filter(c.levels);
         ASSERT_EQ(source->rows().size(), 3u);
         for (const boq::DataRow& row : source->rows()) {
@@ -173,7 +173,7 @@ TEST(SignBoqCsv, RemovedSignTypeFailsOnlyTheLocalisedDialect) {
     lib_model::messenger::MsgDispatcher dispatcher;
     auto table = boq::SignBoq::new_table_view(f.handle, f.settings, dispatcher);
     f.handle.write()->sign_types.remove(f.faceless);
-    auto guard = table.write();
+    auto* guard = &table;
     guard->sort_data();
     const auto localised = guard->data_as_report_csv(report);
     ASSERT_FALSE(localised.has_value());
@@ -216,8 +216,8 @@ TEST(SignBoqPane, SelectionFollowsSignsAndSignTypes) {
         }
         return lib_model::SignKey{};
     }();
-    auto guard = table.write();
-    auto source = guard->source().write();
+    auto* guard = &table;
+    auto* source = &guard->source();
     const auto row_of = [&](const lib_model::SignTypeKey& type) {
         for (std::size_t i = 0; i < source->rows().size(); ++i) {
             if (source->rows()[i].sign_type == type) return i;
@@ -251,8 +251,8 @@ TEST(SignBoqPane, SignTypeChangesRebuildOnceAndClicksAnnounce) {
     BoqFixture f;
     BoqBusPeer bus;
     auto table = boq::SignBoq::new_table_view(f.handle, f.settings, bus.dispatcher);
-    auto guard = table.write();
-    auto source = guard->source().write();
+    auto* guard = &table;
+    auto* source = &guard->source();
     (void)source->take_data_changed();
 
     const lib_model::SignTypeKey added = f.handle.write()->sign_types.create_new(

@@ -111,7 +111,7 @@ struct Inspector {
     void frame(const lib_gui::testing::Input& input = {}) {
         gui.window_frame([&] { table.show_ui(gui.ctx()); }, input);
     }
-    auto source() { return table.source().write(); }
+    auto* source() { return &table.source(); }
     std::size_t index_of(const SignMsgKey& key) {
         auto s = source();
         for (std::size_t i = 0; i < s->rows().size(); ++i) {
@@ -632,14 +632,14 @@ TEST(SignFacePane, BusyModelStatesPutTheFaceAside) {
     Pane p;
     EXPECT_EQ(p.after({Msg{Msg::SignFaceSelected{SignFaceRef{p.sign, 0}}}}), (SignFaceRef{p.sign, 0}));
     {
-        auto source = p.pane.table().source().write();
+        auto* source = &p.pane.table().source();
         source->set_selection({p.on_second});
     }
     // Deleting messages: empty meanwhile, then the same face with the selection emptied.
     EXPECT_EQ(p.after({Msg{Msg::ModelEnteredState{ModelState{ModelState::DeletingSignMessages{0}}}}}), std::nullopt);
     EXPECT_EQ(p.after({Msg{Msg::ModelExitedState{ModelState{ModelState::DeletingSignMessages{2}}}}}),
               (SignFaceRef{p.sign, 0}));
-    EXPECT_TRUE(p.pane.table().source().read()->selection().empty());
+    EXPECT_TRUE(p.pane.table().source().selection().empty());
     // Regenerating one sign: afterwards its preferred face.
     EXPECT_EQ(p.after({Msg{Msg::ModelEnteredState{ModelState{ModelState::RegeneratingSignMsgs{p.sign}}}}}), std::nullopt);
     EXPECT_EQ(p.after({Msg{Msg::ModelExitedState{ModelState{ModelState::RegeneratingSignMsgs{p.sign}}}}}),

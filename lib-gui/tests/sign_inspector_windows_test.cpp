@@ -116,7 +116,7 @@ TEST(SignInspectorWindows, PinClicksOpenOrFocusAndClosingFocusesTheWindowBefore)
     EXPECT_EQ(h.vp().inspectors().focused(), second);
 
     // The window's table sends under the viewport's id but never reads its queue.
-    const auto& table_messenger = h.vp().inspectors().windows().back().table.source().read()->messenger();
+    const auto& table_messenger = h.vp().inspectors().windows().back().table.source().messenger();
     EXPECT_TRUE(table_messenger.is_send_only());
 }
 
@@ -237,7 +237,7 @@ TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
     for (float y = 300.0f; y < 300.0f + kSignInspectorWindowSize.y && !row_y; y += 4.0f) {
         h.ctx().repaint()->begin_frame(lib_gui::Repaint::Clock::now() + std::chrono::hours(1));
         inspector_frame(h, Input(ImVec2(450.0f, y)));
-        if (h.vp().inspectors().windows()[0].table.source().read()->hovered_message()) {
+        if (h.vp().inspectors().windows()[0].table.source().hovered_message()) {
             row_y = y;
             asked = h.ctx().repaint()->deadline().has_value();
         }

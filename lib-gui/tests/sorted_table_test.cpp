@@ -26,7 +26,7 @@ int sign(std::weak_ordering o) { return o < 0 ? -1 : (o > 0 ? 1 : 0); }
 
 std::vector<std::string> codes(const ItemTable& table) {
     std::vector<std::string> out;
-    auto source = table.source().read();
+    auto* source = &table.source();
     for (std::size_t i : table.display_order()) out.push_back(source->row(i)->code);
     return out;
 }
@@ -245,13 +245,13 @@ TEST(SortedTable, ChangedRowsRebuildTheOrderWithTheSameKeys) {
     EXPECT_EQ(codes(table), (std::vector<std::string>{"b", "c", "a"}));
 
     // A value changed without the rows-changed flag: the order stays as it was.
-    table.source().write()->item(0).weight = 0.0;
+    table.source().item(0).weight = 0.0;
     EXPECT_EQ(codes(table), (std::vector<std::string>{"b", "c", "a"}));
 
     // The filter rebuilds the rows and raises the flag: rebuilt from 0 .. n − 1
     // with both keys (here in the next sort, which the next frame makes).
-    table.source().write()->set_filter("Lift");
-    EXPECT_TRUE(table.source().write()->take_data_changed());
+    table.source().set_filter("Lift");
+    EXPECT_TRUE(table.source().take_data_changed());
     table.sort_data();
     EXPECT_EQ(codes(table), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(table.sort_keys(), (std::vector<SortKey>{{1, true}, {2, true}}));

@@ -33,12 +33,12 @@ std::vector<Item> numbered(std::size_t n) {
 
 std::vector<std::string> codes(const ItemTable& table) {
     std::vector<std::string> out;
-    auto source = table.source().read();
+    auto* source = &table.source();
     for (std::size_t i : table.display_order()) out.push_back(source->row(i)->code);
     return out;
 }
 
-const Seen& seen(const ItemTable& table) { return table.source().read()->seen; }
+const Seen& seen(const ItemTable& table) { return table.source().seen; }
 
 ImVec2 center(const ImRect& r) { return r.GetCenter(); }
 
@@ -106,12 +106,12 @@ TEST(SortedTableUi, FilteringInTheSourceRebuildsTheOrderInTheSameFrame) {
     gui.window_frame(draw);
     EXPECT_EQ(codes(table), (std::vector<std::string>{"d", "c", "b", "a"}));
 
-    table.source().write()->set_filter("Lift");
+    table.source().set_filter("Lift");
     gui.window_frame(draw);
     EXPECT_EQ(codes(table), (std::vector<std::string>{"d", "c"}));
     EXPECT_EQ(seen(table).drawn, (std::vector<std::size_t>{0, 1}));
 
-    table.source().write()->set_filter("nothing matches");
+    table.source().set_filter("nothing matches");
     gui.window_frame(draw);
     EXPECT_TRUE(table.display_order().empty());
     EXPECT_EQ(seen(table).header_cells.size(), 6u);  // the header still shows
@@ -131,10 +131,10 @@ TEST(SortedTableUi, ClickingARowSelectsItsDataRow) {
     gui.window_frame(draw, Input{center(second)});
     EXPECT_EQ(seen(table).hovered_row, std::optional<std::size_t>(0));
     gui.click(center(second), draw);
-    EXPECT_EQ(table.source().read()->selected, std::optional<std::size_t>(0));
+    EXPECT_EQ(table.source().selected, std::optional<std::size_t>(0));
     // A click on a header selects nothing.
     gui.click(center(seen(table).header_cells[1]), draw);
-    EXPECT_EQ(table.source().read()->selected, std::optional<std::size_t>(0));
+    EXPECT_EQ(table.source().selected, std::optional<std::size_t>(0));
 }
 
 TEST(SortedTableUi, OnlyRowsInViewAreDrawnAndARevealedRowScrollsIntoViewOnce) {
@@ -149,7 +149,7 @@ TEST(SortedTableUi, OnlyRowsInViewAreDrawnAndARevealedRowScrollsIntoViewOnce) {
     EXPECT_EQ(seen(table).drawn.front(), 0u);
 
     // Data row 12345 sits at position 18000 − 1 − 12345 = 5654 of the order.
-    table.source().write()->reveal_next = 12345;
+    table.source().reveal_next = 12345;
     gui.window_frame(draw);
     gui.window_frame(draw);  // the scroll takes effect in the next frame
     const Seen& after = seen(table);
@@ -166,7 +166,7 @@ TEST(SortedTableUi, OnlyRowsInViewAreDrawnAndARevealedRowScrollsIntoViewOnce) {
     EXPECT_FALSE(seen(table).row_rects.contains(12345));
 
     // A row that is not in the order (filtered away) scrolls nothing.
-    table.source().write()->reveal_next = 999999;
+    table.source().reveal_next = 999999;
     gui.window_frame(draw);
     EXPECT_FALSE(seen(table).row_rects.contains(12345));
 }

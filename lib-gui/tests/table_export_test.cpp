@@ -62,7 +62,7 @@ struct ToolbarFixture {
         : table(ItemSource(std::move(items))) {
         file_dialog::install_file_dialogs(dialogs);
         lib_utils::clipboard::install_clipboard(clipboard);
-        table.source().write()->order = {0, 1, 3};
+        table.source().order = {0, 1, 3};
         frame();
         log.clear();
     }
@@ -71,7 +71,7 @@ struct ToolbarFixture {
     }
     void click_export() { click(seen().export_button); }
     void click_copy() { click(seen().copy_button); }
-    const Seen& seen() { return table.source().read()->seen; }
+    const Seen& seen() { return table.source().seen; }
 
 private:
     void click(const ImRect& button) {
@@ -131,7 +131,7 @@ TEST(TableToolbar, ExportWritesTheFileWithTheSourcesBytesAndSanitisedName) {
     ToolbarFixture f;
     lib_utils::test_help::TempDir dir;
     {
-        auto source = f.table.source().write();
+        auto* source = &f.table.source();
         source->file_name = "Level 1/2\t(east).csv";
         source->delimiter = ';';
         source->byte_order_mark = true;
@@ -164,10 +164,10 @@ TEST(TableToolbar, CancelledOrFailedExports) {
     EXPECT_EQ(f.table.display_order(), order);
 
     // The source has nothing to export: no panel at all.
-    f.table.source().write()->fail_export = true;
+    f.table.source().fail_export = true;
     f.click_export();
     EXPECT_EQ(f.dialogs->shown().size(), 1u);
-    f.table.source().write()->fail_export = false;
+    f.table.source().fail_export = false;
 
     // A folder that does not exist, and a full disk: shown to the user.
     f.dialogs->answer(dir / "missing" / "items.csv");
@@ -190,7 +190,7 @@ TEST(TableToolbar, CancelledOrFailedExports) {
 TEST(TableToolbar, CopyPutsTabSeparatedTextOnTheClipboardEachTime) {
     ToolbarFixture f;
     {
-        auto source = f.table.source().write();
+        auto* source = &f.table.source();
         source->delimiter = ';';         // the user's delimiter is not the copy's
         source->byte_order_mark = true;  // nor is the mark
     }
@@ -202,7 +202,7 @@ TEST(TableToolbar, CopyPutsTabSeparatedTextOnTheClipboardEachTime) {
     EXPECT_EQ(notices(f.log), (std::vector<std::string>(2, "INFO|ovx.notice|notice-tsv-copied []")));
 
     // A source error copies nothing and says nothing.
-    f.table.source().write()->fail_export = true;
+    f.table.source().fail_export = true;
     f.click_copy();
     EXPECT_EQ(f.clipboard->history().size(), 2u);
     EXPECT_EQ(notices(f.log).size(), 2u);
@@ -219,7 +219,7 @@ TEST(TableToolbar, ButtonsOfAnEmptyTableCannotBeClicked) {
 
     // Without export controls there are no buttons; without a toolbar no row at all.
     ToolbarFixture g;
-    g.table.source().write()->export_controls = false;
+    g.table.source().export_controls = false;
     g.frame();
     g.click_copy();
     EXPECT_EQ(g.clipboard->history().size(), 0u);

@@ -72,8 +72,8 @@ TEST(UniversalTextWidgets, SharedRenderersLiveUnderTheirIdsAndUploadThroughTheRe
     lib_gui::Context& ctx = t.ctx();
     const Id inspector = Id::from_text("sign_inspector_bidi_renderer");
     const Id schedule = Id::from_text("message_schedule_bidi_renderer");
-    EXPECT_TRUE(text::shared_bidi_text_renderer(ctx, inspector).ptr_eq(text::shared_bidi_text_renderer(ctx, inspector)));
-    EXPECT_FALSE(text::shared_bidi_text_renderer(ctx, inspector).ptr_eq(text::shared_bidi_text_renderer(ctx, schedule)));
+    EXPECT_EQ(&text::shared_bidi_text_renderer(ctx, inspector), &text::shared_bidi_text_renderer(ctx, inspector));
+    EXPECT_NE(&text::shared_bidi_text_renderer(ctx, inspector), &text::shared_bidi_text_renderer(ctx, schedule));
 
     const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(250, 250, 250)};
     Response shown;
@@ -82,8 +82,8 @@ TEST(UniversalTextWidgets, SharedRenderersLiveUnderTheirIdsAndUploadThroughTheRe
     const std::size_t with_text = ctx.textures()->live_count();
     t.gui.window_frame(draw);
     EXPECT_EQ(ctx.textures()->live_count(), with_text);  // drawn again from the cache
-    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, inspector).read()->texture_count(), 1u);
-    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, schedule).read()->texture_count(), 0u);
+    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, inspector).texture_count(), 1u);
+    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, schedule).texture_count(), 0u);
     // An Arabic text is narrower than the box: the allocation is the texture's width.
     EXPECT_EQ(shown.rect.width(), 400.0f);
     EXPECT_GT(shown.rect.height(), 1.0f);
@@ -92,7 +92,7 @@ TEST(UniversalTextWidgets, SharedRenderersLiveUnderTheirIdsAndUploadThroughTheRe
     ctx.reset_project_ui();
     t.gui.window_frame({});  // released textures are freed between frames
     EXPECT_EQ(ctx.textures()->live_count(), with_text - 1);
-    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, inspector).read()->texture_count(), 0u);
+    EXPECT_EQ(text::shared_bidi_text_renderer(ctx, inspector).texture_count(), 0u);
 }
 
 TEST(UniversalTextWidgets, WithoutATextureRegistryTextsFallBackToTheToolkit) {
@@ -106,9 +106,9 @@ TEST(UniversalTextWidgets, WithoutATextureRegistryTextsFallBackToTheToolkit) {
     // Laid out by the toolkit: one row of the font's height, no texture. The renderer
     // keeps its refusal (no texture can be made) and laid nothing out.
     EXPECT_EQ(shown.rect.height(), 14.0f);
-    const auto renderer = text::shared_bidi_text_renderer(gui.ctx(), Id::from_text("r"));
-    EXPECT_EQ(renderer.read()->texture_count(), 1u);
-    EXPECT_EQ(renderer.read()->font_system_count(), 0u);
+    const auto& renderer = text::shared_bidi_text_renderer(gui.ctx(), Id::from_text("r"));
+    EXPECT_EQ(renderer.texture_count(), 1u);
+    EXPECT_EQ(renderer.font_system_count(), 0u);
 }
 
 TEST(UniversalTextWidgets, AllocatedSizes) {
@@ -159,8 +159,8 @@ TEST(UniversalTextWidgets, TexturesAreCroppedNeverScaled) {
         text::paint_universal_text_with_shared_renderer(ctx, Id::from_text("crop"), arabic, rect);
         uv = last_uv();
         quad = last_quad();
-        auto renderer = text::shared_bidi_text_renderer(ctx, Id::from_text("crop"));
-        rendered = *text::render_universal_bidi_text_if_needed(ctx, *renderer.write(), arabic, 300.0f).value();
+        auto& renderer = text::shared_bidi_text_renderer(ctx, Id::from_text("crop"));
+        rendered = *text::render_universal_bidi_text_if_needed(ctx, renderer, arabic, 300.0f).value();
         EXPECT_EQ(quad, rect);
     });
     ASSERT_TRUE(rendered.has_value());
@@ -197,12 +197,12 @@ TEST(UniversalTextWidgets, TexturesReachPastTheirBoxWithoutMovingTheText) {
     lib_gui::Context& ctx = t.ctx();
     const UniversalText arabic{text::universal_font_id(14.0f), "مخرج الطوارئ — المصاعد والسلالم", {},
                                GuiColor::from_rgb(0, 0, 0)};
-    auto renderer = text::shared_bidi_text_renderer(ctx, Id::from_text("reach"));
+    auto& renderer = text::shared_bidi_text_renderer(ctx, Id::from_text("reach"));
     Response shown;
     Rect quad, uv, left_quad, left_uv, painted_quad;
     std::optional<text::BidiTextTexture> texture;
     t.gui.window_frame([&] {
-        texture = *text::render_universal_bidi_text_if_needed(ctx, *renderer.write(), arabic, 400.0f).value();
+        texture = *text::render_universal_bidi_text_if_needed(ctx, renderer, arabic, 400.0f).value();
         shown = text::show_universal_text_with_shared_renderer(ctx, Id::from_text("reach"), arabic, 400.0f,
                                                                Sense::hover());
         quad = last_quad();
@@ -254,11 +254,11 @@ TEST(UniversalTextWidgets, LeftAlignedTextsStartAtTheirInk) {
 
     // A rendered right-to-left text in a wide box: shown from its ink, not the box's edge.
     GuiWithTextures t;
-    auto renderer = text::shared_bidi_text_renderer(t.ctx(), Id::from_text("left"));
+    auto& renderer = text::shared_bidi_text_renderer(t.ctx(), Id::from_text("left"));
     Response shown;
     t.gui.window_frame([&] {
         const UniversalText arabic{text::universal_font_id(14.0f), kArabic, {}, GuiColor::from_rgb(0, 0, 0)};
-        auto rendered = text::render_universal_bidi_text_if_needed(t.ctx(), *renderer.write(), arabic, 600.0f);
+        auto rendered = text::render_universal_bidi_text_if_needed(t.ctx(), renderer, arabic, 600.0f);
         ASSERT_TRUE(rendered && *rendered);
         EXPECT_GT((*rendered)->ink_left, 100.0f);
         shown = text::show_bidi_text_left_aligned(t.ctx(), **rendered, 600.0f);

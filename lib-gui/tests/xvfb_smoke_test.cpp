@@ -106,8 +106,8 @@ TEST(XvfbSmoke, AtlasWithAChineseFaceAndTextureUploads) {
     ctx->begin_frame();
     ImGui::Begin("smoke");
     {
-        auto renderer = text::shared_bidi_text_renderer(*ctx, renderer_id);
-        auto result = text::render_universal_bidi_text_if_needed(*ctx, *renderer.write(), arabic, 300.0f);
+        auto& renderer = text::shared_bidi_text_renderer(*ctx, renderer_id);
+        auto result = text::render_universal_bidi_text_if_needed(*ctx, renderer, arabic, 300.0f);
         ASSERT_TRUE(result) << result.error().message;
         rendered = *result;
     }

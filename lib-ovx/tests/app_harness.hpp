@@ -165,13 +165,13 @@ struct Harness {
 
     // The open project (null when none).
     lib_project::project::Project* project() {
-        const auto list = app->projects.write();
-        return list->empty() ? nullptr : list->front().get();
+        auto& list = app->projects;
+        return list.empty() ? nullptr : list.front().get();
     }
     // The open project's window (null when none).
     lib_ovx::project_window::ProjectWindow* project_window() {
-        const auto list = app->projects.write();
-        return list->empty() ? nullptr : list->front().window;
+        auto& list = app->projects;
+        return list.empty() ? nullptr : list.front().window;
     }
     bool project_open() { return project() != nullptr; }
     std::string title() const { return window->titles.empty() ? std::string() : window->titles.back(); }

@@ -77,10 +77,10 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     (*app)->request_project_action(window->gui(), lib_ovx::app::PendingProjectAction{
                                                       lib_ovx::app::PendingProjectAction::Open{project}});
     // The loader thread's task wakes the loop; a few frames settle the view.
-    for (int i = 0; i < 200 && (*app)->projects.read()->empty(); ++i) {
+    for (int i = 0; i < 200 && (*app)->projects.empty(); ++i) {
         window->run([&](lib_gui::Context& ctx) { (*app)->ui(ctx); }, 1);
     }
-    ASSERT_FALSE((*app)->projects.read()->empty());
+    ASSERT_FALSE((*app)->projects.empty());
     window->run(frame, 5);
     EXPECT_GT(colours_on_screen("project"), 3u);
     // The About window over the project, closed again with Escape.
@@ -91,8 +91,8 @@ TEST(AppWindow, ShowsTheStartScreenThenTheOpenedProjectWithItsTitle) {
     window->run(frame, 2);
     // The window's close button with unsaved changes: the dialog asks.
     {
-        const auto list = (*app)->projects.write();
-        list->front()->model().write()->model_dirty = true;
+        auto& list = (*app)->projects;
+        list.front()->model().write()->model_dirty = true;
     }
     (*app)->request_project_action(window->gui(),
                                    lib_ovx::app::PendingProjectAction{lib_ovx::app::PendingProjectAction::Quit{}});

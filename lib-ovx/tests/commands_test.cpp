@@ -115,13 +115,13 @@ struct Scene {
         auto [tx, rx] = lib_utils::channel<int>();
         passes = std::move(rx);
         project->set_repaint_request([tx = std::move(tx)] { (void)tx.send(1); });
-        h.app->projects.write()->push_back(std::move(open));
+        h.app->projects.push_back(std::move(open));
         h.frames(3);
         const auto target = h.project_window()->dock().edit_target(h.ctx());
         EXPECT_TRUE(target);
         level = target->level;
         {
-            auto vp = target->viewport->write();
+            lib_gui::plan::viewport::LevelViewport* vp = target->viewport;
             for (const auto point : {ids.corner, ids.decision, ids.other}) vp->set_pp_selected(point, true);
             vp->set_ps_selected(ids.segment, true);
             vp->select_sign(ids.first);
@@ -180,8 +180,7 @@ struct Scene {
         o.undo_steps = project->undo_manager().undo_stack().size();
         o.redo_steps = project->undo_manager().redo_stack().size();
         auto& dock = h.project_window()->dock();
-        const auto vp = *dock.dock().level_viewport_for_level_key(level);
-        o.selected = vp.read()->selection().count();
+        o.selected = dock.dock().level_viewport_for_level_key(level)->selection().count();
         const auto clipboard = dock.dock().clipboard().read();
         o.plan_clipboard = clipboard->pathpoints.size() + clipboard->pathsegments.size() + clipboard->signs.size();
         o.clipboard_texts = system->history().size();

@@ -107,7 +107,7 @@ TEST_F(DockViewsFixture, TheEditTargetIsTheKeyboardsShownPlanElseTheFirstShown) 
     EXPECT_TRUE(lib_gui::dock::can_paste_into(*target));
     EXPECT_FALSE(lib_gui::dock::has_selection(*target));
     EXPECT_FALSE(views->clipboard_has_objects());
-    target->viewport->write()->select_sign(lib_model::SignKey::new_v4());
+    target->viewport->select_sign(lib_model::SignKey::new_v4());
     EXPECT_TRUE(lib_gui::dock::has_selection(*target));
     views->dock().clipboard().write()->pathpoints.emplace_back();
     EXPECT_TRUE(views->clipboard_has_objects());
@@ -154,10 +154,12 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
         auto views = std::make_unique<DockViews>(lib_project::project::ViewsArgs{dispatcher_, model_, settings_, std::nullopt});
         lib_gui::testing::Headless gui;
         gui.window_frame([&] { views->show(gui.ctx()); });
-        const auto shown = views->dock().active_level_viewport(views->tree());
+        const auto panes = views->shown_level_panes();
+        ASSERT_FALSE(panes.empty());
+        lib_gui::plan::viewport::LevelViewport* const shown = panes.front().viewport;
         ASSERT_TRUE(shown);
         {
-            auto vp = shown->write();
+            lib_gui::plan::viewport::LevelViewport* vp = shown;
             vp->needs_initial_fit = false;
             vp->view.scale = {c.points_per_metre, -c.points_per_metre};
             vp->view.pan_offset = {100.0f, 300.0f};
@@ -184,7 +186,7 @@ TEST_F(DockViewsFixture, CopyAsImageDrawsTheShownLevelsSelectionAtMost4096Pixels
             << "the points are drawn";
         EXPECT_EQ(notices.notice_ids(), std::vector<std::string>{"notice-image-copied"});
         // Copy as image keeps the selection.
-        EXPECT_FALSE(shown->read()->selection().empty());
+        EXPECT_FALSE(shown->selection().empty());
     }
     lib_utils::clipboard::install_clipboard(nullptr);
 }
@@ -208,7 +210,7 @@ struct DeleteScene {
 
     static lib_project::project::Project* install(app_harness::Harness& h, lib_ovx::app::OpenProject open) {
         auto* installed = open.get();
-        h.app->projects.write()->push_back(std::move(open));
+        h.app->projects.push_back(std::move(open));
         return installed;
     }
 
@@ -230,7 +232,7 @@ struct DeleteScene {
         }
     }
     void frame(const lib_gui::testing::Input& input = {}) { h.frame(input); }
-    lib_gui::dock::ViewportHandle viewport() { return *views->dock().level_viewport_for_level_key(level); }
+    lib_gui::plan::viewport::LevelViewport& viewport() { return *views->dock().level_viewport_for_level_key(level); }
     bool corner_exists() { return project->model().read()->pathpoint_index_by_id(corner_id).has_value(); }
 };
 
@@ -259,7 +261,7 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         scene.frame(lib_gui::testing::Input(away));
         ImVec2 pointer = away;
         if (c.inspector_open) {
-            auto vp = scene.viewport().write();
+            lib_gui::plan::viewport::LevelViewport* vp = &scene.viewport();
             vp->open_sign_inspector(scene.sign);
             ASSERT_EQ(vp->inspectors().windows().size(), 1u);
             if (c.pointer_on_inspector) {
@@ -271,7 +273,7 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         lib_gui::views::set_active_scope(
             scene.h.ctx(), c.inspector_scope ? lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::LevelInspector{scene.level}}
                                                : lib_gui::views::KeyboardScope{lib_gui::views::KeyboardScope::Level{scene.level}});
-        scene.viewport().write()->set_pp_selected(scene.corner, true);
+        scene.viewport().set_pp_selected(scene.corner, true);
 
         lib_gui::testing::Input key(pointer);
         key.keys_down = {c.key};
@@ -279,7 +281,7 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         scene.settle();
         scene.frame(lib_gui::testing::Input(pointer));
         EXPECT_EQ(!scene.corner_exists(), c.deleted);
-        EXPECT_EQ(scene.viewport().read()->selection().empty(), c.deleted);
+        EXPECT_EQ(scene.viewport().selection().empty(), c.deleted);
         if (c.deleted) {
             EXPECT_EQ(scene.project->undo_manager().undo_stack().size(), 1u);
         }

@@ -21,7 +21,7 @@ TEST(FrameLoop, TheStartUpProjectOpensOnTheFirstFrameOnlyWhenNoneIsOpen) {
 
     // With a project open at the first frame, the start-up project is forgotten.
     Harness open_first(std::filesystem::path("/nowhere/missing.ovx"));
-    open_first.app->projects.write()->push_back(open_first.new_project());
+    open_first.app->projects.push_back(open_first.new_project());
     open_first.frame();
     EXPECT_FALSE(open_first.app->startup_action);
     EXPECT_FALSE(open_first.logged_prefix("ERROR|lib_ovx::app|Could not read"));

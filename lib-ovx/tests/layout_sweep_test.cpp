@@ -161,12 +161,12 @@ public:
                 break;
             }
         }
-        h_.app->projects.write()->push_back(app_harness::windowed_project(std::move(model)));
+        h_.app->projects.push_back(app_harness::windowed_project(std::move(model)));
         h_.project()->open_level_tab(level_);
         frames(6);
     }
 
-    bool ready() { return h_.project() != nullptr && window() != nullptr && viewport().has_value(); }
+    bool ready() { return h_.project() != nullptr && window() != nullptr && viewport() != nullptr; }
     lib_gui::Context& ctx() { return h_.ctx(); }
     app_harness::Harness& harness() { return h_; }
     void frame(const Input& input = {}) { h_.frame(input); }
@@ -176,15 +176,9 @@ public:
 
     ProjectWindow* window() { return h_.project_window(); }
     lib_ovx::dock_views::DockViews& dock() { return window()->dock(); }
-    std::optional<lib_gui::dock::ViewportHandle> viewport() {
-        return dock().dock().level_viewport_for_level_key(level_);
-    }
+    lib_gui::plan::viewport::LevelViewport* viewport() { return dock().dock().level_viewport_for_level_key(level_); }
     lib_project::project::Project& project() { return *h_.project(); }
     lib_ovx::app::App& app() { return *h_.app; }
-    lib_gui::plan::viewport::LevelViewport* viewport_ptr() {
-        auto handle = viewport();
-        return handle ? &*handle->write() : nullptr;
-    }
 
     // Checks the rules after a few frames; `scene` names what is open.
     void check(const std::string& scene, int settle = 4) {
@@ -505,7 +499,7 @@ void sweep(const Setting& setting) {
         const auto model = s.project().model().read();
         items = plan_items(*model, s.level());
     }
-    const lib_geometry::Rect plan = s.viewport_ptr()->plan_rect;
+    const lib_geometry::Rect plan = s.viewport()->plan_rect;
     const std::vector<std::pair<std::string, lib_geometry::Pos2>> places{
         {"in the middle of the plan", plan.center()},
         {"at the bottom right", {display.x - 4.0f, display.y - 4.0f}},
@@ -513,11 +507,11 @@ void sweep(const Setting& setting) {
         {"at the right", {display.x - 4.0f, plan.center().y}},
     };
     const auto open_menu = [&](ContextMenuKind kind) {
-        s.viewport_ptr()->set_ui_mode(s.ctx(), UiMode{UiMode::ContextMenu{std::move(kind)}});
+        s.viewport()->set_ui_mode(s.ctx(), UiMode{UiMode::ContextMenu{std::move(kind)}});
     };
     const auto leave_menu = [&] {
         s.close_popups();
-        s.viewport_ptr()->exit_ui_mode(s.ctx());
+        s.viewport()->exit_ui_mode(s.ctx());
         s.frames(2);
     };
     for (const auto& [where, at] : places) {
@@ -548,7 +542,7 @@ void sweep(const Setting& setting) {
                 return lib_gui::plan::context_menu::menu_control_rect(
                     s.ctx(),
                     lib_gui::plan::context_menu::menu_frame_layout(
-                        ContextMenuKind{ContextMenuKind::PathPoint{*items.decision, at}}, s.viewport_ptr()->id())
+                        ContextMenuKind{ContextMenuKind::PathPoint{*items.decision, at}}, s.viewport()->id())
                         .panel_id_text,
                     "context-point-sign-type");
             };
@@ -569,7 +563,7 @@ void sweep(const Setting& setting) {
             const auto rect = lib_gui::plan::context_menu::menu_control_rect(
                 s.ctx(),
                 lib_gui::plan::context_menu::menu_frame_layout(ContextMenuKind{ContextMenuKind::Sign{at, *items.sign}},
-                                                               s.viewport_ptr()->id())
+                                                               s.viewport()->id())
                     .panel_id_text,
                 "context-point-sign-type");
             if (rect) {
@@ -583,7 +577,7 @@ void sweep(const Setting& setting) {
     // A sign inspector window with its drop-down and a row's menu, then a modal dialog
     // over it.
     if (items.sign) {
-        s.viewport_ptr()->open_sign_inspector(*items.sign);
+        s.viewport()->open_sign_inspector(*items.sign);
         s.frame();
         s.check("a sign inspector window");
         if (s.click_text("Face actions")) {
@@ -592,9 +586,9 @@ void sweep(const Setting& setting) {
         }
         std::optional<lib_geometry::Rect> row;
         {
-            auto* vp = s.viewport_ptr();
+            auto* vp = s.viewport();
             if (auto* inspector = vp->inspectors().find(*items.sign)) {
-                const auto source = inspector->table.source().read();
+                const auto* source = &inspector->table.source();
                 if (!source->drawn_row_rects().empty()) row = source->drawn_row_rects().begin()->second;
             }
         }
@@ -604,9 +598,9 @@ void sweep(const Setting& setting) {
             s.close_popups();
         }
         {
-            auto* vp = s.viewport_ptr();
+            auto* vp = s.viewport();
             if (auto* inspector = vp->inspectors().find(*items.sign)) {
-                inspector->table.source().write()->open_new_manual_message_dialog();
+                inspector->table.source().open_new_manual_message_dialog();
             }
         }
         s.check("the manual message dialog over the inspector");

@@ -34,28 +34,58 @@ struct ClassHint {
     std::string class_name;
 };
 
+// A connection to the X server for one look (none without a display).
+struct X11Connection {
+    Display* display = XOpenDisplay(nullptr);
+    X11Connection() = default;
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+    ~X11Connection() {
+        if (display != nullptr) XCloseDisplay(display);
+    }
+};
+
 // The X screen's size (the work area of a screen without panels, as under Xvfb).
 lib_ovx::main_window::WindowSize x11_screen_size() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return {};
-    const int screen = DefaultScreen(display);
-    const lib_ovx::main_window::WindowSize size{DisplayWidth(display, screen), DisplayHeight(display, screen)};
-    XCloseDisplay(display);
-    return size;
+    const X11Connection x;
+    if (x.display == nullptr) return {};
+    const int screen = DefaultScreen(x.display);
+    return lib_ovx::main_window::WindowSize{DisplayWidth(x.display, screen), DisplayHeight(x.display, screen)};
 }
 
 ClassHint x11_class_of(unsigned long handle) {
     ClassHint result;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return result;
+    const X11Connection x;
     XClassHint hint{};
-    if (XGetClassHint(display, handle, &hint)) {
+    if (x.display != nullptr && XGetClassHint(x.display, handle, &hint)) {
         result.name = hint.res_name ? hint.res_name : "";
         result.class_name = hint.res_class ? hint.res_class : "";
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
-    XCloseDisplay(display);
+    return result;
+}
+
+// The window's inner size and the least size it asks the window manager for, as the X
+// server holds them.
+struct X11Sizes {
+    WindowSize inner;
+    WindowSize minimum;
+};
+
+X11Sizes x11_sizes_of(unsigned long handle) {
+    X11Sizes result;
+    const X11Connection x;
+    if (x.display == nullptr) return result;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x.display, handle, &attributes)) {
+        result.inner = WindowSize{attributes.width, attributes.height};
+    }
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(x.display, handle, &hints, &supplied) && (hints.flags & PMinSize) != 0) {
+        result.minimum = WindowSize{hints.min_width, hints.min_height};
+    }
     return result;
 }
 
@@ -111,8 +141,9 @@ TEST(MainWindow, OpensRunsFramesAndCloses) {
     keep_gl_drivers_loaded();
 
     // 1800 x 1100 on a screen that has room for it.
-    EXPECT_EQ(window->inner_size(), lib_ovx::main_window::initial_window_size(WindowOptions{}, x11_screen_size()));
-    EXPECT_EQ(window->minimum_size(), (WindowSize{600, 400}));
+    const X11Sizes sizes = x11_sizes_of(window->native_handle());
+    EXPECT_EQ(sizes.inner, lib_ovx::main_window::initial_window_size(WindowOptions{}, x11_screen_size()));
+    EXPECT_EQ(sizes.minimum, (WindowSize{600, 400}));
     const ClassHint hint = x11_class_of(window->native_handle());
     EXPECT_EQ(hint.name, "co.qeldr.ovx");
     EXPECT_EQ(hint.class_name, "co.qeldr.ovx");

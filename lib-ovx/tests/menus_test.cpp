@@ -66,7 +66,7 @@ void install_project(app_harness::Harness& h, std::optional<lib_model::model::Mo
     auto project = model ? app_harness::windowed_project(std::move(*model)) : h.new_project();
     ASSERT_TRUE(project.project);
     project->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     h.frames(2);
 }
 
@@ -202,7 +202,7 @@ TEST(MenuBar, FramesWithoutInteractionLeaveTheProjectUnmodified) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     project->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     h.frames(3);
     EXPECT_FALSE(h.project()->is_modified());
 }
@@ -214,7 +214,7 @@ TEST(ProjectDialogs, MessageDisplayOpensDrawsAndClosesOnEscape) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     project->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     auto* window = h.project_window();
     ASSERT_TRUE(window);
     window->open_message_display_dialog();
@@ -236,7 +236,7 @@ TEST(ProjectWindows, TheDestinationDictionaryWindowTogglesAndDraws) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     project->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     auto* window = h.project_window();
     ASSERT_TRUE(window);
     window->toggle_destination_dictionary_window();
@@ -257,18 +257,18 @@ TEST(ProjectDialogs, ALevelPlansExportOpensTheReportDialog) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     project->clear_model_dirty();
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     h.frames(3);
     auto* window = h.project_window();
     ASSERT_TRUE(window);
     const auto panes = window->dock().shown_level_panes();
     ASSERT_FALSE(panes.empty());
     ASSERT_TRUE(panes.front().viewport && panes.front().rect);
-    auto viewport = *panes.front().viewport;
+    lib_gui::plan::viewport::LevelViewport& viewport = *panes.front().viewport;
     const ContextMenuKind kind{ContextMenuKind::Level{panes.front().rect->center(), {0, 0}}};
-    viewport.write()->set_ui_mode(h.ctx(), UiMode{UiMode::ContextMenu{kind}});
+    viewport.set_ui_mode(h.ctx(), UiMode{UiMode::ContextMenu{kind}});
     h.frames(2);
-    const std::string panel = lib_gui::plan::context_menu::menu_frame_layout(kind, viewport.read()->id()).panel_id_text;
+    const std::string panel = lib_gui::plan::context_menu::menu_frame_layout(kind, viewport.id()).panel_id_text;
     const auto click = [&](const std::string& name) {
         const auto rect = lib_gui::plan::context_menu::menu_control_rect(h.ctx(), panel, name);
         ASSERT_TRUE(rect) << name;
@@ -278,11 +278,14 @@ TEST(ProjectDialogs, ALevelPlansExportOpensTheReportDialog) {
         h.frame(lib_gui::testing::Input(at, false));
         h.frame(lib_gui::testing::Input(at, false));
     };
+    // The report dialog is on the screen once its export button is.
+    const std::string export_action = lib_gui::i18n::text(h.ctx(), "report-export-action");
     click("context-level-export-plan");
-    EXPECT_FALSE(window->report_dialog_open());
+    EXPECT_FALSE(lib_gui::testing::find_drawn_text(export_action));
     click("context-level-export-pdf");
-    EXPECT_FALSE(viewport.read()->ui_mode());
-    EXPECT_TRUE(window->report_dialog_open());
+    EXPECT_FALSE(viewport.ui_mode());
+    h.frames(2);  // a new modal window is drawn from its second frame on
+    EXPECT_TRUE(lib_gui::testing::find_drawn_text(export_action));
 }
 
 }  // namespace

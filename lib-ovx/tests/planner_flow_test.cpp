@@ -124,11 +124,11 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
         EXPECT_EQ(run.title(), "Orvanta Planner : orvanta_project.ovx");
 
         // The level's tab in the dock.
-        std::optional<lib_gui::dock::ViewportHandle> found;
-        ASSERT_TRUE(run.frames_until([&] { return (found = run.viewport()).has_value(); }, 100));
-        const lib_gui::dock::ViewportHandle vp = *found;
+        lib_gui::plan::viewport::LevelViewport* found = nullptr;
+        ASSERT_TRUE(run.frames_until([&] { return (found = run.viewport()) != nullptr; }, 100));
+        lib_gui::plan::viewport::LevelViewport* const vp = found;
         screen.frames(3);
-        const Rect plan = vp.read()->plan_rect;
+        const Rect plan = vp->plan_rect;
         ASSERT_GT(plan.width(), 300.0f);
         ASSERT_GT(plan.height(), 300.0f);
 
@@ -177,12 +177,12 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
             const auto& drawing = read->levels.iter().begin()->second.drawing;
             EXPECT_EQ(drawing->dc->ms_c_rect_size, (Vec2{16.0f, 10.0f}));
         }
-        ASSERT_TRUE(run.frames_until([&] { return vp.read()->drawing().current_texture().has_value() && !vp.read()->drawing().texture_building(); }));
+        ASSERT_TRUE(run.frames_until([&] { return vp->drawing().current_texture().has_value() && !vp->drawing().texture_building(); }));
 
         // Three points across the floor: the level's context menu, Add pathpoint.
         screen.frames(3);
         const auto on_plan = [&](float fx, float fy) {
-            const Rect shown = vp.read()->plan_rect;
+            const Rect shown = vp->plan_rect;
             return Pos2{shown.min.x + shown.width() * fx, shown.min.y + shown.height() * fy};
         };
         const std::vector<Pos2> points{on_plan(0.3f, 0.5f), on_plan(0.5f, 0.5f), on_plan(0.7f, 0.5f)};
@@ -197,7 +197,7 @@ TEST(PlannerFlow, ANewProjectIsDrawnGeneratedSavedReopenedAndReported) {
             const auto read = run.model().read();
             const auto level = read->levels.iter().begin()->first;
             for (const auto& [index, point] : read->pathpoint_iter_for_level(level)) {
-                shown.push_back(vp.read()->model_to_screen_pos(point->pos2));
+                shown.push_back(vp->model_to_screen_pos(point->pos2));
             }
             return i < shown.size() ? shown[i] : Pos2{0.0f, 0.0f};
         };

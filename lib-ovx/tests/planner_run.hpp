@@ -189,28 +189,28 @@ public:
     }
 
     lib_project::project::Project* project() {
-        const auto list = app_->projects.write();
-        return list->empty() ? nullptr : list->front().get();
+        auto& list = app_->projects;
+        return list.empty() ? nullptr : list.front().get();
     }
     lib_project::project::ModelHandle model() { return project()->model(); }
     lib_ovx::dock_views::DockViews* dock() {
-        const auto list = app_->projects.write();
-        return list->empty() || list->front().window == nullptr ? nullptr : &list->front().window->dock();
+        auto& list = app_->projects;
+        return list.empty() || list.front().window == nullptr ? nullptr : &list.front().window->dock();
     }
     // The viewport of the project's first level.
-    std::optional<lib_gui::dock::ViewportHandle> viewport() {
+    lib_gui::plan::viewport::LevelViewport* viewport() {
         lib_model::LevelKey level;
         {
             const auto model_read = model().read();
-            if (model_read->levels.size() == 0) return std::nullopt;
+            if (model_read->levels.size() == 0) return nullptr;
             level = model_read->levels.iter().begin()->first;
         }
         auto* views = dock();
-        if (views == nullptr) return std::nullopt;
+        if (views == nullptr) return nullptr;
         return views->dock().level_viewport_for_level_key(level);
     }
     std::string title() { return window_title(window_->native_handle()); }
-    std::optional<UiMode> mode(const lib_gui::dock::ViewportHandle& vp) { return vp.read()->ui_mode(); }
+    std::optional<UiMode> mode(const lib_gui::plan::viewport::LevelViewport* vp) { return vp->ui_mode(); }
 
 private:
     std::unique_ptr<MainWindow> window_;

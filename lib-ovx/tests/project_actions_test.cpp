@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_harness.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_ovx/project_action_ui.hpp"
 
 namespace project_actions_test {
@@ -138,9 +140,9 @@ TEST(ProjectActions, ANewProjectWaitsForItsConfigurationWithThePreviousProjectHe
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     {
-        const auto list = h.app->projects.write();
-        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(project);
+        auto& list = h.app->projects;
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list.back())};
+        list.back() = std::move(project);
     }
     h.app->new_project_dialog.reset();
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
@@ -159,7 +161,7 @@ TEST(ProjectActions, DiscardingTheConfigurationOfTheFirstProjectLeavesNone) {
     ASSERT_TRUE(h.app->new_project_dialog);
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
     h.app->new_project_session = lib_ovx::app::NewProjectSession{};
     h.app->resolve_new_project_session(h.ctx(), lib_ovx::central_panel::ConfigurationOutcome::Discarded);
     EXPECT_FALSE(h.project_open());
@@ -184,9 +186,9 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     {
-        const auto list = h.app->projects.write();
-        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(project);
+        auto& list = h.app->projects;
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list.back())};
+        list.back() = std::move(project);
     }
     // While the session lasts (no outcome yet) the save shortcut and the close button do
     // nothing else.
@@ -202,8 +204,11 @@ TEST(ProjectActions, AKeptConfigurationEndsTheSessionAndDropsTheHeldProject) {
     ASSERT_TRUE(h.app->new_project_session);
     ASSERT_TRUE(h.app->new_project_session->configurator);
     for (const auto& pane : h.project_window()->dock().shown_level_panes()) EXPECT_FALSE(pane.rect);
-    h.app->new_project_session->configurator->request_finish();
-    h.frame();
+    const auto confirm = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(h.ctx(), "configurator-confirm"));
+    ASSERT_TRUE(confirm);
+    const ImVec2 at(confirm->center().x, confirm->center().y);
+    h.frame(lib_gui::testing::Input(at, true));
+    h.frame(lib_gui::testing::Input(at, false));
     EXPECT_FALSE(h.app->new_project_session);
     ASSERT_TRUE(h.project_open());
     EXPECT_EQ(h.project()->file_name(), "orvanta_project.ovx");
@@ -220,9 +225,9 @@ TEST(ProjectActions, ClosingTheUntouchedConfiguratorBringsTheHeldProjectBack) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
     {
-        const auto list = h.app->projects.write();
-        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list->back())};
-        list->back() = std::move(project);
+        auto& list = h.app->projects;
+        h.app->new_project_session = lib_ovx::app::NewProjectSession{std::move(list.back())};
+        list.back() = std::move(project);
     }
     for (int i = 0; i < 3; ++i) h.frame();
     ASSERT_TRUE(h.app->new_project_session);

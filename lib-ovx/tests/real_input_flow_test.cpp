@@ -217,9 +217,9 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
         ASSERT_TRUE(x.click_id("common-create", "new_project_choices"));
         ASSERT_TRUE(x.click_id("configurator-confirm", run.text("configurator-title")));
         ASSERT_TRUE(x.until([&] { return run.project() != nullptr && !run.app().new_project_session; }));
-        std::optional<lib_gui::dock::ViewportHandle> found;
-        ASSERT_TRUE(x.until([&] { return (found = run.viewport()).has_value(); }));
-        const lib_gui::dock::ViewportHandle vp = *found;
+        lib_gui::plan::viewport::LevelViewport* found = nullptr;
+        ASSERT_TRUE(x.until([&] { return (found = run.viewport()) != nullptr; }));
+        lib_gui::plan::viewport::LevelViewport* const vp = found;
         run.screen().frames(3);
 
         // A second sign type: Project › Sign Type Manager..., Add, Create sign type (the
@@ -251,7 +251,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
 
         // Two points, each made a decision point through its menu.
         const auto on_plan = [&](float fx, float fy) {
-            const Rect shown = vp.read()->plan_rect;
+            const Rect shown = vp->plan_rect;
             return Pos2{shown.min.x + shown.width() * fx, shown.min.y + shown.height() * fy};
         };
         for (const float fx : {0.35f, 0.65f}) {
@@ -265,7 +265,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             const auto read = run.model().read();
             const auto level = read->levels.iter().begin()->first;
             for (const auto& [index, point] : read->pathpoint_iter_for_level(level)) {
-                shown.push_back(vp.read()->model_to_screen_pos(point->pos2));
+                shown.push_back(vp->model_to_screen_pos(point->pos2));
             }
             return i < shown.size() ? shown[i] : Pos2{0.0f, 0.0f};
         };
@@ -282,7 +282,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
         const auto type_combo = [&]() -> std::optional<Rect> {
             const auto kind = menu_kind();
             if (!kind) return std::nullopt;
-            const auto layout = lib_gui::plan::context_menu::menu_frame_layout(*kind, vp.read()->id());
+            const auto layout = lib_gui::plan::context_menu::menu_frame_layout(*kind, vp->id());
             return lib_gui::plan::context_menu::menu_control_rect(run.ctx(), layout.panel_id_text,
                                                                   "context-point-sign-type");
         };
@@ -293,7 +293,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             x.key(XK_Escape, {}, 60);
             ASSERT_TRUE(x.until(menu_closed));
             x.key(XK_Escape, {}, 60);
-            ASSERT_TRUE(x.until([&] { return vp.read()->selection().empty(); }));
+            ASSERT_TRUE(x.until([&] { return vp->selection().empty(); }));
         }
 
         // A sign of each type: the point's menu, Create new sign, the type chosen in its
@@ -316,7 +316,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             ASSERT_TRUE(x.click(at + Vec2{60.0f, -70.0f}));
             ASSERT_TRUE(x.until([&] { return run.model().read()->signs.size() == before + 1; }));
             x.key(XK_Escape, {}, 60);
-            ASSERT_TRUE(x.until([&] { return vp.read()->selection().empty() && menu_closed(); }));
+            ASSERT_TRUE(x.until([&] { return vp->selection().empty() && menu_closed(); }));
         }
         const auto types_now = [&] { return sign_types_by_code(*run.model().read()); };
         ASSERT_EQ(types_now().size(), 2u);
@@ -338,7 +338,7 @@ TEST(RealInputFlow, SignsOfTwoTypesArePlacedRetypedUndoneSavedAndReopened) {
             for (const auto& [key, sign] : model->signs) {
                 if (sign.id.stk == first_type) {
                     first_sign = key;
-                    sign_at = vp.read()->model_to_screen_pos(sign.pos2);
+                    sign_at = vp->model_to_screen_pos(sign.pos2);
                 }
             }
         }

@@ -12,12 +12,11 @@ namespace {
 
 using lib_ovx::recent_projects::RecentProject;
 using lib_ovx::recent_projects::RecentProjects;
-using lib_ovx::recent_projects::RecentProjectsHandle;
 namespace recent = lib_ovx::recent_projects;
 
-std::vector<std::string> names(const RecentProjectsHandle& list) {
+std::vector<std::string> names(const RecentProjects& list) {
     std::vector<std::string> out;
-    for (const auto& entry : recent::recent_projects_snapshot(list)) out.push_back(entry.name);
+    for (const auto& entry : list) out.push_back(entry.name);
     return out;
 }
 
@@ -33,7 +32,7 @@ TEST(RecentProjects, PathsAreComparedComponentByComponent) {
     };
     for (const Case& c : cases) EXPECT_EQ(recent::same_path(c.a, c.b), c.same) << c.a << " " << c.b;
 
-    RecentProjectsHandle list;
+    RecentProjects list;
     recent::add_recent_project(list, "/p/a.ovx");
     recent::add_recent_project(list, "/p/b.ovx");
     recent::add_recent_project(list, "/p//a.ovx");  // the same project: moves to the end
@@ -45,35 +44,35 @@ TEST(RecentProjects, PathsAreComparedComponentByComponent) {
 }
 
 TEST(RecentProjects, TheListKeepsTheTenNewest) {
-    RecentProjectsHandle list;
+    RecentProjects list;
     for (int i = 1; i <= 11; ++i) recent::add_recent_project(list, "/p/" + std::to_string(i) + ".ovx");
-    const auto entries = recent::recent_projects_snapshot(list);
+    const auto entries = list;
     ASSERT_EQ(entries.size(), 10u);
     EXPECT_EQ(entries.front().name, "2.ovx");
     EXPECT_EQ(entries.back().name, "11.ovx");
     // Reopening one already listed keeps the length.
     recent::add_recent_project(list, "/p/5.ovx");
-    EXPECT_EQ(recent::recent_projects_snapshot(list).size(), 10u);
-    EXPECT_EQ(recent::recent_projects_snapshot(list).back().name, "5.ovx");
+    EXPECT_EQ(list.size(), 10u);
+    EXPECT_EQ(list.back().name, "5.ovx");
 
     // A longer stored list stays until a new path trims it to ten.
     RecentProjects stored;
     for (int i = 1; i <= 12; ++i) stored.push_back({"/s/" + std::to_string(i) + ".ovx", std::to_string(i) + ".ovx"});
-    RecentProjectsHandle long_list(stored);
+    RecentProjects long_list = stored;
     recent::add_recent_project(long_list, "/s/3.ovx");
-    EXPECT_EQ(recent::recent_projects_snapshot(long_list).size(), 12u);
+    EXPECT_EQ(long_list.size(), 12u);
     recent::add_recent_project(long_list, "/s/new.ovx");
-    const auto trimmed = recent::recent_projects_snapshot(long_list);
+    const auto trimmed = long_list;
     ASSERT_EQ(trimmed.size(), 10u);
     EXPECT_EQ(trimmed.back().name, "new.ovx");
 }
 
 TEST(RecentProjects, APathWithoutAFileNameIsNotAdded) {
     auto& log = lib_utils::test_help::CaptureLogger::install();
-    RecentProjectsHandle list;
+    RecentProjects list;
     recent::add_recent_project(list, "/");
     recent::add_recent_project(list, "/p/\xff.ovx");
-    EXPECT_TRUE(recent::recent_projects_snapshot(list).empty());
+    EXPECT_TRUE(list.empty());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{
                                "WARN|lib_ovx::recent_projects|Failed to extract file name from path: \"/\"",
                                "WARN|lib_ovx::recent_projects|Failed to extract file name from path: \"/p/\xef\xbf\xbd.ovx\""}));

@@ -27,7 +27,7 @@ void save(Harness& h, bool save_as = false, std::optional<PendingProjectAction> 
 void new_project(Harness& h) {
     auto project = h.new_project();
     ASSERT_TRUE(project.project);
-    h.app->projects.write()->push_back(std::move(project));
+    h.app->projects.push_back(std::move(project));
 }
 
 TEST(Saving, ANeverSavedProjectAsksForAPathAndIsCleanAfterwards) {

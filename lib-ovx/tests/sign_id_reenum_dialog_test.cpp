@@ -98,7 +98,7 @@ TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
     app_harness::Harness h;
     model_fixture::SmallModel small;
     small.sign(small.point({1.0f, 1.0f}), small.single);
-    h.app->projects.write()->push_back(reenum_project(std::move(small.model)));
+    h.app->projects.push_back(reenum_project(std::move(small.model)));
     h.project()->clear_model_dirty();
     auto* window = h.project_window();
     ASSERT_TRUE(window);

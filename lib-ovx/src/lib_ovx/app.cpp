@@ -61,7 +61,7 @@ lib_utils::Result<std::unique_ptr<App>> App::try_new_with_startup_path(
         }
         if (auto recent = app->storage->get<recent_projects::RecentProjects>(
                 lib_settings::app_storage::kRecentProjectsKey)) {
-            app->recent_projects = recent_projects::RecentProjectsHandle(std::move(*recent));
+            app->recent_projects = std::move(*recent);
         }
     }
     if (startup_path) {
@@ -77,7 +77,7 @@ lib_utils::Result<std::unique_ptr<App>> App::try_new_with_startup_path(
 
 void App::save(lib_settings::app_storage::AppStorage& into) const {
     into.set(lib_i18n::preferences::kStorageKey, localisation.preferences);
-    into.set(lib_settings::app_storage::kRecentProjectsKey, *recent_projects.read());
+    into.set(lib_settings::app_storage::kRecentProjectsKey, recent_projects);
     into.set(lib_settings::settings::kStorageKey, settings);
 }
 
@@ -90,7 +90,7 @@ void App::save_storage() {
 }
 
 recent_projects::RecentProjects App::recent_projects_snapshot() const {
-    return recent_projects::recent_projects_snapshot(recent_projects);
+    return recent_projects;
 }
 
 bool App::termination_pending() const { return services.termination->has_pending_termination(); }

@@ -30,9 +30,8 @@
 // Project actions (new, open, close, quit) all pass one gate, `request_project_action`:
 // with unsaved changes the action waits behind the unsaved-changes dialog (Save, Don't
 // Save, Cancel; Escape cancels). Opening reads and parses the file on a loader thread
-// and builds the project on the main thread, installing it in one hold of the
-// open-project list; when the open project changed while the file was read, the gate
-// asks again. Saving waits until the saving dialog is on screen, then takes the snapshot
+// and builds the project on the main thread, installing it in the open-project list;
+// when the open project changed while the file was read, the gate asks again. Saving waits until the saving dialog is on screen, then takes the snapshot
 // on the main thread, asks for a path when needed and writes on a save thread (atomically);
 // a successful save clears the undo history and the change flags only when the project
 // did not change after the snapshot.
@@ -88,7 +87,7 @@ inline constexpr std::string_view kAppName = "Orvanta Planner";
 inline constexpr auto kAutoSaveInterval = std::chrono::seconds(30);
 
 // The open projects: zero or one entry; entry 0 is the open project, with its window.
-using ProjectList = lib_utils::Shared<std::vector<OpenProject>>;
+using ProjectList = std::vector<OpenProject>;
 
 // A save accepted but not started yet.
 struct PendingSave {
@@ -144,7 +143,7 @@ struct App {
     std::optional<PendingSave> pending_save;
     ProjectList projects;
     std::string app_name = std::string(kAppName);
-    recent_projects::RecentProjectsHandle recent_projects;
+    recent_projects::RecentProjects recent_projects;
     bool show_about = false;
     bool save_in_progress = false;
     bool quit_confirmed = false;
@@ -201,8 +200,8 @@ struct App {
     // Opens a project whose bytes are in memory (a dropped file without a path): it opens
     // as never saved.
     void open_project_bytes(lib_gui::Context& ctx, const std::filesystem::path& path, const lib_utils::SharedBytes& bytes);
-    // Builds the loaded project and makes it the open one, in one hold of the list (once:
-    // the document is taken out).
+    // Builds the loaded project and makes it the open one (once: the document is taken
+    // out).
     void install_loaded_project(lib_gui::Context& ctx, project_action::LoadedProject& loaded);
     // An open is in flight (its wait marker is in the GUI memory).
     static bool project_open_running(lib_gui::Context& ctx);

@@ -21,9 +21,8 @@ namespace lib_ovx::app {
 // it finishes (the project is then configured), discarded when the planner abandons it.
 central_panel::ConfigurationOutcome App::show_new_project_configurator(lib_gui::Context& ctx) {
     namespace npc = lib_gui::editors;
-    const auto list = projects.write();
-    if (list->empty() || !new_project_session) return central_panel::ConfigurationOutcome::NoneYet;
-    Project& project = *list->front();
+    if (projects.empty() || !new_project_session) return central_panel::ConfigurationOutcome::NoneYet;
+    Project& project = *projects.front();
     auto& configurator = new_project_session->configurator;
     if (!configurator) {
         configurator = std::make_unique<npc::NewProjectConfigurator>(project.model(), project.settings(),
@@ -53,12 +52,11 @@ central_panel::ConfigurationOutcome App::show_main_central_panel(lib_gui::Contex
     bool awaiting_configuration = false;
     project_window::ProjectWindow* window = nullptr;
     {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            window = list->front().window;
+        if (!projects.empty()) {
+            window = projects.front().window;
             // A level tab closed by a message ends its viewport's mode in this frame.
             if (window) window->dock().set_frame_context(&ctx);
-            list->front()->check_and_handle_messages();
+            projects.front()->check_and_handle_messages();
             // A new project shows its configurator until the session has its outcome.
             awaiting_configuration = new_project_session.has_value();
             if (window && !awaiting_configuration) {
@@ -76,18 +74,16 @@ central_panel::ConfigurationOutcome App::show_main_central_panel(lib_gui::Contex
                                         commands::CommandId::CutObjects, commands::CommandId::Paste};
         commands::run_shortcuts(*this, ctx, kClipboard);
         {
-            const auto list = projects.write();
-            if (!list->empty() && list->front().window == window) window->show_windows(ctx, *list->front());
+            if (!projects.empty() && projects.front().window == window) window->show_windows(ctx, *projects.front());
         }
         // Delete after the floating windows, which may keep it from the plan.
         constexpr std::array kDelete{commands::CommandId::Delete};
         commands::run_shortcuts(*this, ctx, kDelete);
         // Last: a drag crosses every pane and window shown before it.
-        const auto list = projects.write();
-        if (!list->empty() && list->front().window == window) window->dock().handle_destination_drag_session(ctx);
+        if (!projects.empty() && projects.front().window == window) window->dock().handle_destination_drag_session(ctx);
     }
     if (awaiting_configuration) outcome = show_new_project_configurator(ctx);
-    if (projects.read()->empty()) {
+    if (projects.empty()) {
         const ImVec2 min = ImGui::GetWindowPos();
         const ImVec2 size = ImGui::GetWindowSize();
         show_splash_screen(ctx, lib_geometry::Rect{lib_geometry::Pos2{min.x, min.y},

@@ -48,12 +48,11 @@ constexpr std::array kDeleteKeys{
 };
 constexpr std::array kSaveKeys{Shortcut{Key::S, kCommand}};
 
-// The open project and its window under the list's lock; nothing happens without one.
+// The open project and its window; nothing happens without one.
 template <class Act>
 void with_open_project(app::App& app, Act&& act) {
-    const auto list = app.projects.write();
-    if (list->empty()) return;
-    act(*list->front().project, list->front().window);
+    if (app.projects.empty()) return;
+    act(*app.projects.front().project, app.projects.front().window);
 }
 
 // The Edit command on the target plan of the open project's dock.
@@ -119,13 +118,12 @@ void run_delete(app::App& app, lib_gui::Context& ctx, const CommandState&) {
     ctx.request_repaint();
 }
 void run_reenumerate(app::App& app, lib_gui::Context&, const CommandState&) {
-    const auto list = app.projects.write();
-    if (list->empty()) {
+    if (app.projects.empty()) {
         (void)lib_log::result_extensions::ok_or_log_error(
             std::expected<void, error::Error>(std::unexpected(error::no_project())));
         return;
     }
-    if (auto* window = list->front().window) window->open_sign_id_reenumerate_dialog(*list->front().project);
+    if (auto* window = app.projects.front().window) window->open_sign_id_reenumerate_dialog(*app.projects.front().project);
 }
 void run_save(app::App& app, lib_gui::Context& ctx, const CommandState&) {
     app.request_project_save(ctx, false, std::nullopt);
@@ -176,13 +174,12 @@ CommandState command_state(app::App& app, lib_gui::Context& ctx, std::optional<s
     state.delete_suppressed = lib_gui::editors::is_level_viewport_delete_suppressed(ctx);
     const bool numeric_edit = lib_gui::widgets::NumericInput::has_pending_edits(ctx);
     const auto scope = lib_gui::views::active_level_scope(ctx);
-    const auto list = app.projects.write();
-    const Project* project = list->empty() ? nullptr : list->front().get();
+    const Project* project = app.projects.empty() ? nullptr : app.projects.front().get();
     state.project_open = project != nullptr;
     state.has_file_path = project != nullptr && project->file_path().has_value();
     state.history = app::history_state(project, numeric_edit, lib_gui::i18n::context(ctx));
-    if (project != nullptr && list->front().window != nullptr) {
-        const dock_views::DockViews& dock = list->front().window->dock();
+    if (project != nullptr && app.projects.front().window != nullptr) {
+        const dock_views::DockViews& dock = app.projects.front().window->dock();
         if (const auto target = dock.edit_target(ctx)) {
             state.selection = lib_gui::dock::has_selection(*target);
             const bool payload = state.pasted_text && lib_gui::plan::Clipboard::from_payload_string(*state.pasted_text);

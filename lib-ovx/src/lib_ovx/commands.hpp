@@ -20,8 +20,7 @@
 // holding the keyboard scope when its plan is shown, else the first level plan shown.
 // Paste, from the menu or Control+V, first takes a payload of ours from the system
 // clipboard into the plan clipboard, then arms the project's duplicate sign id check
-// and pastes into that plan, once it has been laid out. Main thread; each command takes
-// the open-project list's lock around its own act.
+// and pastes into that plan, once it has been laid out. Main thread.
 
 #include <cstdint>
 #include <optional>

@@ -37,7 +37,7 @@ std::optional<std::uint64_t> DockViews::close_level_tab(const lib_model::LevelKe
 }
 
 bool DockViews::has_level_tab(const lib_model::LevelKey& level) const {
-    return dock_->level_viewport_for_level_key(level).has_value();
+    return dock_->level_viewport_for_level_key(level) != nullptr;
 }
 
 lib_utils::Result<std::optional<std::string>> DockViews::layout_text() const {

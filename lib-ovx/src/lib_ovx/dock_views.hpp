@@ -27,8 +27,6 @@ class Context;
 
 namespace lib_ovx::dock_views {
 
-using lib_gui::dock::ViewportHandle;
-
 class DockViews {
 public:
     explicit DockViews(const lib_project::project::ViewsArgs& args);

@@ -67,9 +67,8 @@ void App::run_main_thread_tasks(lib_gui::Context& ctx) {
 void App::font_step(lib_gui::Context& ctx) {
     std::vector<lib_gui::fonts::UniversalFallbackFont> project_fonts;
     {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            const auto model = list->front()->model().read();
+        if (!projects.empty()) {
+            const auto model = projects.front()->model().read();
             project_fonts = lib_gui::views::toolkit_fonts(model->universal_font_order);
         }
     }
@@ -114,8 +113,7 @@ void App::handle_quit_request(lib_gui::Context& ctx) {
 void App::handle_startup_action(lib_gui::Context& ctx) {
     std::optional<PendingProjectAction> action;
     {
-        const auto list = projects.write();
-        if (list->empty()) action = std::exchange(startup_action, std::nullopt);
+        if (projects.empty()) action = std::exchange(startup_action, std::nullopt);
         else startup_action.reset();
     }
     if (action) request_project_action(ctx, std::move(*action));

@@ -352,16 +352,6 @@ const std::vector<std::filesystem::path>& MainWindow::dropped_paths() const { re
 
 void MainWindow::request_repaint() { impl_->gui->repaint()->request(); }
 
-WindowSize MainWindow::inner_size() const {
-    WindowSize size;
-    glfwGetWindowSize(impl_->window, &size.width, &size.height);
-    return size;
-}
-
-WindowSize MainWindow::minimum_size() const {
-    return WindowSize{impl_->options.min_width, impl_->options.min_height};
-}
-
 unsigned long MainWindow::native_handle() const {
     return static_cast<unsigned long>(glfwGetX11Window(impl_->window));
 }

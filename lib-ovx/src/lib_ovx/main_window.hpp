@@ -82,8 +82,6 @@ public:
     // Asks for another frame soon; may be called from any thread.
     void request_repaint();
 
-    WindowSize inner_size() const;
-    WindowSize minimum_size() const;
     // The native window handle (an X11 `Window`), for tests and platform code.
     unsigned long native_handle() const;
 

@@ -2,7 +2,7 @@
 // Edit, the level menu, Messages, Project, Help and the level view controls (those
 // that do not fit inside the window in a menu at the bar's right end). The menus
 // do no work of their own: each entry hands its request to the application or to the
-// open project, taking the open-project list's lock only around its own read or act.
+// open project.
 
 #include <algorithm>
 #include <cmath>
@@ -88,18 +88,17 @@ void theme_switch(lib_gui::Context& ctx) {
     }
 }
 
-// Acts on the open project under the list's lock; with none, "No project exists." is
+// Acts on the open project; with none, "No project exists." is
 // logged at error level.
 template <class Action>
 void with_project(ProjectList& projects, Action&& action,
                   std::source_location location = std::source_location::current()) {
-    const auto list = projects.write();
-    if (list->empty()) {
+    if (projects.empty()) {
         (void)lib_log::result_extensions::ok_or_log_error(
             std::expected<void, error::Error>(std::unexpected(error::no_project())), location);
         return;
     }
-    action(*list->front().project, list->front().window);
+    action(*projects.front().project, projects.front().window);
 }
 
 // The level view controls in four groups: auto fit; the symbol size; the sign-face
@@ -307,7 +306,7 @@ void App::show_recent_projects_menu(lib_gui::Context& ctx) {
         ImGui::PopID();
     }
     if (!recent.empty()) ImGui::Separator();
-    if (menu_item(ctx, "file-clear-recents", nullptr, !recent.empty())) recent_projects.write()->clear();
+    if (menu_item(ctx, "file-clear-recents", nullptr, !recent.empty())) recent_projects.clear();
     if (chosen) request_project_action(ctx, PendingProjectAction{PendingProjectAction::Open{std::move(*chosen)}});
 }
 
@@ -355,10 +354,9 @@ void App::ui_signmsg_menu(lib_gui::Context& ctx) {
     bool empty = true;
     bool auto_update = false;
     {
-        const auto list = projects.write();
-        if (list->empty()) return;
-        empty = list->front()->sign_msgs_is_empty();
-        auto_update = list->front()->auto_update_sign_msgs();
+        if (projects.empty()) return;
+        empty = projects.front()->sign_msgs_is_empty();
+        auto_update = projects.front()->auto_update_sign_msgs();
     }
     if (!ImGui::BeginMenu(text(ctx, "menu-messages").c_str())) return;
     std::optional<lib_project::project::SignCmd> command;
@@ -397,9 +395,8 @@ void App::ui_level_menu(lib_gui::Context& ctx) {
     // it is released (opening a level's viewport reads the model again).
     std::vector<LevelMenuEntry> entries;
     {
-        const auto list = projects.write();
-        if (list->empty()) return;
-        entries = level_menu_entries(*list->front(), lib_gui::i18n::context(ctx));
+        if (projects.empty()) return;
+        entries = level_menu_entries(*projects.front(), lib_gui::i18n::context(ctx));
     }
     if (!ImGui::BeginMenu(text(ctx, "menu-show-levels").c_str())) return;
     const ImVec2 spacing = ImGui::GetStyle().FramePadding;
@@ -418,8 +415,7 @@ void App::ui_level_menu(lib_gui::Context& ctx) {
     ImGui::PopStyleVar();
     ImGui::EndMenu();
     if (!changed) return;
-    const auto list = projects.write();
-    if (!list->empty()) set_level_tab_open(*list->front(), changed->level, changed->open);
+    if (!projects.empty()) set_level_tab_open(*projects.front(), changed->level, changed->open);
 }
 
 void App::project_menu(lib_gui::Context& ctx) {
@@ -428,9 +424,8 @@ void App::project_menu(lib_gui::Context& ctx) {
     bool settings_open = false;
     bool destinations = false;
     {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            if (auto* window = list->front().window) {
+        if (!projects.empty()) {
+            if (auto* window = projects.front().window) {
                 sign_types = window->sign_type_manager_open();
                 levels = window->levels_manager_open();
                 settings_open = window->settings_manager_open();
@@ -501,9 +496,8 @@ void App::help_menu(lib_gui::Context& ctx) {
 void App::ui_level_view_controls(lib_gui::Context& ctx) {
     std::optional<lib_project::project::SettingsHandle> handle;
     {
-        const auto list = projects.write();
-        if (list->empty()) return;
-        handle = list->front()->settings();
+        if (projects.empty()) return;
+        handle = projects.front()->settings();
     }
     // Drawn on a copy: taking the write lock counts as a change of the settings, so it
     // is taken only when a control changed.
@@ -517,7 +511,6 @@ void App::ui_level_view_controls(lib_gui::Context& ctx) {
         settings->project.show_sf_labels = project.show_sf_labels;
         settings->project.show_pp_labels = project.show_pp_labels;
     }
-    // The settings lock is released before the list's: one lock order everywhere.
     with_project(projects, [](Project& project, auto*) { project.mark_settings_dirty(); });
     ctx.request_repaint();
 }

@@ -2,8 +2,8 @@
 //
 // The loader thread only reads the file and parses it into a document
 // (lib_project/project/document.hpp); it hands the outcome to the main thread as a task.
-// There the project is built with its bus and views and installed in one hold of the
-// open-project list: GUI memory and views are main-thread only; the dictionary facts
+// There the project is built with its bus and views and installed in the open-project
+// list: GUI memory and views are main-thread only; the dictionary facts
 // generation keeps are then made off the frame. When the open project
 // changed while the file was read, the install goes back through the gate, which asks
 // about those changes first. A file is read whole only once its first bytes look like a
@@ -29,7 +29,6 @@
 namespace lib_ovx::app {
 namespace {
 constexpr std::string_view kLogTarget = "lib_ovx::app";
-constexpr std::string_view kCancelled = "No file path provided.";
 
 // The wait marker of an open in flight (in the GUI memory).
 lib_gui::Id wait_marker() { return lib_gui::Id::from_text("project_pick_and_load_from_file_cursor"); }
@@ -40,9 +39,8 @@ std::string display(const std::filesystem::path& path) { return lib_utils::lossy
 using OpenStamp = std::optional<lib_project::project::SnapshotStamp>;
 
 OpenStamp open_project_stamp(const ProjectList& projects) {
-    const auto list = projects.write();
-    if (list->empty()) return std::nullopt;
-    const Project& project = *list->front();
+    if (projects.empty()) return std::nullopt;
+    const Project& project = *projects.front();
     return lib_project::project::SnapshotStamp{project.revisions(), project.model().downgrade()};
 }
 
@@ -56,16 +54,13 @@ const lib_utils::file_loader::HeadCheck kProjectStart = [](std::span<const std::
     return lib_project::wire::check_project_file_start(head);
 };
 
-// The file could not be had: a cancelled panel is no error for the user. For a file
-// asked for by path `error` is the reason alone (the text names the path), otherwise
-// the loader's text, which names the file.
+// The file could not be had. For a file asked for by path `error` is the reason alone
+// (the text names the path), otherwise the loader's text, which names the file.
 void open_failed(App& app, lib_gui::Context& ctx, const std::optional<std::filesystem::path>& requested,
                  const std::string& error) {
     if (requested) {
         recent_projects::remove_recent_project(app.recent_projects, *requested);
         OVX_ERROR("Could not read the file at {}: {}", display(*requested), error);
-    } else if (error == kCancelled) {
-        OVX_DEBUG("{}", error);
     } else {
         OVX_ERROR("{}", error);
     }
@@ -88,12 +83,9 @@ void loaded(App& app, lib_gui::Context& ctx, const OpenStamp& stamp, std::filesy
         project_action::LoadedProject{std::move(path), std::move(*document)});
     // Changes made to the open project while the file was read are asked about again.
     bool ask_again = false;
-    {
-        const auto list = app.projects.write();
-        if (!list->empty()) {
-            const Project& open = *list->front();
-            ask_again = open.is_modified() && !(stamp && open.unchanged_since(*stamp));
-        }
+    if (!app.projects.empty()) {
+        const Project& open = *app.projects.front();
+        ask_again = open.is_modified() && !(stamp && open.unchanged_since(*stamp));
     }
     end_wait(ctx);
     PendingProjectAction install{PendingProjectAction::InstallLoaded{std::move(loaded)}};
@@ -139,7 +131,6 @@ std::string install(App& app, lib_gui::Context& ctx, lib_project::project::Proje
     OpenProject replaced;
     std::string name;
     {
-        const auto list = app.projects.write();
         const project_window::WindowMaker windows;
         OpenProject project = windows.open(Project::from_document(std::move(document), std::move(path), windows.factory()));
         project->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
@@ -147,9 +138,9 @@ std::string install(App& app, lib_gui::Context& ctx, lib_project::project::Proje
         // What generation keeps from the dictionary is made off the frame now, so that the
         // first sign placed does not wait for it.
         lib_model::model::sign_messages::make_dictionary_facts_off_thread(project->model());
-        if (!list->empty()) replaced = std::move(list->front());
-        list->clear();
-        list->push_back(std::move(project));
+        if (!app.projects.empty()) replaced = std::move(app.projects.front());
+        app.projects.clear();
+        app.projects.push_back(std::move(project));
     }
     replaced.project.reset();
     ctx.reset_project_ui();
@@ -168,8 +159,15 @@ void App::project_pick_and_load_from_file(lib_gui::Context& ctx, std::optional<s
     const OpenStamp stamp = open_project_stamp(projects);
     main_thread::TaskPoster poster = services.tasks->poster();
     if (!path) {
-        lib_utils::file_loader::pick_and_load_file(
-            lib_gui::i18n::text(ctx, "project-file-filter"), {"ovx"},
+        auto picked = lib_utils::file_loader::pick_open_path(lib_gui::i18n::text(ctx, "project-file-filter"), {"ovx"});
+        if (!picked) {
+            // A cancelled panel is no error for the user: nothing is read.
+            OVX_DEBUG("No file path provided.");
+            end_wait(ctx);
+            return;
+        }
+        lib_utils::file_loader::load_file_in_background(
+            std::move(picked),
             [poster, stamp](lib_utils::file_loader::LoadOutcome outcome) {
                 hand_over(poster, stamp, std::nullopt, std::move(outcome));
             },

@@ -30,8 +30,7 @@ void App::request_project_action(lib_gui::Context& ctx, PendingProjectAction act
     }
     bool modified = false;
     {
-        const auto list = projects.write();
-        modified = !list->empty() && list->front()->is_modified();
+        modified = !projects.empty() && projects.front()->is_modified();
     }
     if (!modified) {
         execute_project_action(ctx, std::move(action));
@@ -47,10 +46,9 @@ void App::execute_project_action(lib_gui::Context& ctx, PendingProjectAction act
                    [&](A::Close&) {
                        OpenProject closed;
                        {
-                           const auto list = projects.write();
-                           if (!list->empty()) {
-                               closed = std::move(list->front());
-                               list->erase(list->begin());
+                           if (!projects.empty()) {
+                               closed = std::move(projects.front());
+                               projects.erase(projects.begin());
                            }
                        }
                        closed.project.reset();
@@ -88,8 +86,7 @@ void App::show_unsaved_changes_dialog(lib_gui::Context& ctx) {
     if (save_in_progress || !pending_project_action) return;
     std::optional<std::string> name;
     {
-        const auto list = projects.write();
-        if (!list->empty()) name = list->front()->file_name();
+        if (!projects.empty()) name = projects.front()->file_name();
     }
     const auto decision = project_action_ui::show_unsaved_changes(
         ctx, name, project_action::kind_of(*pending_project_action));
@@ -124,8 +121,7 @@ void App::apply_unsaved_changes_decision(lib_gui::Context& ctx, Decision decisio
 void App::update_viewport_title(lib_gui::Context&) {
     std::string name;
     {
-        const auto list = projects.write();
-        if (!list->empty()) name = list->front()->file_name();
+        if (!projects.empty()) name = projects.front()->file_name();
     }
     services.window->set_title(fmt::format("{} : {}", app_name, name));
 }
@@ -148,12 +144,11 @@ void App::show_new_project_dialog(lib_gui::Context& ctx) {
     (*project)->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
     OpenProject held;
     {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            held = std::move(list->back());
-            list->pop_back();
+        if (!projects.empty()) {
+            held = std::move(projects.back());
+            projects.pop_back();
         }
-        list->push_back(windows.open(std::move(*project)));
+        projects.push_back(windows.open(std::move(*project)));
     }
     new_project_session = NewProjectSession{std::move(held)};
     ctx.reset_project_ui();
@@ -166,12 +161,11 @@ void App::resolve_new_project_session(lib_gui::Context& ctx, central_panel::Conf
     if (outcome == central_panel::ConfigurationOutcome::Kept) return;  // the held project goes with `session`
     OpenProject discarded;
     {
-        const auto list = projects.write();
-        if (!list->empty()) {
-            discarded = std::move(list->back());
-            list->pop_back();
+        if (!projects.empty()) {
+            discarded = std::move(projects.back());
+            projects.pop_back();
         }
-        if (session.held.project) list->push_back(std::move(session.held));
+        if (session.held.project) projects.push_back(std::move(session.held));
     }
     discarded.project.reset();
     ctx.reset_project_ui();

@@ -85,7 +85,6 @@ public:
     // The report dialog for the location plan of one level only, as a level plan's menu
     // asked (replacing a report dialog that was open).
     void open_level_plan_export(const lib_gui::plan::context_menu::LevelPlanExportRequest& request);
-    bool report_dialog_open() const { return report_dialog_ != nullptr; }
 
     // The sign id re-enumeration dialog.
     void open_sign_id_reenumerate_dialog(Project& project);

@@ -24,31 +24,27 @@ std::vector<std::filesystem::path> components(const std::filesystem::path& path)
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) { return components(a) == components(b); }
 
-void add_recent_project(const RecentProjectsHandle& list, std::filesystem::path path) {
-    const auto projects = list.write();
+void add_recent_project(RecentProjects& projects, std::filesystem::path path) {
     auto name = lib_utils::file_loader::file_name_from_path(path);
     if (!name) {
         OVX_WARN("Failed to extract file name from path: {}", lib_utils::debug_quoted(lib_utils::lossy_utf8(path.string())));
         return;
     }
-    const auto found = std::find_if(projects->begin(), projects->end(),
+    const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&](const RecentProject& entry) { return same_path(entry.path, path); });
-    if (found != projects->end()) {
-        projects->erase(found);
-    } else if (projects->size() > kMaxRecentProjects - 1) {
-        projects->erase(projects->begin(), projects->end() - static_cast<std::ptrdiff_t>(kMaxRecentProjects - 1));
+    if (found != projects.end()) {
+        projects.erase(found);
+    } else if (projects.size() > kMaxRecentProjects - 1) {
+        projects.erase(projects.begin(), projects.end() - static_cast<std::ptrdiff_t>(kMaxRecentProjects - 1));
     }
-    projects->push_back(RecentProject{std::move(path), std::move(*name)});
+    projects.push_back(RecentProject{std::move(path), std::move(*name)});
 }
 
-void remove_recent_project(const RecentProjectsHandle& list, const std::filesystem::path& path) {
-    const auto projects = list.write();
-    const auto found = std::find_if(projects->begin(), projects->end(),
+void remove_recent_project(RecentProjects& projects, const std::filesystem::path& path) {
+    const auto found = std::find_if(projects.begin(), projects.end(),
                                     [&](const RecentProject& entry) { return same_path(entry.path, path); });
-    if (found != projects->end()) projects->erase(found);
+    if (found != projects.end()) projects.erase(found);
 }
-
-RecentProjects recent_projects_snapshot(const RecentProjectsHandle& list) { return *list.read(); }
 
 lib_utils::notation::ReadStatus from_notation(const lib_utils::notation::Value& v, RecentProject& out) {
     auto elements = lib_utils::notation::detail::tuple_elements(v, 2, "a tuple of 2 elements");

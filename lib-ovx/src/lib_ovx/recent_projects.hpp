@@ -2,11 +2,10 @@
 // The recent projects: the project files opened or saved most recently, oldest first,
 // newest last, for the start screen and the File menu.
 //
-// Adding takes the list's write lock for the whole operation: a path without a file
-// name (or whose name is not UTF-8) is not added and a warning is logged ("Failed to
-// extract file name from path: {}" with the path quoted); a path already listed moves
-// to the end; otherwise, when the list holds more than 9 entries, the oldest ones go so
-// that 9 remain, then the path is appended (so at most 10 entries; a longer stored list
+// Adding: a path without a file name (or whose name is not UTF-8) is not added and a
+// warning is logged ("Failed to extract file name from path: {}" with the path
+// quoted); a path already listed moves to the end; otherwise, when the list holds more
+// than 9 entries, the oldest ones go so that 9 remain, then the path is appended (so at most 10 entries; a longer stored list
 // keeps its length until such an add). Removing drops the first entry with the path.
 // Paths are equal when their non-empty components are ("/p//a.ovx", "/p/a.ovx/" and
 // "/p/a.ovx" are one path); case counts and the file system is never asked.
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "lib_utils/notation.hpp"
-#include "lib_utils/shared.hpp"
 
 namespace lib_ovx::recent_projects {
 
@@ -30,15 +28,13 @@ struct RecentProject {
 };
 
 using RecentProjects = std::vector<RecentProject>;
-using RecentProjectsHandle = lib_utils::Shared<RecentProjects>;
 
 inline constexpr std::size_t kMaxRecentProjects = 10;
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
-void add_recent_project(const RecentProjectsHandle& list, std::filesystem::path path);
-void remove_recent_project(const RecentProjectsHandle& list, const std::filesystem::path& path);
-RecentProjects recent_projects_snapshot(const RecentProjectsHandle& list);
+void add_recent_project(RecentProjects& list, std::filesystem::path path);
+void remove_recent_project(RecentProjects& list, const std::filesystem::path& path);
 
 lib_utils::notation::ReadStatus from_notation(const lib_utils::notation::Value& v, RecentProject& out);
 void to_notation(lib_utils::notation::Writer& w, const RecentProject& project);

@@ -61,16 +61,14 @@ void App::process_pending_save(lib_gui::Context& ctx) {
     std::optional<std::filesystem::path> current_path;
     std::string file_name;
     {
-        const auto list = projects.write();
-        if (list->empty()) return stop(Stopped{error::no_project().debug_text()});
-        current_path = list->front()->file_path();
-        file_name = list->front()->file_name();
+        if (projects.empty()) return stop(Stopped{error::no_project().debug_text()});
+        current_path = projects.front()->file_path();
+        file_name = projects.front()->file_name();
     }
     lib_utils::Result<lib_project::project::ProjectSaveSnapshot> snapshot = lib_utils::fail("no snapshot");
     {
-        const auto list = projects.write();
-        if (list->empty()) return stop(Stopped{error::no_project().debug_text()});
-        snapshot = list->front()->save_snapshot();
+        if (projects.empty()) return stop(Stopped{error::no_project().debug_text()});
+        snapshot = projects.front()->save_snapshot();
     }
     if (!snapshot) return stop(Stopped{snapshot.error().message});
 
@@ -117,10 +115,9 @@ void App::poll_save_job_results(lib_gui::Context& ctx) {
         // snapshot: a later change stays unsaved, with its undo history.
         bool saved_as_is = false;
         {
-            const auto list = projects.write();
-            if (list->empty()) {
+            if (projects.empty()) {
                 OVX_ERROR("{}", error::no_project().debug_text());
-            } else if (Project& project = *list->front(); project.is_project_of(result.stamp)) {
+            } else if (Project& project = *projects.front(); project.is_project_of(result.stamp)) {
                 saved_as_is = project.unchanged_since(result.stamp);
                 project.set_file_path(path);
                 if (saved_as_is) {

@@ -8,14 +8,14 @@ namespace lib_gui::dock {
 std::string DockViewCtl::pane_title(const Pane& pane) const {
     const lib_i18n::UiContext& ui = ui_context;
     if (const auto* network = pane.get_if<Pane::PathNetwork>()) {
-        if (const auto viewport = level_viewport_for_level_key(network->level)) return viewport->read()->tab_name(ui);
+        if (const auto viewport = level_viewport_for_level_key(network->level)) return viewport->tab_name(ui);
         return ui.text("pane-unknown-level");
     }
     if (pane.is<Pane::MessageSchedule>()) return ui.text("pane-message-schedule");
     if (pane.is<Pane::DestinationDictionary>()) return ui.text("pane-destinations");
     if (pane.is<Pane::DestinationPlannerView>()) return ui.text("pane-planner");
     if (pane.is<Pane::SignBoq>()) return ui.text("pane-boq");
-    const std::string sign = sign_face_.read()->signface_id(ui);
+    const std::string sign = sign_face_.signface_id(ui);
     return ui.text("pane-signface", lib_i18n::FluentArgs{{"sign", sign}});
 }
 
@@ -34,7 +34,7 @@ void DockViewCtl::on_tab_close(const Tree& tree, TileId id) const {
     const Pane* pane = pane_of(tree.tiles, id);
     const auto* network = pane ? pane->get_if<Pane::PathNetwork>() : nullptr;
     if (network == nullptr) return;
-    if (const auto viewport = level_viewport_for_level_key(network->level)) viewport->read()->request_close();
+    if (const auto viewport = level_viewport_for_level_key(network->level)) viewport->request_close();
 }
 
 void DockViewCtl::note_level_used(const Tree& tree, TileId id) {
@@ -46,8 +46,7 @@ bool DockViewCtl::deliver_dictionary_pulses(double now) {
     auto points = std::exchange(dictionary_editor_.pending_target_point_pulses, {});
     auto signs = std::exchange(dictionary_editor_.pending_sign_pulses, {});
     if (points.empty() && signs.empty()) return false;
-    for (const auto& [level, handle] : level_viewports_) {
-        auto viewport = handle.write();
+    for (const auto& [level, viewport] : level_viewports_) {
         for (const auto& point : points) viewport->add_destination_drag_pulse(point, now);
         for (const auto& sign : signs) viewport->add_destination_sign_pulse(sign, now);
     }

@@ -7,10 +7,10 @@
 
 namespace lib_gui::dock {
 
-std::vector<ViewportHandle> DockViewCtl::viewport_list() const {
-    std::vector<ViewportHandle> viewports;
+std::vector<plan::viewport::LevelViewport*> DockViewCtl::viewport_list() const {
+    std::vector<plan::viewport::LevelViewport*> viewports;
     viewports.reserve(level_viewports_.size());
-    for (const auto& [level, viewport] : level_viewports_) viewports.push_back(viewport);
+    for (const auto& [level, viewport] : level_viewports_) viewports.push_back(viewport.get());
     return viewports;
 }
 
@@ -36,25 +36,25 @@ plan::destination_drag::DestinationDragController& DockViewCtl::drag_controller(
 }
 
 void DockViewCtl::start_destination_drag(std::vector<lib_model::DestinationId> destinations) {
-    const std::vector<ViewportHandle> viewports = viewport_list();
+    const std::vector<plan::viewport::LevelViewport*> viewports = viewport_list();
     drag_controller().start_destination_drag(destinations, plan::DockLevelViews{viewports, {}});
 }
 
 void DockViewCtl::cancel_destination_drag() {
     if (!destination_drag_) return;
-    const std::vector<ViewportHandle> viewports = viewport_list();
+    const std::vector<plan::viewport::LevelViewport*> viewports = viewport_list();
     destination_drag_->cancel_destination_drag(plan::DockLevelViews{viewports, {}});
 }
 
 bool DockViewCtl::handle_destination_drag_shortcuts(Context& ctx) {
     if (!destination_drag_active()) return false;
-    const std::vector<ViewportHandle> viewports = viewport_list();
+    const std::vector<plan::viewport::LevelViewport*> viewports = viewport_list();
     return destination_drag_->handle_destination_drag_shortcuts(ctx, plan::DockLevelViews{viewports, {}});
 }
 
 void DockViewCtl::handle_destination_drag_session(const Tree& tree, Context& ctx) {
     if (!destination_drag_) return;
-    const std::vector<ViewportHandle> viewports = viewport_list();
+    const std::vector<plan::viewport::LevelViewport*> viewports = viewport_list();
     const std::vector<plan::ShownLevelPane> shown = shown_level_panes(tree);
     destination_drag_->handle_destination_drag_session(ctx, plan::DockLevelViews{viewports, shown});
 }

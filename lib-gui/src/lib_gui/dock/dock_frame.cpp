@@ -145,12 +145,11 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
             if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
                 level_panes_under_pointer_.insert(id);
             }
-            if (const auto viewport = level_viewport_for_level_key(network->level)) {
+            if (plan::viewport::LevelViewport* viewport = level_viewport_for_level_key(network->level)) {
                 Response response;
                 {
-                    auto guard = viewport->write();
-                    guard->destination_drag_active = destination_drag_active();
-                    plan::viewport::LevelViewportFrame shown = guard->ui(ctx);
+                    viewport->destination_drag_active = destination_drag_active();
+                    plan::viewport::LevelViewportFrame shown = viewport->ui(ctx);
                     response = shown.response;
                     if (shown.report_dialog) frame.level_plan_export = shown.report_dialog;
                 }
@@ -179,7 +178,7 @@ void DockViewCtl::draw_pane(Context& ctx, TileId id, const Pane& pane, const Rec
                 ctx, rect, views::KeyboardScope{views::KeyboardScope::DestinationDictionaryPane{}});
             if (deliver_dictionary_pulses(ImGui::GetTime())) ctx.request_repaint();
         } else if (pane.is<Pane::SignEditorVC>()) {
-            sign_face_.write()->show_ui(ctx);
+            sign_face_.show_ui(ctx);
         }
     }
     ImGui::EndChild();

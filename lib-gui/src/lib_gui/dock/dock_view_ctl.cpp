@@ -95,13 +95,12 @@ DockViewCtl::DockViewCtl(const DockHandles& handles)
                                                                         *handles.dispatcher)),
       dictionary_editor_(editors::dest_dict_editor::DestinationDictionaryEditor::new_with_settings(
           handles.model, handles.settings, *handles.dispatcher)),
-      sign_face_(lib_utils::Shared<editors::sign_inspector::SignFaceTabVc>::make(handles.model, handles.settings,
-                                                                              *handles.dispatcher)),
+      sign_face_(handles.model, handles.settings, *handles.dispatcher),
       sign_boq_(std::make_unique<reports::SignBoqPane>(handles.model, handles.settings, *handles.dispatcher)) {
 }
 
 DockViewCtl::~DockViewCtl() {
-    for (const auto& [level, viewport] : level_viewports_) viewport.write()->selection_svg_source = nullptr;
+    for (const auto& [level, viewport] : level_viewports_) viewport->selection_svg_source = nullptr;
 }
 
 std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::create(const DockHandles& handles) {
@@ -120,15 +119,15 @@ std::pair<std::unique_ptr<DockViewCtl>, Tree> DockViewCtl::try_from_deserialized
         if (network == nullptr) continue;
         auto viewport = plan::viewport::LevelViewport::create(network->level, handles.model,
                                                               handles.settings, *handles.dispatcher);
-        dock->adopt_viewport(viewport);
+        dock->adopt_viewport(*viewport);
         dock->level_viewports_.insert_or_assign(network->level, std::move(viewport));
     }
     if (!dock->level_viewports_.empty()) dock->update_level_filters();
     return {std::move(dock), std::move(tree)};
 }
 
-void DockViewCtl::open_level_tab(Tree& tree, ViewportHandle viewport) {
-    const LevelKey level = viewport.read()->level_key();
+void DockViewCtl::open_level_tab(Tree& tree, std::unique_ptr<plan::viewport::LevelViewport> viewport) {
+    const LevelKey level = viewport->level_key();
     if (const auto existing = find_level_pane(tree.tiles, level)) {
         (void)make_active(tree, *existing);
         last_active_level = level;
@@ -164,7 +163,7 @@ void DockViewCtl::open_level_tab(Tree& tree, ViewportHandle viewport) {
     }
     make_visible(tree, {pane});
     (void)make_active(tree, pane);
-    adopt_viewport(viewport);
+    adopt_viewport(*viewport);
     level_viewports_.insert_or_assign(level, std::move(viewport));
     last_active_level = level;
     update_level_filters();
@@ -176,10 +175,10 @@ std::optional<std::uint64_t> DockViewCtl::close_level_tab(Tree& tree, const Leve
     std::optional<std::uint64_t> released;
     if (const auto found = level_viewports_.find(level); found != level_viewports_.end()) {
         {
-            auto viewport = found->second.write();
-            if (ctx != nullptr) viewport->exit_ui_mode(*ctx);
-            released = viewport->messenger_id();
-            viewport->selection_svg_source = nullptr;  // it reads this dock
+            plan::viewport::LevelViewport& viewport = *found->second;
+            if (ctx != nullptr) viewport.exit_ui_mode(*ctx);
+            released = viewport.messenger_id();
+            viewport.selection_svg_source = nullptr;  // it reads this dock
         }
         level_viewports_.erase(found);
     }
@@ -203,28 +202,16 @@ std::optional<std::pair<TileId, LevelKey>> DockViewCtl::active_level_tile(const 
     return std::nullopt;
 }
 
-std::optional<ViewportHandle> DockViewCtl::active_level_viewport(const Tree& tree) const {
-    const auto tile = active_level_tile(tree);
-    return tile ? level_viewport_for_level_key(tile->second) : std::nullopt;
-}
-
-std::optional<ViewportHandle> DockViewCtl::level_viewport_for_level_key(const LevelKey& level) const {
+plan::viewport::LevelViewport* DockViewCtl::level_viewport_for_level_key(const LevelKey& level) const {
     const auto found = level_viewports_.find(level);
-    if (found == level_viewports_.end()) return std::nullopt;
-    return found->second;
+    return found == level_viewports_.end() ? nullptr : found->second.get();
 }
 
-std::optional<ViewportHandle> DockViewCtl::any_level_viewport() const {
-    if (level_viewports_.empty()) return std::nullopt;
-    return level_viewports_.begin()->second;
-}
-
-void DockViewCtl::adopt_viewport(const ViewportHandle& viewport) {
-    auto shown = viewport.write();
+void DockViewCtl::adopt_viewport(plan::viewport::LevelViewport& shown) {
     // Every viewport of the dock copies into and pastes from the dock's one plan clipboard.
-    shown->plan_clipboard = clipboard_;
+    shown.plan_clipboard = clipboard_;
     // Its selection's SVG for copy as image, labelled in the dock's interface language.
-    shown->selection_svg_source = [this](const plan::viewport::LevelViewport& source) {
+    shown.selection_svg_source = [this](const plan::viewport::LevelViewport& source) {
         return plan::exporter::selection_svg(source, ui_context);
     };
 }

@@ -6,10 +6,9 @@
 // dock_frame.cpp).
 //
 // The tree (`Tree`, tiles.hpp) is kept beside the controller by its owner and passed to
-// every operation that reads or changes the arrangement. Main thread only. Locks: a
-// viewport's read lock to learn its level or title, its write lock to end its mode or
-// draw it (one viewport at a time); the clipboard's read lock in `clipboard_has_ovx`;
-// none is held across a call into another pane.
+// every operation that reads or changes the arrangement. Main thread only. The
+// controller owns its level viewports (each until its tab closes), its panes and the
+// plan copy buffer; the others see a viewport through a pointer into the controller.
 //
 // The Edit commands (copy, cut, paste, copy as image, delete) act on one level plan of
 // the dock (`edit_target`); the shell's command table runs them from the Edit menu and
@@ -56,7 +55,6 @@ namespace lib_gui::dock {
 using lib_model::LevelKey;
 using ModelHandle = lib_model::commands::ModelHandle;
 using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
-using ViewportHandle = lib_utils::Shared<plan::viewport::LevelViewport>;
 using ClipboardHandle = lib_utils::Shared<plan::Clipboard>;
 
 // What one frame of the dock gives its host: the location plan export a level plan's
@@ -93,16 +91,15 @@ public:
     // Shows the viewport's level in a tab: focuses an existing one (the viewport given
     // is dropped), else adds a tab beside the last active level tab (or the first level
     // tab shown, or any), or a new tab container left of everything (0.55).
-    void open_level_tab(Tree& tree, ViewportHandle viewport);
+    void open_level_tab(Tree& tree, std::unique_ptr<plan::viewport::LevelViewport> viewport);
     // Removes the level's tab and drops its viewport after ending its mode (with `ctx`,
     // when given); the released viewport's bus client id, none without a tab.
     std::optional<std::uint64_t> close_level_tab(Tree& tree, const LevelKey& level, Context* ctx);
 
     // The first level pane among the tiles shown.
     static std::optional<std::pair<TileId, LevelKey>> active_level_tile(const Tree& tree);
-    std::optional<ViewportHandle> active_level_viewport(const Tree& tree) const;
-    std::optional<ViewportHandle> level_viewport_for_level_key(const LevelKey& level) const;
-    std::optional<ViewportHandle> any_level_viewport() const;
+    // The level's viewport the dock holds (null: none); it lives until its tab closes.
+    plan::viewport::LevelViewport* level_viewport_for_level_key(const LevelKey& level) const;
     bool clipboard_has_ovx() const;
     static bool replace_child_tile(Tree& tree, TileId parent, TileId old, TileId replacement);
     static const SimplificationOptions& dock_simplification_options();
@@ -148,10 +145,8 @@ public:
     // The table panes' level filter: the open levels, or every level when none is open.
     void update_level_filters();
 
-    const std::map<LevelKey, ViewportHandle>& level_viewports() const { return level_viewports_; }
 
     editors::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
-    const lib_utils::Shared<editors::sign_inspector::SignFaceTabVc>& sign_face() const { return sign_face_; }
     const ClipboardHandle& clipboard() const { return clipboard_; }
     reports::MessageSchedulePane& message_schedule() { return *message_schedule_; }
     reports::SignBoqPane& sign_boq() { return *sign_boq_; }
@@ -174,8 +169,8 @@ private:
     Vec2 pane_minimum(const Tree& tree, TileId id) const;
     void handle_tab_drag(Tree& tree, Context& ctx);
     // Gives the viewport the dock's plan clipboard and its selection's SVG for copy as image.
-    void adopt_viewport(const ViewportHandle& viewport);
-    std::vector<ViewportHandle> viewport_list() const;
+    void adopt_viewport(plan::viewport::LevelViewport& shown);
+    std::vector<plan::viewport::LevelViewport*> viewport_list() const;
     plan::destination_drag::DestinationDragController& drag_controller();
 
     DockHandles handles_;
@@ -183,9 +178,9 @@ private:
     ClipboardHandle clipboard_;
     std::unique_ptr<reports::MessageSchedulePane> message_schedule_;
     editors::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
-    lib_utils::Shared<editors::sign_inspector::SignFaceTabVc> sign_face_;
+    editors::sign_inspector::SignFaceTabVc sign_face_;
     std::unique_ptr<reports::SignBoqPane> sign_boq_;
-    std::map<LevelKey, ViewportHandle> level_viewports_;
+    std::map<LevelKey, std::unique_ptr<plan::viewport::LevelViewport>> level_viewports_;
     // The destination drag's controller, made at the first drag.
     std::optional<plan::destination_drag::DestinationDragController> destination_drag_;
     // The level panes the toolkit saw the pointer over in the last frame.

@@ -18,7 +18,7 @@ const plan::ShownLevelPane* edit_target(const plan::DockLevelViews& views,
 }
 
 bool has_selection(const plan::ShownLevelPane& pane) {
-    return pane.viewport && !pane.viewport->read()->selection().empty();
+    return pane.viewport && !pane.viewport->selection().empty();
 }
 
 bool can_paste_into(const plan::ShownLevelPane& pane) { return pane.viewport && pane.rect; }
@@ -32,23 +32,23 @@ bool take_pasted_payload(const std::optional<std::string>& text, const lib_utils
 }
 
 void paste(const plan::ShownLevelPane& pane) {
-    if (can_paste_into(pane)) pane.viewport->write()->paste_from_clipboard(*pane.rect);
+    if (can_paste_into(pane)) pane.viewport->paste_from_clipboard(*pane.rect);
 }
 
 void cut(Context& ctx, const plan::ShownLevelPane& pane) {
-    if (pane.viewport) pane.viewport->write()->cut_selection_to_clipboard(ctx);
+    if (pane.viewport) pane.viewport->cut_selection_to_clipboard(ctx);
 }
 
 void copy(Context& ctx, const plan::ShownLevelPane& pane) {
-    if (pane.viewport) pane.viewport->write()->copy_selection_to_clipboard_and_clear(ctx);
+    if (pane.viewport) pane.viewport->copy_selection_to_clipboard_and_clear(ctx);
 }
 
 void copy_as_image(Context& ctx, const plan::ShownLevelPane& pane) {
-    if (pane.viewport) pane.viewport->write()->copy_selection_as_image(ctx);
+    if (pane.viewport) pane.viewport->copy_selection_as_image(ctx);
 }
 
 void delete_selection(Context& ctx, const plan::ShownLevelPane& pane) {
-    if (pane.viewport) pane.viewport->write()->delete_selected_objects(ctx);
+    if (pane.viewport) pane.viewport->delete_selected_objects(ctx);
 }
 
 }  // namespace lib_gui::dock

@@ -5,9 +5,8 @@
 // the keyboard scope when its plan is shown (its tab is the visible one and the dock has
 // its viewport), else the first level plan shown, in the dock's order (`edit_target`).
 //
-// Each operation takes the viewport's write lock around its one call (the read lock
-// for the selection query). A paste takes the text of the system clipboard first: a
-// payload of ours replaces the dock's shared plan clipboard (under its write lock), any
+// Each operation is one call on the target's viewport. A paste takes the text of the
+// system clipboard first: a payload of ours replaces the dock's shared plan clipboard, any
 // other text leaves it as it is (`take_pasted_payload`); then it pastes at the centre of
 // the plan's rectangle of the last layout, and nothing before the plan's first layout
 // (`can_paste_into`). Main thread.

@@ -280,8 +280,7 @@ ConfiguratorOutcome NewProjectConfigurator::show_window(Context& ctx) {
         requested = *requested_tab_;
         requested_tab_.reset();
     }
-    bool finish = finish_requested_;
-    finish_requested_ = false;
+    bool finish = false;
     std::optional<BodyMetrics> body;
     const auto shown = editors::show_floating_window(ctx, open, options, [&] {
         if (const auto clicked = show_tab_strip(ctx)) requested = *clicked;

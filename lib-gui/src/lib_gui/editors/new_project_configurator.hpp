@@ -65,8 +65,6 @@ public:
     bool sign_types_pending() const;
     bool levels_pending() const;
 
-    // The footer's button, for a caller: finishing is tried in the next frame.
-    void request_finish() { finish_requested_ = true; }
     // A tab click, for a caller: as a click on the tab strip in this frame.
     void request_tab(Context& ctx, ConfiguratorTab tab);
 
@@ -105,7 +103,6 @@ private:
     std::optional<lib_geometry::Vec2> pending_size_;
     bool section_warning_ = false;
     bool discard_confirmation_open_ = false;
-    bool finish_requested_ = false;
     std::optional<ConfiguratorTab> requested_tab_;
     ConfiguratorTab current_tab_ = ConfiguratorTab::General;
     ConfiguratorTab last_body_tab_ = ConfiguratorTab::General;

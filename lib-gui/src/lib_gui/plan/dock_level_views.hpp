@@ -8,7 +8,6 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_model/keys.hpp"
-#include "lib_utils/shared.hpp"
 
 namespace lib_gui::plan::viewport {
 class LevelViewport;
@@ -20,8 +19,8 @@ namespace lib_gui::plan {
 // its container).
 struct ShownLevelPane {
     lib_model::LevelKey level;
-    // The level's viewport; none when the dock has none for the level.
-    std::optional<lib_utils::Shared<viewport::LevelViewport>> viewport;
+    // The level's viewport, held by the dock; null when the dock has none for the level.
+    viewport::LevelViewport* viewport = nullptr;
     // The pane's rectangle on screen from the last layout; none before its first.
     std::optional<lib_geometry::Rect> rect;
     // The toolkit sees the pane's area under the pointer (no window lies above it).
@@ -29,8 +28,8 @@ struct ShownLevelPane {
 };
 
 struct DockLevelViews {
-    // Every level viewport of the dock, in its order.
-    std::span<const lib_utils::Shared<viewport::LevelViewport>> viewports;
+    // Every level viewport of the dock, in its order (the dock holds them).
+    std::span<viewport::LevelViewport* const> viewports;
     // The level panes of the shown tiles, in the order of the dock's walk (empty when
     // the tree has no root or its root is hidden).
     std::span<const ShownLevelPane> shown;

@@ -12,14 +12,10 @@ lib_utils::Result<lib_utils::Bytes> bill_of_quantities_csv(const reports::sign_b
                                                            std::optional<char> delimiter_override) {
     lib_model::messenger::MsgDispatcher dispatcher;
     auto table = reports::sign_boq::SignBoq::new_table_view(model, settings, dispatcher);
-    auto guard = table.write();
-    {
-        auto source = guard->source().write();
-        source->set_level_filter(std::move(level_filter));
-    }
-    guard->sort_data();
-    if (report != nullptr) return guard->data_as_report_csv(*report, delimiter_override);
-    return guard->data_as_csv(delimiter_override);
+    table.source().set_level_filter(std::move(level_filter));
+    table.sort_data();
+    if (report != nullptr) return table.data_as_report_csv(*report, delimiter_override);
+    return table.data_as_csv(delimiter_override);
 }
 
 lib_utils::Result<lib_utils::Bytes> message_schedule_csv(const reports::sign_boq::ModelHandle& model,

@@ -71,12 +71,10 @@ lib_utils::Status ReportDialog::export_report(const lib_i18n::UiContext& ui) {
     reports::ReportBundleRequest request;
     request.model = model;
     request.settings = settings;
-    {
-        auto selector = selector_table.source().read();
-        request.plan_levels = selector->levels_for_location_plan();
-        request.boq_levels = selector->levels_for_boq();
-        request.schedule_levels = selector->levels_for_message_schedule();
-    }
+    const auto& selector = selector_table.source();
+    request.plan_levels = selector.levels_for_location_plan();
+    request.boq_levels = selector.levels_for_boq();
+    request.schedule_levels = selector.levels_for_message_schedule();
     request.csv_localised = csv_localised;
     request.report = &*report;
     request.started = clock();
@@ -203,11 +201,7 @@ void ReportDialog::show_body(Context& ctx) {
             ctx.note_text(*error);
             report_wrapped(*error);
         }
-        bool failed_font = false;
-        {
-            auto queue = lib_gui::fonts::queue(ctx);
-            failed_font = queue.read()->has_failures();
-        }
+        const bool failed_font = lib_gui::fonts::queue(ctx).has_failures();
         if (failed_font && ImGui::Button(ui.text("fonts-retry").c_str())) {
             lib_gui::fonts::retry_failed(ctx);
             error.reset();

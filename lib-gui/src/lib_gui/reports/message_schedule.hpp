@@ -231,12 +231,11 @@ using MessageScheduleTable = sorted_table::SortedTable<MessageSchedule, DataRow>
 
 inline auto MessageSchedule::new_table_view(ModelHandle model, SettingsHandle settings,
                                             lib_model::messenger::MsgDispatcher& dispatcher, RowBuilding building) {
-    auto table = lib_utils::Shared<MessageScheduleTable>::make(
-        MessageSchedule(std::move(model), std::move(settings), dispatcher.add_sender(), building));
+    MessageScheduleTable table(MessageSchedule(std::move(model), std::move(settings), dispatcher.add_sender(), building));
     // The rows are as tall as their messages: the table's stripes would not follow them.
-    table.write()->striped = false;
+    table.striped = false;
     // The schedule takes the pane's whole width; its messages get what the other columns leave.
-    table.write()->fill_width = true;
+    table.fill_width = true;
     return table;
 }
 

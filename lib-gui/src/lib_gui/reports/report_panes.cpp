@@ -13,19 +13,18 @@ MessageSchedulePane::MessageSchedulePane(message_schedule::ModelHandle model, me
                                                                message_schedule::RowBuilding::OffTheFrame)) {}
 
 void MessageSchedulePane::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels) {
-    auto table = table_.write();
-    table->source().write()->set_level_filter(std::move(levels));
+    table_.source().set_level_filter(std::move(levels));
 }
 
 void MessageSchedulePane::show_ui(Context& ctx) {
     ImGui::BeginChild("message_schedule_pane", ImVec2(0.0f, 0.0f), false);
     chrome_width_ = std::max(ImGui::GetWindowWidth() - ImGui::GetContentRegionAvail().x, 0.0f);
-    table_.write()->show_ui(ctx);
+    table_.show_ui(ctx);
     ImGui::EndChild();
 }
 
 float MessageSchedulePane::minimum_width() const {
-    const float columns = table_.read()->columns_width();
+    const float columns = table_.columns_width();
     return columns > 0.0f ? std::ceil(columns + chrome_width_) : 0.0f;
 }
 
@@ -34,13 +33,12 @@ SignBoqPane::SignBoqPane(sign_boq::ModelHandle model, sign_boq::SettingsHandle s
     : table_(sign_boq::SignBoq::new_table_view(std::move(model), std::move(settings), dispatcher)) {}
 
 void SignBoqPane::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels) {
-    auto table = table_.write();
-    table->source().write()->set_level_filter(std::move(levels));
+    table_.source().set_level_filter(std::move(levels));
 }
 
 void SignBoqPane::show_ui(Context& ctx) {
     ImGui::BeginChild("sign_boq_pane", ImVec2(0.0f, 0.0f), false);
-    table_.write()->show_ui(ctx);
+    table_.show_ui(ctx);
     ImGui::EndChild();
 }
 

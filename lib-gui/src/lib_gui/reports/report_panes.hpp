@@ -18,13 +18,13 @@ public:
                         lib_model::messenger::MsgDispatcher& dispatcher);
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
     void show_ui(Context& ctx);
-    const lib_utils::Shared<message_schedule::MessageScheduleTable>& table() const { return table_; }
+    const message_schedule::MessageScheduleTable& table() const { return table_; }
     // The least width of the pane that shows every column of the last frame's table
     // side by side without scrolling sideways; 0 before the first frame.
     float minimum_width() const;
 
 private:
-    lib_utils::Shared<message_schedule::MessageScheduleTable> table_;
+    message_schedule::MessageScheduleTable table_;
     // The pane's width beside the table's room, in the last frame.
     float chrome_width_ = 0.0f;
 };
@@ -35,10 +35,10 @@ public:
                 lib_model::messenger::MsgDispatcher& dispatcher);
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
     void show_ui(Context& ctx);
-    const lib_utils::Shared<sign_boq::SignBoqTable>& table() const { return table_; }
+    const sign_boq::SignBoqTable& table() const { return table_; }
 
 private:
-    lib_utils::Shared<sign_boq::SignBoqTable> table_;
+    sign_boq::SignBoqTable table_;
 };
 
 }  // namespace lib_gui::reports

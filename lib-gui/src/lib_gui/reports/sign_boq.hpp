@@ -141,7 +141,7 @@ using SignBoqTable = sorted_table::SortedTable<SignBoq, DataRow>;
 
 inline auto SignBoq::new_table_view(ModelHandle model, SettingsHandle settings,
                                     lib_model::messenger::MsgDispatcher& dispatcher) {
-    return lib_utils::Shared<SignBoqTable>::make(SignBoq(std::move(model), std::move(settings), dispatcher.add_sender()));
+    return SignBoqTable(SignBoq(std::move(model), std::move(settings), dispatcher.add_sender()));
 }
 
 }  // namespace lib_gui::reports::sign_boq

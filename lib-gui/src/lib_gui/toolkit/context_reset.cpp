@@ -15,7 +15,7 @@ void reset_project_ui(Context& ctx) { ctx.reset_project_ui(); }
 
 void Context::reset_project_ui() {
     lib_i18n::UiContext texts = i18n::context(*this);
-    fonts::SharedFontLoadQueue font_loads = fonts::queue(*this);
+    fonts::FontLoadQueue font_loads = std::move(fonts::queue(*this));
     memory_.clear();
     if (imgui_->WithinFrameScope) {
         toolkit_reset_pending_ = true;

@@ -19,7 +19,6 @@ namespace lib_gui::editors::dest_dict_editor {
 namespace {
 
 constexpr std::string_view kLogTarget = "lib_gui::model::dest_dict_editor";
-constexpr std::string_view kNoFilePath = "No file path provided.";
 
 bool is_ascii_white_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -238,11 +237,16 @@ DestinationImportLoadResult load_destination_import(lib_utils::file_loader::Load
     }
 }
 
-lib_utils::Receiver<DestinationImportLoadResult> start_destination_import(const std::string& filter_name,
-                                                                          std::function<void()> wake) {
+std::optional<lib_utils::Receiver<DestinationImportLoadResult>> start_destination_import(
+    const std::string& filter_name, std::function<void()> wake) {
+    auto picked = lib_utils::file_loader::pick_open_path(filter_name, {"zip", "csv"});
+    if (!picked) {
+        OVX_DEBUG("Failed to read destination dictionary import bundle: No file path provided.");
+        return std::nullopt;
+    }
     auto [sender, receiver] = lib_utils::channel<DestinationImportLoadResult>();
-    lib_utils::file_loader::pick_and_load_file(
-        filter_name, {"zip", "csv"},
+    lib_utils::file_loader::load_file_in_background(
+        std::move(picked),
         [sender = std::move(sender), wake = std::move(wake)](lib_utils::file_loader::LoadOutcome outcome) mutable {
             if (!sender.send(load_destination_import(std::move(outcome)))) {
                 OVX_TRACE("Destination dictionary import receiver dropped");
@@ -264,12 +268,7 @@ std::optional<DestinationImportLoadedPayload> poll_import_load_result(
     }
     receiver.reset();
     if (!*received) {
-        const std::string& text = received->error().message;
-        if (text == kNoFilePath) {
-            OVX_DEBUG("Failed to read destination dictionary import bundle: {}", text);
-        } else {
-            OVX_ERROR("Failed to read destination dictionary import bundle: {}", text);
-        }
+        OVX_ERROR("Failed to read destination dictionary import bundle: {}", received->error().message);
         return std::nullopt;
     }
     return std::move(**received);

@@ -2,7 +2,8 @@
 // Importing a destination dictionary CSV bundle: a ZIP archive holding a destinations
 // CSV, a memberships CSV or both, or one such CSV file on its own.
 //
-// `start_destination_import` shows the open panel; a loader thread reads the picked
+// `start_destination_import` shows the open panel; a cancelled panel starts nothing
+// (and is logged at debug level only). A loader thread reads the picked
 // file, sorts its CSV files by their header and name (`classify_destination_import_csv`)
 // and sends exactly one `DestinationImportLoadResult` over a channel, then asks for a
 // repaint. The editor polls the channel once per frame (`poll_import_load_result`).
@@ -93,15 +94,15 @@ struct ImportArchiveLimits {
 // Never throws.
 [[nodiscard]] DestinationImportLoadResult load_destination_import(lib_utils::file_loader::LoadOutcome outcome) noexcept;
 
-// Shows the open panel (CSV or ZIP) and starts the loader; the receiver gets the one
-// result, after which `wake` is called.
-[[nodiscard]] lib_utils::Receiver<DestinationImportLoadResult> start_destination_import(
+// Shows the open panel (CSV or ZIP) and starts the loader on the picked file; the
+// receiver gets the one result, after which `wake` is called. Nothing when the panel
+// was cancelled: no loader is started.
+[[nodiscard]] std::optional<lib_utils::Receiver<DestinationImportLoadResult>> start_destination_import(
     const std::string& filter_name, std::function<void()> wake);
 
 // One poll of a pending load, never blocking: the payload when one arrived (the
 // receiver is then emptied); an error or a loader gone without result empties the
-// receiver and is logged ("Failed to read destination dictionary import bundle: …";
-// a cancelled panel at debug level only).
+// receiver and is logged ("Failed to read destination dictionary import bundle: …").
 [[nodiscard]] std::optional<DestinationImportLoadedPayload> poll_import_load_result(
     std::optional<lib_utils::Receiver<DestinationImportLoadResult>>& receiver);
 

@@ -90,12 +90,11 @@ void show_props_message_preview(Context& ctx, const DestinationDictionaryEditor&
     const auto& visuals = ctx.visuals();
     const GuiColor colour = visuals.override_text_color ? *visuals.override_text_color : visuals.text_color();
     const text::UniversalText label{text::universal_font_id(ctx, fonts::TextStyle::Body), trimmed, font_order, colour};
-    auto shared = text::shared_bidi_text_renderer(ctx, props_editor_widget_id(editor, key, "bidi_preview"));
+    text::BidiTextRenderer& renderer =
+        text::shared_bidi_text_renderer(ctx, props_editor_widget_id(editor, key, "bidi_preview"));
     std::optional<text::BidiTextTexture> texture;
-    {
-        auto renderer = shared.write();
-        auto rendered = text::render_universal_bidi_text_if_needed(ctx, *renderer, label, width);
-        if (rendered && *rendered) texture = std::move(**rendered);
+    if (auto rendered = text::render_universal_bidi_text_if_needed(ctx, renderer, label, width); rendered && *rendered) {
+        texture = std::move(**rendered);
     }
     if (!texture) return;
     const std::string preview = i18n::text(ctx, "dictionary-preview");

@@ -69,7 +69,6 @@ public:
     // current choices (none without a selected level).
     DeleteChoices& delete_choices() { return delete_choices_; }
     bool delete_modal_open() const { return delete_modal_open_; }
-    void open_delete_modal() { delete_modal_open_ = true; }
     // Sends the deletion of the selected level with the current choices, when the
     // project has more than one level; then shows the first level. False when nothing
     // was sent.

@@ -107,10 +107,7 @@ void SignFaceTabVc::check_and_handle_messages() {
 
 void SignFaceTabVc::show_face(std::optional<SignFaceRef> face) {
     face_ = face;
-    {
-        auto source = table_.source().write();
-        source->reset_for_scope(face ? std::optional(SignMessageTableScope::one_face(*face)) : std::nullopt);
-    }
+    table_.source().reset_for_scope(face ? std::optional(SignMessageTableScope::one_face(*face)) : std::nullopt);
     OVX_TRACE("check_and_handle_messages: SignSelected: {}",
               face ? lib_model::debug_text(*face) : std::string("None"));
 }

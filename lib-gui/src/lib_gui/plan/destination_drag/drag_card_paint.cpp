@@ -44,14 +44,12 @@ void paint_drag_card(Context& ctx, const DragCardPaint& card,
 
     // The title: an image from the shared text renderer, or the toolkit's own line.
     const text::UniversalText title{text::universal_font_id(kDragCardTitleSize), words.title, font_list, white};
-    const auto shared = text::shared_bidi_text_renderer(ctx, Id::from_text("destination_drag_overlay_bidi_renderer"));
+    text::BidiTextRenderer& renderer =
+        text::shared_bidi_text_renderer(ctx, Id::from_text("destination_drag_overlay_bidi_renderer"));
     std::optional<text::BidiTextTexture> title_image;
-    {
-        auto renderer = shared.write();
-        if (auto rendered = text::render_universal_bidi_text_if_needed(ctx, *renderer, title, kDragCardTitleMaxWidth);
-            rendered && *rendered) {
-            title_image = std::move(**rendered);
-        }
+    if (auto rendered = text::render_universal_bidi_text_if_needed(ctx, renderer, title, kDragCardTitleMaxWidth);
+        rendered && *rendered) {
+        title_image = std::move(**rendered);
     }
     std::optional<text::LeftAlignedBidiText> title_shown;
     if (title_image) title_shown = text::left_aligned_bidi_text(*title_image, kDragCardTitleMaxWidth);

@@ -54,8 +54,7 @@ void DestinationDragController::cancel_destination_drag(const DockLevelViews& vi
 }
 
 void DestinationDragController::end_session(const DockLevelViews& views) {
-    for (const auto& handle : views.viewports) {
-        auto viewport = handle.write();
+    for (viewport::LevelViewport* viewport : views.viewports) {
         viewport->destination_drag_active = false;
         viewport->set_destination_drag_hover_target(std::nullopt);
     }
@@ -94,27 +93,25 @@ std::optional<DragCardPaint> DestinationDragController::step(const DragPointerIn
     const std::optional<lib_model::LevelKey> hovered =
         input.pointer ? hovered_level_at(views, *input.pointer) : std::nullopt;
     const ShownLevelPane* hovered_pane = hovered ? views.shown_pane(*hovered) : nullptr;
-    const std::optional<lib_utils::Shared<viewport::LevelViewport>> hovered_viewport =
-        hovered_pane ? hovered_pane->viewport : std::nullopt;
+    viewport::LevelViewport* const hovered_viewport = hovered_pane ? hovered_pane->viewport : nullptr;
     const DestinationId first = session_->destination_ids.front();
     std::optional<lib_model::PathPointId> drop_target;
     bool droppable = false;
     if (hovered_viewport) {
-        auto viewport = hovered_viewport->write();
-        droppable = viewport->can_drop_destination(first);
-        if (droppable) drop_target = viewport->destination_drop_target_at_screen_pos(input.pointer->x, input.pointer->y);
+        droppable = hovered_viewport->can_drop_destination(first);
+        if (droppable) {
+            drop_target = hovered_viewport->destination_drop_target_at_screen_pos(input.pointer->x, input.pointer->y);
+        }
     }
-    for (const auto& handle : views.viewports) {
-        auto viewport = handle.write();
+    for (viewport::LevelViewport* viewport : views.viewports) {
         viewport->set_destination_drag_hover_target(hovered && viewport->level_key() == *hovered ? drop_target
                                                                                                  : std::nullopt);
     }
 
     const auto place = [&](bool in_batch) -> bool {
-        auto viewport = hovered_viewport->write();
-        auto placed = viewport->apply_destination_drop(first, in_batch, input.pointer->x, input.pointer->y);
+        auto placed = hovered_viewport->apply_destination_drop(first, in_batch, input.pointer->x, input.pointer->y);
         if (!placed) return false;  // the user may try elsewhere
-        viewport->trigger_destination_drag_pulse(*placed, input.time);
+        hovered_viewport->trigger_destination_drag_pulse(*placed, input.time);
         return true;
     };
     if (session_->placement_mode) {

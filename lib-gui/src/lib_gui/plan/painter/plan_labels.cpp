@@ -59,10 +59,10 @@ LabelContent layout_universal_plan_text(Context* ctx, Id renderer_id, std::strin
                                         std::span<const fonts::UniversalFallbackFont> fonts, float size,
                                         float wrap_width, float line_height, GuiColor color) {
     if (ctx != nullptr && (text::needs_bidi_renderer(text, fonts) || has_plane_beyond_bmp(text))) {
-        auto renderer = text::shared_bidi_text_renderer(*ctx, renderer_id);
+        text::BidiTextRenderer& renderer = text::shared_bidi_text_renderer(*ctx, renderer_id);
         text::BidiTextRequest request{text,      fonts, wrap_width, size, line_height,
                                       lib_geometry::Color32(255, 255, 255, 255), ctx->pixels_per_point()};
-        if (auto rendered = renderer.write()->render(request); rendered && rendered->texture) {
+        if (auto rendered = renderer.render(request); rendered && rendered->texture) {
             // The text's ink from its leftmost pixel: a right-to-left paragraph lies at
             // the right of the renderer's box, so the box itself would be mostly empty.
             // Measured and drawn at the same width; tall marks reach out above and below.

@@ -11,9 +11,9 @@
 
 namespace lib_gui::plan::viewport {
 
-lib_utils::Shared<LevelViewport> LevelViewport::create(const LevelKey& level, ModelHandle model,
-                                                      SettingsHandle settings, MsgDispatcher& dispatcher) {
-    return lib_utils::Shared<LevelViewport>::make(level, std::move(model), std::move(settings), dispatcher);
+std::unique_ptr<LevelViewport> LevelViewport::create(const LevelKey& level, ModelHandle model,
+                                                     SettingsHandle settings, MsgDispatcher& dispatcher) {
+    return std::make_unique<LevelViewport>(level, std::move(model), std::move(settings), dispatcher);
 }
 
 LevelViewport::LevelViewport(const LevelKey& level, ModelHandle model, SettingsHandle settings,

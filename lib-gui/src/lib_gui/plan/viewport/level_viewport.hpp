@@ -121,12 +121,12 @@ class LevelViewport final : public plan::PathnetOverlayContext {
 public:
     // --- Construction, transform, title (level_viewport.cpp) ---------------------------
 
-    // A new viewport of `level` in a shared handle: a random id, its mode id made from
+    // A new viewport of `level`, owned by the caller: a random id, its mode id made from
     // "{id}_ui_mode", the model's length unit, a messenger registered with `dispatcher`
     // after every earlier client, an empty selection, scale (1, −1), offset (0, 0), and
     // the first shown frame fitting the level. No mode is stored.
-    static lib_utils::Shared<LevelViewport> create(const LevelKey& level, ModelHandle model, SettingsHandle settings,
-                                                   MsgDispatcher& dispatcher);
+    static std::unique_ptr<LevelViewport> create(const LevelKey& level, ModelHandle model, SettingsHandle settings,
+                                                 MsgDispatcher& dispatcher);
     LevelViewport(const LevelKey& level, ModelHandle model, SettingsHandle settings, MsgDispatcher& dispatcher);
 
     // The level's caption (code, elevation with unit, description); empty when the level

@@ -47,24 +47,17 @@ std::optional<FontLoadStatus> FontLoadQueue::status(Font font) const {
     return it->second;
 }
 
-SharedFontLoadQueue queue(Context& ctx) {
-    return ctx.memory().get_or_insert<SharedFontLoadQueue>(queue_id(), [] { return SharedFontLoadQueue(); });
-}
+FontLoadQueue& queue(Context& ctx) { return ctx.memory().get_or_default<FontLoadQueue>(queue_id()); }
 
 void request(Context& ctx, UniversalFallbackFont font) {
-    bool added = false;
-    {
-        auto q = queue(ctx);
-        added = q.write()->request(font);
-    }
-    if (added) ctx.request_repaint();
+    if (queue(ctx).request(font)) ctx.request_repaint();
 }
 
 void retry_failed(Context& ctx) {
-    queue(ctx).write()->retry_failed();
+    queue(ctx).retry_failed();
     ctx.request_repaint();
 }
 
-void restore(Context& ctx, SharedFontLoadQueue handle) { ctx.memory().insert(queue_id(), std::move(handle)); }
+void restore(Context& ctx, FontLoadQueue kept) { ctx.memory().insert(queue_id(), std::move(kept)); }
 
 }  // namespace lib_gui::fonts

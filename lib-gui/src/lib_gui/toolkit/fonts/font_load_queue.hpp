@@ -4,8 +4,7 @@
 //
 // A font's status goes absent → Requested (`request`) → Loading (`start_pending`)
 // → Loaded or Failed (`complete`); Failed → Requested again only by `retry_failed`.
-// Loaded is final. The queue is shared through a handle kept in the GUI memory under
-// "ovx-font-loads"; each operation locks it only for its own duration. The project's
+// Loaded is final. The GUI memory holds the queue under "ovx-font-loads". The project's
 // UI reset clears the GUI memory, so the caller carries the queue across it with
 // `queue` before and `restore` after.
 
@@ -16,7 +15,6 @@
 
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
 #include "lib_utils/error.hpp"
-#include "lib_utils/shared.hpp"
 
 namespace lib_gui {
 class Context;
@@ -54,15 +52,13 @@ private:
     std::map<Font, FontLoadStatus> entries_;
 };
 
-using SharedFontLoadQueue = lib_utils::Shared<FontLoadQueue>;
-
-// A handle to the context's queue (made empty on first use).
-SharedFontLoadQueue queue(Context& ctx);
-// `FontLoadQueue::request` on the shared queue; asks for a repaint when it added.
+// The context's queue, kept in its GUI memory (made empty on first use).
+FontLoadQueue& queue(Context& ctx);
+// `FontLoadQueue::request` on the context's queue; asks for a repaint when it added.
 void request(Context& ctx, UniversalFallbackFont font);
-// `FontLoadQueue::retry_failed` on the shared queue; always asks for a repaint.
+// `FontLoadQueue::retry_failed` on the context's queue; always asks for a repaint.
 void retry_failed(Context& ctx);
-// Makes `handle` the context's queue, replacing whatever is stored.
-void restore(Context& ctx, SharedFontLoadQueue handle);
+// Makes `kept` the context's queue, replacing whatever is stored.
+void restore(Context& ctx, FontLoadQueue kept);
 
 }  // namespace lib_gui::fonts

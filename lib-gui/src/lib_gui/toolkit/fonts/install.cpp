@@ -47,14 +47,13 @@ void FontStep::run(Context& ctx, std::span<const UniversalFallbackFont> project_
     for (UniversalFallbackFont font : project_fonts) request(ctx, font);
     for (UniversalFallbackFont font : localisation_fonts) request(ctx, font);
 
-    SharedFontLoadQueue shared = queue(ctx);
-    const std::vector<UniversalFallbackFont> started = shared.write()->start_pending();
+    const std::vector<UniversalFallbackFont> started = queue(ctx).start_pending();
     bool loaded_one = false;
     for (UniversalFallbackFont font : started) {
         auto bytes = load_(font);
         lib_utils::Status outcome = lib_utils::ok();
         if (!bytes) outcome = std::unexpected(bytes.error());
-        shared.write()->complete(font, outcome);
+        queue(ctx).complete(font, outcome);
         if (bytes) {
             loaded_one = true;
         } else {

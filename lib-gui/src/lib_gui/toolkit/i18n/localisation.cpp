@@ -161,7 +161,7 @@ void body(Context& ctx, Localisation& l, bool numeric_pending) {
     locale_rows(ctx, l, numeric_pending);
 
     // The queue's lock is taken only for the moment of the failure test.
-    const bool failures = l.pending && fonts::queue(ctx).read()->has_failures();
+    const bool failures = l.pending && fonts::queue(ctx).has_failures();
     const PreferencesStatus s = l.status(failures);
     if (s.language_unavailable) label(ctx, "preferences-language-unavailable");
     if (s.fonts_pending) {

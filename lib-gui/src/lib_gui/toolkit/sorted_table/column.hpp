@@ -25,7 +25,7 @@
 // formatted for the interface's locale.
 //
 // Text and LongText borrow the row's text: a value lives only as long as the row
-// (one comparison, one cell, one export field), under the source's lock.
+// (one comparison, one cell, one export field).
 //
 // A direction reaches the table as a `DirectionValue`, plain values the views layer
 // makes from the document's direction (views/direction_cells.hpp): the table knows

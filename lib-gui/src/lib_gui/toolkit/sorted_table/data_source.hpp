@@ -9,15 +9,14 @@
 //
 // The source owns its rows, its columns and its view state (filters, selection);
 // the table owns only the display order, a permutation of 0 .. row_count − 1. The
-// table keeps the source behind a reader-writer lock and calls each operation with
-// it held (write lock for the non-const ones). Promises a source keeps:
+// table owns the source and calls its operations on the main thread. Promises a
+// source keeps:
 // - when its rows are added, removed or rebuilt it raises its rows-changed flag in
 //   the same frame (`take_data_changed` gives it once and clears it), so the table
 //   rebuilds the order before passing it again; `row(i)` gives the same row for the
 //   same i until then;
 // - `take_row_to_reveal` likewise gives a row once;
-// - `columns` and `column_order` never change after the table is built;
-// - nothing it does inside `table_body` takes its own lock again.
+// - `columns` and `column_order` never change after the table is built.
 //
 // Required:
 //   const std::vector<ColumnDef<R>>& columns() const;

@@ -24,11 +24,7 @@
 // a key), the body, and the source's overlays over the rows, inside the table. The toolkit keeps the column widths
 // for the session under an id made from the source's type (never saved).
 //
-// Locks: the source lives behind a reader-writer lock (`source()`); each source
-// operation runs under it, written for the operations that change the source, read
-// otherwise, and released before the table draws on. The export keeps the read lock
-// while the save panel is open. A source must not take its own lock from inside
-// `table_body`. Main thread only.
+// The table owns its source (`source()`). Main thread only.
 
 #include <algorithm>
 #include <cstddef>
@@ -54,7 +50,6 @@
 #include "lib_utils/bytes.hpp"
 #include "lib_utils/error.hpp"
 #include "lib_utils/fatal.hpp"
-#include "lib_utils/shared.hpp"
 
 namespace lib_gui::sorted_table {
 
@@ -62,8 +57,8 @@ template <class S, class R = typename S::Row>
     requires DataSource<S, R>
 class SortedTable {
 public:
-    // Copies the source's columns, shown columns and default keys, puts the source
-    // behind its lock. Sorts nothing yet: the first `show_ui` (or `sort_data`) does.
+    // Copies the source's columns, shown columns and default keys, and keeps the
+    // source. Sorts nothing yet: the first `show_ui` (or `sort_data`) does.
     explicit SortedTable(S source)
         : column_defs_(source.columns()),
           visible_columns_(source.column_order()),
@@ -78,7 +73,8 @@ public:
     bool fill_width = false;  // keep the full available width (else shrink to the columns)
     bool striped = true;
 
-    const lib_utils::Shared<S>& source() const { return source_; }
+    S& source() { return source_; }
+    const S& source() const { return source_; }
     const std::vector<ColumnDef<R>>& column_defs() const { return column_defs_; }
     const std::vector<std::size_t>& visible_columns() const { return visible_columns_; }
     const std::vector<std::size_t>& display_order() const { return display_order_; }
@@ -90,11 +86,11 @@ public:
 
     // Rebuilds the display order from 0 .. row_count − 1 by the sort keys.
     void sort_data() {
-        auto source = source_.read();
-        display_order_ = identity(source->row_count());
+        const S& source = source_;
+        display_order_ = identity(source.row_count());
         std::vector<KeyColumn> keys;
         keys.reserve(sort_keys_.size());
-        for (const SortKey& key : sort_keys_) keys.push_back(key_column(*source, key.column, key.ascending));
+        for (const SortKey& key : sort_keys_) keys.push_back(key_column(source, key.column, key.ascending));
         sort_by_keys(display_order_, keys);
         needs_sort_ = false;
     }
@@ -111,17 +107,17 @@ public:
         bool changed = false;
         std::optional<std::size_t> follow_row;
         {
-            auto source = source_.write();
-            source->prepare_data_to_display(ctx);
-            changed = source->take_data_changed();
-            follow_row = source->take_row_to_reveal();
+            S& source = source_;
+            source.prepare_data_to_display(ctx);
+            changed = source.take_data_changed();
+            follow_row = source.take_row_to_reveal();
         }
         if (changed || needs_sort_) sort_data();
         std::optional<std::size_t> reveal = position_of(follow_row);
         {
-            auto source = source_.write();
-            source->handle_keyboard_navigation(ctx, display_order_);
-            if (auto row = source->take_row_to_reveal()) reveal = position_of(row);
+            S& source = source_;
+            source.handle_keyboard_navigation(ctx, display_order_);
+            if (auto row = source.take_row_to_reveal()) reveal = position_of(row);
         }
 
         const detail::TableLayout layout{max_width, compact, fill_width, striped};
@@ -130,9 +126,9 @@ public:
         bool show_toolbar = false;
         bool show_export_controls = false;
         {
-            auto source = source_.read();
-            show_toolbar = source->show_toolbar();
-            show_export_controls = source->show_export_controls();
+            const S& source = source_;
+            show_toolbar = source.show_toolbar();
+            show_export_controls = source.show_export_controls();
         }
         detail::begin_scope(ctx, table_id_, layout);
         if (show_toolbar) {
@@ -148,15 +144,15 @@ public:
             header_row_with_sorting_controls(ctx, visuals, ui, metrics);
             TableBody body(ctx, reveal);
             {
-                auto source = source_.write();
-                source->table_body(ctx, display_order_, body);
+                S& source = source_;
+                source.table_body(ctx, display_order_, body);
             }
             // Inside the table, over its rows: what the overlays put there (a band's
             // drop-down) takes the pointer where the rows would.
             detail::begin_overlays();
             {
-                auto source = source_.write();
-                source->paint_table_overlays(ctx);
+                S& source = source_;
+                source.paint_table_overlays(ctx);
             }
             detail::end_overlays();
             detail::end_table(ctx, shown, layout);
@@ -166,8 +162,8 @@ public:
 
     // The source's export of the rows in display order, without any user interface.
     [[nodiscard]] lib_utils::Result<lib_utils::Bytes> data_as_csv(std::optional<char> delimiter = std::nullopt) const {
-        auto source = source_.read();
-        return source->as_csv_buffer(display_order_, delimiter);
+        const S& source = source_;
+        return source.as_csv_buffer(display_order_, delimiter);
     }
 
     // The source's localised report export of the rows in display order.
@@ -175,8 +171,8 @@ public:
                                                                         std::optional<char> delimiter = std::nullopt) const
         requires HasReportCsv<S>
     {
-        auto source = source_.read();
-        return source->as_report_csv_buffer(display_order_, report, delimiter);
+        const S& source = source_;
+        return source.as_report_csv_buffer(display_order_, report, delimiter);
     }
 
 private:
@@ -224,9 +220,9 @@ private:
                      std::optional<std::size_t> follow_row, std::optional<std::size_t>& reveal) {
         bool changed = false;
         {
-            auto source = source_.write();
-            source->toolbar_ui(ctx);
-            changed = source->take_data_changed();
+            S& source = source_;
+            source.toolbar_ui(ctx);
+            changed = source.take_data_changed();
         }
         if (changed) {
             sort_data();
@@ -235,8 +231,8 @@ private:
         if (!show_export_controls) return;
         bool enabled = false;
         {
-            auto source = source_.read();
-            enabled = source->has_exportable_data(display_order_);
+            const S& source = source_;
+            enabled = source.has_exportable_data(display_order_);
         }
         const detail::ExportClicks clicks = detail::export_buttons(ctx, metrics, enabled);
         if (clicks.export_csv) export_csv(ctx);
@@ -244,15 +240,15 @@ private:
     }
 
     void export_csv(Context& ctx) {
-        auto source = source_.read();  // held while the save panel is open
-        auto bytes = source->as_csv_buffer(display_order_, std::nullopt);
+        const S& source = source_;
+        auto bytes = source.as_csv_buffer(display_order_, std::nullopt);
         if (!bytes) return;  // the source has nothing to export (it says why in its own views)
-        save_csv_export(ctx, *bytes, source->csv_file_name());
+        save_csv_export(ctx, *bytes, source.csv_file_name());
     }
 
     void copy_tsv() {
-        auto source = source_.read();
-        auto bytes = source->as_csv_buffer(display_order_, '\t');
+        const S& source = source_;
+        auto bytes = source.as_csv_buffer(display_order_, '\t');
         if (!bytes) return;
         copy_tsv_to_clipboard(*bytes);
     }
@@ -265,22 +261,22 @@ private:
             detail::HeaderCell cell;
             std::optional<std::string> description = def.description;
             {
-                auto source = source_.read();
+                const S& source = source_;
                 const auto key = std::find_if(sort_keys_.begin(), sort_keys_.end(),
                                               [&](const SortKey& k) { return k.column == c; });
                 if (key != sort_keys_.end()) {
                     cell.badge = ColumnSortBadge{std::nullopt, static_cast<std::uint32_t>(key - sort_keys_.begin() + 1),
                                                  key->ascending ? SortMarker::Ascending : SortMarker::Descending};
                 } else {
-                    cell.badge = source->column_sort_badge(c, ui);
+                    cell.badge = source.column_sort_badge(c, ui);
                 }
-                cell.halign = source->column_halign(c);
-                if (auto title = source->column_title_id(c)) {
+                cell.halign = source.column_halign(c);
+                if (auto title = source.column_title_id(c)) {
                     cell.title = ui.text(*title);
                 } else {
                     cell.title = def.header_text.value_or(def.label);
                 }
-                if (auto hint = source->column_hint_id(c)) description = ui.text(*hint);
+                if (auto hint = source.column_hint_id(c)) description = ui.text(*hint);
             }
             cell.hover_text = detail::header_hover_text(description, cell.badge ? cell.badge->hint : std::nullopt);
             cell.icon = def.header_icon ? &*def.header_icon : nullptr;
@@ -293,7 +289,7 @@ private:
     std::vector<std::size_t> visible_columns_;
     std::vector<SortKey> sort_keys_;
     std::vector<std::size_t> display_order_;
-    lib_utils::Shared<S> source_;
+    S source_;
     std::string table_id_;
     bool needs_sort_ = true;
     float columns_width_ = 0.0f;

@@ -95,12 +95,12 @@ UniversalTextMetrics universal_text_metrics(Context& ctx, const fonts::FontId& f
     return UniversalTextMetrics::from_toolkit(font_id.size, font_id.size, ctx.pixels_per_point());
 }
 
-lib_utils::Shared<BidiTextRenderer> shared_bidi_text_renderer(Context& ctx, Id id) {
-    using Handle = lib_utils::Shared<BidiTextRenderer>;
-    if (Handle* found = ctx.memory().get<Handle>(id)) return *found;
+BidiTextRenderer& shared_bidi_text_renderer(Context& ctx, Id id) {
+    using Owned = std::unique_ptr<BidiTextRenderer>;
+    if (Owned* found = ctx.memory().get<Owned>(id)) return **found;
     std::shared_ptr<lib_res::TextureUploader> uploader = ctx.textures();
     if (!uploader) uploader = std::make_shared<NoTextures>();
-    return ctx.memory().insert(id, Handle::make(std::move(uploader)));
+    return *ctx.memory().insert(id, std::make_unique<BidiTextRenderer>(std::move(uploader)));
 }
 
 lib_utils::Result<std::optional<BidiTextTexture>> render_universal_bidi_text_if_needed(
@@ -138,16 +138,12 @@ void paint_universal_text(Context& ctx, BidiTextRenderer& renderer, const Univer
 
 Response show_universal_text_with_shared_renderer(Context& ctx, Id renderer_id, const UniversalText& text,
                                                   float max_width, Sense sense) {
-    const auto shared = shared_bidi_text_renderer(ctx, renderer_id);
-    auto renderer = shared.write();
-    return show_universal_text(ctx, *renderer, text, max_width, sense);
+    return show_universal_text(ctx, shared_bidi_text_renderer(ctx, renderer_id), text, max_width, sense);
 }
 
 void paint_universal_text_with_shared_renderer(Context& ctx, Id renderer_id, const UniversalText& text,
                                                const Rect& rect) {
-    const auto shared = shared_bidi_text_renderer(ctx, renderer_id);
-    auto renderer = shared.write();
-    paint_universal_text(ctx, *renderer, text, rect);
+    paint_universal_text(ctx, shared_bidi_text_renderer(ctx, renderer_id), text, rect);
 }
 
 namespace {

@@ -11,8 +11,8 @@
 //
 // Each view keeps its own renderer in the GUI memory under an id of its own
 // (`shared_bidi_text_renderer`), so caches are per view; the `_with_shared_renderer`
-// forms lock it for the whole call. The plain forms expect the caller to hold the
-// renderer exclusively. Main thread only.
+// forms use the one kept under their id, the plain forms the renderer given. Main
+// thread only.
 
 #include <optional>
 #include <span>
@@ -27,7 +27,6 @@
 #include "lib_gui/toolkit/text/bidi_text_renderer.hpp"
 #include "lib_gui/toolkit/text/universal_text.hpp"
 #include "lib_utils/error.hpp"
-#include "lib_utils/shared.hpp"
 
 namespace lib_gui {
 class Context;
@@ -58,10 +57,10 @@ fonts::FontId universal_font_id(Context& ctx, fonts::TextStyle text_style);
 // The toolkit's metrics of `font_id` at the window's current scale.
 UniversalTextMetrics universal_text_metrics(Context& ctx, const fonts::FontId& font_id);
 
-// The renderer shared under `id` in the GUI memory, made empty when there is none. It
-// uploads through the context's texture registry (without one, every rendering fails
-// and the widgets draw toolkit text).
-lib_utils::Shared<BidiTextRenderer> shared_bidi_text_renderer(Context& ctx, Id id);
+// The renderer kept under `id` in the GUI memory (which owns it), made empty when there
+// is none. It uploads through the context's texture registry (without one, every
+// rendering fails and the widgets draw toolkit text).
+BidiTextRenderer& shared_bidi_text_renderer(Context& ctx, Id id);
 
 // Nothing when the toolkit can draw the text; otherwise the rendered texture or the
 // renderer's error (which callers drop).

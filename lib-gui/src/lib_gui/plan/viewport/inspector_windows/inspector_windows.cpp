@@ -131,11 +131,11 @@ void LevelViewport::open_sign_inspector(const SignKey& sign) {
 }
 
 void SignInspectorWindows::select_messages_for_target(const PathPointId& target) {
-    for (auto& window : windows_) window.table.source().write()->select_messages_for_target(target);
+    for (auto& window : windows_) window.table.source().select_messages_for_target(target);
 }
 
 void SignInspectorWindows::select_messages_for_destination(const lib_model::dest_dict::model::DestinationNodeRef& node) {
-    for (auto& window : windows_) window.table.source().write()->select_messages_for_destination_ref(node);
+    for (auto& window : windows_) window.table.source().select_messages_for_destination_ref(node);
 }
 
 bool SignInspectorWindows::close_focused_with_escape(Context& ctx, const FrameInput& input) {
@@ -270,7 +270,7 @@ std::optional<inspection::SignOverlayRow> SignInspectorWindows::show(Context& ct
         window.position = clamp_window_position(plan, window.position.x, window.position.y, w, h);
 
         // Row hover: the message's targets and groups, and its row for the highlight.
-        std::optional<lib_model::SignMsgKey> hovered = window.table.source().read()->hovered_message();
+        std::optional<lib_model::SignMsgKey> hovered = window.table.source().hovered_message();
         if (hovered) {
             const auto model = view.model().read();
             if (const auto* message = model->sign_messages.find(*hovered)) {
