@@ -105,13 +105,13 @@ struct PasteScene {
         vp->view.scale = Vec2{10, -10};
         vp->view.pan_offset = Vec2{100, 900};
         vp->needs_initial_fit = false;
-        *vp->plan_clipboard.write() = make_paste_clipboard(sign_type);
+        *vp->plan_clipboard = make_paste_clipboard(sign_type);
     }
 };
 
 void BM_PasteBuildCommands(benchmark::State& state) {
     PasteScene scene;
-    const Clipboard c = *scene.vp->plan_clipboard.read();
+    const Clipboard c = *scene.vp->plan_clipboard;
     std::int64_t peak = 0;
     for (auto _ : state) {
         const auto scope = bench_memory::PeakScope();

@@ -87,7 +87,7 @@ struct Routing {
             if (copy) lib_gui::dock::copy(views.ctx(), target);
             if (cut) lib_gui::dock::cut(views.ctx(), target);
             if (paste) {
-                (void)lib_gui::dock::take_pasted_payload(pasted, views.plan_clipboard);
+                (void)lib_gui::dock::take_pasted_payload(pasted, *views.plan_clipboard);
                 lib_gui::dock::paste(target);
             }
         });
@@ -114,7 +114,7 @@ TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     f.views.viewport(0).set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, false, false);
     EXPECT_TRUE(f.views.viewport(0).selection().empty());
-    EXPECT_EQ(f.views.plan_clipboard.read()->pathpoints.size(), 1u);
+    EXPECT_EQ(f.views.plan_clipboard->pathpoints.size(), 1u);
     ASSERT_TRUE(f.system->text());
     EXPECT_TRUE(f.system->text()->starts_with("OVX_CLIPBOARD_V1\n"));
 
@@ -137,7 +137,7 @@ TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) 
 
     f.views.viewport(0).set_pp_selected(f.ground_point, true);
     f.run(f.ground, false, true, false, false);
-    const lib_gui::plan::Clipboard copied = *f.views.plan_clipboard.read();
+    const lib_gui::plan::Clipboard copied = *f.views.plan_clipboard;
     (void)requests(f.views);
 
     struct PasteCase {
@@ -157,7 +157,7 @@ TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) 
         f.run(f.upper, false, false, false, true, c.text);
         EXPECT_EQ(f.pasted_points(requests(f.views)), c.points);
     }
-    EXPECT_NE(*f.views.plan_clipboard.read(), copied);
+    EXPECT_NE(*f.views.plan_clipboard, copied);
 }
 
 TEST(LevelEdits, CopyCutAndPasteOfOneFrameRunInThatOrder) {
@@ -193,7 +193,7 @@ TEST(LevelEdits, CopyAsImageCopiesNoElements) {
         };
     }
     f.run(f.ground, true, false, false, false);
-    EXPECT_TRUE(f.views.plan_clipboard.read()->is_empty());
+    EXPECT_TRUE(f.views.plan_clipboard->is_empty());
     EXPECT_FALSE(f.views.viewport(0).selection().empty());  // the image copy keeps the selection
     ASSERT_TRUE(f.system->image());
     EXPECT_EQ(f.system->image()->width, 4u);

@@ -104,7 +104,7 @@ private:
 
 public:
     // After the bus: the viewports' messengers go before the dispatcher.
-    lib_utils::Shared<lib_gui::plan::Clipboard> plan_clipboard;
+    std::shared_ptr<lib_gui::plan::Clipboard> plan_clipboard = std::make_shared<lib_gui::plan::Clipboard>();
     std::vector<std::unique_ptr<LevelViewport>> owned;
     std::vector<LevelViewport*> viewports;
     std::vector<ShownLevelPane> shown;

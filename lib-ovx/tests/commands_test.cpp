@@ -181,7 +181,7 @@ struct Scene {
         o.redo_steps = project->undo_manager().redo_stack().size();
         auto& dock = h.project_window()->dock();
         o.selected = dock.dock().level_viewport_for_level_key(level)->selection().count();
-        const auto clipboard = dock.dock().clipboard().read();
+        const auto& clipboard = dock.dock().clipboard();
         o.plan_clipboard = clipboard->pathpoints.size() + clipboard->pathsegments.size() + clipboard->signs.size();
         o.clipboard_texts = system->history().size();
         o.clipboard_images = system->image_count();

@@ -109,7 +109,7 @@ TEST_F(DockViewsFixture, TheEditTargetIsTheKeyboardsShownPlanElseTheFirstShown) 
     EXPECT_FALSE(views->clipboard_has_objects());
     target->viewport->select_sign(lib_model::SignKey::new_v4());
     EXPECT_TRUE(lib_gui::dock::has_selection(*target));
-    views->dock().clipboard().write()->pathpoints.emplace_back();
+    views->dock().clipboard()->pathpoints.emplace_back();
     EXPECT_TRUE(views->clipboard_has_objects());
 
     // A second level beside the first: the keyboard's level when its plan is shown.

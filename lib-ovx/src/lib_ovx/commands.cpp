@@ -106,7 +106,7 @@ void run_copy_image(app::App& app, lib_gui::Context& ctx, const CommandState&) {
 }
 void run_paste(app::App& app, lib_gui::Context& ctx, const CommandState& state) {
     on_target(app, ctx, [&](Project& project, project_window::ProjectWindow& window, const auto& target) {
-        (void)lib_gui::dock::take_pasted_payload(state.pasted_text, window.dock().dock().clipboard());
+        (void)lib_gui::dock::take_pasted_payload(state.pasted_text, *window.dock().dock().clipboard());
         if (!lib_gui::dock::can_paste_into(target)) return;
         project.arm_duplicate_sign_id_check();
         lib_gui::dock::paste(target);

@@ -216,7 +216,7 @@ void DockViewCtl::adopt_viewport(plan::viewport::LevelViewport& shown) {
     };
 }
 
-bool DockViewCtl::clipboard_has_ovx() const { return !clipboard_.read()->is_empty(); }
+bool DockViewCtl::clipboard_has_ovx() const { return !clipboard_->is_empty(); }
 
 bool DockViewCtl::replace_child_tile(Tree& tree, TileId parent, TileId old, TileId replacement) {
     return dock::replace_child_tile(tree, parent, old, replacement);

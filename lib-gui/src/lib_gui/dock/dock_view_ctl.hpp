@@ -55,7 +55,7 @@ namespace lib_gui::dock {
 using lib_model::LevelKey;
 using ModelHandle = lib_model::commands::ModelHandle;
 using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
-using ClipboardHandle = lib_utils::Shared<plan::Clipboard>;
+using ClipboardHandle = std::shared_ptr<plan::Clipboard>;
 
 // What one frame of the dock gives its host: the location plan export a level plan's
 // menu asked for in that frame (none: not asked; the last one when several did).
@@ -175,7 +175,7 @@ private:
 
     DockHandles handles_;
     DockMetrics metrics_;
-    ClipboardHandle clipboard_;
+    ClipboardHandle clipboard_ = std::make_shared<plan::Clipboard>();
     std::unique_ptr<reports::MessageSchedulePane> message_schedule_;
     editors::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
     editors::sign_inspector::SignFaceTabVc sign_face_;

@@ -23,11 +23,11 @@ bool has_selection(const plan::ShownLevelPane& pane) {
 
 bool can_paste_into(const plan::ShownLevelPane& pane) { return pane.viewport && pane.rect; }
 
-bool take_pasted_payload(const std::optional<std::string>& text, const lib_utils::Shared<plan::Clipboard>& clipboard) {
+bool take_pasted_payload(const std::optional<std::string>& text, plan::Clipboard& clipboard) {
     if (!text) return false;
     auto pasted = plan::Clipboard::from_payload_string(*text);
     if (!pasted) return false;
-    *clipboard.write() = std::move(*pasted);
+    clipboard = std::move(*pasted);
     return true;
 }
 

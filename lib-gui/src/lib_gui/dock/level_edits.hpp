@@ -34,7 +34,7 @@ namespace lib_gui::dock {
 // The plan was laid out, so a paste has somewhere to go.
 [[nodiscard]] bool can_paste_into(const plan::ShownLevelPane& pane);
 // Puts a pasted payload of ours into the shared plan clipboard; whether `text` was one.
-bool take_pasted_payload(const std::optional<std::string>& text, const lib_utils::Shared<plan::Clipboard>& clipboard);
+bool take_pasted_payload(const std::optional<std::string>& text, plan::Clipboard& clipboard);
 
 // The operations; a paste into a plan not laid out yet does nothing.
 void paste(const plan::ShownLevelPane& pane);

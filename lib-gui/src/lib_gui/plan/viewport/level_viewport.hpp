@@ -412,7 +412,7 @@ public:
 
     // The project's plan clipboard, shared by its viewports (the dock hands its handle
     // to each viewport it makes; a viewport made alone has one of its own).
-    lib_utils::Shared<lib_gui::plan::Clipboard> plan_clipboard;
+    std::shared_ptr<lib_gui::plan::Clipboard> plan_clipboard = std::make_shared<lib_gui::plan::Clipboard>();
     // Where copy as image takes the selection's SVG from; none: nothing is copied.
     SelectionSvgSource selection_svg_source;
 

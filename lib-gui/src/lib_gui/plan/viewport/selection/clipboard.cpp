@@ -81,7 +81,7 @@ bool LevelViewport::copy_selection_to_clipboard_with_os(Context&) {
     std::optional<lib_gui::plan::Clipboard> buffer = build_clipboard_from_selection();
     if (!buffer) return false;
     const std::optional<std::string> text = buffer->to_payload_string();
-    *plan_clipboard.write() = std::move(*buffer);
+    *plan_clipboard = std::move(*buffer);
     if (text) {
         if (auto set = lib_utils::clipboard::installed_clipboard()->set_text(*text); !set) {
             OVX_DEBUG("The copied selection did not reach the system clipboard: {}", set.error().message);
@@ -115,7 +115,7 @@ void LevelViewport::paste_from_clipboard(const Rect& pane) {
     Pos2 centre;
     std::unordered_set<lib_model::SignTypeKey> sign_types;
     {
-        const auto buffer = plan_clipboard.read();
+        const auto& buffer = plan_clipboard;
         if (buffer->is_empty() || !buffer->bounds || !buffer->centre) return;
         bounds = *buffer->bounds;
         centre = *buffer->centre;
@@ -129,7 +129,7 @@ void LevelViewport::paste_from_clipboard(const Rect& pane) {
     }
     PasteCommands paste;
     {
-        const auto buffer = plan_clipboard.read();
+        const auto& buffer = plan_clipboard;
         paste = build_paste_commands(*buffer, level_, offset,
                                      [&](const lib_model::SignTypeKey& key) { return sign_types.contains(key); });
     }
