@@ -34,6 +34,9 @@
 // planner's ZIP writer making an archive of the bundle's entries (read back from it)
 // on the same threads, and zip6_s, `zip -6` (Info-ZIP, one thread) archiving the same
 // entries written to a folder (skipped when zip is not installed).
+// With OVX_BENCH_TIMELINE set, a child prints the bundle's timeline (lib_utils/run_timeline.hpp:
+// its steps, each pool call's workers with their processor time) to standard error:
+//   OVX_BENCH_TIMELINE=1 build-bench/bench/report_bundle_bench --hospital-child <file> 8
 // BM_HospitalBundle/threads:8/tbb:1: the same with the pool of threads on oneTBB (the
 // program report_bundle_bench_tbb, built beside this one when oneTBB is installed), to
 // weigh the planner's own pool against it.
