@@ -386,6 +386,7 @@ Result<Bytes> write_pdf_page(const PdfPage& page, const ExportFontSet& fonts, st
                  std::uint32_t>
             run_styles;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> sub_batches;  // (sub-batch, run) of a text batch
+        pdf_batches::BatchPlanner inner(width, height);  // restarted for each text batch
         for (const auto& [first, end] : batches) {
             const PageOp& lead = ops[first];
             if (lead.kind == PageOpKind::Path) {
@@ -411,7 +412,7 @@ Result<Bytes> write_pdf_page(const PdfPage& page, const ExportFontSet& fonts, st
                     if (one_style) {
                         for (auto& sub : sub_batches) sub.first = 0;
                     } else {
-                        pdf_batches::BatchPlanner inner(width, height);
+                        inner.restart();
                         for (auto& sub : sub_batches) sub.first = inner.add(sub.first, run_boxes[sub.second]);
                     }
                     std::stable_sort(sub_batches.begin(), sub_batches.end(),
