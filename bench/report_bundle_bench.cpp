@@ -34,6 +34,9 @@
 // planner's ZIP writer making an archive of the bundle's entries (read back from it)
 // on the same threads, and zip6_s, `zip -6` (Info-ZIP, one thread) archiving the same
 // entries written to a folder (skipped when zip is not installed).
+// With OVX_BENCH_TIMELINE set, a child prints the bundle's timeline (lib_utils/run_timeline.hpp:
+// its steps, each pool call's workers with their processor time) to standard error:
+//   OVX_BENCH_TIMELINE=1 build-bench/bench/report_bundle_bench --hospital-child <file> 8
 // BM_HospitalBundle/threads:8/tbb:1: the same with the pool of threads on oneTBB (the
 // program report_bundle_bench_tbb, built beside this one when oneTBB is installed), to
 // weigh the planner's own pool against it.
@@ -45,6 +48,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +68,7 @@
 #include "lib_gui/reports/report_bundle.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_gui/reports/plan_export.hpp"
+#include "lib_utils/run_timeline.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace {
@@ -263,11 +268,16 @@ int run_hospital_child(const std::string& file, std::size_t threads) {
     const auto plans = lib_gui::reports::project_plan_exporter(project.model, project.settings);
     const std::int64_t rss_before = bundle_bench_status_kib("VmRSS:");
     bundle_bench_reset_peak_rss();
+    // With OVX_BENCH_TIMELINE set, where the bundle's time goes goes to standard error.
+    lib_utils::timeline::Recorder recorder;
+    if (std::getenv("OVX_BENCH_TIMELINE") != nullptr) lib_utils::timeline::install_recorder(&recorder);
     const double c0 = process_seconds();
     const double w0 = wall_seconds();
     auto bundle = hospital_bundle(project, plans, *report, threads);
     const double bundle_wall = wall_seconds() - w0;
     const double bundle_cpu = process_seconds() - c0;
+    lib_utils::timeline::install_recorder(nullptr);
+    if (std::getenv("OVX_BENCH_TIMELINE") != nullptr) std::fputs(recorder.text().c_str(), stderr);
     const std::int64_t bundle_rss = bundle_bench_status_kib("VmHWM:") - rss_before;
     if (!bundle) {
         std::fprintf(stderr, "%s\n", bundle.error().what().c_str());

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "lib_gui/plan/exporter/plan_export.hpp"
+#include "lib_gui/plan/exporter/plan_layers.hpp"
 #include "lib_gui/plan/exporter/sign_label.hpp"
 #include "lib_gui/plan/exporter/svg_context.hpp"
 #include "lib_gui/plan/exporter/svg_document.hpp"
@@ -409,6 +410,69 @@ TEST(PlanExport, SegmentsOneUseEachCoincidentEndsNone) {
                                     "xlink:href=\"#path_segment\"/>\n"));
     EXPECT_EQ(svg->find("<use href=\"#path_segment\""), svg->rfind("<use href=\"#path_segment\""));  // one segment drawn
     EXPECT_TRUE(plan_text_has(*svg, "<use href=\"#pathpoint_supportive\" x=\"5\" xlink:href=\"#pathpoint_supportive\" y=\"4\"/>"));
+}
+
+// A level's segments and signs are found from its own points: the document holds the
+// segments with both ends on the level in ascending segment index and the level's signs
+// in the sign map's order, as walks over all of the project's segments and signs find
+// them, with the points of two levels interleaved, segments joined out of point order,
+// a vacated segment slot taken again, a segment between the levels and signs on both.
+TEST(PlanExport, SegmentsAndSignsOfTheLevelAsWalksOverTheProjectFindThem) {
+    PlanExportFixture f;
+    auto& small = f.small;
+    std::vector<lib_model::graph::NodeIndex> ground;
+    std::vector<lib_model::graph::NodeIndex> upper;
+    for (int i = 0; i < 5; ++i) {
+        ground.push_back(f.point(Pos2{1.0f + static_cast<float>(i), 1.0f + 0.5f * static_cast<float>(i % 2)},
+                                 PathPointKind::DecisionPoint, static_cast<std::uint32_t>(2 * i)));
+        upper.push_back(small.point(Pos2{1.0f, 2.0f + static_cast<float>(i)}, PathPointKind::DecisionPoint, &small.upper));
+    }
+    small.join(ground[4], ground[0]);
+    const auto vacated = small.join(ground[1], ground[3]);
+    small.join(upper[0], upper[1]);
+    small.join(ground[2], upper[2]);  // between the levels
+    small.join(ground[0], ground[1]);
+    (void)small.model.remove_pathsegment(vacated);
+    small.join(ground[3], ground[2]);  // takes the vacated slot
+    small.join(upper[3], upper[4]);
+    small.join(ground[1], ground[2]);
+    for (const std::size_t i : {3u, 0u, 4u, 0u, 2u}) {
+        small.sign(ground[i], small.single);
+        small.sign(upper[i], small.single);
+    }
+    auto flags = plan_layers_off();
+    flags.include_paths = true;
+    flags.include_signs = true;
+    auto svg = f.plan(flags);
+    ASSERT_TRUE(svg.has_value()) << svg.error().what();
+
+    std::vector<ex::SvgElement> expected_segments;
+    const auto on_ground = [&](lib_model::graph::NodeIndex n) { return (*small.model.pathpoint(n))->level_key == small.ground; };
+    const auto mapped = [&](lib_model::graph::NodeIndex n) {
+        const Pos2 p = (*small.model.pathpoint(n))->pos2;
+        return Pos2{p.x, 5.0f - p.y};
+    };
+    for (const auto& edge : small.model.paths.edges()) {
+        const auto ends = *small.model.pathsegment_endpoints(edge.index);
+        if (on_ground(ends.first) && on_ground(ends.second)) {
+            ex::add_segment_use(expected_segments, mapped(ends.first), mapped(ends.second));
+        }
+    }
+    ASSERT_EQ(expected_segments.size(), 4u);
+    std::string segments;
+    for (const ex::SvgElement& use : expected_segments) segments += "\n" + ex::write_svg_document(use);
+    EXPECT_TRUE(plan_text_has(*svg, segments + "\n")) << *svg;
+    EXPECT_FALSE(plan_text_has(*svg, segments + "\n<use href=\"#path_segment\""));
+
+    std::size_t at = 0;
+    for (const auto& [key, sign] : small.model.signs_iter_for_level(small.ground)) {
+        const std::size_t found = svg->find(">" + *small.model.sign_display_code(key) + "</text>", at);
+        ASSERT_NE(found, std::string::npos) << *small.model.sign_display_code(key);
+        at = found + 1;
+    }
+    for (const auto& [key, sign] : small.model.signs_iter_for_level(small.upper)) {
+        EXPECT_FALSE(plan_text_has(*svg, ">" + *small.model.sign_display_code(key) + "</text>"));
+    }
 }
 
 TEST(PlanExport, DecisionPointsWithDotsAndLabels) {

@@ -135,4 +135,34 @@ TEST(PdfBatches, RandomPartsKeepTheOrderOfEveryOverlappingPair) {
     }
 }
 
+// A planner started again after other parts gives every part the batch a new planner
+// of the page gives it: the marks made before the restart are not seen.
+TEST(PdfBatches, ARestartedPlannerPlacesPartsAsANewOne) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> where(-5.0, 300.0);
+    std::uniform_real_distribution<double> side(0.0, 40.0);
+    std::uniform_int_distribution<int> styles(0, 2);
+    const auto parts = [&](std::size_t count) {
+        std::vector<std::pair<std::uint32_t, Box>> out;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double x = where(random);
+            const double y = where(random) * 2.0 / 3.0;
+            out.push_back({static_cast<std::uint32_t>(styles(random)), Box{x, y, x + side(random), y + side(random)}});
+        }
+        return out;
+    };
+    BatchPlanner reused(300.0, 200.0);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        BatchPlanner fresh(300.0, 200.0);
+        if (round > 0) reused.restart();
+        for (const auto& [style, box] : parts(200 + 100 * static_cast<std::size_t>(round))) {
+            ASSERT_EQ(reused.add(style, box), fresh.add(style, box));
+        }
+        const Box everything{0.0, 0.0, 300.0, 200.0};
+        EXPECT_EQ(reused.add_alone(everything), fresh.add_alone(everything));
+        EXPECT_EQ(reused.batch_count(), fresh.batch_count());
+    }
+}
+
 }  // namespace pdf_batches_test

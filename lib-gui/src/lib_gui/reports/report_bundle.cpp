@@ -15,6 +15,7 @@
 #include "lib_settings/user.hpp"
 #include "lib_utils/file_names.hpp"
 #include "lib_utils/parallel.hpp"
+#include "lib_utils/run_timeline.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace lib_gui::reports {
@@ -175,9 +176,14 @@ lib_utils::Result<ReportBundle> build_report_bundle(const ReportBundleRequest& r
     // The BoQ is made first; the plans and the message schedule on the threads; then
     // the entries in their order: plans level by level, the BoQ, the schedule. The
     // failures are reported in that order too.
+    std::optional<lib_utils::timeline::Step> step("bill of quantities");
     auto boq = csv::bill_of_quantities_csv(request.model, request.settings, request.boq_levels, csv_context,
                                            std::nullopt);
+    step.reset();
+    step.emplace("plans and message schedule");
     BundleParts parts = make_bundle_parts(request, plan_options, stem, plan_suffix, entry_options, csv_context);
+    step.reset();
+    step.emplace("archive");
     lib_utils::zip::ZipWriter zip;
     for (LevelPlanEntries& level : parts.plans) {
         for (lib_utils::zip::CompressedZipEntry& entry : level.entries) {

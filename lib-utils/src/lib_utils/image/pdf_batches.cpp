@@ -55,9 +55,9 @@ std::uint32_t BatchPlanner::mark(const Box& box, std::uint32_t batch, bool query
             std::uint32_t* row = cells.data() + static_cast<std::size_t>(y) * width;
             for (int x = range.x0; x <= range.x1; ++x) {
                 if (write) {
-                    row[x] = std::max(row[x], batch + 1);
-                } else {
-                    seen = std::max(seen, row[x]);
+                    row[x] = std::max(row[x], base_ + batch + 1);
+                } else if (row[x] > base_) {
+                    seen = std::max(seen, row[x] - base_);
                 }
             }
         }
@@ -97,6 +97,12 @@ std::uint32_t BatchPlanner::add(std::uint32_t style, const Box& box) {
     }
     mark(box, batch, false, seen);
     return batch;
+}
+
+void BatchPlanner::restart() {
+    base_ += batch_count_;
+    batch_count_ = 0;
+    batches_of_style_.clear();
 }
 
 std::uint32_t BatchPlanner::add_alone(const Box& box) {

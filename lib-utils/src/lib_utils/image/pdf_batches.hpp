@@ -41,6 +41,10 @@ public:
 
     std::size_t batch_count() const { return batch_count_; }
 
+    // Starts again with no parts, as a new planner of the same page would, without
+    // clearing the grid (the marks made so far count as none).
+    void restart();
+
 private:
     struct CellRange {
         int x0, y0, x1, y1;  // inclusive
@@ -54,14 +58,15 @@ private:
     int fine_h_ = 1;
     int coarse_w_ = 1;
     int coarse_h_ = 1;
-    // Batch number + 1 of the latest batch that marked each cell (0: none): small parts
-    // mark the fine cells, large ones the coarse cells of `large_`; every part marks the
-    // coarse cells of `any_`.
+    // `base_` + batch number + 1 of the latest batch that marked each cell (`base_` or
+    // less: none since the last restart): small parts mark the fine cells, large ones
+    // the coarse cells of `large_`; every part marks the coarse cells of `any_`.
     std::vector<std::uint32_t> fine_;
     std::vector<std::uint32_t> large_;
     std::vector<std::uint32_t> any_;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> batches_of_style_;  // ascending
     std::uint32_t batch_count_ = 0;
+    std::uint32_t base_ = 0;
 };
 
 }  // namespace lib_utils::image::pdf_batches

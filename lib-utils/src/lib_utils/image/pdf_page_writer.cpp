@@ -386,6 +386,7 @@ Result<Bytes> write_pdf_page(const PdfPage& page, const ExportFontSet& fonts, st
                  std::uint32_t>
             run_styles;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> sub_batches;  // (sub-batch, run) of a text batch
+        pdf_batches::BatchPlanner inner(width, height);  // restarted for each text batch
         for (const auto& [first, end] : batches) {
             const PageOp& lead = ops[first];
             if (lead.kind == PageOpKind::Path) {
@@ -398,12 +399,21 @@ Result<Bytes> write_pdf_page(const PdfPage& page, const ExportFontSet& fonts, st
                 case PageOpKind::Run: {
                     // Runs of one font and colour drawn at once, each after the runs of
                     // other fonts and colours it overlaps.
-                    pdf_batches::BatchPlanner inner(width, height);
+                    // Runs all of one font and colour make one draw, in their order,
+                    // as the planner would put them (it has nothing to part them by).
                     sub_batches.clear();
+                    bool one_style = true;
                     for (std::size_t i = first; i < end; ++i) {
                         const std::uint32_t r = ops[i].index;
-                        sub_batches.emplace_back(inner.add(run_style(run_styles, runs[r], run_colors[r]), run_boxes[r]),
-                                                 r);
+                        const std::uint32_t style = run_style(run_styles, runs[r], run_colors[r]);
+                        one_style = one_style && (sub_batches.empty() || style == sub_batches.front().first);
+                        sub_batches.emplace_back(style, r);
+                    }
+                    if (one_style) {
+                        for (auto& sub : sub_batches) sub.first = 0;
+                    } else {
+                        inner.restart();
+                        for (auto& sub : sub_batches) sub.first = inner.add(sub.first, run_boxes[sub.second]);
                     }
                     std::stable_sort(sub_batches.begin(), sub_batches.end(),
                                      [](const auto& a, const auto& b) { return a.first < b.first; });

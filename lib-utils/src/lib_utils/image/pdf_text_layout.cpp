@@ -170,24 +170,11 @@ void TextLayouter::origin(const PdfText& text, const LaidOutText& laid_out, doub
 
 std::unique_ptr<LaidOutText> TextLayouter::lay_out(std::string_view folded, const PdfText& text) {
     auto out = std::make_unique<LaidOutText>();
-    GHeld<PangoLayout> layout(pango_layout_new(context(text.language)));
-    PangoAttrList* attributes = pango_attr_list_new();
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, text.font_family.c_str());
-    pango_font_description_set_style(description, PANGO_STYLE_NORMAL);
-    pango_font_description_set_weight(description, PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_stretch(description, PANGO_STRETCH_NORMAL);
-    pango_font_description_set_size(description, pango_units(text.font_size));
-    PangoAttribute* font = pango_attr_font_desc_new(description);
-    pango_font_description_free(description);
-    PangoAttribute* spacing = pango_attr_letter_spacing_new(0);
-    for (PangoAttribute* attribute : {font, spacing}) {
-        attribute->start_index = 0;
-        attribute->end_index = static_cast<guint>(folded.size());
-        pango_attr_list_insert(attributes, attribute);
-    }
-    pango_layout_set_attributes(layout.get(), attributes);
-    pango_attr_list_unref(attributes);
+    // The language's spare layout when there is one: every setting below is made
+    // afresh, so a layout used before lays the text out as a new one would.
+    GHeld<PangoLayout>& spare = spare_layouts_[text.language];
+    GHeld<PangoLayout> layout = spare ? std::move(spare) : GHeld<PangoLayout>(pango_layout_new(context(text.language)));
+    pango_layout_set_attributes(layout.get(), attributes(text));
     pango_layout_set_text(layout.get(), folded.data(), static_cast<int>(folded.size()));
     pango_layout_set_auto_dir(layout.get(), FALSE);
     PangoRectangle ink{};
@@ -211,8 +198,37 @@ std::unique_ptr<LaidOutText> TextLayouter::lay_out(std::string_view folded, cons
         for (GlyphRun& run : out->runs) cairo_scaled_font_destroy(run.font);
         out->runs.clear();
         out->layout = std::move(layout);
+    } else {
+        spare_layouts_[text.language] = std::move(layout);
     }
     return out;
+}
+
+PangoAttrList* TextLayouter::attributes(const PdfText& text) {
+    std::string key = text.font_family;
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(&text.font_size), sizeof text.font_size);
+    auto [at, fresh] = attributes_.try_emplace(std::move(key));
+    if (!fresh) return at->second.get();
+    // The family, upright, normal weight and stretch, at the size; no letter spacing;
+    // over the whole text, whatever its length.
+    PangoAttrList* list = pango_attr_list_new();
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, text.font_family.c_str());
+    pango_font_description_set_style(description, PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(description, PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_stretch(description, PANGO_STRETCH_NORMAL);
+    pango_font_description_set_size(description, pango_units(text.font_size));
+    PangoAttribute* font = pango_attr_font_desc_new(description);
+    pango_font_description_free(description);
+    PangoAttribute* spacing = pango_attr_letter_spacing_new(0);
+    for (PangoAttribute* attribute : {font, spacing}) {
+        attribute->start_index = PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING;
+        attribute->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
+        pango_attr_list_insert(list, attribute);
+    }
+    at->second.reset(list);
+    return list;
 }
 
 PangoContext* TextLayouter::context(const std::string& language) {

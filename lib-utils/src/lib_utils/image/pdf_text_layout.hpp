@@ -28,6 +28,11 @@ struct GUnref {
 };
 template <class T>
 using GHeld = std::unique_ptr<T, GUnref<T>>;
+struct AttrListUnref {
+    void operator()(PangoAttrList* list) const {
+        if (list) pango_attr_list_unref(list);
+    }
+};
 
 // One run of a laid-out text: its glyphs in one font, with the text they stand for.
 struct GlyphRun {
@@ -73,12 +78,18 @@ public:
 private:
     std::unique_ptr<LaidOutText> lay_out(std::string_view folded, const PdfText& text);
     PangoContext* context(const std::string& language);
+    // The attributes of a text of that family and size (made once, shared by layouts).
+    PangoAttrList* attributes(const PdfText& text);
 
     cairo_t* cr_;
     PangoFontMap* map_;
     PangoRenderer* renderer_;
     std::map<std::string, GHeld<PangoContext>> contexts_;
     std::unordered_map<std::string, std::unique_ptr<LaidOutText>> laid_out_;
+    // Attribute lists by family and size; a layout per language to lay the next text
+    // out in (a layout kept for Pango to draw is not reused).
+    std::unordered_map<std::string, std::unique_ptr<PangoAttrList, AttrListUnref>> attributes_;
+    std::map<std::string, GHeld<PangoLayout>> spare_layouts_;
 };
 
 }  // namespace lib_utils::image::pdf_text

@@ -147,6 +147,7 @@ std::optional<PdfColor> tree_hex_color(std::string_view hex) {
 struct TreePaint {
     bool none = false;
     PdfColor color;
+    bool operator==(const TreePaint&) const = default;
 };
 
 std::optional<TreePaint> tree_paint(std::string_view text) {
@@ -168,6 +169,7 @@ struct TreeInherited {
     std::string_view font_family = "sans-serif";
     double font_size = 12.0;
     PdfTextAnchor anchor = PdfTextAnchor::Start;
+    bool operator==(const TreeInherited&) const = default;
 };
 
 struct TreeElementStyle {
@@ -313,11 +315,17 @@ private:
         const auto y = number_attribute(element, "y", 0.0);
         if (!x || !y) return cannot_draw("the place of a \"use\"");
         const SvgElement& symbol = *found->second;
-        auto style = style_of(symbol, inherited);
-        if (!style) return std::unexpected(style.error());
+        // A symbol used again under the same inherited style has the style it had.
+        SymbolStyle& known = symbol_styles_[&symbol];
+        if (!known.style || !(known.inherited == inherited)) {
+            auto style = style_of(symbol, inherited);
+            if (!style) return std::unexpected(style.error());
+            known = {inherited, *style};
+        }
+        const TreeInherited symbol_inherited = known.style->inherited;  // a use inside may change `known`
         if (symbol.attributes.contains("transform")) return cannot_draw("a symbol's own transform");
         if (++depth_ > kMaxUseDepth) return cannot_draw("symbols used inside themselves");
-        auto drawn = draw_children(symbol, style->inherited, ctm.then(TreeAffine{1, 0, 0, 1, *x, *y}));
+        auto drawn = draw_children(symbol, symbol_inherited, ctm.then(TreeAffine{1, 0, 0, 1, *x, *y}));
         --depth_;
         return drawn;
     }
@@ -576,6 +584,12 @@ private:
     std::string_view language_;
     PdfPage& page_;
     std::unordered_map<std::string_view, const SvgElement*> symbols_;
+    // The style each symbol took at its last use, and what it inherited there.
+    struct SymbolStyle {
+        TreeInherited inherited;
+        std::optional<TreeElementStyle> style;
+    };
+    std::unordered_map<const SvgElement*, SymbolStyle> symbol_styles_;
     int depth_ = 0;
 };
 

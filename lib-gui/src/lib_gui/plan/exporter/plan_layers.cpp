@@ -1,5 +1,6 @@
 #include "lib_gui/plan/exporter/plan_layers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <span>
@@ -54,27 +55,39 @@ using LevelSigns = std::vector<std::pair<lib_model::SignKey, const lib_model::si
 // in one pass over the points for every layer.
 using LevelPoints = std::vector<std::pair<NodeIndex, const lib_model::path::PathPoint*>>;
 
+// The level's signs in the sign map's order (as `Model::signs_iter_for_level` lists
+// them): the signs standing at the level's points, found through the map's kept keys
+// of each point rather than a walk over every sign of the project.
+LevelSigns level_signs_at_points(const Model& model, const LevelPoints& level_points) {
+    LevelSigns signs;
+    for (const auto& [index, point] : level_points) {
+        for (const lib_model::SignKey& key : model.signs.keys_at_point(point->id)) {
+            if (const lib_model::sign::Sign* sign = model.signs.get(key)) signs.emplace_back(key, sign);
+        }
+    }
+    std::ranges::sort(signs, [](const auto& a, const auto& b) { return a.first < b.first; });
+    return signs;
+}
+
 lib_utils::Status append_plan_segments(std::vector<SvgElement>& children, const PlanLayerInput& input,
                                        const LevelPoints& level_points) {
     const Model& model = input.model;
-    // Which point slots lie on the level: most segments lie on other levels, and their
-    // ends need not be looked at.
+    // The segments with both ends on the level, in ascending index, found through the
+    // level's points (each taken once, from its end of lower index): most segments lie
+    // on other levels, and need not be looked at.
     std::vector<std::uint8_t> on_level(model.paths.node_bound(), 0);
     for (const auto& [index, point] : level_points) on_level[index.slot()] = 1;
     const auto lies_on_level = [&](NodeIndex index) { return index.slot() < on_level.size() && on_level[index.slot()]; };
-    for (std::size_t slot = 0; slot < model.paths.edge_bound(); ++slot) {
-        const EdgeIndex edge(static_cast<EdgeIndex::Raw>(slot));
-        if (!model.paths.contains_edge(edge)) continue;
+    std::vector<EdgeIndex> edges;
+    for (const auto& [index, point] : level_points) {
+        for (const auto& incidence : model.paths.incident(index)) {
+            if (incidence.other.slot() >= index.slot() && lies_on_level(incidence.other)) edges.push_back(incidence.edge);
+        }
+    }
+    std::ranges::sort(edges);
+    for (const EdgeIndex edge : edges) {
         auto ends = model.pathsegment_endpoints(edge);
         if (!ends) return std::unexpected(ends.error());
-        if (!lies_on_level(ends->first) || !lies_on_level(ends->second)) {
-            // An end that is not a point at all fails the export, as looking it up does.
-            if (!model.paths.contains_node(ends->first) || !model.paths.contains_node(ends->second)) {
-                auto missing = model.pathpoint(model.paths.contains_node(ends->first) ? ends->second : ends->first);
-                if (!missing) return std::unexpected(missing.error());
-            }
-            continue;
-        }
         auto first = model.pathpoint(ends->first);
         if (!first) return std::unexpected(first.error());
         auto second = model.pathpoint(ends->second);
@@ -246,8 +259,8 @@ FaceNamesByType add_sign_symbols(std::vector<SvgElement>& children, float base_s
 lib_utils::Status append_plan_layers(std::vector<SvgElement>& children, const PlanLayerInput& input) {
     const auto& flags = input.flags;
     const SvgContext& ctx = input.ctx;
-    const LevelSigns level_signs = input.model.signs_iter_for_level(input.level);
     const LevelPoints level_points = input.model.pathpoint_iter_for_level(input.level);
+    const LevelSigns level_signs = level_signs_at_points(input.model, level_points);
     std::size_t faces = 0;
     for (const auto& [key, sign] : level_signs) faces += sign->faces.size();
     children.reserve(children.size() + 5 * faces + 17);
