@@ -24,7 +24,11 @@ LevelItems scan_level_items(const lib_model::model::Model& model, const lib_mode
         const auto found = model.pathpoint_id_map.find(sign.decision_point);
         if (found == model.pathpoint_id_map.end()) continue;
         const auto slot = found->second.slot();
-        if (slot < on_level.size() && on_level[slot]) items.signs.push_back(key);
+        if (slot < on_level.size() && on_level[slot]) {
+            items.signs.push_back(key);
+            items.sign_values.push_back(&sign);
+            items.sign_decision_points.push_back(found->second);
+        }
     }
     return items;
 }

@@ -125,8 +125,11 @@ public:
                                 bool keep_layers = true)
         : items_(std::move(items)), keep_layers_(keep_layers) {}
 
-    // The items the last frame copied from the frame before, and drew afresh.
+    // The items the last frame copied from the frame before (moved by a pan or left out
+    // as outside included), copied moved, left out, and drew afresh.
     std::size_t replayed_items() const { return layers_.replayed(); }
+    std::size_t moved_items() const { return layers_.moved(); }
+    std::size_t culled_items() const { return layers_.culled(); }
     std::size_t drawn_items() const { return layers_.drawn(); }
 
     void draw(Context& ctx, float base_shape_size, const lib_geometry::Rect& canvas,

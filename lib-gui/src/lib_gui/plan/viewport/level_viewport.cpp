@@ -85,5 +85,9 @@ bool LevelViewport::sign_message_hover_destination_group_contains(const lib_mode
     return sign_message_hover_destination_groups_.contains(group) || inspectors_.hover_groups_contain(group);
 }
 
+bool LevelViewport::any_sign_message_hover_destination_group() const {
+    return !sign_message_hover_destination_groups_.empty() || inspectors_.any_hover_group();
+}
+
 
 }  // namespace lib_gui::plan::viewport
