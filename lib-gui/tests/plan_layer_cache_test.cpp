@@ -207,6 +207,22 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
     (void)frame("moved point");
     ASSERT_TRUE(model.write()->sign_remove(plan.signs[3]));
     (void)frame("removed sign");
+    // A target point bound to a destination, the destination renamed: its label follows.
+    {
+        auto m = model.write();
+        lib_model::dest_dict::model::Destination destination;
+        destination.msg.text = "Pharmacy";
+        destination.level_key = plan.small.ground;
+        const auto id = m->destination_dictionary_mut().insert_destination(std::move(destination));
+        (*m->pathpoint_mut(plan.points[2]))->destination_id = id;
+    }
+    (void)frame("bound target");
+    {
+        auto m = model.write();
+        const auto id = *(*m->pathpoint(plan.points[2]))->destination_id;
+        m->destination_dictionary_mut().destinations.at(id).msg.text = "Radiology";
+    }
+    (void)frame("renamed destination");
     EXPECT_GT(frame("after the changes"), 40u);
 }
 

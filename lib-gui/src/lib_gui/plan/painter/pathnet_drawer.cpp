@@ -100,7 +100,8 @@ lib_utils::Status PathnetDrawer::draw_segments() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
     begin_layers(*model, *settings);
-    const auto& segments = items(*model).segments;
+    const LevelItems& listed = items(*model);
+    const auto& segments = listed.segments;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto edge = segments[i];
         const auto* segment = model->paths.edge_weight(edge);
@@ -113,15 +114,14 @@ lib_utils::Status PathnetDrawer::draw_segments() {
         // the top layer, drawn every frame).
         std::optional<PlanItemKey> key;
         if (layers_ != nullptr && !props.selected) {
-            if (const auto ends = model->paths.edge_endpoints(edge)) {
-                const auto* first = model->paths.node_weight(ends->first);
-                const auto* second = model->paths.node_weight(ends->second);
-                if (first != nullptr && second != nullptr) {
-                    key = PlanItemKey{view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends->first, first->pos2)),
-                                      view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends->second, second->pos2))};
-                    if (layers_->replay(PlanLayer::Segments, i, *key)) continue;
-                    layers_->begin_item();
-                }
+            const auto& ends = listed.segment_ends[i];
+            const auto* first = model->paths.node_weight(ends.first);
+            const auto* second = model->paths.node_weight(ends.second);
+            if (first != nullptr && second != nullptr) {
+                key = PlanItemKey{view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends.first, first->pos2)),
+                                  view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends.second, second->pos2))};
+                if (layers_->replay(PlanLayer::Segments, i, *key)) continue;
+                layers_->begin_item();
             }
         }
         auto& target = props.selected ? top_layer_ : segment_shapes_;
@@ -432,6 +432,7 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
         if (keep_layers_) {
             drawer.keep_layers(&layers_, list);
             sink.note_texts_in(&layers_);
+            drawer.keep_target_labels(&target_labels_);
         }
         std::optional<lib_geometry::Pos2> pointer;
         if (ImGui::IsMousePosValid() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {

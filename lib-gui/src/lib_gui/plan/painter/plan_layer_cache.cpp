@@ -199,11 +199,15 @@ bool PlanLayerCache::replay(PlanLayer layer, std::size_t index, const PlanItemKe
         list.PrimReserve(static_cast<int>(e->index_count), static_cast<int>(e->vertex_count));
         const unsigned int first = list._VtxCurrentIdx;
         ImDrawVert* to = list._VtxWritePtr;
-        std::memcpy(to, impl.vertices.data() + e->vertex, e->vertex_count * sizeof(ImDrawVert));
-        if (!exact) {
+        const ImDrawVert* kept = impl.vertices.data() + e->vertex;
+        if (exact) {
+            std::memcpy(to, kept, e->vertex_count * sizeof(ImDrawVert));
+        } else {
             for (std::uint32_t i = 0; i < e->vertex_count; ++i) {
-                to[i].pos.x += d.x;
-                to[i].pos.y += d.y;
+                to[i].pos.x = kept[i].pos.x + d.x;
+                to[i].pos.y = kept[i].pos.y + d.y;
+                to[i].uv = kept[i].uv;
+                to[i].col = kept[i].col;
             }
             // A text's vertices move by the whole points its floored origin moves.
             for (std::uint32_t t = e->text; t < e->text + e->text_count; ++t) {
