@@ -26,7 +26,8 @@
 // - FirstPlacement: a direction sign placed beside one at a decision point of the open
 //   level, through the project's bus as the plan's sign tool sends it, frames run until
 //   it stands; the placing frames' main-thread processor time (`first_cpu_ms`, goal
-//   ≤ 20 ms), then five more at other points (`later_cpu_ms`, the largest).
+//   ≤ 20 ms), then five more at other points (`later_cpu_ms`, the largest); beside
+//   them the planner's own share of those frames (`first_ui_cpu_ms`, `later_ui_cpu_ms`).
 // - Hover: 10 s of the pointer moving over the plan (Auto fit on, as the project
 //   opened). PanAutoFit: 10 s of scroll-wheel panning over it (Auto fit keeps the view
 //   fitted). PanFree: Auto fit turned off, 10 s of scroll-wheel panning that moves the
@@ -48,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -354,25 +356,34 @@ void BM_FirstPlacement(benchmark::State& state) {
         sender.notify_dispatcher(lib_model::messenger::Msg{lib_model::messenger::Msg::ExecuteSignCommand{
             {lib_model::commands::sign::SignCmd{lib_model::commands::sign::SignCmd::SignCreate{prototype, std::nullopt}}}}});
         double cpu = 0.0;
+        double ui = 0.0;
         double wall = 0.0;
         // The frames until the sign stands, and two more (the panes take it in).
         int after = -1;
         for (int n = 0; n < 600 && after < 2; ++n) {
             const FrameTimes t = s.frame();
             cpu = std::max(cpu, t.frame_cpu);
+            ui = std::max(ui, t.ui_cpu);
             wall = std::max(wall, t.wall);
             if (after >= 0) ++after;
             else if (project->model().read()->signs.size() > before) after = 0;
         }
-        return std::pair{cpu, wall};
+        return std::tuple{cpu, ui, wall};
     };
     for (auto _ : state) {
-        const auto [first, first_wall] = place(prototypes[0]);
+        const auto [first, first_ui, first_wall] = place(prototypes[0]);
         double later = 0.0;
-        for (std::size_t i = 1; i < prototypes.size(); ++i) later = std::max(later, place(prototypes[i]).first);
+        double later_ui = 0.0;
+        for (std::size_t i = 1; i < prototypes.size(); ++i) {
+            const auto [cpu, ui, wall] = place(prototypes[i]);
+            later = std::max(later, cpu);
+            later_ui = std::max(later_ui, ui);
+        }
         state.counters["first_cpu_ms"] = first;
+        state.counters["first_ui_cpu_ms"] = first_ui;
         state.counters["first_wall_ms"] = first_wall;
         state.counters["later_cpu_ms"] = later;
+        state.counters["later_ui_cpu_ms"] = later_ui;
     }
 }
 BENCHMARK(BM_FirstPlacement)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,15 @@
 // one model in the same state, one painted by a painter that keeps its items between
 // frames, the other by one that draws everything every frame; frame after frame, and
 // after each change of what the plan shows (hover, selection and its ring, a drag, a
-// pan and a zoom, a settings change, a moved point, a removed sign), the triangles both
-// put in the draw list are the same, vertex for vertex.
+// zoom, a settings change, a moved point, a removed sign), the triangles both put in
+// the draw list are the same, vertex for vertex. After a pan the kept painter moves
+// what it kept: the triangles that reach the clip rectangle are the same, each corner
+// within a thousandth of a point, texts on the same whole points.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -42,20 +46,46 @@ struct DrawnVertex {
     }
 };
 
-// Every triangle corner `draw` adds to the current window's draw list, in order.
-std::vector<DrawnVertex> triangles_of(const std::function<void()>& draw) {
+// Every triangle corner `draw` adds to the current window's draw list, in order; with
+// `visible_only`, only the triangles that reach the draw command's clip rectangle.
+std::vector<DrawnVertex> triangles_of(const std::function<void()>& draw, bool visible_only = false) {
     ImDrawList& list = *ImGui::GetWindowDrawList();
     const int first = list.IdxBuffer.Size;
     draw();
     std::vector<DrawnVertex> out;
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
-        for (unsigned int k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; ++k) {
+        for (unsigned int k = cmd.IdxOffset; k < cmd.IdxOffset + cmd.ElemCount; k += 3) {
             if (static_cast<int>(k) < first) continue;
-            const ImDrawVert& vertex = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k)])];
-            out.push_back({vertex.pos.x, vertex.pos.y, vertex.uv.x, vertex.uv.y, vertex.col, cmd.TextureId});
+            DrawnVertex corners[3];
+            float min_x = 1e30f, min_y = 1e30f, max_x = -1e30f, max_y = -1e30f;
+            for (unsigned int c = 0; c < 3; ++c) {
+                const ImDrawVert& vertex =
+                    list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(k + c)])];
+                corners[c] = {vertex.pos.x, vertex.pos.y, vertex.uv.x, vertex.uv.y, vertex.col, cmd.TextureId};
+                min_x = std::min(min_x, vertex.pos.x);
+                min_y = std::min(min_y, vertex.pos.y);
+                max_x = std::max(max_x, vertex.pos.x);
+                max_y = std::max(max_y, vertex.pos.y);
+            }
+            const ImVec4& clip = cmd.ClipRect;
+            if (visible_only && (max_x < clip.x || max_y < clip.y || min_x > clip.z || min_y > clip.w)) continue;
+            out.insert(out.end(), corners, corners + 3);
         }
     }
     return out;
+}
+
+// The same corners, each within `tolerance` points of the other's.
+bool near(const std::vector<DrawnVertex>& a, const std::vector<DrawnVertex>& b, float tolerance) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(std::abs(a[i].x - b[i].x) <= tolerance && std::abs(a[i].y - b[i].y) <= tolerance) ||
+            std::memcmp(&a[i].u, &b[i].u, sizeof(float)) != 0 || std::memcmp(&a[i].v, &b[i].v, sizeof(float)) != 0 ||
+            a[i].col != b[i].col || a[i].texture != b[i].texture) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Plan {
@@ -110,15 +140,20 @@ protected:
     lib_model::PathPointId point_id(std::size_t i) { return (*model.read()->pathpoint(plan.points[i]))->id; }
 
     // One frame: both painted, their triangles compared; gives how many items the kept
-    // painter copied.
-    std::size_t frame(const char* what) {
+    // painter copied. `moved`: the visible triangles compared, within a thousandth of a
+    // point.
+    std::size_t frame(const char* what, bool moved = false) {
         std::size_t replayed = 0;
         gui.window_frame([&] {
             const float r = kept_view.current_base_shape_size();
-            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, kept_view); });
-            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, fresh_view); });
+            const auto a = triangles_of([&] { kept.draw(gui.ctx(), r, canvas, kept_view); }, moved);
+            const auto b = triangles_of([&] { fresh.draw(gui.ctx(), r, canvas, fresh_view); }, moved);
             EXPECT_FALSE(a.empty()) << what;
-            EXPECT_TRUE(a == b) << what << ": " << a.size() << " against " << b.size() << " corners";
+            if (moved) {
+                EXPECT_TRUE(near(a, b, 1.0e-3f)) << what << ": " << a.size() << " against " << b.size() << " corners";
+            } else {
+                EXPECT_TRUE(a == b) << what << ": " << a.size() << " against " << b.size() << " corners";
+            }
             replayed = kept.replayed_items();
         });
         return replayed;
@@ -156,11 +191,10 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
     });
     for (int i = 0; i < 3; ++i) (void)frame("selection");
 
-    // A pan and a zoom move every item.
+    // A pan moves every kept item (tested below); a zoom draws every item again.
     both([](LevelViewport& v) { v.view.pan_offset = {75.5f, 500.25f}; });
-    (void)frame("pan");
-    EXPECT_EQ(kept.replayed_items(), 0u);
-    (void)frame("panned");
+    (void)frame("pan", true);
+    (void)frame("panned", true);
     both([](LevelViewport& v) { (void)v.view.set_scale(9.0f); });
     (void)frame("zoom");
     (void)frame("zoomed");
@@ -173,7 +207,62 @@ TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
     (void)frame("moved point");
     ASSERT_TRUE(model.write()->sign_remove(plan.signs[3]));
     (void)frame("removed sign");
+    // A target point bound to a destination, the destination renamed: its label follows.
+    {
+        auto m = model.write();
+        lib_model::dest_dict::model::Destination destination;
+        destination.msg.text = "Pharmacy";
+        destination.level_key = plan.small.ground;
+        const auto id = m->destination_dictionary_mut().insert_destination(std::move(destination));
+        (*m->pathpoint_mut(plan.points[2]))->destination_id = id;
+    }
+    (void)frame("bound target");
+    {
+        auto m = model.write();
+        const auto id = *(*m->pathpoint(plan.points[2]))->destination_id;
+        m->destination_dictionary_mut().destinations.at(id).msg.text = "Radiology";
+    }
+    (void)frame("renamed destination");
     EXPECT_GT(frame("after the changes"), 40u);
+}
+
+// A pan moves the kept items instead of drawing them again, texts included (by whole
+// points as the toolkit places them, whatever fraction of a point the pan moves by);
+// items pushed wholly out of the clip rectangle are left out, and come back as drawing
+// afresh gives them.
+TEST_F(PlanLayerCacheTest, APanMovesTheKeptItemsAsDrawingAfreshPlacesThem) {
+    both([](LevelViewport& v) {
+        (void)v.view.set_scale(14.0f);
+        v.view.pan_offset = {60.0f, 520.0f};
+    });
+    (void)frame("first");
+    (void)frame("second");
+    const std::size_t items = frame("kept");
+    ASSERT_GT(items, 40u);
+    const lib_geometry::Vec2 pans[] = {{15.3f, -7.7f}, {0.45f, 0.55f}, {120.25f, 33.125f}, {3.0f, 2.0f}};
+    for (const auto& pan : pans) {
+        both([&](LevelViewport& v) { v.view.pan_offset += pan; });
+        EXPECT_EQ(frame("pan", true), items);
+        EXPECT_EQ(kept.moved_items(), items);
+        EXPECT_EQ(kept.drawn_items(), 0u);
+    }
+    // Most of the plan pushed beyond the left edge: what lies wholly outside is left
+    // out, what the edge cuts is drawn again.
+    both([](LevelViewport& v) { v.view.pan_offset.x -= 300.0f; });
+    (void)frame("pushed out", true);
+    EXPECT_GT(kept.culled_items(), 0u);
+    (void)frame("still out", true);
+    both([](LevelViewport& v) { v.view.pan_offset.x += 300.0f; });
+    (void)frame("back", true);
+    (void)frame("back, kept", true);
+    EXPECT_EQ(kept.drawn_items(), 0u);
+    // A hovered point among moved items is drawn again, the others keep moving.
+    both([&](LevelViewport& v) {
+        v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(7)), true, 0.0);
+        v.view.pan_offset += lib_geometry::Vec2{2.5f, -1.25f};
+    });
+    (void)frame("hover while panning", true);
+    EXPECT_EQ(kept.drawn_items(), 1u);
 }
 
 // A sign's anchor is stored in every frame, copied or drawn.

@@ -8,11 +8,16 @@
 // Scanning these lists in order finds exactly what a scan of every slot of the model
 // (skipping other levels) finds, in the same order: the lowest index still wins.
 //
+// Beside each segment its two ends, beside each sign its value in the model and the graph index of its decision point,
+// found once per revision (a write to the model moves the revision, so neither moves
+// while the list is current).
+//
 // Main thread; the caller holds the model's read lock while it calls `refresh` and
 // while it uses the lists.
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lib_model/graph/index.hpp"
@@ -21,13 +26,19 @@
 namespace lib_model::model {
 struct Model;
 }
+namespace lib_model::sign {
+struct Sign;
+}
 
 namespace lib_gui::plan {
 
 struct LevelItems {
     std::vector<lib_model::graph::NodeIndex> points;
     std::vector<lib_model::graph::EdgeIndex> segments;
+    std::vector<std::pair<lib_model::graph::NodeIndex, lib_model::graph::NodeIndex>> segment_ends;  // by segment
     std::vector<lib_model::SignKey> signs;
+    std::vector<const lib_model::sign::Sign*> sign_values;            // by sign
+    std::vector<lib_model::graph::NodeIndex> sign_decision_points;  // by sign
 };
 
 // The items of `level` in `model`, scanned afresh.

@@ -79,6 +79,9 @@ public:
     // inspector windows) names the target point, or the destination group.
     virtual bool sign_message_hover_target_contains(const lib_model::PathPointId& target) const = 0;
     virtual bool sign_message_hover_destination_group_contains(const lib_model::DestinationGroupId& group) const = 0;
+    // Whether `sign_message_hover_destination_group_contains` holds for any group at all
+    // (when it does not, no group needs asking).
+    virtual bool any_sign_message_hover_destination_group() const { return true; }
     // The pulses to animate, oldest first.
     virtual std::span<const PointPulse> destination_drag_pulses() const = 0;
     virtual std::span<const SignPulse> destination_sign_pulses() const = 0;

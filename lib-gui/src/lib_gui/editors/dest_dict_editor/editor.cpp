@@ -178,18 +178,16 @@ void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, boo
                               !frame.bg_stroke.is_empty(), ImGuiWindowFlags_AlwaysUseWindowPadding);
         ImGui::PopStyleColor();
         ImGui::PopStyleVar(3);
-        if (shown_surface) show_layout(ctx, *this, {&data.group_rows, focused, is_pane, &shown, area_size.x, area_size.y});
+        if (shown_surface) {
+            show_layout(ctx, *this,
+                        {&data.group_rows, focused, is_pane, &shown, area_size.x, area_size.y, frame_cache.group_nodes,
+                         frame_cache.shown_ids_in_order});
+        }
         ImGui::EndChild();
     }
     // 13. Shortcuts.
-    std::vector<GroupTreeSelection> group_keys;
-    group_keys.reserve(data.group_rows.size());
-    for (const auto& row : data.group_rows) group_keys.push_back(row.node());
-    std::vector<DestinationId> shown_ids;
-    shown_ids.reserve(shown.size());
-    for (const auto& row : shown) shown_ids.push_back(row.id);
     if (views::active_scope(ctx) == state.keyboard_scope) {
-        handle_shortcuts(ctx, is_pane, group_keys, shown_ids);
+        handle_shortcuts(ctx, is_pane, frame_cache.group_nodes, frame_cache.shown_ids_in_order);
     }
     // 14-16. Dialogs.
     if (entry_points.delete_guard_dialog) entry_points.delete_guard_dialog(ctx, *this);
@@ -410,7 +408,11 @@ const std::vector<DestinationRow>& DestinationDictionaryEditor::repair_selection
         cache.shown_ids.clear();
         cache.shown_ids.reserve(cache.shown.size());
         for (const auto& row : cache.shown) cache.shown_ids.push_back(row.id);
+        cache.shown_ids_in_order = cache.shown_ids;
         std::ranges::sort(cache.shown_ids);
+        cache.group_nodes.clear();
+        cache.group_nodes.reserve(cache.data.group_rows.size());
+        for (const auto& row : cache.data.group_rows) cache.group_nodes.push_back(row.node());
     } else {
         // The rows are the ones the selections were repaired against last time; only
         // what was selected since then needs checking.

@@ -303,6 +303,9 @@ public:
         std::set<GroupTreeSelection> shown_for;
         std::vector<DestinationRow> shown;
         std::vector<DestinationId> shown_ids;  // sorted
+        // In row order, made with `shown`: the shown rows' ids and the group rows' nodes.
+        std::vector<DestinationId> shown_ids_in_order;
+        std::vector<GroupTreeSelection> group_nodes;
     };
     // The model's part at the model's current revision: the dictionary's revision and
     // not-empty flag, the labels, and (for a dictionary built in the frame) the level

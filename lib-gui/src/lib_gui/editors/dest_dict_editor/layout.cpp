@@ -84,12 +84,8 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
     const auto& group_rows = *inputs.group_rows;
     const auto& shown_rows = *inputs.shown_rows;
     const auto columns = visible_columns(inputs.is_pane);
-    std::vector<GroupTreeSelection> row_nodes;
-    row_nodes.reserve(group_rows.size());
-    for (const auto& row : group_rows) row_nodes.push_back(row.node());
-    std::vector<DestinationId> shown_ids;
-    shown_ids.reserve(shown_rows.size());
-    for (const auto& row : shown_rows) shown_ids.push_back(row.id);
+    const std::span<const GroupTreeSelection> row_nodes = inputs.row_nodes;
+    const std::span<const DestinationId> shown_ids = inputs.shown_ids;
 
     ImGui::PushID(static_cast<int>(editor.widget_id("de2_group_surface").value));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));

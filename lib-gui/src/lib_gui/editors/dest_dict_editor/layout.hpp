@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
@@ -43,6 +44,9 @@ struct LayoutInputs {
     const std::vector<DestinationRow>* shown_rows = nullptr;
     float area_width = 0.0f;
     float area_height = 0.0f;
+    // The group rows' nodes and the shown rows' ids, in row order.
+    std::span<const GroupTreeSelection> row_nodes;
+    std::span<const DestinationId> shown_ids;
 };
 void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const LayoutInputs& inputs);
 

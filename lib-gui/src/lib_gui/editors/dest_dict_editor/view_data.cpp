@@ -140,13 +140,36 @@ void ViewLabels::collect_bound_targets(const lib_model::model::Model& model) {
 
 void ViewLabels::collect_attached(const lib_model::model::Model& model) {
     attached.clear();
+    // Each message's sign found by one walk over the sign map in key order beside the
+    // messages sorted by sign, rather than a search of the map per message.
+    struct Attached {
+        lib_model::SignKey sign;
+        const DestinationNodeRef* source;
+        std::size_t order;
+    };
+    std::vector<Attached> found;
     model.sign_messages.for_each_manual_with_source(
         [&](const DestinationNodeRef& source, const lib_model::SignMsgKey&, const lib_model::sign_msg::SignMsgType& message) {
             const auto* manual = std::get_if<lib_model::sign_msg::SignMsgManual>(&message.kind);
             if (manual == nullptr) return;
-            const auto* sign = model.signs.get(manual->sfk.sign);
-            attached[source].push_back(sign != nullptr ? sign->id_code : std::string("<?>"));
+            found.push_back({manual->sfk.sign, &source, found.size()});
         });
+    std::ranges::sort(found, [](const Attached& a, const Attached& b) {
+        return std::tie(a.sign, a.order) < std::tie(b.sign, b.order);
+    });
+    std::vector<const std::string*> codes(found.size());
+    std::vector<const DestinationNodeRef*> sources(found.size());
+    auto sign = model.signs.begin();
+    for (const Attached& entry : found) {
+        while (sign != model.signs.end() && sign->first < entry.sign) ++sign;
+        const bool exists = sign != model.signs.end() && sign->first == entry.sign;
+        codes[entry.order] = exists ? &sign->second.id_code : nullptr;
+    }
+    static const std::string kMissing("<?>");
+    for (const Attached& entry : found) sources[entry.order] = entry.source;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        attached[*sources[i]].push_back(codes[i] != nullptr ? *codes[i] : kMissing);
+    }
     for (auto& [node, labels] : attached) sort_unique(labels);
 }
 

@@ -42,6 +42,7 @@ std::vector<Pos2> order_points_greedy(std::vector<Pos2> points) {
 void destination_group_shapes(const lib_model::model::Model& model, const lib_settings::settings::Settings& settings,
                               const plan::PathnetGeometryContext& view, float base_shape_size,
                               std::vector<Shape>& out) {
+    if (!view.any_sign_message_hover_destination_group()) return;
     const auto& dictionary = model.destination_dictionary;
     std::vector<lib_model::DestinationGroupId> hovered;
     for (const auto& [id, group] : dictionary.iter_groups()) {

@@ -100,7 +100,8 @@ lib_utils::Status PathnetDrawer::draw_segments() {
     const auto settings = view_.settings().read();
     const auto model = view_.model().read();
     begin_layers(*model, *settings);
-    const auto& segments = items(*model).segments;
+    const LevelItems& listed = items(*model);
+    const auto& segments = listed.segments;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const auto edge = segments[i];
         const auto* segment = model->paths.edge_weight(edge);
@@ -113,15 +114,14 @@ lib_utils::Status PathnetDrawer::draw_segments() {
         // the top layer, drawn every frame).
         std::optional<PlanItemKey> key;
         if (layers_ != nullptr && !props.selected) {
-            if (const auto ends = model->paths.edge_endpoints(edge)) {
-                const auto* first = model->paths.node_weight(ends->first);
-                const auto* second = model->paths.node_weight(ends->second);
-                if (first != nullptr && second != nullptr) {
-                    key = PlanItemKey{view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends->first, first->pos2)),
-                                      view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends->second, second->pos2))};
-                    if (layers_->replay(PlanLayer::Segments, i, *key)) continue;
-                    layers_->begin_item();
-                }
+            const auto& ends = listed.segment_ends[i];
+            const auto* first = model->paths.node_weight(ends.first);
+            const auto* second = model->paths.node_weight(ends.second);
+            if (first != nullptr && second != nullptr) {
+                key = PlanItemKey{view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends.first, first->pos2)),
+                                  view_.model_to_screen_pos(view_.effective_pathpoint_pos(ends.second, second->pos2))};
+                if (layers_->replay(PlanLayer::Segments, i, *key)) continue;
+                layers_->begin_item();
             }
         }
         auto& target = props.selected ? top_layer_ : segment_shapes_;
@@ -157,14 +157,14 @@ lib_utils::Status PathnetDrawer::draw_signs() {
     {
         const auto settings = view_.settings().read();
         const auto model = view_.model().read();
-        const auto& level_signs = items(*model).signs;
+        const LevelItems& listed = items(*model);
+        const auto& level_signs = listed.signs;
         anchors.reserve(level_signs.size());
         const views::WalkingDistanceFormat distances =
             views::walking_distance_format(*model, nullptr, 0, views::DistanceSymbolSpacing::WithBlank);
         for (std::size_t i = 0; i < level_signs.size(); ++i) {
             const auto& key = level_signs[i];
-            const auto* sign = model->signs.get(key);
-            if (sign == nullptr) continue;
+            const auto* sign = listed.sign_values[i];
             const DrawableProps props = view_.drawable_props(EntityId::sign(key));
             const bool highlighted = props.dragged || props.hovered || props.selected;
             const auto* type = model->sign_types.empty() ? nullptr : model->sign_types.get(sign->id.stk);
@@ -179,11 +179,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
             const bool in_target_overlay = in_target != target_signs.end();
             const GuiColor color = display_color(*type, highlighted);
             const float rotation = view_.model_to_screen_angle(view_.effective_sign_rotation(key, sign->rot));
-            auto dp_index = model->pathpoint_index_by_id(sign->decision_point);
-            if (!dp_index) {
-                failure = std::unexpected(dp_index.error());
-                break;
-            }
+            const auto dp_index = &listed.sign_decision_points[i];
             auto dp = model->pathpoint(*dp_index);
             if (!dp) {
                 failure = std::unexpected(dp.error());
@@ -315,7 +311,8 @@ lib_utils::Status PathnetDrawer::draw_points() {
         if (layers_ != nullptr && !on_top && !(drag_target && *drag_target == stored->id) &&
             !view_.sign_message_hover_target_contains(stored->id) &&
             std::none_of(pulses.begin(), pulses.end(), [&](const PointPulse& p) { return p.point == stored->id; })) {
-            item = PlanItemKey{view_.model_to_screen_pos(position), {}, 0.0f, state_flags(props)};
+            const Pos2 screen = view_.model_to_screen_pos(position);
+            item = PlanItemKey{screen, screen, 0.0f, state_flags(props)};
             if (layers_->replay(PlanLayer::Points, i, *item)) continue;
             layers_->begin_item();
         }
@@ -432,7 +429,11 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
         ImDrawList* list = ImGui::GetWindowDrawList();
         ToolkitShapeSink sink(ctx, list);
         PathnetDrawer drawer(&ctx, sink, view, base_shape_size, now, ctx.visuals(), items_.get());
-        if (keep_layers_) drawer.keep_layers(&layers_, list);
+        if (keep_layers_) {
+            drawer.keep_layers(&layers_, list);
+            sink.note_texts_in(&layers_);
+            drawer.keep_target_labels(&target_labels_);
+        }
         std::optional<lib_geometry::Pos2> pointer;
         if (ImGui::IsMousePosValid() && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
             const ImVec2 at = ImGui::GetIO().MousePos;

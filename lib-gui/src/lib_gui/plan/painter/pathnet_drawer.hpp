@@ -26,7 +26,8 @@
 // `PathnetPlanPainter` is the viewport's painter: per frame a drawer over the
 // current window's draw list (or, outside a toolkit frame, over a sink that drops
 // the shapes, so that the anchors are still stored), keeping the items of passes 2 to
-// 4 between frames (plan_layer_cache.hpp) unless made without.
+// 4 between frames (plan_layer_cache.hpp) and the target points' label texts unless
+// made without.
 
 #include <memory>
 #include <optional>
@@ -93,6 +94,9 @@ public:
         layer_list_ = list;
     }
 
+    // Keeps the target points' label texts in `labels` between frames.
+    void keep_target_labels(TargetLabelTexts* labels) { frame_.target_labels = labels; }
+
     bool wants_repaint() const { return frame_.wants_repaint; }
 
 private:
@@ -125,8 +129,11 @@ public:
                                 bool keep_layers = true)
         : items_(std::move(items)), keep_layers_(keep_layers) {}
 
-    // The items the last frame copied from the frame before, and drew afresh.
+    // The items the last frame copied from the frame before (moved by a pan or left out
+    // as outside included), copied moved, left out, and drew afresh.
     std::size_t replayed_items() const { return layers_.replayed(); }
+    std::size_t moved_items() const { return layers_.moved(); }
+    std::size_t culled_items() const { return layers_.culled(); }
     std::size_t drawn_items() const { return layers_.drawn(); }
 
     void draw(Context& ctx, float base_shape_size, const lib_geometry::Rect& canvas,
@@ -135,6 +142,7 @@ public:
 private:
     std::shared_ptr<LevelItemIndex> items_;
     PlanLayerCache layers_;
+    TargetLabelTexts target_labels_;
     bool keep_layers_ = true;
 };
 

@@ -3,7 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -46,15 +48,61 @@ ListState state_of(const ImDrawList& list) {
     return state;
 }
 
+// A text among an item's vertices: where its vertices begin (from the item's first),
+// how many, and the origin it was drawn from.
+struct TextRun {
+    std::uint32_t vertex = 0;
+    std::uint32_t count = 0;
+    lib_geometry::Pos2 origin;
+};
+
+struct Bounds {
+    lib_geometry::Pos2 min;
+    lib_geometry::Pos2 max;
+};
+
 struct Entry {
     PlanItemKey key;
     std::uint32_t vertex = 0;
     std::uint32_t vertex_count = 0;
     std::uint32_t index = 0;
     std::uint32_t index_count = 0;
+    std::uint32_t text = 0;
+    std::uint32_t text_count = 0;
+    Bounds bounds;  // of its vertices and its texts at their whole size
     lib_geometry::Pos2 anchor;
     bool kept = false;
+    bool movable = false;  // it lay wholly inside the clip rectangle
 };
+
+// How far inside the clip rectangle an item must lie to be moved: the toolkit's text
+// skips a line only when the line's whole box is outside.
+constexpr float kClipMargin = 2.0f;
+
+bool inside(const Bounds& b, const ImVec4& clip) {
+    return b.min.x >= clip.x + kClipMargin && b.min.y >= clip.y + kClipMargin && b.max.x <= clip.z - kClipMargin &&
+           b.max.y <= clip.w - kClipMargin;
+}
+
+bool outside(const Bounds& b, const ImVec4& clip) {
+    return b.max.x < clip.x || b.max.y < clip.y || b.min.x > clip.z || b.min.y > clip.w;
+}
+
+Bounds shifted(const Bounds& b, lib_geometry::Vec2 d) { return {b.min + d, b.max + d}; }
+
+// How far two keys' positions may drift apart under one move: the rounding of a
+// position on the screen, far below what a change of shape would show.
+constexpr float kMoveTolerance = 1.0e-3f;
+
+// The offset `key` moved from `kept` by, when it is the kept item moved.
+std::optional<lib_geometry::Vec2> move_between(const PlanItemKey& kept, const PlanItemKey& key) {
+    if (key.angle != kept.angle || key.flags != kept.flags) return std::nullopt;
+    const lib_geometry::Vec2 d = key.a - kept.a;
+    const lib_geometry::Vec2 e = key.b - kept.b;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return std::nullopt;
+    if (!(std::abs(d.x - e.x) <= kMoveTolerance && std::abs(d.y - e.y) <= kMoveTolerance)) return std::nullopt;
+    return d;
+}
 
 // The room of replaced items given back once the store is this much larger than what
 // it keeps (in vertices).
@@ -69,6 +117,7 @@ struct PlanLayerCache::Impl {
     std::array<std::vector<Entry>, 3> entries;
     std::vector<ImDrawVert> vertices;
     std::vector<ImDrawIdx> indices;  // each relative to its item's first vertex
+    std::vector<TextRun> texts;
     std::size_t kept_vertices = 0;
 
     // The item being drawn afresh.
@@ -77,6 +126,10 @@ struct PlanLayerCache::Impl {
     int commands = 0;
     unsigned int first_index = 0;
     ImDrawCmdHeader header{};
+    bool in_item = false;
+    bool item_texts_complete = true;
+    std::vector<TextRun> item_texts;
+    std::vector<Bounds> item_text_bounds;  // by text
 
     Entry* entry(PlanLayer layer, std::size_t index) {
         auto& list_of_layer = entries[static_cast<std::size_t>(layer)];
@@ -96,6 +149,7 @@ void PlanLayerCache::clear() {
     for (auto& list : impl.entries) list.clear();
     impl.vertices.clear();
     impl.indices.clear();
+    impl.texts.clear();
     impl.kept_vertices = 0;
     impl.frame.reset();
 }
@@ -115,18 +169,58 @@ void PlanLayerCache::begin_frame(ImDrawList* list, const PlanLayerFrame& frame, 
         entries.resize(counts[layer]);
     }
     replayed_ = 0;
+    moved_ = 0;
+    culled_ = 0;
     drawn_ = 0;
 }
 
 bool PlanLayerCache::replay(PlanLayer layer, std::size_t index, const PlanItemKey& key, lib_geometry::Pos2* anchor) {
     Impl& impl = *impl_;
     const Entry* e = impl.entry(layer, index);
-    if (e == nullptr || !e->kept || !(e->key == key)) return false;
+    if (e == nullptr || !e->kept) return false;
+    lib_geometry::Vec2 d{0.0f, 0.0f};
+    const bool exact = e->key == key;
+    if (!exact) {
+        const auto move = move_between(e->key, key);
+        if (!move) return false;
+        d = *move;
+        const Bounds now = shifted(e->bounds, d);
+        if (outside(now, impl.state.clip)) {
+            if (anchor != nullptr) *anchor = e->anchor + d;
+            ++replayed_;
+            ++moved_;
+            ++culled_;
+            return true;
+        }
+        if (!e->movable || !inside(now, impl.state.clip)) return false;
+    }
     if (e->vertex_count > 0) {
         ImDrawList& list = *impl.list;
         list.PrimReserve(static_cast<int>(e->index_count), static_cast<int>(e->vertex_count));
         const unsigned int first = list._VtxCurrentIdx;
-        std::memcpy(list._VtxWritePtr, impl.vertices.data() + e->vertex, e->vertex_count * sizeof(ImDrawVert));
+        ImDrawVert* to = list._VtxWritePtr;
+        const ImDrawVert* kept = impl.vertices.data() + e->vertex;
+        if (exact) {
+            std::memcpy(to, kept, e->vertex_count * sizeof(ImDrawVert));
+        } else {
+            for (std::uint32_t i = 0; i < e->vertex_count; ++i) {
+                to[i].pos.x = kept[i].pos.x + d.x;
+                to[i].pos.y = kept[i].pos.y + d.y;
+                to[i].uv = kept[i].uv;
+                to[i].col = kept[i].col;
+            }
+            // A text's vertices move by the whole points its floored origin moves.
+            for (std::uint32_t t = e->text; t < e->text + e->text_count; ++t) {
+                const TextRun& run = impl.texts[t];
+                const float tx = std::floor(run.origin.x + d.x) - std::floor(run.origin.x);
+                const float ty = std::floor(run.origin.y + d.y) - std::floor(run.origin.y);
+                const ImDrawVert* from = impl.vertices.data() + e->vertex + run.vertex;
+                for (std::uint32_t i = 0; i < run.count; ++i) {
+                    to[run.vertex + i].pos.x = from[i].pos.x + tx;
+                    to[run.vertex + i].pos.y = from[i].pos.y + ty;
+                }
+            }
+        }
         const ImDrawIdx* from = impl.indices.data() + e->index;
         for (std::uint32_t i = 0; i < e->index_count; ++i) {
             list._IdxWritePtr[i] = static_cast<ImDrawIdx>(first + from[i]);
@@ -135,8 +229,9 @@ bool PlanLayerCache::replay(PlanLayer layer, std::size_t index, const PlanItemKe
         list._IdxWritePtr += e->index_count;
         list._VtxCurrentIdx += e->vertex_count;
     }
-    if (anchor != nullptr) *anchor = e->anchor;
+    if (anchor != nullptr) *anchor = e->anchor + d;
     ++replayed_;
+    if (!exact) ++moved_;
     return true;
 }
 
@@ -148,12 +243,31 @@ void PlanLayerCache::begin_item() {
     impl.commands = list.CmdBuffer.Size;
     impl.first_index = list._VtxCurrentIdx;
     impl.header = list._CmdHeader;
+    impl.in_item = true;
+    impl.item_texts_complete = true;
+    impl.item_texts.clear();
+    impl.item_text_bounds.clear();
+}
+
+void PlanLayerCache::note_text(lib_geometry::Pos2 origin, lib_geometry::Vec2 size, int first, int end) {
+    Impl& impl = *impl_;
+    if (!impl.in_item) return;
+    if (first < impl.vertex_start || end < first) {
+        impl.item_texts_complete = false;
+        return;
+    }
+    impl.item_texts.push_back(TextRun{static_cast<std::uint32_t>(first - impl.vertex_start),
+                                      static_cast<std::uint32_t>(end - first), origin});
+    // Around where the toolkit puts it (its origin floored, glyphs that overhang).
+    const lib_geometry::Vec2 pad{2.0f, 2.0f};
+    impl.item_text_bounds.push_back(Bounds{origin - pad, origin + size + pad});
 }
 
 void PlanLayerCache::end_item(PlanLayer layer, std::size_t index, const PlanItemKey& key, bool keep,
                               lib_geometry::Pos2 anchor) {
     Impl& impl = *impl_;
     ++drawn_;
+    impl.in_item = false;
     Entry* e = impl.entry(layer, index);
     if (e == nullptr) return;
     impl.forget(*e);
@@ -171,14 +285,34 @@ void PlanLayerCache::end_item(PlanLayer layer, std::size_t index, const PlanItem
     for (std::uint32_t i = 0; i < index_count; ++i) {
         if (drawn[i] < impl.first_index || drawn[i] - impl.first_index >= vertex_count) return;
     }
+    if (!impl.item_texts_complete) return;
     e->key = key;
     e->anchor = anchor;
     e->vertex = static_cast<std::uint32_t>(impl.vertices.size());
     e->vertex_count = vertex_count;
     e->index = static_cast<std::uint32_t>(impl.indices.size());
     e->index_count = index_count;
-    impl.vertices.insert(impl.vertices.end(), list.VtxBuffer.Data + impl.vertex_start,
-                         list.VtxBuffer.Data + impl.vertex_start + vertex_count);
+    const ImDrawVert* added = list.VtxBuffer.Data + impl.vertex_start;
+    Bounds bounds{anchor, anchor};
+    if (vertex_count > 0) bounds = Bounds{{added[0].pos.x, added[0].pos.y}, {added[0].pos.x, added[0].pos.y}};
+    for (std::uint32_t i = 0; i < vertex_count; ++i) {
+        bounds.min.x = std::min(bounds.min.x, added[i].pos.x);
+        bounds.min.y = std::min(bounds.min.y, added[i].pos.y);
+        bounds.max.x = std::max(bounds.max.x, added[i].pos.x);
+        bounds.max.y = std::max(bounds.max.y, added[i].pos.y);
+    }
+    for (const Bounds& text : impl.item_text_bounds) {
+        bounds.min.x = std::min({bounds.min.x, text.min.x, text.max.x});
+        bounds.min.y = std::min({bounds.min.y, text.min.y, text.max.y});
+        bounds.max.x = std::max({bounds.max.x, text.min.x, text.max.x});
+        bounds.max.y = std::max({bounds.max.y, text.min.y, text.max.y});
+    }
+    e->bounds = bounds;
+    e->movable = vertex_count > 0 && inside(bounds, impl.state.clip);
+    e->text = static_cast<std::uint32_t>(impl.texts.size());
+    e->text_count = static_cast<std::uint32_t>(impl.item_texts.size());
+    impl.texts.insert(impl.texts.end(), impl.item_texts.begin(), impl.item_texts.end());
+    impl.vertices.insert(impl.vertices.end(), added, added + vertex_count);
     // Grown as a vector grows (an exact reserve here would copy the store for every item).
     const std::size_t at = impl.indices.size();
     impl.indices.resize(at + index_count);
@@ -194,6 +328,7 @@ void PlanLayerCache::end_frame() {
     if (impl.vertices.size() <= 2 * impl.kept_vertices + kSpareVertices) return;
     std::vector<ImDrawVert> vertices;
     std::vector<ImDrawIdx> indices;
+    std::vector<TextRun> texts;
     vertices.reserve(impl.kept_vertices);
     for (auto& list : impl.entries) {
         for (Entry& e : list) {
@@ -203,12 +338,16 @@ void PlanLayerCache::end_frame() {
             vertices.insert(vertices.end(), impl.vertices.begin() + e.vertex,
                             impl.vertices.begin() + e.vertex + e.vertex_count);
             indices.insert(indices.end(), impl.indices.begin() + e.index, impl.indices.begin() + e.index + e.index_count);
+            const auto text = static_cast<std::uint32_t>(texts.size());
+            texts.insert(texts.end(), impl.texts.begin() + e.text, impl.texts.begin() + e.text + e.text_count);
             e.vertex = vertex;
             e.index = index;
+            e.text = text;
         }
     }
     impl.vertices = std::move(vertices);
     impl.indices = std::move(indices);
+    impl.texts = std::move(texts);
 }
 
 }  // namespace lib_gui::plan::painter

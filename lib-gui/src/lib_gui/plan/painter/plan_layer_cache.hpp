@@ -15,6 +15,16 @@
 // rings) is drawn afresh every frame by its pass and never kept, and so is an item that
 // changed the draw list's state (another texture, or a new block of 65,536 vertices).
 //
+// A pan moves every item by the same amount without changing how it looks: an item
+// whose positions all moved by one offset (the angle and state unchanged) is copied
+// moved by that offset, its texts by the whole points their floored origins move (as
+// the toolkit places text on whole points), as long as it lay wholly inside the clip
+// rectangle where it was drawn and still does (so no glyph was or would be left out).
+// An item moved that now lies wholly outside the clip rectangle (its shapes and its
+// texts at their whole size, clipped or not) is left out of the draw list (nothing of
+// it would show). The vertices agree with drawing afresh up to the
+// rounding of the moved positions (plan_layer_cache_test).
+//
 // Main thread, inside a frame, on the draw list the frame's passes were begun with.
 
 #include <cstddef>
@@ -40,8 +50,10 @@ struct PlanLayerFrame {
     bool operator==(const PlanLayerFrame&) const = default;
 };
 
-// An item's own inputs: up to two screen positions, an angle and its state flags.
-// Compared exactly (a position that is not a number never matches).
+// An item's own inputs: two screen positions (the same one twice for an item placed by
+// one), an angle and its state flags. Compared exactly (a position that is not a
+// number never matches); a key whose two positions moved by the same offset, with the
+// same angle and flags, is the item moved.
 struct PlanItemKey {
     lib_geometry::Pos2 a;
     lib_geometry::Pos2 b;
@@ -61,14 +73,19 @@ public:
     // frame unlike the last (or another draw list state) forgets every kept item.
     void begin_frame(ImDrawList* list, const PlanLayerFrame& frame, std::size_t segments, std::size_t signs,
                      std::size_t points);
-    // Appends the item's kept output when it was kept under `key` and gives true (and
-    // the anchor kept with it); false when it must be drawn.
+    // Appends the item's kept output when it was kept under `key`, or under a key it
+    // moved from (see the banner), and gives true (and the anchor kept with it, moved
+    // alike); also true, appending nothing, for a moved item now wholly outside the clip
+    // rectangle; false when it must be drawn.
     [[nodiscard]] bool replay(PlanLayer layer, std::size_t index, const PlanItemKey& key,
                               lib_geometry::Pos2* anchor = nullptr);
     // Around an item drawn afresh: what the draw list gained between the two calls is
     // kept under `key` with `anchor`, unless `keep` is false or the item changed the
     // draw list's state.
     void begin_item();
+    // A text drawn inside the item begun, from `origin` (before the toolkit floors it),
+    // `size` large when none of it is clipped, as the draw list's vertices [first, end).
+    void note_text(lib_geometry::Pos2 origin, lib_geometry::Vec2 size, int first, int end);
     void end_item(PlanLayer layer, std::size_t index, const PlanItemKey& key, bool keep,
                   lib_geometry::Pos2 anchor = {});
     // After the passes: gives back the room of replaced items once it is most of the store.
@@ -76,14 +93,19 @@ public:
     // Forgets every kept item.
     void clear();
 
-    // The last frame's items copied, and drawn afresh.
+    // The last frame's items copied (moved ones and those left out included), copied
+    // moved, left out, and drawn afresh.
     std::size_t replayed() const { return replayed_; }
+    std::size_t moved() const { return moved_; }
+    std::size_t culled() const { return culled_; }
     std::size_t drawn() const { return drawn_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::size_t replayed_ = 0;
+    std::size_t moved_ = 0;
+    std::size_t culled_ = 0;
     std::size_t drawn_ = 0;
 };
 

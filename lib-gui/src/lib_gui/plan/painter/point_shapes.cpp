@@ -35,6 +35,23 @@ GuiColor ring_color(GuiColor highlighted, float alpha) {
 
 float pulse_fraction(double v) { return static_cast<float>(v - std::floor(v)); }
 
+// The target point's label, from the frame's kept texts when they are current.
+std::string target_label(const lib_model::model::Model& model, const lib_model::PathPointId& point,
+                         const lib_i18n::UiContext& texts, const void* language, TargetLabelTexts* kept) {
+    if (kept == nullptr || language == nullptr) return views::target_point_ui_label(model, point, texts);
+    const std::uint64_t paths = model.paths.revision().value();
+    const std::uint64_t dictionary = model.destination_dictionary_revision();
+    if (kept->paths_revision != paths || kept->dictionary_revision != dictionary || kept->texts != language) {
+        kept->labels.clear();
+        kept->paths_revision = paths;
+        kept->dictionary_revision = dictionary;
+        kept->texts = language;
+    }
+    const auto found = kept->labels.find(point);
+    if (found != kept->labels.end()) return found->second;
+    return kept->labels.emplace(point, views::target_point_ui_label(model, point, texts)).first->second;
+}
+
 }  // namespace
 
 PathPointShape symbol_for_kind(PathPointKind kind) {
@@ -169,7 +186,9 @@ lib_utils::Status pathpoint_shapes(const lib_model::model::Model& model, const l
         } else {
             const auto& texts =
                 frame.gui != nullptr ? i18n::context(*frame.gui) : i18n::fallback_context();
-            const std::string label = views::target_point_ui_label(model, point.id, texts);
+            const std::string label = target_label(model, point.id, texts,
+                                                   frame.gui != nullptr ? texts.active().get() : nullptr,
+                                                   frame.target_labels);
             const auto fonts = lib_gui::views::toolkit_fonts(model.universal_font_order);
             LabelContent content =
                 layout_universal_plan_text(frame.gui, Id::from_text("pathpoint_label_bidi_renderer"), label, fonts,

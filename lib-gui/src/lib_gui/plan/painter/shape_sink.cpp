@@ -1,10 +1,12 @@
 #include "lib_gui/plan/painter/shape_sink.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <type_traits>
 
 #include <imgui.h>
 
+#include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/toolkit/context.hpp"
 
 namespace lib_gui::plan::painter {
@@ -47,8 +49,15 @@ void ToolkitShapeSink::put(Shape&& shape) {
         ImFont* font = ctx_.font(fonts::FontId{kPlanTextBakedSize, text->font.family});
         ctx_.note_text(text->text);
         if (font == nullptr) return;
+        const int first = list_->VtxBuffer.Size;
         list_->AddText(font, text->font.size, ImVec2(text->pos.x, text->pos.y), text->color.to_imgui(),
                        text->text.data(), text->text.data() + text->text.size());
+        if (layers_ != nullptr) {
+            // The whole text's size, glyphs the clip rectangle left out included.
+            const ImVec2 size = font->CalcTextSizeA(text->font.size, FLT_MAX, 0.0f, text->text.data(),
+                                                    text->text.data() + text->text.size());
+            layers_->note_text(text->pos, {size.x, size.y}, first, list_->VtxBuffer.Size);
+        }
         return;
     }
     painter_.add(shape);

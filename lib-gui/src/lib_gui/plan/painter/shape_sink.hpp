@@ -20,6 +20,8 @@ struct ImDrawList;
 
 namespace lib_gui::plan::painter {
 
+class PlanLayerCache;
+
 inline constexpr float kPlanTextBakedSize = 48.0f;
 
 // Whether every coordinate, radius and width of `shape` is finite.
@@ -57,6 +59,10 @@ class ToolkitShapeSink final : public ShapeSink {
 public:
     ToolkitShapeSink(Context& ctx, ImDrawList* list) : ctx_(ctx), painter_(ctx, list), list_(list) {}
 
+    // Tells `layers` where each text lands among the draw list's vertices, so that a
+    // kept item moved by a pan moves its texts as the toolkit places them.
+    void note_texts_in(PlanLayerCache* layers) { layers_ = layers; }
+
 protected:
     void put(Shape&& shape) override;
 
@@ -64,6 +70,7 @@ private:
     Context& ctx_;
     Painter painter_;
     ImDrawList* list_;
+    PlanLayerCache* layers_ = nullptr;
 };
 
 }  // namespace lib_gui::plan::painter

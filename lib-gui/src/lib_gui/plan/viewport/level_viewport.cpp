@@ -85,6 +85,10 @@ bool LevelViewport::sign_message_hover_destination_group_contains(const lib_mode
     return sign_message_hover_destination_groups_.contains(group) || inspectors_.hover_groups_contain(group);
 }
 
+bool LevelViewport::any_sign_message_hover_destination_group() const {
+    return !sign_message_hover_destination_groups_.empty() || inspectors_.any_hover_group();
+}
+
 
 void LevelViewport::handle_zoom(const FrameInput& input, const Rect& canvas) {
     const float z = input.zoom_factor;

@@ -376,6 +376,7 @@ public:
     std::optional<PathPointId> destination_drag_hover_target() const override { return destination_drag_hover_target_; }
     bool sign_message_hover_target_contains(const PathPointId& target) const override;
     bool sign_message_hover_destination_group_contains(const lib_model::DestinationGroupId& group) const override;
+    bool any_sign_message_hover_destination_group() const override;
     std::span<const PointPulse> destination_drag_pulses() const override { return destination_drag_pulses_; }
     std::span<const SignPulse> destination_sign_pulses() const override { return destination_sign_pulses_; }
     float model_to_screen_angle(float angle) const override { return ViewTransform::model_to_screen_angle(angle); }

@@ -57,6 +57,7 @@ public:
     // What the row hovered in the latest frame names on the level.
     bool hover_targets_contain(const lib_model::PathPointId& target) const { return hover_targets_.contains(target); }
     bool hover_groups_contain(const lib_model::DestinationGroupId& group) const { return hover_groups_.contains(group); }
+    bool any_hover_group() const { return !hover_groups_.empty(); }
     // The message of the row hovered in the latest frame.
     const std::optional<lib_model::SignMsgKey>& hovered_message() const { return hovered_message_; }
 
