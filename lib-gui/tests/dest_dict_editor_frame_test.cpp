@@ -4,6 +4,7 @@
 // bookkeeping, the subset bar's texts and the node selection asked for over the bus.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <fmt/format.h>
 
@@ -52,37 +53,31 @@ TEST(DictionaryLayout, SplitLimits) {
     }
 }
 
-// An editor in a full-screen headless window whose group table records what it was
-// given and whose delete requests are recorded.
+// An editor in a full-screen headless window.
 struct Framed {
     Tree tree;
     DestinationDictionaryEditor* ed = nullptr;
     std::optional<EditorOver> over;
     lib_gui::testing::Headless gui{ImVec2(1280, 800)};
-    float top_bottom_y = 0.0f;  // where the top part ends, in screen points
-    float top_height = 0.0f;
-    std::size_t group_rows = 0;
-    std::vector<std::string> deletes;
 
     Framed() {
         over.emplace(std::move(tree.model));
         ed = &over->ed();
-        auto& entry = ed->entry_points;
-        entry = dde::EditorEntryPoints::stand_ins();
-        auto groups = entry.group_bucket;
-        entry.group_bucket = [this, groups](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
-                                            const dde::GroupBucketArgs& args) {
-            top_bottom_y = ImGui::GetWindowPos().y + args.height;
-            top_height = args.height;
-            group_rows = args.rows->size();
-            return groups(ctx, e, args);
-        };
-        entry.request_delete_selected = [this](DestinationDictionaryEditor&, dde::DeleteSelection kind) {
-            deletes.push_back(kind == dde::DeleteSelection::Mixed    ? "mixed"
-                              : kind == dde::DeleteSelection::Groups ? "groups"
-                                                                     : "destinations");
-        };
     }
+
+    // The group table's part above the splitter as the last frame laid it out.
+    const ImGuiWindow* top_part() const {
+        const auto id = static_cast<ImGuiID>(ed->widget_id("de2_top_bucket").value);
+        const std::string suffix = fmt::format("/{:08X}", id);
+        for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+            const std::string_view name = window->Name;
+            if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix) return window;
+        }
+        return nullptr;
+    }
+    float top_height() const { return top_part() ? top_part()->Size.y : -1.0f; }
+    // Where the splitter begins, in screen points.
+    float top_bottom_y() const { return top_part() ? top_part()->Pos.y + top_part()->Size.y : -1.0f; }
 
     std::function<void()> pane(bool activate = true) {
         return [this, activate] {
@@ -154,22 +149,28 @@ TEST(DictionaryFrameDriver, TheToolbarsSearchFiltersTheTablesInTheFrameItIsTyped
 // frames before and after give none.
 TEST(DictionaryFrameDriver, ADragStartedOnTheRowsIsTheFramesResultOnce) {
     Framed f;
-    bool start = false;
-    auto destinations = f.ed->entry_points.destination_bucket;
-    f.ed->entry_points.destination_bucket = [&, destinations](lib_gui::Context& ctx, DestinationDictionaryEditor& e,
-                                                              const dde::DestinationBucketArgs& args) {
-        if (start) e.pending_destination_drag = std::vector<lib_model::DestinationId>{f.tree.d1};
-        return destinations(ctx, e, args);
-    };
     std::vector<std::optional<std::vector<lib_model::DestinationId>>> handed;
-    const auto frame = [&] { f.gui.window_frame([&] { handed.push_back(f.ed->show_pane_ui(f.gui.ctx())); }); };
-    frame();
-    start = true;
-    frame();
-    start = false;
-    frame();
-    EXPECT_EQ(handed, (std::vector<std::optional<std::vector<lib_model::DestinationId>>>{
-                          std::nullopt, std::vector<lib_model::DestinationId>{f.tree.d1}, std::nullopt}));
+    const auto frame = [&](const Input& input) {
+        f.gui.window_frame([&] { handed.push_back(f.ed->show_pane_ui(f.gui.ctx())); }, input);
+    };
+    frame({});
+    frame({});
+    const auto row = lib_gui::testing::find_drawn_text("Reception");
+    ASSERT_TRUE(row);
+    // Pressed in the row's Level cell, beside its name.
+    const ImVec2 at(row->rect.min.x + f.ed->state.column_widths[0] + 30.0f, row->center().y);
+    handed.clear();
+    frame(Input{at, true});
+    frame(Input{ImVec2(at.x + 40.0f, at.y + 2.0f), true});
+    frame(Input{ImVec2(at.x + 80.0f, at.y + 2.0f), true});
+    frame(Input{ImVec2(at.x + 80.0f, at.y + 2.0f)});
+    std::vector<std::vector<lib_model::DestinationId>> drags;
+    for (const auto& h : handed) {
+        if (h) drags.push_back(*h);
+    }
+    EXPECT_EQ(drags, (std::vector<std::vector<lib_model::DestinationId>>{{f.tree.d1}}))
+        << "one drag of the row's destination, handed over in one frame";
+    EXPECT_FALSE(handed.back()) << "the frame after gives none";
     EXPECT_FALSE(f.ed->pending_destination_drag);
 }
 
@@ -177,25 +178,27 @@ TEST(DictionaryFrameDriver, SplitterDragStopsAtTheMinimums) {
     Framed f;
     f.frame();
     f.frame();
-    const float start_top = f.top_height;
+    const float start_top = f.top_height();
     ASSERT_GT(start_top, 0.0f);
-    const float total = start_top / f.ed->state.split_fraction;
+    const auto height = dde::last_layout_height(f.gui.ctx(), *f.ed);
+    ASSERT_TRUE(height);
+    const float total = *height - dde::kSplitterHeight;
     ASSERT_GE(total, 240.0f);
-    const float y = f.top_bottom_y + 1.5f;
+    const float y = f.top_bottom_y() + 1.5f;
     f.frame(Input{ImVec2(400, y)});
     f.frame(Input{ImVec2(400, y), true});
     for (int i = 1; i <= 10; ++i) f.frame(Input{ImVec2(400, y + 100.0f * static_cast<float>(i)), true});
     f.frame(Input{ImVec2(400, 2000), false});
     f.frame();
-    EXPECT_NEAR(f.top_height, total - 120.0f, 1.0f);
+    EXPECT_NEAR(f.top_height(), total - 120.0f, 1.0f);
     EXPECT_NEAR(f.ed->state.split_fraction, (total - 120.0f) / total, 0.01f);
-    const float y2 = f.top_bottom_y + 1.5f;
+    const float y2 = f.top_bottom_y() + 1.5f;
     f.frame(Input{ImVec2(400, y2)});
     f.frame(Input{ImVec2(400, y2), true});
     for (int i = 1; i <= 10; ++i) f.frame(Input{ImVec2(400, y2 - 100.0f * static_cast<float>(i)), true});
     f.frame(Input{ImVec2(400, 0), false});
     f.frame();
-    EXPECT_NEAR(f.top_height, 120.0f, 1.0f);
+    EXPECT_NEAR(f.top_height(), 120.0f, 1.0f);
 }
 
 TEST(DictionaryShortcuts, EscapeCommandADeleteAndArrows) {
@@ -208,9 +211,24 @@ TEST(DictionaryShortcuts, EscapeCommandADeleteAndArrows) {
     EXPECT_EQ(s.destination_selection.size(), 7u);
     EXPECT_EQ(s.destination_anchor_row, 0u);
     EXPECT_EQ(s.group_tree_selection, std::set{GroupTreeSelection::root()});
+    // What each Delete asked for: the delete it sent (nothing here needs the guard).
+    std::vector<std::string> deletes;
+    const auto press_delete = [&] {
+        (void)f.over->sent();
+        f.key(Key::Delete);
+        EXPECT_FALSE(s.delete_guard);
+        for (const Msg& msg : f.over->sent()) {
+            if (const auto* run = std::get_if<Msg::ExecuteModelCommand>(&msg.kind)) {
+                deletes.push_back(dest_dict_fixture::label_of(run->command));
+            }
+        }
+    };
     // Delete with only destinations selected.
-    f.key(Key::Delete);
+    press_delete();
+    EXPECT_TRUE(s.destination_selection.empty()) << "the deleted destinations left the selection";
     // Escape clears everything.
+    f.key(Key::A, Modifiers::command());
+    ASSERT_EQ(s.destination_selection.size(), 7u);
     f.key(Key::Escape);
     EXPECT_TRUE(s.destination_selection.empty());
     EXPECT_EQ(s.active_bucket, ActiveBucket::None);
@@ -218,10 +236,13 @@ TEST(DictionaryShortcuts, EscapeCommandADeleteAndArrows) {
     s.active_bucket = ActiveBucket::Groups;
     f.key(Key::A, Modifiers::command());
     EXPECT_EQ(s.group_tree_selection.size(), 7u) << "the root row and the six groups, S once";
-    f.key(Key::Delete);
+    press_delete();
+    // Groups and a destination selected: the mixed delete.
+    f.key(Key::A, Modifiers::command());
     s.destination_selection = {f.tree.d1};
-    f.key(Key::Delete);
-    EXPECT_EQ(f.deletes, (std::vector<std::string>{"destinations", "groups", "mixed"}));
+    press_delete();
+    EXPECT_EQ(deletes, (std::vector<std::string>{"history-delete-destinations", "history-delete-destination-groups",
+                                                 "history-delete-selection"}));
     // Arrows with no active table move in the destinations.
     s.destination_selection.clear();
     s.destination_anchor_row.reset();
@@ -462,7 +483,7 @@ TEST(DictionaryFrameDriver, SelectNodeMessageRevealsAndClearsThePulses) {
     EXPECT_EQ(f.ed->state.group_tree_selection, std::set{GroupTreeSelection::group(f.tree.c)});
     EXPECT_TRUE(f.ed->state.collapsed_groups.empty());
     EXPECT_TRUE(f.ed->pending_sign_pulses.empty());
-    EXPECT_EQ(f.group_rows, 8u);
+    EXPECT_EQ(f.ed->frame_cache.data.group_rows.size(), 8u);
 }
 
 TEST(DictionarySubsetBar, Labels) {

@@ -450,11 +450,4 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
     return widths_changed;
 }
 
-void install_destination_table(EditorEntryPoints& entry_points) {
-    entry_points.destination_bucket = [](Context& ctx, DestinationDictionaryEditor& editor,
-                                         const DestinationBucketArgs& args) {
-        return show_destination_bucket(ctx, editor, args);
-    };
-}
-
 }  // namespace lib_gui::editors::dest_dict_editor

@@ -89,7 +89,4 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
 CellInteraction show_destination_active_cell(Context& ctx, DestinationDictionaryEditor& editor,
                                              const DestinationRow& row);
 
-// The shipped views of the two tables in place of the plain stand-ins.
-void install_destination_table(EditorEntryPoints& entry_points);
-
 }  // namespace lib_gui::editors::dest_dict_editor

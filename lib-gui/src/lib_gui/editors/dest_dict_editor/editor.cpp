@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
+#include "lib_gui/editors/dest_dict_editor/toolbar.hpp"
 #include "lib_gui/editors/dest_dict_editor/layout.hpp"
 #include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -149,11 +150,9 @@ void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, boo
     // 6. Model snapshot (rebuilt only when the model's revision moved).
     refresh_model_snapshot();
     // 7. Toolbar.
-    if (entry_points.toolbar) {
-        ImGui::PushID("de2_toolbar");
-        entry_points.toolbar(ctx, *this, frame_cache.level_options, frame_cache.dictionary_not_empty);
-        ImGui::PopID();
-    }
+    ImGui::PushID("de2_toolbar");
+    show_toolbar(ctx, *this, frame_cache.level_options, frame_cache.dictionary_not_empty);
+    ImGui::PopID();
     // 8. Filter signature.
     apply_filter_signature();
     // 9. View data.
@@ -190,9 +189,9 @@ void DestinationDictionaryEditor::show_ui(Context& ctx, KeyboardScope scope, boo
         handle_shortcuts(ctx, is_pane, frame_cache.group_nodes, frame_cache.shown_ids_in_order);
     }
     // 14-16. Dialogs.
-    if (entry_points.delete_guard_dialog) entry_points.delete_guard_dialog(ctx, *this);
-    if (entry_points.props_dialog) entry_points.props_dialog(ctx, *this);
-    if (entry_points.import_dialog) entry_points.import_dialog(ctx, *this);
+    show_delete_guard_dialog(ctx);
+    show_destination_props_editor_dialog(ctx);
+    show_import_dialog(ctx);
 }
 
 void DestinationDictionaryEditor::drain_messages() {

@@ -13,9 +13,7 @@
 // `show_ui` runs once per frame in a fixed order: bus messages, the import loader's
 // result, focus bookkeeping, the first width fit, the frame's model snapshot, the
 // toolbar, the filter signature, the view data, the selection repair, keyboard-scope
-// activation, the two tables, the shortcuts, then the three dialogs. The toolbar, the
-// tables, the dialogs and the delete requests are entry points (`EditorEntryPoints`)
-// that their own views fill in; until then plain stand-ins serve.
+// activation, the two tables, the shortcuts, then the three dialogs.
 // Main thread only.
 
 #include <cstdint>
@@ -84,25 +82,6 @@ struct DestinationBucketArgs {
     bool is_pane = false;
     std::span<const DestinationId> shown_ids;
     bool focused = false;
-};
-
-enum class DeleteSelection : std::uint8_t { Mixed, Groups, Destinations };
-
-// The views that slot into the frame driver and the layout. A table returns whether its
-// column widths changed in this frame.
-struct EditorEntryPoints {
-    std::function<void(Context&, DestinationDictionaryEditor&, const std::vector<std::string>& level_options,
-                       bool dictionary_not_empty)>
-        toolbar;
-    std::function<bool(Context&, DestinationDictionaryEditor&, const GroupBucketArgs&)> group_bucket;
-    std::function<bool(Context&, DestinationDictionaryEditor&, const DestinationBucketArgs&)> destination_bucket;
-    std::function<void(DestinationDictionaryEditor&, DeleteSelection)> request_delete_selected;
-    std::function<void(Context&, DestinationDictionaryEditor&)> delete_guard_dialog;
-    std::function<void(Context&, DestinationDictionaryEditor&)> props_dialog;
-    std::function<void(Context&, DestinationDictionaryEditor&)> import_dialog;
-
-    // The group tree and destinations tables, the delete requests and the three dialogs.
-    static EditorEntryPoints stand_ins();
 };
 
 // A click on a row as the rows pass sees it.
@@ -249,7 +228,6 @@ public:
     ModelHandle model;
     SettingsHandle settings;
     std::string_view host_label = "window";
-    EditorEntryPoints entry_points = EditorEntryPoints::stand_ins();
     // A cut group tree was logged since the dictionary last changed.
     bool tree_cut_logged = false;
     // The frames' repaint request (a build off the frame asks for the frame that shows it).

@@ -557,10 +557,4 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
     return widths_changed;
 }
 
-void install_group_tree_table(EditorEntryPoints& entry_points) {
-    entry_points.group_bucket = [](Context& ctx, DestinationDictionaryEditor& editor, const GroupBucketArgs& args) {
-        return show_group_bucket(ctx, editor, args);
-    };
-}
-
 }  // namespace lib_gui::editors::dest_dict_editor

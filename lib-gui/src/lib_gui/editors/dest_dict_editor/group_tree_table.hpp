@@ -69,7 +69,4 @@ void show_group_level_code_cell(Context& ctx, std::span<const std::string> codes
 // The table; returns whether its column widths changed in this frame.
 bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const GroupBucketArgs& args);
 
-// Puts the group tree table in place of the stand-in.
-void install_group_tree_table(EditorEntryPoints& entry_points);
-
 }  // namespace lib_gui::editors::dest_dict_editor

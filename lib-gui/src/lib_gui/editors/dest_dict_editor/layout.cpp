@@ -112,7 +112,7 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
                              row_nodes,
                              inputs.focused,
                              shown_ids};
-        if (editor.entry_points.group_bucket && editor.entry_points.group_bucket(ctx, editor, args)) {
+        if (show_group_bucket(ctx, editor, args)) {
             state.destination_table_needs_reset = true;
         }
     }
@@ -146,7 +146,7 @@ void show_layout(Context& ctx, DestinationDictionaryEditor& editor, const Layout
                                    inputs.is_pane,
                                    shown_ids,
                                    inputs.focused};
-        if (editor.entry_points.destination_bucket && editor.entry_points.destination_bucket(ctx, editor, args)) {
+        if (show_destination_bucket(ctx, editor, args)) {
             state.group_table_needs_reset = true;
         }
     }
@@ -232,30 +232,6 @@ Response show_status_tag_with_tone(Context& ctx, std::string_view label, std::st
     draw->AddText(ImVec2(min.x + 6.0f, min.y + 2.0f), im(text), label.data(), label.data() + label.size());
     if (!hint.empty() && response.hovered) ImGui::SetTooltip("%.*s", static_cast<int>(hint.size()), hint.data());
     return response;
-}
-
-// --- The two tables ---------------------------------
-
-EditorEntryPoints EditorEntryPoints::stand_ins() {
-    EditorEntryPoints entry;
-    install_toolbar(entry);
-    install_group_tree_table(entry);
-    install_destination_table(entry);
-    entry.request_delete_selected = [](DestinationDictionaryEditor& editor, DeleteSelection which) {
-        switch (which) {
-            case DeleteSelection::Mixed: editor.request_delete_selected_mixed(); break;
-            case DeleteSelection::Groups: editor.request_delete_selected_groups(); break;
-            case DeleteSelection::Destinations: editor.request_delete_selected_destinations(); break;
-        }
-    };
-    entry.delete_guard_dialog = [](Context& ctx, DestinationDictionaryEditor& editor) {
-        editor.show_delete_guard_dialog(ctx);
-    };
-    entry.props_dialog = [](Context& ctx, DestinationDictionaryEditor& editor) {
-        editor.show_destination_props_editor_dialog(ctx);
-    };
-    entry.import_dialog = [](Context& ctx, DestinationDictionaryEditor& editor) { editor.show_import_dialog(ctx); };
-    return entry;
 }
 
 }  // namespace lib_gui::editors::dest_dict_editor

@@ -52,15 +52,13 @@ void DestinationDictionaryEditor::handle_shortcuts(Context& ctx, bool is_pane,
     if (ImGui::GetIO().WantTextInput) return;
     // 5. Delete.
     if (consume_key(ctx, Modifiers::none(), Key::Delete)) {
-        if (entry_points.request_delete_selected) {
-            const bool groups = !state.selected_group_ids().empty();
-            if (groups && !state.destination_selection.empty()) {
-                entry_points.request_delete_selected(*this, DeleteSelection::Mixed);
-            } else if (state.active_bucket == ActiveBucket::Groups) {
-                entry_points.request_delete_selected(*this, DeleteSelection::Groups);
-            } else {
-                entry_points.request_delete_selected(*this, DeleteSelection::Destinations);
-            }
+        const bool groups = !state.selected_group_ids().empty();
+        if (groups && !state.destination_selection.empty()) {
+            request_delete_selected_mixed();
+        } else if (state.active_bucket == ActiveBucket::Groups) {
+            request_delete_selected_groups();
+        } else {
+            request_delete_selected_destinations();
         }
         return;
     }

@@ -176,9 +176,4 @@ void show_toolbar(Context& ctx, DestinationDictionaryEditor& editor, const std::
     if (import_clicked && can_import) editor.start_destination_import(ctx);
 }
 
-void install_toolbar(EditorEntryPoints& entry) {
-    entry.toolbar = [](Context& ctx, DestinationDictionaryEditor& editor, const std::vector<std::string>& options,
-                       bool not_empty) { show_toolbar(ctx, editor, options, not_empty); };
-}
-
 }  // namespace lib_gui::editors::dest_dict_editor

@@ -19,7 +19,6 @@ class Context;
 namespace lib_gui::editors::dest_dict_editor {
 
 class DestinationDictionaryEditor;
-struct EditorEntryPoints;
 
 // The three filter buttons' states in click order (tooltips from the catalogue).
 [[nodiscard]] std::vector<widgets::MultiStateButtonState<ActivityFilter>> activity_filter_states(Context& ctx);
@@ -33,6 +32,5 @@ void clear_filters(DestinationDictionaryEditorState& state);
 
 void show_toolbar(Context& ctx, DestinationDictionaryEditor& editor, const std::vector<std::string>& level_options,
                   bool dictionary_not_empty);
-void install_toolbar(EditorEntryPoints& entry);
 
 }  // namespace lib_gui::editors::dest_dict_editor
