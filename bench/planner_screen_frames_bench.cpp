@@ -205,9 +205,15 @@ struct Screen {
     }
 };
 
-Screen& screen() {
-    static Screen s;
+std::optional<Screen>& screen_slot() {
+    static std::optional<Screen> s;
     return s;
+}
+
+Screen& screen() {
+    auto& s = screen_slot();
+    if (!s) s.emplace();
+    return *s;
 }
 
 // Frames for `seconds`, `step(frame number, seconds since the start)` before each.
@@ -450,5 +456,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The planner is closed before the program ends, as the planner's own main closes
+    // it: left to the end of the program, its views would give their lists back to
+    // per-thread stores already gone.
+    screen_slot().reset();
     return 0;
 }
