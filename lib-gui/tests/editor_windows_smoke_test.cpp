@@ -221,7 +221,11 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     table.source().open_new_manual_message_dialog();
     pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
     EXPECT_TRUE(table.source().manual_message_dialog().has_value());
-    table.source().manual_message_dialog_mut().reset();
+    lib_gui::testing::Input escape;
+    escape.keys_down = {lib_gui::Key::Escape};
+    gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }, escape);
+    gl().frame([&] { draw([&] { table.show_ui(ctx()); }); });
+    EXPECT_FALSE(table.source().manual_message_dialog().has_value());
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();

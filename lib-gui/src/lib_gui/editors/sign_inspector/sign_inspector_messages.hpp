@@ -165,7 +165,6 @@ public:
 
     // --- Selection ------------------------------------------------------------------
     const std::set<SignMsgKey>& selection() const { return selection_; }
-    void set_selection(std::set<SignMsgKey> selection) { selection_ = std::move(selection); }
     bool handle_row_primary_click(const SignMsgKey& key, bool toggle, bool already_handled);
     std::vector<SignMsgKey> message_keys_for_face(const SignFaceRef& face) const;
     std::vector<SignMsgKey> message_keys_for_sign(const SignKey& sign) const;
@@ -211,7 +210,6 @@ public:
     void open_new_manual_message_dialog(std::optional<SignFaceRef> face = std::nullopt);
     void open_manual_message_dialog_for_existing(const SignMsgKey& key);
     const std::optional<ManualMessageDialogState>& manual_message_dialog() const { return manual_message_dialog_; }
-    std::optional<ManualMessageDialogState>& manual_message_dialog_mut() { return manual_message_dialog_; }
     // The dialog's buttons: Create or Save (`confirm`), Delete, and closing; each closes it.
     void confirm_manual_message_dialog();
     void delete_manual_message_in_dialog();
