@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -113,6 +114,22 @@ struct Manager {
         type_text(text);
         key(lib_gui::Key::Enter);
         ASSERT_EQ(ImGui::GetCurrentContext()->ActiveId, 0u);
+    }
+    // In the open deletion dialog: a click on "Delete" in the `row`-th choice row (0 the
+    // bound destinations, 1 the manual destinations, 2 the manual groups); the three
+    // choices read alike, so the row is told by its place.
+    void choose_delete_in_row(std::size_t row) {
+        for (int i = 0; i < 2; ++i) frame();
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        ASSERT_FALSE(g.OpenPopupStack.empty());
+        const std::string dialog = g.OpenPopupStack.back().Window->Name;
+        auto places = lib_gui::testing::find_all_drawn_text(lib_gui::i18n::text(gui.ctx(), "level-delete"), dialog);
+        std::sort(places.begin(), places.end(),
+                  [](const auto& a, const auto& b) { return a.rect.min.y < b.rect.min.y; });
+        ASSERT_EQ(places.size(), 3u);
+        const ImVec2 at(places[row].center().x, places[row].center().y);
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
     }
     // A click far from the window: the focused field lets go.
     void leave() {
@@ -545,10 +562,10 @@ TEST(LevelManagerDelete, DeletingBoundDestinationsRemovesThemWithTheLevelAndUndo
     const DestinationGroupId orphan = d.only_level;
     Manager m(std::move(d.small.model));
     m.editor->set_mode(LevelsEditorMode::Edit, ground);
-    m.editor->delete_choices() = {le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Detach,
-                                  le::ManualAttachmentDeleteAction::Detach};
     m.click_delete();
     for (int i = 0; i < 2; ++i) m.frame();
+    ASSERT_TRUE(m.editor->delete_modal_open());
+    m.choose_delete_in_row(0);  // the bound destinations
     ASSERT_TRUE(m.editor->confirm_delete());
     ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 1; }));
     {

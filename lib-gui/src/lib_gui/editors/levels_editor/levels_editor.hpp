@@ -65,9 +65,7 @@ public:
     // Takes every waiting bus message and acts on those that concern the manager.
     void drain_messages();
 
-    // The deletion dialog's choices, and its batch for the selected level under the
-    // current choices (none without a selected level).
-    DeleteChoices& delete_choices() { return delete_choices_; }
+    // Whether the deletion dialog is open.
     bool delete_modal_open() const { return delete_modal_open_; }
     // Sends the deletion of the selected level with the current choices, when the
     // project has more than one level; then shows the first level. False when nothing
