@@ -282,12 +282,13 @@ TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
         ++frames_until_explained;
     }
     EXPECT_EQ(t.source()->explained_message(), t.a);
-    // The explanation is the message's overlay row.
-    const auto* row = t.source()->explained_row();
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->display_text, "A");
-    EXPECT_TRUE(row->manual);
-    EXPECT_TRUE(row->selected);
+    // The explanation is the message's overlay reasons, in a tooltip: a shown manual
+    // message.
+    t.frame(lib_gui::testing::Input{at, false});  // a new tooltip shows from its second frame
+    for (const lib_i18n::MessageId line : {lib_i18n::MessageId("overlay-displayed"), lib_i18n::MessageId("overlay-manual-selected")}) {
+        EXPECT_TRUE(lib_gui::testing::find_drawn_text(lib_gui::i18n::text(t.gui.ctx(), line), "##Tooltip", false))
+            << line.view();
+    }
     // 1/60 s per frame: two seconds are about 120 frames.
     EXPECT_GE(frames_until_explained, 118);
     EXPECT_LE(frames_until_explained, 122);

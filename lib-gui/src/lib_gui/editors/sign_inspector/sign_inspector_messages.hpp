@@ -217,12 +217,8 @@ public:
     // --- Pointer state ----------------------------------------------------------------
     const std::optional<SignMsgKey>& hovered_message() const { return hovered_message_; }
     const std::optional<SignMsgKey>& announced_hovered_message() const { return announced_hovered_message_; }
-    // The message whose hover explanation was due in the last frame, and the overlay row
-    // it explained (none when the message or its sign is gone).
+    // The message whose hover explanation was due in the last frame.
     const std::optional<SignMsgKey>& explained_message() const { return explained_message_; }
-    const lib_gui::plan::inspection::SignOverlayRow* explained_row() const {
-        return explanation_ && explanation_->row ? &*explanation_->row : nullptr;
-    }
     // Where the rows (by index) and their order badges were drawn in the last frame.
     const std::map<std::size_t, lib_geometry::Rect>& drawn_row_rects() const { return drawn_row_rects_; }
     const std::map<std::size_t, lib_geometry::Rect>& drawn_badge_rects() const { return drawn_badge_rects_; }
