@@ -165,7 +165,15 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
     editor.set_mode(le::LevelsEditorMode::Clone, ground);
-    editor.clone_options_mut().handling = lib_model::level::levels::LevelDestinationHandling::CloneDestinations;
+    gl().frame([&] { editor.show_window(ctx(), open); });
+    const auto clone_choice =
+        lib_gui::testing::find_drawn_text(lib_gui::i18n::text(ctx(), "level-clone-destinations"));
+    ASSERT_TRUE(clone_choice);
+    for (const bool down : {true, false}) {
+        gl().frame([&] { editor.show_window(ctx(), open); },
+                   lib_gui::testing::Input{ImVec2(clone_choice->center().x, clone_choice->center().y), down});
+    }
+    ASSERT_EQ(editor.clone_options().handling, lib_model::level::levels::LevelDestinationHandling::CloneDestinations);
     pixels = frames(4, [&] { editor.show_window(ctx(), open); }, "level_manager_clone");
     EXPECT_GT(pixels.drawn_share(), 0.1);
 
@@ -213,7 +221,11 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     table.source().open_new_manual_message_dialog();
     pixels = frames(6, [&] { draw([&] { table.show_ui(ctx()); }); }, "manual_message_dialog");
     EXPECT_TRUE(table.source().manual_message_dialog().has_value());
-    table.source().manual_message_dialog_mut().reset();
+    lib_gui::testing::Input escape;
+    escape.keys_down = {lib_gui::Key::Escape};
+    gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }, escape);
+    gl().frame([&] { draw([&] { table.show_ui(ctx()); }); });
+    EXPECT_FALSE(table.source().manual_message_dialog().has_value());
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
     auto feeder = dispatcher.add_sender();

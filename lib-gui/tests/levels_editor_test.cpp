@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -89,6 +90,47 @@ struct Manager {
         frame(lib_gui::testing::Input{at, true});
         frame(lib_gui::testing::Input{at, false});
     }
+    // A click on `text` where the window draws it.
+    void click_text(const std::string& text) {
+        for (int i = 0; i < 2; ++i) frame();
+        const auto drawn = lib_gui::testing::find_drawn_text(text);
+        ASSERT_TRUE(drawn) << text;
+        const ImVec2 at(drawn->center().x, drawn->center().y);
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
+    }
+    void click_label(lib_i18n::MessageId id) { click_text(lib_gui::i18n::text(gui.ctx(), id)); }
+    // Tab into the grid's first field, the code.
+    void focus_code() {
+        for (int i = 0; i < 3; ++i) frame();
+        key(lib_gui::Key::Tab);
+        ASSERT_NE(ImGui::GetCurrentContext()->ActiveId, 0u);
+    }
+    // Erases the code in its field, types `text` and leaves the field with Enter (a field
+    // in use keeps showing its own text).
+    void type_code(const std::string& text) {
+        focus_code();
+        for (int i = 0; i < 12; ++i) key(lib_gui::Key::Backspace);
+        type_text(text);
+        key(lib_gui::Key::Enter);
+        ASSERT_EQ(ImGui::GetCurrentContext()->ActiveId, 0u);
+    }
+    // In the open deletion dialog: a click on "Delete" in the `row`-th choice row (0 the
+    // bound destinations, 1 the manual destinations, 2 the manual groups); the three
+    // choices read alike, so the row is told by its place.
+    void choose_delete_in_row(std::size_t row) {
+        for (int i = 0; i < 2; ++i) frame();
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        ASSERT_FALSE(g.OpenPopupStack.empty());
+        const std::string dialog = g.OpenPopupStack.back().Window->Name;
+        auto places = lib_gui::testing::find_all_drawn_text(lib_gui::i18n::text(gui.ctx(), "level-delete"), dialog);
+        std::sort(places.begin(), places.end(),
+                  [](const auto& a, const auto& b) { return a.rect.min.y < b.rect.min.y; });
+        ASSERT_EQ(places.size(), 3u);
+        const ImVec2 at(places[row].center().x, places[row].center().y);
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
+    }
     // A click far from the window: the focused field lets go.
     void leave() {
         frame(lib_gui::testing::Input{ImVec2(1270, 890), true});
@@ -152,15 +194,14 @@ TEST(LevelManager, EditsDisableTheListUntilSavedOrCancelled) {
     m.frame();
     EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));
 
-    m.editor->working_copy_mut()->code = "GF";
-    m.editor->mark_modified();
+    m.type_code("GF");
+    EXPECT_TRUE(m.editor->modified());
     EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
     m.editor->cancel(m.gui.ctx());
     EXPECT_FALSE(m.editor->modified());
     EXPECT_EQ(m.editor->working_copy()->code, "L0");
 
-    m.editor->working_copy_mut()->code = "GF";
-    m.editor->mark_modified();
+    m.type_code("GF");
     m.editor->save_changes();
     // The announcement reloads the working copy.
     ASSERT_TRUE(m.pump_until([&] { return m.level(ground)->code == "GF" && !m.editor->modified(); }));
@@ -187,8 +228,7 @@ TEST(LevelManager, CreateRefusesADuplicateElevationAndSendsAValidLevel) {
     EXPECT_EQ(m.editor->working_copy()->code, "L_");
 
     // Elevation 0 is taken by "L0": nothing is sent and the form stays.
-    m.editor->working_copy_mut()->code = "B1";
-    m.editor->mark_modified();
+    m.type_code("B1");
     m.editor->save_changes();
     EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Create);
     EXPECT_TRUE(m.level_commands().empty());
@@ -212,14 +252,15 @@ TEST(LevelManager, CloneCarriesTheOptionsAndThePrefixFollowsTheCodeUntilTyped) {
     EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));  // until the first change
 
     using Transform = lib_model::level::levels::LevelDestinationMessageTransform;
-    m.editor->clone_options_mut().handling = lib_model::level::levels::LevelDestinationHandling::CloneDestinations;
-    m.editor->clone_options_mut().message_transform = Transform{Transform::PrefixText{"L0_clone_"}};
-    m.editor->working_copy_mut()->code = "L9";
-    m.editor->code_changed();
+    m.click_label("level-clone-destinations");
+    m.click_label("level-prefix-messages");
+    EXPECT_EQ(m.editor->clone_options().handling, lib_model::level::levels::LevelDestinationHandling::CloneDestinations);
+    EXPECT_EQ(m.editor->clone_options().message_transform, (Transform{Transform::PrefixText{"L0_clone_"}}));
+    EXPECT_TRUE(m.editor->modified());
+    m.type_code("L9");
     EXPECT_EQ(m.editor->clone_options().message_transform, (Transform{Transform::PrefixText{"L9_"}}));
 
     m.editor->working_copy_mut()->ms_elevation = 8.0f;
-    m.editor->mark_modified();
     const auto options = m.editor->clone_options();
     m.editor->save_changes();
     EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
@@ -238,11 +279,12 @@ TEST(LevelManager, AChangedLengthUnitReloadsTheDetailsInTheNewUnit) {
     const LevelKey upper = small.upper;
     Manager m(std::move(small.model));
     m.editor->set_mode(LevelsEditorMode::Edit, upper);
-    m.editor->working_copy_mut()->description = "unsaved";
-    m.editor->mark_modified();
+    m.type_code("UNSAVED");
+    ASSERT_TRUE(m.editor->modified());
     m.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}}}});
     ASSERT_TRUE(m.pump_until([&] { return m.editor->loaded()->ms_mu == LengthUnit::Foot; }));
     EXPECT_FALSE(m.editor->modified());
+    EXPECT_EQ(m.editor->working_copy()->code, "L1");
     EXPECT_EQ(m.editor->working_copy()->description, "Upper");
     EXPECT_EQ(m.editor->working_copy()->ms_mu, LengthUnit::Foot);
 }
@@ -251,9 +293,7 @@ TEST(LevelManager, TwoManagersKeepTheirOwnDrafts) {
     model_fixture::SmallModel small;
     Manager m(std::move(small.model));
     le::LevelsEditor other(m.project->model(), m.project->dispatcher());
-    m.editor->working_copy_mut()->code = "MINE";
-    m.editor->mark_modified();
-    m.frame();
+    m.type_code("MINE");
     m.gui.frame([&] { other.show_ui(m.gui.ctx()); });
     EXPECT_NE(other.working_copy()->code, "MINE");
     m.frame();
@@ -522,10 +562,10 @@ TEST(LevelManagerDelete, DeletingBoundDestinationsRemovesThemWithTheLevelAndUndo
     const DestinationGroupId orphan = d.only_level;
     Manager m(std::move(d.small.model));
     m.editor->set_mode(LevelsEditorMode::Edit, ground);
-    m.editor->delete_choices() = {le::BoundDestinationDeleteAction::Delete, le::ManualAttachmentDeleteAction::Detach,
-                                  le::ManualAttachmentDeleteAction::Detach};
     m.click_delete();
     for (int i = 0; i < 2; ++i) m.frame();
+    ASSERT_TRUE(m.editor->delete_modal_open());
+    m.choose_delete_in_row(0);  // the bound destinations
     ASSERT_TRUE(m.editor->confirm_delete());
     ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 1; }));
     {

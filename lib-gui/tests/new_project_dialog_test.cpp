@@ -12,6 +12,8 @@
 #include <string>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/catalogues.hpp"
 
 namespace new_project_dialog_test {
@@ -59,6 +61,21 @@ struct Shell {
         gui.click(ImVec2(x, y), draw(), false);
         frames(1);
     }
+    // Opens the combo showing `shown` (the `nth` place the dialog draws that text) and
+    // picks `option` in its list.
+    void choose(lib_i18n::MessageId shown, lib_i18n::MessageId option, std::size_t nth = 0) {
+        frames(2);
+        const auto places = lib_gui::testing::find_all_drawn_text(lib_gui::i18n::text(gui.ctx(), shown));
+        ASSERT_GT(places.size(), nth);
+        gui.click(ImVec2(places[nth].rect.center().x, places[nth].rect.center().y), draw(), false);
+        frames(2);
+        const auto listed = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(gui.ctx(), option));
+        ASSERT_TRUE(listed);
+        gui.click(ImVec2(listed->rect.center().x, listed->rect.center().y), draw(), false);
+        frames(1);
+    }
+    // The project's length unit: the first of the dialog's combos showing a length.
+    void choose_length_unit(lib_i18n::MessageId shown, lib_i18n::MessageId option) { choose(shown, option, 0); }
     void escape() {
         gui.press_key(lib_gui::Key::Escape, draw(), false);
         frames(1);
@@ -89,7 +106,8 @@ TEST(NewProjectDialog, LeavingWithoutAChangeClosesAtOnce) {
 TEST(NewProjectDialog, AChangedChoiceAsksBeforeCancellingAndKeepEditingKeepsIt) {
     Shell s;
     s.frames(3);
-    s.dialog->options_mut().presentation.output_formatting_locale = "de-DE";
+    s.choose_length_unit("unit-metre", "unit-foot");
+    ASSERT_EQ(s.dialog->options().length_unit, LengthUnit::Foot);
     s.click_footer(true);  // Cancel
     ASSERT_TRUE(s.dialog);
     EXPECT_TRUE(s.dialog->discard_confirmation_open());
@@ -98,7 +116,7 @@ TEST(NewProjectDialog, AChangedChoiceAsksBeforeCancellingAndKeepEditingKeepsIt) 
     s.click_footer(true);  // Keep editing
     ASSERT_TRUE(s.dialog);
     EXPECT_FALSE(s.dialog->discard_confirmation_open());
-    EXPECT_EQ(s.dialog->options().presentation.output_formatting_locale, "de-DE");
+    EXPECT_EQ(s.dialog->options().length_unit, LengthUnit::Foot);
     EXPECT_FALSE(s.answer);
 
     s.frames(2);
@@ -114,10 +132,11 @@ TEST(NewProjectDialog, AChangedChoiceAsksBeforeCancellingAndKeepEditingKeepsIt) 
 TEST(NewProjectDialog, AUnitChangedAndChangedBackCountsAsUnchanged) {
     Shell s;
     s.frames(2);
-    const LengthUnit initial = s.dialog->options().length_unit;
-    s.dialog->options_mut().length_unit = LengthUnit::Foot;
-    s.frames(1);
-    s.dialog->options_mut().length_unit = initial;
+    ASSERT_EQ(s.dialog->options().length_unit, LengthUnit::Meter);
+    s.choose_length_unit("unit-metre", "unit-foot");
+    ASSERT_EQ(s.dialog->options().length_unit, LengthUnit::Foot);
+    s.choose_length_unit("unit-foot", "unit-metre");
+    ASSERT_EQ(s.dialog->options().length_unit, LengthUnit::Meter);
     s.escape();
     ASSERT_TRUE(s.answer);
     EXPECT_EQ(s.answer->kind, Kind::Cancelled);
@@ -126,8 +145,9 @@ TEST(NewProjectDialog, AUnitChangedAndChangedBackCountsAsUnchanged) {
 TEST(NewProjectDialog, EscapeClosesTheConfirmationFirstThenAsksAgain) {
     Shell s;
     s.frames(2);
-    s.dialog->options_mut().presentation.sign_dimension_unit =
-        lib_model::project_presentation::SignDimensionUnit::Inches;
+    s.choose("unit-millimetre", "unit-inch");
+    ASSERT_EQ(s.dialog->options().presentation.sign_dimension_unit,
+              lib_model::project_presentation::SignDimensionUnit::Inches);
     s.escape();
     s.frames(2);
     ASSERT_TRUE(s.dialog);
@@ -146,7 +166,7 @@ TEST(NewProjectDialog, EscapeClosesTheConfirmationFirstThenAsksAgain) {
 TEST(NewProjectDialog, CreateAnswersTheChoicesAndAnErrorKeepsTheDialogOpen) {
     Shell s;
     s.frames(2);
-    s.dialog->options_mut().length_unit = LengthUnit::Foot;
+    s.choose_length_unit("unit-metre", "unit-foot");
     s.click_footer(false);  // Create
     ASSERT_TRUE(s.answer);
     EXPECT_EQ(s.answer->kind, Kind::Create);

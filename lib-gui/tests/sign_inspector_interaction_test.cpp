@@ -22,6 +22,8 @@
 #include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_utils/channel.hpp"
 #include "sign_inspector_fixture.hpp"
@@ -141,6 +143,26 @@ struct Inspector {
         frame(lib_gui::testing::Input{at, false, false});
     }
     std::set<SignMsgKey> selection() { return source()->selection(); }
+    // Clicks `keys`' rows: the first alone, the others added with Ctrl.
+    void select(std::initializer_list<SignMsgKey> keys) {
+        bool first = true;
+        for (const SignMsgKey& key : keys) {
+            click(row_point(key), first ? lib_gui::Modifiers{} : lib_gui::Modifiers::command());
+            first = false;
+        }
+        ASSERT_EQ(selection(), std::set<SignMsgKey>(keys));
+    }
+    // A click on `text` where the inspector, or the dialog over it, draws it on top.
+    void click_text(std::string_view text) {
+        for (int i = 0; i < 6; ++i) frame();  // a new dialog settles at its size and place
+        const auto drawn = lib_gui::testing::find_drawn_text(text);
+        ASSERT_TRUE(drawn) << text;
+        const ImVec2 at(drawn->center().x, drawn->center().y);
+        frame(lib_gui::testing::Input{at, false});
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
+        frame();
+    }
 };
 
 TEST(SignInspectorInteraction, ClickCtrlClickAndDestinationSelection) {
@@ -162,7 +184,7 @@ TEST(SignInspectorInteraction, ClickCtrlClickAndDestinationSelection) {
 
 TEST(SignInspectorInteraction, RightClickSelectsAnUnselectedRowOnly) {
     Inspector t;
-    t.source()->set_selection({t.a, t.b});
+    t.select({t.a, t.b});
     t.right_click(t.row_point(t.b));
     EXPECT_EQ(t.selection(), (std::set<SignMsgKey>{t.a, t.b}));
     t.frame(lib_gui::testing::Input{ImVec2(890.0f, 590.0f), true});  // closes the menu
@@ -260,12 +282,13 @@ TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
         ++frames_until_explained;
     }
     EXPECT_EQ(t.source()->explained_message(), t.a);
-    // The explanation is the message's overlay row.
-    const auto* row = t.source()->explained_row();
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->display_text, "A");
-    EXPECT_TRUE(row->manual);
-    EXPECT_TRUE(row->selected);
+    // The explanation is the message's overlay reasons, in a tooltip: a shown manual
+    // message.
+    t.frame(lib_gui::testing::Input{at, false});  // a new tooltip shows from its second frame
+    for (const lib_i18n::MessageId line : {lib_i18n::MessageId("overlay-displayed"), lib_i18n::MessageId("overlay-manual-selected")}) {
+        EXPECT_TRUE(lib_gui::testing::find_drawn_text(lib_gui::i18n::text(t.gui.ctx(), line), "##Tooltip", false))
+            << line.view();
+    }
     // 1/60 s per frame: two seconds are about 120 frames.
     EXPECT_GE(frames_until_explained, 118);
     EXPECT_LE(frames_until_explained, 122);
@@ -326,7 +349,7 @@ TEST(SignInspectorInteraction, SelectMessagesForATarget) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         si::SignInspectorMessages source(handle, settings, bus.dispatcher.add_sender(), c.scope);
-        source.set_selection({SignMsgKey::new_v4()});  // replaced, also by nothing
+        (void)source.handle_row_primary_click(SignMsgKey::new_v4(), false, false);  // replaced, also by nothing
         source.select_messages_for_target(c.target);
         EXPECT_EQ(source.selection(), c.selected);
     }
@@ -336,7 +359,7 @@ TEST(SignInspectorMenus, SingleManualRowAndSelectionMenus) {
     Inspector t;
     {
         auto s = t.source();
-        s->set_selection({t.a});
+        t.select({t.a});
         const auto first = s->message_menu_items(t.a, true);
         EXPECT_FALSE(first.selection_menu);
         EXPECT_TRUE(first.edit_manual_shown);
@@ -344,18 +367,18 @@ TEST(SignInspectorMenus, SingleManualRowAndSelectionMenus) {
         EXPECT_FALSE(first.reset_override);  // a manual message has no automatic state
         EXPECT_FALSE(first.move_up);
         EXPECT_TRUE(first.move_down);
-        s->set_selection({t.c});
+        t.select({t.c});
         const auto last = s->message_menu_items(t.c, true);
         EXPECT_TRUE(last.move_up);
         EXPECT_FALSE(last.move_down);
-        s->set_selection({t.a, t.b, t.c});
+        t.select({t.a, t.b, t.c});
         const auto three = s->message_menu_items(t.b, true);
         EXPECT_TRUE(three.selection_menu);
         EXPECT_FALSE(three.selection_visible);  // all three are visible already
         EXPECT_TRUE(three.selection_hidden);
         EXPECT_FALSE(three.move_up);
         // Move Down on B sends A, C, B.
-        s->set_selection({t.b});
+        t.select({t.b});
         s->move_selected_message(true);
     }
     const auto sent = sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain());
@@ -364,7 +387,7 @@ TEST(SignInspectorMenus, SingleManualRowAndSelectionMenus) {
     // Move Up on the first message sends nothing.
     {
         auto s = t.source();
-        s->set_selection({t.a});
+        t.select({t.a});
         s->move_selected_message(false);
     }
     EXPECT_TRUE(sign_commands<SignCmd::SetSignFaceMessageOrder>(t.bus.drain()).empty());
@@ -375,9 +398,9 @@ TEST(SignInspectorMenus, NewManualMessageDialogStartsOnThePreferredFace) {
     const SignKey sign = m.sign(m.at, m.double_sided);
     m.manual({sign, 1}, m.destination("Shown"));
     lib_model::messenger::MsgDispatcher dispatcher;
-    si::SignInspectorMessages source(si::ModelHandle::make(std::move(m.model)),
-                                     si::SettingsHandle::make(lib_settings::settings::Settings{}),
-                                     dispatcher.add_sender(), si::SignMessageTableScope::whole_sign(sign));
+    const auto handle = si::ModelHandle::make(std::move(m.model));
+    const auto settings = si::SettingsHandle::make(lib_settings::settings::Settings{});
+    si::SignInspectorMessages source(handle, settings, dispatcher.add_sender(), si::SignMessageTableScope::whole_sign(sign));
     source.open_new_manual_message_dialog();
     ASSERT_TRUE(source.manual_message_dialog().has_value());
     EXPECT_EQ(source.manual_message_dialog()->face, (SignFaceRef{sign, 1}));
@@ -386,9 +409,9 @@ TEST(SignInspectorMenus, NewManualMessageDialogStartsOnThePreferredFace) {
     EXPECT_TRUE(source.manual_message_dialog()->selected);
     EXPECT_TRUE(source.offers_face_choice());
     // An automatic message cannot be opened in the dialog.
-    source.manual_message_dialog_mut().reset();
-    source.open_manual_message_dialog_for_existing(SignMsgKey::new_v4());
-    EXPECT_FALSE(source.manual_message_dialog().has_value());
+    si::SignInspectorMessages closed(handle, settings, dispatcher.add_sender(), si::SignMessageTableScope::whole_sign(sign));
+    closed.open_manual_message_dialog_for_existing(SignMsgKey::new_v4());
+    EXPECT_FALSE(closed.manual_message_dialog().has_value());
 }
 
 // The compound and U-turn directions stand in a second column beside the first: the
@@ -526,22 +549,41 @@ TEST(SignInspectorCapacity, TintsMeetWithoutOverlapAndTheCapacityTextStopsBefore
 // manual message, keeping its legacy text while its destination stays; Delete removes it.
 TEST(SignInspectorMenus, ManualMessageDialogActions) {
     Inspector t;
-    const auto destination = lib_model::dest_dict::model::DestinationNodeRef::destination(
-        t.handle.read()->destination_dictionary.iter_destinations().begin()->first);
+    // A's destination, picked by its name "A" in the dialog's destination selector.
+    const auto destination =
+        t.handle.read()->sign_messages.find(t.a)->get_if<sign_msg::SignMsgManual>()->source;
+    ASSERT_TRUE(destination.has_value());
     {
         auto s = t.source();
         s->open_new_manual_message_dialog();
         s->confirm_manual_message_dialog();  // no destination yet: nothing is sent
         s->open_new_manual_message_dialog();
-        s->manual_message_dialog_mut()->source = destination;
-        s->manual_message_dialog_mut()->direction = Direction::Left;
+        t.click_text(lib_gui::i18n::text(t.gui.ctx(), "inspector-select-destination"));
+        // The selector's search takes the typed name; the one offered row is clicked.
+        lib_gui::testing::Input typing;
+        typing.typed = "A";
+        t.frame(typing);
+        for (int i = 0; i < 2; ++i) t.frame();
+        ImGuiWindow* rows = nullptr;
+        for (ImGuiWindow* w : GImGui->Windows) {
+            if (w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow) &&
+                std::string_view(w->Name).find("##rows") != std::string_view::npos) {
+                rows = w;
+            }
+        }
+        ASSERT_NE(rows, nullptr);
+        t.click(ImVec2(rows->InnerRect.GetCenter().x, rows->InnerRect.Min.y + 9.0f));
+        t.click_text(lib_gui::i18n::text(t.gui.ctx(), "direction-forward"));
+        ASSERT_TRUE(s->manual_message_dialog().has_value());
+        EXPECT_EQ(s->manual_message_dialog()->source, destination);
+        EXPECT_EQ(s->manual_message_dialog()->direction, Direction::Forward);
         s->confirm_manual_message_dialog();
         EXPECT_FALSE(s->manual_message_dialog().has_value());
     }
     const auto created = sign_commands<SignCmd::SignMsgManualCreate>(t.bus.drain());
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created.front().message->source, destination);
-    EXPECT_EQ(created.front().message->direction, Direction::Left);
+    EXPECT_EQ(created.front().message->direction, Direction::Forward);
     EXPECT_EQ(created.front().message->sfk, (SignFaceRef{t.sign, 0}));
     EXPECT_TRUE(created.front().message->selected);
 
@@ -555,14 +597,16 @@ TEST(SignInspectorMenus, ManualMessageDialogActions) {
     {
         auto s = t.source();
         s->open_manual_message_dialog_for_existing(t.b);
-        s->manual_message_dialog_mut()->direction = Direction::Right;
+        t.click_text(lib_gui::i18n::text(t.gui.ctx(), "direction-backward"));
+        ASSERT_TRUE(s->manual_message_dialog().has_value());
+        EXPECT_EQ(s->manual_message_dialog()->direction, Direction::Backward);
         s->confirm_manual_message_dialog();
     }
     const auto updated = sign_commands<SignCmd::SignMsgManualUpdate>(t.bus.drain());
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated.front().key, t.b);
     EXPECT_EQ(updated.front().after->legacy_text, "Old B");
-    EXPECT_EQ(updated.front().after->direction, Direction::Right);
+    EXPECT_EQ(updated.front().after->direction, Direction::Backward);
 
     {
         auto s = t.source();
@@ -633,7 +677,7 @@ TEST(SignFacePane, BusyModelStatesPutTheFaceAside) {
     EXPECT_EQ(p.after({Msg{Msg::SignFaceSelected{SignFaceRef{p.sign, 0}}}}), (SignFaceRef{p.sign, 0}));
     {
         auto* source = &p.pane.table().source();
-        source->set_selection({p.on_second});
+        (void)source->handle_row_primary_click(p.on_second, false, false);
     }
     // Deleting messages: empty meanwhile, then the same face with the selection emptied.
     EXPECT_EQ(p.after({Msg{Msg::ModelEnteredState{ModelState{ModelState::DeletingSignMessages{0}}}}}), std::nullopt);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_i18n/isolation.hpp"
 #include "lib_model/commands/model.hpp"
@@ -62,8 +63,28 @@ struct Manager {
         editor = std::make_unique<ste::SignTypeEditor>(project->model(), project->settings(), project->dispatcher());
     }
 
-    void frame() {
-        gui.frame([&] { editor->show_window(gui.ctx(), open); });
+    void frame(const lib_gui::testing::Input& input = {}) {
+        gui.frame([&] { editor->show_window(gui.ctx(), open); }, input);
+    }
+    void key(lib_gui::Key k) {
+        lib_gui::testing::Input input;
+        input.keys_down = {k};
+        frame(input);
+        frame();
+    }
+    // A click into the field showing `shown`, which is then emptied and given `text`.
+    void retype_field(const std::string& shown, const std::string& text) {
+        for (int i = 0; i < 2; ++i) frame();
+        const auto drawn = lib_gui::testing::find_drawn_text(shown);
+        ASSERT_TRUE(drawn) << shown;
+        const ImVec2 at(drawn->center().x, drawn->center().y);
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
+        key(lib_gui::Key::End);
+        for (std::size_t i = 0; i < shown.size(); ++i) key(lib_gui::Key::Backspace);
+        lib_gui::testing::Input typed;
+        typed.typed = text;
+        frame(typed);
     }
     // Runs the project and the manager until `done` (waiting for the bus, not for time).
     bool pump_until(const std::function<bool()>& done) {
@@ -142,7 +163,8 @@ TEST(SignTypeManager, CloneAndCreateSelectTheNewType) {
     ASSERT_TRUE(m.editor->new_signtype_category_and_prefix());
     m.editor->choose_new_category(SignCategory::Identification);
     EXPECT_EQ(m.editor->new_signtype_category_and_prefix()->code, "I01");
-    m.editor->new_signtype_mut()->code = "  I7 ";
+    m.retype_field("I01", "  I7 ");
+    ASSERT_EQ(m.editor->new_signtype_category_and_prefix()->code, "  I7 ");
     ASSERT_TRUE(m.editor->create_new_signtype());
     EXPECT_FALSE(m.editor->new_signtype_category_and_prefix());
     ASSERT_TRUE(m.pump_until([&] { return m.editor->selected() != copy; }));

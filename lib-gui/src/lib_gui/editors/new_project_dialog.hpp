@@ -43,9 +43,8 @@ public:
     void set_error(std::string text) { error_ = std::move(text); }
 
     const std::optional<std::string>& error() const { return error_; }
+    // The choices being edited (the ordering locale as its tag).
     const ProjectCreationOptions& options() const { return options_; }
-    // Tests and the shell: the choices being edited (the ordering locale as its tag).
-    ProjectCreationOptions& options_mut() { return options_; }
     bool discard_confirmation_open() const { return discard_confirmation_open_; }
     // Whether any choice differs from the one the dialog opened with.
     bool changed() const { return options_ != initial_choices_; }

@@ -80,4 +80,21 @@ std::optional<DrawnText> find_drawn_text(std::string_view text, std::string_view
     return std::nullopt;
 }
 
+std::vector<DrawnText> find_all_drawn_text(std::string_view text, std::string_view window, bool whole) {
+    std::vector<DrawnText> all;
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (data == nullptr) return all;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList& list = *data->CmdLists[l];
+        if (!window.empty() && (list._OwnerName == nullptr || !std::string_view(list._OwnerName).starts_with(window))) {
+            continue;
+        }
+        for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+            const auto found = drawn_text_in_list(list, *font, text, whole);
+            all.insert(all.end(), found.begin(), found.end());
+        }
+    }
+    return all;
+}
+
 }  // namespace lib_gui::testing

@@ -37,4 +37,8 @@ std::vector<DrawnText> drawn_text_in_list(const ImDrawList& list, ImFont& font, 
 // child windows included).
 std::optional<DrawnText> find_drawn_text(std::string_view text, std::string_view window = {}, bool whole = true);
 
+// Every place the last frame drew `text`, as find_drawn_text matches it, in drawing order
+// (for texts a window shows more than once, such as two combos showing the same unit).
+std::vector<DrawnText> find_all_drawn_text(std::string_view text, std::string_view window = {}, bool whole = true);
+
 }  // namespace lib_gui::testing

@@ -65,9 +65,7 @@ public:
     // Takes every waiting bus message and acts on those that concern the manager.
     void drain_messages();
 
-    // The deletion dialog's choices, and its batch for the selected level under the
-    // current choices (none without a selected level).
-    DeleteChoices& delete_choices() { return delete_choices_; }
+    // Whether the deletion dialog is open.
     bool delete_modal_open() const { return delete_modal_open_; }
     // Sends the deletion of the selected level with the current choices, when the
     // project has more than one level; then shows the first level. False when nothing
@@ -84,9 +82,7 @@ public:
     // Tests and the grid: change the working copy, then mark it.
     std::optional<LevelPrototype>& working_copy_mut() { return working_copy_; }
     const LevelDestinationCloneOptions& clone_options() const { return clone_options_; }
-    LevelDestinationCloneOptions& clone_options_mut() { return clone_options_; }
     bool modified() const { return modified_; }
-    void mark_modified() { modified_ = true; }
     bool prefix_edited() const { return prefix_edited_; }
     // Whether the list and its buttons take input (no unsaved edit, not creating, no
     // half-typed number in the scope).
@@ -98,11 +94,10 @@ public:
     static void add_enabled_ui_with_stable_id(std::string_view id_text, bool enabled,
                                               const std::function<void()>& contents);
 
+private:
     // The code field's rule for the clone prefix: a changed code becomes the prefix
     // (code + "_") while the planner has not typed a prefix of their own.
     void code_changed();
-
-private:
     void show_body(Context& ctx);
     void ui_levels_list(Context& ctx);
     void ui_details(Context& ctx);

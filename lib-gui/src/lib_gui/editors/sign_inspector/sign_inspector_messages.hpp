@@ -165,7 +165,6 @@ public:
 
     // --- Selection ------------------------------------------------------------------
     const std::set<SignMsgKey>& selection() const { return selection_; }
-    void set_selection(std::set<SignMsgKey> selection) { selection_ = std::move(selection); }
     bool handle_row_primary_click(const SignMsgKey& key, bool toggle, bool already_handled);
     std::vector<SignMsgKey> message_keys_for_face(const SignFaceRef& face) const;
     std::vector<SignMsgKey> message_keys_for_sign(const SignKey& sign) const;
@@ -211,7 +210,6 @@ public:
     void open_new_manual_message_dialog(std::optional<SignFaceRef> face = std::nullopt);
     void open_manual_message_dialog_for_existing(const SignMsgKey& key);
     const std::optional<ManualMessageDialogState>& manual_message_dialog() const { return manual_message_dialog_; }
-    std::optional<ManualMessageDialogState>& manual_message_dialog_mut() { return manual_message_dialog_; }
     // The dialog's buttons: Create or Save (`confirm`), Delete, and closing; each closes it.
     void confirm_manual_message_dialog();
     void delete_manual_message_in_dialog();
@@ -219,12 +217,8 @@ public:
     // --- Pointer state ----------------------------------------------------------------
     const std::optional<SignMsgKey>& hovered_message() const { return hovered_message_; }
     const std::optional<SignMsgKey>& announced_hovered_message() const { return announced_hovered_message_; }
-    // The message whose hover explanation was due in the last frame, and the overlay row
-    // it explained (none when the message or its sign is gone).
+    // The message whose hover explanation was due in the last frame.
     const std::optional<SignMsgKey>& explained_message() const { return explained_message_; }
-    const lib_gui::plan::inspection::SignOverlayRow* explained_row() const {
-        return explanation_ && explanation_->row ? &*explanation_->row : nullptr;
-    }
     // Where the rows (by index) and their order badges were drawn in the last frame.
     const std::map<std::size_t, lib_geometry::Rect>& drawn_row_rects() const { return drawn_row_rects_; }
     const std::map<std::size_t, lib_geometry::Rect>& drawn_badge_rects() const { return drawn_badge_rects_; }

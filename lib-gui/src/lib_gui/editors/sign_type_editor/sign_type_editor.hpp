@@ -111,7 +111,6 @@ public:
     const std::optional<NewSignTypeDraft>& new_signtype_category_and_prefix() const {
         return new_signtype_category_and_prefix_;
     }
-    std::optional<NewSignTypeDraft>& new_signtype_mut() { return new_signtype_category_and_prefix_; }
     SignFaceEditor& face_editor() { return face_editor_; }
 
     // The code check of the working copy (for the selected key) or of the new-type form
