@@ -10,13 +10,13 @@
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_settings/user.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace message_schedule_csv_test {
 
 namespace {
 
-using namespace sign_inspector_fixture;
+using namespace sign_messages_fixture;
 namespace csv = lib_gui::reports;
 
 std::string text_of(const lib_utils::Result<lib_utils::Bytes>& bytes) {

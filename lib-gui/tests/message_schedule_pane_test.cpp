@@ -22,7 +22,7 @@
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/sign_msg/queries.hpp"
 #include "lib_utils/channel.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace message_schedule_pane_test {
 
@@ -80,7 +80,7 @@ TEST(MessageScheduleArrowKeys, TargetsOfEachKey) {
 // A direction sign with two shown messages, a fingerpost without messages (no row), an
 // identification sign whose message has no target text, and a single-sided sign with no
 // message at all (a row of height 0).
-struct ScheduleFixture : sign_inspector_fixture::SignedModel {
+struct ScheduleFixture : sign_messages_fixture::SignedModel {
     lib_model::SignKey direction_sign = sign(at, single);
     lib_model::SignKey post = sign(at, fingerpost);
     lib_model::SignKey id_sign = sign(at, identification);
@@ -89,7 +89,7 @@ struct ScheduleFixture : sign_inspector_fixture::SignedModel {
     lib_model::commands::ModelHandle handle;
 
     ScheduleFixture() {
-        manual({direction_sign, 0}, destination("Reception"), sign_inspector_fixture::Direction::Left);
+        manual({direction_sign, 0}, destination("Reception"), sign_messages_fixture::Direction::Left);
         manual({direction_sign, 0}, destination("Wards"));
         identification_message({id_sign, 0}, target(5.0f, destination("", "Floor 2")));
         handle = lib_model::commands::ModelHandle(std::move(model));
@@ -298,7 +298,7 @@ std::vector<schedule::DataRow> reference_schedule_rows(const lib_model::model::M
 // that differ by case, accents and digits (one of them the unknown-target text itself),
 // and manual orders on some faces. Enough signs give more faces than the pane orders at
 // once.
-struct RandomScheduleProject : sign_inspector_fixture::SignedModel {
+struct RandomScheduleProject : sign_messages_fixture::SignedModel {
     using DestinationId = lib_model::DestinationId;
     using DestinationNodeRef = lib_model::dest_dict::model::DestinationNodeRef;
     using Direction = lib_model::sign::sign_type::enums::Direction;

@@ -14,14 +14,14 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/ordering/ordered_sign_messages.hpp"
 #include "lib_model/routing/route_choices.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace overlay_rows_test {
 
 namespace {
 
 namespace overlay_rows_inspection = lib_gui::plan::inspection;
-using OverlayRowsModel = sign_inspector_fixture::SignedModel;
+using OverlayRowsModel = sign_messages_fixture::SignedModel;
 using lib_model::PathPointId;
 using lib_model::SignFaceRef;
 using lib_model::SignKey;

@@ -10,7 +10,7 @@
 
 #include "level_viewport_harness.hpp"
 #include "lib_gui/plan/viewport/overlay_state/route_highlight.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace pathnet_drawer_test {
 
@@ -245,7 +245,7 @@ TEST(PathnetDrawer, TheInspectedSignGetsItsLabelInsteadOfItsCode) {
 
 // A decision point whose direction sign leads to a bound target point: its message
 // rows carry their routes.
-struct RoutedSign : sign_inspector_fixture::SignedModel {
+struct RoutedSign : sign_messages_fixture::SignedModel {
     lib_model::SignKey sign;
     RoutedSign() {
         const auto north = point({0.0f, 20.0f}, PathPointKind::TargetPoint);

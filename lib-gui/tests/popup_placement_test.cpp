@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/editors/sign_inspector/dropdown_menu_button.hpp"
+#include "lib_gui/editors/sign_messages/dropdown_menu_button.hpp"
 #include "lib_gui/testing/headless.hpp"
 
 namespace popup_placement_test {
@@ -76,7 +76,7 @@ TEST(PopupPlacement, ADropDownAtTheWindowsRightEdgeOpensInsideIt) {
         ImGui::SetNextWindowPos(ImVec2(1180, 740), ImGuiCond_Always);
         ImGui::SetNextWindowSize(ImVec2(100, 60), ImGuiCond_Always);
         ImGui::Begin("toolbar", nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoDecoration);
-        (void)lib_gui::editors::sign_inspector::dropdown_menu_button(gui.ctx(), "Face actions", true, [] {
+        (void)lib_gui::editors::sign_messages::dropdown_menu_button(gui.ctx(), "Face actions", true, [] {
             ImGui::Selectable("Add manual message to every face of the sign");
             ImGui::Selectable("Copy the face's messages as tab-separated values");
             ImGui::Selectable("Export");

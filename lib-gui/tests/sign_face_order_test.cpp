@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "lib_gui/reports/face_order.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace sign_face_order_test {
 
 namespace {
 
-using namespace sign_inspector_fixture;
+using namespace sign_messages_fixture;
 using lib_gui::reports::preferred_signface_for_sign;
 using lib_gui::reports::sign_face_sort_key;
 using lib_gui::reports::sorted_sign_face_refs;

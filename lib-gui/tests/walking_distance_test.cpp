@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/model/model.hpp"
@@ -82,11 +82,11 @@ TEST(WalkingDistance, TheInspectorsDistanceColumnInAFeetProject) {
     };
     for (const Case& c : {Case{12.5f, "41.0ft"}, Case{42.4f, "139.1ft"}, Case{20.0f, "65.6ft"},
                           Case{std::nullopt, "Unknown"}}) {
-        lib_gui::editors::sign_inspector::DataRow row;
+        lib_gui::editors::sign_messages::DataRow row;
         row.distance = c.distance;
-        row.distance_text = lib_gui::editors::sign_inspector::stored_distance_text(c.distance, LengthUnit::Meter);
+        row.distance_text = lib_gui::editors::sign_messages::stored_distance_text(c.distance, LengthUnit::Meter);
         row.weight = 1234.56f;
-        const auto shown = lib_gui::editors::sign_inspector::inspector_display_row(row, feet, english);
+        const auto shown = lib_gui::editors::sign_messages::inspector_display_row(row, feet, english);
         EXPECT_EQ(shown.distance_text, c.shown);
         EXPECT_EQ(shown.weight_text, "1234.6");
     }

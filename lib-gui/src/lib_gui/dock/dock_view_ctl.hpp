@@ -33,7 +33,7 @@
 #include "lib_gui/dock/tiles.hpp"
 #include "lib_gui/dock/tree_layout.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
-#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_messages/sign_face_pane.hpp"
 #include "lib_gui/plan/clipboard.hpp"
 #include "lib_gui/plan/destination_drag/drag_session.hpp"
 #include "lib_gui/plan/dock_level_views.hpp"
@@ -178,7 +178,7 @@ private:
     ClipboardHandle clipboard_ = std::make_shared<plan::Clipboard>();
     std::unique_ptr<reports::MessageSchedulePane> message_schedule_;
     editors::dest_dict_editor::DestinationDictionaryEditor dictionary_editor_;
-    editors::sign_inspector::SignFaceTabVc sign_face_;
+    editors::sign_messages::SignFaceTabVc sign_face_;
     std::unique_ptr<reports::SignBoqPane> sign_boq_;
     std::map<LevelKey, std::unique_ptr<plan::viewport::LevelViewport>> level_viewports_;
     // The destination drag's controller, made at the first drag.

@@ -23,7 +23,7 @@ namespace lib_gui::reports {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "lib_gui::model::sign_inspector::message_schedule_csv";
+constexpr std::string_view kLogTarget = "lib_gui::model::sign_messages::message_schedule_csv";
 
 using lib_model::SignFaceRef;
 using lib_model::dest_dict::model::DestinationNodeRef;

@@ -45,7 +45,7 @@
 #include "lib_gui/plan/viewport/input/drag_previews.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
 #include "lib_gui/plan/viewport/input/input_modes.hpp"
-#include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
+#include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/plan/viewport/interaction_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_state.hpp"
 #include "lib_gui/plan/viewport/overlay_state/overlay_caches.hpp"
@@ -298,9 +298,9 @@ public:
     // first).
     void pulse_signs_showing_target_messages(const PathPointId& target);
 
-    // --- Sign inspector windows (inspector_windows/*.cpp) ---------------------------------
+    // --- Sign inspector windows (sign_windows/*.cpp) ---------------------------------
 
-    // The windows floating over the plan (inspector_windows/sign_inspector_windows.hpp).
+    // The windows floating over the plan (sign_windows/sign_windows.hpp).
     const SignInspectorWindows& inspectors() const { return inspectors_; }
     SignInspectorWindows& inspectors() { return inspectors_; }
     // The pin click on a sign: its window focused, else a new one opened beside the sign

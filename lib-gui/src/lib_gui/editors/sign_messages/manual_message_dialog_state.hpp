@@ -17,7 +17,7 @@
 #include "lib_model/sign/sign_type/enums.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 struct ManualMessageDialogMode {
     struct New {
@@ -51,4 +51,4 @@ struct ManualMessageDialogState {
 [[nodiscard]] lib_model::sign_msg::SignMsgManual message_to_save(const ManualMessageDialogState& state,
                                                                  const lib_model::sign_msg::SignMsgManual* stored);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -20,7 +20,7 @@ namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 using lib_model::message_sorting::DirectionIcon;
 using lib_model::sign::sign_type::enums::Direction;
@@ -40,4 +40,4 @@ bool direction_radio_row(Context& ctx, std::optional<Direction>& current, std::o
 void ui_directions_radio(Context& ctx, const DirectionEntries& entries, std::optional<Direction>& current,
                          bool single_column);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

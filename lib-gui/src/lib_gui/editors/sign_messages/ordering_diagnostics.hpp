@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 struct FaceMessageOrderingDiagnostic {
     std::string face_label;  // the face's display code, empty when that fails
@@ -44,4 +44,4 @@ struct FaceMessageOrderingDiagnostic {
 [[nodiscard]] std::vector<FaceMessageOrderingDiagnostic> scoped_message_ordering_diagnostics(
     const lib_model::model::Model& model, const SignMessageTableScope& scope);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -1,4 +1,4 @@
-#include "lib_gui/editors/sign_inspector/dropdown_menu_button.hpp"
+#include "lib_gui/editors/sign_messages/dropdown_menu_button.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,7 +9,7 @@
 #include "lib_gui/toolkit/popup_placement.hpp"
 #include "lib_gui/toolkit/theme.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 constexpr float kSlotWidth = 7.0f;
@@ -70,4 +70,4 @@ bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, cons
     return clicked;
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

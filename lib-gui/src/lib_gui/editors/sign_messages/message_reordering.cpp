@@ -1,4 +1,4 @@
-#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
+#include "lib_gui/editors/sign_messages/message_reordering.hpp"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "lib_model/model/model.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -84,4 +84,4 @@ lib_utils::Result<lib_model::commands::sign::SignCmd> build_complete_message_ord
     return lib_model::commands::sign::SignCmd::set_sign_face_message_order(model, face, std::move(order));
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -13,11 +13,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "lib_gui/editors/sign_inspector/direction_widgets.hpp"
-#include "lib_gui/editors/sign_inspector/dropdown_menu_button.hpp"
-#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
-#include "lib_gui/editors/sign_inspector/ordering_diagnostics.hpp"
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/direction_widgets.hpp"
+#include "lib_gui/editors/sign_messages/dropdown_menu_button.hpp"
+#include "lib_gui/editors/sign_messages/message_reordering.hpp"
+#include "lib_gui/editors/sign_messages/ordering_diagnostics.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/editors/sign_type_editor/sign_face_editor/sign_face_editor.hpp"
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/plan/inspection/reason_lines.hpp"
@@ -35,7 +35,7 @@
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -836,4 +836,4 @@ void SignInspectorMessages::paint_table_overlays(Context& ctx) {
     }
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

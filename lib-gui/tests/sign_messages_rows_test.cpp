@@ -5,21 +5,21 @@
 
 #include <string>
 
-#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
-#include "lib_gui/editors/sign_inspector/manual_message_dialog_state.hpp"
-#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
-#include "lib_gui/editors/sign_inspector/ordering_diagnostics.hpp"
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
+#include "lib_gui/editors/sign_messages/manual_message_dialog_state.hpp"
+#include "lib_gui/editors/sign_messages/message_reordering.hpp"
+#include "lib_gui/editors/sign_messages/ordering_diagnostics.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/commands/description.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
-namespace sign_inspector_rows_test {
+namespace sign_messages_rows_test {
 
 namespace {
 
-using namespace sign_inspector_fixture;
-namespace si = lib_gui::editors::sign_inspector;
+using namespace sign_messages_fixture;
+namespace si = lib_gui::editors::sign_messages;
 using lib_model::message_sorting::MessageSortField;
 using lib_model::message_sorting::MessageSortRule;
 using lib_model::message_sorting::SortDirection;
@@ -422,4 +422,4 @@ TEST(ManualMessageDialogState, OnlyChangedFieldsAreWritten) {
 
 }  // namespace
 
-}  // namespace sign_inspector_rows_test
+}  // namespace sign_messages_rows_test

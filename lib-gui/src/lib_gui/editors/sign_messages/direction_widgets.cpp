@@ -1,4 +1,4 @@
-#include "lib_gui/editors/sign_inspector/direction_widgets.hpp"
+#include "lib_gui/editors/sign_messages/direction_widgets.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "lib_gui/toolkit/layout.hpp"
 #include "lib_gui/toolkit/theme.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -119,4 +119,4 @@ void ui_directions_radio(Context& ctx, const DirectionEntries& entries, std::opt
     ImGui::Dummy(ImVec2(frame_max.x - frame_min.x, frame_max.y - frame_min.y));
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

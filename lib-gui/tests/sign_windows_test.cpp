@@ -14,12 +14,12 @@
 #include <imgui_internal.h>
 
 #include "level_viewport_harness.hpp"
-#include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/plan/viewport/sign_windows/sign_window.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 
-namespace sign_inspector_windows_test {
+namespace sign_windows_test {
 
 namespace {
 
@@ -252,4 +252,4 @@ TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
 
 }  // namespace
 
-}  // namespace sign_inspector_windows_test
+}  // namespace sign_windows_test

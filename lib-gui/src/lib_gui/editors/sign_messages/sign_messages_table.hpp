@@ -1,7 +1,7 @@
 #pragma once
 // `SignInspectorMessages`: the data source of the sign inspector's message table, for
 // a whole sign (the level viewport's inspector windows) or one face (the sign-face
-// pane). Each frame it has the rows of the model as it stands (inspector_rows.hpp; built
+// pane). Each frame it has the rows of the model as it stands (message_rows.hpp; built
 // again only when the model's revision, the scope or the texts' language moved), keeps
 // the selection and the pointer, drag and dialog state between frames, and changes
 // the model only by sending commands on its own messenger.
@@ -30,8 +30,8 @@
 
 #include "lib_geometry/types.hpp"
 #include "lib_i18n/context.hpp"
-#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
-#include "lib_gui/editors/sign_inspector/manual_message_dialog_state.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
+#include "lib_gui/editors/sign_messages/manual_message_dialog_state.hpp"
 #include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/toolkit/response.hpp"
 #include "lib_gui/toolkit/sorted_table/data_source.hpp"
@@ -43,7 +43,7 @@
 #include "lib_settings/settings.hpp"
 #include "lib_utils/shared.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 using ModelHandle = lib_model::commands::ModelHandle;
 using SettingsHandle = lib_utils::Shared<lib_settings::settings::Settings>;
@@ -298,4 +298,4 @@ using SignInspectorTable = sorted_table::SortedTable<SignInspectorMessages, Data
 [[nodiscard]] std::vector<std::uint64_t> capacity_step_thresholds(const FaceMessageCapacity& capacity,
                                                                   std::uint64_t shown);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -31,7 +31,7 @@ namespace lib_model::model {
 struct Model;
 }
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 struct MessageOrderInsertion {
     std::size_t index = 0;
@@ -60,4 +60,4 @@ struct MessageOrderInsertion {
     const lib_model::model::Model& model, const lib_model::SignFaceRef& face,
     const std::vector<lib_model::SignMsgKey>& ordered_keys);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

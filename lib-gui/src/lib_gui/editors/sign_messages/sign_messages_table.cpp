@@ -1,9 +1,9 @@
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 
 #include <algorithm>
 #include <limits>
 
-#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
+#include "lib_gui/editors/sign_messages/message_reordering.hpp"
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
 #include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -12,7 +12,7 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -472,4 +472,4 @@ std::map<std::size_t, RowCapacityVisual> SignInspectorMessages::row_capacity_vis
     return visuals;
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

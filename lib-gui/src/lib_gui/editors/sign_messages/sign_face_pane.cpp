@@ -1,4 +1,4 @@
-#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_messages/sign_face_pane.hpp"
 
 #include <imgui.h>
 
@@ -7,11 +7,11 @@
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "lib_gui::model::sign_inspector::sign_face_pane";
+constexpr std::string_view kLogTarget = "lib_gui::model::sign_messages::sign_face_pane";
 
 using lib_model::messenger::ModelState;
 using lib_model::messenger::Msg;
@@ -112,4 +112,4 @@ void SignFaceTabVc::show_face(std::optional<SignFaceRef> face) {
               face ? lib_model::debug_text(*face) : std::string("None"));
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

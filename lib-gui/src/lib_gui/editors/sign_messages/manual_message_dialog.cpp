@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "lib_gui/editors/sign_inspector/direction_widgets.hpp"
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/direction_widgets.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/reports/face_order.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
@@ -20,7 +20,7 @@
 #include "lib_gui/views/destination_selector.hpp"
 #include "lib_model/model/model.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -177,4 +177,4 @@ void SignInspectorMessages::delete_manual_message_in_dialog() {
     }
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

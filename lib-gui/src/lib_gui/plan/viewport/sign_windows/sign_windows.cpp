@@ -11,7 +11,7 @@
 
 #include "lib_gui/editors/floating_window.hpp"
 #include "lib_gui/plan/inspection/overlay_rows.hpp"
-#include "lib_gui/plan/viewport/inspector_windows/sign_inspector_windows.hpp"
+#include "lib_gui/plan/viewport/sign_windows/sign_windows.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/plan/viewport/overlay_state/hover_targets.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -92,7 +92,7 @@ std::optional<SignInspectorWindowState> LevelViewport::new_sign_inspector_window
                                                            kSignInspectorWindowSize.y);
     if (!position) return std::nullopt;
     return SignInspectorWindowState{
-        editors::sign_inspector::new_table_view(model_, settings_, messenger_.duplicate(), sign), sign, *position,
+        editors::sign_messages::new_table_view(model_, settings_, messenger_.duplicate(), sign), sign, *position,
         kSignInspectorWindowSize};
 }
 

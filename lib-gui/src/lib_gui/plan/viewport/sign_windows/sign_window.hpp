@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "lib_geometry/types.hpp"
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/sign/sign_type.hpp"
 
@@ -28,7 +28,7 @@ inline constexpr float kSignInspectorLeaderWidth = 1.3f;
 inline constexpr float kSignInspectorMaxFramedWidth = 1100.0f;
 
 struct SignInspectorWindowState {
-    editors::sign_inspector::SignInspectorTable table;
+    editors::sign_messages::SignInspectorTable table;
     lib_model::SignKey sign;
     lib_geometry::Pos2 position;  // top-left, screen points
     lib_geometry::Vec2 size = kSignInspectorWindowSize;

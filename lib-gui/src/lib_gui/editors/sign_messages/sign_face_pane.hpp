@@ -16,13 +16,13 @@
 #include <optional>
 #include <string>
 
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 
 namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 class SignFaceTabVc {
 public:
@@ -51,4 +51,4 @@ private:
     std::optional<SignFaceRef> saved_face_;
 };
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -42,7 +42,7 @@ namespace lib_i18n {
 class UiContext;
 }
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 using lib_model::SignFaceRef;
 using lib_model::SignKey;
@@ -140,4 +140,4 @@ struct InspectorRows {
 // width, or the text and one cell `padding` when that is more.
 [[nodiscard]] float right_aligned_column_width(float defined, float widest_text, float padding);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -17,23 +17,23 @@
 #include <cmath>
 #include <functional>
 
-#include "lib_gui/editors/sign_inspector/message_reordering.hpp"
-#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/message_reordering.hpp"
+#include "lib_gui/editors/sign_messages/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_gui/toolkit/keys.hpp"
 #include "lib_utils/channel.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
-namespace sign_inspector_interaction_test {
+namespace sign_messages_interaction_test {
 
 namespace {
 
-using namespace sign_inspector_fixture;
-namespace si = lib_gui::editors::sign_inspector;
+using namespace sign_messages_fixture;
+namespace si = lib_gui::editors::sign_messages;
 using lib_model::commands::sign::SignCmd;
 using lib_model::messenger::Messenger;
 using lib_model::messenger::ModelState;
@@ -712,4 +712,4 @@ TEST(SignFacePane, TabTitles) {
 
 }  // namespace
 
-}  // namespace sign_inspector_interaction_test
+}  // namespace sign_messages_interaction_test

@@ -12,7 +12,7 @@ namespace lib_gui {
 class Context;
 }
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 // True when the button was clicked this frame.
 bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, const std::function<void()>& content,
@@ -22,4 +22,4 @@ bool dropdown_menu_button(Context& ctx, std::string_view label, bool small, cons
 [[nodiscard]] lib_geometry::Vec2 dropdown_menu_button_size(std::string_view label, bool small,
                                                            lib_geometry::Vec2 min_size);
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -1,4 +1,4 @@
-#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -221,4 +221,4 @@ InspectorRows build_inspector_rows(const lib_model::model::Model& model,
     return out;
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

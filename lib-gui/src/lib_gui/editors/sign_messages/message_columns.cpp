@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_gui/toolkit/icons.hpp"
 #include "lib_gui/views/direction_cells.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/file_names.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -176,4 +176,4 @@ bool SignInspectorMessages::has_exportable_data(std::span<const std::size_t> /*d
     return lib_gui::reports::sign_has_visible_messages(*model, scope_->sign_key());
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -8,7 +8,7 @@
 
 #include "lib_model/testing/model_fixture.hpp"
 
-namespace sign_inspector_fixture {
+namespace sign_messages_fixture {
 
 using lib_model::DestinationId;
 using lib_model::PathPointId;
@@ -88,4 +88,4 @@ struct SignedModel : model_fixture::SmallModel {
     }
 };
 
-}  // namespace sign_inspector_fixture
+}  // namespace sign_messages_fixture

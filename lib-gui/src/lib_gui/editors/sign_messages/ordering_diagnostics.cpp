@@ -1,9 +1,9 @@
-#include "lib_gui/editors/sign_inspector/ordering_diagnostics.hpp"
+#include "lib_gui/editors/sign_messages/ordering_diagnostics.hpp"
 
 #include "lib_i18n/context.hpp"
 #include "lib_model/model/model.hpp"
 
-namespace lib_gui::editors::sign_inspector {
+namespace lib_gui::editors::sign_messages {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::vector<FaceMessageOrderingDiagnostic> scoped_message_ordering_diagnostics(c
     return out;
 }
 
-}  // namespace lib_gui::editors::sign_inspector
+}  // namespace lib_gui::editors::sign_messages

@@ -1,6 +1,6 @@
 #pragma once
 // The sign inspector windows a level viewport floats over its plan
-// (inspector_window.hpp): their list in drawing order (the last on top), the focused
+// (sign_window.hpp): their list in drawing order (the last on top), the focused
 // one, and what the message row hovered in one of them names on the level, rebuilt
 // every frame. The viewport makes a window (its table sends through the viewport's
 // messenger) and hands it over; the part keeps, focuses, closes and shows them.
@@ -13,7 +13,7 @@
 #include "lib_gui/plan/inspection/overlay_data.hpp"
 #include "lib_gui/plan/render_context.hpp"
 #include "lib_gui/plan/viewport/input/frame_input.hpp"
-#include "lib_gui/plan/viewport/inspector_windows/inspector_window.hpp"
+#include "lib_gui/plan/viewport/sign_windows/sign_window.hpp"
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/uuid.hpp"
