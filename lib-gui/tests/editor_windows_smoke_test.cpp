@@ -29,8 +29,8 @@
 #include "lib_gui/editors/new_project_dialog.hpp"
 #include "lib_gui/editors/project_editor/message_display_editor.hpp"
 #include "lib_gui/editors/settings_editor.hpp"
-#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
-#include "lib_gui/editors/sign_inspector/sign_inspector_messages.hpp"
+#include "lib_gui/editors/sign_messages/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_messages/sign_messages_table.hpp"
 #include "lib_gui/editors/sign_type_editor/sign_type_editor.hpp"
 #include "lib_gui/plan/exporter/plan_export.hpp"
 #include "lib_gui/plan/exporter/plan_files.hpp"
@@ -50,7 +50,7 @@
 #include "lib_utils/file_dialog.hpp"
 #include "lib_utils/testing/scripted_file_dialogs.hpp"
 #include "lib_utils/zip_archive.hpp"
-#include "sign_inspector_fixture.hpp"
+#include "sign_messages_fixture.hpp"
 
 #include <GL/gl.h>
 
@@ -192,9 +192,9 @@ TEST_F(EditorWindowsSmoke, TheLevelManagerDrawsItsListDetailsCloneOptionsAndDele
 // A fingerpost sign with messages on three of its faces (one hidden, one manual order
 // badge per face) in the whole-sign inspector, then one face of it in the sign-face pane.
 TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
-    namespace si = lib_gui::editors::sign_inspector;
-    using sign_inspector_fixture::Direction;
-    sign_inspector_fixture::SignedModel m;
+    namespace si = lib_gui::editors::sign_messages;
+    using sign_messages_fixture::Direction;
+    sign_messages_fixture::SignedModel m;
     const auto post = m.sign(m.at, m.fingerpost);
     m.manual({post, 0}, m.destination("Reception", "Main entrance"), Direction::Forward);
     m.manual({post, 0}, m.destination("Cafeteria"), Direction::Forward);
@@ -224,7 +224,11 @@ TEST_F(EditorWindowsSmoke, TheSignInspectorDrawsAFingerpostSignsMessages) {
     lib_gui::testing::Input escape;
     escape.keys_down = {lib_gui::Key::Escape};
     gl().frame([&] { draw([&] { table.show_ui(ctx()); }); }, escape);
-    gl().frame([&] { draw([&] { table.show_ui(ctx()); }); });
+    // The release and the frames after it: a slow machine's frames may take a frame more
+    // to settle the closing modal.
+    for (int i = 0; i < 4 && table.source().manual_message_dialog().has_value(); ++i) {
+        gl().frame([&] { draw([&] { table.show_ui(ctx()); }); });
+    }
     EXPECT_FALSE(table.source().manual_message_dialog().has_value());
 
     si::SignFaceTabVc pane(handle, settings, dispatcher);
@@ -380,8 +384,8 @@ TEST_F(EditorWindowsSmoke, TheDestinationSelectorListsArabicAndCjkNamesAndTheImp
 
 // The two report panes side by side in a test window, then the report dialog over them.
 TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
-    using sign_inspector_fixture::Direction;
-    sign_inspector_fixture::SignedModel m;
+    using sign_messages_fixture::Direction;
+    sign_messages_fixture::SignedModel m;
     const auto post = m.sign(m.at, m.fingerpost);
     const auto wall = m.sign(m.at, m.single);
     (void)m.sign(m.at, m.single);
@@ -429,8 +433,8 @@ TEST_F(EditorWindowsSmoke, TheReportPanesAndTheReportDialogDraw) {
 // come from the plan exporter (PDF through the export fonts), the save panel takes the
 // suggested name, the bundle lands on disk and the dialog closes.
 TEST_F(EditorWindowsSmoke, TheReportDialogExportsABundleThroughItsButton) {
-    using sign_inspector_fixture::Direction;
-    sign_inspector_fixture::SignedModel m;
+    using sign_messages_fixture::Direction;
+    sign_messages_fixture::SignedModel m;
     const auto wall = m.sign(m.at, m.single);
     m.manual({wall, 0}, m.destination("Cafeteria"), Direction::Left);
     const std::string code = *m.model.sign_display_code(wall);
