@@ -60,6 +60,7 @@
 #include <GL/gl.h>
 
 #include "hospital_file.hpp"
+#include "planner_window.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_log/setup.hpp"
@@ -137,30 +138,14 @@ struct Screen {
     std::filesystem::path file;
 
     Screen() {
-        if (std::getenv("DISPLAY") == nullptr) {
-            error = "no display";
-            return;
-        }
         lib_model::set_kept_index_checks(false);
-        lib_log::setup::setup_logging();
-        auto opened = MainWindow::open(lib_ovx::main_window::WindowOptions{});
-        if (!opened) {
-            error = opened.error().message;
-            return;
+        if (auto failed = bench_planner_window::open(window, app, [&] {
+                glfw = glfwGetCurrentContext();
+                scroll = glfwSetScrollCallback(glfw, nullptr);
+                glfwSetScrollCallback(glfw, scroll);
+            })) {
+            error = std::move(*failed);
         }
-        window.emplace(std::move(*opened));
-        glfw = glfwGetCurrentContext();
-        scroll = glfwSetScrollCallback(glfw, nullptr);
-        glfwSetScrollCallback(glfw, scroll);
-        lib_ovx::app::AppServices services;
-        services.window = lib_ovx::app::main_window_commands(*window);
-        auto made = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
-                                                                 std::move(services));
-        if (!made) {
-            error = made.error().message;
-            return;
-        }
-        app = std::move(*made);
     }
 
     // One frame drawn, swapped and finished by the renderer, measured.

@@ -36,6 +36,7 @@
 #include "lib_ovx/main_window.hpp"
 #include "lib_project/project/project.hpp"
 #include "plan_level_model.hpp"
+#include "planner_window.hpp"
 
 namespace {
 
@@ -48,26 +49,7 @@ struct ScreenApp {
     std::string error;
 
     ScreenApp() {
-        if (std::getenv("DISPLAY") == nullptr) {
-            error = "no display";
-            return;
-        }
-        lib_log::setup::setup_logging();
-        auto opened = MainWindow::open(lib_ovx::main_window::WindowOptions{});
-        if (!opened) {
-            error = opened.error().message;
-            return;
-        }
-        window.emplace(std::move(*opened));
-        lib_ovx::app::AppServices services;
-        services.window = lib_ovx::app::main_window_commands(*window);
-        auto made = lib_ovx::app::App::try_new_with_startup_path(window->gui(), std::nullopt, std::nullopt,
-                                                                 std::move(services));
-        if (!made) {
-            error = made.error().message;
-            return;
-        }
-        app = std::move(*made);
+        if (auto failed = bench_planner_window::open(window, app)) error = std::move(*failed);
     }
 
     // One frame drawn, swapped and finished by the renderer.

@@ -23,15 +23,15 @@
 #include "counting_allocator.hpp"
 #include "headless_context.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/editors/sign_inspector/inspector_rows.hpp"
-#include "lib_gui/editors/sign_inspector/sign_face_pane.hpp"
+#include "lib_gui/editors/sign_messages/message_rows.hpp"
+#include "lib_gui/editors/sign_messages/sign_face_pane.hpp"
 #include "lib_gui/reports/message_schedule_csv.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 
 namespace {
 
-namespace si = lib_gui::editors::sign_inspector;
+namespace si = lib_gui::editors::sign_messages;
 using lib_model::SignFaceRef;
 using lib_model::SignKey;
 
