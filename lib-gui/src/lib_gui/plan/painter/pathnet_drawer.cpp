@@ -89,11 +89,12 @@ lib_utils::Status PathnetDrawer::draw_hovered_destination_groups() {
 }
 
 void PathnetDrawer::begin_layers(const lib_model::model::Model& model, const lib_settings::settings::Settings&) {
-    if (layers_ == nullptr || layer_list_ == nullptr || frame_.gui == nullptr) return;
+    if (layers_ == nullptr || sources_ == nullptr || layer_list_ == nullptr || frame_.gui == nullptr) return;
     const LevelItems& listed = items(model);
-    const PlanLayerFrame frame{view_.model().revision(), view_.settings().revision(), view_.level_key(), base_,
+    const PlanLayerFrame frame{view_.settings().revision(), view_.level_key(), base_,
                                i18n::context(*frame_.gui).active().get(), frame_.gui->font_builds()};
-    layers_->begin_frame(layer_list_, frame, listed.segments.size(), listed.signs.size(), listed.points.size());
+    const auto& sources = sources_->refresh(model, listed, view_.level_key(), view_.model().revision());
+    layers_->begin_frame(layer_list_, frame, sources, view_.model_to_screen_pos({0.0f, 0.0f}));
 }
 
 lib_utils::Status PathnetDrawer::draw_segments() {
@@ -430,7 +431,7 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
         ToolkitShapeSink sink(ctx, list);
         PathnetDrawer drawer(&ctx, sink, view, base_shape_size, now, ctx.visuals(), items_.get());
         if (keep_layers_) {
-            drawer.keep_layers(&layers_, list);
+            drawer.keep_layers(&layers_, &sources_, list);
             sink.note_texts_in(&layers_);
             drawer.keep_target_labels(&target_labels_);
         }

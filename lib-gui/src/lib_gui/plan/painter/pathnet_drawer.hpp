@@ -35,6 +35,7 @@
 
 #include "lib_gui/plan/level_items.hpp"
 #include "lib_gui/plan/painter/plan_frame.hpp"
+#include "lib_gui/plan/painter/plan_item_sources.hpp"
 #include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/plan/painter/shape_sink.hpp"
 #include "lib_gui/plan/plan_painter.hpp"
@@ -87,10 +88,12 @@ public:
     [[nodiscard]] lib_utils::Status draw_tool_preview();
 
     // Keeps the items of passes 2 to 4 in `layers` and copies those that look as in the
-    // frame before (lib_gui/plan/painter/plan_layer_cache.hpp); only with a GUI context
-    // and a sink that draws on `list`.
-    void keep_layers(PlanLayerCache* layers, ImDrawList* list) {
+    // frame before (lib_gui/plan/painter/plan_layer_cache.hpp), what the model says
+    // about them kept in `sources`; only with a GUI context and a sink that draws on
+    // `list`.
+    void keep_layers(PlanLayerCache* layers, PlanItemSourceIndex* sources, ImDrawList* list) {
         layers_ = layers;
+        sources_ = sources;
         layer_list_ = list;
     }
 
@@ -112,6 +115,7 @@ private:
     LevelItemIndex* index_;
     std::optional<LevelItems> scanned_;
     PlanLayerCache* layers_ = nullptr;
+    PlanItemSourceIndex* sources_ = nullptr;
     ImDrawList* layer_list_ = nullptr;
 
     std::vector<Shape> sign_shapes_;
@@ -142,6 +146,7 @@ public:
 private:
     std::shared_ptr<LevelItemIndex> items_;
     PlanLayerCache layers_;
+    PlanItemSourceIndex sources_;
     TargetLabelTexts target_labels_;
     bool keep_layers_ = true;
 };
