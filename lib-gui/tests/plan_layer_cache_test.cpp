@@ -359,6 +359,65 @@ TEST_F(PlanLayerCacheTest, AfterModelEditsTheKeptItemsAreWhatDrawingAfreshGives)
     }
 }
 
+// The painter keeps each item's hover, drag and selection beside it and reads again only
+// what the viewport reports changed: one item, many at once, a whole selection cleared.
+TEST_F(PlanLayerCacheTest, KeptItemsFollowTheChangesOfTheirDrawableStates) {
+    both([](LevelViewport& v) {
+        (void)v.view.set_scale(14.0f);
+        v.view.pan_offset = {60.0f, 520.0f};
+    });
+    (void)frame("first");
+    (void)frame("second");
+    ASSERT_GT(frame("kept"), 40u);
+    struct Change {
+        const char* what;
+        std::function<void(LevelViewport&)> apply;
+        std::size_t drawn;  // items drawn again
+    };
+    const Change changes[] = {
+        {"one point hovered",
+         [&](LevelViewport& v) { v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(8)), true, 0.0); },
+         1},
+        // More changes than are looked for one by one: the layer is read afresh.
+        {"every point hovered",
+         [&](LevelViewport& v) {
+             for (std::size_t i = 0; i < plan.points.size(); ++i) {
+                 for (const bool hovered : {true, false, true}) {
+                     v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(i)), hovered, 0.0);
+                 }
+             }
+         },
+         plan.points.size() - 1},
+        {"a sign hovered",
+         [&](LevelViewport& v) { v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[0]), true, 0.0); }, 1},
+        {"hover gone",
+         [&](LevelViewport& v) {
+             for (std::size_t i = 0; i < plan.points.size(); ++i) {
+                 v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(i)), false, 0.0);
+             }
+             v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[0]), false, 0.0);
+         },
+         plan.points.size() + 1},
+        // Selected or dragged points wait in the top layer; back in theirs they are
+        // copied as they were kept before.
+        {"points selected and dragged",
+         [&](LevelViewport& v) {
+             v.set_pp_selected(plan.points[3], true);
+             v.set_pp_selected(plan.points[4], true);
+             v.drawable_states_mut().set_dragged(EntityId::path_point(point_id(9)), true, 0.0);
+         },
+         0},
+        {"selection and drag cleared", [&](LevelViewport& v) { v.clear_all_selection(false); }, 0},
+    };
+    for (const Change& change : changes) {
+        both(change.apply);
+        (void)frame(change.what);
+        EXPECT_EQ(kept.drawn_items(), change.drawn) << change.what;
+        (void)frame(change.what);
+        EXPECT_EQ(kept.drawn_items(), 0u) << change.what << ", the frame after";
+    }
+}
+
 }  // namespace
 
 }  // namespace plan_layer_cache_test
