@@ -161,6 +161,17 @@ protected:
         });
         return replayed;
     }
+
+    // Both views on the plan, drawn until the kept painter copies: gives what it copied.
+    std::size_t settled() {
+        both([](LevelViewport& v) {
+            (void)v.view.set_scale(14.0f);
+            v.view.pan_offset = {60.0f, 520.0f};
+        });
+        (void)frame("first");
+        (void)frame("second");  // the plan font is built after the first
+        return frame("kept");
+    }
 };
 
 TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
@@ -294,13 +305,7 @@ TEST_F(PlanLayerCacheTest, CopiedSignsKeepTheirAnchors) {
 // vertex.
 TEST_F(PlanLayerCacheTest, AfterModelEditsTheKeptItemsAreWhatDrawingAfreshGives) {
     using lib_model::commands::sign::SignCmd;
-    both([](LevelViewport& v) {
-        (void)v.view.set_scale(14.0f);
-        v.view.pan_offset = {60.0f, 520.0f};
-    });
-    (void)frame("first");
-    (void)frame("second");
-    ASSERT_GT(frame("kept"), 40u);
+    ASSERT_GT(settled(), 40u);
 
     const lib_settings::user::UserSettings user;
     lib_model::commands::UndoableBox undo;
@@ -362,13 +367,7 @@ TEST_F(PlanLayerCacheTest, AfterModelEditsTheKeptItemsAreWhatDrawingAfreshGives)
 // The painter keeps each item's hover, drag and selection beside it and reads again only
 // what the viewport reports changed: one item, many at once, a whole selection cleared.
 TEST_F(PlanLayerCacheTest, KeptItemsFollowTheChangesOfTheirDrawableStates) {
-    both([](LevelViewport& v) {
-        (void)v.view.set_scale(14.0f);
-        v.view.pan_offset = {60.0f, 520.0f};
-    });
-    (void)frame("first");
-    (void)frame("second");
-    ASSERT_GT(frame("kept"), 40u);
+    ASSERT_GT(settled(), 40u);
     struct Change {
         const char* what;
         std::function<void(LevelViewport&)> apply;
