@@ -3,9 +3,11 @@
 // frames, the other by one that draws everything every frame; frame after frame, and
 // after each change of what the plan shows (hover, selection and its ring, a drag, a
 // zoom, a settings change, a moved point, a removed sign), the triangles both put in
-// the draw list are the same, vertex for vertex. After a pan the kept painter moves
-// what it kept: the triangles that reach the clip rectangle are the same, each corner
-// within a thousandth of a point, texts on the same whole points.
+// the draw list are the same, vertex for vertex, and so after edits of the model (a
+// sign placed, moved, removed and put back, a segment added, a label moved), which
+// redraw only the touched item. After a pan the kept painter moves what it kept, items
+// the canvas edge cuts included: the triangles that reach the clip rectangle are the
+// same, each corner within a thousandth of a point, texts on the same whole points.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -19,6 +21,7 @@
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_model/bus/messenger.hpp"
+#include "lib_model/commands/sign.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
@@ -158,6 +161,17 @@ protected:
         });
         return replayed;
     }
+
+    // Both views on the plan, drawn until the kept painter copies: gives what it copied.
+    std::size_t settled() {
+        both([](LevelViewport& v) {
+            (void)v.view.set_scale(14.0f);
+            v.view.pan_offset = {60.0f, 520.0f};
+        });
+        (void)frame("first");
+        (void)frame("second");  // the plan font is built after the first
+        return frame("kept");
+    }
 };
 
 TEST_F(PlanLayerCacheTest, KeptItemsDrawTheSameTrianglesAsItemsDrawnAfresh) {
@@ -247,13 +261,17 @@ TEST_F(PlanLayerCacheTest, APanMovesTheKeptItemsAsDrawingAfreshPlacesThem) {
         EXPECT_EQ(kept.drawn_items(), 0u);
     }
     // Most of the plan pushed beyond the left edge: what lies wholly outside is left
-    // out, what the edge cuts is drawn again.
+    // out, what the edge cuts is moved whole, its texts with every glyph; all of it
+    // comes back moved.
     both([](LevelViewport& v) { v.view.pan_offset.x -= 300.0f; });
     (void)frame("pushed out", true);
     EXPECT_GT(kept.culled_items(), 0u);
+    EXPECT_GT(kept.moved_items(), kept.culled_items());
+    EXPECT_EQ(kept.drawn_items(), 0u);
     (void)frame("still out", true);
     both([](LevelViewport& v) { v.view.pan_offset.x += 300.0f; });
     (void)frame("back", true);
+    EXPECT_EQ(kept.drawn_items(), 0u);
     (void)frame("back, kept", true);
     EXPECT_EQ(kept.drawn_items(), 0u);
     // A hovered point among moved items is drawn again, the others keep moving.
@@ -279,6 +297,123 @@ TEST_F(PlanLayerCacheTest, CopiedSignsKeepTheirAnchors) {
         EXPECT_EQ(kept_view.drawable_states().get(EntityId::sign(sign)).drag_pos,
                   fresh_view.drawable_states().get(EntityId::sign(sign)).drag_pos);
         EXPECT_TRUE(kept_view.drawable_states().get(EntityId::sign(sign)).drag_pos.has_value());
+    }
+}
+
+// After edits of the model the kept items the edit did not touch are copied, and only
+// the touched item is drawn again; every frame is what drawing afresh gives, vertex for
+// vertex.
+TEST_F(PlanLayerCacheTest, AfterModelEditsTheKeptItemsAreWhatDrawingAfreshGives) {
+    using lib_model::commands::sign::SignCmd;
+    ASSERT_GT(settled(), 40u);
+
+    const lib_settings::user::UserSettings user;
+    lib_model::commands::UndoableBox undo;
+    const auto run = [&](const SignCmd& command) {
+        auto done = execute(command, model, user);
+        ASSERT_TRUE(done.has_value()) << done.error().what();
+        undo = std::move(done->inverse);
+    };
+    const lib_model::SignKey placed = lib_model::SignKey::new_v4();
+    const auto placed_at = [&] { return model.read()->signs.get(placed)->pos2; };
+    lib_model::sign::SignPrototype prototype;
+    prototype.category = SignCategory::Direction;
+    prototype.sign_type_key = plan.small.single;
+    prototype.decision_point = point_id(0);
+    prototype.pp_pos = (*model.read()->pathpoint(plan.points[0]))->pos2;
+    prototype.pos = {prototype.pp_pos.x + 1.5f, prototype.pp_pos.y + 2.0f};
+
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        std::size_t drawn;  // items drawn again
+    };
+    const Edit edits[] = {
+        {"sign placed", [&] { run(SignCmd{SignCmd::SignCreate{prototype, placed}}); }, 1},
+        {"sign moved",
+         [&] {
+             const Pos2 from = placed_at();
+             run(SignCmd{SignCmd::SignMove{placed, from, {from.x + 1.0f, from.y - 0.5f}}});
+         },
+         1},
+        {"label moved",
+         [&] {
+             const auto before = model.read()->signs.get(placed)->label_rayon;
+             run(SignCmd{SignCmd::SignSetLabelPosition{placed, before, lib_geometry::LabelPosition::SouthWest}});
+         },
+         1},
+        {"sign removed", [&] { run(SignCmd{SignCmd::SignRemove{placed, std::nullopt}}); }, 0},
+        {"removal undone",
+         [&] {
+             auto done = undo->execute(model, user);
+             ASSERT_TRUE(done.has_value()) << done.error().what();
+         },
+         1},
+        {"segment added", [&] { ASSERT_TRUE(model.write()->add_pathsegment(plan.points[0], plan.points[7])); }, 1},
+        {"point label moved",
+         [&] { (*model.write()->pathpoint_mut(plan.points[5]))->label_rayon = {-1.0f, 0.5f}; },
+         1},
+    };
+    for (const Edit& edit : edits) {
+        edit.apply();
+        (void)frame(edit.what);
+        EXPECT_EQ(kept.drawn_items(), edit.drawn) << edit.what;
+        EXPECT_GT(kept.replayed_items(), 40u) << edit.what;
+        (void)frame(edit.what);
+        EXPECT_EQ(kept.drawn_items(), 0u) << edit.what << ", the frame after";
+    }
+}
+
+// The painter keeps each item's hover, drag and selection beside it and reads again only
+// what the viewport reports changed: one item, many at once, a whole selection cleared.
+TEST_F(PlanLayerCacheTest, KeptItemsFollowTheChangesOfTheirDrawableStates) {
+    ASSERT_GT(settled(), 40u);
+    struct Change {
+        const char* what;
+        std::function<void(LevelViewport&)> apply;
+        std::size_t drawn;  // items drawn again
+    };
+    const Change changes[] = {
+        {"one point hovered",
+         [&](LevelViewport& v) { v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(8)), true, 0.0); },
+         1},
+        // More changes than are looked for one by one: the layer is read afresh.
+        {"every point hovered",
+         [&](LevelViewport& v) {
+             for (std::size_t i = 0; i < plan.points.size(); ++i) {
+                 for (const bool hovered : {true, false, true}) {
+                     v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(i)), hovered, 0.0);
+                 }
+             }
+         },
+         plan.points.size() - 1},
+        {"a sign hovered",
+         [&](LevelViewport& v) { v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[0]), true, 0.0); }, 1},
+        {"hover gone",
+         [&](LevelViewport& v) {
+             for (std::size_t i = 0; i < plan.points.size(); ++i) {
+                 v.drawable_states_mut().set_hovered(EntityId::path_point(point_id(i)), false, 0.0);
+             }
+             v.drawable_states_mut().set_hovered(EntityId::sign(plan.signs[0]), false, 0.0);
+         },
+         plan.points.size() + 1},
+        // Selected or dragged points wait in the top layer; back in theirs they are
+        // copied as they were kept before.
+        {"points selected and dragged",
+         [&](LevelViewport& v) {
+             v.set_pp_selected(plan.points[3], true);
+             v.set_pp_selected(plan.points[4], true);
+             v.drawable_states_mut().set_dragged(EntityId::path_point(point_id(9)), true, 0.0);
+         },
+         0},
+        {"selection and drag cleared", [&](LevelViewport& v) { v.clear_all_selection(false); }, 0},
+    };
+    for (const Change& change : changes) {
+        both(change.apply);
+        (void)frame(change.what);
+        EXPECT_EQ(kept.drawn_items(), change.drawn) << change.what;
+        (void)frame(change.what);
+        EXPECT_EQ(kept.drawn_items(), 0u) << change.what << ", the frame after";
     }
 }
 

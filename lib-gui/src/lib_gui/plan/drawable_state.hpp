@@ -15,6 +15,10 @@
 // A setter stores the new value and its time only when the value changes, so setting
 // a flag every frame keeps the time of the change (an animation started by it is not
 // restarted).
+//
+// Changes are logged for readers that keep the flags between frames (`flag_changes`:
+// the items whose hovered or dragged flag changed, `ItemChangeLog`), and the sign
+// anchors' changes counted (`anchor_changes`).
 
 #include <compare>
 #include <cstddef>
@@ -22,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "lib_geometry/types.hpp"
 #include "lib_model/keys.hpp"
@@ -65,6 +70,24 @@ struct DrawableProps {
     bool operator==(const DrawableProps&) const = default;
 };
 
+// Which items changed, in order: a reader that read the state at `count()` asks later
+// which items changed since. Only the latest changes are listed; when the log no longer
+// reaches back that far (or every item changed at once) the reader must read all again.
+class ItemChangeLog {
+public:
+    std::uint64_t count() const { return dropped_ + items_.size(); }
+    void add(const EntityId& item);
+    // Any item may have changed.
+    void add_all();
+    // Appends to `out` the items changed after the first `since` changes (repeats
+    // included); false when they are no longer listed.
+    bool changed_since(std::uint64_t since, std::vector<EntityId>& out) const;
+
+private:
+    std::vector<EntityId> items_;
+    std::uint64_t dropped_ = 0;
+};
+
 class DrawableStateMap {
 public:
     // The item's state, or the defaults when it has no entry (none is made).
@@ -80,8 +103,14 @@ public:
 
     std::size_t size() const { return states_.size(); }
 
+    const ItemChangeLog& flag_changes() const { return flag_changes_; }
+    // Moves whenever an anchor changes.
+    std::uint64_t anchor_changes() const { return anchor_changes_; }
+
 private:
     std::unordered_map<EntityId, DrawableProps, EntityIdHash> states_;
+    ItemChangeLog flag_changes_;
+    std::uint64_t anchor_changes_ = 0;
 };
 
 }  // namespace lib_gui::plan

@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "lib_geometry/types.hpp"
 #include "lib_gui/plan/drawable_state.hpp"
@@ -54,6 +55,13 @@ struct SignPulse {
     bool operator==(const SignPulse&) const = default;
 };
 
+// Where the drawable states' and the selection's change logs stood.
+struct DrawablePropsStamp {
+    std::uint64_t states = 0;
+    std::uint64_t selection = 0;
+    bool operator==(const DrawablePropsStamp&) const = default;
+};
+
 class PathnetGeometryContext {
 public:
     virtual ~PathnetGeometryContext() = default;
@@ -65,6 +73,17 @@ public:
     // What an item is drawn with this frame: its drawable state with the selected
     // flag and the time it was selected, from the viewport's selection.
     virtual DrawableProps drawable_props(const EntityId& item) const = 0;
+    // The changes of `drawable_props` so far, for a reader that keeps the props between
+    // frames: none when they are not followed (the reader asks for every item each
+    // frame).
+    virtual std::optional<DrawablePropsStamp> drawable_props_stamp() const { return std::nullopt; }
+    // Appends to `out` the items whose props may have changed since `since` (repeats
+    // included); false when any item may have.
+    virtual bool drawable_props_changed_since(const DrawablePropsStamp& since, std::vector<EntityId>& out) const {
+        (void)since;
+        (void)out;
+        return false;
+    }
     // Where to draw a point or sign this frame, given its model position: moved by a
     // group drag in progress (or awaiting the model), else unchanged.
     virtual Pos2 effective_pathpoint_pos(lib_model::graph::NodeIndex point, Pos2 position) const = 0;

@@ -89,11 +89,22 @@ lib_utils::Status PathnetDrawer::draw_hovered_destination_groups() {
 }
 
 void PathnetDrawer::begin_layers(const lib_model::model::Model& model, const lib_settings::settings::Settings&) {
-    if (layers_ == nullptr || layer_list_ == nullptr || frame_.gui == nullptr) return;
+    if (layers_ == nullptr || sources_ == nullptr || layer_list_ == nullptr || frame_.gui == nullptr) return;
     const LevelItems& listed = items(model);
-    const PlanLayerFrame frame{view_.model().revision(), view_.settings().revision(), view_.level_key(), base_,
+    const PlanLayerFrame frame{view_.settings().revision(), view_.level_key(), base_,
                                i18n::context(*frame_.gui).active().get(), frame_.gui->font_builds()};
-    layers_->begin_frame(layer_list_, frame, listed.segments.size(), listed.signs.size(), listed.points.size());
+    const auto& sources = sources_->refresh(model, listed, view_.level_key(), view_.model().revision());
+    layers_->begin_frame(layer_list_, frame, sources, view_.model_to_screen_pos({0.0f, 0.0f}));
+    if (states_ != nullptr) {
+        states_->refresh(sources, view_);
+        states_current_ = true;
+    }
+}
+
+const DrawableProps& PathnetDrawer::props_of(PlanLayer layer, std::size_t index, const EntityId& item) {
+    if (states_current_) return states_->props(layer, index);
+    asked_ = view_.drawable_props(item);
+    return asked_;
 }
 
 lib_utils::Status PathnetDrawer::draw_segments() {
@@ -109,7 +120,7 @@ lib_utils::Status PathnetDrawer::draw_segments() {
             segment_shapes_.clear();
             return lib_utils::fail("No edge or its weight for index {:?} found.", edge);
         }
-        const DrawableProps props = view_.drawable_props(EntityId::path_segment(segment->id));
+        const DrawableProps& props = props_of(PlanLayer::Segments, i, EntityId::path_segment(segment->id));
         // A segment is drawn from where its two ends are drawn (a selected one waits in
         // the top layer, drawn every frame).
         std::optional<PlanItemKey> key;
@@ -165,7 +176,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         for (std::size_t i = 0; i < level_signs.size(); ++i) {
             const auto& key = level_signs[i];
             const auto* sign = listed.sign_values[i];
-            const DrawableProps props = view_.drawable_props(EntityId::sign(key));
+            const DrawableProps& props = props_of(PlanLayer::Signs, i, EntityId::sign(key));
             const bool highlighted = props.dragged || props.hovered || props.selected;
             const auto* type = model->sign_types.empty() ? nullptr : model->sign_types.get(sign->id.stk);
             if (type == nullptr) {
@@ -303,7 +314,7 @@ lib_utils::Status PathnetDrawer::draw_points() {
         const auto* stored = model->paths.node_weight(node);
         if (stored == nullptr) continue;
         const Pos2 position = view_.effective_pathpoint_pos(node, stored->pos2);
-        const DrawableProps props = view_.drawable_props(EntityId::path_point(stored->id));
+        const DrawableProps& props = props_of(PlanLayer::Points, i, EntityId::path_point(stored->id));
         const bool on_top = props.selected || props.dragged;
         // A point with rings (a destination dragged onto it, a message naming it, a
         // pulse) is drawn afresh every frame; any other from its place and state.
@@ -430,7 +441,7 @@ void PathnetPlanPainter::draw(Context& ctx, float base_shape_size, const lib_geo
         ToolkitShapeSink sink(ctx, list);
         PathnetDrawer drawer(&ctx, sink, view, base_shape_size, now, ctx.visuals(), items_.get());
         if (keep_layers_) {
-            drawer.keep_layers(&layers_, list);
+            drawer.keep_layers(&layers_, &sources_, &states_, list);
             sink.note_texts_in(&layers_);
             drawer.keep_target_labels(&target_labels_);
         }

@@ -35,6 +35,8 @@
 
 #include "lib_gui/plan/level_items.hpp"
 #include "lib_gui/plan/painter/plan_frame.hpp"
+#include "lib_gui/plan/painter/plan_item_sources.hpp"
+#include "lib_gui/plan/painter/plan_item_states.hpp"
 #include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/plan/painter/shape_sink.hpp"
 #include "lib_gui/plan/plan_painter.hpp"
@@ -87,10 +89,13 @@ public:
     [[nodiscard]] lib_utils::Status draw_tool_preview();
 
     // Keeps the items of passes 2 to 4 in `layers` and copies those that look as in the
-    // frame before (lib_gui/plan/painter/plan_layer_cache.hpp); only with a GUI context
-    // and a sink that draws on `list`.
-    void keep_layers(PlanLayerCache* layers, ImDrawList* list) {
+    // frame before (lib_gui/plan/painter/plan_layer_cache.hpp), what the model says
+    // about them kept in `sources` and their drawable props in `states`; only with a GUI
+    // context and a sink that draws on `list`.
+    void keep_layers(PlanLayerCache* layers, PlanItemSourceIndex* sources, PlanItemStates* states, ImDrawList* list) {
         layers_ = layers;
+        sources_ = sources;
+        states_ = states;
         layer_list_ = list;
     }
 
@@ -103,6 +108,9 @@ private:
     const LevelItems& items(const lib_model::model::Model& model);
     // Starts the kept layers' frame (under both read locks).
     void begin_layers(const lib_model::model::Model& model, const lib_settings::settings::Settings& settings);
+    // The drawable props of the layer's item at `index` (`item`): kept beside the layers
+    // when they are, else asked of the viewport.
+    const DrawableProps& props_of(PlanLayer layer, std::size_t index, const EntityId& item);
 
     PlanFrame frame_;
     ShapeSink& sink_;
@@ -112,6 +120,10 @@ private:
     LevelItemIndex* index_;
     std::optional<LevelItems> scanned_;
     PlanLayerCache* layers_ = nullptr;
+    PlanItemSourceIndex* sources_ = nullptr;
+    PlanItemStates* states_ = nullptr;
+    bool states_current_ = false;  // `states_` brought up to date this frame
+    DrawableProps asked_;          // the props last asked of the viewport
     ImDrawList* layer_list_ = nullptr;
 
     std::vector<Shape> sign_shapes_;
@@ -142,6 +154,8 @@ public:
 private:
     std::shared_ptr<LevelItemIndex> items_;
     PlanLayerCache layers_;
+    PlanItemSourceIndex sources_;
+    PlanItemStates states_;
     TargetLabelTexts target_labels_;
     bool keep_layers_ = true;
 };

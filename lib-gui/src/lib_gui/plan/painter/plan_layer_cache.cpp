@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace lib_gui::plan::painter {
@@ -71,18 +72,10 @@ struct Entry {
     std::uint32_t text_count = 0;
     Bounds bounds;  // of its vertices and its texts at their whole size
     lib_geometry::Pos2 anchor;
+    lib_geometry::Pos2 origin;  // the model's origin on the screen when it was drawn
     bool kept = false;
-    bool movable = false;  // it lay wholly inside the clip rectangle
+    bool movable = false;  // drawn whole: no text of it left out
 };
-
-// How far inside the clip rectangle an item must lie to be moved: the toolkit's text
-// skips a line only when the line's whole box is outside.
-constexpr float kClipMargin = 2.0f;
-
-bool inside(const Bounds& b, const ImVec4& clip) {
-    return b.min.x >= clip.x + kClipMargin && b.min.y >= clip.y + kClipMargin && b.max.x <= clip.z - kClipMargin &&
-           b.max.y <= clip.w - kClipMargin;
-}
 
 bool outside(const Bounds& b, const ImVec4& clip) {
     return b.max.x < clip.x || b.max.y < clip.y || b.min.x > clip.z || b.min.y > clip.w;
@@ -91,16 +84,24 @@ bool outside(const Bounds& b, const ImVec4& clip) {
 Bounds shifted(const Bounds& b, lib_geometry::Vec2 d) { return {b.min + d, b.max + d}; }
 
 // How far two keys' positions may drift apart under one move: the rounding of a
-// position on the screen, far below what a change of shape would show.
+// position on the screen, far below what a change of shape would show (for positions
+// up to 1,024 points from the screen's origin; it grows with the rounding further out).
 constexpr float kMoveTolerance = 1.0e-3f;
 
-// The offset `key` moved from `kept` by, when it is the kept item moved.
-std::optional<lib_geometry::Vec2> move_between(const PlanItemKey& kept, const PlanItemKey& key) {
+bool near(lib_geometry::Vec2 d, lib_geometry::Vec2 e, float tolerance) {
+    return std::abs(d.x - e.x) <= tolerance && std::abs(d.y - e.y) <= tolerance;
+}
+
+// The offset `key` moved from `kept` by, when it is the kept item moved by the view's
+// `pan` since it was kept.
+std::optional<lib_geometry::Vec2> move_between(const PlanItemKey& kept, const PlanItemKey& key, lib_geometry::Vec2 pan) {
     if (key.angle != kept.angle || key.flags != kept.flags) return std::nullopt;
     const lib_geometry::Vec2 d = key.a - kept.a;
     const lib_geometry::Vec2 e = key.b - kept.b;
     if (!std::isfinite(d.x) || !std::isfinite(d.y)) return std::nullopt;
-    if (!(std::abs(d.x - e.x) <= kMoveTolerance && std::abs(d.y - e.y) <= kMoveTolerance)) return std::nullopt;
+    const float far = std::max({std::abs(key.a.x), std::abs(key.a.y), std::abs(key.b.x), std::abs(key.b.y)});
+    const float tolerance = kMoveTolerance * std::max(1.0f, far / 1024.0f);
+    if (!near(d, e, tolerance) || !near(d, pan, tolerance)) return std::nullopt;
     return d;
 }
 
@@ -114,7 +115,11 @@ struct PlanLayerCache::Impl {
     ImDrawList* list = nullptr;
     std::optional<PlanLayerFrame> frame;
     ListState state;
+    lib_geometry::Pos2 origin;  // this frame's
     std::array<std::vector<Entry>, 3> entries;
+    // The sources the entries stand for, one by one, and their generation.
+    std::array<std::vector<PlanItemSource>, 3> sources;
+    std::array<std::optional<std::uint64_t>, 3> generations;
     std::vector<ImDrawVert> vertices;
     std::vector<ImDrawIdx> indices;  // each relative to its item's first vertex
     std::vector<TextRun> texts;
@@ -128,6 +133,7 @@ struct PlanLayerCache::Impl {
     ImDrawCmdHeader header{};
     bool in_item = false;
     bool item_texts_complete = true;
+    bool item_texts_whole = true;
     std::vector<TextRun> item_texts;
     std::vector<Bounds> item_text_bounds;  // by text
 
@@ -138,6 +144,38 @@ struct PlanLayerCache::Impl {
     void forget(Entry& e) {
         if (e.kept) kept_vertices -= e.vertex_count;
         e.kept = false;
+    }
+    // The layer's entries moved to the places of `next`: a kept item goes where the same
+    // id is listed with the same hash, any other is forgotten.
+    void rekey(std::size_t layer, const std::vector<PlanItemSource>& next) {
+        auto& kept = entries[layer];
+        auto& listed = sources[layer];
+        std::vector<Entry> moved(next.size());
+        // Where each kept item was, made only when the two lists part.
+        std::optional<std::unordered_map<lib_utils::Uuid, std::size_t>> where;
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (next[i].id.is_nil()) continue;
+            std::size_t from = i;
+            if (i >= listed.size() || listed[i].id != next[i].id) {
+                if (!where) {
+                    where.emplace();
+                    for (std::size_t j = 0; j < kept.size() && j < listed.size(); ++j) {
+                        if (kept[j].kept && !listed[j].id.is_nil()) where->emplace(listed[j].id, j);
+                    }
+                }
+                const auto found = where->find(next[i].id);
+                if (found == where->end()) continue;
+                from = found->second;
+            }
+            if (from >= kept.size() || from >= listed.size()) continue;
+            Entry& e = kept[from];
+            if (!e.kept || listed[from].hash != next[i].hash) continue;
+            moved[i] = e;
+            e.kept = false;  // carried over, its vertices still counted
+        }
+        for (Entry& e : kept) forget(e);
+        kept = std::move(moved);
+        listed = next;
     }
 };
 
@@ -154,19 +192,25 @@ void PlanLayerCache::clear() {
     impl.frame.reset();
 }
 
-void PlanLayerCache::begin_frame(ImDrawList* list, const PlanLayerFrame& frame, std::size_t segments,
-                                 std::size_t signs, std::size_t points) {
+void PlanLayerCache::begin_frame(ImDrawList* list, const PlanLayerFrame& frame,
+                                 const std::array<PlanLayerSources, 3>& sources, lib_geometry::Pos2 origin) {
     Impl& impl = *impl_;
     const ListState state = state_of(*list);
     if (!impl.frame || !(*impl.frame == frame) || !(impl.state == state)) clear();
     impl.list = list;
     impl.frame = frame;
     impl.state = state;
-    const std::array<std::size_t, 3> counts{segments, signs, points};
-    for (std::size_t layer = 0; layer < counts.size(); ++layer) {
+    impl.origin = origin;
+    for (std::size_t layer = 0; layer < sources.size(); ++layer) {
+        const PlanLayerSources& now = sources[layer];
+        if (impl.generations[layer] != now.generation) {
+            impl.rekey(layer, now.items);
+            impl.generations[layer] = now.generation;
+            continue;
+        }
         auto& entries = impl.entries[layer];
-        for (std::size_t i = counts[layer]; i < entries.size(); ++i) impl.forget(entries[i]);
-        entries.resize(counts[layer]);
+        for (std::size_t i = now.items.size(); i < entries.size(); ++i) impl.forget(entries[i]);
+        entries.resize(now.items.size());
     }
     replayed_ = 0;
     moved_ = 0;
@@ -181,7 +225,7 @@ bool PlanLayerCache::replay(PlanLayer layer, std::size_t index, const PlanItemKe
     lib_geometry::Vec2 d{0.0f, 0.0f};
     const bool exact = e->key == key;
     if (!exact) {
-        const auto move = move_between(e->key, key);
+        const auto move = move_between(e->key, key, impl.origin - e->origin);
         if (!move) return false;
         d = *move;
         const Bounds now = shifted(e->bounds, d);
@@ -192,7 +236,7 @@ bool PlanLayerCache::replay(PlanLayer layer, std::size_t index, const PlanItemKe
             ++culled_;
             return true;
         }
-        if (!e->movable || !inside(now, impl.state.clip)) return false;
+        if (!e->movable) return false;
     }
     if (e->vertex_count > 0) {
         ImDrawList& list = *impl.list;
@@ -245,13 +289,15 @@ void PlanLayerCache::begin_item() {
     impl.header = list._CmdHeader;
     impl.in_item = true;
     impl.item_texts_complete = true;
+    impl.item_texts_whole = true;
     impl.item_texts.clear();
     impl.item_text_bounds.clear();
 }
 
-void PlanLayerCache::note_text(lib_geometry::Pos2 origin, lib_geometry::Vec2 size, int first, int end) {
+void PlanLayerCache::note_text(lib_geometry::Pos2 origin, lib_geometry::Vec2 size, int first, int end, bool whole) {
     Impl& impl = *impl_;
     if (!impl.in_item) return;
+    if (!whole) impl.item_texts_whole = false;
     if (first < impl.vertex_start || end < first) {
         impl.item_texts_complete = false;
         return;
@@ -288,6 +334,7 @@ void PlanLayerCache::end_item(PlanLayer layer, std::size_t index, const PlanItem
     if (!impl.item_texts_complete) return;
     e->key = key;
     e->anchor = anchor;
+    e->origin = impl.origin;
     e->vertex = static_cast<std::uint32_t>(impl.vertices.size());
     e->vertex_count = vertex_count;
     e->index = static_cast<std::uint32_t>(impl.indices.size());
@@ -308,7 +355,7 @@ void PlanLayerCache::end_item(PlanLayer layer, std::size_t index, const PlanItem
         bounds.max.y = std::max({bounds.max.y, text.min.y, text.max.y});
     }
     e->bounds = bounds;
-    e->movable = vertex_count > 0 && inside(bounds, impl.state.clip);
+    e->movable = vertex_count > 0 && impl.item_texts_whole;
     e->text = static_cast<std::uint32_t>(impl.texts.size());
     e->text_count = static_cast<std::uint32_t>(impl.item_texts.size());
     impl.texts.insert(impl.texts.end(), impl.item_texts.begin(), impl.item_texts.end());

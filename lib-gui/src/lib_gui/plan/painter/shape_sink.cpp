@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/toolkit/context.hpp"
@@ -49,15 +50,28 @@ void ToolkitShapeSink::put(Shape&& shape) {
         ImFont* font = ctx_.font(fonts::FontId{kPlanTextBakedSize, text->font.family});
         ctx_.note_text(text->text);
         if (font == nullptr) return;
+        const char* begin = text->text.data();
+        const char* end = begin + text->text.size();
         const int first = list_->VtxBuffer.Size;
-        list_->AddText(font, text->font.size, ImVec2(text->pos.x, text->pos.y), text->color.to_imgui(),
-                       text->text.data(), text->text.data() + text->text.size());
-        if (layers_ != nullptr) {
-            // The whole text's size, glyphs the clip rectangle left out included.
-            const ImVec2 size = font->CalcTextSizeA(text->font.size, FLT_MAX, 0.0f, text->text.data(),
-                                                    text->text.data() + text->text.size());
-            layers_->note_text(text->pos, {size.x, size.y}, first, list_->VtxBuffer.Size);
+        if (layers_ == nullptr) {
+            list_->AddText(font, text->font.size, ImVec2(text->pos.x, text->pos.y), text->color.to_imgui(), begin, end);
+            return;
         }
+        // A kept item's text keeps every glyph while any of it reaches the clip
+        // rectangle (the renderer's scissor clips the rest), so that a pan can move it
+        // whole; one wholly outside is left out, and the item is drawn again when it
+        // comes back.
+        const ImVec2 size = font->CalcTextSizeA(text->font.size, FLT_MAX, 0.0f, begin, end);
+        const ImVec4& clip = list_->_CmdHeader.ClipRect;
+        const float pad = 2.0f;  // the floored origin, glyphs that overhang
+        const bool reaches = text->pos.x - pad <= clip.z && text->pos.x + size.x + pad >= clip.x &&
+                             text->pos.y - pad <= clip.w && text->pos.y + size.y + pad >= clip.y;
+        if (reaches) {
+            const ImVec4 whole{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
+            font->RenderText(list_, text->font.size, ImVec2(text->pos.x, text->pos.y), text->color.to_imgui(), whole,
+                             begin, end);
+        }
+        layers_->note_text(text->pos, {size.x, size.y}, first, list_->VtxBuffer.Size, reaches);
         return;
     }
     painter_.add(shape);

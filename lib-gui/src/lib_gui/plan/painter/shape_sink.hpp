@@ -60,7 +60,9 @@ public:
     ToolkitShapeSink(Context& ctx, ImDrawList* list) : ctx_(ctx), painter_(ctx, list), list_(list) {}
 
     // Tells `layers` where each text lands among the draw list's vertices, so that a
-    // kept item moved by a pan moves its texts as the toolkit places them.
+    // kept item moved by a pan moves its texts as the toolkit places them; meanwhile a
+    // text that reaches the clip rectangle keeps all its glyphs, and one wholly outside
+    // it is left out.
     void note_texts_in(PlanLayerCache* layers) { layers_ = layers; }
 
 protected:

@@ -58,10 +58,11 @@ float LevelViewport::current_base_shape_size() const {
 float LevelViewport::current_base_shape_size(const Model& model, float base_size_factor) const {
     const auto* level = model.levels.find(level_);
     if (level == nullptr) return 7.0f;
-    const Pos2 a = view.model_to_screen(level->ms_rect.min);
-    const Pos2 b = view.model_to_screen(level->ms_rect.max);
-    const float width = std::abs(b.x - a.x);
-    const float height = std::abs(b.y - a.y);
+    // From the scale alone: the sides measured between two panned screen positions
+    // would wobble in their last bits with the pan, and every kept plan item with them.
+    const Vec2 size = level->ms_rect.max - level->ms_rect.min;
+    const float width = std::abs(size.x * view.scale.x);
+    const float height = std::abs(size.y * view.scale.y);
     return base_size_factor * (std::isnan(height) ? width : std::min(width, height));
 }
 

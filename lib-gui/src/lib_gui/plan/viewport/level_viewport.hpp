@@ -368,6 +368,8 @@ public:
     const SettingsHandle& settings() const override { return settings_; }
     const DrawableStateMap& drawable_states() const override { return drawable_states_; }
     DrawableProps drawable_props(const EntityId& item) const override;
+    std::optional<DrawablePropsStamp> drawable_props_stamp() const override;
+    bool drawable_props_changed_since(const DrawablePropsStamp& since, std::vector<EntityId>& out) const override;
     Pos2 effective_pathpoint_pos(NodeIndex point, Pos2 position) const override;
     Pos2 effective_sign_pos(const SignKey& sign, Pos2 position) const override;
     float effective_sign_rotation(const SignKey& sign, float rotation) const override;

@@ -74,6 +74,15 @@ DrawableProps LevelViewport::drawable_props(const EntityId& item) const {
     return props;
 }
 
+std::optional<DrawablePropsStamp> LevelViewport::drawable_props_stamp() const {
+    return DrawablePropsStamp{drawable_states_.flag_changes().count(), selection_.changes().count()};
+}
+
+bool LevelViewport::drawable_props_changed_since(const DrawablePropsStamp& since, std::vector<EntityId>& out) const {
+    return drawable_states_.flag_changes().changed_since(since.states, out) &&
+           selection_.changes().changed_since(since.selection, out);
+}
+
 std::optional<PathPointId> LevelViewport::targetpoint_id_for_index(NodeIndex point) const {
     const auto model = model_.read();
     const auto* p = model->paths.node_weight(point);

@@ -21,11 +21,14 @@ std::vector<Id> ids_of(const std::map<EntityId, double>& items, Kind kind) {
 }  // namespace
 
 void Selection::set(const EntityId& item, bool selected, double now) {
-    if (selected) {
-        items_.emplace(item, now);
-    } else {
-        items_.erase(item);
-    }
+    const bool changed = selected ? items_.emplace(item, now).second : items_.erase(item) > 0;
+    if (changed) changes_.add(item);
+}
+
+void Selection::clear() {
+    if (items_.empty()) return;
+    items_.clear();
+    changes_.add_all();
 }
 
 std::optional<double> Selection::selected_since(const EntityId& item) const {
@@ -36,6 +39,7 @@ std::optional<double> Selection::selected_since(const EntityId& item) const {
 
 void Selection::clear_signs() {
     const auto first = items_.lower_bound(EntityId{Kind::Sign, lib_utils::Uuid{}});
+    for (auto it = first; it != items_.end(); ++it) changes_.add(it->first);
     items_.erase(first, items_.end());
 }
 

@@ -40,19 +40,24 @@ public:
 
     std::size_t count() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
-    void clear() { items_.clear(); }
+    void clear();
     // Deselects every sign, leaving the points and segments.
     void clear_signs();
+
+    // The items selected or deselected, for readers that keep the selected flags.
+    const ItemChangeLog& changes() const { return changes_; }
 
     // The selected items of each kind, ascending id (signs: key order).
     std::vector<lib_model::PathPointId> pathpoints() const;
     std::vector<lib_model::PathSegmentId> pathsegments() const;
     std::vector<lib_model::SignKey> signs() const;
 
-    bool operator==(const Selection&) const = default;
+    // The same items selected at the same times.
+    bool operator==(const Selection& other) const { return items_ == other.items_; }
 
 private:
     std::map<EntityId, double> items_;  // kind first, then id
+    ItemChangeLog changes_;
 };
 
 // The selected items that are still what the user selected, as the model holds them:
