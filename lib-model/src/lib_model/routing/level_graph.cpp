@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <span>
 
 namespace lib_model::routing {
@@ -93,8 +92,7 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
-void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
-                      std::vector<std::uint64_t>& key_array) {
+void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, SearchQueue& queue) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     cost_.resize(n);
@@ -104,6 +102,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
     // One key per step and the start's, after the slot that stands below every key.
+    std::vector<std::uint64_t>& key_array = queue.ordered;
     if (key_array.size() < graph.steps.size() + 2) key_array.resize(graph.steps.size() + 2);
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
@@ -113,7 +112,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
     const LevelGraph::Step* const steps = graph.steps.data();
-    // Beyond this many queued keys, a heap.
+    // Beyond this many queued keys, the radix queue.
     constexpr std::size_t kMostInOrder = 256;
     if (excluded != kNoLocalPoint) state[excluded] = kExcluded;
     state[start] = kQueued;
@@ -122,9 +121,9 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     depth[start] = 0;
 
     // Settles the point of `key` unless the key was left behind; then queues, through
-    // `queue(key)`, each neighbour reached at a lower cost than before. False once every
+    // `enqueue(key)`, each neighbour reached at a lower cost than before. False once every
     // target is settled.
-    const auto settle = [&](std::uint64_t key, auto&& queue) {
+    const auto settle = [&](std::uint64_t key, auto&& enqueue) {
         const auto point = static_cast<std::uint32_t>(key);
         // A key left behind by the point's queuing at a lower cost: settled already.
         if (state[point] != kQueued) return true;
@@ -146,7 +145,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
             cost[to] = next;
             predecessor[to] = point;
             depth[to] = next_depth;
-            queue(settle_key(next, to));
+            enqueue(settle_key(next, to));
         }
         return true;
     };
@@ -168,17 +167,14 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
         keys[head++] = 0;
         if (!settle(key, in_order)) return;
         if (tail - head < kMostInOrder) continue;
-        // As a heap, `keys[0, tail)`, for the rest of the search (ascending order is a
-        // valid min-heap already).
-        std::copy(keys + head, keys + tail, keys);
-        tail -= head;
-        const auto in_heap = [&](std::uint64_t queued) {
-            keys[tail++] = queued;
-            std::push_heap(keys, keys + tail, std::greater<>{});
-        };
-        while (tail != 0) {
-            std::pop_heap(keys, keys + tail, std::greater<>{});
-            if (!settle(keys[--tail], in_heap)) return;
+        // In the radix queue for the rest of the search (no queued key is below the
+        // array's first).
+        RadixKeyQueue& wide = queue.wide;
+        wide.reset(keys[head]);
+        for (std::size_t i = head; i < tail; ++i) wide.push(keys[i]);
+        const auto in_radix = [&wide](std::uint64_t queued) { wide.push(queued); };
+        while (!wide.empty()) {
+            if (!settle(wide.pop(), in_radix)) return;
         }
         return;
     }
