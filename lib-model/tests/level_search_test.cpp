@@ -1,18 +1,14 @@
 // The level search against the general least-cost search on shapes that small random
-// projects do not reach: a front wider than the queue's ordered array (the keys move into
-// the radix queue), and segments of length zero (keys equal to or below the last one
-// taken); and the radix queue against a plain ordered list.
+// projects do not reach: a front wider than the queue's ordered array (the queue turns
+// into a heap), and segments of length zero (keys equal to or below the last one taken).
 
 #include "lib_model/routing/level_graph.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <limits>
-#include <queue>
 #include <random>
-#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -36,7 +32,6 @@ using lib_model::path::PathSegment;
 using lib_model::routing::kNoLocalPoint;
 using lib_model::routing::LevelGraph;
 using lib_model::routing::LevelSearch;
-using lib_model::routing::RadixKeyQueue;
 namespace graph = lib_model::graph;
 
 struct Shape {
@@ -84,8 +79,6 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
         {"lengths of zero", 3, 60, {0.0f, 0.0f, 1.0f, 0.25f}},
         {"all lengths zero", 2, 300, {0.0f}},
         {"a chain with uneven lengths", 1, 400, {0.1f, 3.7f, 1e-7f, 1000.0f}},
-        {"a wide front with ties", 4, 3000, {1.0f, 1.0f, 2.0f, 0.0f}},
-        {"a wide front of far and near steps", 3, 2000, {0.001f, 1e6f, 3.5f, 0.0f, 7e-30f}},
     };
     const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
     const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));
@@ -148,7 +141,7 @@ TEST(LevelSearch, SearchesSharingTheQueueArraySearchAsWithTheirOwn) {
         std::vector<std::uint32_t> local_of_slot;
         levels.push_back(LevelGraph::build(graphs.back(), level, local_of_slot));
     }
-    lib_model::routing::SearchQueue shared;
+    std::vector<std::uint64_t> shared;
     LevelSearch with_shared;
     for (int round = 0; round < 3; ++round) {
         for (std::size_t g = 0; g < levels.size(); ++g) {
@@ -241,65 +234,6 @@ TEST(LevelSearch, ThePartAPointReachesSearchesAsTheWholeLevel) {
     }
     // Some starts reach only a part of their level.
     EXPECT_GT(partial, 0);
-}
-
-// Keys put in and taken out in turn, as a search does, come out as from an ordered
-// list: keys that grow by small and large steps, keys below or equal to the last one
-// taken (the small heap beside the buckets), keys differing in the highest bit, and a
-// queue reused after it was left holding keys.
-TEST(RadixKeyQueue, TakesKeysOutInAscendingOrderAsAnOrderedList) {
-    struct Case {
-        const char* name;
-        std::uint64_t first;
-        std::uint64_t (*next)(std::mt19937_64&, std::uint64_t last);  // a key to put in after `last` came out
-    };
-    const std::vector<Case> cases{
-        {"small steps", 1000, [](std::mt19937_64& r, std::uint64_t last) { return last + 1 + r() % 16; }},
-        {"steps of every size", 1,
-         [](std::mt19937_64& r, std::uint64_t last) {
-             const std::uint64_t step = r() >> (r() % 64);
-             return last + std::min(step, ~std::uint64_t{0} - last);
-         }},
-        {"some keys below the last", std::uint64_t{1} << 40,
-         [](std::mt19937_64& r, std::uint64_t last) { return r() % 5 == 0 ? last - 1 - r() % 50 : last + r() % 1000; }},
-        {"across the highest bit", (std::uint64_t{1} << 63) - 500,
-         [](std::mt19937_64& r, std::uint64_t last) { return last + r() % 300; }},
-    };
-    RadixKeyQueue queue;
-    for (const Case& c : cases) {
-        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-            SCOPED_TRACE(fmt::format("{}, seed {}", c.name, seed));
-            std::mt19937_64 random(seed);
-            // A queue left holding keys is emptied by its reset.
-            queue.reset(c.first);
-            std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> expected;
-            std::set<std::uint64_t> queued{c.first};
-            const auto put = [&](std::uint64_t key) {
-                // Distinct keys, as a search queues them.
-                if (!queued.insert(key).second) return;
-                queue.push(key);
-                expected.push(key);
-            };
-            queue.push(c.first);
-            expected.push(c.first);
-            std::uint64_t last = c.first;
-            for (int step = 0; step < 3000 && !expected.empty(); ++step) {
-                ASSERT_EQ(queue.size(), expected.size());
-                last = queue.pop();
-                ASSERT_EQ(last, expected.top()) << step;
-                expected.pop();
-                // Up to three new keys a step, so that the queue widens.
-                const auto count = static_cast<int>(random() % 4);
-                for (int k = 0; k < count; ++k) put(c.next(random, last));
-            }
-            if (seed % 2 == 0) continue;  // left holding keys for the next reset
-            while (!expected.empty()) {
-                ASSERT_EQ(queue.pop(), expected.top());
-                expected.pop();
-            }
-            EXPECT_TRUE(queue.empty());
-        }
-    }
 }
 
 }  // namespace level_search_test

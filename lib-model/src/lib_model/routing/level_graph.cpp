@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <span>
 
 namespace lib_model::routing {
@@ -92,7 +93,8 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
-void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, SearchQueue& queue) {
+void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
+                      std::vector<std::uint64_t>& key_array) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     cost_.resize(n);
@@ -102,7 +104,6 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     std::size_t targets_left = graph.targets_by_id.size();
     if (targets_left == 0) return;
     // One key per step and the start's, after the slot that stands below every key.
-    std::vector<std::uint64_t>& key_array = queue.ordered;
     if (key_array.size() < graph.steps.size() + 2) key_array.resize(graph.steps.size() + 2);
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
@@ -112,7 +113,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
     const LevelGraph::Step* const steps = graph.steps.data();
-    // Beyond this many queued keys, the radix queue.
+    // Beyond this many queued keys, a heap.
     constexpr std::size_t kMostInOrder = 256;
     if (excluded != kNoLocalPoint) state[excluded] = kExcluded;
     state[start] = kQueued;
@@ -121,9 +122,9 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     depth[start] = 0;
 
     // Settles the point of `key` unless the key was left behind; then queues, through
-    // `enqueue(key)`, each neighbour reached at a lower cost than before. False once every
+    // `queue(key)`, each neighbour reached at a lower cost than before. False once every
     // target is settled.
-    const auto settle = [&](std::uint64_t key, auto&& enqueue) {
+    const auto settle = [&](std::uint64_t key, auto&& queue) {
         const auto point = static_cast<std::uint32_t>(key);
         // A key left behind by the point's queuing at a lower cost: settled already.
         if (state[point] != kQueued) return true;
@@ -145,7 +146,7 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
             cost[to] = next;
             predecessor[to] = point;
             depth[to] = next_depth;
-            enqueue(settle_key(next, to));
+            queue(settle_key(next, to));
         }
         return true;
     };
@@ -167,14 +168,17 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
         keys[head++] = 0;
         if (!settle(key, in_order)) return;
         if (tail - head < kMostInOrder) continue;
-        // In the radix queue for the rest of the search (no queued key is below the
-        // array's first).
-        RadixKeyQueue& wide = queue.wide;
-        wide.reset(keys[head]);
-        for (std::size_t i = head; i < tail; ++i) wide.push(keys[i]);
-        const auto in_radix = [&wide](std::uint64_t queued) { wide.push(queued); };
-        while (!wide.empty()) {
-            if (!settle(wide.pop(), in_radix)) return;
+        // As a heap, `keys[0, tail)`, for the rest of the search (ascending order is a
+        // valid min-heap already).
+        std::copy(keys + head, keys + tail, keys);
+        tail -= head;
+        const auto in_heap = [&](std::uint64_t queued) {
+            keys[tail++] = queued;
+            std::push_heap(keys, keys + tail, std::greater<>{});
+        };
+        while (tail != 0) {
+            std::pop_heap(keys, keys + tail, std::greater<>{});
+            if (!settle(keys[--tail], in_heap)) return;
         }
         return;
     }

@@ -23,17 +23,15 @@
 // and each new one put in its place from the back: a new key's cost is the least queued
 // cost plus a step, so it mostly belongs among the last few (the slots taken from the
 // front hold 0, below every key, so the move stops there unchecked). Once 256 keys are
-// queued after a point's steps, the keys move into a radix queue
-// (lib_model/routing/radix_key_queue.hpp) for the rest of the search, whose cost per key
-// does not grow with a wide front. Either way the keys come out in ascending order,
-// whatever the lengths, and no two queued keys are equal (a point is queued again only
-// at a lower cost), so the settling order does not depend on how the queue keeps them.
-// A point queued again leaves its earlier key behind: that key is greater than the new
-// one, so it comes out after the point is settled and is passed over. One search queues
-// at most one key per step of the graph (each step is taken once, from its settled
-// point) plus the start's, so the array has room for that many and one slot more. The
-// array and the radix queue (`SearchQueue`) are kept from search to search, and shared
-// by searches run one after another.
+// queued after a point's steps, the queue turns into a binary heap for the rest of the
+// search, which bounds the cost of a wide front. Either way the keys come out in ascending order, whatever the lengths, and
+// no two queued keys are equal (a point is queued again only at a lower cost), so the
+// settling order does not depend on how the queue keeps them. A point queued again
+// leaves its earlier key behind: that key is greater than the new one, so it comes out
+// after the point is settled and is passed over. One search queues at most one key per
+// step of the graph (each step is taken once, from its settled point) plus the start's,
+// so one array of that size and one slot more, kept from search to search (and shared by
+// searches run one after another), holds the queue in either form.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +41,6 @@
 #include "lib_model/graph/index.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/path/path_graph.hpp"
-#include "lib_model/routing/radix_key_queue.hpp"
 
 namespace lib_model::routing {
 
@@ -79,22 +76,16 @@ struct LevelGraph {
                                       std::vector<std::uint32_t>& local_of_slot);
 };
 
-// A search's queue (see the banner), kept from search to search.
-struct SearchQueue {
-    std::vector<std::uint64_t> ordered;
-    RadixKeyQueue wide;
-};
-
 class LevelSearch {
 public:
     // Searches from `start`, never entering `excluded` (kNoLocalPoint: none); replaces
     // the previous result.
     void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
-        run(graph, start, excluded, queue_);
+        run(graph, start, excluded, keys_);
     }
-    // The same with the queue in `queue`, which searches run one after another may share
-    // (only a running search uses it).
-    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, SearchQueue& queue);
+    // The same with the queue's array in `keys`, which searches run one after another
+    // may share (only a running search uses it).
+    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys);
 
     // Whether the search settled the point (every target point it can reach is).
     bool reached(std::uint32_t point) const { return state_[point] == kSettled; }
@@ -115,8 +106,9 @@ private:
     std::vector<std::uint32_t> predecessor_;
     std::vector<std::uint32_t> depth_;
     std::vector<std::uint8_t> state_;
-    // The queue (see the banner), when the caller gives none.
-    SearchQueue queue_;
+    // The queue's keys (see the banner), room for every key one search can queue, when
+    // the caller gives none.
+    std::vector<std::uint64_t> keys_;
 };
 
 }  // namespace lib_model::routing

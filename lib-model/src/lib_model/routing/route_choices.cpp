@@ -358,7 +358,7 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
             continue;
         }
         if (hop_searches_.size() <= hop) hop_searches_.resize(hop + 1);
-        hop_searches_[hop].run(graph, local_of_slot_[step.other.slot()], excluded, search_queue_);
+        hop_searches_[hop].run(graph, local_of_slot_[step.other.slot()], excluded, search_keys_);
         searched_hops_.push_back(hop);
     }
     hops_searched_for_ = index;
@@ -586,7 +586,7 @@ lib_utils::Result<std::optional<RouteChoiceDiagnostics>> RouteChoiceContext::rou
             if (local_target == kNoLocalPoint) continue;
             if (run_searches) {
                 if (hop_searches_.size() <= this_hop) hop_searches_.resize(this_hop + 1);
-                hop_searches_[this_hop].run(graph, local_of_slot_[step.other.slot()], excluded, search_queue_);
+                hop_searches_[this_hop].run(graph, local_of_slot_[step.other.slot()], excluded, search_keys_);
             }
             const LevelSearch& search = hop_searches_[this_hop];
             if (!search.reached(local_target)) continue;

@@ -171,7 +171,7 @@ private:
     std::unordered_map<LevelKey, Level> levels_;   // built on first use
     std::vector<std::uint32_t> local_of_slot_;     // node slot -> local number in its level
     std::vector<LevelSearch> hop_searches_;        // one per first hop
-    SearchQueue search_queue_;                      // the queue of the search running
+    std::vector<std::uint64_t> search_keys_;       // the queue of the search running
     // The decision point whose first hops `hop_searches_` hold, over the level graph of
     // `hops_level_build_` (the count of graphs built when they were searched).
     std::optional<NodeIndex> hops_searched_for_;
