@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 #include <cstdint>
 #include <random>
 #include <regex>
@@ -602,6 +603,57 @@ TEST(GenerationDifferential, StagingOnThreadsEqualsOneThreadOnRandomProjects) {
             EXPECT_EQ(staged_text(*one), staged_text(*many));
         }
     }
+}
+
+// Every staged direction message carries the path of a route of its own sign's point to
+// its own target, and the faces of one point hold one copy of each path: messages of one
+// point with equal paths share the copy. One thread and several alike.
+TEST(GenerationDifferential, StagedMessagesCarryTheirOwnRoutesPathOnRandomProjects) {
+    std::size_t checked = 0;
+    std::size_t shared_across_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        const RandomProject random(seed);
+        const auto& model = random.project.model;
+        for (const std::size_t threads : {1u, 3u}) {
+            SCOPED_TRACE(fmt::format("{} threads", threads));
+            const auto staged = sm::stage_signmsg_generate_all_on_threads(model, seed % 3 != 0, false, threads);
+            if (!staged) continue;
+            // By point: the first message seen with each path, and its face.
+            std::map<PathPointId, std::vector<std::pair<const SignMsgDirAuto*, SignFaceRef>>> seen;
+            for (const auto& face : *staged) {
+                for (const auto& message : face.messages) {
+                    const auto* d = std::get_if<SignMsgDirAuto>(&message.kind);
+                    if (d == nullptr) continue;
+                    const PathPointId& point = model.signs.get(face.sign_face.sign)->decision_point;
+                    const auto index = lib_model::model::path_network::pathpoint_index_by_id(model.pathpoint_id_map,
+                                                                                           point);
+                    ASSERT_TRUE(index.has_value());
+                    const auto routes = lib_model::routing::available_route_choice_availability_for_dp(model, *index);
+                    ASSERT_TRUE(routes.has_value());
+                    const bool own = std::any_of(routes->candidates.begin(), routes->candidates.end(),
+                                                 [&](const auto& c) {
+                                                     return c.target_point_id == d->target_point && c.path == d->path;
+                                                 });
+                    EXPECT_TRUE(own) << lib_model::sign_msg::debug_text(message);
+                    ++checked;
+                    auto& earlier = seen[point];
+                    const auto same_path = std::find_if(earlier.begin(), earlier.end(),
+                                                        [&](const auto& e) { return e.first->path == d->path; });
+                    if (same_path == earlier.end()) {
+                        earlier.emplace_back(d, face.sign_face);
+                        continue;
+                    }
+                    EXPECT_EQ(same_path->first->path.ids().data(), d->path.ids().data())
+                        << lib_model::sign_msg::debug_text(message);
+                    if (same_path->second != face.sign_face) ++shared_across_faces;
+                }
+            }
+        }
+    }
+    // The random projects reach what they are meant to reach.
+    EXPECT_GT(checked, 1000u);
+    EXPECT_GT(shared_across_faces, 50u);
 }
 
 namespace {

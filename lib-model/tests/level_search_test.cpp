@@ -79,6 +79,9 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
         {"lengths of zero", 3, 60, {0.0f, 0.0f, 1.0f, 0.25f}},
         {"all lengths zero", 2, 300, {0.0f}},
         {"a chain with uneven lengths", 1, 400, {0.1f, 3.7f, 1e-7f, 1000.0f}},
+        // Keys put far in from the back of the ordered array, ties among them.
+        {"a front below the heap's with ties", 1, 200, {1.0f, 1.0f, 2.0f, 0.0f, 9.5f}},
+        {"a wide front of near and far steps", 3, 2000, {0.001f, 1e6f, 3.5f, 0.0f, 7e-30f}},
     };
     const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
     const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));

@@ -22,6 +22,7 @@
 #include "lib_model/generation/generation_context.hpp"
 #include "lib_model/generation/staging.hpp"
 #include "lib_model/generation/resolve_routes.hpp"
+#include "lib_model/graph/large_blocks.hpp"
 #include "lib_model/routing/route_choices.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/parallel.hpp"
@@ -184,7 +185,8 @@ lib_utils::Result<SignMsgGenerationResult> install_staged_signmsg_generation(Mod
     phase.emplace("marked state carried, additions keyed");
     using Addition = sign_msg::SignMsgMap::Addition;
     static_assert(std::is_trivially_destructible_v<Addition>);
-    std::allocator<Addition> addition_memory;
+    // Tens of megabytes on a large project: on large pages where the system offers them.
+    graph::LargeBlockAllocator<Addition> addition_memory;
     const auto release_additions = [&](Addition* p) { addition_memory.deallocate(p, new_messages); };
     const std::unique_ptr<Addition, decltype(release_additions)> addition_storage(
         new_messages == 0 ? nullptr : addition_memory.allocate(new_messages), release_additions);

@@ -36,7 +36,7 @@ using sign_msg::SignMsgDirAuto;
 using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgNavAuto;
 
-// The uses of the staging's spare lists: a face's shared paths, a point's routes.
+// The uses of the staging's spare lists: a face's paths, a point's routes.
 struct MessagePathsUse;
 struct PointRoutesUse;
 
@@ -58,61 +58,93 @@ std::optional<SignMsgType> message_for(SignCategory category, const SignFaceRef&
                                       std::move(provenance)}};
 }
 
-// The paths of the given leaves (nullptr entries give an empty path) copied into one
-// list that the messages of a face share: one allocation per face rather than one per
-// message, and nothing of the routes the face does not show kept alive. `paths` gets
-// one path per entry of `used`.
-void shared_paths(std::span<const RouteLeafCandidate* const> used, std::vector<RoutePath>& paths) {
+// The copies of route paths that the faces of one point share: the first face that
+// shows a route copies its path (in one list with the other paths new to that face),
+// the faces after it take that copy. Known by the route's own list of ids, which the
+// point's routes hold until the point is done: one lives no longer than its point's
+// routes. Nothing of the routes no face shows is kept alive.
+class PointPathCopies {
+public:
+    // The paths of the given leaves (nullptr entries give an empty path): `paths` gets
+    // one path per entry of `used`.
+    void paths_of(std::span<const RouteLeafCandidate* const> used, std::vector<RoutePath>& paths);
+
+private:
+    struct Copy {
+        const PathPointId* source;
+        std::size_t size;
+        RoutePath path;
+    };
+    static bool before(const Copy& a, const Copy& b) {
+        return a.source != b.source ? std::less<>{}(a.source, b.source) : a.size < b.size;
+    }
+    const Copy* find(const RoutePath& source) const {
+        const Copy key{source.ids().data(), source.size(), {}};
+        const auto at = std::lower_bound(copies_->begin(), copies_->end(), key, before);
+        return at != copies_->end() && at->source == key.source && at->size == key.size ? &*at : nullptr;
+    }
+    // Ascending source, then size.
+    messaging::SpareList<Copy, PointPathCopies> copies_;
+};
+
+void PointPathCopies::paths_of(std::span<const RouteLeafCandidate* const> used, std::vector<RoutePath>& paths) {
     paths.assign(used.size(), RoutePath{});
-    // Working lists of this thread, reused from face to face.
-    thread_local std::vector<const RouteLeafCandidate*> distinct;
-    thread_local std::vector<std::size_t> offsets;
-    distinct.clear();
+    // A working list of this thread, reused from face to face: the paths new to the point.
+    thread_local std::vector<Copy> fresh;
+    fresh.clear();
     for (const RouteLeafCandidate* leaf : used) {
-        if (leaf != nullptr) distinct.push_back(leaf);
+        if (leaf == nullptr || leaf->path.empty() || find(leaf->path) != nullptr) continue;
+        fresh.push_back({leaf->path.ids().data(), leaf->path.size(), {}});
     }
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    offsets.resize(distinct.size());
+    std::sort(fresh.begin(), fresh.end(), before);
+    fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                            [](const Copy& a, const Copy& b) { return a.source == b.source && a.size == b.size; }),
+                fresh.end());
     std::size_t total = 0;
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        offsets[i] = total;
-        total += distinct[i]->path.size();
+    for (const Copy& copy : fresh) total += copy.size;
+    if (total != 0) {
+        auto storage = routing::path_storage_for_overwrite(total);
+        std::size_t written = 0;
+        for (const Copy& copy : fresh) {
+            std::uninitialized_copy(copy.source, copy.source + copy.size, storage.get() + written);
+            written += copy.size;
+        }
+        // Every slot of the unzeroed storage was written above.
+        assert(written == total);
+        const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
+        std::size_t offset = 0;
+        const std::size_t known = copies_->size();
+        for (Copy& copy : fresh) {
+            copy.path = RoutePath(shared, offset, copy.size);
+            offset += copy.size;
+            copies_->push_back(std::move(copy));
+        }
+        std::inplace_merge(copies_->begin(), copies_->begin() + static_cast<std::ptrdiff_t>(known), copies_->end(),
+                           before);
+        fresh.clear();
     }
-    if (total == 0) return;
-    auto storage = routing::path_storage_for_overwrite(total);
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        assert(offsets[i] == written);
-        std::uninitialized_copy(distinct[i]->path.begin(), distinct[i]->path.end(), storage.get() + offsets[i]);
-        written += distinct[i]->path.size();
-    }
-    // Every slot of the unzeroed storage was written above.
-    assert(written == total);
-    const std::shared_ptr<const PathPointId[]> shared = std::move(storage);
     for (std::size_t i = 0; i < used.size(); ++i) {
-        if (used[i] == nullptr) continue;
-        const auto at = static_cast<std::size_t>(std::lower_bound(distinct.begin(), distinct.end(), used[i]) -
-                                                 distinct.begin());
-        paths[i] = RoutePath(shared, offsets[at], used[i]->path.size());
+        if (used[i] == nullptr || used[i]->path.empty()) continue;
+        paths[i] = find(used[i]->path)->path;
     }
 }
 
 // The messages of `plan`; with `owner` (the same plan, which the caller gives up) the
 // covered lists are taken from it instead of copied.
 std::vector<SignMsgType> messages_from_plan(const RouteAggregationPlan& plan, SignCategory category,
-                                            RouteAggregationPlan* owner, const RepresentativeLeaves& representatives) {
+                                            RouteAggregationPlan* owner, const RepresentativeLeaves& representatives,
+                                            PointPathCopies& point_paths) {
     std::vector<SignMsgType> messages;
     if (category == SignCategory::Identification) return messages;
     // Working lists of this thread, reused from face to face; the paths go back emptied,
-    // so that no shared path list outlives its messages' face.
+    // so that no path list outlives its point's messages.
     thread_local std::vector<const RouteLeafCandidate*> leaves;
     messaging::SpareList<RoutePath, MessagePathsUse> paths;
     leaves.clear();
     for (const auto* list : {&plan.messages, &plan.overflow_messages}) {
         for (const RouteAggregatedMessage& m : *list) leaves.push_back(representatives.find(m));
     }
-    if (category == SignCategory::Direction) shared_paths(leaves, *paths);
+    if (category == SignCategory::Direction) point_paths.paths_of(leaves, *paths);
     static const RoutePath kNoPath;
     messages.reserve(leaves.size());
     std::size_t next = 0;
@@ -148,7 +180,7 @@ void stage_identification(const SignKey& key, const sign::Sign& sign, const Path
 }
 
 void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector<RouteAggregationPlan> plans,
-                 bool keep_marked_state, std::vector<StagedSignFaceMessages>& staged) {
+                 bool keep_marked_state, PointPathCopies& point_paths, std::vector<StagedSignFaceMessages>& staged) {
     // Both the overrides and the messages look up representative leaves: index them once.
     // (An identification sign shows no planned message: its leaves are indexed only when
     // an override needs them.)
@@ -161,7 +193,7 @@ void stage_plans(GenerationContext& context, const sign::Sign& sign, std::vector
     for (std::size_t p = 0; p < plans.size(); ++p) {
         RouteAggregationPlan& plan = plans[p];
         std::vector<SignMsgType> messages;
-        if (!leaves.empty()) messages = messages_from_plan(plan, sign.id.category, &plan, leaves[p]);
+        if (!leaves.empty()) messages = messages_from_plan(plan, sign.id.category, &plan, leaves[p], point_paths);
         staged.push_back({std::move(messages), keep_marked_state, plan.sign_face});
     }
     // The plans' leaves go back to this thread's spare lists for the next faces (after
@@ -218,6 +250,7 @@ lib_utils::Status stage_point(GenerationContext& context, const StagedPoint& at,
     auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
         context, point->id, candidates, point->pos2);
     if (!joint) return std::unexpected(joint.error());
+    PointPathCopies point_paths;
     for (const SignKey& key : keys) {
         const auto* sign = model.signs.get(key);
         if (sign == nullptr) continue;
@@ -233,7 +266,7 @@ lib_utils::Status stage_point(GenerationContext& context, const StagedPoint& at,
             if (!own) return std::unexpected(own.error());
             plans = std::move(*own);
         }
-        stage_plans(context, *sign, std::move(plans), keep_marked_state, staged);
+        stage_plans(context, *sign, std::move(plans), keep_marked_state, point_paths, staged);
     }
     return {};
 }
@@ -320,6 +353,7 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
     const auto kept_candidates = context.route_candidates_for_dp(*index);
     if (!kept_candidates) return std::unexpected(kept_candidates.error());
     const std::span<const routing::RouteChoiceCandidate> candidates(**kept_candidates);
+    PointPathCopies point_paths;
     if (sign->id.category == SignCategory::Direction) {
         auto joint = route_aggregation_plans_for_direction_signs_at_decision_point_from_available_candidates(
             context, sign->decision_point, candidates, (*point)->pos2);
@@ -328,7 +362,7 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
             for (const auto& entry : *joint) context.drop_overrides_of(entry.key);
         }
         for (auto& entry : *joint) {
-            stage_plans(context, entry.sign, std::move(entry.plans), keep_marked_state, staged.staged_faces);
+            stage_plans(context, entry.sign, std::move(entry.plans), keep_marked_state, point_paths, staged.staged_faces);
         }
         return staged;
     }
@@ -336,7 +370,7 @@ lib_utils::Result<StagedSignMsgGeneration> stage_signmsg_generate_for_sign_with_
     auto plans =
         route_aggregation_plans_for_sign_final_from_available_candidates(context, key, candidates, *sign, (*point)->pos2);
     if (!plans) return std::unexpected(plans.error());
-    stage_plans(context, *sign, std::move(*plans), keep_marked_state, staged.staged_faces);
+    stage_plans(context, *sign, std::move(*plans), keep_marked_state, point_paths, staged.staged_faces);
     return staged;
 }
 
