@@ -120,6 +120,8 @@ void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
             fonts = lib_gui::views::toolkit_fonts(model->universal_font_order);
         }
         for (const auto font : fonts) (void)lib_gui::fonts::fallback_font(font);  // failures show when installed
+        // The English texts the views fall back on are read here too (once per process).
+        (void)lib_gui::i18n::fallback_context();
     }
     (void)poster.post([stamp, path = std::move(outcome->path), document = std::move(document)](
                           App& app, lib_gui::Context& ctx) mutable {
