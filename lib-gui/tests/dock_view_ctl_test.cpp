@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "lib_model/bus/msg.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
+#include "sign_messages_fixture.hpp"
 
 namespace dock_ctl_testing {
 
@@ -31,6 +33,7 @@ using lib_gui::dock::TileId;
 using lib_gui::dock::Tree;
 using lib_model::LevelKey;
 namespace dock = lib_gui::dock;
+namespace schedule = lib_gui::reports::message_schedule;
 
 using LevelFilter = std::optional<std::vector<LevelKey>>;
 
@@ -414,6 +417,58 @@ TEST_F(DockFrameFixture, LayoutSurvivesItsStoredForm) {
     auto [restored, restored_tree] = DockViewCtl::try_from_deserialized_tree(*read, handles());
     EXPECT_EQ(restored_tree, tree);
     EXPECT_TRUE(restored->level_viewport_for_level_key(small_.ground));
+}
+
+// A just-opened project's panes take turns at their first frame: none in the first
+// frame, the plan alone in the next, at most one more a frame until every pane shown
+// drew; then the schedule's rows are those a build from the model gives.
+TEST_F(DockFrameFixture, DockPaneTurns) {
+    sign_messages_fixture::SignedModel signed_model;
+    const auto sign = signed_model.sign(signed_model.at, signed_model.double_sided);
+    signed_model.manual({sign, 0}, signed_model.destination("Reception"), sign_messages_fixture::Direction::Left);
+    signed_model.manual({sign, 0}, signed_model.destination("Wards"));
+    signed_model.manual({sign, 1}, signed_model.destination("Pharmacy"));
+    const LevelKey ground = signed_model.ground;
+    *model_.write() = std::move(signed_model.model);
+
+    auto [ctl, tree] = DockViewCtl::create(handles());
+    ctl->open_level_tab(tree, viewport(ground));
+    ctl->take_turns_at_first_frames();
+    std::vector<std::vector<TileId>> drawn;
+    while (drawn.size() < 20 && (drawn.empty() || ctl->panes_taking_turns())) {
+        frame(tree, *ctl, ImVec2(-1, -1), false);
+        drawn.push_back(ctl->last_drawn_panes);
+    }
+    EXPECT_FALSE(ctl->panes_taking_turns());
+    ASSERT_GE(drawn.size(), 5u);
+    EXPECT_TRUE(drawn[0].empty());
+    EXPECT_EQ(drawn[1], std::vector<TileId>{level_tile(tree, ground)});
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(drawn[i].size(), drawn[i - 1].size() + 1);
+        for (const TileId id : drawn[i - 1]) EXPECT_NE(std::find(drawn[i].begin(), drawn[i].end(), id), drawn[i].end());
+    }
+    const std::vector<TileId> every{level_tile(tree, ground), pane_tile(tree, Pane{Pane::MessageSchedule{}}),
+                                    pane_tile(tree, Pane{Pane::SignEditorVC{}}),
+                                    pane_tile(tree, Pane{Pane::DestinationDictionary{}})};
+    EXPECT_EQ(drawn.back(), every);
+    frame(tree, *ctl, ImVec2(-1, -1), false);
+    EXPECT_EQ(ctl->last_drawn_panes, every);
+
+    auto& schedule = ctl->message_schedule().table().source();
+    schedule.wait_for_rows();
+    schedule::BuiltScheduleRows fresh;
+    {
+        const auto model = model_.read();
+        fresh = schedule::build_schedule_rows(*model, {only(ground), "", schedule::default_ordering_split()});
+    }
+    ASSERT_EQ(schedule.rows().size(), fresh.rows.size());
+    EXPECT_FALSE(fresh.rows.empty());
+    for (std::size_t i = 0; i < fresh.rows.size(); ++i) {
+        EXPECT_EQ(schedule.rows()[i].face, fresh.rows[i].face);
+        EXPECT_EQ(schedule.rows()[i].sign_id, fresh.rows[i].sign_id);
+        EXPECT_EQ(schedule.rows()[i].messages, fresh.rows[i].messages);
+    }
 }
 
 }  // namespace dock_ctl_testing

@@ -4,7 +4,9 @@
 // (lib_project/project/document.hpp); it hands the outcome to the main thread as a task.
 // There the project is built with its bus and views and installed in the open-project
 // list: GUI memory and views are main-thread only; the dictionary facts
-// generation keeps are then made off the frame. When the open project
+// generation keeps are then made off the frame. The frame installing the project draws
+// only the dock's tabs, its panes then take turns at their first frame
+// (lib_gui/dock/pane_turns.hpp). When the open project
 // changed while the file was read, the install goes back through the gate, which asks
 // about those changes first. A file is read whole only once its first bytes look like a
 // project's (`check_project_file_start`); an error names the file and says why.
@@ -118,6 +120,8 @@ void hand_over(const main_thread::TaskPoster& poster, const OpenStamp& stamp,
             fonts = lib_gui::views::toolkit_fonts(model->universal_font_order);
         }
         for (const auto font : fonts) (void)lib_gui::fonts::fallback_font(font);  // failures show when installed
+        // The English texts the views fall back on are read here too (once per process).
+        (void)lib_gui::i18n::fallback_context();
     }
     (void)poster.post([stamp, path = std::move(outcome->path), document = std::move(document)](
                           App& app, lib_gui::Context& ctx) mutable {
@@ -133,6 +137,8 @@ std::string install(App& app, lib_gui::Context& ctx, lib_project::project::Proje
     {
         const project_window::WindowMaker windows;
         OpenProject project = windows.open(Project::from_document(std::move(document), std::move(path), windows.factory()));
+        // The frame installing it draws the dock's tabs; the panes follow a frame each.
+        if (project.window != nullptr) project.window->dock().dock().take_turns_at_first_frames();
         project->set_repaint_request([repaint = ctx.repaint()] { repaint->request(); });
         name = project->file_name();
         // What generation keeps from the dictionary is made off the frame now, so that the

@@ -105,13 +105,27 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     tree.height = area.height();
     if (dragged_tab_ && !tree.tiles.tiles.contains(*dragged_tab_)) dragged_tab_.reset();
 
+    std::vector<ShownPane> shown;
     for (const TileId id : shown_tiles(tree)) {
         const Pane* pane = pane_of(tree.tiles, id);
-        const auto rect = last_layout.rects.find(id);
-        if (pane == nullptr || rect == last_layout.rects.end()) continue;
-        const Pane copy = *pane;
-        draw_pane(ctx, id, copy, rect->second, frame);
+        if (pane == nullptr || !last_layout.rects.contains(id)) continue;
+        shown.push_back(ShownPane{id, *pane});
     }
+    std::optional<std::set<TileId>> turns;
+    if (pane_turns_) {
+        const bool atlas_busy = ctx.font_builds() != font_builds_seen_ || ctx.fonts().needs_rebuild();
+        const std::vector<TileId> drawn = panes_to_draw(*pane_turns_, shown, atlas_busy);
+        turns.emplace(drawn.begin(), drawn.end());
+        ctx.request_repaint();  // the next pane's turn comes without input
+    }
+    font_builds_seen_ = ctx.font_builds();
+    last_drawn_panes.clear();
+    for (const ShownPane& one : shown) {
+        if (turns && !turns->contains(one.id)) continue;
+        last_drawn_panes.push_back(one.id);
+        draw_pane(ctx, one.id, one.pane, last_layout.rects.at(one.id), frame);
+    }
+    if (pane_turns_ && every_pane_started(*pane_turns_, shown)) pane_turns_.reset();
     const auto bars = last_layout.tab_bars;
     for (const auto& [tabs_id, bar] : bars) {
         if (tree.tiles.tiles.contains(tabs_id)) draw_tab_bar(tree, ctx, tabs_id, bar);
@@ -120,6 +134,8 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
     handle_tab_drag(tree, ctx);
     return frame;
 }
+
+void DockViewCtl::take_turns_at_first_frames() { pane_turns_.emplace(); }
 
 Vec2 DockViewCtl::pane_minimum(const Tree& tree, TileId id) const {
     // In its tab container, a pane's tile is at least the metrics' tile size.

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib_gui/dock/pane_turns.hpp"
 #include "lib_gui/dock/tiles.hpp"
 #include "lib_gui/dock/tree_layout.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
@@ -145,6 +146,10 @@ public:
     // The table panes' level filter: the open levels, or every level when none is open.
     void update_level_filters();
 
+    // From the next frame on the panes take turns at their first frame (pane_turns.hpp);
+    // the shell asks for it when it installs an opened project.
+    void take_turns_at_first_frames();
+    bool panes_taking_turns() const { return pane_turns_.has_value(); }
 
     editors::dest_dict_editor::DestinationDictionaryEditor& dictionary_editor() { return dictionary_editor_; }
     const ClipboardHandle& clipboard() const { return clipboard_; }
@@ -156,6 +161,8 @@ public:
     std::optional<LevelKey> last_active_level;
     // The last frame's layout, for the tests and the clipboard's use of the shown level.
     DockLayout last_layout;
+    // The panes the last frame drew, in the layout's order.
+    std::vector<TileId> last_drawn_panes;
 
 private:
     // The frame's parts (dock_frame.cpp).
@@ -185,6 +192,10 @@ private:
     std::optional<plan::destination_drag::DestinationDragController> destination_drag_;
     // The level panes the toolkit saw the pointer over in the last frame.
     std::set<TileId> level_panes_under_pointer_;
+    // The panes' turns at their first frame, while they last, and the atlas builds the
+    // last frame saw (a build since then made this frame's start heavy).
+    std::optional<PaneTurns> pane_turns_;
+    std::uint64_t font_builds_seen_ = 0;
 
     // Drags in progress: a tab (its tile) and a splitter (the container and border).
     std::optional<TileId> dragged_tab_;

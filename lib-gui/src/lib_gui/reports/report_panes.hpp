@@ -19,6 +19,7 @@ public:
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> levels);
     void show_ui(Context& ctx);
     const message_schedule::MessageScheduleTable& table() const { return table_; }
+    message_schedule::MessageScheduleTable& table() { return table_; }
     // The least width of the pane that shows every column of the last frame's table
     // side by side without scrolling sideways; 0 before the first frame.
     float minimum_width() const;
