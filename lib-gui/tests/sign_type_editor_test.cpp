@@ -262,7 +262,8 @@ TEST(SignTypeManager, DeletingTheOnlyTypeShowsTheHint) {
     const SignTypeKey only = add_type(model, "D01", SignCategory::Direction);
     Manager m(std::move(model));
     m.editor->delete_selected();
-    ASSERT_TRUE(m.pump_until([&] { return m.type(only) == nullptr; }));
+    // The removal reaches the manager on the bus after the project ran it.
+    ASSERT_TRUE(m.pump_until([&] { return m.type(only) == nullptr && !m.editor->selected(); }));
     EXPECT_EQ(m.editor->selected(), std::nullopt);
     EXPECT_FALSE(m.editor->working_copy());
 }
