@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "level_viewport_probe.hpp"
 #include "lib_gui/dock/level_edits.hpp"
 #include "lib_gui/plan/dock_level_views.hpp"
 #include "lib_model/commands/model.hpp"
@@ -121,8 +122,8 @@ TEST(LevelEdits, CopyInOneLevelPastesInAnotherThroughTheSharedClipboard) {
     f.run(f.upper, false, false, false, true);
     const auto sent = requests(f.views);
     EXPECT_EQ(f.pasted_points(sent), 1u);
-    EXPECT_TRUE(f.views.viewport(1).paste_follow().waiting());
-    EXPECT_FALSE(f.views.viewport(0).paste_follow().waiting());
+    EXPECT_TRUE(paste_follow(f.views.viewport(1)).waiting());
+    EXPECT_FALSE(paste_follow(f.views.viewport(0)).waiting());
 }
 
 TEST(LevelEdits, APastedPayloadReplacesTheSharedClipboardAndForeignTextDoesNot) {

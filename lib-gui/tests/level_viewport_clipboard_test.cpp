@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "level_viewport_probe.hpp"
 #include "level_viewport_harness.hpp"
 #include "lib_geometry/plan.hpp"
 #include "lib_gui/plan/exporter/plan_files.hpp"
@@ -260,9 +261,9 @@ TEST(LevelViewportClipboard, PasteCentresInThePaneAndStaysInsideTheLevel) {
             std::get<PathPointCmd::PathPointCreate>(items[items.size() - 2].get_if<PathPointCmd>()->kind);
         EXPECT_EQ(creation.pos, c.first);
         EXPECT_EQ(creation.level, h.vp().level_key());
-        ASSERT_TRUE(h.vp().paste_follow().waiting());
-        EXPECT_EQ(h.vp().paste_follow().waiting()->pathpoints.size(), 2u);
-        EXPECT_EQ(h.vp().paste_follow().waiting()->pathsegments.size(), 1u);
+        ASSERT_TRUE(paste_follow(h.vp()).waiting());
+        EXPECT_EQ(paste_follow(h.vp()).waiting()->pathpoints.size(), 2u);
+        EXPECT_EQ(paste_follow(h.vp()).waiting()->pathsegments.size(), 1u);
     }
     // The shared buffer stays as it was: the same content pastes again.
     EXPECT_EQ(h.vp().plan_clipboard->pathpoints.size(), 2u);
@@ -280,7 +281,7 @@ TEST(LevelViewportClipboard, PasteOfNothingSendsNothing) {
         h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     }
     EXPECT_TRUE(requests(h).empty());
-    EXPECT_FALSE(h.vp().paste_follow().waiting());
+    EXPECT_FALSE(paste_follow(h.vp()).waiting());
     EXPECT_TRUE(notices.notice_ids().empty());
 }
 
@@ -384,8 +385,8 @@ TEST(LevelViewportClipboard, APasteMakesEveryCopiedItemAnewWithWhatItCarried) {
     *h.vp().plan_clipboard = buffer;
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
-    ASSERT_TRUE(h.vp().paste_follow().waiting());
-    const auto pasted = *h.vp().paste_follow().waiting();
+    ASSERT_TRUE(paste_follow(h.vp()).waiting());
+    const auto pasted = *paste_follow(h.vp()).waiting();
     const auto model = h.model().read();
 
     // Points: one new point per entry, in the buffer's order, all moved by one offset.
@@ -499,12 +500,12 @@ TEST(LevelViewportClipboard, PastedPointsKeepKindNameAndTakeTheDefaultRouteOptio
     h.gui().frame([&] { h.vp().copy_selection_to_clipboard_and_clear(h.ctx()); });
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
-    ASSERT_TRUE(h.vp().paste_follow().waiting());
+    ASSERT_TRUE(paste_follow(h.vp()).waiting());
 
     const auto model = h.model().read();
     bool saw_target = false;
     bool saw_decision = false;
-    for (const auto& id : h.vp().paste_follow().waiting()->pathpoints) {
+    for (const auto& id : paste_follow(h.vp()).waiting()->pathpoints) {
         const auto* point = *model->pathpoint_by_id(id);
         if (point->kind == PathPointKind::TargetPoint) {
             saw_target = true;
@@ -539,9 +540,9 @@ TEST(LevelViewportClipboard, SignsOfUnknownTypesAreLeftOutWithOneWarning) {
     h.vp().paste_from_clipboard(Rect{{0, 0}, {1000, 800}});
     run_paste_batch(h, requests(h));
 
-    ASSERT_TRUE(h.vp().paste_follow().waiting());
-    ASSERT_EQ(h.vp().paste_follow().waiting()->signs.size(), 1u);
-    EXPECT_TRUE(h.model().read()->signs.contains(h.vp().paste_follow().waiting()->signs[0]));
+    ASSERT_TRUE(paste_follow(h.vp()).waiting());
+    ASSERT_EQ(paste_follow(h.vp()).waiting()->signs.size(), 1u);
+    EXPECT_TRUE(h.model().read()->signs.contains(paste_follow(h.vp()).waiting()->signs[0]));
     std::size_t warnings = 0;
     for (const auto& line : log.lines()) {
         if (line.starts_with("WARN|") && line.find(fmt::format("{}", unknown)) != std::string::npos) ++warnings;

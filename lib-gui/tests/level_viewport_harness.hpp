@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
@@ -141,6 +143,46 @@ private:
     lib_gui::testing::Headless gui_;
     double time_ = 1.0;
 };
+
+// The viewport's whole frame in a borderless plan window covering `plan`: the plan's
+// input and drawing, then its sign inspector windows over it.
+inline void plan_frame(Harness& h, const lib_gui::testing::Input& input = {}, Rect plan = {{0, 0}, {1280, 800}}) {
+    h.gui().frame(
+        [&] {
+            ImGui::SetNextWindowPos(ImVec2(plan.min.x, plan.min.y));
+            ImGui::SetNextWindowSize(ImVec2(plan.width(), plan.height()));
+            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+            FrameInput in;
+            in.frame = h.ctx().frame_number();
+            (void)h.vp().run_frame(h.ctx(), plan, lib_gui::Response{}, in);
+            ImGui::End();
+        },
+        input);
+}
+
+// The sign inspector windows the last frame showed, in drawing order (the last on top).
+inline std::vector<lib_gui::testing::ShownWindow> inspector_windows() {
+    return lib_gui::testing::shown_windows("##sign_inspector_window_");
+}
+
+// The sign's display code, the title of its inspector window.
+inline std::string sign_code(Harness& h, const lib_model::SignKey& sign) {
+    const auto code = h.model().read()->sign_display_code(sign);
+    EXPECT_TRUE(code.has_value());
+    return code ? *code : std::string();
+}
+
+// The inspector window the last frame showed for `sign` (the one titled with its code).
+inline std::optional<lib_gui::testing::ShownWindow> inspector_window(Harness& h, const lib_model::SignKey& sign) {
+    return lib_gui::testing::shown_window_with_text(sign_code(h, sign), "##sign_inspector_window_");
+}
+
+// Whether `sign`'s window lies on top of the inspector windows (the focused one).
+inline bool inspector_on_top(Harness& h, const lib_model::SignKey& sign) {
+    const auto windows = inspector_windows();
+    const auto window = inspector_window(h, sign);
+    return window && !windows.empty() && windows.back().name == window->name;
+}
 
 // A plan with a decision point carrying a sign at (3, 3), two more points and the
 // segment from the decision point to the first of them.

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <thread>
 
+#include "level_viewport_probe.hpp"
 #include "level_viewport_harness.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/commands/model.hpp"
@@ -387,12 +388,17 @@ TEST(LevelViewportEscape, ClosesTheMenuElseTheInspectorElseTheSelection) {
     EXPECT_TRUE(h.selected_points().contains(m.p1));  // the menu only
 
     h.vp().open_sign_inspector(m.sign);
-    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
-    ASSERT_EQ(h.vp().inspectors().focused(), m.sign);
+    plan_frame(h);
+    ASSERT_EQ(inspector_windows().size(), 1u);
+    ASSERT_TRUE(inspector_on_top(h, m.sign));
     ASSERT_TRUE(h.input(escape_key()));
-    EXPECT_TRUE(h.vp().inspectors().windows().empty());
-    EXPECT_FALSE(h.vp().inspectors().focused());
+    plan_frame(h);
+    EXPECT_TRUE(inspector_windows().empty());
     EXPECT_TRUE(h.selected_points().contains(m.p1));
+    // No window is left to take the next Escape: it clears the selection.
+    ASSERT_TRUE(h.input(escape_key()));
+    EXPECT_TRUE(h.vp().selection().empty());
+    h.vp().set_pp_selected(m.p1, true);
 
     // A right-click on the plan gives it the keyboard: its menu closes on Escape
     // whichever view had the keyboard before.
@@ -413,9 +419,9 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
     PlanModel m;
     Harness h(std::move(m.small.model), m.small.ground);
     const lib_model::PathPointId pasted_id = lib_model::PathPointId::new_v4();
-    h.vp().paste_follow().start(PasteSelection{{m.p1_id, pasted_id}, {}, {m.sign}});
+    paste_follow(h.vp()).start(PasteSelection{{m.p1_id, pasted_id}, {}, {m.sign}});
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_TRUE(h.vp().paste_follow().waiting());  // one item is missing: wait
+    EXPECT_TRUE(paste_follow(h.vp()).waiting());  // one item is missing: wait
     EXPECT_TRUE(h.vp().selection().empty());
 
     NodeIndex pasted;
@@ -425,7 +431,7 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
         pasted = *model->pathpoint_index_by_id(pasted_id);
     }
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().paste_follow().waiting());
+    EXPECT_FALSE(paste_follow(h.vp()).waiting());
     EXPECT_EQ(h.selected_points(), (std::set{m.p1, pasted}));
     EXPECT_EQ(h.selected_signs(), (std::set{m.sign}));
     EXPECT_TRUE(h.mode() && h.mode()->is<UiMode::GroupSelection>());
@@ -448,14 +454,14 @@ TEST(LevelViewportPaste, PastedItemsAreSelectedOnceTheyExistAndForAWhile) {
 TEST(LevelViewportPaste, APasteWhoseItemsNeverAppearIsGivenUp) {
     PlanModel m;
     Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().paste_follow().start(PasteSelection{{lib_model::PathPointId::new_v4()}, {}, {}});
+    paste_follow(h.vp()).start(PasteSelection{{lib_model::PathPointId::new_v4()}, {}, {}});
     ASSERT_TRUE(h.input(FrameInput{}));
     h.advance(1.0);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_TRUE(h.vp().paste_follow().waiting());
+    EXPECT_TRUE(paste_follow(h.vp()).waiting());
     h.advance(3.0);
     ASSERT_TRUE(h.input(FrameInput{}));
-    EXPECT_FALSE(h.vp().paste_follow().waiting());
+    EXPECT_FALSE(paste_follow(h.vp()).waiting());
     // Selections from other views are followed again.
     h.deliver(Msg{Msg::SignSelected{m.sign}});
     h.vp().check_and_handle_messages(h.ctx());

@@ -16,6 +16,8 @@
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/gl_window.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/toolkit/textures.hpp"
 #include "lib_model/bus/messenger.hpp"
@@ -161,26 +163,33 @@ TEST(XvfbSmoke, LevelViewportMenusOverlayAndInspectorWindows) {
     write_menus_shot("target-overlay-pinned");
 
     // A sign's inspector window: opened, moved by its title strip, closed by its button.
+    const std::string code = *model.read()->sign_display_code(sign);
+    const auto inspector = [&] {
+        return lib_gui::testing::shown_window_with_text(code, "##sign_inspector_window_");
+    };
     click(vp.model_to_screen_pos({6, 6}), false, true);
-    ASSERT_EQ(vp.inspectors().windows().size(), 1u);
     frame({{600, 400}});
-    const Pos2 opened = vp.inspectors().windows()[0].position;
+    ASSERT_EQ(lib_gui::testing::shown_windows("##sign_inspector_window_").size(), 1u);
+    const auto opened = inspector();
+    ASSERT_TRUE(opened);
     write_menus_shot("inspector-opened");
-    const Pos2 grab = opened + Vec2{40, 8};
+    const Pos2 grab = opened->rect.min + Vec2{40, 8};
     frame({grab});
     frame({grab, true});
     for (int step = 1; step <= 5; ++step) frame({grab + Vec2{20.0f * step, -10.0f * step}, true});
     frame({grab + Vec2{100, -50}, false});
     // The toolkit draws a window at whole points, so the window follows the pointer
-    // from where it stood on the screen, less than a point from its stored position.
-    const Vec2 moved_by = vp.inspectors().windows()[0].position - opened;
+    // from where it stood on the screen.
+    const auto moved = inspector();
+    ASSERT_TRUE(moved);
+    const Vec2 moved_by = moved->rect.min - opened->rect.min;
     EXPECT_NEAR(moved_by.x, 100.0f, 1.0f);
     EXPECT_NEAR(moved_by.y, -50.0f, 1.0f);
     write_menus_shot("inspector-moved");
-    const Pos2 moved = vp.inspectors().windows()[0].position;
-    const float close_x = moved.x + vp.inspectors().windows()[0].size.x - 14.0f;
-    click({close_x, moved.y + 12.0f}, false);
-    EXPECT_TRUE(vp.inspectors().windows().empty());
+    const auto close = lib_gui::testing::find_drawn_text("\xC3\x97", moved->name);
+    ASSERT_TRUE(close);
+    click(close->center(), false);
+    EXPECT_TRUE(lib_gui::testing::shown_windows("##sign_inspector_window_").empty());
     write_menus_shot("inspector-closed");
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,7 +16,6 @@
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/testing/screen_text.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
-#include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/model.hpp"
@@ -131,6 +131,46 @@ struct Manager {
         frame(lib_gui::testing::Input{at, true});
         frame(lib_gui::testing::Input{at, false});
     }
+    // Where the last frame showed `text` in the grid row labelled `label`, right of the
+    // label (a field's text, or a number and its unit; part of a longer text unless
+    // `whole`).
+    std::optional<lib_gui::testing::DrawnText> in_row(lib_i18n::MessageId label, const std::string& text,
+                                                      bool whole = true) {
+        const auto at = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(gui.ctx(), label));
+        if (!at) return std::nullopt;
+        for (const auto& drawn : lib_gui::testing::find_all_drawn_text(text, {}, whole)) {
+            if (drawn.rect.min.x > at->rect.max.x &&
+                std::abs(drawn.center().y - at->center().y) < 0.5f * ImGui::GetFrameHeight()) {
+                return drawn;
+            }
+        }
+        return std::nullopt;
+    }
+    bool row_shows(lib_i18n::MessageId label, const std::string& text, bool whole = true) {
+        return in_row(label, text, whole).has_value();
+    }
+    // A click on the elevation field showing `shown` (it opens as a text field with its
+    // number selected in the next frame), then `text` typed over the number and, unless
+    // `commit` is false, Enter.
+    void type_elevation(const std::string& shown, const std::string& text, bool commit = true) {
+        for (int i = 0; i < 2; ++i) frame();
+        const auto number = in_row("level-elevation", shown);
+        ASSERT_TRUE(number) << shown;
+        const ImVec2 at(number->center().x, number->center().y);
+        frame(lib_gui::testing::Input{at});
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
+        frame();
+        type_text(text);
+        if (commit) key(lib_gui::Key::Enter);
+    }
+    // Whether the details show the level as the model holds it: its code and description.
+    bool shows_level(const LevelKey& key) {
+        const auto shown = level(key);
+        if (!shown) return false;
+        return row_shows("level-code", shown->code) &&
+               (shown->description.empty() || row_shows("level-description", shown->description));
+    }
     // A click far from the window: the focused field lets go.
     void leave() {
         frame(lib_gui::testing::Input{ImVec2(1270, 890), true});
@@ -175,10 +215,10 @@ TEST(LevelManager, OpensOnTheFirstLevelInOrderAndWithoutLevelsShowsTheHint) {
     Manager m(std::move(small.model));
     EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
     EXPECT_EQ(m.editor->selected(), first);
-    ASSERT_TRUE(m.editor->working_copy());
-    EXPECT_EQ(m.editor->working_copy(), m.editor->loaded());
     for (int i = 0; i < 3; ++i) m.frame();
     EXPECT_TRUE(m.open);
+    EXPECT_FALSE(m.editor->modified());
+    EXPECT_TRUE(m.shows_level(first));
 
     Manager empty{lib_model::model::Model{}};
     EXPECT_EQ(empty.editor->mode(), LevelsEditorMode::NoSelection);
@@ -199,7 +239,9 @@ TEST(LevelManager, EditsDisableTheListUntilSavedOrCancelled) {
     EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
     m.editor->cancel(m.gui.ctx());
     EXPECT_FALSE(m.editor->modified());
-    EXPECT_EQ(m.editor->working_copy()->code, "L0");
+    m.frame();
+    EXPECT_TRUE(m.row_shows("level-code", "L0"));
+    EXPECT_FALSE(m.row_shows("level-code", "GF"));
 
     m.type_code("GF");
     m.editor->save_changes();
@@ -208,12 +250,12 @@ TEST(LevelManager, EditsDisableTheListUntilSavedOrCancelled) {
     const auto commands = m.level_commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(commands[0].is<LevelCmd::UpdateFromPrototype>());
-    EXPECT_EQ(m.editor->working_copy()->code, "GF");
+    EXPECT_TRUE(m.row_shows("level-code", "GF"));
     EXPECT_FALSE(m.editor->modified());
 
     // Undo reaches the open copy the same way.
     ASSERT_TRUE(m.project->undo().has_value());
-    ASSERT_TRUE(m.pump_until([&] { return m.editor->working_copy()->code == "L0"; }));
+    ASSERT_TRUE(m.pump_until([&] { return m.row_shows("level-code", "L0"); }));
 }
 
 TEST(LevelManager, CreateRefusesADuplicateElevationAndSendsAValidLevel) {
@@ -224,8 +266,8 @@ TEST(LevelManager, CreateRefusesADuplicateElevationAndSendsAValidLevel) {
     EXPECT_EQ(m.editor->selected(), std::nullopt);
     m.frame();
     EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
-    ASSERT_TRUE(m.editor->working_copy());
-    EXPECT_EQ(m.editor->working_copy()->code, "L_");
+    m.frame();
+    EXPECT_TRUE(m.row_shows("level-code", "L_"));
 
     // Elevation 0 is taken by "L0": nothing is sent and the form stays.
     m.type_code("B1");
@@ -233,7 +275,7 @@ TEST(LevelManager, CreateRefusesADuplicateElevationAndSendsAValidLevel) {
     EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Create);
     EXPECT_TRUE(m.level_commands().empty());
 
-    m.editor->working_copy_mut()->ms_elevation = -3.0f;
+    m.type_elevation("0 m", "-3");
     m.editor->save_changes();
     EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
     ASSERT_TRUE(m.pump_until([&] { return m.level_count() == 3; }));
@@ -248,7 +290,9 @@ TEST(LevelManager, CloneCarriesTheOptionsAndThePrefixFollowsTheCodeUntilTyped) {
     m.editor->set_mode(LevelsEditorMode::Clone, ground);
     ASSERT_EQ(m.editor->mode(), LevelsEditorMode::Clone);
     EXPECT_EQ(m.editor->selected(), ground);
-    EXPECT_EQ(m.editor->working_copy()->code, "L0_clone");
+    m.frame();
+    m.frame();
+    EXPECT_TRUE(m.row_shows("level-code", "L0_clone"));
     EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));  // until the first change
 
     using Transform = lib_model::level::levels::LevelDestinationMessageTransform;
@@ -260,7 +304,7 @@ TEST(LevelManager, CloneCarriesTheOptionsAndThePrefixFollowsTheCodeUntilTyped) {
     m.type_code("L9");
     EXPECT_EQ(m.editor->clone_options().message_transform, (Transform{Transform::PrefixText{"L9_"}}));
 
-    m.editor->working_copy_mut()->ms_elevation = 8.0f;
+    m.type_elevation("0 m", "8");
     const auto options = m.editor->clone_options();
     m.editor->save_changes();
     EXPECT_EQ(m.editor->mode(), LevelsEditorMode::Edit);
@@ -284,9 +328,10 @@ TEST(LevelManager, AChangedLengthUnitReloadsTheDetailsInTheNewUnit) {
     m.probe->notify_dispatcher(Msg{Msg::ExecuteModelCommand{ModelCmd{ModelCmd::SetLengthUnit{LengthUnit::Meter, LengthUnit::Foot}}}});
     ASSERT_TRUE(m.pump_until([&] { return m.editor->loaded()->ms_mu == LengthUnit::Foot; }));
     EXPECT_FALSE(m.editor->modified());
-    EXPECT_EQ(m.editor->working_copy()->code, "L1");
-    EXPECT_EQ(m.editor->working_copy()->description, "Upper");
-    EXPECT_EQ(m.editor->working_copy()->ms_mu, LengthUnit::Foot);
+    EXPECT_TRUE(m.shows_level(upper));
+    EXPECT_TRUE(m.row_shows("level-code", "L1"));
+    EXPECT_TRUE(m.row_shows("level-description", "Upper"));
+    EXPECT_TRUE(m.row_shows("level-elevation", "13.12'"));  // 4 m
 }
 
 TEST(LevelManager, TwoManagersKeepTheirOwnDrafts) {
@@ -294,10 +339,11 @@ TEST(LevelManager, TwoManagersKeepTheirOwnDrafts) {
     Manager m(std::move(small.model));
     le::LevelsEditor other(m.project->model(), m.project->dispatcher());
     m.type_code("MINE");
-    m.gui.frame([&] { other.show_ui(m.gui.ctx()); });
-    EXPECT_NE(other.working_copy()->code, "MINE");
+    for (int i = 0; i < 2; ++i) m.gui.frame([&] { other.show_ui(m.gui.ctx()); });
+    EXPECT_TRUE(m.row_shows("level-code", "L1"));
+    EXPECT_FALSE(lib_gui::testing::find_drawn_text("MINE"));
     m.frame();
-    EXPECT_EQ(m.editor->working_copy()->code, "MINE");
+    EXPECT_TRUE(m.row_shows("level-code", "MINE"));
 }
 
 // Tab walks the grid's fields in order: code, description, elevation.
@@ -310,7 +356,8 @@ TEST(LevelManagerGrid, FocusingAndLeavingAFieldMarksNothing) {
     ASSERT_NE(ImGui::GetCurrentContext()->ActiveId, 0u);
     m.leave();
     EXPECT_FALSE(m.editor->modified());
-    EXPECT_EQ(m.editor->working_copy(), m.editor->loaded());
+    m.frame();
+    EXPECT_TRUE(m.shows_level(first_in_order(*m.project->model().read())));
 }
 
 TEST(LevelManagerGrid, TheCodeTakesTenCharactersAndAClearedCodeBecomesTheDefault) {
@@ -318,29 +365,35 @@ TEST(LevelManagerGrid, TheCodeTakesTenCharactersAndAClearedCodeBecomesTheDefault
     Manager m(std::move(small.model));
     for (int i = 0; i < 3; ++i) m.frame();
     m.key(lib_gui::Key::Tab);
-    m.type_text("ABCDEFGHIJ");  // "L0"/"L1" + 8 fit, the rest is refused
-    EXPECT_EQ(m.editor->working_copy()->code.size(), 10u);
+    m.type_text("ABCDEFGHIJ");  // over the selected code: ten fit
+    // (A field in use draws more after its text: the text is looked for as a part.)
+    EXPECT_TRUE(m.row_shows("level-code", "ABCDEFGHIJ", false));
     EXPECT_TRUE(m.editor->modified());
+    m.type_text("K");  // an eleventh is refused
+    EXPECT_TRUE(m.row_shows("level-code", "ABCDEFGHIJ", false));
+    EXPECT_FALSE(m.row_shows("level-code", "ABCDEFGHIJK", false));
     for (int i = 0; i < 10; ++i) m.key(lib_gui::Key::Backspace);
-    EXPECT_TRUE(m.editor->working_copy()->code.empty());
+    // An empty field shows its placeholder (cut at the field's end).
+    const std::string placeholder = lib_gui::i18n::text(m.gui.ctx(), "level-code-placeholder");
+    EXPECT_TRUE(m.row_shows("level-code", placeholder.substr(0, 12), false));
     m.leave();
-    EXPECT_EQ(m.editor->working_copy()->code, "L_");
+    EXPECT_TRUE(m.row_shows("level-code", "L_"));
 }
 
 TEST(LevelManagerGrid, APendingNumberDisablesThePrimaryButtonAndTheListButNotCancel) {
     model_fixture::SmallModel small;
     Manager m(std::move(small.model));
     for (int i = 0; i < 3; ++i) m.frame();
-    // A half-typed number in a field of the manager's scope.
-    m.gui.frame([&] {
-        lib_gui::widgets::NumericInput::scope(m.gui.ctx(), m.editor->scope_id(), [&] {
-            lib_gui::widgets::NumericInput::set_pending(m.gui.ctx(), true, lib_gui::Id::from_text("elevation"));
-        });
-    });
-    ASSERT_TRUE(lib_gui::widgets::NumericInput::scope_has_pending_edits(m.gui.ctx(), m.editor->scope_id()));
+    // A half-typed number in the elevation field.
+    const std::string finish = lib_gui::i18n::text(m.gui.ctx(), "numeric-finish-or-cancel");
+    EXPECT_FALSE(lib_gui::testing::find_drawn_text(finish));
+    m.type_elevation("4 m", "5", false);
+    m.frame();
+    ASSERT_TRUE(lib_gui::testing::find_drawn_text(finish));
     EXPECT_FALSE(m.editor->list_enabled(m.gui.ctx()));
     m.editor->cancel(m.gui.ctx());
-    EXPECT_FALSE(lib_gui::widgets::NumericInput::scope_has_pending_edits(m.gui.ctx(), m.editor->scope_id()));
+    m.frame();
+    EXPECT_FALSE(lib_gui::testing::find_drawn_text(finish));
     m.frame();
     EXPECT_TRUE(m.editor->list_enabled(m.gui.ctx()));
 }

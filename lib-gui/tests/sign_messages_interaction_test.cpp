@@ -114,21 +114,34 @@ struct Inspector {
         gui.window_frame([&] { table.show_ui(gui.ctx()); }, input);
     }
     auto* source() { return &table.source(); }
-    std::size_t index_of(const SignMsgKey& key) {
-        auto s = source();
-        for (std::size_t i = 0; i < s->rows().size(); ++i) {
-            if (s->rows()[i].message_key == key) return i;
-        }
-        ADD_FAILURE() << "no row";
-        return 0;
+    // The text a message's row shows (its destination's name) and its order number.
+    std::string text_of(const SignMsgKey& key) const {
+        return key == a ? "A" : key == b ? "B" : key == c ? "C" : "D";
     }
-    lib_geometry::Rect row_rect(const SignMsgKey& key) {
-        const std::size_t index = index_of(key);
-        return source()->drawn_row_rects().at(index);
+    // Where the row of `key` showed its text in the last frame.
+    lib_gui::testing::DrawnText row_text(const SignMsgKey& key) {
+        const auto drawn = lib_gui::testing::find_drawn_text(text_of(key));
+        EXPECT_TRUE(drawn) << text_of(key);
+        return drawn.value_or(lib_gui::testing::DrawnText{});
     }
+    // A point on the row of `key`, `fraction` down its height (a row is a frame and an
+    // item gap high, its text centred).
     ImVec2 row_point(const SignMsgKey& key, float fraction = 0.5f) {
-        const auto r = row_rect(key);
-        return ImVec2(r.min.x + 300.0f, r.min.y + (r.max.y - r.min.y) * fraction);
+        const auto text = row_text(key);
+        const float height = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
+        return ImVec2(text.center().x, text.center().y + (fraction - 0.5f) * height);
+    }
+    // The order badge of `key`'s row: its order number drawn on the row, left of its text.
+    lib_gui::testing::DrawnText badge(const SignMsgKey& key, int number) {
+        const auto text = row_text(key);
+        for (const auto& drawn : lib_gui::testing::find_all_drawn_text(std::to_string(number))) {
+            if (drawn.rect.max.x < text.rect.min.x && drawn.center().y > text.rect.min.y &&
+                drawn.center().y < text.rect.max.y) {
+                return drawn;
+            }
+        }
+        ADD_FAILURE() << "no badge " << number << " on row " << text_of(key);
+        return {};
     }
     void click(ImVec2 at, lib_gui::Modifiers modifiers = {}) {
         lib_gui::testing::Input down{at, true};
@@ -215,11 +228,8 @@ TEST(SignInspectorInteraction, DoubleClickOpensTheManualMessage) {
 // Dragging A by its badge onto the lower half of B sends the complete order B, A, C.
 TEST(SignInspectorInteraction, DragReorderSendsTheCompleteOrder) {
     Inspector t;
-    const std::size_t a_index = t.index_of(t.a);
-    const auto badge = t.source()->drawn_badge_rects();
-    ASSERT_TRUE(badge.contains(a_index));
-    const auto& r = badge.at(a_index);
-    const ImVec2 grab((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    const auto badge = t.badge(t.a, 1);
+    const ImVec2 grab(badge.center().x, badge.center().y);
     t.frame(lib_gui::testing::Input{grab, false});
     t.frame(lib_gui::testing::Input{grab, true});
     const ImVec2 target = t.row_point(t.b, 0.8f);
@@ -241,9 +251,8 @@ TEST(SignInspectorInteraction, DragReorderSendsTheCompleteOrder) {
 // Dropping a row where it already stands sends nothing.
 TEST(SignInspectorInteraction, DropInPlaceSendsNothing) {
     Inspector t;
-    const std::size_t a_index = t.index_of(t.a);
-    const auto r = t.source()->drawn_badge_rects().at(a_index);
-    const ImVec2 grab((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    const auto badge = t.badge(t.a, 1);
+    const ImVec2 grab(badge.center().x, badge.center().y);
     t.frame(lib_gui::testing::Input{grab, false});
     t.frame(lib_gui::testing::Input{grab, true});
     const ImVec2 target = t.row_point(t.a, 0.8f);
@@ -255,10 +264,11 @@ TEST(SignInspectorInteraction, DropInPlaceSendsNothing) {
 // Clicking the eye of a shown message sends its hiding (old state shown, new hidden).
 TEST(SignInspectorInteraction, EyeTogglesVisibility) {
     Inspector t;
-    const std::size_t index = t.index_of(t.b);
-    const auto badge = t.source()->drawn_badge_rects().at(index);
+    // The badge's number is centred in its 22 points wide slot; the eye follows the
+    // slot after a gap.
+    const auto badge = t.badge(t.b, 2);
     const float side = ImGui::GetFrameHeight() - 4.0f;
-    const ImVec2 eye(badge.max.x + 2.0f + 4.0f + side * 0.5f, (badge.min.y + badge.max.y) * 0.5f);
+    const ImVec2 eye(badge.center().x + 11.0f + 2.0f + 4.0f + side * 0.5f, badge.center().y);
     t.click(eye);
     const auto sent = sign_commands<SignCmd::SignMsgSetMarked>(t.bus.drain());
     ASSERT_EQ(sent.size(), 1u);
@@ -273,22 +283,30 @@ TEST(SignInspectorInteraction, HoverAnnouncementAndDelayedExplanation) {
     Inspector t;
     const ImVec2 at = t.row_point(t.a);
     t.frame(lib_gui::testing::Input{at, false});
-    for (int i = 0; i < 150; ++i) t.frame(lib_gui::testing::Input{at, false});
-    EXPECT_FALSE(t.source()->explained_message().has_value());  // not selected
+    // The explanation is the message's overlay reasons, in a tooltip: a shown manual
+    // message.
+    const auto explained = [&] {
+        for (const lib_i18n::MessageId line :
+             {lib_i18n::MessageId("overlay-displayed"), lib_i18n::MessageId("overlay-manual-selected")}) {
+            if (!lib_gui::testing::find_drawn_text(lib_gui::i18n::text(t.gui.ctx(), line), "##Tooltip", false)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i < 150; ++i) {
+        t.frame(lib_gui::testing::Input{at, false});
+        ASSERT_FALSE(explained()) << "not selected";
+    }
     t.click(at);
-    int frames_until_explained = 0;
-    while (!t.source()->explained_message() && frames_until_explained < 400) {
+    // A new tooltip shows from its second frame: the frame after the one the
+    // explanation was due in.
+    int frames_until_explained = -1;
+    while (!explained() && frames_until_explained < 400) {
         t.frame(lib_gui::testing::Input{at, false});
         ++frames_until_explained;
     }
-    EXPECT_EQ(t.source()->explained_message(), t.a);
-    // The explanation is the message's overlay reasons, in a tooltip: a shown manual
-    // message.
-    t.frame(lib_gui::testing::Input{at, false});  // a new tooltip shows from its second frame
-    for (const lib_i18n::MessageId line : {lib_i18n::MessageId("overlay-displayed"), lib_i18n::MessageId("overlay-manual-selected")}) {
-        EXPECT_TRUE(lib_gui::testing::find_drawn_text(lib_gui::i18n::text(t.gui.ctx(), line), "##Tooltip", false))
-            << line.view();
-    }
+    EXPECT_TRUE(explained());
     // 1/60 s per frame: two seconds are about 120 frames.
     EXPECT_GE(frames_until_explained, 118);
     EXPECT_LE(frames_until_explained, 122);
@@ -311,8 +329,8 @@ TEST(SignInspectorInteraction, TheToolbarSharesItsRowWithTheTableIndent) {
         spacing = ImGui::GetStyle().ItemSpacing.y;
         t.table.show_ui(t.gui.ctx());
     });
-    float first_row = std::numeric_limits<float>::max();
-    for (const auto& [index, rect] : t.source()->drawn_row_rects()) first_row = std::min(first_row, rect.min.y);
+    // The first row (A's) is a frame and an item gap high, its text centred.
+    const float first_row = t.row_text(t.a).center().y - 0.5f * (frame_height + spacing);
     // Above the first row: 6 points, the toolbar row, 4 points and the header row; no
     // line of the toolbar's own below the row's indent.
     EXPECT_LT(first_row - top, 6.0f + 4.0f + 2.0f * (frame_height + spacing) + 0.5f * frame_height)

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -86,6 +87,50 @@ struct Manager {
         typed.typed = text;
         frame(typed);
     }
+    // Where the last frame showed `text` in the details row labelled `label`, right of
+    // the label.
+    std::optional<lib_gui::testing::DrawnText> in_row(lib_i18n::MessageId label, const std::string& text) {
+        const auto at = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(gui.ctx(), label));
+        if (!at) return std::nullopt;
+        for (const auto& drawn : lib_gui::testing::find_all_drawn_text(text)) {
+            if (drawn.rect.min.x > at->rect.max.x &&
+                std::abs(drawn.center().y - at->center().y) < 0.5f * ImGui::GetFrameHeight()) {
+                return drawn;
+            }
+        }
+        return std::nullopt;
+    }
+    bool row_shows(lib_i18n::MessageId label, const std::string& text) { return in_row(label, text).has_value(); }
+    void click(ImVec2 at) {
+        frame(lib_gui::testing::Input{at, true});
+        frame(lib_gui::testing::Input{at, false});
+    }
+    void type_text(const std::string& text) {
+        lib_gui::testing::Input typed;
+        typed.typed = text;
+        frame(typed);
+    }
+    // The code field showing `code` emptied and given `text`.
+    void retype_code(const std::string& code, const std::string& text) {
+        for (int i = 0; i < 2; ++i) frame();
+        const auto shown = in_row("sign-type-code", code);
+        ASSERT_TRUE(shown) << code;
+        click(ImVec2(shown->center().x, shown->center().y));
+        key(lib_gui::Key::End);
+        for (std::size_t i = 0; i < code.size(); ++i) key(lib_gui::Key::Backspace);
+        type_text(text);
+    }
+    // Types `text` into the (empty) description field, below the code field showing
+    // `code`, and leaves it with Enter.
+    void type_description(const std::string& code, const std::string& text) {
+        for (int i = 0; i < 2; ++i) frame();
+        const auto shown = in_row("sign-type-code", code);
+        const auto label = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(gui.ctx(), "sign-type-description"));
+        ASSERT_TRUE(shown && label) << code;
+        click(ImVec2(shown->rect.min.x + 4.0f, label->center().y));
+        type_text(text);
+        key(lib_gui::Key::Enter);
+    }
     // Runs the project and the manager until `done` (waiting for the bus, not for time).
     bool pump_until(const std::function<bool()>& done) {
         for (int i = 0; i < 100; ++i) {
@@ -127,24 +172,31 @@ TEST(SignTypeManager, TheWorkingCopyIsSavedOrCancelled) {
     Manager m(std::move(small.model));
     ASSERT_EQ(m.editor->selected(), d01);
 
+    const std::string code = m.type(d01)->code;
+
     // Cancel reloads the model's values.
-    m.editor->working_copy_mut()->short_description = "Lobby";
-    m.editor->mark_details_changed();
-    m.frame();
+    m.type_description(code, "Lobby");
+    EXPECT_TRUE(m.editor->details_changed());
+    EXPECT_EQ(m.editor->working_copy()->short_description, std::optional<std::string>("Lobby"));
+    EXPECT_TRUE(m.row_shows("sign-type-description", "Lobby"));
     m.editor->cancel_details(m.gui.ctx());
     EXPECT_FALSE(m.editor->details_changed());
     EXPECT_EQ(m.editor->working_copy()->short_description, std::nullopt);
+    m.frame();
+    EXPECT_FALSE(m.row_shows("sign-type-description", "Lobby"));
 
     // Save sends the update; the announcement reloads the copy.
-    m.editor->working_copy_mut()->short_description = "Lobby";
-    m.editor->mark_details_changed();
+    m.type_description(code, "Lobby");
+    ASSERT_TRUE(m.editor->details_changed());
     m.editor->save_details();
     EXPECT_FALSE(m.editor->details_changed());
     ASSERT_TRUE(m.pump_until([&] { return m.type(d01)->short_description == std::optional<std::string>("Lobby"); }));
     EXPECT_EQ(m.editor->working_copy()->short_description, std::optional<std::string>("Lobby"));
+    EXPECT_TRUE(m.row_shows("sign-type-description", "Lobby"));
     // Undo reaches the open copy the same way.
     ASSERT_TRUE(m.project->undo());
     ASSERT_TRUE(m.pump_until([&] { return !m.editor->working_copy()->short_description; }));
+    EXPECT_FALSE(m.row_shows("sign-type-description", "Lobby"));
 }
 
 TEST(SignTypeManager, CloneAndCreateSelectTheNewType) {
@@ -210,7 +262,8 @@ TEST(SignTypeManager, DeletingTheOnlyTypeShowsTheHint) {
     const SignTypeKey only = add_type(model, "D01", SignCategory::Direction);
     Manager m(std::move(model));
     m.editor->delete_selected();
-    ASSERT_TRUE(m.pump_until([&] { return m.type(only) == nullptr; }));
+    // The removal reaches the manager on the bus after the project ran it.
+    ASSERT_TRUE(m.pump_until([&] { return m.type(only) == nullptr && !m.editor->selected(); }));
     EXPECT_EQ(m.editor->selected(), std::nullopt);
     EXPECT_FALSE(m.editor->working_copy());
 }
@@ -222,8 +275,8 @@ TEST(SignTypeManager, ASignSelectedInThePlanShowsItsType) {
     const SignTypeKey first = small.single;
     const SignTypeKey double_sided = small.double_sided;
     Manager m(std::move(small.model));
-    m.editor->working_copy_mut()->code = "unsaved";
-    m.editor->mark_details_changed();
+    m.retype_code(m.type(first)->code, "unsaved");
+    ASSERT_TRUE(m.editor->details_changed());
     m.probe->notify_dispatcher(Msg{Msg::SignSelected{sign}});
     ASSERT_TRUE(m.pump_until([&] { return m.editor->selected() == double_sided; }));
     EXPECT_FALSE(m.editor->details_changed());  // the unsaved edit is dropped

@@ -14,6 +14,8 @@
 #include <imgui_internal.h>
 
 #include "level_viewport_harness.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "sign_messages_fixture.hpp"
 #include "lib_gui/plan/viewport/sign_windows/sign_window.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
 #include "lib_gui/toolkit/repaint.hpp"
@@ -77,19 +79,33 @@ struct InspectorPlanModel {
     }
 };
 
-void inspector_frame(Harness& h, const Input& input = {}) {
-    h.gui().frame(
-        [&] {
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(1280, 800));
-            ImGui::Begin("plan", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
-            FrameInput in;
-            in.frame = h.ctx().frame_number();
-            (void)h.vp().run_frame(h.ctx(), Rect{{0, 0}, {1280, 800}}, lib_gui::Response{}, in);
-            ImGui::End();
-        },
-        input);
+// The corner a press takes to move `window`: on its title strip, left of its title.
+ImVec2 title_strip(const lib_gui::testing::ShownWindow& window) {
+    return ImVec2(window.rect.min.x + 6.0f, window.rect.min.y + 6.0f);
 }
+
+// Drags with the primary button from `from` to `to` in a few steps, then lets go.
+void drag(Harness& h, ImVec2 from, ImVec2 to) {
+    plan_frame(h, Input(from));
+    plan_frame(h, Input(from, true));
+    for (int step = 1; step <= 4; ++step) {
+        const float f = static_cast<float>(step) / 4.0f;
+        plan_frame(h, Input(ImVec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f), true));
+    }
+    plan_frame(h, Input(to, false));
+}
+
+// The plan of two signs with the first sign's window open and drawn.
+struct FirstWindowOpen {
+    InspectorPlanModel m;
+    lib_model::SignKey first = m.first;
+    lib_model::SignKey second = m.second;
+    Harness h{std::move(m.small.model), m.small.ground};
+    FirstWindowOpen() {
+        h.vp().open_sign_inspector(first);
+        for (int i = 0; i < 2; ++i) plan_frame(h);
+    }
+};
 
 TEST(SignInspectorWindows, PinClicksOpenOrFocusAndClosingFocusesTheWindowBefore) {
     InspectorPlanModel m;
@@ -99,113 +115,157 @@ TEST(SignInspectorWindows, PinClicksOpenOrFocusAndClosingFocusesTheWindowBefore)
     h.paint();
     ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}), ctrl_alt())));
     ASSERT_TRUE(h.input(click_at(Harness::screen({20, 3}), ctrl_alt())));
-    ASSERT_EQ(h.vp().inspectors().windows().size(), 2u);
-    EXPECT_EQ(h.vp().inspectors().focused(), second);
+    for (int i = 0; i < 2; ++i) plan_frame(h);
+    ASSERT_EQ(inspector_windows().size(), 2u);
+    EXPECT_TRUE(inspector_window(h, first));
+    EXPECT_TRUE(inspector_on_top(h, second));
 
     // A second pin click on the first sign brings its window to the top.
     ASSERT_TRUE(h.input(click_at(Harness::screen({3, 3}), ctrl_alt())));
-    ASSERT_EQ(h.vp().inspectors().windows().size(), 2u);
-    EXPECT_EQ(h.vp().inspectors().windows().back().sign, first);
-    EXPECT_EQ(h.vp().inspectors().focused(), first);
+    plan_frame(h);
+    ASSERT_EQ(inspector_windows().size(), 2u);
+    EXPECT_TRUE(inspector_on_top(h, first));
 
     // Escape closes the focused window; the one before takes the focus.
     lib_gui::views::set_active_scope(h.ctx(), {lib_gui::views::KeyboardScope::LevelInspector{
                                                             h.vp().level_key()}});
     ASSERT_TRUE(h.input(escape_key()));
-    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
-    EXPECT_EQ(h.vp().inspectors().focused(), second);
+    plan_frame(h);
+    ASSERT_EQ(inspector_windows().size(), 1u);
+    EXPECT_FALSE(inspector_window(h, first));
+    EXPECT_TRUE(inspector_on_top(h, second));
+    // Now Escape closes the last one.
+    ASSERT_TRUE(h.input(escape_key()));
+    plan_frame(h);
+    EXPECT_TRUE(inspector_windows().empty());
+}
 
-    // The window's table sends under the viewport's id but never reads its queue.
-    const auto& table_messenger = h.vp().inspectors().windows().back().table.source().messenger();
-    EXPECT_TRUE(table_messenger.is_send_only());
+// The window's table sends under the viewport's id but never reads its queue: what
+// the bus hands the viewport while a window is open still reaches the viewport.
+TEST(SignInspectorWindows, TheViewportStaysTheReaderOfItsQueue) {
+    FirstWindowOpen f;
+    const auto first = f.first;
+    const auto second = f.second;
+    Harness& h = f.h;
+    ASSERT_TRUE(inspector_window(h, first));
+    for (const auto& sign : {second, first}) {
+        h.deliver(Msg{Msg::SignSelected{sign}});
+        plan_frame(h);
+        EXPECT_EQ(h.selected_signs(), (std::set{sign}));
+    }
 }
 
 TEST(SignInspectorWindows, AWindowWhoseSignIsDeletedClosesAndWindowsFollowAShrinkingPlan) {
-    InspectorPlanModel m;
-    const auto first = m.first;
-    const auto second = m.second;
-    Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().open_sign_inspector(first);
+    FirstWindowOpen f;
+    const auto first = f.first;
+    const auto second = f.second;
+    Harness& h = f.h;
+    // The first window dragged into the plan's bottom-right corner, then the second opened.
+    const auto opened = inspector_window(h, first);
+    ASSERT_TRUE(opened);
+    drag(h, title_strip(*opened), ImVec2(1279, 799));
     h.vp().open_sign_inspector(second);
-    ASSERT_EQ(h.vp().inspectors().windows().size(), 2u);
-    h.vp().inspectors().find(first)->position = {1200, 760};
-    inspector_frame(h);
-    inspector_frame(h);
-    const auto& kept = h.vp().inspectors().windows().front();
-    EXPECT_LE(kept.position.x + kSignInspectorWindowSize.x, 1280.0f + 0.5f);
-    EXPECT_LE(kept.position.y + kSignInspectorWindowSize.y, 800.0f + 0.5f);
+    for (int i = 0; i < 2; ++i) plan_frame(h);
+    ASSERT_EQ(inspector_windows().size(), 2u);
+    const auto cornered = inspector_window(h, first);
+    ASSERT_TRUE(cornered);
+    EXPECT_NEAR(cornered->rect.max.x, 1280.0f, 1.0f);
+    EXPECT_NEAR(cornered->rect.max.y, 800.0f, 1.0f);
+
+    // The plan shrinks: the window moves with its corner.
+    const Rect smaller{{0, 0}, {900, 600}};
+    for (int i = 0; i < 2; ++i) plan_frame(h, {}, smaller);
+    const auto kept = inspector_window(h, first);
+    ASSERT_TRUE(kept);
+    EXPECT_LE(kept->rect.max.x, 900.0f + 0.5f);
+    EXPECT_LE(kept->rect.max.y, 600.0f + 0.5f);
+    EXPECT_NEAR(kept->rect.max.x, 900.0f, 1.0f);
 
     (void)h.model().write()->signs.remove(second);
-    inspector_frame(h);
-    ASSERT_EQ(h.vp().inspectors().windows().size(), 1u);
-    EXPECT_EQ(h.vp().inspectors().windows()[0].sign, first);
-    EXPECT_EQ(h.vp().inspectors().focused(), first);
+    plan_frame(h, {}, smaller);
+    plan_frame(h, {}, smaller);
+    ASSERT_EQ(inspector_windows().size(), 1u);
+    EXPECT_TRUE(inspector_on_top(h, first));
 }
 
 TEST(SignInspectorWindows, DraggingTheTitleStripMovesTheWindowButNotPastThePlan) {
-    InspectorPlanModel m;
-    const auto first = m.first;
-    Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().open_sign_inspector(first);
-    h.vp().inspectors().find(first)->position = {300, 300};
-    inspector_frame(h);
-    inspector_frame(h);
-    const ImVec2 grab(310, 305);  // the title strip, left of the close button
-    inspector_frame(h, Input(grab));
-    inspector_frame(h, Input(grab, true));
-    inspector_frame(h, Input(ImVec2(410, 355), true));
-    EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{400, 350}));
-    inspector_frame(h, Input(ImVec2(-500, -500), true));
-    EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{0, 0}));
-    inspector_frame(h, Input(ImVec2(-500, -500), false));
-    inspector_frame(h, Input(ImVec2(600, 600), false));
-    EXPECT_EQ(h.vp().inspectors().windows()[0].position, (Pos2{0, 0})) << "released: no more moving";
+    FirstWindowOpen f;
+    const auto first = f.first;
+    Harness& h = f.h;
+    const auto opened = inspector_window(h, first);
+    ASSERT_TRUE(opened);
+    const ImVec2 grab = title_strip(*opened);
+    plan_frame(h, Input(grab));
+    plan_frame(h, Input(grab, true));
+    plan_frame(h, Input(ImVec2(grab.x + 100, grab.y + 50), true));
+    plan_frame(h, Input(ImVec2(grab.x + 100, grab.y + 50), true));
+    const auto moved = inspector_window(h, first);
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->rect.min.x, opened->rect.min.x + 100.0f, 1.0f);
+    EXPECT_NEAR(moved->rect.min.y, opened->rect.min.y + 50.0f, 1.0f);
+    plan_frame(h, Input(ImVec2(-500, -500), true));
+    plan_frame(h, Input(ImVec2(-500, -500), true));
+    EXPECT_EQ(inspector_window(h, first)->rect.min, (Pos2{0, 0}));
+    plan_frame(h, Input(ImVec2(-500, -500), false));
+    plan_frame(h, Input(ImVec2(600, 600), false));
+    plan_frame(h, Input(ImVec2(600, 600), false));
+    EXPECT_EQ(inspector_window(h, first)->rect.min, (Pos2{0, 0})) << "released: no more moving";
+
+    // The close button at the strip's right end closes it.
+    const auto close = lib_gui::testing::find_drawn_text("\xC3\x97", inspector_window(h, first)->name);
+    ASSERT_TRUE(close);
+    const ImVec2 at(close->center().x, close->center().y);
+    plan_frame(h, Input(at));
+    plan_frame(h, Input(at, true));
+    plan_frame(h, Input(at, false));
+    plan_frame(h);
+    EXPECT_TRUE(inspector_windows().empty());
 }
 
 // A window is never narrower than its table's columns (none below its minimum, no
-// sideways scrolling), and its title strip stays at its top however little room a short
+// sideways scrolling), and its title strip stays at its top however little room the
 // window leaves its body (the body scrolls, not the window).
 TEST(SignInspectorWindows, AWindowFitsItsColumnsAndKeepsItsTitleStripInPlace) {
-    InspectorPlanModel m;
-    const auto first = m.first;
-    Harness h(std::move(m.small.model), m.small.ground);
-    h.vp().open_sign_inspector(first);
-    auto* window = h.vp().inspectors().find(first);
-    ASSERT_NE(window, nullptr);
-    window->position = {300, 300};
-    window->size = {120.0f, 56.0f};  // narrower than the columns, shorter than the body
-    for (int i = 0; i < 4; ++i) inspector_frame(h);
+    sign_messages_fixture::SignedModel m;
+    const auto sign = m.sign(m.at, m.single);
+    m.model.signs.get_mut(sign)->pos2 = {3, 3};
+    // More rows than the window's body holds.
+    for (int i = 0; i < 16; ++i) (void)m.manual({sign, 0}, m.destination("Ward " + std::to_string(i)));
+    Harness h(std::move(m.model), m.ground);
+    h.vp().open_sign_inspector(sign);
+    for (int i = 0; i < 4; ++i) plan_frame(h);
     EXPECT_EQ(lib_gui::testing::layout_faults(h.ctx()), std::vector<std::string>{});
 
-    ImGuiWindow* outer = nullptr;
-    for (ImGuiWindow* w : GImGui->Windows) {
-        if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow) != 0) continue;
-        if (std::string_view(w->Name).starts_with("##sign_inspector_window_")) outer = w;
-    }
+    const auto window = inspector_window(h, sign);
+    ASSERT_TRUE(window);
+    EXPECT_GT(window->rect.width(), kSignInspectorWindowSize.x) << "widened to its columns";
+    ImGuiWindow* outer = ImGui::FindWindowByName(window->name.c_str());
     ASSERT_NE(outer, nullptr);
-    EXPECT_GT(outer->Size.x, 120.0f) << "widened to its columns";
-    // The title: the first word drawn in the window's top strip.
-    const auto title = [&]() -> std::optional<lib_gui::testing::DrawnWord> {
-        for (const auto& word : lib_gui::testing::drawn_words()) {
-            if (word.min.x >= outer->Pos.x && word.max.x <= outer->Pos.x + outer->Size.x && word.min.y >= outer->Pos.y &&
-                word.max.y <= outer->Pos.y + lib_gui::plan::viewport::kSignInspectorTitleHeight + 8.0f) {
-                return word;
-            }
-        }
-        return std::nullopt;
-    };
+    // The area inside the window that scrolls its rows.
+    ImGuiWindow* body = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (w->Active && w != outer && w->RootWindow == outer && w->ScrollMax.y > 0.0f) body = w;
+    }
+    ASSERT_NE(body, nullptr) << "the rows fit: the window is not short for them";
+    const auto title = [&] { return lib_gui::testing::find_drawn_text(sign_code(h, sign), window->name); };
     const auto before = title();
     ASSERT_TRUE(before.has_value());
     // Whatever the body holds, the window itself has nothing to scroll: a scroll asked
     // of it leaves the title strip in place.
     EXPECT_EQ(outer->ScrollMax.y, 0.0f);
     ImGui::SetScrollY(outer, 1000.0f);
-    for (int i = 0; i < 2; ++i) inspector_frame(h);
+    for (int i = 0; i < 2; ++i) plan_frame(h);
     EXPECT_EQ(outer->Scroll.y, 0.0f);
     const auto after = title();
     ASSERT_TRUE(after.has_value()) << "the title scrolled away";
-    EXPECT_EQ(after->text, before->text);
-    EXPECT_EQ(after->min.y, before->min.y);
+    EXPECT_EQ(after->rect.min.y, before->rect.min.y);
+    // The body scrolls and the title stays.
+    ImGui::SetScrollY(body, 1000.0f);
+    for (int i = 0; i < 2; ++i) plan_frame(h);
+    EXPECT_GT(body->Scroll.y, 0.0f);
+    const auto scrolled = title();
+    ASSERT_TRUE(scrolled.has_value());
+    EXPECT_EQ(scrolled->rect.min.y, before->rect.min.y);
 }
 
 // The route of a row hovered in an inspector window is highlighted by the plan painter
@@ -225,9 +285,10 @@ TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
     const auto sign = small.sign(decision, small.single);
     Harness h(std::move(small.model), small.ground);
     h.vp().open_sign_inspector(sign);
-    h.vp().inspectors().find(sign)->position = {300, 300};
-    inspector_frame(h);
-    inspector_frame(h);
+    for (int i = 0; i < 2; ++i) plan_frame(h);
+    const auto opened = inspector_window(h, sign);
+    ASSERT_TRUE(opened);
+    drag(h, title_strip(*opened), ImVec2(306, 306));
     EXPECT_FALSE(h.vp().externally_hovered_sign_row());
 
     // Down the window until the pointer rests on a message row: in that very frame the
@@ -236,8 +297,8 @@ TEST(SignInspectorWindows, AHoveredRowGoesToThePlanPainter) {
     bool asked = false;
     for (float y = 300.0f; y < 300.0f + kSignInspectorWindowSize.y && !row_y; y += 4.0f) {
         h.ctx().repaint()->begin_frame(lib_gui::Repaint::Clock::now() + std::chrono::hours(1));
-        inspector_frame(h, Input(ImVec2(450.0f, y)));
-        if (h.vp().inspectors().windows()[0].table.source().hovered_message()) {
+        plan_frame(h, Input(ImVec2(450.0f, y)));
+        if (h.vp().externally_hovered_sign_row()) {
             row_y = y;
             asked = h.ctx().repaint()->deadline().has_value();
         }

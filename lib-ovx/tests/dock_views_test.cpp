@@ -13,6 +13,7 @@
 #include "lib_gui/dock/level_edits.hpp"
 #include "lib_gui/dock/tree_json.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
 #include "lib_gui/views/keyboard_router.hpp"
 #include "lib_model/bus/messenger.hpp"
 #include "lib_model/model/model.hpp"
@@ -263,11 +264,11 @@ TEST(DeleteShortcut, DeleteOrBackspaceDeletesThePlansSelectionUnlessAnInspectorW
         if (c.inspector_open) {
             lib_gui::plan::viewport::LevelViewport* vp = &scene.viewport();
             vp->open_sign_inspector(scene.sign);
-            ASSERT_EQ(vp->inspectors().windows().size(), 1u);
-            if (c.pointer_on_inspector) {
-                const auto& w = vp->inspectors().windows()[0];
-                pointer = ImVec2(w.position.x + w.size.x * 0.5f, w.position.y + w.size.y * 0.5f);
-            }
+            scene.frame(lib_gui::testing::Input(away));
+            scene.frame(lib_gui::testing::Input(away));
+            const auto shown = lib_gui::testing::shown_windows("##sign_inspector_window_");
+            ASSERT_EQ(shown.size(), 1u);
+            if (c.pointer_on_inspector) pointer = ImVec2(shown[0].rect.center().x, shown[0].rect.center().y);
         }
         scene.frame(lib_gui::testing::Input(pointer));
         lib_gui::views::set_active_scope(

@@ -43,6 +43,8 @@
 #include "lib_gui/plan/context_menu/menu_layout.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_gui/testing/layout_checks.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_ovx/dock_views.hpp"
@@ -577,6 +579,14 @@ void sweep(const Setting& setting) {
     // A sign inspector window with its drop-down and a row's menu, then a modal dialog
     // over it.
     if (items.sign) {
+        // A message on the sign, for a row to open the row menu on.
+        {
+            lib_model::sign_msg::SignMsgManual manual;
+            manual.sfk = lib_model::SignFaceRef{*items.sign, 0};
+            manual.selected = true;
+            (void)s.project().model().write()->sign_messages.insert(lib_model::SignMsgKey::new_v4(),
+                                                                    lib_model::sign_msg::SignMsgType{manual});
+        }
         s.viewport()->open_sign_inspector(*items.sign);
         s.frame();
         s.check("a sign inspector window");
@@ -584,25 +594,32 @@ void sweep(const Setting& setting) {
             s.check("the inspector's Face actions drop-down");
             s.close_popups();
         }
-        std::optional<lib_geometry::Rect> row;
+        // A row's menu: a secondary click on the first row's order badge (the leftmost
+        // "1" below the window's toolbar).
+        std::string code;
         {
-            auto* vp = s.viewport();
-            if (auto* inspector = vp->inspectors().find(*items.sign)) {
-                const auto* source = &inspector->table.source();
-                if (!source->drawn_row_rects().empty()) row = source->drawn_row_rects().begin()->second;
-            }
+            const auto found = s.project().model().read()->sign_display_code(*items.sign);
+            ASSERT_TRUE(found);
+            code = *found;
         }
-        if (row) {
-            s.click(ImVec2(row->center().x, row->center().y), 1);
-            s.check("an inspector row's menu");
-            s.close_popups();
+        const auto inspector = lib_gui::testing::shown_window_with_text(code, "##sign_inspector_window_");
+        ASSERT_TRUE(inspector) << setting_name(setting);
+        // (The toolbar's small button cuts the descenders of its text.)
+        const auto toolbar = lib_gui::testing::find_drawn_text("Add manual", inspector->name, false);
+        ASSERT_TRUE(toolbar) << setting_name(setting);
+        std::optional<lib_gui::testing::DrawnText> badge;
+        for (const auto& one : lib_gui::testing::find_all_drawn_text("1", inspector->name)) {
+            if (one.rect.min.y > toolbar->rect.max.y && (!badge || one.rect.min.x < badge->rect.min.x)) badge = one;
         }
-        {
-            auto* vp = s.viewport();
-            if (auto* inspector = vp->inspectors().find(*items.sign)) {
-                inspector->table.source().open_new_manual_message_dialog();
-            }
-        }
+        ASSERT_TRUE(badge) << setting_name(setting) << ": the inspector shows no message row";
+        s.click(ImVec2(badge->center().x, badge->center().y), 1);
+        EXPECT_FALSE(lib_gui::testing::shown_windows("##Popup_").empty()) << setting_name(setting) << ": no row menu";
+        s.check("an inspector row's menu");
+        s.close_popups();
+        // The manual message dialog, from the toolbar.
+        ASSERT_TRUE(s.click_text("Add manual")) << setting_name(setting);
+        s.frames(2);
+        EXPECT_TRUE(s.find_text("Manual Message")) << setting_name(setting) << ": no manual message dialog";
         s.check("the manual message dialog over the inspector");
         s.escape();
         window.open_project_properties_dialog();

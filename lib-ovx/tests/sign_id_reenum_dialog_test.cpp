@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app_harness.hpp"
+#include "lib_gui/testing/screen_text.hpp"
+#include "lib_gui/testing/screen_windows.hpp"
+#include "lib_gui/toolkit/i18n/i18n.hpp"
+#include "lib_gui/views/level_text.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_ovx/central_panel.hpp"
 #include "lib_ovx/project_window.hpp"
@@ -103,15 +111,42 @@ TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
     auto* window = h.project_window();
     ASSERT_TRUE(window);
     window->open_sign_id_reenumerate_dialog(*h.project());
-    window->sign_id_reenumerate_dialog().scope = SignIdReenumScopeUi::PerSignTypeAndLevel;
-    h.frames(3);
+    h.frames(8);  // the dialog settles at its size and place
+    const auto drawn = [&](lib_i18n::MessageId id) {
+        return lib_gui::testing::find_drawn_text(lib_gui::i18n::text(h.ctx(), id), {}, false);
+    };
+    ASSERT_TRUE(drawn("reenumeration-title"));
+    const auto dialog = lib_gui::testing::shown_window_with_text(lib_gui::i18n::text(h.ctx(), "reenumeration-title"));
+    ASSERT_TRUE(dialog);
+    std::string type_name;
+    std::vector<std::string> level_names;
+    {
+        const auto model = h.project()->model().read();
+        type_name = model->sign_types.ordered_iter().front().second->name_short();
+        for (const auto* level : model->levels.ordered_iter()) {
+            level_names.push_back(lib_gui::views::level_text(lib_gui::i18n::context(h.ctx()), level->second));
+        }
+    }
+    EXPECT_FALSE(lib_gui::testing::find_drawn_text(type_name, dialog->name)) << "the default scope is per level";
+    // Choosing the scope by sign type and level shows both choosers, each on a choice.
+    const auto scope = lib_gui::testing::find_drawn_text(lib_gui::i18n::text(h.ctx(), "reenumeration-type-level"),
+                                                         dialog->name, false);
+    ASSERT_TRUE(scope);
+    const ImVec2 at(scope->center().x, scope->center().y);
+    h.frame(lib_gui::testing::Input{at});
+    h.frame(lib_gui::testing::Input{at, true});
+    h.frame(lib_gui::testing::Input{at, false});
+    h.frames(2);
     EXPECT_TRUE(window->sign_id_reenumerate_dialog_open());
-    EXPECT_TRUE(window->sign_id_reenumerate_dialog().sign_type.has_value());
-    EXPECT_TRUE(window->sign_id_reenumerate_dialog().level.has_value());
+    EXPECT_TRUE(lib_gui::testing::find_drawn_text(type_name, dialog->name)) << type_name;
+    EXPECT_TRUE(std::ranges::any_of(level_names, [&](const std::string& name) {
+        return lib_gui::testing::find_drawn_text(name, dialog->name).has_value();
+    }));
     EXPECT_FALSE(h.project()->is_modified());
     h.press(lib_gui::Key::Escape);
     h.frames(2);
     EXPECT_FALSE(window->sign_id_reenumerate_dialog_open());
+    EXPECT_FALSE(drawn("reenumeration-title"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include "lib_gui/testing/headless.hpp"
+#include "lib_gui/testing/screen_shapes.hpp"
+#include "lib_gui/testing/screen_text.hpp"
 #include "lib_ovx/toasts.hpp"
 #include "lib_utils/channel.hpp"
 
@@ -80,14 +82,29 @@ TEST(Toasts, ARecordAfterALongFrameShowsItsWholeTime) {
         });
     };
     ASSERT_TRUE(sender.send(lib_log::LogMsg{lib_utils::log::Level::Error, "import", "CSV file is not recognized"}));
+    // The toast on the screen: its text, its box and the strip of its remaining time
+    // along its bottom edge.
+    const auto shown = [&] {
+        return lib_gui::testing::find_all_drawn_text("CSV file is not recognized", "##Foreground", false).size();
+    };
+    const auto box = [&] {
+        return lib_gui::testing::find_drawn_fill(gui.ctx().visuals().window_fill.to_imgui(), "##Foreground");
+    };
+    const auto strip = [&] {
+        const ImU32 colour = gui.ctx().visuals().dark_mode ? IM_COL32(90, 170, 255, 255) : IM_COL32(0, 110, 220, 255);
+        return lib_gui::testing::find_drawn_fill(colour, "##Foreground");
+    };
     frame(30.0f);
-    ASSERT_EQ(toasts.list().toasts().size(), 1u);
-    EXPECT_FLOAT_EQ(toasts.list().toasts()[0].fraction(), 1.0f);
+    ASSERT_EQ(shown(), 1u);
+    ASSERT_TRUE(box() && strip());
+    EXPECT_NEAR(strip()->width(), box()->width(), 1.0f);
     frame(7.0f);
-    ASSERT_EQ(toasts.list().toasts().size(), 1u);
-    EXPECT_NEAR(toasts.list().toasts()[0].fraction(), 0.5f / 7.5f, 1e-6f);
+    ASSERT_EQ(shown(), 1u);
+    ASSERT_TRUE(box() && strip());
+    EXPECT_NEAR(strip()->width(), box()->width() * 0.5f / 7.5f, 1.0f);
     frame(1.0f);
-    EXPECT_TRUE(toasts.list().toasts().empty());
+    EXPECT_EQ(shown(), 0u);
+    EXPECT_FALSE(box());
 }
 
 TEST(Toasts, RecordLevelsGiveKinds) {

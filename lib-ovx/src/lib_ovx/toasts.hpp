@@ -61,7 +61,6 @@ private:
 class Toasts {
 public:
     void show(lib_gui::Context& ctx, lib_utils::Receiver<lib_log::LogMsg>& records);
-    const ToastList& list() const { return list_; }
 
 private:
     ToastList list_;

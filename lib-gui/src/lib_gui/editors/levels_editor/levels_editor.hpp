@@ -74,13 +74,9 @@ public:
     // Whether the selected level may be deleted now (the project keeps one level).
     bool delete_enabled() const;
 
-    Id scope_id() const { return scope_id_; }
     LevelsEditorMode mode() const { return mode_; }
     const std::optional<LevelKey>& selected() const { return selected_; }
     const std::optional<LevelPrototype>& loaded() const { return loaded_; }
-    const std::optional<LevelPrototype>& working_copy() const { return working_copy_; }
-    // Tests and the grid: change the working copy, then mark it.
-    std::optional<LevelPrototype>& working_copy_mut() { return working_copy_; }
     const LevelDestinationCloneOptions& clone_options() const { return clone_options_; }
     bool modified() const { return modified_; }
     bool prefix_edited() const { return prefix_edited_; }

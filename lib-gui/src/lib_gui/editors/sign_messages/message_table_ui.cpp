@@ -380,7 +380,6 @@ void SignInspectorMessages::announce_hovered(std::optional<SignMsgKey> key) {
 }
 
 void SignInspectorMessages::hover_explanation(Context& ctx, const SignMsgKey& key) {
-    explained_message_ = key;
     const std::uint64_t revision = model_.revision();
     if (!explanation_ || explanation_->key != key || explanation_->model_revision != revision) {
         HoverExplanation built{key, revision, std::nullopt, {}};
@@ -425,9 +424,6 @@ void SignInspectorMessages::widen_right_aligned_columns() {
 void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t> display_order,
                                        sorted_table::TableBody& body) {
     const std::set<SignFaceRef> reorderable = reorderable_faces_with_authoritative_rows(display_order);
-    explained_message_.reset();
-    drawn_row_rects_.clear();
-    drawn_badge_rects_.clear();
 
     message_order_drop_.reset();
     insertion_line_y_.reset();
@@ -491,8 +487,6 @@ void SignInspectorMessages::table_body(Context& ctx, std::span<const std::size_t
         }
         if (selected) ImGui::PopStyleColor();
         const lib_geometry::Rect rect = table_row.rect();
-        drawn_row_rects_[index] = rect;
-        if (badge) drawn_badge_rects_[index] = badge->rect;
         ImDrawList* draw = ImGui::GetWindowDrawList();
 
         if (shown.is_message && !shown.shown) {

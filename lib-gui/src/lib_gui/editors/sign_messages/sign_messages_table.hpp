@@ -217,11 +217,6 @@ public:
     // --- Pointer state ----------------------------------------------------------------
     const std::optional<SignMsgKey>& hovered_message() const { return hovered_message_; }
     const std::optional<SignMsgKey>& announced_hovered_message() const { return announced_hovered_message_; }
-    // The message whose hover explanation was due in the last frame.
-    const std::optional<SignMsgKey>& explained_message() const { return explained_message_; }
-    // Where the rows (by index) and their order badges were drawn in the last frame.
-    const std::map<std::size_t, lib_geometry::Rect>& drawn_row_rects() const { return drawn_row_rects_; }
-    const std::map<std::size_t, lib_geometry::Rect>& drawn_badge_rects() const { return drawn_badge_rects_; }
     std::map<std::size_t, RowCapacityVisual> row_capacity_visuals(std::span<const std::size_t> row_order) const;
 
     const ModelHandle& model() const { return model_; }
@@ -270,7 +265,6 @@ private:
     std::optional<SignMsgKey> hovered_message_;
     std::optional<double> hover_started_at_;
     std::optional<SignMsgKey> announced_hovered_message_;
-    std::optional<SignMsgKey> explained_message_;
     // The explained message's overlay row, built once per message and model revision.
     struct HoverExplanation {
         SignMsgKey key;
@@ -279,8 +273,6 @@ private:
         views::WalkingDistanceFormat distances;  // the project's units, no formatter
     };
     std::optional<HoverExplanation> explanation_;
-    std::map<std::size_t, lib_geometry::Rect> drawn_row_rects_;
-    std::map<std::size_t, lib_geometry::Rect> drawn_badge_rects_;
     // The widest Distance and Weight texts drawn in this frame.
     std::array<float, 2> widest_right_aligned_text_{};
 };

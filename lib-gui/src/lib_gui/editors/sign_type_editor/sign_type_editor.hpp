@@ -101,12 +101,9 @@ public:
     // Takes every waiting bus message; true when one of them reloaded the working copy.
     bool drain_messages();
 
-    Id scope_id() const { return scope_id_; }
     const std::optional<SignTypeKey>& selected() const { return selected_; }
     const std::optional<SignType>& working_copy() const { return working_copy_; }
-    std::optional<SignType>& working_copy_mut() { return working_copy_; }
     bool details_changed() const { return details_changed_; }
-    void mark_details_changed() { details_changed_ = true; }
     bool select_next_created() const { return select_next_created_; }
     const std::optional<NewSignTypeDraft>& new_signtype_category_and_prefix() const {
         return new_signtype_category_and_prefix_;

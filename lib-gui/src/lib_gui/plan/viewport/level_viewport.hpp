@@ -259,9 +259,6 @@ public:
     // the GUI's pixels per point, at most 4096 pixels on its longer side, put on the
     // system clipboard ("notice-image-copied"); any failure does nothing.
     void copy_selection_as_image(Context& ctx);
-    // The paste being followed (selection/paste_follow.hpp).
-    PasteFollow& paste_follow() { return paste_; }
-    const PasteFollow& paste_follow() const { return paste_; }
 
     // --- Group drags (selection/group_drag.cpp) ------------------------------------------
 
@@ -300,9 +297,6 @@ public:
 
     // --- Sign inspector windows (sign_windows/*.cpp) ---------------------------------
 
-    // The windows floating over the plan (sign_windows/sign_windows.hpp).
-    const SignInspectorWindows& inspectors() const { return inspectors_; }
-    SignInspectorWindows& inspectors() { return inspectors_; }
     // The pin click on a sign: its window focused, else a new one opened beside the sign
     // and focused.
     void open_sign_inspector(const SignKey& sign);
@@ -425,6 +419,8 @@ public:
 private:
     // The modes reach the viewport through it (viewport_mode_host.hpp).
     friend class ViewportModeHost;
+    // The tests read the waiting paste through it (level_viewport_probe.hpp).
+    friend struct LevelViewportProbe;
 
     // Abandons a calibration that was not confirmed.
     void abandon_calibration();

@@ -96,11 +96,6 @@ std::optional<SignInspectorWindowState> LevelViewport::new_sign_inspector_window
         kSignInspectorWindowSize};
 }
 
-SignInspectorWindowState* SignInspectorWindows::find(const SignKey& sign) {
-    const auto it = std::ranges::find_if(windows_, [&](const auto& window) { return window.sign == sign; });
-    return it == windows_.end() ? nullptr : &*it;
-}
-
 bool SignInspectorWindows::contains(const SignKey& sign) const {
     return std::ranges::any_of(windows_, [&](const auto& window) { return window.sign == sign; });
 }

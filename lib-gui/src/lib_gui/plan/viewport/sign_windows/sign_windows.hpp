@@ -26,12 +26,7 @@ namespace lib_gui::plan::viewport {
 
 class SignInspectorWindows {
 public:
-    // Drawing order, the last on top.
-    const std::vector<SignInspectorWindowState>& windows() const { return windows_; }
-    // The window of `sign`, if any.
-    SignInspectorWindowState* find(const lib_model::SignKey& sign);
     bool contains(const lib_model::SignKey& sign) const;
-    const std::optional<lib_model::SignKey>& focused() const { return focused_; }
 
     // Puts the window on top and focuses it.
     void add(SignInspectorWindowState window);
