@@ -137,7 +137,7 @@ TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
     h.frame(lib_gui::testing::Input{at, true});
     h.frame(lib_gui::testing::Input{at, false});
     h.frames(2);
-    EXPECT_TRUE(window->sign_id_reenumerate_dialog_open());
+    EXPECT_TRUE(drawn("reenumeration-title")) << "the dialog stays open";
     EXPECT_TRUE(lib_gui::testing::find_drawn_text(type_name, dialog->name)) << type_name;
     EXPECT_TRUE(std::ranges::any_of(level_names, [&](const std::string& name) {
         return lib_gui::testing::find_drawn_text(name, dialog->name).has_value();
@@ -145,7 +145,6 @@ TEST(SignIdReenumDialog, OpensDrawsAndClosesOnEscape) {
     EXPECT_FALSE(h.project()->is_modified());
     h.press(lib_gui::Key::Escape);
     h.frames(2);
-    EXPECT_FALSE(window->sign_id_reenumerate_dialog_open());
     EXPECT_FALSE(drawn("reenumeration-title"));
 }
 

@@ -88,7 +88,6 @@ public:
 
     // The sign id re-enumeration dialog.
     void open_sign_id_reenumerate_dialog(Project& project);
-    bool sign_id_reenumerate_dialog_open() const { return reenum_dialog_.dialog_open; }
 
     // One frame of the manager windows and the dialogs, in that order.
     void show_windows(lib_gui::Context& ctx, Project& project);
