@@ -14,12 +14,14 @@
 
 #include "lib_model/sign/sign_map.hpp"
 #include "lib_model/sign_msg/sign_msg_map.hpp"
+#include "random_sign_messages.hpp"
 
 namespace change_stamp_test {
 
 using namespace lib_model;
 using namespace lib_model::sign_msg;
 using dest_dict::model::DestinationNodeRef;
+using random_sign_messages::Messages;
 
 namespace {
 
@@ -77,36 +79,6 @@ private:
     std::map<std::uint64_t, IdCodes> seen_;
 };
 
-class Messages {
-public:
-    explicit Messages(std::uint64_t seed) : rng_(seed) {}
-    SignMsgKey key() { return SignMsgKey(lib_utils::Uuid::from_u64_pair(7, 100 + rng_() % 16)); }
-    SignFaceRef face() { return {SignKey(lib_utils::Uuid::from_u64_pair(5, rng_() % 3)), static_cast<std::uint8_t>(rng_() % 2)}; }
-    std::optional<DestinationNodeRef> source() {
-        switch (rng_() % 4) {
-            case 0: return DestinationNodeRef::destination(DestinationId(lib_utils::Uuid::from_u64_pair(1, 1)));
-            case 1: return DestinationNodeRef::group(DestinationGroupId(lib_utils::Uuid::from_u64_pair(2, 2)));
-            case 2: return DestinationNodeRef::destination(DestinationId(lib_utils::Uuid::from_u64_pair(3, 3)));
-            default: return std::nullopt;
-        }
-    }
-    SignMsgType message() {
-        if (rng_() % 3 == 0) {
-            SignMsgIdAuto automatic;
-            automatic.sfk = face();
-            return {automatic};
-        }
-        SignMsgManual manual;
-        manual.sfk = face();
-        manual.source = source();
-        return {manual};
-    }
-    std::uint64_t next() { return rng_(); }
-
-private:
-    std::mt19937_64 rng_;
-};
-
 }  // namespace
 
 TEST(ChangeStamp, ManualSourcesStampNamesOneStateOverRandomEdits) {
@@ -121,13 +93,7 @@ TEST(ChangeStamp, ManualSourcesStampNamesOneStateOverRandomEdits) {
                 case 0:
                 case 1: (void)map.insert(make.key(), make.message()); break;
                 case 2: (void)map.remove(make.key()); break;
-                case 3: {
-                    const auto source = make.source();
-                    (void)map.modify(make.key(), [&](SignMsgType& message) {
-                        if (auto* manual = message.get_if<SignMsgManual>()) manual->source = source;
-                    });
-                    break;
-                }
+                case 3: random_sign_messages::change_a_source(map, make); break;
                 case 4: {
                     // To another sign's face: the source stays, the sign does not.
                     const SignFaceRef face = make.face();
@@ -136,18 +102,7 @@ TEST(ChangeStamp, ManualSourcesStampNamesOneStateOverRandomEdits) {
                     });
                     break;
                 }
-                case 5: {
-                    std::vector<SignMsgType> added{make.message(), make.message()};
-                    const std::vector<SignMsgMap::Addition> additions{{make.key(), &added[0]}, {make.key(), &added[1]}};
-                    const SignFaceRef faces[] = {make.face()};
-                    const bool automatic_only = make.next() % 2 == 0;
-                    if (make.next() % 2 == 0) {
-                        map = map.copy_replacing_faces(faces, automatic_only, additions);
-                    } else {
-                        map = map.copy_replacing_faces_on_threads(faces, automatic_only, additions, 2);
-                    }
-                    break;
-                }
+                case 5: map = random_sign_messages::with_a_face_replaced(map, make, make.next() % 2 == 0 ? 0 : 2); break;
                 case 6: {
                     std::vector<SignMsgType> added{make.message()};
                     const std::vector<SignMsgMap::Addition> additions{{make.key(), &added[0]}};
