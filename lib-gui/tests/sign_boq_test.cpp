@@ -14,6 +14,7 @@
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
+#include "sign_edit_series.hpp"
 
 namespace sign_boq_test {
 
@@ -172,8 +173,9 @@ TEST(SignBoqCsv, RemovedSignTypeFailsOnlyTheLocalisedDialect) {
     const auto report = *catalogues.report_with_locale("en-GB", "en-GB");
     lib_model::messenger::MsgDispatcher dispatcher;
     auto table = boq::SignBoq::new_table_view(f.handle, f.settings, dispatcher);
-    f.handle.write()->sign_types.remove(f.faceless);
     auto* guard = &table;
+    ASSERT_EQ(guard->source().rows().size(), 3u);  // read, and so built, before the type goes
+    f.handle.write()->sign_types.remove(f.faceless);
     guard->sort_data();
     const auto localised = guard->data_as_report_csv(report);
     ASSERT_FALSE(localised.has_value());
@@ -281,6 +283,48 @@ TEST(SignBoqPane, SignTypeChangesRebuildOnceAndClicksAnnounce) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], (Msg{Msg::SignTypeSelected{source->rows()[0].sign_type}}));
     EXPECT_EQ(got[1], (Msg{Msg::SignTypeSelected{std::nullopt}}));
+}
+
+// Every message sent before has reached every receiver of the bus: the relay hands one
+// pass to every receiver before it takes the next, so a second marker, sent once the
+// first arrived, comes in a later pass.
+void flush(lib_model::messenger::Messenger& marker, lib_model::messenger::Messenger& probe) {
+    for (int round = 0; round < 2; ++round) {
+        marker.notify_dispatcher(Msg{Msg::PathPointNameUpdated{}});
+        bool arrived = false;
+        for (int wait = 0; wait < 20'000 && !arrived; ++wait) {
+            while (auto msg = probe.try_recv()) arrived = arrived || msg->is<Msg::PathPointNameUpdated>();
+            if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(arrived);
+    }
+}
+
+// Through placements, deletions, their undo and redo and a sign type's new code, the
+// rows the pane keeps (each drain counting only the signs announced) are the rows a
+// source made afresh gives, on every level and on one.
+TEST(SignBoqPane, KeptRowsAreAFreshBuildThroughSignEdits) {
+    for (const bool one_level : {false, true}) {
+        sign_edit_series::SignEditSeries series;
+        const lib_utils::Shared<lib_settings::settings::Settings> settings;
+        lib_model::messenger::MsgDispatcher bus;
+        lib_model::messenger::Messenger marker = bus.add_sender();
+        lib_model::messenger::Messenger probe = bus.add_sender();
+        lib_model::messenger::MsgDispatcher quiet;
+        boq::SignBoq kept(series.handle, settings, bus.add_sender());
+        std::optional<std::vector<lib_model::LevelKey>> levels;
+        if (one_level) levels = std::vector<lib_model::LevelKey>{series.ground};
+        kept.set_level_filter(levels);
+        series.run(
+            [&](const std::string& step) {
+                flush(marker, probe);
+                kept.check_and_handle_messages();
+                boq::SignBoq fresh(series.handle, settings, quiet.add_sender());
+                fresh.set_level_filter(levels);
+                EXPECT_EQ(kept.rows(), fresh.rows()) << step << (one_level ? " (one level)" : "");
+            },
+            &bus);
+    }
 }
 
 }  // namespace

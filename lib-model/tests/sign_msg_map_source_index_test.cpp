@@ -8,25 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "lib_model/sign_msg/sign_msg_map.hpp"
+#include "random_sign_messages.hpp"
 
 namespace sign_msg_map_source_index_test {
 
 using namespace lib_model;
 using namespace lib_model::sign_msg;
 using dest_dict::model::DestinationNodeRef;
+using random_sign_messages::Messages;
+using random_sign_messages::nodes;
 
 namespace {
-
-// Four nodes that messages name, and none.
-std::vector<DestinationNodeRef> nodes() {
-    static const std::vector<DestinationNodeRef> kNodes{
-        DestinationNodeRef::destination(DestinationId(lib_utils::Uuid::from_u64_pair(1, 1))),
-        DestinationNodeRef::destination(DestinationId(lib_utils::Uuid::from_u64_pair(2, 2))),
-        DestinationNodeRef::group(DestinationGroupId(lib_utils::Uuid::from_u64_pair(1, 1))),
-        DestinationNodeRef::group(DestinationGroupId(lib_utils::Uuid::from_u64_pair(3, 3))),
-    };
-    return kNodes;
-}
 
 std::vector<SignMsgKey> scanned(const SignMsgMap& map, const DestinationNodeRef& node) {
     std::vector<SignMsgKey> keys;
@@ -48,36 +40,6 @@ void expect_index_matches_scan(const SignMsgMap& map, const std::string& step) {
     }
 }
 
-class Messages {
-public:
-    explicit Messages(std::uint64_t seed) : rng_(seed) {
-        for (int i = 0; i < 12; ++i) keys_.push_back(SignMsgKey(lib_utils::Uuid::from_u64_pair(7, 100 + rng_() % 50)));
-    }
-    SignMsgKey key() { return keys_[rng_() % keys_.size()]; }
-    SignFaceRef face() { return {SignKey(lib_utils::Uuid::from_u64_pair(5, rng_() % 3)), static_cast<std::uint8_t>(rng_() % 2)}; }
-    std::optional<DestinationNodeRef> source() {
-        const auto n = rng_() % (nodes().size() + 1);
-        if (n == nodes().size()) return std::nullopt;
-        return nodes()[n];
-    }
-    // A manual message (with or without source) or an automatic one.
-    SignMsgType message() {
-        if (rng_() % 3 == 0) {
-            SignMsgIdAuto automatic;
-            automatic.sfk = face();
-            return {automatic};
-        }
-        SignMsgManual manual;
-        manual.sfk = face();
-        manual.source = source();
-        return {manual};
-    }
-    std::uint64_t next() { return rng_(); }
-
-private:
-    std::mt19937_64 rng_;
-    std::vector<SignMsgKey> keys_;
-};
 
 }  // namespace
 
@@ -95,21 +57,12 @@ TEST(SignMsgMapSourceIndex, FollowsEveryChangeOfTheMap) {
                 case 2:
                     (void)map.remove(make.key());
                     break;
-                case 3: {
-                    const auto source = make.source();
-                    (void)map.modify(make.key(), [&](SignMsgType& message) {
-                        if (auto* manual = message.get_if<SignMsgManual>()) manual->source = source;
-                    });
+                case 3:
+                    random_sign_messages::change_a_source(map, make);
                     break;
-                }
-                case 4: {
-                    const auto face = make.face();
-                    std::vector<SignMsgType> added{make.message(), make.message()};
-                    const std::vector<SignMsgMap::Addition> additions{{make.key(), &added[0]}, {make.key(), &added[1]}};
-                    const SignFaceRef faces[] = {face};
-                    map = map.copy_replacing_faces(faces, make.next() % 2 == 0, additions);
+                case 4:
+                    map = random_sign_messages::with_a_face_replaced(map, make);
                     break;
-                }
                 case 5: {
                     const SignMsgMap copy(map);
                     expect_index_matches_scan(copy, name + " (copy)");

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -94,9 +95,11 @@ private:
 
     void start(Pending pending) {
         running_ = true;
-        auto run = [pending = std::move(pending), sender = channel_.first]() {
-            (void)sender.send(Finished{pending.number, pending.job()});
-            if (pending.on_done) pending.on_done();
+        // The request is shared, not copied, with the thread: a job that owns large
+        // values (rows to reuse) is not copied on the calling thread.
+        auto run = [pending = std::make_shared<const Pending>(std::move(pending)), sender = channel_.first]() {
+            (void)sender.send(Finished{pending->number, pending->job()});
+            if (pending->on_done) pending->on_done();
         };
         if (!spawn_detached(run)) run();
     }

@@ -120,9 +120,7 @@ SignBoq::SignBoq(ModelHandle model, SettingsHandle settings, lib_model::messenge
       column_defs_(create_column_defs()),
       visible_columns_{kBoqTypeColumn,  kBoqDescriptionColumn, kBoqCategoryColumn, kBoqQuantityColumn,
                        kBoqFixingColumn, kBoqPowerColumn,      kBoqDataColumn,     kBoqDimensionsColumn,
-                       kBoqDrawingColumn, kBoqSpecificationsColumn} {
-    rebuild_rows();
-}
+                       kBoqDrawingColumn, kBoqSpecificationsColumn} {}
 
 std::vector<ColumnDef<DataRow>> SignBoq::create_column_defs() {
     std::vector<ColumnDef<DataRow>> defs(10);
@@ -170,43 +168,43 @@ void SignBoq::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> l
     OVX_TRACE("SignListTabVc::set_level_filter: level_filter={}",
               level_filter ? fmt::format("Some({})", level_filter->size()) : std::string("None"));
     level_filter_ = std::move(level_filter);
-    rebuild_rows();
+    counts_.reset();
+    rows_.reset();
+    rows_changed_ = true;
 }
 
 void SignBoq::rebuild_rows() {
-    rows_.clear();
-    {
-        auto model = model_.read();
-        rows_.reserve(model->sign_types.size());
-        // One pass over the signs counts every type.
-        std::map<lib_model::SignTypeKey, std::uint64_t> counts;
-        for (const auto& [sign_key, sign] : model->signs) {
-            if (level_filter_) {
-                const auto point = model->pathpoint_by_id(sign.decision_point);
-                if (!point) continue;  // a sign without its decision point stands on no level
-                if (std::find(level_filter_->begin(), level_filter_->end(), (*point)->level_key) ==
-                    level_filter_->end()) {
-                    continue;
-                }
-            }
-            ++counts[sign.id.stk];
-        }
-        for (const auto& [key, type] : model->sign_types) {
-            const auto counted = counts.find(key);
-            const std::uint64_t count = counted == counts.end() ? 0 : counted->second;
-            DataRow row;
-            row.sign_type_code = type.code;
-            row.description = type.short_description.value_or("");
-            row.category = std::string(lib_model::sign::sign_type::enums::display_text(type.category));
-            row.fixing = std::string(lib_model::sign::sign_type::enums::display_text(type.mounting));
-            row.specifications = type.long_description.value_or("");
-            for (const auto& [name, value] : type.props.props) row.properties.emplace(name, value);
-            row.sign_type = key;
-            row.quantity = count;
-            rows_.push_back(std::move(row));
-        }
-    }
+    counts_.reset();
+    rows_.reset();
+    (void)built_rows();
     rows_changed_ = true;
+}
+
+const std::vector<DataRow>& SignBoq::built_rows() const {
+    if (!rows_) {
+        auto model = model_.read();
+        if (!counts_) counts_.emplace().count_all(*model, level_filter_);
+        make_rows(*model);
+    }
+    return *rows_;
+}
+
+void SignBoq::make_rows(const lib_model::model::Model& model) const {
+    std::vector<DataRow> rows;
+    rows.reserve(model.sign_types.size());
+    for (const auto& [key, type] : model.sign_types) {
+        DataRow row;
+        row.sign_type_code = type.code;
+        row.description = type.short_description.value_or("");
+        row.category = std::string(lib_model::sign::sign_type::enums::display_text(type.category));
+        row.fixing = std::string(lib_model::sign::sign_type::enums::display_text(type.mounting));
+        row.specifications = type.long_description.value_or("");
+        for (const auto& [name, value] : type.props.props) row.properties.emplace(name, value);
+        row.sign_type = key;
+        row.quantity = counts_->count(key);
+        rows.push_back(std::move(row));
+    }
+    rows_ = std::move(rows);
 }
 
 sorted_table::HAlign SignBoq::column_halign(std::size_t column) const {
@@ -230,20 +228,30 @@ std::string SignBoq::csv_file_name() const {
 
 std::optional<std::size_t> SignBoq::row_of_type(const std::optional<lib_model::SignTypeKey>& type) const {
     if (!type) return std::nullopt;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].sign_type == *type) return i;
+    const auto& rows = built_rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].sign_type == *type) return i;
     }
     return std::nullopt;
 }
 
 void SignBoq::check_and_handle_messages() {
-    bool rebuild = false;
+    std::vector<lib_model::SignKey> changed_signs;
+    bool every_sign = false;
+    bool sign_types_changed = false;
     std::optional<std::optional<lib_model::SignKey>> sign_selected;
     while (auto msg = messenger_.try_recv()) {
-        if (msg->is<Msg::SignCreated>() || msg->is<Msg::SignUpdated>() || msg->is<Msg::SignRemoved>() ||
-            msg->is<Msg::SignIdsReenumerated>() || msg->is<Msg::ModelSignTypeCreated>() ||
-            msg->is<Msg::ModelSignTypeUpdated>() || msg->is<Msg::ModelSignTypeRemoved>()) {
-            rebuild = true;
+        if (const auto* created = msg->get_if<Msg::SignCreated>()) {
+            changed_signs.push_back(created->sign);
+        } else if (const auto* updated = msg->get_if<Msg::SignUpdated>()) {
+            changed_signs.push_back(updated->sign);
+        } else if (const auto* removed = msg->get_if<Msg::SignRemoved>()) {
+            changed_signs.push_back(removed->sign);
+        } else if (msg->is<Msg::SignIdsReenumerated>()) {
+            every_sign = true;
+        } else if (msg->is<Msg::ModelSignTypeCreated>() || msg->is<Msg::ModelSignTypeUpdated>() ||
+                   msg->is<Msg::ModelSignTypeRemoved>()) {
+            sign_types_changed = true;
         } else if (const auto* selected = msg->get_if<Msg::SignSelected>()) {
             sign_selected = selected->sign;
         } else if (const auto* type_selected = msg->get_if<Msg::SignTypeSelected>()) {
@@ -253,9 +261,20 @@ void SignBoq::check_and_handle_messages() {
                       selected_sign_type_ ? fmt::format("Some({})", *selected_sign_type_) : std::string("None"));
         }
     }
-    if (rebuild) {
-        rebuild_rows();
-        OVX_TRACE("check_and_handle_messages: map rebuilt");
+    const bool counts_changed = every_sign || !changed_signs.empty();
+    if (counts_changed || sign_types_changed) {
+        // Rows never read yet are built from the model when they are.
+        if (rows_) {
+            auto model = model_.read();
+            if (counts_changed) {
+                for (const lib_model::SignKey& sign : changed_signs) counts_->recount(*model, sign, level_filter_);
+                if (every_sign || !counts_->holds_every_sign_of(*model)) counts_->count_all(*model, level_filter_);
+            }
+            // One row per sign type: made again whole, the signs not counted again.
+            make_rows(*model);
+        }
+        rows_changed_ = true;
+        OVX_TRACE("check_and_handle_messages: rows brought up to date");
     }
     if (sign_selected) {
         selected_sign_type_.reset();
@@ -272,11 +291,12 @@ void SignBoq::check_and_handle_messages() {
 void SignBoq::prepare_data_to_display(Context& /*ctx*/) { check_and_handle_messages(); }
 
 void SignBoq::select_row(std::size_t key) {
-    if (key >= rows_.size()) return;
-    OVX_TRACE("SignBoq::table_body: SignTypeSelected: {}", rows_[key].sign_type);
-    selected_sign_type_ = rows_[key].sign_type;
+    const auto& rows = built_rows();
+    if (key >= rows.size()) return;
+    OVX_TRACE("SignBoq::table_body: SignTypeSelected: {}", rows[key].sign_type);
+    selected_sign_type_ = rows[key].sign_type;
     scroll_to_row_ = key;
-    messenger_.notify_dispatcher(Msg{Msg::SignTypeSelected{rows_[key].sign_type}});
+    messenger_.notify_dispatcher(Msg{Msg::SignTypeSelected{rows[key].sign_type}});
 }
 
 void SignBoq::clear_selection_by_click() {
@@ -288,14 +308,15 @@ void SignBoq::clear_selection_by_click() {
 void SignBoq::table_body(Context& ctx, std::span<const std::size_t> display_order, sorted_table::TableBody& body) {
     const float row_height = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y;
     bool row_clicked = false;
+    const auto& rows = built_rows();
     body.rows(row_height, display_order.size(), [&](std::size_t position, sorted_table::TableRow& table_row) {
         const std::size_t key = display_order[position];
-        if (key >= rows_.size()) {
+        if (key >= rows.size()) {
             const std::string text = fmt::format("Data row with index [{}] not found", key);
             if (boq_seen_messages().first_time(text)) OVX_WARN("{}", text);
             return;
         }
-        const DataRow& row = rows_[key];
+        const DataRow& row = rows[key];
         const bool selected = selected_sign_type_ && *selected_sign_type_ == row.sign_type;
         if (selected) ImGui::TableSetBgColor(ImGuiTableBgTarget_RowBg1, ctx.visuals().selection.bg_fill.to_imgui());
         for (std::size_t column : visible_columns_) {
@@ -327,10 +348,11 @@ lib_utils::Result<lib_utils::Bytes> SignBoq::as_csv_buffer(std::span<const std::
         return std::unexpected(written.error());
     }
     std::vector<std::string> fields(visible_columns_.size());
+    const auto& rows = built_rows();
     for (std::size_t key : row_keys) {
-        if (key >= rows_.size()) continue;
+        if (key >= rows.size()) continue;
         for (std::size_t i = 0; i < visible_columns_.size(); ++i) {
-            fields[i] = column_defs_[visible_columns_[i]].cell_value(rows_[key]).display_text();
+            fields[i] = column_defs_[visible_columns_[i]].cell_value(rows[key]).display_text();
         }
         if (auto written = out.writer.write_record(std::span<const std::string>(fields)); !written) {
             return std::unexpected(written.error());
@@ -353,6 +375,7 @@ lib_utils::Result<lib_utils::Bytes> SignBoq::as_report_csv_buffer(std::span<cons
         return std::unexpected(written.error());
     }
 
+    const auto& rows = built_rows();  // before the lock: a first read takes it itself
     auto model = model_.read();
     const auto unit = model->presentation.sign_dimension_unit;
     const lib_i18n::numeric::NumericFormat dimension_format =
@@ -365,8 +388,8 @@ lib_utils::Result<lib_utils::Bytes> SignBoq::as_report_csv_buffer(std::span<cons
         return std::move(*text);
     };
     for (std::size_t key : row_keys) {
-        if (key >= rows_.size()) continue;
-        const DataRow& row = rows_[key];
+        if (key >= rows.size()) continue;
+        const DataRow& row = rows[key];
         const auto* type = model->sign_types.get(row.sign_type);
         if (type == nullptr) return lib_utils::fail("Report sign type no longer exists");
         for (std::size_t i = 0; i < visible_columns_.size(); ++i) {

@@ -24,7 +24,10 @@
 // height); a row whose sign type was removed since the rebuild ends it with "Report sign
 // type no longer exists".
 //
-// Pane: the rows are rebuilt once per drain of the bus when a sign or sign type changed;
+// The rows are built when first read (not when the source is made), from counts kept
+// sign by sign (sign_type_counts.hpp). Pane: each drain of the bus counts again only the
+// signs it announces (every sign after a re-enumeration, or when the model holds more or
+// fewer signs than the counts) and makes the rows (one per sign type) again once;
 // a sign selection elsewhere highlights (and reveals) its type's row, a sign type
 // selection that type's row (when both arrive in one drain the sign selection decides);
 // a click on a row selects its type and announces it, a click below the rows clears the
@@ -37,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "lib_gui/reports/sign_type_counts.hpp"
 #include "lib_gui/toolkit/sorted_table/data_source.hpp"
 #include "lib_gui/toolkit/sorted_table/sorted_table.hpp"
 #include "lib_model/bus/messenger.hpp"
@@ -87,14 +91,19 @@ public:
     static std::vector<sorted_table::ColumnDef<DataRow>> create_column_defs();
 
     // None: every level counts; a list: only signs whose decision point is on one of them.
+    // The signs are counted again when the rows are next read.
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> level_filter);
+    // Every sign counted again and the rows made again, now.
     void rebuild_rows();
 
     // --- The table's data source --------------------------------------------------------
     const std::vector<sorted_table::ColumnDef<DataRow>>& columns() const { return column_defs_; }
     std::vector<std::size_t> column_order() const { return visible_columns_; }
-    std::size_t row_count() const { return rows_.size(); }
-    const DataRow* row(std::size_t index) const { return index < rows_.size() ? &rows_[index] : nullptr; }
+    std::size_t row_count() const { return built_rows().size(); }
+    const DataRow* row(std::size_t index) const {
+        const auto& rows = built_rows();
+        return index < rows.size() ? &rows[index] : nullptr;
+    }
     bool take_data_changed() { return std::exchange(rows_changed_, false); }
     bool show_toolbar() const { return true; }
     bool show_export_controls() const { return true; }
@@ -112,7 +121,7 @@ public:
                                                                            std::optional<char> delimiter) const;
 
     // --- State the pane and tests read ------------------------------------------------
-    const std::vector<DataRow>& rows() const { return rows_; }
+    const std::vector<DataRow>& rows() const { return built_rows(); }
     const std::optional<lib_model::SignTypeKey>& selected_sign_type() const { return selected_sign_type_; }
     const std::optional<std::size_t>& scroll_to_row() const { return scroll_to_row_; }
     const std::optional<std::vector<lib_model::LevelKey>>& level_filter() const { return level_filter_; }
@@ -124,6 +133,10 @@ public:
 
 private:
     std::optional<std::size_t> row_of_type(const std::optional<lib_model::SignTypeKey>& type) const;
+    // The rows, made first when the counts or the sign types changed since.
+    const std::vector<DataRow>& built_rows() const;
+    // The rows of the sign types, each with its count.
+    void make_rows(const lib_model::model::Model& model) const;
 
     ModelHandle model_;
     SettingsHandle settings_;
@@ -131,7 +144,10 @@ private:
     std::vector<sorted_table::ColumnDef<DataRow>> column_defs_;
     std::vector<std::size_t> visible_columns_;
     std::optional<std::vector<lib_model::LevelKey>> level_filter_;
-    std::vector<DataRow> rows_;  // the row key is the index
+    // What reading builds: the counts (none: every sign to be counted) and the rows
+    // (none: to be made from the counts), kept in step by the drains of the bus.
+    mutable std::optional<SignTypeCounts> counts_;
+    mutable std::optional<std::vector<DataRow>> rows_;  // the row key is the index
     std::optional<lib_model::SignTypeKey> selected_sign_type_;
     std::optional<std::size_t> scroll_to_row_;
     bool rows_changed_ = true;

@@ -244,7 +244,7 @@ lib_utils::Expected<void, SignTypeCodeCheckError> Model::signtype_update(const S
     }
     (void)sign_types.insert(key, std::move(type));
     for (auto& [sign_key, id_code] : codes) {
-        signs.get_mut(sign_key)->id_code = std::move(id_code);
+        (void)signs.set_id_code(sign_key, std::move(id_code));
         messenger.announce(messenger::SignUpdated{sign_key});
     }
     return {};

@@ -34,10 +34,12 @@ std::optional<Sign> SignMap::insert(const SignKey& key, Sign sign) {
     if (inserted) {
         add_to_point(key, it->second.decision_point);
         numbers_.insert(numbered(key, it->second.id));
+        codes_changed(false);
         return std::nullopt;
     }
     std::optional<Sign> replaced(std::move(it->second));
     it->second = std::move(sign);
+    if (replaced->id_code != it->second.id_code) codes_changed(true);
     remove_from_point(key, replaced->decision_point);
     add_to_point(key, it->second.decision_point);
     numbers_.erase(numbered(key, replaced->id));
@@ -50,6 +52,7 @@ std::optional<Sign> SignMap::remove(const SignKey& key) {
     if (node.empty()) return std::nullopt;
     remove_from_point(key, node.mapped().decision_point);
     numbers_.erase(numbered(key, node.mapped().id));
+    codes_changed(true);
     return std::move(node.mapped());
 }
 
@@ -58,8 +61,17 @@ bool SignMap::set_id(const SignKey& key, const SignId& id, std::string id_code) 
     if (it == signs_.end()) return false;
     numbers_.erase(numbered(key, it->second.id));
     it->second.id = id;
+    if (it->second.id_code != id_code) codes_changed(true);
     it->second.id_code = std::move(id_code);
     numbers_.insert(numbered(key, id));
+    return true;
+}
+
+bool SignMap::set_id_code(const SignKey& key, std::string id_code) {
+    const auto it = signs_.find(key);
+    if (it == signs_.end()) return false;
+    if (it->second.id_code != id_code) codes_changed(true);
+    it->second.id_code = std::move(id_code);
     return true;
 }
 

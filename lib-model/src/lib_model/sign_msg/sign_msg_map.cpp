@@ -128,7 +128,10 @@ struct SignMsgMapReading {
     }
 };
 
-SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) { index_all(); }
+SignMsgMap::SignMsgMap(const SignMsgMap& other) : messages_(other.messages_) {
+    index_all();
+    manual_sources_stamp_ = other.manual_sources_stamp_;
+}
 
 void SignMsgMap::index_all() {
     // Two passes in key order: the first makes each face (in face order) and counts its
@@ -211,7 +214,7 @@ std::optional<SignMsgType> SignMsgMap::insert(SignMsgKey key, SignMsgType messag
     std::optional<SignMsgType> replaced(std::move(it->second));
     it->second = std::move(message);
     if (!(replaced->sfk() == it->second.sfk())) move_in_index(key, replaced->sfk(), it->second);
-    move_in_source_index(key, manual_source(*replaced), it->second);
+    move_in_source_index(key, manual_source(*replaced), replaced->sfk().sign, it->second);
     return replaced;
 }
 
@@ -228,6 +231,7 @@ std::optional<SignMsgType> SignMsgMap::remove(SignMsgKey key) {
 void SignMsgMap::clear() {
     messages_.clear();
     by_sign_.clear();
+    if (!manual_by_source_.empty()) manual_sources_stamp_.renew();
     manual_by_source_.clear();
 }
 
@@ -349,6 +353,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces(std::span<const SignFaceRef> faces, 
         std::sort(face_entries.begin(), face_entries.end(),
                   [](const Entry& a, const Entry& b) { return SignMsgKeyOrder{}(a.key, b.key); });
     }
+    carry_manual_sources_stamp(copy);
     return copy;
 }
 
@@ -495,6 +500,7 @@ SignMsgMap SignMsgMap::copy_replacing_faces_on_threads(std::span<const SignFaceR
             });
         }
     });
+    carry_manual_sources_stamp(copy);
     return copy;
 }
 
@@ -608,13 +614,13 @@ SignMsgMap::Replacement SignMsgMap::replace_faces(std::span<const SignFaceRef> f
             }
             const SignMsgType earlier = std::exchange(at->second, std::move(*addition.message));
             if (!(earlier.sfk() == at->second.sfk())) move_in_index(addition.key, earlier.sfk(), at->second);
-            move_in_source_index(addition.key, manual_source(earlier), at->second);
+            move_in_source_index(addition.key, manual_source(earlier), earlier.sfk().sign, at->second);
             return;
         }
         // A kept message under the same key gives way.
         SignMsgType replaced = std::exchange(at->second, std::move(*addition.message));
         if (!(replaced.sfk() == at->second.sfk())) move_in_index(addition.key, replaced.sfk(), at->second);
-        move_in_source_index(addition.key, manual_source(replaced), at->second);
+        move_in_source_index(addition.key, manual_source(replaced), replaced.sfk().sign, at->second);
         replacement.removed.emplace_back(addition.key, std::move(replaced));
         replacement.inserted.push_back(addition.key);
     };
@@ -725,19 +731,39 @@ std::optional<DestinationNodeRef> SignMsgMap::manual_source(const SignMsgType& m
 }
 
 void SignMsgMap::add_to_source_index(SignMsgKey key, const SignMsgType& message) {
-    if (auto source = manual_source(message)) manual_by_source_.insert_or_assign({std::move(*source), key}, &message);
+    auto source = manual_source(message);
+    if (!source) return;
+    manual_by_source_.insert_or_assign({std::move(*source), key}, &message);
+    manual_sources_stamp_.renew();
 }
 
 void SignMsgMap::remove_from_source_index(SignMsgKey key, const SignMsgType& message) {
-    if (auto source = manual_source(message)) manual_by_source_.erase({std::move(*source), key});
+    auto source = manual_source(message);
+    if (!source) return;
+    manual_by_source_.erase({std::move(*source), key});
+    manual_sources_stamp_.renew();
 }
 
 void SignMsgMap::move_in_source_index(SignMsgKey key, const std::optional<DestinationNodeRef>& from,
-                                      const SignMsgType& message) {
+                                      SignKey from_sign, const SignMsgType& message) {
     std::optional<DestinationNodeRef> to = manual_source(message);
-    if (from == to) return;
+    if (from == to) {
+        // The same source (or none): the entry stays, pointing at the message, whose
+        // sign may have changed.
+        if (to && !(from_sign == message.sfk().sign)) manual_sources_stamp_.renew();
+        return;
+    }
     if (from) manual_by_source_.erase({*from, key});
     if (to) manual_by_source_.insert_or_assign({std::move(*to), key}, &message);
+    manual_sources_stamp_.renew();
+}
+
+void SignMsgMap::carry_manual_sources_stamp(SignMsgMap& copy) const {
+    const bool same = std::equal(manual_by_source_.begin(), manual_by_source_.end(), copy.manual_by_source_.begin(),
+                                 copy.manual_by_source_.end(), [](const auto& a, const auto& b) {
+                                     return a.first == b.first && a.second->sfk().sign == b.second->sfk().sign;
+                                 });
+    if (same) copy.manual_sources_stamp_ = manual_sources_stamp_;
 }
 
 json::ReadStatus from_json(const json::Value& v, SignMsgMap& out) {

@@ -8,6 +8,11 @@
 // in step; read access is handed out freely, write access to a message only through
 // `modify`/`modify_each`, which re-index a message whose face changed.
 //
+// `manual_sources_stamp` names the state of the manual messages that have a source:
+// each one's source, key and sign. It moves when such a message comes, goes, or
+// changes its source or its sign, and at no other change, so a view of what manual
+// messages name (the dictionary's attached messages) is made again only when it moves.
+//
 // Iteration is in ascending key order (the UUID's bytes from first to last, the order
 // of the lower-case key text); so are the keys of a face. Nothing else orders messages:
 // consumers that need a display order sort for themselves.
@@ -39,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib_model/change_stamp.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_model/slot_pool.hpp"
 #include "lib_model/sign/sign_face_ref.hpp"
@@ -101,6 +107,8 @@ public:
     void for_each_manual_with_source(F&& f) const {
         for (const auto& [at, message] : manual_by_source_) f(at.first, at.second, *message);
     }
+    // Names the state of the manual messages that have a source (see above).
+    std::uint64_t manual_sources_stamp() const { return manual_sources_stamp_.value(); }
 
     // Inserts the message, replacing one with the same key; returns the replaced one.
     std::optional<SignMsgType> insert(SignMsgKey key, SignMsgType message);
@@ -136,7 +144,7 @@ public:
         const std::optional<DestinationNodeRef> source_before = manual_source(message);
         change(message);
         if (!(message.sfk() == before)) move_in_index(key, before, message);
-        move_in_source_index(key, source_before, message);
+        move_in_source_index(key, source_before, before.sign, message);
     }
     // Calls `change(SignMsgKey, SignMsgType&)` on every message, in key order.
     template <class Change>
@@ -146,7 +154,7 @@ public:
             const std::optional<DestinationNodeRef> source_before = manual_source(message);
             change(key, message);
             if (!(message.sfk() == before)) move_in_index(key, before, message);
-            move_in_source_index(key, source_before, message);
+            move_in_source_index(key, source_before, before.sign, message);
         }
     }
 
@@ -242,8 +250,12 @@ private:
     static std::optional<DestinationNodeRef> manual_source(const SignMsgType& message);
     void add_to_source_index(SignMsgKey key, const SignMsgType& message);
     void remove_from_source_index(SignMsgKey key, const SignMsgType& message);
-    void move_in_source_index(SignMsgKey key, const std::optional<DestinationNodeRef>& from,
+    // From the source and sign the message had; the stamp moves when either changed.
+    void move_in_source_index(SignMsgKey key, const std::optional<DestinationNodeRef>& from, SignKey from_sign,
                               const SignMsgType& message);
+    // A map built apart from this one (`copy` of the copies made here) takes this map's
+    // stamp when its manual messages with a source are this map's.
+    void carry_manual_sources_stamp(SignMsgMap& copy) const;
 
     Messages messages_;
     // Sign -> its faces that carry messages, ascending by face index, each with its
@@ -254,6 +266,7 @@ private:
     // (source, key) of every manual message that has a source, with the message (the
     // map's nodes never move, so the pointer stays valid until the message is removed).
     std::map<std::pair<DestinationNodeRef, SignMsgKey>, const SignMsgType*> manual_by_source_;
+    ChangeStamp manual_sources_stamp_;
 };
 
 lib_utils::stored::ReadStatus from_json(const lib_utils::json::Value& v, SignMsgMap& out);

@@ -316,16 +316,21 @@ void DestinationDictionaryEditor::refresh_model_snapshot() {
     const bool dictionary_changed = first || guard->destination_dictionary_revision() != cache.dictionary_revision;
     assert(dictionary_changed || !lib_model::kept_index_checks() || !cache.checked_dictionary ||
            *cache.checked_dictionary == dictionary);
-    auto labels = std::make_shared<ViewLabels>();
+    // Each part of the labels is made again only when what it is made of changed, and
+    // new labels (a new version) only when a part made again differs.
+    bool labels_changed = !cache.labels;
+    std::shared_ptr<const ViewLabels::BoundTargets> bound = cache.labels ? cache.labels->bound_targets : nullptr;
     const std::uint64_t paths_revision = guard->paths.revision().value();
     if (first || paths_revision != cache.paths_revision) {
-        labels->collect_bound_targets(*guard);
-    } else {
-        labels->bound_targets = cache.labels->bound_targets;
+        auto collected = ViewLabels::collect_bound_targets(*guard);
+        if (!bound || *collected != *bound) {
+            bound = std::move(collected);
+            labels_changed = true;
+        }
     }
-    labels->collect_attached(*guard);
-    if (!cache.labels || *labels != *cache.labels) {
-        cache.labels = std::move(labels);
+    if (cache.attached.refresh(*guard)) labels_changed = true;
+    if (labels_changed) {
+        cache.labels = std::make_shared<const ViewLabels>(ViewLabels{std::move(bound), cache.attached.labels()});
         ++cache.labels_version;
     }
     cache.paths_revision = paths_revision;

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib_gui/editors/dest_dict_editor/attached_labels.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor_state.hpp"
 #include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
 #include "lib_gui/editors/dest_dict_editor/view_data.hpp"
@@ -257,8 +258,9 @@ public:
     // changes. The model's part is taken again when the model's revision moves: the
     // dictionary's revision (every change of the dictionary gives it a new one) and the
     // labels beside it (`ViewLabels`: the bound targets made again only when the path
-    // network changed, the attached messages from the sign messages' index), so an edit
-    // of signs or paths that leaves both alone rebuilds no row. The rows of a large
+    // network changed, the attached messages only when the manual messages with a source
+    // or the id codes of their signs changed, `KeptAttachedLabels`), so an edit of signs
+    // or paths that leaves both alone rebuilds no row. The rows of a large
     // dictionary (`background_build_records`) are built off the frame: the frames show
     // the rows they had (none at first) until the new ones arrive.
     struct FrameCache {
@@ -267,6 +269,7 @@ public:
         std::uint64_t paths_revision = 0;
         std::shared_ptr<const ViewLabels> labels;
         std::uint64_t labels_version = 0;  // moves whenever `labels` differ from the ones before
+        KeptAttachedLabels attached;       // the attached part of `labels`, with what it was made of
         bool dictionary_large = false;
         std::optional<ViewInputs> built;      // what `data` was built from
         std::optional<ViewInputs> requested;  // what the build off the frame was asked for

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "lib_gui/editors/dest_dict_editor/attached_labels.hpp"
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
 #include "lib_i18n/text_utils.hpp"
 #include "lib_model/model/model.hpp"
@@ -130,64 +131,41 @@ bool destination_order_less(std::string_view level_a, std::string_view key_a, co
     return std::tie(level_a, key_a, a) < std::tie(level_b, key_b, b);
 }
 
-void ViewLabels::collect_bound_targets(const lib_model::model::Model& model) {
-    bound_targets.clear();
+std::shared_ptr<const ViewLabels::BoundTargets> ViewLabels::collect_bound_targets(const lib_model::model::Model& model) {
+    auto bound_targets = std::make_shared<BoundTargets>();
     for (const auto& [index, point] : model.paths.nodes()) {
-        if (point.destination_id) bound_targets[*point.destination_id].push_back(fmt::format("P{:02}", point.idx));
+        if (point.destination_id) (*bound_targets)[*point.destination_id].push_back(fmt::format("P{:02}", point.idx));
     }
-    for (auto& [id, labels] : bound_targets) std::ranges::sort(labels);
-}
-
-void ViewLabels::collect_attached(const lib_model::model::Model& model) {
-    attached.clear();
-    // Each message's sign found by one walk over the sign map in key order beside the
-    // messages sorted by sign, rather than a search of the map per message.
-    struct Attached {
-        lib_model::SignKey sign;
-        const DestinationNodeRef* source;
-        std::size_t order;
-    };
-    std::vector<Attached> found;
-    model.sign_messages.for_each_manual_with_source(
-        [&](const DestinationNodeRef& source, const lib_model::SignMsgKey&, const lib_model::sign_msg::SignMsgType& message) {
-            const auto* manual = std::get_if<lib_model::sign_msg::SignMsgManual>(&message.kind);
-            if (manual == nullptr) return;
-            found.push_back({manual->sfk.sign, &source, found.size()});
-        });
-    std::ranges::sort(found, [](const Attached& a, const Attached& b) {
-        return std::tie(a.sign, a.order) < std::tie(b.sign, b.order);
-    });
-    std::vector<const std::string*> codes(found.size());
-    std::vector<const DestinationNodeRef*> sources(found.size());
-    auto sign = model.signs.begin();
-    for (const Attached& entry : found) {
-        while (sign != model.signs.end() && sign->first < entry.sign) ++sign;
-        const bool exists = sign != model.signs.end() && sign->first == entry.sign;
-        codes[entry.order] = exists ? &sign->second.id_code : nullptr;
-    }
-    static const std::string kMissing("<?>");
-    for (const Attached& entry : found) sources[entry.order] = entry.source;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        attached[*sources[i]].push_back(codes[i] != nullptr ? *codes[i] : kMissing);
-    }
-    for (auto& [node, labels] : attached) sort_unique(labels);
+    for (auto& [id, labels] : *bound_targets) std::ranges::sort(labels);
+    return bound_targets;
 }
 
 ViewLabels ViewLabels::of(const lib_model::model::Model& model) {
-    ViewLabels labels;
-    labels.collect_bound_targets(model);
-    labels.collect_attached(model);
-    return labels;
+    return ViewLabels{collect_bound_targets(model),
+                      std::make_shared<const AttachedMessages>(collect_attached_labels(model).labels)};
 }
 
 std::vector<std::string> ViewLabels::bound(DestinationId id) const {
-    const auto it = bound_targets.find(id);
-    return it == bound_targets.end() ? std::vector<std::string>{} : it->second;
+    if (!bound_targets) return {};
+    const auto it = bound_targets->find(id);
+    return it == bound_targets->end() ? std::vector<std::string>{} : it->second;
 }
 
 std::vector<std::string> ViewLabels::attached_to(const DestinationNodeRef& node) const {
-    const auto it = attached.find(node);
-    return it == attached.end() ? std::vector<std::string>{} : it->second;
+    if (!attached) return {};
+    const auto it = attached->find(node);
+    return it == attached->end() ? std::vector<std::string>{} : it->second;
+}
+
+bool ViewLabels::operator==(const ViewLabels& other) const {
+    const auto same = [](const auto& a, const auto& b) {
+        if (a == b) return true;
+        const bool a_empty = !a || a->empty();
+        const bool b_empty = !b || b->empty();
+        if (a_empty || b_empty) return a_empty && b_empty;
+        return *a == *b;
+    };
+    return same(bound_targets, other.bound_targets) && same(attached, other.attached);
 }
 
 ViewData collect_view_data(const lib_model::model::Model& model, const DestinationDictionaryEditorState& state,

@@ -14,6 +14,7 @@
 // for one short section per frame and draws without it.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -86,20 +87,24 @@ struct GroupRow {
 // The labels the rows show beside the dictionary's own values: each destination's bound
 // target points ("P07", byte order) and each node's attached manual messages (their
 // signs' id codes, "<?>" for a missing sign; byte order, unique). The two parts come
-// from different parts of the model, so each is made on its own.
+// from different parts of the model, so each is made on its own; each is shared, never
+// changed once made, so labels made again keep the part that did not change.
 struct ViewLabels {
-    std::unordered_map<DestinationId, std::vector<std::string>> bound_targets;
-    std::unordered_map<DestinationNodeRef, std::vector<std::string>> attached;
+    using BoundTargets = std::unordered_map<DestinationId, std::vector<std::string>>;
+    using AttachedMessages = std::unordered_map<DestinationNodeRef, std::vector<std::string>>;
+
+    std::shared_ptr<const BoundTargets> bound_targets;  // none: no labels
+    std::shared_ptr<const AttachedMessages> attached;   // none: no labels
 
     // From one pass over the path points.
-    void collect_bound_targets(const lib_model::model::Model& model);
-    // From the sign messages' index of manual messages by source.
-    void collect_attached(const lib_model::model::Model& model);
+    [[nodiscard]] static std::shared_ptr<const BoundTargets> collect_bound_targets(
+        const lib_model::model::Model& model);
     [[nodiscard]] static ViewLabels of(const lib_model::model::Model& model);
 
     [[nodiscard]] std::vector<std::string> bound(DestinationId id) const;
     [[nodiscard]] std::vector<std::string> attached_to(const DestinationNodeRef& node) const;
-    bool operator==(const ViewLabels&) const = default;
+    // The same labels (the parts compared, not where they are kept).
+    bool operator==(const ViewLabels& other) const;
 };
 
 // Each group's connected level codes (its recorded members' trimmed, non-blank codes,
