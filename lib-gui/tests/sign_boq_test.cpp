@@ -11,6 +11,7 @@
 #include "lib_gui/reports/sign_boq.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_i18n/context.hpp"
+#include "lib_model/commands/level.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 #include "lib_utils/channel.hpp"
@@ -325,6 +326,31 @@ TEST(SignBoqPane, KeptRowsAreAFreshBuildThroughSignEdits) {
             },
             &bus);
     }
+}
+
+// A level taken out takes its signs without a message for each, and its undo brings
+// them back: the kept counts follow both.
+TEST(SignBoqPane, KeptRowsFollowALevelRemovedAndRestored) {
+    sign_edit_series::SignEditSeries series;
+    const lib_utils::Shared<lib_settings::settings::Settings> settings;
+    lib_model::messenger::MsgDispatcher bus;
+    lib_model::messenger::Messenger marker = bus.add_sender();
+    lib_model::messenger::Messenger probe = bus.add_sender();
+    lib_model::messenger::MsgDispatcher quiet;
+    series.handle.write()->messenger.attach(bus.add_send_only_sender());
+    boq::SignBoq kept(series.handle, settings, bus.add_sender());
+    const auto expect_fresh = [&](const std::string& step) {
+        flush(marker, probe);
+        kept.check_and_handle_messages();
+        boq::SignBoq fresh(series.handle, settings, quiet.add_sender());
+        EXPECT_EQ(kept.rows(), fresh.rows()) << step;
+    };
+    expect_fresh("opened");
+    auto removed = lib_model::commands::level::apply_level_remove(series.handle, series.upper);
+    ASSERT_TRUE(removed) << removed.error().message;
+    expect_fresh("upper level removed");
+    ASSERT_TRUE(lib_model::commands::level::apply_level_restore(series.handle, series.upper, *removed));
+    expect_fresh("upper level restored");
 }
 
 }  // namespace

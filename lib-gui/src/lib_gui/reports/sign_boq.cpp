@@ -247,7 +247,9 @@ void SignBoq::check_and_handle_messages() {
             changed_signs.push_back(updated->sign);
         } else if (const auto* removed = msg->get_if<Msg::SignRemoved>()) {
             changed_signs.push_back(removed->sign);
-        } else if (msg->is<Msg::SignIdsReenumerated>()) {
+        } else if (msg->is<Msg::SignIdsReenumerated>() || msg->is<Msg::LevelCreated>() ||
+                   msg->is<Msg::LevelDeleted>()) {
+            // A level's signs come and go with it unannounced one by one.
             every_sign = true;
         } else if (msg->is<Msg::ModelSignTypeCreated>() || msg->is<Msg::ModelSignTypeUpdated>() ||
                    msg->is<Msg::ModelSignTypeRemoved>()) {
@@ -267,8 +269,12 @@ void SignBoq::check_and_handle_messages() {
         if (rows_) {
             auto model = model_.read();
             if (counts_changed) {
-                for (const lib_model::SignKey& sign : changed_signs) counts_->recount(*model, sign, level_filter_);
-                if (every_sign || !counts_->holds_every_sign_of(*model)) counts_->count_all(*model, level_filter_);
+                if (every_sign) {
+                    counts_->count_all(*model, level_filter_);
+                } else {
+                    for (const lib_model::SignKey& sign : changed_signs) counts_->recount(*model, sign, level_filter_);
+                    if (!counts_->holds_every_sign_of(*model)) counts_->count_all(*model, level_filter_);
+                }
             }
             // One row per sign type: made again whole, the signs not counted again.
             make_rows(*model);
