@@ -9,33 +9,12 @@
 // stamp covers and at nothing else, so a number seen again names the state it named
 // before. Any thread may make or renew stamps.
 
-#include <cstdint>
+#include "lib_model/graph/revision.hpp"
 
 namespace lib_model {
 
-class ChangeStamp {
-public:
-    ChangeStamp() : value_(next()) {}
-    ChangeStamp(const ChangeStamp&) = default;
-    ChangeStamp& operator=(const ChangeStamp&) = default;
-    ChangeStamp(ChangeStamp&& other) noexcept : value_(other.value_) { other.renew(); }
-    ChangeStamp& operator=(ChangeStamp&& other) noexcept {
-        if (this != &other) {
-            value_ = other.value_;
-            other.renew();
-        }
-        return *this;
-    }
-
-    [[nodiscard]] std::uint64_t value() const { return value_; }
-    // The part changed: a number never given before.
-    void renew() { value_ = next(); }
-
-private:
-    static std::uint64_t next();
-
-    std::uint64_t value_;
-};
+// The same numbering as the path graph's revisions.
+using ChangeStamp = graph::Revision;
 
 // A stamp that stays with one object: its copies take new numbers (a move still carries
 // it, the object left behind taking a new one). For what holds only along one object's

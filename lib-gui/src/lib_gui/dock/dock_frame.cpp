@@ -111,17 +111,15 @@ DockFrame DockViewCtl::show_in(Tree& tree, Context& ctx, const Rect& area) {
         if (pane == nullptr || !last_layout.rects.contains(id)) continue;
         shown.push_back(ShownPane{id, *pane});
     }
-    std::optional<std::set<TileId>> turns;
     if (pane_turns_) {
         const bool atlas_busy = ctx.font_builds() != font_builds_seen_ || ctx.fonts().needs_rebuild();
-        const std::vector<TileId> drawn = panes_to_draw(*pane_turns_, shown, atlas_busy);
-        turns.emplace(drawn.begin(), drawn.end());
+        (void)panes_to_draw(*pane_turns_, shown, atlas_busy);  // the panes whose turn has come are its started ones
         ctx.request_repaint();  // the next pane's turn comes without input
     }
     font_builds_seen_ = ctx.font_builds();
     last_drawn_panes.clear();
     for (const ShownPane& one : shown) {
-        if (turns && !turns->contains(one.id)) continue;
+        if (pane_turns_ && !pane_turns_->started.contains(one.id)) continue;
         last_drawn_panes.push_back(one.id);
         draw_pane(ctx, one.id, one.pane, last_layout.rects.at(one.id), frame);
     }

@@ -53,19 +53,17 @@ DrawableProps& DrawableStateMap::set_dragged(const EntityId& id, bool value, dou
 
 DrawableProps& DrawableStateMap::set_drag_pos(const EntityId& id, std::optional<lib_geometry::Pos2> pos) {
     DrawableProps& props = states_[id];
-    if (props.drag_pos != pos) ++anchor_changes_;
     props.drag_pos = pos;
     return props;
 }
 
 void DrawableStateMap::clear_all_dragged() {
     for (auto& [id, props] : states_) {
+        if (props.dragged || props.dragged_changed_at != 0.0) flag_changes_.add(id);
         props.dragged = false;
         props.dragged_changed_at = 0.0;
         props.drag_pos.reset();
     }
-    flag_changes_.add_all();
-    ++anchor_changes_;
 }
 
 }  // namespace lib_gui::plan

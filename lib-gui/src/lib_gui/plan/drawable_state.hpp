@@ -17,8 +17,7 @@
 // restarted).
 //
 // Changes are logged for readers that keep the flags between frames (`flag_changes`:
-// the items whose hovered or dragged flag changed, `ItemChangeLog`), and the sign
-// anchors' changes counted (`anchor_changes`).
+// the items whose hovered or dragged flag changed, `ItemChangeLog`).
 
 #include <compare>
 #include <cstddef>
@@ -104,13 +103,10 @@ public:
     std::size_t size() const { return states_.size(); }
 
     const ItemChangeLog& flag_changes() const { return flag_changes_; }
-    // Moves whenever an anchor changes.
-    std::uint64_t anchor_changes() const { return anchor_changes_; }
 
 private:
     std::unordered_map<EntityId, DrawableProps, EntityIdHash> states_;
     ItemChangeLog flag_changes_;
-    std::uint64_t anchor_changes_ = 0;
 };
 
 }  // namespace lib_gui::plan

@@ -157,17 +157,6 @@ std::vector<std::string> ViewLabels::attached_to(const DestinationNodeRef& node)
     return it == attached->end() ? std::vector<std::string>{} : it->second;
 }
 
-bool ViewLabels::operator==(const ViewLabels& other) const {
-    const auto same = [](const auto& a, const auto& b) {
-        if (a == b) return true;
-        const bool a_empty = !a || a->empty();
-        const bool b_empty = !b || b->empty();
-        if (a_empty || b_empty) return a_empty && b_empty;
-        return *a == *b;
-    };
-    return same(bound_targets, other.bound_targets) && same(attached, other.attached);
-}
-
 ViewData collect_view_data(const lib_model::model::Model& model, const DestinationDictionaryEditorState& state,
                            bool is_pane) {
     return collect_view_data(model.destination_dictionary, ViewLabels::of(model), state, is_pane);

@@ -103,8 +103,6 @@ struct ViewLabels {
 
     [[nodiscard]] std::vector<std::string> bound(DestinationId id) const;
     [[nodiscard]] std::vector<std::string> attached_to(const DestinationNodeRef& node) const;
-    // The same labels (the parts compared, not where they are kept).
-    bool operator==(const ViewLabels& other) const;
 };
 
 // Each group's connected level codes (its recorded members' trimmed, non-blank codes,

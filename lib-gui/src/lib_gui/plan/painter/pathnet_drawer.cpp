@@ -102,7 +102,9 @@ void PathnetDrawer::begin_layers(const lib_model::model::Model& model, const lib
 }
 
 const DrawableProps& PathnetDrawer::props_of(PlanLayer layer, std::size_t index, const EntityId& item) {
-    if (states_current_) return states_->props(layer, index);
+    if (states_current_) {
+        if (const auto* kept = states_->props(layer, index)) return *kept;
+    }
     asked_ = view_.drawable_props(item);
     return asked_;
 }

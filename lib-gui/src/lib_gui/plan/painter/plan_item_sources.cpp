@@ -127,6 +127,9 @@ const std::array<PlanLayerSources, 3>& PlanItemSourceIndex::refresh(const lib_mo
     const bool fresh = !stamps_ || stamps_->level != level;
     const auto renew = [&](PlanLayer layer, std::vector<PlanItemSource> sources) {
         auto& kept = layers_[static_cast<std::size_t>(layer)];
+        // A list made again with the same items and hashes stays the kept one, so that
+        // nothing keyed to it is made again.
+        if (kept.generation != 0 && kept.items == sources) return;
         kept.items = std::move(sources);
         kept.generation = ++generations_;
     };

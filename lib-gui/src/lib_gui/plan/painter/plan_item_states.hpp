@@ -28,9 +28,11 @@ class PlanItemStates {
 public:
     // Brings the props up to date with the layers' `sources` (indexed by `PlanLayer`).
     void refresh(const std::array<PlanLayerSources, 3>& sources, const plan::PathnetGeometryContext& view);
-    // The props of the layer's item at `index` of its sources.
-    const DrawableProps& props(PlanLayer layer, std::size_t index) const {
-        return props_[static_cast<std::size_t>(layer)][index];
+    // The props of the layer's item at `index` of its sources, or none when the layer
+    // holds no such item (its sources changed after the props were brought up to date).
+    const DrawableProps* props(PlanLayer layer, std::size_t index) const {
+        const auto& layer_props = props_[static_cast<std::size_t>(layer)];
+        return index < layer_props.size() ? &layer_props[index] : nullptr;
     }
 
 private:
