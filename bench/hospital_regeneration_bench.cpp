@@ -11,18 +11,17 @@
 //   the messages the regeneration leaves), wall_us_per_message, messages, rss_MB (the
 //   process's peak resident size); spread: the largest of the three processor figures
 //   over the smallest (goal: at most 1.25), wall_spread the same of the wall times.
-// - Pool/regeneration and Pool/face_ordering: the planner's pool of threads
-//   (lib_utils/parallel.hpp: oneTBB's long-lived threads) against the own pool it
-//   replaced (bench/own_pool.cpp: threads started for each call and joined at its end,
-//   linked into hospital_regeneration_bench_own_pool, a build of this program that this
-//   one starts beside it), on eight threads, the hospital at half size in one process
-//   each (two of the full size may hold more memory than a shared machine has to spare),
-//   rounds in turn,
+// - Pool/regeneration and Pool/face_ordering: the planner's own pool of threads
+//   (lib_utils/parallel.hpp: threads started for each call and joined at its end)
+//   against the same pool on oneTBB (bench/pool_on_tbb.cpp, linked into
+//   hospital_regeneration_bench_tbb, a build of this program that this one starts beside
+//   it), on eight threads, the hospital at half size in one process each (two of the
+//   full size may hold more memory than a shared machine has to spare), rounds in turn,
 //   the order alternating. face_ordering orders the shown messages of every face as the
 //   message schedule pane does (batches of faces, each thread its own
 //   `SignFaceOrdering`), over the messages the process holds (the file's, or those of
-//   the regenerations of Pool/regeneration when it ran before in the same run). tbb_ms
-//   and own_ms (wall, median), tbb_cpu_ms and own_cpu_ms (processor time of all threads,
+//   the regenerations of Pool/regeneration when it ran before in the same run). own_ms
+//   and tbb_ms (wall, median), own_cpu_ms and tbb_cpu_ms (processor time of all threads,
 //   median), ratio: tbb_ms / own_ms (median of the rounds' ratios; above 1: the own pool
 //   is faster).
 //
@@ -211,10 +210,10 @@ RoundProcess& planner_process(double scale) {
     return *processes[at];
 }
 
-// The peer program with the own pool; none when this is it or it was not built.
-std::optional<std::string> own_pool_program() {
+// The peer program with the pool on oneTBB; none when this is it or it was not built.
+std::optional<std::string> tbb_program() {
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    const auto program = self.parent_path() / "hospital_regeneration_bench_own_pool";
+    const auto program = self.parent_path() / "hospital_regeneration_bench_tbb";
     if (self.filename() == program.filename() || !std::filesystem::exists(program)) return std::nullopt;
     return program.string();
 }
@@ -224,9 +223,9 @@ std::optional<std::string> own_pool_program() {
 // a shared machine may have to spare).
 constexpr double kPoolScale = 0.5;
 
-RoundProcess& own_pool_process() {
+RoundProcess& tbb_process() {
     static std::unique_ptr<RoundProcess> process =
-        std::make_unique<RoundProcess>(*own_pool_program(), kChildVariable, fmt::format("{}", kPoolScale));
+        std::make_unique<RoundProcess>(*tbb_program(), kChildVariable, fmt::format("{}", kPoolScale));
     return *process;
 }
 
@@ -281,13 +280,12 @@ void PerMessage(benchmark::State& state) {
 BENCHMARK(PerMessage)->ArgName("threads")->Arg(1)->Arg(8)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void Pool(benchmark::State& state, Kind kind) {
-    if (!own_pool_program()) {
-        state.SkipWithError("hospital_regeneration_bench_own_pool is not beside this program");
+    if (!tbb_program()) {
+        state.SkipWithError("hospital_regeneration_bench_tbb is not beside this program (oneTBB not installed)");
         return;
     }
     const Request request{kind, 8};
-    // The planner's pool (oneTBB) first, the own pool second.
-    RoundProcess* const processes[] = {&planner_process(kPoolScale), &own_pool_process()};
+    RoundProcess* const processes[] = {&planner_process(kPoolScale), &tbb_process()};
     std::array<std::vector<double>, 2> wall, cpu;
     std::vector<double> ratios;
     for (RoundProcess* p : processes) {
@@ -310,13 +308,13 @@ void Pool(benchmark::State& state, Kind kind) {
             wall[which].push_back(reply->wall_ms);
             cpu[which].push_back(reply->cpu_ms);
         }
-        ratios.push_back(pair[0] / pair[1]);
+        ratios.push_back(pair[1] / pair[0]);
         ++round;
     }
-    state.counters["tbb_ms"] = median(wall[0]);
-    state.counters["own_ms"] = median(wall[1]);
-    state.counters["tbb_cpu_ms"] = median(cpu[0]);
-    state.counters["own_cpu_ms"] = median(cpu[1]);
+    state.counters["own_ms"] = median(wall[0]);
+    state.counters["tbb_ms"] = median(wall[1]);
+    state.counters["own_cpu_ms"] = median(cpu[0]);
+    state.counters["tbb_cpu_ms"] = median(cpu[1]);
     state.counters["ratio"] = median(ratios);
 }
 BENCHMARK_CAPTURE(Pool, regeneration, Kind::Regenerate)->Iterations(16)->Unit(benchmark::kMillisecond);

@@ -37,10 +37,9 @@
 // With OVX_BENCH_TIMELINE set, a child prints the bundle's timeline (lib_utils/run_timeline.hpp:
 // its steps, each pool call's workers with their processor time) to standard error:
 //   OVX_BENCH_TIMELINE=1 build-bench/bench/report_bundle_bench --hospital-child <file> 8
-// BM_HospitalBundle/threads:8/own_pool:1: the same with the own pool of threads the
-// planner had before oneTBB (threads started for each call; the program
-// report_bundle_bench_own_pool, built beside this one), to weigh the planner's pool
-// against it.
+// BM_HospitalBundle/threads:8/tbb:1: the same with the pool of threads on oneTBB (the
+// program report_bundle_bench_tbb, built beside this one when oneTBB is installed), to
+// weigh the planner's own pool against it.
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -317,10 +316,11 @@ double bundle_median(std::vector<double> v) {
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// This program with the own pool of threads (bench/own_pool.cpp), beside it.
-std::optional<std::string> bundle_own_pool_program() {
+// This program with its pool of threads on oneTBB (bench/pool_on_tbb.cpp), beside it
+// when oneTBB is installed.
+std::optional<std::string> bundle_tbb_program() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    const auto program = self.parent_path() / "report_bundle_bench_own_pool";
+    const auto program = self.parent_path() / "report_bundle_bench_tbb";
     if (self.filename() == program.filename() || !std::filesystem::exists(program)) return std::nullopt;
     return program.string();
 }
@@ -329,12 +329,12 @@ void BM_HospitalBundle(benchmark::State& state) {
     const std::string file = bench_hospital_file::hospital_project_file().string();
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     if (state.range(1) == 1) {
-        const auto own_pool = bundle_own_pool_program();
-        if (!own_pool) {
-            state.SkipWithError("report_bundle_bench_own_pool is not beside this program");
+        const auto tbb = bundle_tbb_program();
+        if (!tbb) {
+            state.SkipWithError("report_bundle_bench_tbb is not beside this program (oneTBB not installed)");
             return;
         }
-        self = *own_pool;
+        self = *tbb;
     }
     std::vector<double> wall, cpu, rss, growth, zip, zip6;
     double bytes = 0;
@@ -376,7 +376,7 @@ void BM_HospitalBundle(benchmark::State& state) {
     state.counters["zip6_s"] = bundle_median(zip6);
 }
 BENCHMARK(BM_HospitalBundle)
-    ->ArgNames({"threads", "own_pool"})
+    ->ArgNames({"threads", "tbb"})
     ->Args({1, 0})
     ->Args({8, 0})
     ->Args({8, 1})

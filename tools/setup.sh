@@ -4,7 +4,7 @@
 set -eu
 
 # libexpat1-dev and zlib1g-dev: vector drawings read and inflated for exported plans;
-# libtbb-dev: oneTBB, whose threads run the planner's pool of threads (lib_utils/parallel.cpp);
+# libtbb-dev: oneTBB, the peer the benchmarks weigh the planner's own pool of threads against;
 # poppler-utils: the tests check exported PDF files (pdfinfo, pdffonts, pdftotext);
 # libxtst-dev: the tests press real keys on the virtual display (XTest).
 PACKAGES="g++ cmake ninja-build ccache make pkg-config git \

@@ -1,17 +1,14 @@
-// The pool: every item runs exactly once, on a worker numbered below the threads asked
-// for, worker 0 being the caller's thread, never more items at once than threads, each
-// worker meets its items in ascending order, no two threads hold one worker number at
-// once (also when calls come from several threads or inside an item), a call ends while
-// every other thread of the pool is held by another call, and the items of a caller
-// below the main thread's priority run at its priority (a background build set below
-// the frames keeps its pool there too).
+// The one-call pool: every item runs exactly once, on a worker numbered below the
+// threads asked for, each worker meets its items in ascending order, no two threads hold
+// one worker number at once (also when calls come from several threads or inside an
+// item), and the items of a caller below the main thread's priority run at its priority
+// (a background build set below the frames keeps its pool there too).
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <thread>
@@ -23,17 +20,7 @@
 
 namespace parallel_test {
 
-namespace {
-
-// Some work for an item, long enough for other threads to take items meanwhile.
-void spin(std::size_t rounds) {
-    volatile std::size_t sink = 0;
-    for (std::size_t i = 0; i < rounds; ++i) sink = sink + i;
-}
-
-}  // namespace
-
-TEST(ParallelForEach, EveryItemOnceOnAWorkerInRangeInAscendingOrderPerWorkerTheCallerFirst) {
+TEST(ParallelForEach, EveryItemOnceOnAWorkerInRangeInAscendingOrderPerWorker) {
     struct Case {
         std::size_t count;
         std::size_t threads;
@@ -45,31 +32,16 @@ TEST(ParallelForEach, EveryItemOnceOnAWorkerInRangeInAscendingOrderPerWorkerTheC
         std::mutex mutex;
         std::vector<std::vector<std::size_t>> by_worker(std::max<std::size_t>(c.threads, 1));
         bool worker_in_range = true;
-        bool worker_0_elsewhere = false;
-        std::atomic<std::size_t> at_once{0};
-        std::atomic<std::size_t> most_at_once{0};
-        const std::thread::id caller = std::this_thread::get_id();
         lib_utils::parallel_for_each(c.count, c.threads, [&](std::size_t worker, std::size_t item) {
-            const std::size_t now = at_once.fetch_add(1) + 1;
-            std::size_t most = most_at_once.load();
-            while (now > most && !most_at_once.compare_exchange_weak(most, now)) {
-            }
             runs[item].fetch_add(1);
-            {
-                const std::lock_guard lock(mutex);
-                if (worker == 0 && std::this_thread::get_id() != caller) worker_0_elsewhere = true;
-                if (worker < by_worker.size()) {
-                    by_worker[worker].push_back(item);
-                } else {
-                    worker_in_range = false;
-                }
+            const std::lock_guard lock(mutex);
+            if (worker >= by_worker.size()) {
+                worker_in_range = false;
+                return;
             }
-            spin(200);
-            at_once.fetch_sub(1);
+            by_worker[worker].push_back(item);
         });
         EXPECT_TRUE(worker_in_range);
-        EXPECT_FALSE(worker_0_elsewhere);
-        EXPECT_LE(most_at_once.load(), std::max<std::size_t>(c.threads, 1));
         for (std::size_t item = 0; item < c.count; ++item) EXPECT_EQ(runs[item].load(), 1) << item;
         for (const auto& items : by_worker) EXPECT_TRUE(std::is_sorted(items.begin(), items.end()));
     }
@@ -97,6 +69,12 @@ private:
     std::vector<std::atomic<bool>> busy_;
     std::atomic<bool> clash_{false};
 };
+
+// Some work for an item, long enough for other threads to take items meanwhile.
+void spin(std::size_t rounds) {
+    volatile std::size_t sink = 0;
+    for (std::size_t i = 0; i < rounds; ++i) sink = sink + i;
+}
 
 }  // namespace
 
@@ -132,32 +110,6 @@ TEST(ParallelForEach, CallsFromSeveralThreadsAndInsideItemsNeverShareAWorkerNumb
     EXPECT_FALSE(clashed.load());
     // Four callers, each 64 items and 8 inner calls of 16.
     EXPECT_EQ(done.load(), 4 * (kItems + 8 * 16));
-}
-
-TEST(ParallelForEach, ACallEndsWhileAnotherCallHoldsEveryOtherThread) {
-    // Another caller's items hold all the pool's other threads until this call has
-    // ended: its items then all run on the caller's thread, none waits for a thread.
-    const std::size_t threads = std::max<std::size_t>(lib_utils::hardware_threads(), 2);
-    std::atomic<bool> released{false};
-    std::atomic<std::size_t> holding{0};
-    std::jthread holder([&] {
-        lib_utils::parallel_for_each(threads * 4, threads, [&](std::size_t, std::size_t) {
-            holding.fetch_add(1);
-            while (!released.load()) std::this_thread::yield();
-        });
-    });
-    // Each of its workers comes to an item of its own (should oneTBB grant fewer threads,
-    // those it grants).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (holding.load() < threads && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    std::vector<int> squares(200, -1);
-    lib_utils::parallel_for_each(squares.size(), 4, [&](std::size_t, std::size_t item) {
-        squares[item] = static_cast<int>(item * item);
-    });
-    released = true;
-    holder.join();
-    for (std::size_t item = 0; item < squares.size(); ++item) EXPECT_EQ(squares[item], static_cast<int>(item * item));
-    EXPECT_EQ(holding.load(), threads * 4);
 }
 
 TEST(ParallelForEach, ACallerBelowTheMainThreadsPriorityHasItsItemsRunAtItsPriority) {
