@@ -301,56 +301,50 @@ void flush(lib_model::messenger::Messenger& marker, lib_model::messenger::Messen
     }
 }
 
-// Through placements, deletions, their undo and redo and a sign type's new code, the
-// rows the pane keeps (each drain counting only the signs announced) are the rows a
-// source made afresh gives, on every level and on one.
-TEST(SignBoqPane, KeptRowsAreAFreshBuildThroughSignEdits) {
-    for (const bool one_level : {false, true}) {
-        sign_edit_series::SignEditSeries series;
-        const lib_utils::Shared<lib_settings::settings::Settings> settings;
-        lib_model::messenger::MsgDispatcher bus;
-        lib_model::messenger::Messenger marker = bus.add_sender();
-        lib_model::messenger::Messenger probe = bus.add_sender();
-        lib_model::messenger::MsgDispatcher quiet;
-        boq::SignBoq kept(series.handle, settings, bus.add_sender());
-        std::optional<std::vector<lib_model::LevelKey>> levels;
-        if (one_level) levels = std::vector<lib_model::LevelKey>{series.ground};
-        kept.set_level_filter(levels);
-        series.run(
-            [&](const std::string& step) {
-                flush(marker, probe);
-                kept.check_and_handle_messages();
-                boq::SignBoq fresh(series.handle, settings, quiet.add_sender());
-                fresh.set_level_filter(levels);
-                EXPECT_EQ(kept.rows(), fresh.rows()) << step << (one_level ? " (one level)" : "");
-            },
-            &bus);
-    }
-}
-
-// A level taken out takes its signs without a message for each, and its undo brings
-// them back: the kept counts follow both.
-TEST(SignBoqPane, KeptRowsFollowALevelRemovedAndRestored) {
+// The pane keeping its rows through the edits of a series, beside a source made afresh
+// at each step, on every level or on the ones of `levels`.
+struct KeptBoq {
     sign_edit_series::SignEditSeries series;
     const lib_utils::Shared<lib_settings::settings::Settings> settings;
     lib_model::messenger::MsgDispatcher bus;
     lib_model::messenger::Messenger marker = bus.add_sender();
     lib_model::messenger::Messenger probe = bus.add_sender();
     lib_model::messenger::MsgDispatcher quiet;
-    series.handle.write()->messenger.attach(bus.add_send_only_sender());
-    boq::SignBoq kept(series.handle, settings, bus.add_sender());
-    const auto expect_fresh = [&](const std::string& step) {
+    boq::SignBoq kept{series.handle, settings, bus.add_sender()};
+    std::optional<std::vector<lib_model::LevelKey>> levels;
+
+    void expect_fresh(const std::string& step) {
         flush(marker, probe);
         kept.check_and_handle_messages();
         boq::SignBoq fresh(series.handle, settings, quiet.add_sender());
-        EXPECT_EQ(kept.rows(), fresh.rows()) << step;
-    };
-    expect_fresh("opened");
-    auto removed = lib_model::commands::level::apply_level_remove(series.handle, series.upper);
+        fresh.set_level_filter(levels);
+        EXPECT_EQ(kept.rows(), fresh.rows()) << step << (levels ? " (one level)" : "");
+    }
+};
+
+// Through placements, deletions, their undo and redo and a sign type's new code, the
+// rows the pane keeps (each drain counting only the signs announced) are the rows a
+// source made afresh gives, on every level and on one.
+TEST(SignBoqPane, KeptRowsAreAFreshBuildThroughSignEdits) {
+    for (const bool one_level : {false, true}) {
+        KeptBoq boq;
+        if (one_level) boq.levels = std::vector<lib_model::LevelKey>{boq.series.ground};
+        boq.kept.set_level_filter(boq.levels);
+        boq.series.run([&](const std::string& step) { boq.expect_fresh(step); }, &boq.bus);
+    }
+}
+
+// A level taken out takes its signs without a message for each, and its undo brings
+// them back: the kept counts follow both.
+TEST(SignBoqPane, KeptRowsFollowALevelRemovedAndRestored) {
+    KeptBoq boq;
+    boq.series.handle.write()->messenger.attach(boq.bus.add_send_only_sender());
+    boq.expect_fresh("opened");
+    auto removed = lib_model::commands::level::apply_level_remove(boq.series.handle, boq.series.upper);
     ASSERT_TRUE(removed) << removed.error().message;
-    expect_fresh("upper level removed");
-    ASSERT_TRUE(lib_model::commands::level::apply_level_restore(series.handle, series.upper, *removed));
-    expect_fresh("upper level restored");
+    boq.expect_fresh("upper level removed");
+    ASSERT_TRUE(lib_model::commands::level::apply_level_restore(boq.series.handle, boq.series.upper, *removed));
+    boq.expect_fresh("upper level restored");
 }
 
 }  // namespace
