@@ -82,6 +82,11 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
         // Keys put far in from the back of the ordered array, ties among them.
         {"a front below the heap's with ties", 1, 200, {1.0f, 1.0f, 2.0f, 0.0f, 9.5f}},
         {"a wide front of near and far steps", 3, 2000, {0.001f, 1e6f, 3.5f, 0.0f, 7e-30f}},
+        // Lengths within a small ratio of one another: the bucket queue, with many points
+        // reached at equal costs from several others.
+        {"two lengths, costs reached many ways", 4, 500, {1.0f, 2.0f}},
+        {"the lengths of a corridor grid", 2, 1500, {2.9f, 3.2f, 3.37f, 4.5f, 4.61f, 3.2f}},
+        {"a step 64 times the shortest", 1, 300, {0.25f, 16.0f, 0.5f}},
     };
     const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
     const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));

@@ -4,11 +4,36 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <span>
 
 namespace lib_model::routing {
 
 namespace {
+
+// The bucket queue's measures (see `LevelGraph::buckets_per_unit`). A cost is the float
+// sum of a path's lengths, so it stays below the sum of all steps (each segment counted
+// once per direction); with that below 2^20 shortest steps, a sum's rounding stays below
+// an eighth of the shortest step, and a step taken moves a cost on by at least seven
+// eighths of it: at least three and a half buckets of a quarter step.
+void set_buckets(LevelGraph& g) {
+    if (g.steps.empty()) return;
+    float shortest = std::numeric_limits<float>::infinity();
+    float longest = 0.0f;
+    double total = 0.0;
+    for (const LevelGraph::Step& step : g.steps) {
+        if (!std::isfinite(step.length) || !(step.length > 0.0f)) return;
+        shortest = std::min(shortest, step.length);
+        longest = std::max(longest, step.length);
+        total += static_cast<double>(step.length);
+    }
+    if (longest > 64.0f * shortest) return;
+    if (total >= std::ldexp(static_cast<double>(shortest), 20)) return;
+    g.buckets_per_unit = 4.0 / static_cast<double>(shortest);
+    // A step moves a cost on by at most its length and an eighth of the shortest step.
+    const auto span = static_cast<std::uint32_t>(std::ceil(static_cast<double>(longest) * g.buckets_per_unit)) + 4;
+    g.bucket_ring = std::bit_ceil(span);
+}
 
 // The graph of `level`'s points in `nodes` (ascending index), each with its steps to
 // the level's points.
@@ -41,6 +66,7 @@ LevelGraph level_graph_of(const path::PathGraph& paths, const LevelKey& level, s
         }
     }
     g.step_begin.push_back(static_cast<std::uint32_t>(g.steps.size()));
+    set_buckets(g);
     return g;
 }
 
@@ -101,10 +127,97 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     predecessor_.resize(n);
     depth_.resize(n);
     // Every target settled: nothing later changes what is known of them or their paths.
-    std::size_t targets_left = graph.targets_by_id.size();
-    if (targets_left == 0) return;
+    if (graph.targets_by_id.empty()) return;
     // One key per step and the start's, after the slot that stands below every key.
     if (key_array.size() < graph.steps.size() + 2) key_array.resize(graph.steps.size() + 2);
+    if (excluded != kNoLocalPoint) state_[excluded] = kExcluded;
+    state_[start] = kQueued;
+    cost_[start] = 0.0f;
+    predecessor_[start] = kNoLocalPoint;
+    depth_[start] = 0;
+    if (graph.buckets_per_unit > 0.0) {
+        run_in_buckets(graph, start, key_array);
+    } else {
+        run_ordered(graph, start, key_array);
+    }
+}
+
+void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries) {
+    std::size_t targets_left = graph.targets_by_id.size();
+    std::uint8_t* const state = state_.data();
+    float* const cost = cost_.data();
+    std::uint32_t* const predecessor = predecessor_.data();
+    std::uint32_t* const depth = depth_.data();
+    const std::uint8_t* const is_target = graph.is_target.data();
+    const std::uint32_t* const step_begin = graph.step_begin.data();
+    const LevelGraph::Step* const steps = graph.steps.data();
+    const double per_unit = graph.buckets_per_unit;
+    const std::uint64_t ring_mask = graph.bucket_ring - 1;
+    constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
+    bucket_heads_.assign(graph.bucket_ring, kNoEntry);
+    std::uint32_t* const heads = bucket_heads_.data();
+    // Each bucket a list through the entries: the next entry's number above the point.
+    std::uint64_t* const entry = entries.data();
+    std::uint32_t used = 0;
+    std::size_t queued = 0;
+    const auto bucket_of = [per_unit](float c) {
+        return static_cast<std::uint64_t>(static_cast<double>(c) * per_unit);
+    };
+    const auto push = [&](std::uint32_t point, std::uint64_t bucket) {
+        std::uint32_t& head = heads[bucket & ring_mask];
+        entry[used] = (static_cast<std::uint64_t>(head) << 32) | point;
+        head = used++;
+        ++queued;
+    };
+    push(start, 0);
+    for (std::uint64_t bucket = 0; queued != 0; ++bucket) {
+        std::uint32_t next = heads[bucket & ring_mask];
+        heads[bucket & ring_mask] = kNoEntry;
+        while (next != kNoEntry) {
+            const std::uint64_t e = entry[next];
+            next = static_cast<std::uint32_t>(e >> 32);
+            --queued;
+            const auto point = static_cast<std::uint32_t>(e);
+            // An entry left behind by the point's queuing at a lower cost, or the point's
+            // second entry in this bucket: settled already.
+            if (state[point] != kQueued) continue;
+            state[point] = kSettled;
+            targets_left -= is_target[point];
+            if (targets_left == 0) return;
+            const float from = cost[point];
+            const std::uint64_t from_key = settle_key(from, point);
+            const std::uint32_t next_depth = depth[point] + 1;
+            const LevelGraph::Step* const end = steps + step_begin[point + 1];
+            for (const LevelGraph::Step* step = steps + step_begin[point]; step != end; ++step) {
+                const std::uint32_t to = step->to;
+                const std::uint8_t seen = state[to];
+                if (seen >= kSettled) continue;
+                const float reach = from + step->length;
+                if (seen == kQueued) {
+                    if (reach == cost[to]) {
+                        // The same cost from another point: the one the ordered search
+                        // settles first links it.
+                        const std::uint32_t linked = predecessor[to];
+                        if (from_key < settle_key(cost[linked], linked)) {
+                            predecessor[to] = point;
+                            depth[to] = next_depth;
+                        }
+                        continue;
+                    }
+                    if (!(reach < cost[to])) continue;
+                }
+                state[to] = kQueued;
+                cost[to] = reach;
+                predecessor[to] = point;
+                depth[to] = next_depth;
+                push(to, bucket_of(reach));
+            }
+        }
+    }
+}
+
+void LevelSearch::run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& key_array) {
+    std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
     std::uint32_t* const predecessor = predecessor_.data();
@@ -115,11 +228,6 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     const LevelGraph::Step* const steps = graph.steps.data();
     // Beyond this many queued keys, a heap.
     constexpr std::size_t kMostInOrder = 256;
-    if (excluded != kNoLocalPoint) state[excluded] = kExcluded;
-    state[start] = kQueued;
-    cost[start] = 0.0f;
-    predecessor[start] = kNoLocalPoint;
-    depth[start] = 0;
 
     // Settles the point of `key` unless the key was left behind; then queues, through
     // `queue(key)`, each neighbour reached at a lower cost than before. False once every

@@ -18,7 +18,16 @@
 // through its earliest step. It may stop once every target point of the level is
 // settled: what it tells of a settled point never changes after its settling.
 //
-// Its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
+// Where the level's steps allow it (see `LevelGraph::buckets_per_unit`), the search keeps
+// its queue in buckets of costs instead: a bucket spans a quarter of the level's shortest
+// step, so a step taken from a point lands at least three buckets further on, and the
+// points of one bucket cannot reach one another at a lower cost. Their costs are final
+// when their bucket comes up, and they are settled in any order; the predecessor a point
+// keeps among those that reach it at its final cost is the one whose (cost, local number)
+// is least, the one the ordered settling would have settled first. The results are the
+// same as the ordered search's for every point it settles.
+//
+// Otherwise its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
 // settling order. The keys wait in ascending order in one array, taken from its front
 // and each new one put in its place from the back: a new key's cost is the least queued
 // cost plus a step, so it mostly belongs among the last few (the slots taken from the
@@ -60,6 +69,15 @@ struct LevelGraph {
     std::vector<std::uint32_t> step_begin;  // by local number, and one past the last
     std::vector<Step> steps;
     std::vector<std::uint32_t> targets_by_id;  // the target points' local numbers, ascending id
+    // The search's buckets per unit of cost: four over the shortest step. 0 (the ordered
+    // queue) when a step's length is not finite or not above zero, when the longest step
+    // is more than 64 times the shortest (buckets too sparse to pay), or when the sum of
+    // all lengths is 2^20 shortest steps or more (a float sum's rounding is then no longer
+    // well below a step). Set by `build` and `build_reachable` from the steps.
+    double buckets_per_unit = 0.0;
+    // The buckets a search keeps at once (a power of two above the buckets the longest
+    // step spans, and room for rounding).
+    std::uint32_t bucket_ring = 0;
 
     std::size_t size() const { return nodes.size(); }
 
@@ -97,6 +115,9 @@ public:
     std::uint32_t depth(std::uint32_t point) const { return depth_[point]; }
 
 private:
+    void run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& keys);
+    void run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries);
+
     static constexpr std::uint8_t kUnseen = 0;
     static constexpr std::uint8_t kQueued = 1;
     static constexpr std::uint8_t kSettled = 2;
@@ -109,6 +130,8 @@ private:
     // The queue's keys (see the banner), room for every key one search can queue, when
     // the caller gives none.
     std::vector<std::uint64_t> keys_;
+    // The first entry of each bucket in the ring (bucket queue only).
+    std::vector<std::uint32_t> bucket_heads_;
 };
 
 }  // namespace lib_model::routing
