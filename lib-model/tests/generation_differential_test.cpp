@@ -356,6 +356,40 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
     EXPECT_GT(planned_faces, 400);
 }
 
+// Among hundreds of groups, most of them of destinations no point is bound to: the
+// groups a face's leaves belong to are then few against all the groups, and the planner
+// puts its (group, leaf) pairs in group order pass by pass instead of counting them per
+// group. Its plans stay those of the literal steps.
+TEST(GenerationDifferential, PlansAmongHundredsOfGroupsEqualTheLiteralSteps) {
+    int planned_faces = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        RandomProject random(seed);
+        auto& model = random.project.model;
+        std::mt19937_64 rng(seed);
+        std::vector<DestinationId> known;
+        for (const auto& [id, destination] : model.destination_dictionary.iter_destinations()) known.push_back(id);
+        auto& dictionary = model.destination_dictionary_mut();
+        for (int g = 0; g < 600; ++g) {
+            dd::DestinationGroup group;
+            group.id = DestinationGroupId(lib_utils::Uuid::from_u64_pair(rng(), rng()));
+            group.msg.text = fmt::format("g{}", g % 7);
+            const auto id = dictionary.insert_group(group);
+            const bool of_known = !known.empty() && rng() % 40 == 0;
+            dictionary.add_membership({id, of_known ? known[rng() % known.size()]
+                                                    : DestinationId(lib_utils::Uuid::from_u64_pair(rng(), rng()))});
+        }
+        sm::GenerationContext context(model);
+        for (const auto& [index, point] : model.paths.nodes()) {
+            const auto fast = sm::route_aggregation_plans_for_signs_at_decision_point(context, index);
+            EXPECT_TRUE(same(fast, literal_generation::route_aggregation_plans_for_signs_at_decision_point(model, index)));
+            if (!fast) continue;
+            for (const auto& entry : *fast) planned_faces += static_cast<int>(entry.plans.size());
+        }
+    }
+    EXPECT_GT(planned_faces, 100);
+}
+
 // One target's route choice at a point is that target's entry among all the point's
 // diagnostics (none where it has none), errors included: every point and an unknown id
 // asked about every point id and an unknown one, of a fresh context and of one that

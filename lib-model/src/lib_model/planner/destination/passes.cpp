@@ -1,6 +1,7 @@
 // The aggregation passes of the destination planner (see planner.hpp).
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <functional>
@@ -143,7 +144,8 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
                            std::span<const std::uint32_t> numbers) {
     // Each leaf's contexts; then the (context, leaf) pairs in context order and, within
     // a context, in leaf order: bucketed when the contexts are few for the pairs,
-    // sorted otherwise. The working lists are this thread's, kept from call to call, so
+    // otherwise put in context order a byte of the context at a time, each pass keeping
+    // the order of the one before (the pairs come in leaf order). The working lists are this thread's, kept from call to call, so
     // that the faces of a whole project reuse their room instead of asking for it anew.
     thread_local std::vector<std::span<const std::uint32_t>> of_leaf;
     of_leaf.assign(leaves.size(), {});
@@ -183,7 +185,16 @@ FaceGroups leaves_by_group(const PlannerGroups& groups, std::span<const RouteLea
     for (std::uint64_t i = 0; i < leaves.size(); ++i) {
         for (const std::uint32_t context : of_leaf[i]) packed.push_back((std::uint64_t{context} << 32) | i);
     }
-    std::sort(packed.begin(), packed.end());
+    thread_local std::vector<std::uint64_t> spare;
+    spare.resize(packed.size());
+    const int context_bits = std::bit_width(context_count - 1);
+    for (int shift = 32; shift < 32 + context_bits; shift += 8) {
+        std::array<std::uint32_t, 257> at{};
+        for (const std::uint64_t pair : packed) ++at[((pair >> shift) & 0xFFu) + 1];
+        std::partial_sum(at.begin(), at.end(), at.begin());
+        for (const std::uint64_t pair : packed) spare[at[(pair >> shift) & 0xFFu]++] = pair;
+        packed.swap(spare);
+    }
     std::size_t begin = 0;
     for (std::size_t k = 0; k < packed.size(); ++k) {
         result.leaf_indices[k] = packed[k] & 0xFFFFFFFFu;
