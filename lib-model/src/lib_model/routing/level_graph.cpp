@@ -121,6 +121,11 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
                       std::vector<std::uint64_t>& key_array) {
+    run(graph, start, excluded, key_array, {});
+}
+
+void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
+                      std::vector<std::uint64_t>& key_array, std::span<const LevelSearch* const> ahead) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     cost_.resize(n);
@@ -136,13 +141,14 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
     predecessor_[start] = kNoLocalPoint;
     depth_[start] = 0;
     if (graph.buckets_per_unit > 0.0) {
-        run_in_buckets(graph, start, key_array);
+        run_in_buckets(graph, start, key_array, ahead);
     } else {
         run_ordered(graph, start, key_array);
     }
 }
 
-void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries) {
+void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
+                                 std::span<const LevelSearch* const> ahead) {
     std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
     float* const cost = cost_.data();
@@ -185,6 +191,12 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
             targets_left -= is_target[point];
             if (targets_left == 0) return;
             const float from = cost[point];
+            // A point a search ahead reached at no higher cost: nothing beyond it.
+            if (std::any_of(ahead.begin(), ahead.end(), [&](const LevelSearch* other) {
+                    return other->state_[point] == kSettled && other->cost_[point] <= from;
+                })) {
+                continue;
+            }
             const std::uint64_t from_key = settle_key(from, point);
             const std::uint32_t next_depth = depth[point] + 1;
             const LevelGraph::Step* const end = steps + step_begin[point + 1];

@@ -45,6 +45,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "lib_model/graph/index.hpp"
@@ -104,6 +105,17 @@ public:
     // The same with the queue's array in `keys`, which searches run one after another
     // may share (only a running search uses it).
     void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys);
+    // The same, searching no further from a point that one of `ahead` (searches run
+    // before over the same graph) settled at no higher cost; only a search kept in
+    // buckets leaves points out (its lengths are all above zero). For a decision point
+    // that keeps its best route per target: when a first hop A is preferred to B at
+    // equal distances and A's segment is no longer than B's, every route of B through
+    // such a point loses to A's route to the same target, whatever the rounding, since
+    // a float sum of the same lengths from a start no higher ends no higher. The route
+    // that wins a target is therefore found whole, with the same cost and path as
+    // without `ahead`; the other first hops' routes may come out longer or not at all.
+    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys,
+             std::span<const LevelSearch* const> ahead);
 
     // Whether the search settled the point (every target point it can reach is).
     bool reached(std::uint32_t point) const { return state_[point] == kSettled; }
@@ -116,7 +128,8 @@ public:
 
 private:
     void run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& keys);
-    void run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries);
+    void run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
+                        std::span<const LevelSearch* const> ahead);
 
     static constexpr std::uint8_t kUnseen = 0;
     static constexpr std::uint8_t kQueued = 1;

@@ -346,7 +346,7 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
         const auto hop = static_cast<std::uint32_t>(hops_.size());
         const PathSegment& s = **segment;
         const PathPoint& start = **first_hop;
-        hops_.push_back({&s, &start, lib_utils::float_total_order_key(s.weight)});
+        hops_.push_back({&s, &start, lib_utils::float_total_order_key(s.weight), step.other.slot()});
         if (start.level_key != dp.level_key) {
             if (start.kind != PathPointKind::TargetPoint) continue;
             const float distance = 0.0f + s.length;
@@ -358,11 +358,41 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
             continue;
         }
         if (hop_searches_.size() <= hop) hop_searches_.resize(hop + 1);
-        hop_searches_[hop].run(graph, local_of_slot_[step.other.slot()], excluded, search_keys_);
         searched_hops_.push_back(hop);
     }
-    hops_searched_for_ = index;
-    hops_level_build_ = level_builds_;
+    // Where only the best route per target is kept, a first hop searched after one that
+    // is preferred at equal distances and whose segment is no longer leaves out what that
+    // one surely outdoes (`LevelSearch::run`); the searches then go shortest segment first.
+    const bool best_only = dp.only_keep_best_route_per_target;
+    hop_order_.assign(searched_hops_.begin(), searched_hops_.end());
+    if (best_only) {
+        std::sort(hop_order_.begin(), hop_order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const auto c = lib_utils::float_total_cmp(hops_[a].segment->length, hops_[b].segment->length);
+            return c != 0 ? c < 0 : hops_[a].segment->id < hops_[b].segment->id;
+        });
+    }
+    bool left_out = false;
+    for (std::size_t k = 0; k < hop_order_.size(); ++k) {
+        const std::uint32_t hop = hop_order_[k];
+        const Hop& later = hops_[hop];
+        ahead_.clear();
+        for (std::size_t e = 0; best_only && e < k; ++e) {
+            const Hop& earlier = hops_[hop_order_[e]];
+            const bool preferred_at_equal_distance =
+                earlier.weight_key > later.weight_key ||
+                (earlier.weight_key == later.weight_key && earlier.segment->id < later.segment->id);
+            if (preferred_at_equal_distance && earlier.segment->length <= later.segment->length) {
+                ahead_.push_back(&hop_searches_[hop_order_[e]]);
+            }
+        }
+        left_out = left_out || !ahead_.empty();
+        hop_searches_[hop].run(graph, local_of_slot_[hops_[hop].point_slot], excluded, search_keys_, ahead_);
+    }
+    // The diagnostics take these searches again only when they are whole.
+    if (!left_out) {
+        hops_searched_for_ = index;
+        hops_level_build_ = level_builds_;
+    }
 
     // The path of a route: the decision point, then the search's predecessors from the
     // first hop to the target.
@@ -403,7 +433,6 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
         return preferred(a, b);
     });
     kept_.clear();
-    const bool best_only = dp.only_keep_best_route_per_target;
     const auto keep = [&](std::span<const Route> routes) {
         if (routes.empty()) return;
         if (best_only) {

@@ -186,6 +186,7 @@ private:
         const path::PathSegment* segment;
         const path::PathPoint* point;
         std::int32_t weight_key;  // the segment's weight as its total-order number
+        std::size_t point_slot;  // the first-hop point's node slot
     };
     struct Route {
         const PathPointId* target;
@@ -196,6 +197,8 @@ private:
     // Working memory of the kept candidates, reused from call to call.
     std::vector<Hop> hops_;
     std::vector<std::uint32_t> searched_hops_;  // the first hops on the level
+    std::vector<std::uint32_t> hop_order_;      // the same in the order searched
+    std::vector<const LevelSearch*> ahead_;     // the searches a first hop's search defers to
     std::vector<Route> off_level_;              // the routes of first hops off the level
     std::vector<Route> group_;                  // the routes to one target
     std::vector<Route> kept_;
