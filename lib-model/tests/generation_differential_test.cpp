@@ -356,6 +356,41 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
     EXPECT_GT(planned_faces, 400);
 }
 
+// Two first hops whose segments differ by less than a float step at the routes'
+// distances: both routes to the target come out at the same distance, and the lower
+// segment id wins, whichever hop is searched first (the shorter segment's). The planner's
+// kept candidate is the literal steps' one either way.
+TEST(GenerationDifferential, TheBestOfTwoRoutesOnlyRoundingMadeEqualIsTheLiteralOne) {
+    const auto low = PathSegmentId(*lib_utils::Uuid::parse("00000000-0000-4000-8000-000000000001"));
+    const auto high = PathSegmentId(*lib_utils::Uuid::parse("ffffffff-0000-4000-8000-000000000001"));
+    for (const bool shorter_has_lower_id : {false, true}) {
+        SCOPED_TRACE(fmt::format("the shorter segment has the lower id: {}", shorter_has_lower_id));
+        TestProject p;
+        const NodeIndex dp = p.decision({0.0f, 0.0f});
+        p.at(dp).only_keep_best_route_per_target = true;
+        const NodeIndex a = p.support({1.0f, 0.0f});
+        const NodeIndex b = p.support({0.0f, 1.0f});
+        const NodeIndex v = p.support({1.0f, 1.0f});
+        const NodeIndex t = p.target({7.0f, 1.0f}, p.destination());
+        const auto length = [&](EdgeIndex e, float metres) { p.model.paths.edge_weight(e)->length = metres; };
+        length(p.join(dp, a, 1.0f, shorter_has_lower_id ? low : high), 1.0f);
+        length(p.join(dp, b, 1.0f, shorter_has_lower_id ? high : low), std::nextafter(1.0f, 2.0f));
+        length(p.join(a, v), 4.0f);
+        length(p.join(b, v), 4.0f);
+        length(p.join(v, t), 6.0f);
+
+        sm::GenerationContext context(p.model);
+        const auto kept = context.routes().available_route_choice_candidates_for_dp(dp);
+        const auto literal = literal_generation::available_route_choice_availability_for_dp(p.model, dp);
+        ASSERT_TRUE(kept.has_value());
+        ASSERT_TRUE(literal.has_value());
+        ASSERT_EQ(kept->size(), 1u);
+        EXPECT_EQ(kept->front().first_hop_segment_id, low);
+        EXPECT_EQ(kept->front().distance, 11.0f);
+        EXPECT_TRUE(*kept == literal->candidates);
+    }
+}
+
 // Among hundreds of groups, most of them of destinations no point is bound to: the
 // groups a face's leaves belong to are then few against all the groups, and the planner
 // puts its (group, leaf) pairs in group order pass by pass instead of counting them per

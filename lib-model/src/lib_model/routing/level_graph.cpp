@@ -33,6 +33,8 @@ void set_buckets(LevelGraph& g) {
     // A step moves a cost on by at most its length and an eighth of the shortest step.
     const auto span = static_cast<std::uint32_t>(std::ceil(static_cast<double>(longest) * g.buckets_per_unit)) + 4;
     g.bucket_ring = std::bit_ceil(span);
+    const auto bound = static_cast<float>(2.0 * total);
+    g.tie_gap = 2.0f * (std::nextafter(bound, std::numeric_limits<float>::infinity()) - bound);
 }
 
 // The graph of `level`'s points in `nodes` (ascending index), each with its steps to

@@ -79,6 +79,11 @@ struct LevelGraph {
     // The buckets a search keeps at once (a power of two above the buckets the longest
     // step spans, and room for rounding).
     std::uint32_t bucket_ring = 0;
+    // With the bucket queue: two first segments whose lengths differ by more than this
+    // give routes that no rounding makes equal when they go on alike (twice the float
+    // spacing at twice the sum of all steps' lengths, above any route's distance). 0
+    // without the bucket queue.
+    float tie_gap = 0.0f;
 
     std::size_t size() const { return nodes.size(); }
 
@@ -108,10 +113,12 @@ public:
     // The same, searching no further from a point that one of `ahead` (searches run
     // before over the same graph) settled at no higher cost; only a search kept in
     // buckets leaves points out (its lengths are all above zero). For a decision point
-    // that keeps its best route per target: when a first hop A is preferred to B at
-    // equal distances and A's segment is no longer than B's, every route of B through
-    // such a point loses to A's route to the same target, whatever the rounding, since
-    // a float sum of the same lengths from a start no higher ends no higher. The route
+    // that keeps its best route per target: when A's first segment is no longer than
+    // B's, and A is preferred to B at equal distances (or of equal weight with a segment
+    // shorter by more than `tie_gap`, so that their distances cannot come out equal),
+    // every route of B through such a point loses to A's route to the same target,
+    // whatever the rounding, since a float sum of the same lengths from a start no
+    // higher ends no higher. The route
     // that wins a target is therefore found whole, with the same cost and path as
     // without `ahead`; the other first hops' routes may come out longer or not at all.
     void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys,

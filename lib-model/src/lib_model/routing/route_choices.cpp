@@ -360,9 +360,10 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
         if (hop_searches_.size() <= hop) hop_searches_.resize(hop + 1);
         searched_hops_.push_back(hop);
     }
-    // Where only the best route per target is kept, a first hop searched after one that
-    // is preferred at equal distances and whose segment is no longer leaves out what that
-    // one surely outdoes (`LevelSearch::run`); the searches then go shortest segment first.
+    // Where only the best route per target is kept, a first hop searched after one whose
+    // segment is no longer and that wins at equal distances (or whose distances can never
+    // equal its own) leaves out what that one surely outdoes (`LevelSearch::run`); the
+    // searches then go shortest segment first.
     const bool best_only = dp.only_keep_best_route_per_target;
     hop_order_.assign(searched_hops_.begin(), searched_hops_.end());
     if (best_only) {
@@ -378,9 +379,12 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
         ahead_.clear();
         for (std::size_t e = 0; best_only && e < k; ++e) {
             const Hop& earlier = hops_[hop_order_[e]];
+            const bool never_equal = graph.tie_gap > 0.0f && static_cast<double>(later.segment->length) -
+                                                                       static_cast<double>(earlier.segment->length) >
+                                                                   static_cast<double>(graph.tie_gap);
             const bool preferred_at_equal_distance =
                 earlier.weight_key > later.weight_key ||
-                (earlier.weight_key == later.weight_key && earlier.segment->id < later.segment->id);
+                (earlier.weight_key == later.weight_key && (earlier.segment->id < later.segment->id || never_equal));
             if (preferred_at_equal_distance && earlier.segment->length <= later.segment->length) {
                 ahead_.push_back(&hop_searches_[hop_order_[e]]);
             }
