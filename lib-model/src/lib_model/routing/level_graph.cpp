@@ -130,18 +130,14 @@ void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_
                       std::vector<std::uint64_t>& key_array, std::span<const LevelSearch* const> ahead) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
-    cost_.resize(n);
-    predecessor_.resize(n);
-    depth_.resize(n);
+    reach_.resize(n);
     // Every target settled: nothing later changes what is known of them or their paths.
     if (graph.targets_by_id.empty()) return;
     // One key per step and the start's, after the slot that stands below every key.
     if (key_array.size() < graph.steps.size() + 2) key_array.resize(graph.steps.size() + 2);
     if (excluded != kNoLocalPoint) state_[excluded] = kExcluded;
     state_[start] = kQueued;
-    cost_[start] = 0.0f;
-    predecessor_[start] = kNoLocalPoint;
-    depth_[start] = 0;
+    reach_[start] = {0.0f, kNoLocalPoint, 0};
     if (graph.buckets_per_unit > 0.0) {
         run_in_buckets(graph, start, key_array, ahead);
     } else {
@@ -153,9 +149,7 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
                                  std::span<const LevelSearch* const> ahead) {
     std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
-    float* const cost = cost_.data();
-    std::uint32_t* const predecessor = predecessor_.data();
-    std::uint32_t* const depth = depth_.data();
+    Reach* const reach = reach_.data();
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
     const LevelGraph::Step* const steps = graph.steps.data();
@@ -192,39 +186,37 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
             state[point] = kSettled;
             targets_left -= is_target[point];
             if (targets_left == 0) return;
-            const float from = cost[point];
+            const float from = reach[point].cost;
             // A point a search ahead reached at no higher cost: nothing beyond it.
             if (std::any_of(ahead.begin(), ahead.end(), [&](const LevelSearch* other) {
-                    return other->state_[point] == kSettled && other->cost_[point] <= from;
+                    return other->state_[point] == kSettled && other->reach_[point].cost <= from;
                 })) {
                 continue;
             }
             const std::uint64_t from_key = settle_key(from, point);
-            const std::uint32_t next_depth = depth[point] + 1;
+            const std::uint32_t next_depth = reach[point].depth + 1;
             const LevelGraph::Step* const end = steps + step_begin[point + 1];
             for (const LevelGraph::Step* step = steps + step_begin[point]; step != end; ++step) {
                 const std::uint32_t to = step->to;
                 const std::uint8_t seen = state[to];
                 if (seen >= kSettled) continue;
-                const float reach = from + step->length;
+                const float arrival = from + step->length;
                 if (seen == kQueued) {
-                    if (reach == cost[to]) {
+                    if (arrival == reach[to].cost) {
                         // The same cost from another point: the one the ordered search
                         // settles first links it.
-                        const std::uint32_t linked = predecessor[to];
-                        if (from_key < settle_key(cost[linked], linked)) {
-                            predecessor[to] = point;
-                            depth[to] = next_depth;
+                        const std::uint32_t linked = reach[to].predecessor;
+                        if (from_key < settle_key(reach[linked].cost, linked)) {
+                            reach[to].predecessor = point;
+                            reach[to].depth = next_depth;
                         }
                         continue;
                     }
-                    if (!(reach < cost[to])) continue;
+                    if (!(arrival < reach[to].cost)) continue;
                 }
                 state[to] = kQueued;
-                cost[to] = reach;
-                predecessor[to] = point;
-                depth[to] = next_depth;
-                push(to, bucket_of(reach));
+                reach[to] = {arrival, point, next_depth};
+                push(to, bucket_of(arrival));
             }
         }
     }
@@ -233,9 +225,7 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
 void LevelSearch::run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& key_array) {
     std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
-    float* const cost = cost_.data();
-    std::uint32_t* const predecessor = predecessor_.data();
-    std::uint32_t* const depth = depth_.data();
+    Reach* const reach = reach_.data();
     std::uint64_t* const keys = key_array.data();
     const std::uint8_t* const is_target = graph.is_target.data();
     const std::uint32_t* const step_begin = graph.step_begin.data();
@@ -253,8 +243,8 @@ void LevelSearch::run_ordered(const LevelGraph& graph, std::uint32_t start, std:
         state[point] = kSettled;
         targets_left -= is_target[point];
         if (targets_left == 0) return false;
-        const float from = cost[point];
-        const std::uint32_t next_depth = depth[point] + 1;
+        const float from = reach[point].cost;
+        const std::uint32_t next_depth = reach[point].depth + 1;
         const LevelGraph::Step* const end = steps + step_begin[point + 1];
         for (const LevelGraph::Step* step = steps + step_begin[point]; step != end; ++step) {
             const std::uint32_t to = step->to;
@@ -263,11 +253,9 @@ void LevelSearch::run_ordered(const LevelGraph& graph, std::uint32_t start, std:
             static_assert(kSettled > kQueued && kExcluded > kQueued && kQueued > kUnseen);
             if (seen >= kSettled) continue;
             const float next = from + step->length;
-            if (seen == kQueued && !(next < cost[to])) continue;
+            if (seen == kQueued && !(next < reach[to].cost)) continue;
             state[to] = kQueued;
-            cost[to] = next;
-            predecessor[to] = point;
-            depth[to] = next_depth;
+            reach[to] = {next, point, next_depth};
             queue(settle_key(next, to));
         }
         return true;

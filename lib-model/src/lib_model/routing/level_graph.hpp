@@ -127,11 +127,11 @@ public:
     // Whether the search settled the point (every target point it can reach is).
     bool reached(std::uint32_t point) const { return state_[point] == kSettled; }
     // The cost of a settled point.
-    float cost(std::uint32_t point) const { return cost_[point]; }
+    float cost(std::uint32_t point) const { return reach_[point].cost; }
     // The point a settled point was reached from; kNoLocalPoint for the start.
-    std::uint32_t predecessor(std::uint32_t point) const { return predecessor_[point]; }
+    std::uint32_t predecessor(std::uint32_t point) const { return reach_[point].predecessor; }
     // The number of steps from the start to a settled point.
-    std::uint32_t depth(std::uint32_t point) const { return depth_[point]; }
+    std::uint32_t depth(std::uint32_t point) const { return reach_[point].depth; }
 
 private:
     void run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& keys);
@@ -143,9 +143,14 @@ private:
     static constexpr std::uint8_t kSettled = 2;
     static constexpr std::uint8_t kExcluded = 3;
 
-    std::vector<float> cost_;
-    std::vector<std::uint32_t> predecessor_;
-    std::vector<std::uint32_t> depth_;
+    // What the search knows of a point, side by side for the steps that read and write
+    // them together.
+    struct Reach {
+        float cost;
+        std::uint32_t predecessor;
+        std::uint32_t depth;
+    };
+    std::vector<Reach> reach_;
     std::vector<std::uint8_t> state_;
     // The queue's keys (see the banner), room for every key one search can queue, when
     // the caller gives none.
