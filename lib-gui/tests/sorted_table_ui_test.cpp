@@ -267,6 +267,47 @@ TEST(SortedTableUi, ColumnsKeepTheirMinimumsAndATableTooNarrowForThemScrollsSide
     }
 }
 
+// Rows that arrive in one frame bring a vertical scroll bar. A table in a pane as wide
+// as the columns needed the frame before (as the dock sizes a pane by `columns_width`)
+// keeps every column at least at its minimum in that frame, scrolling sideways instead,
+// and the width it asks for then has room for the bar, so that the next frame neither
+// narrows a column nor scrolls.
+TEST(SortedTableUi, RowsArrivingWithAScrollBarLeaveEveryColumnItsMinimum) {
+    Headless gui(ImVec2(1600, 700));
+    ItemSource source({});
+    source.set_column_width(0, lib_gui::sorted_table::ColumnWidth::remainder().at_least(200.0f));
+    ItemTable table(std::move(source));
+    float pane = 1200.0f;
+    const auto draw = [&] {
+        ImGui::BeginChild("pane", ImVec2(pane, 300.0f));
+        table.show_ui(gui.ctx());
+        ImGui::EndChild();
+    };
+    const auto columns_keep_their_minimums = [&](const char* when) {
+        const ImGuiTable* t = last_table();
+        ASSERT_NE(t, nullptr) << when;
+        const std::vector<float> minimums = lib_gui::table_column_minimums(gui.ctx(), t->ID);
+        ASSERT_EQ(minimums.size(), static_cast<std::size_t>(t->ColumnsCount)) << when;
+        for (int c = 0; c < t->ColumnsCount; ++c) {
+            EXPECT_GE(t->Columns[c].WidthGiven, minimums[static_cast<std::size_t>(c)] - 0.5f)
+                << when << ", column " << c;
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        gui.window_frame(draw);
+        pane = table.columns_width();
+    }
+    const float without_rows = pane;
+    table.source().replace_items(numbered(500));
+    gui.window_frame(draw);
+    columns_keep_their_minimums("the frame the rows arrive in");
+    pane = table.columns_width();
+    EXPECT_GE(pane, without_rows + ImGui::GetStyle().ScrollbarSize - 0.5f);
+    gui.window_frame(draw);
+    columns_keep_their_minimums("the frame after");
+    EXPECT_EQ(last_table()->Flags & ImGuiTableFlags_ScrollX, 0);
+}
+
 TEST(SortedTableUi, CellsDrawTheirIconsAndLabels) {
     Headless gui;
     auto uploader = std::make_shared<lib_gui::test_help::FakeTextureUploader>();

@@ -21,11 +21,13 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -272,6 +274,23 @@ const ImGuiTable* table_within(lib_gui::Context& ctx, std::string_view part) {
 void check_default_panes(Sweep& s, const Setting& setting) {
     s.frames(4);
     lib_gui::Context& ctx = s.ctx();
+    // The schedule's rows come from a worker: the pane is looked at once its first
+    // message line is drawn, and a frame later (the frame the rows arrive in may scroll
+    // sideways by the scroll bar they bring, until the pane takes the width they need).
+    const auto shows_a_message = [&] {
+        const ImGuiTable* table = table_within(ctx, "message_schedule_pane");
+        if (table == nullptr || table->ColumnsCount != 4) return false;
+        const float below_header = table->InnerClipRect.Min.y + ImGui::GetTextLineHeightWithSpacing() * 1.5f;
+        for (const auto& word : lib_gui::testing::drawn_words()) {
+            if (word.min.x >= table->Columns[3].MinX - 1.0f && word.min.y > below_header) return true;
+        }
+        return false;
+    };
+    for (int waited = 0; waited < 500 && !shows_a_message(); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        s.frames(1);
+    }
+    s.frames(2);
     const ImGuiTable* schedule = table_within(ctx, "message_schedule_pane");
     if (schedule == nullptr || schedule->ColumnsCount != 4) {
         ADD_FAILURE() << setting_name(setting) << ": the schedule's table is not drawn with its four columns";
