@@ -356,6 +356,104 @@ TEST(GenerationDifferential, FastPlanningEqualsTheLiteralStepsOnRandomProjects) 
     EXPECT_GT(planned_faces, 400);
 }
 
+// Corridors as a building has them: rows of points, decision points every third one,
+// rows joined here and there, so that a point's first hops reach one another's side the
+// long way round. Where a point keeps only its best route per target, its later first
+// hops search no further than the earlier ones leave them: the kept routes equal the
+// literal enumeration's, and so do the diagnostics of every target asked about right
+// after them (which must not take those searches). Lengths with ties everywhere, first
+// segments that only rounding tells apart, long ones beside short ones (no buckets:
+// rounding swallows small differences), signing distances on the edge of a route's
+// distance, weights that differ.
+TEST(GenerationDifferential, KeptRoutesOfCorridorsEqualTheLiteralOnesWhereLaterHopsDeferToEarlierOnes) {
+    namespace routing = lib_model::routing;
+    const std::vector<std::vector<float>> length_sets{
+        {1.0f},
+        {1.0f, 2.0f, 0.5f},
+        {1e5f, 0.01f, 3.3f, 1e5f + 0.0078125f},
+        {3.2f, 3.35f, 2.9f, 4.5f},
+        {3.2f, 3.204f, 3.21f, 4.5f},
+        {64.0f, std::nextafter(64.0f, 65.0f), 100.0f, 2000.0f}};
+    int kept = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(fmt::format("seed {}", seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        const std::vector<float>& lengths = length_sets[seed % length_sets.size()];
+        TestProject p;
+        const int rows = pick(2, 5);
+        const int columns = pick(8, 24);
+        std::vector<std::vector<NodeIndex>> grid(static_cast<std::size_t>(rows));
+        std::vector<NodeIndex> decisions;
+        std::vector<NodeIndex> targets;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const Pos2 pos{static_cast<float>(c), static_cast<float>(r)};
+                NodeIndex n;
+                if (c % 3 == 0) {
+                    n = p.decision(pos);
+                    p.at(n).only_keep_best_route_per_target = pick(0, 5) != 0;
+                    decisions.push_back(n);
+                } else if (c % 3 == 1 && pick(0, 9) < 7) {
+                    std::optional<DestinationId> destination;
+                    if (pick(0, 9) < 6) {
+                        const float edge = static_cast<float>(pick(2, 12)) * lengths.front();
+                        destination = p.destination(1, pick(0, 2) == 0 ? std::optional(edge) : std::nullopt);
+                    }
+                    n = p.target(pos, destination);
+                    targets.push_back(n);
+                } else {
+                    n = p.support(pos);
+                }
+                grid[static_cast<std::size_t>(r)].push_back(n);
+            }
+        }
+        const float weights[] = {1.0f, 1.0f, 1.0f, 2.0f, 0.5f};
+        const auto join = [&](NodeIndex a, NodeIndex b) {
+            const EdgeIndex e = p.join(a, b, weights[random() % std::size(weights)]);
+            p.model.paths.edge_weight(e)->length = lengths[random() % lengths.size()];
+        };
+        for (const auto& row : grid) {
+            for (std::size_t c = 1; c < row.size(); ++c) join(row[c - 1], row[c]);
+        }
+        for (int j = pick(1, rows * 3); j > 0; --j) {
+            const auto r = static_cast<std::size_t>(pick(0, rows - 2));
+            const auto c = static_cast<std::size_t>(pick(0, columns - 1));
+            if (!p.model.paths.find_edge(grid[r][c], grid[r + 1][c])) join(grid[r][c], grid[r + 1][c]);
+        }
+        const auto& model = p.model;
+        routing::RouteChoiceContext context(model);
+        const auto literal_all = [&](NodeIndex index) {
+            return literal_generation::route_choice_diagnostics_for_dp_id(model, model.paths.node_weight(index)->id);
+        };
+        for (const NodeIndex index : decisions) {
+            const auto expected = literal_generation::available_route_choice_availability_for_dp(model, index);
+            ASSERT_TRUE(expected);
+            const auto made = context.available_route_choice_candidates_for_dp(index);
+            ASSERT_TRUE(made);
+            EXPECT_TRUE(*made == expected->candidates) << "point " << index.value();
+            kept += static_cast<int>(made->size());
+            // Right after the kept routes: each target's diagnostics (the point's searches
+            // made afresh for the first, taken again for the others).
+            const auto all = literal_all(index);
+            ASSERT_TRUE(all);
+            for (const NodeIndex target : targets) {
+                const PathPointId& id = model.paths.node_weight(target)->id;
+                const auto one = context.route_choice_diagnostics_for_dp_target(model.paths.node_weight(index)->id, id);
+                ASSERT_TRUE(one);
+                const auto entry = std::find_if(all->begin(), all->end(),
+                                                [&](const auto& e) { return e.target_point_id == id; });
+                if (entry == all->end()) {
+                    EXPECT_FALSE(*one) << "point " << index.value() << ", target " << target.value();
+                } else {
+                    EXPECT_TRUE(*one && **one == *entry) << "point " << index.value() << ", target " << target.value();
+                }
+            }
+        }
+    }
+    EXPECT_GT(kept, 1000);
+}
+
 // Two first hops whose segments differ by less than a float step at the routes'
 // distances: both routes to the target come out at the same distance, and the lower
 // segment id wins, whichever hop is searched first (the shorter segment's). The planner's
