@@ -5,6 +5,7 @@
 #include "lib_model/routing/level_graph.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "lib_model/graph/search.hpp"
@@ -71,6 +73,36 @@ PathGraph build(const Shape& shape, std::mt19937& random, const LevelKey& level,
     return g;
 }
 
+// A search of `g`'s `level` from `start`, never entering `excluded` (a point of no
+// level: none), settles, costs and links every target as the general search does.
+void expect_as_the_general_search(const PathGraph& g, const LevelKey& level, NodeIndex start, NodeIndex excluded) {
+    std::vector<std::uint32_t> local_of_slot;
+    const LevelGraph levels = LevelGraph::build(g, level, local_of_slot);
+    const auto* excluded_point = g.node_weight(excluded);
+    const std::uint32_t excluded_local =
+        excluded_point != nullptr && excluded_point->level_key == level ? local_of_slot[excluded.slot()] : kNoLocalPoint;
+    LevelSearch search;
+    search.run(levels, local_of_slot[start.slot()], excluded_local);
+    const auto view = graph::filtered(
+        g, [&](NodeIndex n, const PathPoint& p) { return n != excluded && p.level_key == level; }, graph::AdmitAll{});
+    graph::ShortestPaths<float> expected;
+    expected.search(view, start, [](EdgeIndex, const PathSegment& s) { return s.length; });
+    for (const std::uint32_t target : levels.targets_by_id) {
+        const NodeIndex node = levels.nodes[target];
+        const auto cost = expected.cost(node);
+        ASSERT_EQ(search.reached(target), cost.has_value()) << node.value();
+        if (!cost) continue;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(search.cost(target)), std::bit_cast<std::uint32_t>(*cost));
+        const auto path = expected.path_to(node);
+        std::vector<NodeIndex> found;
+        for (std::uint32_t p = target; p != kNoLocalPoint; p = search.predecessor(p)) {
+            found.insert(found.begin(), levels.nodes[p]);
+        }
+        EXPECT_EQ(found, path) << node.value();
+        EXPECT_EQ(search.depth(target) + 1, path.size());
+    }
+}
+
 }  // namespace
 
 TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
@@ -87,46 +119,50 @@ TEST(LevelSearch, SettlesAndLinksTargetsAsTheGeneralSearch) {
         {"two lengths, costs reached many ways", 4, 500, {1.0f, 2.0f}},
         {"the lengths of a corridor grid", 2, 1500, {2.9f, 3.2f, 3.37f, 4.5f, 4.61f, 3.2f}},
         {"a step 64 times the shortest", 1, 300, {0.25f, 16.0f, 0.5f}},
+        // Sums beyond the largest float: costs run into infinity.
+        {"lengths whose sums overflow", 2, 200, {2e38f, 1e38f, 3e38f}},
     };
     const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
     const LevelKey other(lib_utils::Uuid::from_u64_pair(1, 2));
-    LevelSearch search;
-    graph::ShortestPaths<float> expected;
     for (const Shape& shape : shapes) {
         for (std::uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(fmt::format("{}, seed {}", shape.name, seed));
             std::mt19937 random(seed);
             const PathGraph g = build(shape, random, level, other);
-            std::vector<std::uint32_t> local_of_slot;
-            const LevelGraph levels = LevelGraph::build(g, level, local_of_slot);
             // From a spoke, never entering the first hub (when it is on the level).
             const NodeIndex start(shape.hubs);
-            const NodeIndex excluded(0);
             if (g.node_weight(start)->level_key != level) continue;
-            const std::uint32_t excluded_local =
-                g.node_weight(excluded)->level_key == level ? local_of_slot[excluded.slot()] : kNoLocalPoint;
-            search.run(levels, local_of_slot[start.slot()], excluded_local);
-            const auto view = graph::filtered(
-                g, [&](NodeIndex n, const PathPoint& p) { return n != excluded && p.level_key == level; },
-                graph::AdmitAll{});
-            expected.search(view, start, [](EdgeIndex, const PathSegment& s) { return s.length; });
-
-            for (const std::uint32_t target : levels.targets_by_id) {
-                const NodeIndex node = levels.nodes[target];
-                const auto cost = expected.cost(node);
-                ASSERT_EQ(search.reached(target), cost.has_value()) << node.value();
-                if (!cost) continue;
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(search.cost(target)), std::bit_cast<std::uint32_t>(*cost));
-                const auto path = expected.path_to(node);
-                std::vector<NodeIndex> found;
-                for (std::uint32_t p = target; p != kNoLocalPoint; p = search.predecessor(p)) {
-                    found.insert(found.begin(), levels.nodes[p]);
-                }
-                EXPECT_EQ(found, path) << node.value();
-                EXPECT_EQ(search.depth(target) + 1, path.size());
-            }
+            expect_as_the_general_search(g, level, start, NodeIndex(0));
         }
     }
+}
+
+// Costs that run into infinity: from S through P, the target Y lies at infinity on two
+// ways of different length, each step as long as a float allows. Whatever the order of
+// the points' numbers, the level search links Y as the general search does.
+TEST(LevelSearch, CostsRunningIntoInfinityAreLinkedAsTheGeneralSearchLinksThem) {
+    const LevelKey level(lib_utils::Uuid::from_u64_pair(1, 1));
+    // S, P, A, R, R', Y; the steps S-P, P-A, P-R, A-R', R-Y, R'-Y.
+    const std::array<std::pair<int, int>, 6> steps{{{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 5}}};
+    std::array<int, 6> order{0, 1, 2, 3, 4, 5};  // the points in the order they are numbered
+    do {
+        SCOPED_TRACE(fmt::format("numbered in the order {}", fmt::join(order, " ")));
+        PathGraph g;
+        std::array<NodeIndex, 6> nodes;
+        for (const int n : order) {
+            PathPoint p;
+            p.id = PathPointId(lib_utils::Uuid::from_u64_pair(9, static_cast<std::uint64_t>(n) + 1));
+            p.kind = n == 5 ? PathPointKind::TargetPoint : PathPointKind::PathPoint;
+            p.level_key = level;
+            nodes[static_cast<std::size_t>(n)] = *g.add_node(p);
+        }
+        for (const auto& [from, to] : steps) {
+            PathSegment segment;
+            segment.length = 2e38f;
+            (void)g.add_edge(nodes[static_cast<std::size_t>(from)], nodes[static_cast<std::size_t>(to)], segment);
+        }
+        expect_as_the_general_search(g, level, nodes[0], NodeIndex(1000));
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 // Searches run one after another may share the queue's array (as the first hops of a

@@ -29,6 +29,8 @@ void set_buckets(LevelGraph& g) {
     }
     if (longest > 64.0f * shortest) return;
     if (total >= std::ldexp(static_cast<double>(shortest), 20)) return;
+    // Sums that may run into infinity leave the rounding no bound.
+    if (!(2.0 * total < static_cast<double>(std::numeric_limits<float>::max()))) return;
     g.buckets_per_unit = 4.0 / static_cast<double>(shortest);
     // A step moves a cost on by at most its length and an eighth of the shortest step.
     const auto span = static_cast<std::uint32_t>(std::ceil(static_cast<double>(longest) * g.buckets_per_unit)) + 4;

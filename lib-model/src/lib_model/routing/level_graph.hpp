@@ -72,9 +72,10 @@ struct LevelGraph {
     std::vector<std::uint32_t> targets_by_id;  // the target points' local numbers, ascending id
     // The search's buckets per unit of cost: four over the shortest step. 0 (the ordered
     // queue) when a step's length is not finite or not above zero, when the longest step
-    // is more than 64 times the shortest (buckets too sparse to pay), or when the sum of
-    // all lengths is 2^20 shortest steps or more (a float sum's rounding is then no longer
-    // well below a step). Set by `build` and `build_reachable` from the steps.
+    // is more than 64 times the shortest (buckets too sparse to pay), when the sum of all
+    // lengths is 2^20 shortest steps or more (a float sum's rounding is then no longer
+    // well below a step), or when twice that sum is beyond the largest float (a cost may
+    // run into infinity). Set by `build` and `build_reachable` from the steps.
     double buckets_per_unit = 0.0;
     // The buckets a search keeps at once (a power of two above the buckets the longest
     // step spans, and room for rounding).
