@@ -97,10 +97,11 @@ void BM_BoqRebuild(benchmark::State& state) {
     ReportProject& p = report_project();
     lib_model::messenger::MsgDispatcher dispatcher;
     lib_gui::reports::sign_boq::SignBoq boq(p.handle, p.settings, dispatcher.add_sender());
-    if (state.range(0) == 1) boq.set_level_filter(p.half_of_levels);
+    const auto filter = state.range(0) == 1 ? std::optional(p.half_of_levels) : std::nullopt;
     const bench_memory::PeakScope peak;
     for (auto _ : state) {
-        boq.rebuild_rows();
+        // Setting the filter lets the counts go: reading the rows counts every sign again.
+        boq.set_level_filter(filter);
         benchmark::DoNotOptimize(boq.rows().data());
     }
     report_bench_peak(state, peak);

@@ -2,9 +2,7 @@
 
 #include <imgui.h>
 
-#include <algorithm>
 #include <array>
-#include <map>
 
 #include <fmt/format.h>
 
@@ -168,25 +166,17 @@ void SignBoq::set_level_filter(std::optional<std::vector<lib_model::LevelKey>> l
     OVX_TRACE("SignListTabVc::set_level_filter: level_filter={}",
               level_filter ? fmt::format("Some({})", level_filter->size()) : std::string("None"));
     level_filter_ = std::move(level_filter);
-    counts_.reset();
-    rows_.reset();
-    rows_changed_ = true;
-}
-
-void SignBoq::rebuild_rows() {
-    counts_.reset();
-    rows_.reset();
-    (void)built_rows();
+    built_.reset();
     rows_changed_ = true;
 }
 
 const std::vector<DataRow>& SignBoq::built_rows() const {
-    if (!rows_) {
+    if (!built_) {
         auto model = model_.read();
-        if (!counts_) counts_.emplace().count_all(*model, level_filter_);
+        built_.emplace().counts.count_all(*model, level_filter_);
         make_rows(*model);
     }
-    return *rows_;
+    return built_->rows;
 }
 
 void SignBoq::make_rows(const lib_model::model::Model& model) const {
@@ -201,10 +191,10 @@ void SignBoq::make_rows(const lib_model::model::Model& model) const {
         row.specifications = type.long_description.value_or("");
         for (const auto& [name, value] : type.props.props) row.properties.emplace(name, value);
         row.sign_type = key;
-        row.quantity = counts_->count(key);
+        row.quantity = built_->counts.count(key);
         rows.push_back(std::move(row));
     }
-    rows_ = std::move(rows);
+    built_->rows = std::move(rows);
 }
 
 sorted_table::HAlign SignBoq::column_halign(std::size_t column) const {
@@ -266,14 +256,15 @@ void SignBoq::check_and_handle_messages() {
     const bool counts_changed = every_sign || !changed_signs.empty();
     if (counts_changed || sign_types_changed) {
         // Rows never read yet are built from the model when they are.
-        if (rows_) {
+        if (built_) {
             auto model = model_.read();
+            SignTypeCounts& counts = built_->counts;
             if (counts_changed) {
                 if (every_sign) {
-                    counts_->count_all(*model, level_filter_);
+                    counts.count_all(*model, level_filter_);
                 } else {
-                    for (const lib_model::SignKey& sign : changed_signs) counts_->recount(*model, sign, level_filter_);
-                    if (!counts_->holds_every_sign_of(*model)) counts_->count_all(*model, level_filter_);
+                    for (const lib_model::SignKey& sign : changed_signs) counts.recount(*model, sign, level_filter_);
+                    if (!counts.holds_every_sign_of(*model)) counts.count_all(*model, level_filter_);
                 }
             }
             // One row per sign type: made again whole, the signs not counted again.

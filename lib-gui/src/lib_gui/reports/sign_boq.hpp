@@ -26,8 +26,8 @@
 //
 // The rows are built when first read (not when the source is made), from counts kept
 // sign by sign (sign_type_counts.hpp). Pane: each drain of the bus counts again only the
-// signs it announces (every sign after a re-enumeration, or when the model holds more or
-// fewer signs than the counts) and makes the rows (one per sign type) again once;
+// signs it announces (every sign after a re-enumeration or when a level came or went, or
+// when the model holds more or fewer signs than the counts) and makes the rows (one per sign type) again once;
 // a sign selection elsewhere highlights (and reveals) its type's row, a sign type
 // selection that type's row (when both arrive in one drain the sign selection decides);
 // a click on a row selects its type and announces it, a click below the rows clears the
@@ -93,8 +93,6 @@ public:
     // None: every level counts; a list: only signs whose decision point is on one of them.
     // The signs are counted again when the rows are next read.
     void set_level_filter(std::optional<std::vector<lib_model::LevelKey>> level_filter);
-    // Every sign counted again and the rows made again, now.
-    void rebuild_rows();
 
     // --- The table's data source --------------------------------------------------------
     const std::vector<sorted_table::ColumnDef<DataRow>>& columns() const { return column_defs_; }
@@ -133,9 +131,9 @@ public:
 
 private:
     std::optional<std::size_t> row_of_type(const std::optional<lib_model::SignTypeKey>& type) const;
-    // The rows, made first when the counts or the sign types changed since.
+    // The rows, every sign counted and the rows made first when none are kept.
     const std::vector<DataRow>& built_rows() const;
-    // The rows of the sign types, each with its count.
+    // The rows of the sign types, each with its count in the kept counts.
     void make_rows(const lib_model::model::Model& model) const;
 
     ModelHandle model_;
@@ -144,10 +142,13 @@ private:
     std::vector<sorted_table::ColumnDef<DataRow>> column_defs_;
     std::vector<std::size_t> visible_columns_;
     std::optional<std::vector<lib_model::LevelKey>> level_filter_;
-    // What reading builds: the counts (none: every sign to be counted) and the rows
-    // (none: to be made from the counts), kept in step by the drains of the bus.
-    mutable std::optional<SignTypeCounts> counts_;
-    mutable std::optional<std::vector<DataRow>> rows_;  // the row key is the index
+    // What reading builds (none: every sign to be counted and the rows made), kept up to
+    // date by the drains of the bus.
+    struct Built {
+        SignTypeCounts counts;
+        std::vector<DataRow> rows;  // the row key is the index
+    };
+    mutable std::optional<Built> built_;
     std::optional<lib_model::SignTypeKey> selected_sign_type_;
     std::optional<std::size_t> scroll_to_row_;
     bool rows_changed_ = true;
