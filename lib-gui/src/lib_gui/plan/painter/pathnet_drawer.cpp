@@ -101,12 +101,11 @@ void PathnetDrawer::begin_layers(const lib_model::model::Model& model, const lib
     }
 }
 
-const DrawableProps& PathnetDrawer::props_of(PlanLayer layer, std::size_t index, const EntityId& item) {
+DrawableProps PathnetDrawer::props_of(PlanLayer layer, std::size_t index, const EntityId& item) const {
     if (states_current_) {
         if (const auto* kept = states_->props(layer, index)) return *kept;
     }
-    asked_ = view_.drawable_props(item);
-    return asked_;
+    return view_.drawable_props(item);
 }
 
 lib_utils::Status PathnetDrawer::draw_segments() {
@@ -122,7 +121,7 @@ lib_utils::Status PathnetDrawer::draw_segments() {
             segment_shapes_.clear();
             return lib_utils::fail("No edge or its weight for index {:?} found.", edge);
         }
-        const DrawableProps& props = props_of(PlanLayer::Segments, i, EntityId::path_segment(segment->id));
+        const DrawableProps props = props_of(PlanLayer::Segments, i, EntityId::path_segment(segment->id));
         // A segment is drawn from where its two ends are drawn (a selected one waits in
         // the top layer, drawn every frame).
         std::optional<PlanItemKey> key;
@@ -178,7 +177,7 @@ lib_utils::Status PathnetDrawer::draw_signs() {
         for (std::size_t i = 0; i < level_signs.size(); ++i) {
             const auto& key = level_signs[i];
             const auto* sign = listed.sign_values[i];
-            const DrawableProps& props = props_of(PlanLayer::Signs, i, EntityId::sign(key));
+            const DrawableProps props = props_of(PlanLayer::Signs, i, EntityId::sign(key));
             const bool highlighted = props.dragged || props.hovered || props.selected;
             const auto* type = model->sign_types.empty() ? nullptr : model->sign_types.get(sign->id.stk);
             if (type == nullptr) {
@@ -316,7 +315,7 @@ lib_utils::Status PathnetDrawer::draw_points() {
         const auto* stored = model->paths.node_weight(node);
         if (stored == nullptr) continue;
         const Pos2 position = view_.effective_pathpoint_pos(node, stored->pos2);
-        const DrawableProps& props = props_of(PlanLayer::Points, i, EntityId::path_point(stored->id));
+        const DrawableProps props = props_of(PlanLayer::Points, i, EntityId::path_point(stored->id));
         const bool on_top = props.selected || props.dragged;
         // A point with rings (a destination dragged onto it, a message naming it, a
         // pulse) is drawn afresh every frame; any other from its place and state.

@@ -110,7 +110,7 @@ private:
     void begin_layers(const lib_model::model::Model& model, const lib_settings::settings::Settings& settings);
     // The drawable props of the layer's item at `index` (`item`): kept beside the layers
     // when they are, else asked of the viewport.
-    const DrawableProps& props_of(PlanLayer layer, std::size_t index, const EntityId& item);
+    DrawableProps props_of(PlanLayer layer, std::size_t index, const EntityId& item) const;
 
     PlanFrame frame_;
     ShapeSink& sink_;
@@ -123,7 +123,6 @@ private:
     PlanItemSourceIndex* sources_ = nullptr;
     PlanItemStates* states_ = nullptr;
     bool states_current_ = false;  // `states_` brought up to date this frame
-    DrawableProps asked_;          // the props last asked of the viewport
     ImDrawList* layer_list_ = nullptr;
 
     std::vector<Shape> sign_shapes_;

@@ -52,49 +52,49 @@ std::uint64_t font_order_hash(const lib_model::model::Model& model) {
     return h.value;
 }
 
-}  // namespace
-
-std::vector<PlanItemSource> segment_sources(const lib_model::model::Model& model, const LevelItems& items) {
+// One source per index: the item's id and the hash `hash_of` makes of it; a source
+// without an id for a slot the model no longer holds.
+template <class Indices, class ItemOf, class HashOf>
+std::vector<PlanItemSource> sources_of(const Indices& indices, ItemOf item_of, HashOf hash_of) {
     std::vector<PlanItemSource> out;
-    out.reserve(items.segments.size());
-    for (const auto index : items.segments) {
-        const auto* segment = model.paths.edge_weight(index);
-        if (segment == nullptr) {
+    out.reserve(indices.size());
+    for (const auto index : indices) {
+        const auto* item = item_of(index);
+        if (item == nullptr) {
             out.push_back({});
             continue;
         }
         Hasher h;
-        h.add(segment->weight);
-        out.push_back({segment->id.uuid(), h.value});
+        hash_of(*item, h);
+        out.push_back({item->id.uuid(), h.value});
     }
     return out;
 }
 
-std::vector<PlanItemSource> point_sources(const lib_model::model::Model& model, const LevelItems& items) {
-    const std::uint64_t dictionary = model.destination_dictionary_revision();
-    const std::uint64_t fonts = font_order_hash(model);
-    std::vector<PlanItemSource> out;
-    out.reserve(items.points.size());
-    for (const auto index : items.points) {
-        const auto* point = model.paths.node_weight(index);
-        if (point == nullptr) {
-            out.push_back({});
-            continue;
-        }
-        Hasher h;
-        h.add(static_cast<std::uint64_t>(point->kind));
-        h.add(static_cast<std::uint64_t>(point->only_keep_best_route_per_target));
-        h.add(static_cast<std::uint64_t>(point->idx));
-        h.add(point->label_rayon);
-        if (point->kind == lib_model::path::PathPointKind::TargetPoint) {
-            h.add(std::string_view(point->name));
-            h.add(point->destination_id ? point->destination_id->uuid() : lib_utils::Uuid{});
-            h.add(dictionary);
-            h.add(fonts);
-        }
-        out.push_back({point->id.uuid(), h.value});
-    }
-    return out;
+std::vector<PlanItemSource> segment_sources(const lib_model::model::Model& model, const LevelItems& items) {
+    return sources_of(
+        items.segments, [&](lib_model::graph::EdgeIndex index) { return model.paths.edge_weight(index); },
+        [](const lib_model::path::PathSegment& segment, Hasher& h) { h.add(segment.weight); });
+}
+
+// `dictionary` and `fonts`: the dictionary's revision and the font order's hash, which a
+// target point's label follows.
+std::vector<PlanItemSource> point_sources(const lib_model::model::Model& model, const LevelItems& items,
+                                          std::uint64_t dictionary, std::uint64_t fonts) {
+    return sources_of(
+        items.points, [&](lib_model::graph::NodeIndex index) { return model.paths.node_weight(index); },
+        [&](const lib_model::path::PathPoint& point, Hasher& h) {
+            h.add(static_cast<std::uint64_t>(point.kind));
+            h.add(static_cast<std::uint64_t>(point.only_keep_best_route_per_target));
+            h.add(static_cast<std::uint64_t>(point.idx));
+            h.add(point.label_rayon);
+            if (point.kind == lib_model::path::PathPointKind::TargetPoint) {
+                h.add(std::string_view(point.name));
+                h.add(point.destination_id ? point.destination_id->uuid() : lib_utils::Uuid{});
+                h.add(dictionary);
+                h.add(fonts);
+            }
+        });
 }
 
 std::vector<PlanItemSource> sign_sources(const lib_model::model::Model& model, const LevelItems& items) {
@@ -117,6 +117,8 @@ std::vector<PlanItemSource> sign_sources(const lib_model::model::Model& model, c
     return out;
 }
 
+}  // namespace
+
 const std::array<PlanLayerSources, 3>& PlanItemSourceIndex::refresh(const lib_model::model::Model& model,
                                                                     const LevelItems& items,
                                                                     const lib_model::LevelKey& level,
@@ -135,7 +137,7 @@ const std::array<PlanLayerSources, 3>& PlanItemSourceIndex::refresh(const lib_mo
     };
     if (fresh || now.paths != stamps_->paths) renew(PlanLayer::Segments, segment_sources(model, items));
     if (fresh || now.paths != stamps_->paths || now.dictionary != stamps_->dictionary || now.fonts != stamps_->fonts) {
-        renew(PlanLayer::Points, point_sources(model, items));
+        renew(PlanLayer::Points, point_sources(model, items, now.dictionary, now.fonts));
     }
     renew(PlanLayer::Signs, sign_sources(model, items));
     stamps_ = now;

@@ -5,7 +5,8 @@
 // the frame's shared inputs (plan_layer_cache.hpp). A segment is drawn from its weight;
 // a point from its kind, number, label direction and decision flag, a target point also
 // from its name, destination, the dictionary and the font order; a sign from its code,
-// label direction and its type's colour, category, face configuration and face names.
+// label direction and its type's colour, category, face configuration and faces (names,
+// rotations, offsets).
 //
 // A layer's list is worked out again only when the part of the model it comes from
 // moved: segments and points with the path network (points also with the dictionary and
@@ -30,11 +31,6 @@ struct LevelItems;
 }
 
 namespace lib_gui::plan::painter {
-
-// The sources of `items`, one layer each.
-std::vector<PlanItemSource> segment_sources(const lib_model::model::Model& model, const LevelItems& items);
-std::vector<PlanItemSource> point_sources(const lib_model::model::Model& model, const LevelItems& items);
-std::vector<PlanItemSource> sign_sources(const lib_model::model::Model& model, const LevelItems& items);
 
 class PlanItemSourceIndex {
 public:

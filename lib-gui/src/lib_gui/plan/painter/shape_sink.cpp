@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "lib_gui/plan/painter/plan_layer_cache.hpp"
 #include "lib_gui/toolkit/context.hpp"

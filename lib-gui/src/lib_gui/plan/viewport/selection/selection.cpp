@@ -26,9 +26,8 @@ void Selection::set(const EntityId& item, bool selected, double now) {
 }
 
 void Selection::clear() {
-    if (items_.empty()) return;
+    for (const auto& [item, since] : items_) changes_.add(item);
     items_.clear();
-    changes_.add_all();
 }
 
 std::optional<double> Selection::selected_since(const EntityId& item) const {
