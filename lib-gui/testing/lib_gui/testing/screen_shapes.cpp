@@ -1,5 +1,7 @@
 #include "lib_gui/testing/screen_shapes.hpp"
 
+#include "lib_gui/testing/screen_text.hpp"
+
 #include <algorithm>
 
 namespace lib_gui::testing {
@@ -11,9 +13,7 @@ std::optional<lib_geometry::Rect> find_drawn_fill(ImU32 colour, std::string_view
     std::optional<lib_geometry::Rect> bounds;
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList& list = *data->CmdLists[l];
-        if (!owner.empty() && (list._OwnerName == nullptr || !std::string_view(list._OwnerName).starts_with(owner))) {
-            continue;
-        }
+        if (!owned_by(list, owner)) continue;
         for (const ImDrawVert& v : list.VtxBuffer) {
             if (v.col != colour || v.uv.x != white.x || v.uv.y != white.y) continue;
             const lib_geometry::Pos2 p{v.pos.x, v.pos.y};

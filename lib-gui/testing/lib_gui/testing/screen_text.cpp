@@ -11,6 +11,10 @@ bool DrawnText::enabled() const {
     return alpha > full * (1.0f + style.DisabledAlpha) * 0.5f;
 }
 
+bool owned_by(const ImDrawList& list, std::string_view owner) {
+    return owner.empty() || (list._OwnerName != nullptr && std::string_view(list._OwnerName).starts_with(owner));
+}
+
 std::vector<unsigned int> code_points(std::string_view text) {
     std::vector<unsigned int> out;
     const char* at = text.data();
@@ -69,9 +73,7 @@ std::optional<DrawnText> find_drawn_text(std::string_view text, std::string_view
     if (data == nullptr) return std::nullopt;
     for (int l = data->CmdListsCount - 1; l >= 0; --l) {
         const ImDrawList& list = *data->CmdLists[l];
-        if (!window.empty() && (list._OwnerName == nullptr || !std::string_view(list._OwnerName).starts_with(window))) {
-            continue;
-        }
+        if (!owned_by(list, window)) continue;
         for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
             auto found = drawn_text_in_list(list, *font, text, whole);
             if (!found.empty()) return found.back();
@@ -86,9 +88,7 @@ std::vector<DrawnText> find_all_drawn_text(std::string_view text, std::string_vi
     if (data == nullptr) return all;
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList& list = *data->CmdLists[l];
-        if (!window.empty() && (list._OwnerName == nullptr || !std::string_view(list._OwnerName).starts_with(window))) {
-            continue;
-        }
+        if (!owned_by(list, window)) continue;
         for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
             const auto found = drawn_text_in_list(list, *font, text, whole);
             all.insert(all.end(), found.begin(), found.end());

@@ -17,6 +17,10 @@ namespace lib_gui::testing {
 // The code points of UTF-8 `text`.
 std::vector<unsigned int> code_points(std::string_view text);
 
+// Whether the draw list belongs to a window whose name starts with `owner` (every list
+// when `owner` is empty).
+bool owned_by(const ImDrawList& list, std::string_view owner);
+
 // A text found on the screen: the rectangle of its visible glyphs and their colour.
 struct DrawnText {
     lib_geometry::Rect rect;

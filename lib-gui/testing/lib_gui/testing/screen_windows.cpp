@@ -53,11 +53,4 @@ std::optional<ShownWindow> shown_window_with_text(std::string_view text, std::st
     return std::nullopt;
 }
 
-std::optional<lib_geometry::Rect> window_rect(std::string_view name) {
-    for (const ShownWindow& window : shown_windows(name)) {
-        if (window.name == name) return window.rect;
-    }
-    return std::nullopt;
-}
-
 }  // namespace lib_gui::testing

@@ -27,7 +27,4 @@ std::vector<ShownWindow> shown_windows(std::string_view name = {});
 // in one of its child areas).
 std::optional<ShownWindow> shown_window_with_text(std::string_view text, std::string_view name = {});
 
-// Where the last frame drew the top-level window named `name`.
-std::optional<lib_geometry::Rect> window_rect(std::string_view name);
-
 }  // namespace lib_gui::testing

@@ -139,7 +139,7 @@ public:
         std::vector<const ColumnHeader*> shown;
         shown.reserve(visible_columns_.size());
         for (std::size_t c : visible_columns_) shown.push_back(&column_def(c).header());
-        if (detail::begin_table(ctx, table_id_, shown, layout, display_order_.size(), columns_width_)) {
+        if (detail::begin_table(ctx, table_id_, shown, layout, metrics, display_order_.size(), columns_width_)) {
             detail::begin_header_row(metrics);
             header_row_with_sorting_controls(ctx, visuals, ui, metrics);
             TableBody body(ctx, reveal);

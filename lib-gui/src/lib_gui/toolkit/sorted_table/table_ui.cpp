@@ -172,7 +172,7 @@ ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enab
 }
 
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout, std::size_t rows, float& columns_width) {
+                 const TableLayout& layout, const TableMetrics& metrics, std::size_t rows, float& columns_width) {
     if (shown.empty()) return false;
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -187,8 +187,7 @@ bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader
     const ColumnWidths widths = column_widths(shown, same_columns ? last : nullptr);
     const float columns_total = total_width(widths.widths, style);
     // The bar the last frame showed, or the one rows too many for the height bring.
-    const float least_rows_height =
-        static_cast<float>(rows) * ImGui::GetTextLineHeight() + TableMetrics::of(ctx, layout.compact).header_height;
+    const float least_rows_height = static_cast<float>(rows) * ImGui::GetTextLineHeight() + metrics.header_height;
     const bool scrollbar_y = (same_columns && last->InnerWindow != nullptr && last->InnerWindow->ScrollbarY) ||
                              (avail.y >= 1.0f && least_rows_height > avail.y);
     const float needed = columns_total + (scrollbar_y ? style.ScrollbarSize : 0.0f);

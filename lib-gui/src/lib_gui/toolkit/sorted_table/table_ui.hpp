@@ -97,12 +97,12 @@ ExportClicks export_buttons(Context& ctx, const TableMetrics& metrics, bool enab
 // `max_width`), another one as its columns need, at most that space; when the columns
 // need more, the table scrolls sideways. Its height shrinks to its contents.
 // `columns_width` receives the width the columns need side by side (with a vertical
-// scroll bar when the table had one, or when its `rows` below the header, each at least
-// a line of text high, cannot fit the height it is offered: so that rows arriving in
-// one frame, with the bar they bring, find the room for it already given). False when
-// it is not drawn (then neither the header nor the body is either).
+// scroll bar when the table had one, or when its `rows` below the header of `metrics`,
+// each at least a line of text high, cannot fit the height it is offered: so that rows
+// arriving in one frame, with the bar they bring, find the room for it already given).
+// False when it is not drawn (then neither the header nor the body is either).
 bool begin_table(Context& ctx, std::string_view id, std::span<const ColumnHeader* const> shown,
-                 const TableLayout& layout, std::size_t rows, float& columns_width);
+                 const TableLayout& layout, const TableMetrics& metrics, std::size_t rows, float& columns_width);
 // Between them, after the body: drawing and widgets over the whole table, not one
 // cell (behind the cells' contents), in the table's own scrolled area.
 void begin_overlays();
