@@ -36,7 +36,8 @@ using sign_msg::SignMsgDirAuto;
 using sign_msg::SignMsgIdAuto;
 using sign_msg::SignMsgNavAuto;
 
-// The uses of the staging's spare lists: a face's paths, a point's routes.
+// The uses of the staging's spare lists: a face's paths, a point's routes (and a
+// point's path copies, `PointPathCopies`).
 struct MessagePathsUse;
 struct PointRoutesUse;
 
@@ -81,7 +82,10 @@ private:
     const Copy* find(const RoutePath& source) const {
         const Copy key{source.ids().data(), source.size(), {}};
         const auto at = std::lower_bound(copies_->begin(), copies_->end(), key, before);
-        return at != copies_->end() && at->source == key.source && at->size == key.size ? &*at : nullptr;
+        if (at == copies_->end() || at->source != key.source || at->size != key.size) return nullptr;
+        // The route's own list is still the one copied (the point's routes hold it).
+        assert(std::equal(source.ids().begin(), source.ids().end(), at->path.ids().begin()));
+        return &*at;
     }
     // Ascending source, then size.
     messaging::SpareList<Copy, PointPathCopies> copies_;

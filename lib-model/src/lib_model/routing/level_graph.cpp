@@ -123,31 +123,24 @@ std::uint64_t settle_key(float cost, std::uint32_t point) {
 
 }  // namespace
 
-void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
-                      std::vector<std::uint64_t>& key_array) {
-    run(graph, start, excluded, key_array, {});
-}
-
-void LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
+bool LevelSearch::run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded,
                       std::vector<std::uint64_t>& key_array, std::span<const LevelSearch* const> ahead) {
     const std::size_t n = graph.size();
     state_.assign(n, kUnseen);
     reach_.resize(n);
     // Every target settled: nothing later changes what is known of them or their paths.
-    if (graph.targets_by_id.empty()) return;
+    if (graph.targets_by_id.empty()) return false;
     // One key per step and the start's, after the slot that stands below every key.
     if (key_array.size() < graph.steps.size() + 2) key_array.resize(graph.steps.size() + 2);
     if (excluded != kNoLocalPoint) state_[excluded] = kExcluded;
     state_[start] = kQueued;
     reach_[start] = {0.0f, kNoLocalPoint, 0};
-    if (graph.buckets_per_unit > 0.0) {
-        run_in_buckets(graph, start, key_array, ahead);
-    } else {
-        run_ordered(graph, start, key_array);
-    }
+    if (graph.buckets_per_unit > 0.0) return run_in_buckets(graph, start, key_array, ahead);
+    run_ordered(graph, start, key_array);
+    return false;
 }
 
-void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
+bool LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
                                  std::span<const LevelSearch* const> ahead) {
     std::size_t targets_left = graph.targets_by_id.size();
     std::uint8_t* const state = state_.data();
@@ -164,6 +157,7 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
     std::uint64_t* const entry = entries.data();
     std::uint32_t used = 0;
     std::size_t queued = 0;
+    bool left_out = false;
     const auto bucket_of = [per_unit](float c) {
         return static_cast<std::uint64_t>(static_cast<double>(c) * per_unit);
     };
@@ -187,12 +181,13 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
             if (state[point] != kQueued) continue;
             state[point] = kSettled;
             targets_left -= is_target[point];
-            if (targets_left == 0) return;
+            if (targets_left == 0) return left_out;
             const float from = reach[point].cost;
             // A point a search ahead reached at no higher cost: nothing beyond it.
             if (std::any_of(ahead.begin(), ahead.end(), [&](const LevelSearch* other) {
                     return other->state_[point] == kSettled && other->reach_[point].cost <= from;
                 })) {
+                left_out = true;
                 continue;
             }
             const std::uint64_t from_key = settle_key(from, point);
@@ -222,6 +217,7 @@ void LevelSearch::run_in_buckets(const LevelGraph& graph, std::uint32_t start, s
             }
         }
     }
+    return left_out;
 }
 
 void LevelSearch::run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& key_array) {

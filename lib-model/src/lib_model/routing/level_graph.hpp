@@ -24,23 +24,26 @@
 // points of one bucket cannot reach one another at a lower cost. Their costs are final
 // when their bucket comes up, and they are settled in any order; the predecessor a point
 // keeps among those that reach it at its final cost is the one whose (cost, local number)
-// is least, the one the ordered settling would have settled first. The results are the
-// same as the ordered search's for every point it settles.
+// is least, the one the ordered settling would have settled first. Every target is
+// settled, costed and linked as by the ordered search, and so is every point on a
+// target's path; once the last target is settled, the two may have settled different
+// other points.
 //
-// Otherwise its queue holds each (cost, point) pair as one 64-bit key whose integer order is the
-// settling order. The keys wait in ascending order in one array, taken from its front
-// and each new one put in its place from the back: a new key's cost is the least queued
-// cost plus a step, so it mostly belongs among the last few (the slots taken from the
-// front hold 0, below every key, so the move stops there unchecked). Once 256 keys are
-// queued after a point's steps, the queue turns into a binary heap for the rest of the
-// search, which bounds the cost of a wide front. Either way the keys come out in ascending order, whatever the lengths, and
-// no two queued keys are equal (a point is queued again only at a lower cost), so the
-// settling order does not depend on how the queue keeps them. A point queued again
-// leaves its earlier key behind: that key is greater than the new one, so it comes out
-// after the point is settled and is passed over. One search queues at most one key per
-// step of the graph (each step is taken once, from its settled point) plus the start's,
-// so one array of that size and one slot more, kept from search to search (and shared by
-// searches run one after another), holds the queue in either form.
+// Otherwise its queue holds each (cost, point) pair as one 64-bit key whose integer
+// order is the settling order. The keys wait in ascending order in one array, taken
+// from its front and each new one put in its place from the back: a new key's cost is
+// the least queued cost plus a step, so it mostly belongs among the last few (the slots
+// taken from the front hold 0, below every key, so the move stops there unchecked).
+// Once 256 keys are queued after a point's steps, the queue turns into a binary heap
+// for the rest of the search, which bounds the cost of a wide front. Either way the
+// keys come out in ascending order, whatever the lengths, and no two queued keys are
+// equal (a point is queued again only at a lower cost), so the settling order does not
+// depend on how the queue keeps them. A point queued again leaves its earlier key
+// behind: that key is greater than the new one, so it comes out after the point is
+// settled and is passed over. One search queues at most one key per step of the graph
+// (each step is taken once, from its settled point) plus the start's, so one array of
+// that size and one slot more, kept from search to search (and shared by searches run
+// one after another), holds the queue, and as well the bucket queue's entries.
 
 #include <cstddef>
 #include <cstdint>
@@ -94,8 +97,9 @@ struct LevelGraph {
                             std::vector<std::uint32_t>& local_of_slot);
     // The graph of the points of `from`'s level that can be reached from `from` without
     // leaving the level (`from` among them), numbered and linked as in the level's whole
-    // graph: a search from any of them settles, links and stops exactly as over the
-    // whole level, for every point it can reach. Found by a walk from `from`, so its
+    // graph: a search from any of them settles, costs and links every target it can reach,
+    // and the points on their paths, as over the whole level (the part may keep its
+    // queue otherwise than the whole level does). Found by a walk from `from`, so its
     // cost follows the part of the level it covers, not the whole network.
     static LevelGraph build_reachable(const path::PathGraph& paths, graph::NodeIndex from,
                                       std::vector<std::uint32_t>& local_of_slot);
@@ -106,24 +110,22 @@ public:
     // Searches from `start`, never entering `excluded` (kNoLocalPoint: none); replaces
     // the previous result.
     void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded) {
-        run(graph, start, excluded, keys_);
+        (void)run(graph, start, excluded, keys_);
     }
     // The same with the queue's array in `keys`, which searches run one after another
-    // may share (only a running search uses it).
-    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys);
-    // The same, searching no further from a point that one of `ahead` (searches run
-    // before over the same graph) settled at no higher cost; only a search kept in
-    // buckets leaves points out (its lengths are all above zero). For a decision point
-    // that keeps its best route per target: when A's first segment is no longer than
-    // B's, and A is preferred to B at equal distances (or of equal weight with a segment
-    // shorter by more than `tie_gap`, so that their distances cannot come out equal),
-    // every route of B through such a point loses to A's route to the same target,
-    // whatever the rounding, since a float sum of the same lengths from a start no
-    // higher ends no higher. The route
-    // that wins a target is therefore found whole, with the same cost and path as
-    // without `ahead`; the other first hops' routes may come out longer or not at all.
-    void run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys,
-             std::span<const LevelSearch* const> ahead);
+    // may share (only a running search uses it), searching no further from a point that
+    // one of `ahead` (searches run before over the same graph) settled at no higher cost.
+    // Only a search kept in buckets leaves points out (its lengths are all above zero);
+    // true when it left any out. For a decision point that keeps its best route per
+    // target: when A's first segment is no longer than B's, and A is preferred to B at
+    // equal distances (or of equal weight with a segment shorter by more than `tie_gap`,
+    // so that their distances cannot come out equal), every route of B through such a
+    // point loses to A's route to the same target, whatever the rounding, since a float
+    // sum of the same lengths from a start no higher ends no higher. The route that wins
+    // a target is therefore found whole, with the same cost and path as without `ahead`;
+    // the other first hops' routes may come out longer or not at all.
+    bool run(const LevelGraph& graph, std::uint32_t start, std::uint32_t excluded, std::vector<std::uint64_t>& keys,
+             std::span<const LevelSearch* const> ahead = {});
 
     // Whether the search settled the point (every target point it can reach is).
     bool reached(std::uint32_t point) const { return state_[point] == kSettled; }
@@ -136,7 +138,7 @@ public:
 
 private:
     void run_ordered(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& keys);
-    void run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
+    bool run_in_buckets(const LevelGraph& graph, std::uint32_t start, std::vector<std::uint64_t>& entries,
                         std::span<const LevelSearch* const> ahead);
 
     static constexpr std::uint8_t kUnseen = 0;

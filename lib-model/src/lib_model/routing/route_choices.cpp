@@ -360,37 +360,39 @@ lib_utils::Status RouteChoiceContext::available_route_choice_candidates_for_dp_i
         if (hop_searches_.size() <= hop) hop_searches_.resize(hop + 1);
         searched_hops_.push_back(hop);
     }
-    // Where only the best route per target is kept, a first hop searched after one whose
-    // segment is no longer and that wins at equal distances (or whose distances can never
-    // equal its own) leaves out what that one surely outdoes (`LevelSearch::run`); the
-    // searches then go shortest segment first.
+    // Where only the best route per target is kept (and the level's search keeps its
+    // queue in buckets), a first hop searched after one whose segment is no longer and
+    // that wins at equal distances (or whose distances can never equal its own) leaves
+    // out what that one surely outdoes (`LevelSearch::run`); the searches then go
+    // shortest segment first. The order the hops are searched in changes nothing else:
+    // each target's routes are put in order of preference below.
     const bool best_only = dp.only_keep_best_route_per_target;
-    hop_order_.assign(searched_hops_.begin(), searched_hops_.end());
-    if (best_only) {
-        std::sort(hop_order_.begin(), hop_order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const bool defer = best_only && graph.buckets_per_unit > 0.0;
+    if (defer) {
+        std::sort(searched_hops_.begin(), searched_hops_.end(), [&](std::uint32_t a, std::uint32_t b) {
             const auto c = lib_utils::float_total_cmp(hops_[a].segment->length, hops_[b].segment->length);
             return c != 0 ? c < 0 : hops_[a].segment->id < hops_[b].segment->id;
         });
     }
     bool left_out = false;
-    for (std::size_t k = 0; k < hop_order_.size(); ++k) {
-        const std::uint32_t hop = hop_order_[k];
+    for (std::size_t k = 0; k < searched_hops_.size(); ++k) {
+        const std::uint32_t hop = searched_hops_[k];
         const Hop& later = hops_[hop];
         ahead_.clear();
-        for (std::size_t e = 0; best_only && e < k; ++e) {
-            const Hop& earlier = hops_[hop_order_[e]];
-            const bool never_equal = graph.tie_gap > 0.0f && static_cast<double>(later.segment->length) -
-                                                                       static_cast<double>(earlier.segment->length) >
-                                                                   static_cast<double>(graph.tie_gap);
+        for (std::size_t e = 0; defer && e < k; ++e) {
+            const Hop& earlier = hops_[searched_hops_[e]];
+            const bool never_equal = static_cast<double>(later.segment->length) -
+                                         static_cast<double>(earlier.segment->length) >
+                                     static_cast<double>(graph.tie_gap);
             const bool preferred_at_equal_distance =
                 earlier.weight_key > later.weight_key ||
                 (earlier.weight_key == later.weight_key && (earlier.segment->id < later.segment->id || never_equal));
             if (preferred_at_equal_distance && earlier.segment->length <= later.segment->length) {
-                ahead_.push_back(&hop_searches_[hop_order_[e]]);
+                ahead_.push_back(&hop_searches_[searched_hops_[e]]);
             }
         }
-        left_out = left_out || !ahead_.empty();
-        hop_searches_[hop].run(graph, local_of_slot_[hops_[hop].point_slot], excluded, search_keys_, ahead_);
+        left_out = hop_searches_[hop].run(graph, local_of_slot_[hops_[hop].point_slot], excluded, search_keys_, ahead_) ||
+                   left_out;
     }
     // The diagnostics take these searches again only when they are whole.
     if (!left_out) {

@@ -196,8 +196,7 @@ private:
     };
     // Working memory of the kept candidates, reused from call to call.
     std::vector<Hop> hops_;
-    std::vector<std::uint32_t> searched_hops_;  // the first hops on the level
-    std::vector<std::uint32_t> hop_order_;      // the same in the order searched
+    std::vector<std::uint32_t> searched_hops_;  // the first hops on the level, in the order searched
     std::vector<const LevelSearch*> ahead_;     // the searches a first hop's search defers to
     std::vector<Route> off_level_;              // the routes of first hops off the level
     std::vector<Route> group_;                  // the routes to one target
