@@ -55,11 +55,11 @@
 
 #include "counting_allocator.hpp"
 #include "hospital_model.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/membership.hpp"
 #include "lib_gui/editors/dest_dict_editor/delete_guard.hpp"
 #include "lib_gui/views/destination_selector_items.hpp"
+#include "lib_model/commands/dictionary_edits/delete.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
+#include "lib_model/commands/dictionary_edits/membership.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
 #include "lib_utils/json.hpp"
@@ -345,7 +345,7 @@ BENCHMARK(FrameQueries_SameAnswers)->Unit(benchmark::kMillisecond)->Iterations(1
 
 namespace editor {
 
-namespace edit = lib_gui::editors::dest_dict_editor::commands;
+namespace edit = lib_model::commands::dictionary_edits;
 using lib_model::model::Model;
 using sign_msg::SignMsgManual;
 

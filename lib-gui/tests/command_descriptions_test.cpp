@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/plan/context_menu/pathpoint_menu_logic.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/context.hpp"
 #include "lib_model/commands/description.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/sign.hpp"
 
@@ -22,7 +22,7 @@ namespace command_descriptions_test {
 
 namespace {
 
-namespace dd = lib_gui::editors::dest_dict_editor::commands;
+namespace dd = lib_model::commands::dictionary_edits;
 using lib_model::commands::CommandDescription;
 using lib_model::commands::model::ModelCmd;
 using lib_model::commands::sign::SignCmd;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
 #include "lib_gui/plan/context_menu/context_menu.hpp"
 #include "lib_gui/plan/context_menu/level_plan_export.hpp"
 #include "lib_gui/plan/context_menu/pathpoint_menu_logic.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
@@ -24,7 +24,7 @@ using namespace lib_gui::plan::context_menu;
 using lib_model::DestinationId;
 using lib_model::commands::CompositeItem;
 using lib_model::dest_dict::model::MessageAtomMode;
-namespace binding_cmds = lib_gui::editors::dest_dict_editor::commands;
+namespace binding_cmds = lib_model::commands::dictionary_edits;
 
 lib_utils::Uuid cm_logic_uuid(std::uint64_t n) { return lib_utils::Uuid::from_u64_pair(0x4000, 0x8000'0000'0000'0000ull | n); }
 

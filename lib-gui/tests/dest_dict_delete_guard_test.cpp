@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/bus/bus.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace dest_dict_delete_guard_test {
 
@@ -15,10 +15,10 @@ namespace dde = lib_gui::editors::dest_dict_editor;
 using dde::DestinationDeleteGuardState;
 using dde::GroupDeleteScope;
 using dest_dict_fixture::Dictionary;
-using lib_gui::editors::dest_dict_editor::commands::collect_destination_selection_impact;
-using lib_gui::editors::dest_dict_editor::commands::DestinationSelectionImpact;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
+using lib_model::commands::dictionary_edits::collect_destination_selection_impact;
+using lib_model::commands::dictionary_edits::DestinationSelectionImpact;
 using lib_model::dest_dict::model::DestinationNodeRef;
 
 // g1 holds d1 (bound to p1, named by m2) and d2; g2 holds d3. m1 names g1; g2's

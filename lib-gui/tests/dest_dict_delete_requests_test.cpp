@@ -66,8 +66,8 @@ TEST(DictionaryDeleteRequests, SelectionAfterEachKindOfDelete) {
         over.st().destination_selection = {tree.d1, tree.d3, tree.d5};
         over.st().group_tree_selection = {g(tree.a), g(tree.p)};
         over.st().group_anchor_row = 1;
-        auto impact = dde::commands::collect_destination_selection_impact(*over.model.read(), c.destinations, c.groups,
-                                                                          c.members);
+        auto impact = dde::dictionary_edits::collect_destination_selection_impact(*over.model.read(), c.destinations,
+                                                                                  c.groups, c.members);
         if (c.scope) impact = dde::trim_group_delete_impact(std::move(impact), *c.scope);
         over.ed().apply_post_delete_selection(impact);
         EXPECT_EQ(over.st().destination_selection, c.destinations_left);

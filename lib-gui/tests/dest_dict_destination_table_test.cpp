@@ -247,7 +247,7 @@ TEST(DestinationTableCells, DraggingTheWeightSendsOneCommandStoppingAt100) {
     const auto commands = commands_of(bench.over->sent());
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(dest_dict_fixture::label_of(commands[0]), "history-update-destination-weight");
-    const auto* items = lib_gui::editors::dest_dict_editor::commands::dictionary_batch_items(commands[0]);
+    const auto* items = lib_model::commands::dictionary_edits::dictionary_batch_items(commands[0]);
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->size(), 1u);
     const auto& after = *items->front().get_if<ddc::DestinationCmd>()->get_if<ddc::DestinationCmd::Update>()->after;

@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 #include "lib_utils/channel.hpp"
 
 namespace dest_dict_editor_fixture {

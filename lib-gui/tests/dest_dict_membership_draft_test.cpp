@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/membership_draft.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace dest_dict_membership_draft_test {
 

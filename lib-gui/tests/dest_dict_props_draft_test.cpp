@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/aligned_destination_row.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_draft.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_gui/views/level_text.hpp"
 #include "lib_model/commands/description.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace dest_dict_props_draft_test {
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/dictionary_export.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_render.hpp"
 #include "lib_gui/editors/dest_dict_editor/toolbar.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_model/dest_dict/csv/templates.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 #include "lib_utils/zip_archive.hpp"
 
 namespace dest_dict_toolbar_export_test {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_write_back.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 #include "lib_project/project/project.hpp"
 
 namespace dest_dict_write_back_test {
@@ -223,7 +223,7 @@ TEST(PropsWriteBack, AStaleMembershipDraftStillApplies) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], DestinationGroupMembershipChange::remove({g4, d1}));
 
-    const auto command = commands::build_props_editor_apply_cmd(props_editor_destination_updates(f.model, s),
+    const auto command = dictionary_edits::build_props_editor_apply_cmd(props_editor_destination_updates(f.model, s),
                                                                 props_editor_group_updates(f.model, s), changes);
     ASSERT_TRUE(command);
     auto project = std::move(*lib_project::project::Project::build_from_model_settings_meta(

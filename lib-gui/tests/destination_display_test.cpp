@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/views/destination_display.hpp"
 #include "lib_i18n/catalogues.hpp"
 #include "lib_model/commands/description.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace destination_display_test {
 

@@ -4,8 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/testing/headless.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace destination_selector_test {
 

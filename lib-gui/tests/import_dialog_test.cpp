@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "dest_dict_fixture.hpp"
 #include "lib_gui/testing/headless.hpp"
 #include "lib_gui/toolkit/i18n/i18n.hpp"
 #include "lib_model/bus/bus.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace import_dialog_test {
 

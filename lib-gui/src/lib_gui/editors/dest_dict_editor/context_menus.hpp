@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
 #include "lib_i18n/message_id.hpp"
+#include "lib_model/commands/dictionary_edits/group_delete_scope.hpp"
 #include "lib_model/keys.hpp"
 
 namespace lib_gui {
@@ -24,6 +24,8 @@ class Context;
 }
 
 namespace lib_gui::editors::dest_dict_editor {
+
+using lib_model::commands::dictionary_edits::GroupDeleteScope;
 
 class DestinationDictionaryEditor;
 

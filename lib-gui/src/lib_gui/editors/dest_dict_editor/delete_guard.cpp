@@ -13,10 +13,11 @@
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
+
 namespace {
 
-using commands::ManualMessageAttachmentImpact;
-using commands::TargetBindingImpact;
+using dictionary_edits::ManualMessageAttachmentImpact;
+using dictionary_edits::TargetBindingImpact;
 using lib_model::messenger::Msg;
 
 template <class Map, class Keep>
@@ -53,7 +54,7 @@ bool impact_needs_guard(const DestinationSelectionImpact& impact) {
 }
 
 DestinationSelectionImpact trim_group_delete_impact(DestinationSelectionImpact impact, GroupDeleteScope scope) {
-    using Ref = commands::DestinationNodeRef;
+    using Ref = dictionary_edits::DestinationNodeRef;
     switch (scope) {
         case GroupDeleteScope::GroupOnly:
             impact.destination_ids.clear();
@@ -116,13 +117,15 @@ std::vector<DeleteGuardLine> delete_guard_lines(const DestinationSelectionImpact
     };
 }
 
-std::optional<commands::ModelCmd> build_guarded_delete(const DestinationDeleteGuardState& state,
-                                                       const DestinationSelectionImpact& impact) {
-    if (state.is<DestinationDeleteGuardState::Destinations>()) return commands::build_delete_destinations_cmd(impact);
-    if (const auto* groups = state.get_if<DestinationDeleteGuardState::Groups>()) {
-        return commands::build_delete_groups_cmd(impact, groups->scope);
+std::optional<dictionary_edits::ModelCmd> build_guarded_delete(const DestinationDeleteGuardState& state,
+                                                               const DestinationSelectionImpact& impact) {
+    if (state.is<DestinationDeleteGuardState::Destinations>()) {
+        return dictionary_edits::build_delete_destinations_cmd(impact);
     }
-    return commands::build_delete_mixed_selection_cmd(impact);
+    if (const auto* groups = state.get_if<DestinationDeleteGuardState::Groups>()) {
+        return dictionary_edits::build_delete_groups_cmd(impact, groups->scope);
+    }
+    return dictionary_edits::build_delete_mixed_selection_cmd(impact);
 }
 
 namespace {
@@ -143,29 +146,31 @@ DeleteRequestOutcome request(DestinationDeleteGuardState state) {
 }  // namespace
 
 DeleteRequestOutcome request_delete_destinations(const lib_model::model::Model& model,
-                                                 std::span<const commands::DestinationId> ids) {
+                                                 std::span<const dictionary_edits::DestinationId> ids) {
     return request({DestinationDeleteGuardState::Destinations{
-        commands::collect_destination_selection_impact(model, ids, {}, false)}});
+        dictionary_edits::collect_destination_selection_impact(model, ids, {}, false)}});
 }
 
 DeleteRequestOutcome request_delete_groups(const lib_model::model::Model& model,
-                                           std::span<const commands::DestinationGroupId> ids, GroupDeleteScope scope) {
-    auto impact = commands::collect_destination_selection_impact(model, {}, ids, scope != GroupDeleteScope::GroupOnly);
+                                           std::span<const dictionary_edits::DestinationGroupId> ids,
+                                           GroupDeleteScope scope) {
+    auto impact =
+        dictionary_edits::collect_destination_selection_impact(model, {}, ids, scope != GroupDeleteScope::GroupOnly);
     return request({DestinationDeleteGuardState::Groups{trim_group_delete_impact(std::move(impact), scope), scope}});
 }
 
 DeleteRequestOutcome request_delete_mixed(const lib_model::model::Model& model,
-                                          std::span<const commands::DestinationId> destination_ids,
-                                          std::span<const commands::DestinationGroupId> group_ids) {
+                                          std::span<const dictionary_edits::DestinationId> destination_ids,
+                                          std::span<const dictionary_edits::DestinationGroupId> group_ids) {
     return request({DestinationDeleteGuardState::Mixed{
-        commands::collect_destination_selection_impact(model, destination_ids, group_ids, true)}});
+        dictionary_edits::collect_destination_selection_impact(model, destination_ids, group_ids, true)}});
 }
 
 DeleteGuardConfirmation confirm_delete_guard(const lib_model::model::Model& model,
                                              const DestinationDeleteGuardState& state) {
     const DestinationSelectionImpact& shown = state.impact();
     DestinationSelectionImpact now =
-        commands::collect_destination_selection_impact(model, shown.destination_ids, shown.group_ids, false);
+        dictionary_edits::collect_destination_selection_impact(model, shown.destination_ids, shown.group_ids, false);
     if (const auto* groups = state.get_if<DestinationDeleteGuardState::Groups>()) {
         now = trim_group_delete_impact(std::move(now), groups->scope);
     }

@@ -18,12 +18,12 @@
 #include <variant>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
 #include "lib_i18n/args.hpp"
 #include "lib_i18n/message_id.hpp"
 #include "lib_model/bus/messenger.hpp"
+#include "lib_model/commands/dictionary_edits/delete.hpp"
+#include "lib_model/commands/dictionary_edits/group_delete_scope.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/shared.hpp"
 #include "lib_utils/variant_holder.hpp"
@@ -34,7 +34,9 @@ class Context;
 
 namespace lib_gui::editors::dest_dict_editor {
 
-using commands::DestinationSelectionImpact;
+namespace dictionary_edits = lib_model::commands::dictionary_edits;
+using dictionary_edits::DestinationSelectionImpact;
+using dictionary_edits::GroupDeleteScope;
 
 // Whether a delete of `impact` must ask first: it unbinds a target point or detaches
 // a manual message.
@@ -81,13 +83,13 @@ struct DeleteGuardLine {
 [[nodiscard]] std::vector<DeleteGuardLine> delete_guard_lines(const DestinationSelectionImpact& impact);
 
 // The delete command of the state's kind for `impact` (none when nothing is left).
-[[nodiscard]] std::optional<commands::ModelCmd> build_guarded_delete(const DestinationDeleteGuardState& state,
-                                                                     const DestinationSelectionImpact& impact);
+[[nodiscard]] std::optional<dictionary_edits::ModelCmd> build_guarded_delete(const DestinationDeleteGuardState& state,
+                                                                             const DestinationSelectionImpact& impact);
 
 // What a delete request comes to: a command to send at once (with the impact it
 // deletes, for the selection repair), a guard to show first, or nothing at all.
 struct DeleteRequestOutcome {
-    std::optional<commands::ModelCmd> command;
+    std::optional<dictionary_edits::ModelCmd> command;
     std::optional<DestinationSelectionImpact> executed;
     std::optional<DestinationDeleteGuardState> guard;
 };
@@ -95,18 +97,18 @@ struct DeleteRequestOutcome {
 // lock. Destinations alone; groups (with their members unless `GroupOnly`, cut to
 // the scope); a mixed selection (selected groups' members included).
 [[nodiscard]] DeleteRequestOutcome request_delete_destinations(const lib_model::model::Model& model,
-                                                               std::span<const commands::DestinationId> ids);
+                                                               std::span<const dictionary_edits::DestinationId> ids);
 [[nodiscard]] DeleteRequestOutcome request_delete_groups(const lib_model::model::Model& model,
-                                                         std::span<const commands::DestinationGroupId> ids,
+                                                         std::span<const dictionary_edits::DestinationGroupId> ids,
                                                          GroupDeleteScope scope);
-[[nodiscard]] DeleteRequestOutcome request_delete_mixed(const lib_model::model::Model& model,
-                                                        std::span<const commands::DestinationId> destination_ids,
-                                                        std::span<const commands::DestinationGroupId> group_ids);
+[[nodiscard]] DeleteRequestOutcome request_delete_mixed(
+    const lib_model::model::Model& model, std::span<const dictionary_edits::DestinationId> destination_ids,
+    std::span<const dictionary_edits::DestinationGroupId> group_ids);
 
 // What confirming the guard does.
 struct DeleteGuardConfirmation {
     // The command to send, built from the impact collected again (`executed`).
-    std::optional<commands::ModelCmd> command;
+    std::optional<dictionary_edits::ModelCmd> command;
     std::optional<DestinationSelectionImpact> executed;
     // The guard to show instead, when the model now touches more than was shown.
     std::optional<DestinationDeleteGuardState> show_again;

@@ -3,30 +3,31 @@
 // lock only while an impact is collected; commands go out over the editor's messenger.
 #include <utility>
 
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/detach.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/membership.hpp"
 #include "lib_gui/editors/dest_dict_editor/delete_guard.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
+#include "lib_model/commands/dictionary_edits/detach.hpp"
+#include "lib_model/commands/dictionary_edits/membership.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
+
 namespace {
 
 using lib_model::messenger::Msg;
 
-void send_delete_command(DestinationDictionaryEditor& editor, std::optional<commands::ModelCmd> command,
-                         const commands::DestinationSelectionImpact& impact) {
+void send_delete_command(DestinationDictionaryEditor& editor, std::optional<dictionary_edits::ModelCmd> command,
+                         const dictionary_edits::DestinationSelectionImpact& impact) {
     if (!command) return;
     editor.apply_post_delete_selection(impact);
     editor.messenger.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
 }
 
-void send_if_any(DestinationDictionaryEditor& editor, std::optional<commands::ModelCmd> command) {
+void send_if_any(DestinationDictionaryEditor& editor, std::optional<dictionary_edits::ModelCmd> command) {
     if (command) editor.messenger.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(*command)}});
 }
 
@@ -39,17 +40,19 @@ void follow_delete_request(DestinationDictionaryEditor& editor, DeleteRequestOut
     if (outcome.command && outcome.executed) send_delete_command(editor, std::move(outcome.command), *outcome.executed);
 }
 
-commands::DestinationSelectionImpact group_impact(const DestinationDictionaryEditor& editor,
-                                                  std::span<const DestinationGroupId> ids, GroupDeleteScope scope) {
+dictionary_edits::DestinationSelectionImpact group_impact(const DestinationDictionaryEditor& editor,
+                                                          std::span<const DestinationGroupId> ids,
+                                                          GroupDeleteScope scope) {
     auto guard = editor.model.read();
     return trim_group_delete_impact(
-        commands::collect_destination_selection_impact(*guard, {}, ids, scope != GroupDeleteScope::GroupOnly), scope);
+        dictionary_edits::collect_destination_selection_impact(*guard, {}, ids, scope != GroupDeleteScope::GroupOnly),
+        scope);
 }
 
-commands::DestinationSelectionImpact destination_impact(const DestinationDictionaryEditor& editor,
-                                                        std::span<const DestinationId> ids) {
+dictionary_edits::DestinationSelectionImpact destination_impact(const DestinationDictionaryEditor& editor,
+                                                                std::span<const DestinationId> ids) {
     auto guard = editor.model.read();
-    return commands::collect_destination_selection_impact(*guard, ids, {}, false);
+    return dictionary_edits::collect_destination_selection_impact(*guard, ids, {}, false);
 }
 
 }  // namespace
@@ -93,47 +96,48 @@ void DestinationDictionaryEditor::request_delete_selected_destinations() {
 }
 
 void DestinationDictionaryEditor::execute_unbind_for_destinations(std::vector<DestinationId> ids) {
-    send_if_any(*this, commands::build_unbind_destinations_cmd(destination_impact(*this, ids)));
+    send_if_any(*this, dictionary_edits::build_unbind_destinations_cmd(destination_impact(*this, ids)));
 }
 
 void DestinationDictionaryEditor::execute_unbind_for_groups(std::vector<DestinationGroupId> ids) {
-    send_if_any(*this,
-                commands::build_unbind_destinations_cmd(group_impact(*this, ids, GroupDeleteScope::Destinations)));
+    send_if_any(*this, dictionary_edits::build_unbind_destinations_cmd(
+                           group_impact(*this, ids, GroupDeleteScope::Destinations)));
 }
 
 void DestinationDictionaryEditor::execute_detach_for_destinations(std::vector<DestinationId> ids) {
-    send_if_any(*this, commands::build_detach_manual_messages_cmd(destination_impact(*this, ids),
-                                                                  GroupDeleteScope::Destinations));
+    send_if_any(*this, dictionary_edits::build_detach_manual_messages_cmd(destination_impact(*this, ids),
+                                                                          GroupDeleteScope::Destinations));
 }
 
 void DestinationDictionaryEditor::execute_detach_for_groups(std::vector<DestinationGroupId> ids,
                                                             GroupDeleteScope scope) {
-    send_if_any(*this, commands::build_detach_manual_messages_cmd(group_impact(*this, ids, scope), scope));
+    send_if_any(*this, dictionary_edits::build_detach_manual_messages_cmd(group_impact(*this, ids, scope), scope));
 }
 
 void DestinationDictionaryEditor::execute_create_group_for_destinations(std::vector<DestinationId> ids) {
-    std::optional<commands::GroupCreationOutcome> outcome;
+    std::optional<dictionary_edits::GroupCreationOutcome> outcome;
     {
         auto guard = model.read();
-        outcome = commands::build_create_group_from_destination_selection_cmd(*guard, ids);
+        outcome = dictionary_edits::build_create_group_from_destination_selection_cmd(*guard, ids);
     }
     std::visit(lib_utils::overloaded{
-                   [&](commands::GroupCreationOutcome::Created& created) {
+                   [&](dictionary_edits::GroupCreationOutcome::Created& created) {
                        messenger.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(created.command)}});
                        messenger.notify_dispatcher(Msg{Msg::SelectDestinationNodeInDictionary{
                            DestinationNodeRef::group(created.group)}});
                    },
-                   [&](commands::GroupCreationOutcome::Exists& exists) {
+                   [&](dictionary_edits::GroupCreationOutcome::Exists& exists) {
                        exists.notice.emit(lib_utils::log::Level::Info);
                        messenger.notify_dispatcher(Msg{Msg::SelectDestinationNodeInDictionary{
                            DestinationNodeRef::group(exists.group)}});
                    },
-                   [](commands::GroupCreationOutcome::Nothing&) {},
+                   [](dictionary_edits::GroupCreationOutcome::Nothing&) {},
                },
                outcome->kind);
 }
 
-void DestinationDictionaryEditor::apply_post_delete_selection(const commands::DestinationSelectionImpact& impact) {
+void DestinationDictionaryEditor::apply_post_delete_selection(
+    const dictionary_edits::DestinationSelectionImpact& impact) {
     for (const auto& id : impact.destination_ids) state.destination_selection.erase(id);
     for (const auto& id : impact.group_ids) state.group_tree_selection.erase(GroupTreeSelection::group(id));
     if (state.group_tree_selection.empty()) {

@@ -136,13 +136,13 @@ std::vector<RowBadge> destination_row_badges(Context& ctx, const DestinationRow&
 std::uint32_t weight_from_field(float value) {
     if (std::isnan(value)) return 1;
     const float rounded = std::round(std::clamp(value, 0.0f, 1000.0f));
-    return commands::clamp_weight(static_cast<std::uint32_t>(rounded));
+    return dictionary_edits::clamp_weight(static_cast<std::uint32_t>(rounded));
 }
 
 // --- Cells --------------------------------------------------------------------------------
 
 CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDictionaryEditor& editor,
-                                                   DestinationId id, commands::MessageSlot slot,
+                                                   DestinationId id, dictionary_edits::MessageSlot slot,
                                                    const std::optional<MessageAtom>& atom, float width,
                                                    std::span<const fonts::UniversalFallbackFont> fonts) {
     const Id editor_id = destination_widget_id(editor, "de2_destination_message", id).with(message_slot_key(slot));
@@ -156,7 +156,7 @@ CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDict
                                                   .width = std::max(width, 1.0f),
                                                   .show_mode_badge = true,
                                                   .mode_menu = true,
-                                                  .hover_full_text = slot != commands::MessageSlot::Msg};
+                                                  .hover_full_text = slot != dictionary_edits::MessageSlot::Msg};
     const auto result = message_editor.ui(ctx);
     CellInteraction out = row_control_pass_through_from_response(result.response);
     const bool* editing_flag = ctx.memory().get<bool>(editor_id.with("editing"));
@@ -171,8 +171,8 @@ CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDict
     out.control_keeps_menu = editing || result.context_menu_open;
     if (result.action) {
         send_for_destination(editor, id, [&](const Destination& current) {
-            return std::optional(commands::update_destination_message_atom_cmd(id, current, slot, result.action->text,
-                                                                               result.action->mode));
+            return std::optional(dictionary_edits::update_destination_message_atom_cmd(
+                id, current, slot, result.action->text, result.action->mode));
         });
     }
     return out;
@@ -216,7 +216,7 @@ CellInteraction show_destination_main_message(Context& ctx, DestinationDictionar
     const std::optional<MessageAtom> atom = row.msg;
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const CellInteraction out = show_destination_message_atom_cell(
-        ctx, editor, row.id, commands::MessageSlot::Msg, atom, std::max(avail - reserved, 1.0f), fonts);
+        ctx, editor, row.id, dictionary_edits::MessageSlot::Msg, atom, std::max(avail - reserved, 1.0f), fonts);
     if (!badges.empty()) {
         // Drawn from the left edge of the reserved strip, last badge first, so the first
         // badge ends rightmost.
@@ -260,7 +260,7 @@ CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionary
         const std::uint32_t weight = weight_from_field(value);
         if (weight != row.weight) {
             send_for_destination(editor, row.id, [&](const Destination& current) {
-                return std::optional(commands::update_destination_weight_cmd(row.id, current, weight));
+                return std::optional(dictionary_edits::update_destination_weight_cmd(row.id, current, weight));
             });
         }
     }
@@ -281,7 +281,7 @@ CellInteraction show_destination_signing_distance_cell(Context& ctx, Destination
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "destination-signing-distance-hint"));
     if (response.changed && widgets::option_changed(row.signing_distance_m, value)) {
         send_for_destination(editor, row.id, [&](const Destination& current) {
-            return std::optional(commands::update_destination_signing_distance_cmd(row.id, current, value));
+            return std::optional(dictionary_edits::update_destination_signing_distance_cmd(row.id, current, value));
         });
     }
     return row_control_pass_through_from_response(response);
@@ -306,7 +306,7 @@ CellInteraction show_destination_active_cell(Context& ctx, DestinationDictionary
     if (toggled && active != row.is_active) {
         send_for_destination(editor, row.id, [&](const Destination& current) {
             const std::pair<DestinationId, Destination> item{row.id, current};
-            return commands::set_destinations_active_cmd(std::span(&item, 1), active);
+            return dictionary_edits::set_destinations_active_cmd(std::span(&item, 1), active);
         });
     }
     return row_control_pass_through_from_response(response);
@@ -356,14 +356,14 @@ bool show_destination_bucket(Context& ctx, DestinationDictionaryEditor& editor, 
                             show_centred_cell_label(ctx, destination_level_label(row.level_code));
                             break;
                         case DestinationCell::Message1:
-                            cells |= show_destination_message_atom_cell(ctx, editor, row.id, commands::MessageSlot::Msg1,
-                                                                        row.msg_1, ImGui::GetContentRegionAvail().x,
-                                                                        fonts);
+                            cells |= show_destination_message_atom_cell(
+                                ctx, editor, row.id, dictionary_edits::MessageSlot::Msg1, row.msg_1,
+                                ImGui::GetContentRegionAvail().x, fonts);
                             break;
                         case DestinationCell::Message2:
-                            cells |= show_destination_message_atom_cell(ctx, editor, row.id, commands::MessageSlot::Msg2,
-                                                                        row.msg_2, ImGui::GetContentRegionAvail().x,
-                                                                        fonts);
+                            cells |= show_destination_message_atom_cell(
+                                ctx, editor, row.id, dictionary_edits::MessageSlot::Msg2, row.msg_2,
+                                ImGui::GetContentRegionAvail().x, fonts);
                             break;
                         case DestinationCell::Weight: cells |= show_destination_weight_cell(ctx, editor, row); break;
                         case DestinationCell::SigningDistance:

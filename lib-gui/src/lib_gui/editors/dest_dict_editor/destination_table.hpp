@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_render.hpp"
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
 
@@ -79,7 +79,7 @@ CellInteraction show_destination_main_message(Context& ctx, DestinationDictionar
                                               const DestinationRow& row,
                                               std::span<const fonts::UniversalFallbackFont> fonts);
 CellInteraction show_destination_message_atom_cell(Context& ctx, DestinationDictionaryEditor& editor,
-                                                   DestinationId id, commands::MessageSlot slot,
+                                                   DestinationId id, dictionary_edits::MessageSlot slot,
                                                    const std::optional<MessageAtom>& atom, float width,
                                                    std::span<const fonts::UniversalFallbackFont> fonts);
 CellInteraction show_destination_weight_cell(Context& ctx, DestinationDictionaryEditor& editor,

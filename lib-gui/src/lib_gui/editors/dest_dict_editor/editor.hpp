@@ -28,7 +28,6 @@
 
 #include "lib_gui/editors/dest_dict_editor/attached_labels.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor_state.hpp"
-#include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
 #include "lib_gui/editors/dest_dict_editor/view_data.hpp"
 #include "lib_gui/toolkit/id.hpp"
 #include "lib_gui/toolkit/keys.hpp"
@@ -196,7 +195,7 @@ public:
     void execute_create_group_for_destinations(std::vector<DestinationId> ids);
     // Deleted destinations and groups leave the selections; the root row comes back when
     // no group row is left.
-    void apply_post_delete_selection(const commands::DestinationSelectionImpact& impact);
+    void apply_post_delete_selection(const dictionary_edits::DestinationSelectionImpact& impact);
 
     // --- Dialogs (props_editor_dialog.cpp, delete_requests.cpp, import hooks) ----------------
     // Opens the properties dialog for `input`, replacing an open one; none is opened when

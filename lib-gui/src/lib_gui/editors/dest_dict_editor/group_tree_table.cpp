@@ -63,8 +63,8 @@ void send_for_group(DestinationDictionaryEditor& editor, const DestinationGroupI
 }
 
 CellInteraction group_message_cell(Context& ctx, DestinationDictionaryEditor& editor, const DestinationGroupId& id,
-                                   commands::MessageSlot slot, const std::optional<MessageAtom>& atom, float width,
-                                   std::span<const fonts::UniversalFallbackFont> fonts) {
+                                   dictionary_edits::MessageSlot slot, const std::optional<MessageAtom>& atom,
+                                   float width, std::span<const fonts::UniversalFallbackFont> fonts) {
     const Id editor_id = group_widget_id(editor, "de2_group_message", id).with(message_slot_key(slot));
     const views::MessageAtomEditor message_editor{
         .fonts = fonts,
@@ -76,7 +76,7 @@ CellInteraction group_message_cell(Context& ctx, DestinationDictionaryEditor& ed
         .width = std::max(width, 1.0f),
         .show_mode_badge = true,
         .mode_menu = true,
-        .hover_full_text = slot != commands::MessageSlot::Msg};
+        .hover_full_text = slot != dictionary_edits::MessageSlot::Msg};
     const auto result = message_editor.ui(ctx);
     CellInteraction out = row_control_pass_through_from_response(result.response);
     const bool* editing_flag = ctx.memory().get<bool>(editor_id.with("editing"));
@@ -91,8 +91,8 @@ CellInteraction group_message_cell(Context& ctx, DestinationDictionaryEditor& ed
     out.control_keeps_menu = editing || result.context_menu_open;
     if (result.action) {
         send_for_group(editor, id, [&](const DestinationGroup& current) {
-            return std::optional(
-                commands::update_group_message_atom_cmd(id, current, slot, result.action->text, result.action->mode));
+            return std::optional(dictionary_edits::update_group_message_atom_cmd(id, current, slot, result.action->text,
+                                                                                 result.action->mode));
         });
     }
     return out;
@@ -151,7 +151,7 @@ CellInteraction group_main_message(Context& ctx, DestinationDictionaryEditor& ed
     }
     const float reserved = reserved_badges_width(ctx, badges);
     const float used = ImGui::GetCursorScreenPos().x - start.x;
-    out |= group_message_cell(ctx, editor, *row.group_id, commands::MessageSlot::Msg, row.msg,
+    out |= group_message_cell(ctx, editor, *row.group_id, dictionary_edits::MessageSlot::Msg, row.msg,
                               std::max(avail - used - reserved, 1.0f), fonts);
     if (!badges.empty()) {
         ImGui::SetCursorScreenPos(
@@ -190,7 +190,7 @@ CellInteraction group_weight_cell(Context& ctx, DestinationDictionaryEditor& edi
         const std::uint32_t weight = weight_from_field(value);
         if (weight != row.weight) {
             send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
-                return std::optional(commands::update_group_weight_cmd(*row.group_id, current, weight));
+                return std::optional(dictionary_edits::update_group_weight_cmd(*row.group_id, current, weight));
             });
         }
     }
@@ -236,7 +236,7 @@ CellInteraction group_ambiguity_cell(Context& ctx, DestinationDictionaryEditor& 
     if (response.hovered) (void)widgets::hover_text(ctx, i18n::text(ctx, "group-ambiguity-override-hint"));
     if (response.changed && value != row.expand_on_ambiguity_override) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
-            return std::optional(commands::update_group_ambiguity_override_cmd(*row.group_id, current, value));
+            return std::optional(dictionary_edits::update_group_ambiguity_override_cmd(*row.group_id, current, value));
         });
     }
     return row_control_pass_through_from_response(response);
@@ -259,7 +259,7 @@ CellInteraction group_active_cell(Context& ctx, DestinationDictionaryEditor& edi
     if (toggled && active != row.is_active) {
         send_for_group(editor, *row.group_id, [&](const DestinationGroup& current) {
             const std::pair<DestinationGroupId, DestinationGroup> item{*row.group_id, current};
-            return commands::set_groups_active_cmd(std::span(&item, 1), active);
+            return dictionary_edits::set_groups_active_cmd(std::span(&item, 1), active);
         });
     }
     return row_control_pass_through_from_response(response);
@@ -448,11 +448,11 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                         case 0: cells |= group_main_message(ctx, editor, row, fonts, toggle_requested); break;
                         case 1: show_group_level_code_cell(ctx, row.connected_level_codes); break;
                         case 2:
-                            cells |= group_message_cell(ctx, editor, *row.group_id, commands::MessageSlot::Msg1,
+                            cells |= group_message_cell(ctx, editor, *row.group_id, dictionary_edits::MessageSlot::Msg1,
                                                         row.msg_1, ImGui::GetContentRegionAvail().x, fonts);
                             break;
                         case 3:
-                            cells |= group_message_cell(ctx, editor, *row.group_id, commands::MessageSlot::Msg2,
+                            cells |= group_message_cell(ctx, editor, *row.group_id, dictionary_edits::MessageSlot::Msg2,
                                                         row.msg_2, ImGui::GetContentRegionAvail().x, fonts);
                             break;
                         case 4: cells |= group_weight_cell(ctx, editor, row); break;
@@ -461,7 +461,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                                 ctx, editor, row, column, "de2_group_signing_distance", row.signing_distance_m,
                                 group_distance_options(editor.model, GroupDistance::Signing),
                                 "group-signing-distance-hint", [&](const DestinationGroup& current, std::optional<float> v) {
-                                    return commands::update_group_signing_distance_cmd(*row.group_id, current, v);
+                                    return dictionary_edits::update_group_signing_distance_cmd(*row.group_id, current, v);
                                 });
                             break;
                         case 6:
@@ -469,7 +469,7 @@ bool show_group_bucket(Context& ctx, DestinationDictionaryEditor& editor, const 
                                 ctx, editor, row, column, "de2_group_expand_distance", row.expand_distance_m,
                                 group_distance_options(editor.model, GroupDistance::Expand),
                                 "group-expand-threshold-hint", [&](const DestinationGroup& current, std::optional<float> v) {
-                                    return commands::update_group_expand_distance_cmd(*row.group_id, current, v);
+                                    return dictionary_edits::update_group_expand_distance_cmd(*row.group_id, current, v);
                                 });
                             break;
                         case 7: cells |= group_ambiguity_cell(ctx, editor, row); break;

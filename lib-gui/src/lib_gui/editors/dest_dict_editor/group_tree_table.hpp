@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_gui/editors/dest_dict_editor/table_render.hpp"
 #include "lib_gui/toolkit/fonts/fallback_font.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
 

@@ -18,12 +18,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
 
-using commands::DestinationGroupMembershipChange;
+namespace dictionary_edits = lib_model::commands::dictionary_edits;
+
+using dictionary_edits::DestinationGroupMembershipChange;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::dest_dict::model::Destination;

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "lib_gui/editors/dest_dict_editor/aligned_destination_row.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_gui/editors/dest_dict_editor/membership_section.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_field_rows.hpp"
@@ -22,11 +21,13 @@
 #include "lib_gui/toolkit/widgets/numeric_input.hpp"
 #include "lib_gui/toolkit/widgets/strong_text.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 #include "lib_utils/overloaded.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
+
 namespace {
 
 using lib_model::messenger::Msg;
@@ -224,17 +225,18 @@ std::optional<lib_model::commands::model::ModelCmd> props_editor_apply_command(
         destinations = props_editor_destination_updates(*guard, state);
     }
     std::vector<DestinationGroupBatchUpdate> groups;
-    std::vector<commands::DestinationGroupMembershipChange> changes;
+    std::vector<dictionary_edits::DestinationGroupMembershipChange> changes;
     {
         auto guard = model.read();
         groups = props_editor_group_updates(*guard, state);
         changes = props_editor_membership_changes(*guard, state);
     }
     if (!changes.empty()) {
-        return commands::build_props_editor_apply_cmd(std::move(destinations), std::move(groups), std::move(changes));
+        return dictionary_edits::build_props_editor_apply_cmd(std::move(destinations), std::move(groups),
+                                                              std::move(changes));
     }
-    if (!destinations.empty()) return commands::build_update_destinations_cmd(std::move(destinations));
-    return commands::build_update_groups_cmd(std::move(groups));
+    if (!destinations.empty()) return dictionary_edits::build_update_destinations_cmd(std::move(destinations));
+    return dictionary_edits::build_update_groups_cmd(std::move(groups));
 }
 
 void reveal_new_destination(DestinationDictionaryEditorState& state, DestinationId id, bool is_active) {
@@ -363,7 +365,7 @@ void DestinationDictionaryEditor::show_destination_props_editor_dialog(Context& 
             const DestinationId id = created.id;
             const bool active = created.is_active;
             messenger.notify_dispatcher(
-                Msg{Msg::ExecuteModelCommand{commands::build_create_destination_cmd(std::move(created))}});
+                Msg{Msg::ExecuteModelCommand{dictionary_edits::build_create_destination_cmd(std::move(created))}});
             reveal_new_destination(state, id, active);
         } else if (auto command = props_editor_apply_command(model, dialog)) {
             messenger.notify_dispatcher(Msg{Msg::ExecuteModelCommand{std::move(*command)}});

@@ -69,7 +69,7 @@ void apply_level(const lib_model::model::Model& model, dd::Destination& destinat
 // The fields destinations and groups share, written where changed.
 template <class Record>
 void apply_shared_fields(Record& after, const DestinationPropsEditorDraft& draft) {
-    if (draft.weight.changed()) after.weight = commands::clamp_weight(draft.weight.value);
+    if (draft.weight.changed()) after.weight = dictionary_edits::clamp_weight(draft.weight.value);
     if (draft.signing_distance_m.changed()) after.signing_distance_m = draft.signing_distance_m.value;
     if (draft.is_active.changed()) after.is_active = draft.is_active.value;
 }
@@ -124,7 +124,7 @@ std::vector<DestinationGroupBatchUpdate> props_editor_group_updates(const lib_mo
     return updates;
 }
 
-std::vector<commands::DestinationGroupMembershipChange> props_editor_membership_changes(
+std::vector<dictionary_edits::DestinationGroupMembershipChange> props_editor_membership_changes(
     const lib_model::model::Model& model, const DestinationPropsEditorState& state) {
     if (!state.membership) return {};
     const auto& dictionary = model.destination_dictionary;
@@ -132,10 +132,10 @@ std::vector<commands::DestinationGroupMembershipChange> props_editor_membership_
         return std::find(dictionary.memberships.begin(), dictionary.memberships.end(), m) !=
                dictionary.memberships.end();
     };
-    std::vector<commands::DestinationGroupMembershipChange> changes = state.membership->changes();
-    std::erase_if(changes, [&](const commands::DestinationGroupMembershipChange& change) {
+    std::vector<dictionary_edits::DestinationGroupMembershipChange> changes = state.membership->changes();
+    std::erase_if(changes, [&](const dictionary_edits::DestinationGroupMembershipChange& change) {
         const dd::DestinationGroupMembership& m = change.membership();
-        if (change.is<commands::DestinationGroupMembershipChange::Remove>()) return !listed(m);
+        if (change.is<dictionary_edits::DestinationGroupMembershipChange::Remove>()) return !listed(m);
         return listed(m) || !dictionary.groups.contains(m.group_id) || !dictionary.destinations.contains(m.dest_id);
     });
     return changes;
@@ -155,7 +155,7 @@ dd::Destination new_destination_from_draft(const lib_model::model::Model& model,
     destination.msg_1 = optional_message_atom_from_draft(draft.msg_1);
     destination.msg_2 = optional_message_atom_from_draft(draft.msg_2);
     apply_level(model, destination, draft.level.value);
-    destination.weight = commands::clamp_weight(draft.weight.value);
+    destination.weight = dictionary_edits::clamp_weight(draft.weight.value);
     destination.signing_distance_m = draft.signing_distance_m.value;
     destination.is_active = draft.is_active.value;
     destination.scope = dd::DestinationScope::Global;

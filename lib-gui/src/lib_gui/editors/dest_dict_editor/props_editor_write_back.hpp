@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/editors/dest_dict_editor/props_editor_draft.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 
 namespace lib_model::model {
 struct Model;
@@ -22,9 +22,9 @@ struct Model;
 
 namespace lib_gui::editors::dest_dict_editor {
 
-using commands::DestinationBatchUpdate;
-using commands::DestinationGroupBatchUpdate;
-using commands::MessageSlot;
+using dictionary_edits::DestinationBatchUpdate;
+using dictionary_edits::DestinationGroupBatchUpdate;
+using dictionary_edits::MessageSlot;
 
 // Writes the field into the record's slot: a changed mode first (an empty optional slot
 // receives an empty text atom to convert), then a touched text that differs from the
@@ -45,7 +45,7 @@ void apply_message_field_to_group(lib_model::dest_dict::model::DestinationGroup&
 // The pending membership changes that still apply to the dictionary as it is now:
 // removals of rows it still lists, additions of rows it does not list yet between a
 // destination and a group that both still exist.
-[[nodiscard]] std::vector<commands::DestinationGroupMembershipChange> props_editor_membership_changes(
+[[nodiscard]] std::vector<dictionary_edits::DestinationGroupMembershipChange> props_editor_membership_changes(
     const lib_model::model::Model& model, const DestinationPropsEditorState& state);
 
 // None when the trimmed text is empty; otherwise the atom of the draft's mode with the

@@ -6,15 +6,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor.hpp"
 #include "lib_gui/editors/dest_dict_editor/group_tree_rows.hpp"
 #include "lib_gui/editors/dest_dict_editor/sign_pulses.hpp"
 #include "lib_gui/toolkit/context.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 #include "lib_model/model/model.hpp"
 
 namespace lib_gui::editors::dest_dict_editor {
+
 namespace {
 
 using lib_model::messenger::Msg;
@@ -168,7 +169,8 @@ void DestinationDictionaryEditor::follow_single_node(const std::optional<Destina
         std::vector<DestinationGroupId> groups;
         if (const auto* d = node->get_if<DestinationNodeRef::Destination>()) destinations.push_back(d->id);
         if (const auto* g = node->get_if<DestinationNodeRef::Group>()) groups.push_back(g->id);
-        const auto impact = commands::collect_destination_selection_impact(guard.get(), destinations, groups, false);
+        const auto impact =
+            dictionary_edits::collect_destination_selection_impact(guard.get(), destinations, groups, false);
         pending_target_point_pulses.clear();
         for (const auto& binding : impact.flat_target_bindings()) {
             pending_target_point_pulses.push_back(binding.target_point_id);

@@ -133,20 +133,20 @@ DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::mod
     return out;
 }
 
-std::string_view message_slot_key(commands::MessageSlot slot) {
+std::string_view message_slot_key(dictionary_edits::MessageSlot slot) {
     switch (slot) {
-        case commands::MessageSlot::Msg: return "msg";
-        case commands::MessageSlot::Msg1: return "msg_1";
-        case commands::MessageSlot::Msg2: return "msg_2";
+        case dictionary_edits::MessageSlot::Msg: return "msg";
+        case dictionary_edits::MessageSlot::Msg1: return "msg_1";
+        case dictionary_edits::MessageSlot::Msg2: return "msg_2";
     }
     return "msg";
 }
 
-lib_i18n::MessageId message_slot_label(commands::MessageSlot slot) {
+lib_i18n::MessageId message_slot_label(dictionary_edits::MessageSlot slot) {
     switch (slot) {
-        case commands::MessageSlot::Msg: return "destination-column-message";
-        case commands::MessageSlot::Msg1: return "destination-column-message-1";
-        case commands::MessageSlot::Msg2: return "destination-column-message-2";
+        case dictionary_edits::MessageSlot::Msg: return "destination-column-message";
+        case dictionary_edits::MessageSlot::Msg1: return "destination-column-message-1";
+        case dictionary_edits::MessageSlot::Msg2: return "destination-column-message-2";
     }
     return "destination-column-message";
 }

@@ -12,12 +12,12 @@
 #include <span>
 #include <string>
 
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
 #include "lib_gui/editors/dest_dict_editor/editor_state.hpp"
 #include "lib_gui/toolkit/response.hpp"
 #include "lib_gui/toolkit/widgets/numeric_option_input.hpp"
 #include "lib_gui/toolkit/widgets/shown_unit.hpp"
 #include "lib_i18n/message_id.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 #include "lib_utils/shared.hpp"
 
 namespace lib_gui {
@@ -80,8 +80,8 @@ struct DistanceCellOptions {
 [[nodiscard]] DistanceCellOptions distance_cell_options(const lib_utils::Shared<lib_model::model::Model>& model);
 
 // A message cell's key in widget ids ("msg", "msg_1", "msg_2") and its column's title.
-[[nodiscard]] std::string_view message_slot_key(commands::MessageSlot slot);
-[[nodiscard]] lib_i18n::MessageId message_slot_label(commands::MessageSlot slot);
+[[nodiscard]] std::string_view message_slot_key(dictionary_edits::MessageSlot slot);
+[[nodiscard]] lib_i18n::MessageId message_slot_label(dictionary_edits::MessageSlot slot);
 
 // Merges `candidate` into the row's context response (a copy when the row has none yet,
 // else their union); nothing for an empty candidate.

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
+#include "lib_model/commands/dictionary_edits/delete.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 #include "lib_model/commands/level.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/commands/path_point.hpp"
@@ -118,7 +118,7 @@ std::vector<DestinationGroupId> bound_orphan_group_ids(const lib_model::model::M
 
 ModelCmd build_level_delete_batch(const lib_model::model::Model& model, const LevelKey& level,
                                   const LevelDeleteImpact& impact, const DeleteChoices& choices) {
-    namespace dict = dest_dict_editor::commands;
+    namespace dict = lib_model::commands::dictionary_edits;
     std::vector<DestinationId> doomed_destinations;
     if (choices.bound_action == BoundDestinationDeleteAction::Delete) {
         doomed_destinations = impact.bound_destination_ids;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <set>
 
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
 #include "lib_model/commands/multi.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/text.hpp"
@@ -11,7 +11,7 @@
 namespace lib_gui::plan::context_menu {
 namespace {
 
-namespace binding = lib_gui::editors::dest_dict_editor::commands;
+namespace binding = lib_model::commands::dictionary_edits;
 using lib_model::commands::CommandDescription;
 using lib_model::commands::CompositeItem;
 using lib_model::dest_dict::model::Destination;

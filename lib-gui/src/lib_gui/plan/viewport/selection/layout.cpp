@@ -7,9 +7,9 @@
 #include <map>
 #include <set>
 
-#include "lib_gui/editors/dest_dict_editor/commands/membership.hpp"
 #include "lib_gui/plan/viewport/level_viewport.hpp"
 #include "lib_model/bus/msg.hpp"
+#include "lib_model/commands/dictionary_edits/membership.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_utils/log.hpp"
 
@@ -178,22 +178,22 @@ std::vector<PathPointId> LevelViewport::selected_targetpoint_ids_for_grouping() 
 }
 
 bool LevelViewport::create_destination_group_from_selection() {
-    namespace commands = lib_gui::editors::dest_dict_editor::commands;
+    namespace dictionary_edits = lib_model::commands::dictionary_edits;
     const std::vector<PathPointId> ids = selected_targetpoint_ids_for_grouping();
-    std::optional<commands::GroupCreationOutcome> found;
+    std::optional<dictionary_edits::GroupCreationOutcome> found;
     {
         const auto model = model_.read();
-        found.emplace(commands::build_create_group_from_target_selection_cmd(*model, ids));
+        found.emplace(dictionary_edits::build_create_group_from_target_selection_cmd(*model, ids));
     }
-    commands::GroupCreationOutcome& outcome = *found;
+    dictionary_edits::GroupCreationOutcome& outcome = *found;
     using NodeRef = lib_model::dest_dict::model::DestinationNodeRef;
-    if (auto* created = outcome.get_if<commands::GroupCreationOutcome::Created>()) {
+    if (auto* created = outcome.get_if<dictionary_edits::GroupCreationOutcome::Created>()) {
         const auto group = created->group;
         send(Msg{Msg::ExecuteModelCommand{std::move(created->command)}});
         send(Msg{Msg::SelectDestinationNodeInDictionary{NodeRef{NodeRef::Group{group}}}});
         return true;
     }
-    if (auto* exists = outcome.get_if<commands::GroupCreationOutcome::Exists>()) {
+    if (auto* exists = outcome.get_if<dictionary_edits::GroupCreationOutcome::Exists>()) {
         exists->notice.emit(lib_utils::log::Level::Info);
         send(Msg{Msg::SelectDestinationNodeInDictionary{NodeRef{NodeRef::Group{exists->group}}}});
         return true;

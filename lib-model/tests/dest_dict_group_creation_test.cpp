@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/membership.hpp"
+#include "lib_model/commands/dictionary_edits/membership.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace dest_dict_group_creation_test {
 
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::editors::dest_dict_editor::commands;
+using namespace lib_model::commands::dictionary_edits;
 namespace ddc = lib_model::dest_dict::commands;
 using lib_model::dest_dict::model::MembershipIndex;
 

@@ -14,7 +14,7 @@
 #include "lib_model/commands/model.hpp"
 #include "lib_model/commands/multi.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::commands::CompositeItem;
 using lib_model::commands::model::ModelCmd;
@@ -28,4 +28,4 @@ using lib_model::commands::model::ModelCmd;
 // The items of a dictionary batch in list order; nullptr for any other command.
 [[nodiscard]] const std::vector<CompositeItem>* dictionary_batch_items(const ModelCmd& command);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_selection_fixture.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
+#include "lib_model/testing/dest_dict_selection_fixture.hpp"
 
 namespace dest_dict_impact_test {
 
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::editors::dest_dict_editor::commands;
+using namespace lib_model::commands::dictionary_edits;
 
 // The impact in one line per part, nodes by their names.
 std::vector<std::string> summary(const Selection& f, const DestinationSelectionImpact& impact) {

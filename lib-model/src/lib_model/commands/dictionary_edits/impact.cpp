@@ -1,4 +1,4 @@
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 
 #include <algorithm>
 #include <tuple>
@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/dest_dict_editor/commands/id_set.hpp"
+#include "lib_model/commands/dictionary_edits/id_set.hpp"
 #include "lib_model/model/model.hpp"
 #include "lib_model/sign_msg/sign_msg.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 namespace sign_msg = lib_model::sign_msg;
 
@@ -226,4 +226,4 @@ std::vector<ManualMessageAttachmentImpact> DestinationSelectionImpact::flat_manu
     return flat;
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -8,11 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 #include "lib_model/path/path_point.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::path::PathPointKind;
 
@@ -36,4 +36,4 @@ using lib_model::path::PathPointKind;
 [[nodiscard]] std::optional<ModelCmd> build_create_destination_and_bind_target_cmd(
     PathPointId point, std::optional<DestinationId> binding, PathPointKind kind, Destination destination);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

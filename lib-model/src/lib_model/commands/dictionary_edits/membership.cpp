@@ -1,4 +1,4 @@
-#include "lib_gui/editors/dest_dict_editor/commands/membership.hpp"
+#include "lib_model/commands/dictionary_edits/membership.hpp"
 
 #include <algorithm>
 #include <numeric>
@@ -13,7 +13,7 @@
 #include "lib_model/model/model.hpp"
 #include "lib_utils/text.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 namespace dd = lib_model::dest_dict::model;
 namespace ddc = lib_model::dest_dict::commands;
@@ -231,11 +231,11 @@ std::optional<std::string> build_group_name(std::string_view prefix, std::span<c
 }
 
 lib_log::notice::Notice destination_group_exists_message(const lib_model::model::Model& model,
-                                                        DestinationGroupId group) {
+                                                         DestinationGroupId group) {
     const DestinationGroup* record = model.destination_dictionary.find_group(group);
     std::optional<std::string> label = record == nullptr ? std::nullopt : record->display_text();
     return lib_log::notice::Notice("notice-destination-group-exists")
         .with_argument("name", label ? *label : fmt::format("{}", group));
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

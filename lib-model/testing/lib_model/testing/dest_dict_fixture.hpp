@@ -1,6 +1,6 @@
 #pragma once
-// A small dictionary on lib-model's small model for the tests of the dictionary editor's
-// logic: destinations, groups, rows, bound target points and manual messages made with
+// A small dictionary on lib-model's small model for the tests of the dictionary's edit
+// commands and of the dictionary editor: destinations, groups, rows, bound target points and manual messages made with
 // short names ("d1", "g1", "p1", "m1") whose ids sort in name order, and a short text
 // for each batch item ("remove d1", "unbind p1 d1", ...) so tables of expected item
 // lists stay readable.
@@ -12,21 +12,21 @@
 
 #include <fmt/format.h>
 
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
 #include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
 #include "lib_model/testing/model_fixture.hpp"
 
 namespace dest_dict_fixture {
 
-using lib_gui::editors::dest_dict_editor::commands::CompositeItem;
-using lib_gui::editors::dest_dict_editor::commands::ModelCmd;
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
 using lib_model::PathPointId;
 using lib_model::SignKey;
 using lib_model::SignMsgKey;
+using lib_model::commands::dictionary_edits::CompositeItem;
+using lib_model::commands::dictionary_edits::ModelCmd;
 using lib_model::dest_dict::model::Destination;
 using lib_model::dest_dict::model::DestinationGroup;
 using lib_model::dest_dict::model::DestinationGroupMembership;
@@ -150,7 +150,7 @@ struct Dictionary : model_fixture::SmallModel {
     // The items of a dictionary batch, described; empty for none.
     std::vector<std::string> describe(const std::optional<ModelCmd>& command) const {
         if (!command) return {};
-        const auto* items = lib_gui::editors::dest_dict_editor::commands::dictionary_batch_items(*command);
+        const auto* items = lib_model::commands::dictionary_edits::dictionary_batch_items(*command);
         return items == nullptr ? std::vector<std::string>{"not a dictionary batch"} : describe(*items);
     }
 

@@ -1,23 +1,21 @@
 // Deleting, unbinding and detaching from a collected impact, and the plan's binding
 // actions: item lists in the order that runs references away before their nodes, each
-// item once; and a delete batch run through the project, with its undo, and with a
-// failing item that leaves the model as it was.
+// item once.
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_selection_fixture.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/detach.hpp"
-#include "lib_project/project/project.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
+#include "lib_model/commands/dictionary_edits/delete.hpp"
+#include "lib_model/commands/dictionary_edits/detach.hpp"
+#include "lib_model/testing/dest_dict_selection_fixture.hpp"
 
 namespace dest_dict_delete_test {
 
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::editors::dest_dict_editor::commands;
-using lib_gui::editors::dest_dict_editor::GroupDeleteScope;
+using namespace lib_model::commands::dictionary_edits;
+using lib_model::commands::dictionary_edits::GroupDeleteScope;
 using lib_model::commands::path_point::PathPointCmd;
 using lib_model::commands::sign::SignCmd;
 using lib_model::path::PathPointKind;
@@ -155,77 +153,6 @@ TEST(DictionaryDelete, PlanBindingBuilders) {
     EXPECT_EQ(f.describe(create), (Lines{"bind p4 - d5", "create d5", "kind p4"}));
     EXPECT_EQ(f.describe(build_create_destination_and_bind_target_cmd(f.p4, std::nullopt, PathPointKind::TargetPoint, fresh)),
               (Lines{"bind p4 - d5", "create d5"}));
-}
-
-// A project on the selection's model with a real sign for the manual messages.
-struct ProjectRun {
-    std::unique_ptr<lib_project::project::Project> project;
-
-    explicit ProjectRun(Selection f) {
-        // The messages sit on a sign of the model (their removal's undo re-creates them there).
-        const auto at = f.point({50.0f, 0.0f});
-        const SignKey sign = f.sign(at, f.double_sided);
-        std::vector<std::pair<SignMsgKey, lib_model::sign_msg::SignMsgType>> manuals;
-        for (const auto& [key, message] : f.model.sign_messages) {
-            if (const auto* manual = message.get_if<lib_model::sign_msg::SignMsgManual>()) {
-                auto moved = *manual;
-                moved.sfk.sign = sign;
-                manuals.emplace_back(key, lib_model::sign_msg::SignMsgType{moved});
-            }
-        }
-        for (auto& [key, message] : manuals) (void)f.model.sign_messages.insert(key, std::move(message));
-        project = std::move(*lib_project::project::Project::build_from_model_settings_meta(
-            lib_project::project::ModelHandle::make(std::move(f.model)), lib_project::project::SettingsHandle::make(lib_settings::settings::Settings{}),
-            lib_project::meta::Meta::new_project()));
-    }
-    const lib_model::model::Model& model() const { return *project->model().read(); }
-};
-
-TEST(DictionaryDelete, ADeleteRunsAndUndoesThroughTheProject) {
-    Selection f;
-    const auto d1 = f.d1;
-    const auto p1 = f.p1;
-    ProjectRun run(std::move(f));
-    const auto dictionary_before = run.model().destination_dictionary;
-    const std::vector<DestinationId> selection{d1};
-    const auto command = build_delete_destinations_cmd(
-        collect_destination_selection_impact(run.model(), selection, {}, false));
-    ASSERT_TRUE(command);
-    run.project->handle_model_command(*command);
-    EXPECT_FALSE(run.model().destination_dictionary.destinations.contains(d1));
-    EXPECT_EQ((*run.model().pathpoint_by_id(p1))->destination_id, std::nullopt);
-    EXPECT_TRUE(run.model().sign_messages.manual_entries_for_source(DestinationNodeRef::destination(d1)).empty());
-    ASSERT_TRUE(run.project->undo());
-    EXPECT_EQ(run.model().destination_dictionary.destinations, dictionary_before.destinations);
-    EXPECT_EQ(run.model().destination_dictionary.groups, dictionary_before.groups);
-    EXPECT_EQ((*run.model().pathpoint_by_id(p1))->destination_id, std::optional(d1));
-    EXPECT_EQ(run.model().sign_messages.manual_entries_for_source(DestinationNodeRef::destination(d1)).size(), 2u);
-}
-
-TEST(DictionaryDelete, AFailingLastItemLeavesTheModelAsItWas) {
-    Selection f;
-    const auto d1 = f.d1;
-    ProjectRun run(std::move(f));
-    const std::vector<DestinationId> selection{d1};
-    const auto command = build_delete_destinations_cmd(
-        collect_destination_selection_impact(run.model(), selection, {}, false));
-    ASSERT_TRUE(command);
-    // The destination goes meanwhile: the item run last (its removal) fails after the
-    // bindings, messages and rows were taken away.
-    run.project->model().write()->destination_dictionary_mut().destinations.erase(d1);
-    const auto dictionary_before = run.model().destination_dictionary;
-    const auto messages_before = run.model().sign_messages;
-    std::vector<std::optional<DestinationId>> bindings_before;
-    for (const auto& [index, point] : run.model().paths.nodes()) bindings_before.push_back(point.destination_id);
-
-    run.project->handle_model_command(*command);
-
-    EXPECT_EQ(run.model().destination_dictionary, dictionary_before);
-    EXPECT_EQ(run.model().sign_messages, messages_before);
-    std::vector<std::optional<DestinationId>> bindings_after;
-    for (const auto& [index, point] : run.model().paths.nodes()) bindings_after.push_back(point.destination_id);
-    EXPECT_EQ(bindings_after, bindings_before);
-    EXPECT_TRUE(run.project->undo_manager().undo_stack().empty());
 }
 
 // Every label the builders give is a text of the English catalogue.

@@ -1,4 +1,4 @@
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include "lib_model/commands/dest_dict.hpp"
 #include "lib_utils/text.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 namespace ddc = lib_model::dest_dict::commands;
 using lib_model::dest_dict::model::IntegerDraft;
@@ -233,4 +233,4 @@ std::optional<ModelCmd> set_groups_active_cmd(std::span<const std::pair<Destinat
                                          std::move(items));
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

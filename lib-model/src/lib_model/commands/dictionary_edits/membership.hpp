@@ -18,8 +18,8 @@
 #include <span>
 #include <variant>
 
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
 #include "lib_log/notice.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/membership_index.hpp"
@@ -30,7 +30,7 @@ namespace lib_model::model {
 struct Model;
 }
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
@@ -92,6 +92,6 @@ struct GroupCreationOutcome {
 
 // "notice-destination-group-exists" with `name`: the group's label, else its id's text.
 [[nodiscard]] lib_log::notice::Notice destination_group_exists_message(const lib_model::model::Model& model,
-                                                                      DestinationGroupId group);
+                                                                       DestinationGroupId group);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
+#include "lib_model/commands/dictionary_edits/group_delete_scope.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 #include "lib_utils/uuid.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 // Remove(id, snapshot) for each id (in the given order) that has a snapshot in the impact.
 [[nodiscard]] std::vector<CompositeItem> destination_remove_items(std::span<const DestinationId> ids,
@@ -53,4 +53,4 @@ struct CompositeItemIdentity {
 // "history-delete-selection": as `All`.
 [[nodiscard]] std::optional<ModelCmd> build_delete_mixed_selection_cmd(const DestinationSelectionImpact& impact);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -17,14 +17,14 @@
 #include <variant>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
 #include "lib_model/dest_dict/destination.hpp"
 #include "lib_model/dest_dict/dictionary.hpp"
 #include "lib_model/dest_dict/message_atom.hpp"
 #include "lib_model/keys.hpp"
 #include "lib_utils/variant_holder.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
@@ -135,4 +135,4 @@ enum class MessageSlot : std::uint8_t { Msg, Msg1, Msg2 };
 [[nodiscard]] std::optional<ModelCmd> set_groups_active_cmd(
     std::span<const std::pair<DestinationGroupId, DestinationGroup>> groups, bool active);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -8,7 +8,7 @@
 #include "lib_model/dest_dict/node_ref.hpp"
 #include "lib_model/planner/id_index.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 template <class Id>
 class IdSet {
@@ -37,4 +37,4 @@ struct NodeSets {
     }
 };
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -1,18 +1,18 @@
-#include "lib_gui/editors/dest_dict_editor/commands/delete.hpp"
+#include "lib_model/commands/dictionary_edits/delete.hpp"
 
 #include <tuple>
 #include <unordered_set>
 #include <utility>
 
 
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/detach.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
+#include "lib_model/commands/dictionary_edits/detach.hpp"
+#include "lib_model/commands/dictionary_edits/id_set.hpp"
 #include "lib_model/commands/path_point.hpp"
 #include "lib_model/commands/sign.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 namespace ddc = lib_model::dest_dict::commands;
 using lib_model::commands::path_point::PathPointCmd;
@@ -223,4 +223,4 @@ std::optional<ModelCmd> build_delete_mixed_selection_cmd(const DestinationSelect
     return dictionary_batch_unless_empty("history-delete-selection", dedup_composite_items(both_sides(impact)));
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

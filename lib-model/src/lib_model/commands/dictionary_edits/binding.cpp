@@ -1,12 +1,12 @@
-#include "lib_gui/editors/dest_dict_editor/commands/binding.hpp"
+#include "lib_model/commands/dictionary_edits/binding.hpp"
 
 #include <utility>
 
-#include "lib_gui/editors/dest_dict_editor/commands/id_set.hpp"
 #include "lib_model/commands/dest_dict.hpp"
+#include "lib_model/commands/dictionary_edits/id_set.hpp"
 #include "lib_model/commands/path_point.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 namespace ddc = lib_model::dest_dict::commands;
 using lib_model::commands::path_point::PathPointCmd;
@@ -64,4 +64,4 @@ std::optional<ModelCmd> build_create_destination_and_bind_target_cmd(PathPointId
     return dictionary_batch("history-create-target-destination", std::move(items));
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "dest_dict_fixture.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/create_update.hpp"
+#include "lib_model/commands/dictionary_edits/create_update.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace dest_dict_create_update_test {
 
 namespace {
 
 using namespace dest_dict_fixture;
-using namespace lib_gui::editors::dest_dict_editor::commands;
+using namespace lib_model::commands::dictionary_edits;
 namespace ddc = lib_model::dest_dict::commands;
 
 // The `after` record of the batch's only item.

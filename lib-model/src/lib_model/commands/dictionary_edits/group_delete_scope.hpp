@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace lib_gui::editors::dest_dict_editor {
+namespace lib_model::commands::dictionary_edits {
 
 enum class GroupDeleteScope : std::uint8_t {
     // The groups themselves and what refers to them.
@@ -17,4 +17,4 @@ enum class GroupDeleteScope : std::uint8_t {
     All = 2,
 };
 
-}  // namespace lib_gui::editors::dest_dict_editor
+}  // namespace lib_model::commands::dictionary_edits

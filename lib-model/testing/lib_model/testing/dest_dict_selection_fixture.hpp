@@ -9,7 +9,7 @@
 //   manual messages: m1 and m5 name d1 (two faces of one sign), m2 names g1, m3 names d2,
 //   m4 names g2; m6 has no source; a1 is automatic.
 
-#include "dest_dict_fixture.hpp"
+#include "lib_model/testing/dest_dict_fixture.hpp"
 
 namespace dest_dict_fixture {
 

@@ -1,11 +1,11 @@
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
 
 #include <utility>
 
 #include "lib_model/commands/description.hpp"
 #include "lib_utils/box.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::commands::CommandDescription;
 
@@ -24,4 +24,4 @@ const std::vector<CompositeItem>* dictionary_batch_items(const ModelCmd& command
     return batch == nullptr ? nullptr : &*batch->commands;
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -1,11 +1,11 @@
-#include "lib_gui/editors/dest_dict_editor/commands/detach.hpp"
+#include "lib_model/commands/dictionary_edits/detach.hpp"
 
 #include <algorithm>
 
-#include "lib_gui/editors/dest_dict_editor/commands/id_set.hpp"
+#include "lib_model/commands/dictionary_edits/id_set.hpp"
 #include "lib_model/commands/sign.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::commands::sign::SignCmd;
 
@@ -52,4 +52,4 @@ std::optional<ModelCmd> build_detach_manual_messages_cmd(const DestinationSelect
     return dictionary_batch_unless_empty("history-detach-manual-messages", detach_manual_message_items(impact, scope));
 }
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

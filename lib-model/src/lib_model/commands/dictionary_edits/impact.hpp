@@ -33,7 +33,7 @@ namespace lib_model::model {
 struct Model;
 }
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 using lib_model::DestinationGroupId;
 using lib_model::DestinationId;
@@ -108,4 +108,4 @@ struct DestinationSelectionImpact {
 // The order of hierarchy children: (0 for a destination, 1 for a group; the id's text).
 [[nodiscard]] std::pair<std::uint8_t, std::string> node_ref_sort_key(const DestinationNodeRef& node);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "lib_gui/editors/dest_dict_editor/commands/dictionary_batch.hpp"
-#include "lib_gui/editors/dest_dict_editor/commands/impact.hpp"
-#include "lib_gui/editors/dest_dict_editor/group_delete_scope.hpp"
+#include "lib_model/commands/dictionary_edits/dictionary_batch.hpp"
+#include "lib_model/commands/dictionary_edits/group_delete_scope.hpp"
+#include "lib_model/commands/dictionary_edits/impact.hpp"
 
-namespace lib_gui::editors::dest_dict_editor::commands {
+namespace lib_model::commands::dictionary_edits {
 
 // One manual-message removal per distinct message key, by key, for the attachments of
 // the impact's groups (`GroupOnly`), destinations (`Destinations`) or both (`All`).
@@ -21,4 +21,4 @@ namespace lib_gui::editors::dest_dict_editor::commands {
 [[nodiscard]] std::optional<ModelCmd> build_detach_manual_messages_cmd(const DestinationSelectionImpact& impact,
                                                                        GroupDeleteScope scope);
 
-}  // namespace lib_gui::editors::dest_dict_editor::commands
+}  // namespace lib_model::commands::dictionary_edits
